@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds twice (normal, and AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+jobs=$(nproc)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j "$jobs"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLV_SANITIZE=ON -DMOLV_BENCH=OFF
+cmake --build build-asan -j "$jobs"
+status=0
+ctest --test-dir build -j "$jobs" --output-on-failure || status=1
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
+exit $status
