@@ -29,6 +29,20 @@ void RaiseErrorV(int32_t number, FmtArgList args) {
   throw InterpreterUnwind{number};
 }
 void RaiseSyntaxErrorV(int32_t number, FmtArgList args) { RaiseErrorV(number, args); }
+namespace {
+RunningCodeQuery g_running_code = nullptr;
+}
+RunningCodeQuery SetRunningCodeQuery(RunningCodeQuery query) {
+  RunningCodeQuery old = g_running_code;
+  g_running_code = query;
+  return old;
+}
+void RaiseCompileOrRunErrorV(int32_t number, FmtArgList args) {
+  if (g_running_code && g_running_code())
+    RaiseErrorV(number, args);
+  else
+    RaiseSyntaxErrorV(number, args);
+}
 void ReportWarningV(int32_t number, FmtArgList args) { SendErrorMessage(number, args); }
 void UnwindWithCode(int32_t code) { throw InterpreterUnwind{code}; }
 void AbortInstruction() { throw InterpreterUnwind{1}; }

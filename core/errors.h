@@ -32,6 +32,16 @@ template <class... A>
   MOLV_FMT_ARGS(args);
   RaiseSyntaxErrorV(number, molv_fmt_list_);
 }
+// A compile error, or a run-time error while compiled code runs (as told by
+// the query set with SetRunningCodeQuery; none set: compile error).
+[[noreturn]] void RaiseCompileOrRunErrorV(int32_t number, FmtArgList args);
+template <class... A>
+[[noreturn]] void RaiseCompileOrRunError(int32_t number, const A&... args) {
+  MOLV_FMT_ARGS(args);
+  RaiseCompileOrRunErrorV(number, molv_fmt_list_);
+}
+using RunningCodeQuery = bool (*)();
+RunningCodeQuery SetRunningCodeQuery(RunningCodeQuery query);
 template <class... A>
 void ReportWarning(int32_t number, const A&... args) {
   MOLV_FMT_ARGS(args);

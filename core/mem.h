@@ -1,0 +1,76 @@
+// Memory pools: a permanent pool of individually freed (and lockable) blocks,
+// and a temporary pool organised as a stack of levels that are released whole.
+//
+// Sizes are a count and an element size, multiplied in 64 bits with an
+// overflow check. Every piece is aligned to 16 bytes. A request the system
+// refuses, that overflows, or that would pass the configured cap raises
+// error 1504 (out of memory) with the byte count.
+//
+// With the compile definition MOLV_POOL_MALLOC_EACH every temporary piece and
+// every sub-allocation gets its own malloc, so AddressSanitizer sees each one.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+// Names the pool of an allocation: bit 7 set is the permanent pool, 0xFE the
+// permanent pool with the block locked, 0xFF (for variable storage) the
+// sub-allocator; a value without bit 7 is the temporary level of that number.
+using PoolCode = uint8_t;
+inline constexpr PoolCode kPoolPermanent = 0x80;
+inline constexpr PoolCode kPoolLocked = 0xFE;
+inline constexpr PoolCode kPoolSub = 0xFF;
+inline bool PoolIsPermanent(PoolCode code) { return (code & 0x80) != 0; }
+
+// Called once at start with 32768. Resets every counter and flag; the page
+// size becomes total - 20. False when the system refuses the initial page.
+// Any pool operation before it initialises with 32768.
+bool MemInitialize(int64_t total_size);
+void MemTerminate();
+
+void* MemAllocPerm(int64_t count, int64_t size);
+void* MemDupPerm(const void* source, int64_t count, int64_t size);
+void MemFreePerm(void* data);
+void MemLockPerm(void* data);
+// Frees every unlocked block (every block with all set) and drops the
+// sub-allocation block.
+void MemFreePermAll(bool all = false);
+// Frees each entry of a null-terminated list, setting it to null; returns the
+// position of the terminating null.
+int64_t MemFreePermList(void** list);
+// A piece of a shared permanent block; never freed on its own.
+void* MemAllocSub(int64_t count, int64_t size);
+
+void* MemAllocTemp(int64_t count, int64_t size);
+void* MemAllocTempAt(int64_t count, int64_t size, int level);
+void* MemAllocByPool(int64_t count, int64_t size, PoolCode pool);
+
+// Opens a new empty level; returns the previous level number.
+int MemPushTemp();
+// Releases the current level; returns the new level number. At level 0 this
+// is an internal failure.
+int MemPopTemp();
+// Releases the levels above n and level n itself; the current level becomes n.
+void MemPopTempTo(int level);
+// Releases every level down to 0; the initial page is reused from its start.
+void MemFreeTemp();
+int MemCurrentLevel();
+
+int64_t MemGetUsed();
+// The cap in bytes, 0 for none.
+int64_t MemGetLimit();
+// Sets the cap on bytes in use (0: none); a request that would pass it is
+// error 1504. The cap is how the out-of-memory path is tested.
+void MemSetLimit(int64_t bytes);
+int64_t MemGetSystemUse();
+int64_t MemPageSize();
+
+// Trace mode: writes every pool operation to "molvmem.deb" in the current
+// directory and guards permanent blocks with 16 check bytes. The file is
+// created on the first switch-on and then kept until MemCloseTrace.
+void MemSetTrace(bool on);
+bool MemTraceOn();
+void MemCloseTrace();
+
+// The temporary-used flag: set by every temporary allocation.
+void ClearTempUsed();
+bool TempWasUsed();

@@ -1,0 +1,243 @@
+#include "core/mem.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/errors.h"
+
+namespace {
+
+int32_t CodeOf(void (*fn)()) {
+  try {
+    fn();
+  } catch (const InterpreterUnwind& u) {
+    return u.code;
+  }
+  return 0;
+}
+
+class MemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MemSetLimit(0);
+    MemInitialize(32768);
+  }
+  void TearDown() override {
+    MemSetLimit(0);
+    MemTerminate();
+  }
+};
+
+// Runs a test body in a scratch directory of its own, since the trace file is
+// written to the current directory and tests run in parallel.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    char templ[] = "/tmp/molvmemXXXXXX";
+    dir_ = mkdtemp(templ);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  ~ScratchDir() {
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path dir_, old_;
+};
+
+TEST_F(MemTest, PiecesAreAlignedAndDistinct) {
+  char* a = static_cast<char*>(MemAllocTemp(3, 1));
+  char* b = static_cast<char*>(MemAllocTemp(5, 3));
+  char* c = static_cast<char*>(MemAllocPerm(7, 1));
+  char* d = static_cast<char*>(MemAllocSub(1, 9));
+  char* e = static_cast<char*>(MemAllocSub(1, 9));
+  for (char* p : {a, b, c, d, e}) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u);
+  std::memset(a, 1, 3);
+  std::memset(b, 2, 15);
+  EXPECT_EQ(a[2], 1);
+  EXPECT_NE(d, e);
+}
+
+TEST_F(MemTest, RequestOverCapOrOverflowIsOutOfMemory) {
+  MemSetLimit(MemGetUsed() + 4096);
+  EXPECT_EQ(CodeOf([] { MemAllocPerm(1, 8192); }), 1504);
+  EXPECT_EQ(CodeOf([] { MemAllocTemp(100, 200); }), 1504);  // a big block would pass the cap
+  EXPECT_NE(MemAllocPerm(1, 100), nullptr);                  // small requests still succeed
+  MemSetLimit(0);
+  EXPECT_EQ(CodeOf([] { MemAllocTemp(INT64_MAX / 2, 4); }), 1504);
+  EXPECT_EQ(CodeOf([] { MemAllocPerm(-1, 8); }), 1504);
+}
+
+TEST_F(MemTest, PoppingALevelFreesWhatItHeld) {
+  const int64_t base = MemGetUsed();
+  MemAllocTemp(1, 100);
+  const int64_t before = MemGetUsed();
+  EXPECT_EQ(MemPushTemp(), 0);
+  for (int i = 0; i < 10; ++i) MemAllocTemp(1, 10000);  // several pages
+  MemAllocTemp(1, 100000);                             // a big block
+  EXPECT_GT(MemGetUsed(), before + 200000);
+  EXPECT_EQ(MemPopTemp(), 0);
+  EXPECT_EQ(MemGetUsed(), before);
+
+  MemPushTemp();
+  MemPushTemp();
+  MemPushTemp();
+  MemAllocTemp(1, 50000);
+  MemPopTempTo(1);
+  EXPECT_EQ(MemCurrentLevel(), 1);
+  EXPECT_EQ(MemGetUsed(), before);
+  MemAllocTempAt(1, 40000, 0);  // kept below the current level
+  MemFreeTemp();
+  EXPECT_EQ(MemCurrentLevel(), 0);
+  EXPECT_EQ(MemGetUsed(), base);
+}
+
+#ifndef MOLV_POOL_MALLOC_EACH
+TEST_F(MemTest, HalfPageIsSharedOneMoreGetsItsOwnPage) {
+  ASSERT_EQ(MemPageSize(), 32748);
+  const int64_t base = MemGetUsed();
+  char* first = static_cast<char*>(MemAllocTemp(1, 16374));
+  EXPECT_EQ(MemGetUsed(), base);  // carved from the initial page
+  MemAllocTemp(1, 16375);
+  EXPECT_GT(MemGetUsed(), base + 16375);
+  MemFreeTemp();
+  EXPECT_EQ(MemAllocTemp(1, 8), first);  // the initial page is reused from its start
+  // A new level starts a new page although level 0 still has room.
+  MemPushTemp();
+  const int64_t at_push = MemGetUsed();
+  MemAllocTemp(1, 8);
+  EXPECT_GT(MemGetUsed(), at_push);
+}
+#endif
+
+TEST_F(MemTest, FreePermAllKeepsLockedBlocksAndDropsSubBlock) {
+  char* kept = static_cast<char*>(MemAllocByPool(1, 32, kPoolLocked));
+  std::strcpy(kept, "kept");
+  MemAllocByPool(1, 32, kPoolPermanent);
+  MemAllocSub(1, 24);
+  const int64_t with_all = MemGetUsed();
+  MemFreePermAll();
+  EXPECT_LT(MemGetUsed(), with_all);
+  EXPECT_STREQ(kept, "kept");
+  const int64_t after = MemGetUsed();
+  MemAllocSub(1, 24);  // a new sub-allocation block
+  EXPECT_GT(MemGetUsed(), after);
+  void* list[3] = {MemAllocPerm(1, 4), MemAllocPerm(1, 4), nullptr};
+  EXPECT_EQ(MemFreePermList(list), 2);
+  EXPECT_EQ(list[0], nullptr);
+  MemFreePerm(nullptr);
+  MemLockPerm(nullptr);
+  MemFreePermAll(true);
+}
+
+TEST_F(MemTest, TempUsedFlag) {
+  ClearTempUsed();
+  EXPECT_FALSE(TempWasUsed());
+  MemAllocTemp(1, 1);
+  EXPECT_TRUE(TempWasUsed());
+}
+
+TEST_F(MemTest, PopAtLevelZeroIsInternalFailure) {
+  EXPECT_EXIT(MemPopTemp(), ::testing::ExitedWithCode(2), "Program Bug:Zevuvodi Line 870");
+}
+
+TEST_F(MemTest, DamagedGuardStopsTheProgramOnFree) {
+  ScratchDir scratch;
+  MemSetTrace(true);
+  char* p = static_cast<char*>(MemAllocPerm(1, 20));
+  p[20] = 'x';  // the first guard byte
+  EXPECT_EXIT(MemFreePerm(p), ::testing::ExitedWithCode(2), "Program Bug:Zevuvodi Line 620");
+  EXPECT_EXIT(MemFreeTemp(), ::testing::ExitedWithCode(2), "Program Bug:Zevuvodi Line 705");
+  p[20] = 0x0F;
+  MemFreePerm(p);
+  MemCloseTrace();
+}
+
+std::string ReadMasked(const char* path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  // Addresses (runs of 8 or more hex digits) vary from run to run.
+  const std::string text = ss.str();
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    size_t j = i;
+    while (j < text.size() && std::isxdigit(static_cast<unsigned char>(text[j])) && !std::isupper(text[j])) ++j;
+    if (j - i >= 8) {
+      out += "ADDR";
+      i = j;
+    } else {
+      out.append(text, i, j - i + (j < text.size() ? 1 : 0));
+      i = j + 1;
+    }
+  }
+  return out;
+}
+
+TEST_F(MemTest, TraceWritesEveryOperation) {
+  ScratchDir scratch;
+  MemSetTrace(true);
+  MemInitialize(32768);
+  MemAllocTemp(10, 8);
+  MemPushTemp();
+  MemAllocTemp(4, 4);
+  MemAllocTemp(20000, 1);
+  MemPopTemp();
+  void* p = MemAllocPerm(2, 8);
+  MemLockPerm(p);
+  MemFreePerm(p);
+  MemAllocSub(3, 4);
+  MemFreePermAll();
+  MemFreeTemp();
+  MemSetTrace(false);
+  MemAllocTemp(1, 1);  // not logged
+  MemCloseTrace();
+  const std::string expected =
+      "MemInitialize(32768)\n"
+      "GetPage(32748)= ADDR\n"
+      "MemAllocTemp(10,8)\nMemAllocTemp(10,8)\n"
+#ifdef MOLV_POOL_MALLOC_EACH
+      "GetPage(80)= ADDR\n"
+#endif
+      "MemAllocTemp=ADDR\n"
+      "MemPushTemp 0\n"
+      "MemAllocTemp(4,4)\nMemAllocTemp(4,4)\n"
+#ifdef MOLV_POOL_MALLOC_EACH
+      "GetPage(16)= ADDR\n"
+#else
+      "GetPage(32748)= ADDR\n"
+#endif
+      "MemAllocTemp=ADDR\n"
+      "MemAllocTemp(20000,1)\nMemAllocTemp(20000,1)\n"
+      "GetPage(20000)= ADDR\n"
+      "MemAllocTemp=ADDR\n"
+      "MemPopTemp 1\n"
+#ifndef MOLV_POOL_MALLOC_EACH
+      "MemFreeTemp(ADDR)\n"
+#endif
+      "MemAllocPerm(2,8) ADDR\nMemAllocPerm = ADDR\n"
+      "MemLockPerm(ADDR)\n"
+      "MemFreePerm(ADDR)\n"
+      "MemAllocSub(3, 4)\n"
+#ifdef MOLV_POOL_MALLOC_EACH
+      "MemAllocPerm(3,4) ADDR\nMemAllocPerm = ADDR\n"
+#else
+      "MemAllocPerm(1,32748) ADDR\nMemAllocPerm = ADDR\n"
+#endif
+      "MemAllocSub = ADDR\n"
+      "MemFreePermAll\n"
+      "MemFreeTemp Begin\nMemFreeTemp\n";
+  EXPECT_EQ(ReadMasked("molvmem.deb"), expected);
+}
+
+}  // namespace
