@@ -1,0 +1,325 @@
+#include "core/charinput.h"
+
+#include <cctype>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/inputstack.h"
+
+namespace {
+// Grows as needed: alias texts and formula checks push whole texts back.
+std::vector<uint8_t> g_stack;
+size_t g_base = 0;
+size_t g_top = 0;
+
+bool g_upcase = false;
+bool g_continuation = false;
+bool g_newline_holding = true;
+bool g_at_end = false;
+InputFilterFn g_filter = ContinuationFilter;
+StatementEndFn g_statement_end = IsStatementEnd;
+
+void Push(int ch) {
+  if (g_top >= g_stack.size()) g_stack.resize(g_stack.empty() ? 512 : g_stack.size() * 2);
+  g_stack[g_top++] = static_cast<uint8_t>(ch);
+}
+
+int RawGet() {
+  if (g_top > g_base) return g_stack[--g_top];
+  return ReadInputChar();
+}
+
+bool IsBlank(int ch) { return ch == ' ' || ch == '\t'; }
+
+// Saves a reader flag and restores it on scope exit.
+struct FlagScope {
+  bool& flag;
+  bool saved;
+  FlagScope(bool& f, bool value) : flag(f), saved(f) { flag = value; }
+  ~FlagScope() { flag = saved; }
+};
+}  // namespace
+
+size_t PushbackTop() { return g_top; }
+size_t PushbackBase() { return g_base; }
+void SetPushbackBase(size_t base) { g_base = base; }
+void SetPushbackTop(size_t top) { g_top = top; }
+
+void SetInputFilter(InputFilterFn filter) { g_filter = filter; }
+void SetStatementEndTest(StatementEndFn test) { g_statement_end = test; }
+
+bool ContinuationFilter(int ch) {
+  if (ch != '$' || !g_continuation) return false;
+  InputClearPushback();
+  SetInputPromptKind(kPromptContinuation);
+  for (;;) {
+    const int c = ReadInputChar();
+    if (c == '\n' || c == kEndOfInput) break;
+  }
+  return true;
+}
+
+bool IsStatementEnd(int ch) { return ch == ';'; }
+
+int InputGetChar() {
+  int ch;
+  do {
+    ch = RawGet();
+  } while (ch != kEndOfInput && g_filter && g_filter(ch));
+  if (ch == kEndOfInput) {
+    g_at_end = true;
+    return ch;
+  }
+  if (ch == '\n' && g_newline_holding) InputUnreadChar('\n');
+  if (g_upcase) ch = std::toupper(ch);
+  return ch;
+}
+
+int InputNextChar() { return InputGetChar(); }
+
+bool InputSetUpcase(bool on) {
+  const bool old = g_upcase;
+  g_upcase = on;
+  return old;
+}
+bool InputSetContinuation(bool on) {
+  const bool old = g_continuation;
+  g_continuation = on;
+  return old;
+}
+bool InputSetNewlineHolding(bool on) {
+  const bool old = g_newline_holding;
+  g_newline_holding = on;
+  return old;
+}
+bool InputAtEnd() { return g_at_end; }
+void InputClearEndFlag() { g_at_end = false; }
+
+void InputClearPushback() { g_top = g_base; }
+
+void InputUnreadChar(int ch) {
+  if (ch == kEndOfInput || ch < 0) return;
+  if (ch == '\n' && g_top > g_base && g_stack[g_top - 1] == '\n') return;
+  Push(ch);
+}
+
+void InputUnreadString(const char* text) {
+  for (size_t n = std::strlen(text); n > 0; --n) Push(static_cast<unsigned char>(text[n - 1]));
+}
+
+int InputPeekChar() {
+  const int ch = InputGetChar();
+  InputUnreadChar(ch);
+  return ch;
+}
+
+void InputPushbackTerminator(int ch) {
+  if (ch != kEndOfInput && g_statement_end && g_statement_end(ch))
+    InputUnreadChar('\n');
+  else
+    InputUnreadChar(ch);
+}
+
+int InputSkipBlanks() {
+  FlagScope hold(g_newline_holding, false);
+  int ch;
+  do {
+    ch = InputGetChar();
+  } while (IsBlank(ch));
+  InputPushbackTerminator(ch);
+  if (ch != kEndOfInput && g_statement_end && g_statement_end(ch)) return '\n';
+  return ch;
+}
+
+int InputSkipLine(bool statement_mode) {
+  FlagScope hold(g_newline_holding, false);
+  FlagScope cont(g_continuation, statement_mode);
+  for (;;) {
+    const int ch = InputGetChar();
+    if (ch == '\n' || ch == kEndOfInput) return ch;
+    if (statement_mode && g_statement_end && g_statement_end(ch)) return ch;
+  }
+}
+
+void SkipRestOfStatement() {
+  FlagScope hold(g_newline_holding, false);
+  FlagScope cont(g_continuation, true);
+  for (;;) {
+    const int ch = InputGetChar();
+    if (ch == kEndOfInput) return;
+    if (ch == '\n' || (g_statement_end && g_statement_end(ch))) {
+      InputUnreadChar(ch);
+      return;
+    }
+  }
+}
+
+int SkipToNextStatement() {
+  bool comment = false;
+  InputSkipLine(true);
+  for (;;) {
+    const int ch = InputSkipBlanks();
+    if (ch == 0) {
+      InputGetChar();
+      continue;
+    }
+    if (ch == kEndOfInput) {
+      if (comment) RaiseSyntaxError(132);
+      return GetInterpreterMode() == kModeRunning ? 0 : kEndOfInput;
+    }
+    if (comment) {
+      if (ch == '*') {
+        InputGetChar();
+        if (InputPeekChar() == '/') comment = false;
+      }
+      InputSkipLine(false);
+      continue;
+    }
+    if (ch == '\n' || ch == '*') {
+      InputSkipLine(false);
+      continue;
+    }
+    if (ch == '/') {
+      InputGetChar();
+      if (InputPeekChar() == '*') {
+        InputSkipLine(false);
+        comment = true;
+        continue;
+      }
+      InputUnreadChar('/');
+    }
+    return ch;
+  }
+}
+
+bool IsIdentifierChar(int ch) {
+  return ch != kEndOfInput && ch >= 0 && ch < 256 && (std::isalnum(ch) || ch == '@');
+}
+
+int SkipIdentifierChars() {
+  FlagScope hold(g_newline_holding, false);
+  int ch;
+  do {
+    ch = InputGetChar();
+  } while (IsIdentifierChar(ch));
+  InputPushbackTerminator(ch);
+  return ch;
+}
+
+bool IsBlankOrSemicolon(int ch) {
+  return ch == '\t' || ch == '\n' || ch == '\r' || ch == ' ' || ch == ';';
+}
+
+int SkipSeparators() {
+  FlagScope hold(g_newline_holding, false);
+  int ch;
+  do {
+    ch = InputGetChar();
+  } while (IsBlankOrSemicolon(ch));
+  InputUnreadChar(ch);
+  return ch;
+}
+
+bool IsNameCharacter(int ch, bool not_first) {
+  if (ch < 0 || ch >= 256) return false;
+  if (std::isalnum(ch) || ch == '%') return true;
+  return not_first && (ch == '_' || ch == '$');
+}
+
+namespace {
+// Reads a 16-character name or word into a blank-filled buffer; further
+// characters are consumed and dropped.
+template <class Accept>
+bool ReadWord(char* buffer, Accept accept) {
+  std::memset(buffer, ' ', kUnitNameLength);
+  buffer[kUnitNameLength] = '\0';
+  FlagScope cont(g_continuation, false);
+  size_t n = 0;
+  int ch;
+  for (;;) {
+    ch = InputGetChar();
+    if (!accept(ch, n > 0)) break;
+    if (n < kUnitNameLength) buffer[n] = static_cast<char>(std::toupper(ch));
+    ++n;
+  }
+  InputPushbackTerminator(ch);
+  if (n < kUnitNameLength) buffer[n] = '\0';
+  return n > 0;
+}
+}  // namespace
+
+bool ReadSymbolName(char* buffer) { return ReadWord(buffer, IsNameCharacter); }
+
+bool ReadBlankDelimitedWord(char* buffer) {
+  return ReadWord(buffer, [](int ch, bool) { return ch != kEndOfInput && !IsBlankOrSemicolon(ch); });
+}
+
+bool ReadRawTextUntil(int delimiter, char* buffer, size_t max) {
+  std::memset(buffer, ' ', max);
+  buffer[max] = '\0';
+  FlagScope cont(g_continuation, false);
+  FlagScope fold(g_upcase, false);
+  size_t n = 0;
+  bool found = false;
+  for (;;) {
+    const int ch = InputGetChar();
+    if (ch == kEndOfInput || ch == '\n') {
+      InputUnreadChar(ch);
+      break;
+    }
+    if (delimiter != 0 && ch == delimiter) {
+      found = true;
+      break;
+    }
+    if (n < max) buffer[n++] = static_cast<char>(ch);
+  }
+  buffer[n] = '\0';
+  return found;
+}
+
+void PeekWordPrefix(int n, char* buffer) {
+  FlagScope cont(g_continuation, false);
+  std::string seen;
+  int ch;
+  for (;;) {
+    ch = InputGetChar();
+    if (ch == kEndOfInput || ch >= 256 || !std::isalnum(ch) || static_cast<int>(seen.size()) >= n) break;
+    seen += static_cast<char>(ch);
+  }
+  InputUnreadChar(ch);
+  InputUnreadString(seen.c_str());
+  for (int i = 0; i < n; ++i)
+    buffer[i] = i < static_cast<int>(seen.size()) ? static_cast<char>(std::toupper(static_cast<unsigned char>(seen[i]))) : '\0';
+  buffer[n] = '\0';
+}
+
+bool SameFirstThree(const char* a, const char* b) {
+  for (int i = 0; i < 3; ++i) {
+    if (a[i] != b[i]) return false;
+    if (a[i] == '\0') return true;
+  }
+  return true;
+}
+
+int FindThreeLetterKey(const char* key, const void* table, int count, size_t stride) {
+  const char* p = static_cast<const char*>(table);
+  for (int i = 0; i < count; ++i, p += stride)
+    if (SameFirstThree(key, p)) return i;
+  return -1;
+}
+
+void CopyThreeLetters(char* out, const char* in) {
+  int i = 0;
+  for (; i < 3 && in[i]; ++i) out[i] = in[i];
+  for (; i < 4; ++i) out[i] = '\0';
+}
+
+std::string CopySubstring(const std::string& text, long start, long count) {
+  const long len = static_cast<long>(text.size());
+  if (start < 0) start += len;
+  if (start < 0) start = 0;
+  if (start >= len) return std::string();
+  if (count < 0 || count > len - start) count = len - start;
+  return text.substr(static_cast<size_t>(start), static_cast<size_t>(count));
+}

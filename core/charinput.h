@@ -1,0 +1,57 @@
+// The command reader: characters from a push-back stack or the current input
+// source, and the small scanning operations all parsers stand on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/iounits.h"
+
+// Input filter: true when it swallowed the character. Statement-end test.
+using InputFilterFn = bool (*)(int ch);
+using StatementEndFn = bool (*)(int ch);
+void SetInputFilter(InputFilterFn filter);
+void SetStatementEndTest(StatementEndFn test);
+// The standard pair: '$' continuation and ';'.
+bool ContinuationFilter(int ch);
+bool IsStatementEnd(int ch);
+
+int InputGetChar();
+int InputNextChar();
+bool InputSetUpcase(bool on);
+bool InputSetContinuation(bool on);
+bool InputSetNewlineHolding(bool on);
+bool InputAtEnd();
+void InputClearEndFlag();
+void InputClearPushback();
+void InputUnreadChar(int ch);
+void InputUnreadString(const char* text);
+int InputPeekChar();
+void InputPushbackTerminator(int ch);
+int InputSkipBlanks();
+int InputSkipLine(bool statement_mode);
+void SkipRestOfStatement();
+int SkipToNextStatement();
+int SkipIdentifierChars();
+int SkipSeparators();
+bool IsBlankOrSemicolon(int ch);
+bool IsIdentifierChar(int ch);
+bool IsNameCharacter(int ch, bool not_first);
+// buffer holds at least 17 bytes.
+bool ReadSymbolName(char* buffer);
+bool ReadBlankDelimitedWord(char* buffer);
+// buffer holds at least max + 1 bytes.
+bool ReadRawTextUntil(int delimiter, char* buffer, size_t max);
+// buffer holds at least n + 1 bytes.
+void PeekWordPrefix(int n, char* buffer);
+bool SameFirstThree(const char* a, const char* b);
+int FindThreeLetterKey(const char* key, const void* table, int count, size_t stride);
+// out holds at least 4 bytes.
+void CopyThreeLetters(char* out, const char* in);
+std::string CopySubstring(const std::string& text, long start, long count);
+
+// The push-back stack: each input level pushes from its own base.
+size_t PushbackTop();
+size_t PushbackBase();
+void SetPushbackBase(size_t base);
+void SetPushbackTop(size_t top);

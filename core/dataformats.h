@@ -1,0 +1,18 @@
+// FORMAT keys: the data format table and its lookup.
+#pragma once
+#include <cstdint>
+
+struct DataFormatRow {
+  char key[4];
+  uint8_t code;
+  uint8_t binary;
+};
+inline constexpr int kDataFormatCount = 25;
+extern const DataFormatRow DataFormatTable[kDataFormatCount];
+
+// Format code of a FORMAT value: no text gives default_code, a text beginning
+// with "(" gives 9, otherwise its first three letters; an unknown key is
+// error 1843 with the whole text.
+int LookupDataFormat(const char* text, int default_code);
+// The binary byte of the first row with the code; 1 for a code not in the table.
+bool IsBinaryDataFormat(int code);

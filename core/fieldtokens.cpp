@@ -1,0 +1,463 @@
+#include "core/fieldtokens.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/inputstack.h"
+#include "core/missing.h"
+
+char FieldToken[kFieldTokenMax + 1] = {};
+
+namespace {
+DataReaderState g_reader;
+
+bool IsQuote(char c) { return c == '\'' || c == '"' || c == '^'; }
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Parses an int with a range check; false (nothing consumed) when the text
+// holds no integer or one outside int32.
+bool ScanInt(const char* s, size_t* pos, long* value) {
+  size_t p = *pos;
+  while (IsSpace(s[p])) ++p;
+  size_t q = p;
+  if (s[q] == '+' || s[q] == '-') ++q;
+  if (!std::isdigit(static_cast<unsigned char>(s[q]))) return false;
+  while (std::isdigit(static_cast<unsigned char>(s[q]))) ++q;
+  errno = 0;
+  const long v = std::strtol(s + p, nullptr, 10);
+  if (errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+  *value = v;
+  *pos = q;
+  return true;
+}
+
+// A decimal number: sign, digits with an optional point, optional exponent.
+// Overflow fails; names such as inf and nan are not numbers here.
+bool ScanReal(const char* s, size_t* pos, double* value) {
+  size_t p = *pos;
+  while (IsSpace(s[p])) ++p;
+  size_t q = p;
+  if (s[q] == '+' || s[q] == '-') ++q;
+  size_t digits = 0;
+  while (std::isdigit(static_cast<unsigned char>(s[q]))) ++q, ++digits;
+  if (s[q] == '.') {
+    ++q;
+    while (std::isdigit(static_cast<unsigned char>(s[q]))) ++q, ++digits;
+  }
+  if (digits == 0) return false;
+  if (s[q] == 'e' || s[q] == 'E') {
+    size_t e = q + 1;
+    if (s[e] == '+' || s[e] == '-') ++e;
+    if (std::isdigit(static_cast<unsigned char>(s[e]))) {
+      while (std::isdigit(static_cast<unsigned char>(s[e]))) ++e;
+      q = e;
+    }
+  }
+  const std::string text(s + p, q - p);
+  errno = 0;
+  const double v = std::strtod(text.c_str(), nullptr);
+  if (errno == ERANGE && std::isinf(v)) return false;
+  *value = v;
+  *pos = q;
+  return true;
+}
+
+struct ScanResult {
+  int assigned = 0;
+  long consumed = -1;  // position at %n, -1 when not reached
+  char chars[2] = {};  // the single %c separators seen
+  size_t real_stop = 0;
+};
+
+// A small scanf over the classification formats: %d, %c, %2c, %lf, %n,
+// blanks and literal characters.
+ScanResult Scan(const char* format, const char* s) {
+  ScanResult r;
+  size_t p = 0;
+  int nchars = 0;
+  for (const char* f = format; *f; ++f) {
+    if (*f == ' ') {
+      while (IsSpace(s[p])) ++p;
+      continue;
+    }
+    if (*f != '%') {
+      if (s[p] != *f) return r;
+      ++p;
+      continue;
+    }
+    ++f;
+    if (*f == 'n') {
+      r.consumed = static_cast<long>(p);
+    } else if (*f == 'd') {
+      long v;
+      if (!ScanInt(s, &p, &v)) return r;
+      ++r.assigned;
+    } else if (*f == 'c') {
+      if (!s[p]) return r;
+      if (nchars < 2) r.chars[nchars++] = s[p];
+      ++p;
+      ++r.assigned;
+    } else if (*f == '2' && f[1] == 'c') {
+      ++f;
+      if (!s[p] || !s[p + 1]) return r;
+      p += 2;
+      ++r.assigned;
+    } else if (*f == 'l' && f[1] == 'f') {
+      ++f;
+      double v;
+      size_t start = p;
+      if (!ScanReal(s, &p, &v)) {
+        r.real_stop = start;
+        return r;
+      }
+      r.real_stop = p;
+      ++r.assigned;
+    }
+  }
+  return r;
+}
+
+bool IsDateSeparator(char c) {
+  return c == ':' || c == '-' || c == '.' || c == '/' || std::strchr("QqMmPp", c) != nullptr;
+}
+
+struct Pattern {
+  const char* format;
+  int token_class;
+  int fields;
+};
+const Pattern kPatterns[] = {
+    {"'%d%c%d%c%d'%n", 6, 5}, {"'%d%c%d'%n", 5, 3}, {"'%d'%n", 4, 1},    {"%d%n", 1, 1},
+    {"%lf%n", 2, 1},          {"%d%c%d%c%d%n", 6, 5}, {"%d%c%d%n", 5, 3}, {" %n", 8, 0},
+    {"' '%n", 8, 0},          {"'NA'%n", 3, 0},     {"'na'%n", 3, 0},   {"'Na'%n", 3, 0},
+    {"'.'%n", 3, 0},          {"'.%c'%n", 3, 1},    {"'.%2c'%n", 3, 1}, {"NA%n", 3, 0},
+    {"na%n", 3, 0},           {"Na%n", 3, 0},       {"N/A%n", 3, 0},    {".%n", 3, 0},
+    {".%c%n", 3, 1},          {".%2c%n", 3, 1},
+};
+
+bool RowMatches(const Pattern& row, const char* s, long length) {
+  ScanResult r = Scan(row.format, s);
+  if (row.token_class == kTokenReal && !(r.assigned == 1 && r.consumed == length)) {
+    // Exponents written with D (1.5D3).
+    std::string copy(s);
+    size_t p = 0;
+    double v;
+    if (ScanReal(copy.c_str(), &p, &v) && (copy[p] == 'D' || copy[p] == 'd')) {
+      copy[p] = 'E';
+      r = Scan(row.format, copy.c_str());
+    }
+  }
+  if (r.assigned != row.fields || r.consumed != length) return false;
+  if (row.token_class == kTokenDate2 && row.fields == 3) return IsDateSeparator(r.chars[0]);
+  if (row.token_class == kTokenDate3)
+    return IsDateSeparator(r.chars[0]) && r.chars[0] == r.chars[1];
+  return true;
+}
+
+void ResetReaderFlags() {
+  g_reader.end_of_line = false;
+  g_reader.end_of_file = false;
+  g_reader.redeliver = false;
+}
+}  // namespace
+
+DataReaderState& DataReader() { return g_reader; }
+
+bool SetFieldToken(const char* text, size_t length) {
+  const bool fits = length <= kFieldTokenMax;
+  const size_t n = fits ? length : kFieldTokenMax;
+  std::memcpy(FieldToken, text, n);
+  FieldToken[n] = '\0';
+  return fits;
+}
+
+int ClassifyFieldToken() {
+  size_t len = std::strlen(FieldToken);
+  bool blank = true;
+  for (size_t i = 0; i < len; ++i)
+    if (FieldToken[i] != ' ') blank = false;
+  if (blank) return kTokenEmpty;
+  if (IsQuote(FieldToken[0])) {
+    const char q = FieldToken[0];
+    FieldToken[0] = '\'';
+    if (len > 1 && FieldToken[len - 1] == q) {
+      FieldToken[len - 1] = '\'';
+    } else {
+      while (len > 1 && FieldToken[len - 1] == ' ') --len;
+      if (len < kFieldTokenMax) FieldToken[len++] = '\'';
+      FieldToken[len] = '\0';
+    }
+  }
+  // The scan sees the token with one blank appended; a match must consume
+  // exactly the token.
+  std::string scan(FieldToken, len);
+  scan += ' ';
+  for (const Pattern& row : kPatterns)
+    if (RowMatches(row, scan.c_str(), static_cast<long>(len))) return row.token_class;
+  return kTokenLiteral;
+}
+
+const char* GetTokenClassName(int token_class) {
+  switch (token_class) {
+    case kTokenInteger: return "INTEGER";
+    case kTokenReal: return "REAL";
+    case kTokenNA: return "NA";
+    case kTokenDate1:
+    case kTokenDate2:
+    case kTokenDate3: return "DATE";
+    case kTokenLiteral: return "LITERAL";
+    case kTokenBlanks: return "BLANKS";
+    case kTokenEmpty: return "EMPTY";
+    default: return "UNKNOWN";
+  }
+}
+
+char* TrimFieldToken() {
+  size_t len = std::strlen(FieldToken);
+  size_t start = 0;
+  if (len > 0 && IsQuote(FieldToken[0])) start = 1;
+  while (len > start && (FieldToken[len - 1] == ' ' || IsQuote(FieldToken[len - 1]))) --len;
+  while (start < len && IsSpace(FieldToken[start])) ++start;
+  std::memmove(FieldToken, FieldToken + start, len - start);
+  FieldToken[len - start] = '\0';
+  return FieldToken;
+}
+
+void QuoteFieldToken() {
+  size_t len = std::strlen(FieldToken);
+  if (len > kFieldTokenMax - 2) len = kFieldTokenMax - 2;
+  std::memmove(FieldToken + 1, FieldToken, len);
+  FieldToken[0] = '\'';
+  FieldToken[len + 1] = '\'';
+  FieldToken[len + 2] = '\0';
+}
+
+void CopyFieldToken(char* out, size_t max) {
+  const char* t = TrimFieldToken();
+  size_t n = std::strlen(t);
+  if (n > max) n = max;
+  std::memcpy(out, t, n);
+  out[n] = '\0';
+}
+
+double ParseFieldNumber() {
+  std::string text(FieldToken);
+  size_t p = 0;
+  double v;
+  if (!ScanReal(text.c_str(), &p, &v)) return MissingValue;
+  // Exponents written with D, as the classifier accepts them.
+  if (text[p] == 'D' || text[p] == 'd') {
+    text[p] = 'E';
+    p = 0;
+    if (!ScanReal(text.c_str(), &p, &v)) return MissingValue;
+  }
+  if (g_reader.na_code && IsValidValue(v) && v == *g_reader.na_code) return MissingValue;
+  return v;
+}
+
+bool ParseFieldDate(FieldDate* out) {
+  const int cls = ClassifyFieldToken();
+  if (cls < kTokenDate1 || cls > kTokenDate3) return false;
+  const char* t = TrimFieldToken();
+  if (*t == '\'') ++t;
+  size_t p = 0;
+  long year = 0, period = 1, day = 0;
+  if (!ScanInt(t, &p, &year)) return false;
+  FieldDate d;
+  d.year = static_cast<int32_t>(year);
+  if (t[p]) {
+    d.separator = t[p++];
+    if (!ScanInt(t, &p, &period)) return false;
+    if (t[p]) {
+      ++p;
+      if (!ScanInt(t, &p, &day)) return false;
+    }
+  }
+  d.period = static_cast<int32_t>(period);
+  d.day = static_cast<int32_t>(day);
+  *out = d;
+  return true;
+}
+
+void SetDataReaderFlag() { g_reader.repositioned = true; }
+
+// ---- The field scanner ----------------------------------------------------
+
+bool ReadField(bool continuation) {
+  if (g_reader.redeliver) {
+    g_reader.redeliver = false;
+    return true;
+  }
+  FieldToken[0] = '\0';
+  if (g_reader.end_of_file) return false;
+  const bool old_cont = InputSetContinuation(continuation);
+  const bool old_hold = InputSetNewlineHolding(false);
+  int ch;
+  do ch = InputGetChar();
+  while (ch == ' ' || ch == '\t');
+  if (ch == '\n' || ch == kEndOfInput) {
+    g_reader.end_of_line = true;
+  } else {
+    g_reader.end_of_line = false;
+    g_reader.end_of_file = false;
+  }
+  size_t n = 0;
+  bool cut = false;
+  int quote = 0;
+  for (;; ch = InputGetChar()) {
+    if (ch == kEndOfInput || ch == '\n' || ch == 0) break;
+    if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) break;
+    if (n == 0 && !cut && (ch == '\'' || ch == '"' || ch == '^'))
+      quote = ch;
+    else if (quote && ch == quote)
+      quote = 0;
+    // A longer field is cut and the rest of it dropped, so that the fields
+    // after it keep their places.
+    if (n < kFieldTokenMax)
+      FieldToken[n++] = static_cast<char>(ch);
+    else
+      cut = true;
+  }
+  FieldToken[n] = '\0';
+  const bool result = n > 0 || ch == ',';
+  InputUnreadChar(ch);
+  do ch = InputGetChar();
+  while (ch == ' ' || ch == '\t');
+  if (ch == ',') {
+    do ch = InputGetChar();
+    while (ch == ' ' || ch == '\t');
+  }
+  if (ch == '\n' || ch == kEndOfInput) {
+    g_reader.end_of_line = true;
+  } else {
+    g_reader.end_of_line = false;
+    g_reader.end_of_file = false;
+  }
+  InputUnreadChar(ch);
+  InputSetNewlineHolding(old_hold);
+  InputSetContinuation(old_cont);
+  if (cut) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+  return result;
+}
+
+void SkipToNextLine() {
+  if (g_reader.redeliver) return;
+  const int ch = InputSkipLine(false);
+  if (ch == kEndOfInput) g_reader.end_of_file = true;
+  int64_t offset;
+  int32_t line;
+  GetInputPosition(&offset, &line);
+  g_reader.line = line;
+}
+
+bool NextFieldAcrossLines(bool continuation) {
+  if (g_reader.redeliver) {
+    g_reader.redeliver = false;
+    return true;
+  }
+  while (!g_reader.end_of_file) {
+    if (ReadField(continuation)) return true;
+    SkipToNextLine();
+  }
+  return false;
+}
+
+bool NextInputField() { return NextFieldAcrossLines(false); }
+
+void BindReadUnitStream() {
+  IOUnit* u = ResolvedIOUnit(g_reader.unit);
+  g_reader.stream = u ? u->stream : nullptr;
+  ResetReaderFlags();
+  g_reader.line = u ? u->line : 0;
+}
+
+bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data) {
+  const int base = type_code < 256 ? (type_code & 0xF) : (type_code & 0xFF);
+  const int shape = type_code < 256 ? ((type_code >> 4) & 0xF) : ((type_code >> 8) & 0xFF);
+  if ((base != 1 && base != 2) || shape < 1 || shape > 3 || rows < 0 || columns < 0) return false;
+  IOUnit* const saved_unit = g_reader.unit;
+  g_reader.unit = FindIOUnit("INPUT", kFindMustExist);
+  BeginReadingIOUnit();
+  struct Restore {
+    IOUnit* unit;
+    ~Restore() {
+      EndReadingIOUnit();
+      g_reader.unit = unit;
+    }
+  } restore{saved_unit};
+
+  auto read_into = [&](int64_t index) {
+    if (!NextInputField()) return false;
+    const double v = ParseFieldNumber();
+    if (base == 2) {
+      static_cast<double*>(data)[index] = v;
+      return true;
+    }
+    if (!IsValidValue(v) || v < INT32_MIN || v > INT32_MAX || v != std::floor(v)) {
+      TrimFieldToken();
+      RaiseError(1840, "INTEGER", FieldToken);
+    }
+    static_cast<int32_t*>(data)[index] = static_cast<int32_t>(v);
+    return true;
+  };
+
+  if (shape == 2) {
+    for (int64_t i = 0; i < rows; ++i)
+      for (int64_t j = 0; j < columns; ++j)
+        if (!read_into(i + j * rows)) return false;
+    return true;
+  }
+  int64_t count;
+  if (shape == 1)
+    count = (rows == 0 || columns == 0) ? 0 : (rows > columns ? rows : columns);
+  else
+    count = static_cast<int64_t>(rows) * (rows + 1) / 2;
+  for (int64_t k = 0; k < count; ++k)
+    if (!read_into(k)) return false;
+  return true;
+}
+
+// ---- STRING values --------------------------------------------------------------
+
+void InitStringRecord(StringRecord* record) {
+  record->text = nullptr;
+  record->capacity = 0;
+}
+
+void FreeStringRecord(StringRecord* record) {
+  std::free(record->text);
+  record->text = nullptr;
+  record->capacity = 0;
+}
+
+const char* SetStringValue(StringRecord* record, const char* text) {
+  return SetStringValue(record, text, text ? std::strlen(text) : 0);
+}
+
+const char* SetStringValue(StringRecord* record, const char* text, size_t length) {
+  if (!text) length = 0;
+  // The capacity is a 32-bit count.
+  if (length > static_cast<size_t>(INT32_MAX) - 1) RaiseOutOfMemory(static_cast<int64_t>(length));
+  if (record->capacity == 0 || static_cast<size_t>(record->capacity) < length || !record->text) {
+    std::free(record->text);
+    record->text = nullptr;
+    record->capacity = 0;
+    char* block = static_cast<char*>(std::malloc(length + 1));
+    if (!block) RaiseOutOfMemory(static_cast<int64_t>(length + 1));
+    record->text = block;
+    record->capacity = static_cast<int32_t>(length);
+  }
+  if (length) std::memcpy(record->text, text, length);
+  record->text[length] = '\0';
+  return record->text;
+}
+
+std::string CopyStringToTemp(const StringRecord* record) {
+  return record->text ? std::string(record->text) : std::string();
+}

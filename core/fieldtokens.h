@@ -1,0 +1,82 @@
+// The shared field token of the data readers, its classes and parsers, the
+// field scanner over the command reader, and STRING values.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/iounits.h"
+
+constexpr size_t kFieldTokenMax = 255;
+// The current field; at most 255 characters and a terminator.
+extern char FieldToken[kFieldTokenMax + 1];
+
+// Token classes.
+enum : int {
+  kTokenInteger = 1,
+  kTokenReal = 2,
+  kTokenNA = 3,
+  kTokenDate1 = 4,
+  kTokenDate2 = 5,
+  kTokenDate3 = 6,
+  kTokenLiteral = 7,
+  kTokenBlanks = 8,
+  kTokenEmpty = 9,
+};
+
+// State of the data readers (one set for the program).
+struct DataReaderState {
+  IOUnit* unit = nullptr;  // the current data unit
+  FILE* stream = nullptr;
+  int32_t line = 0;
+  bool end_of_line = false;
+  bool end_of_file = false;
+  bool redeliver = false;
+  bool repositioned = false;
+  const double* na_code = nullptr;  // the MIS code, or null
+};
+DataReaderState& DataReader();
+
+// Puts a text into the token; false (and the token cut to 255) when longer.
+bool SetFieldToken(const char* text, size_t length);
+int ClassifyFieldToken();
+const char* GetTokenClassName(int token_class);
+char* TrimFieldToken();
+void QuoteFieldToken();
+// out holds at least max + 1 bytes.
+void CopyFieldToken(char* out, size_t max);
+double ParseFieldNumber();
+struct FieldDate {
+  int32_t year = 0;
+  int32_t period = 0;
+  int32_t day = 0;
+  char separator = 0;
+};
+bool ParseFieldDate(FieldDate* out);
+void SetDataReaderFlag();
+
+// The field scanner.
+bool ReadField(bool continuation);
+bool NextFieldAcrossLines(bool continuation);
+void SkipToNextLine();
+bool NextInputField();
+void BindReadUnitStream();
+
+// Reads the elements of an array of INTEGER or REAL elements from the unit
+// INPUT in free format: RECTANGULAR (aggregate 2, stored by columns) row by
+// row, VECTOR (1) and SYMMETRIC (3, packed lower triangle) in storage order.
+// data holds int32_t for INTEGER elements, double for REAL. False when the
+// input ends before the array is full.
+bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data);
+
+// STRING variable storage.
+struct StringRecord {
+  char* text = nullptr;
+  uint8_t spare = 0;
+  int32_t capacity = 0;
+};
+void InitStringRecord(StringRecord* record);
+void FreeStringRecord(StringRecord* record);
+const char* SetStringValue(StringRecord* record, const char* text);
+const char* SetStringValue(StringRecord* record, const char* text, size_t length);
+std::string CopyStringToTemp(const StringRecord* record);

@@ -1,0 +1,299 @@
+#include "core/inputstack.h"
+
+#include <cerrno>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/fieldtokens.h"
+
+namespace {
+InputSourceEntry g_levels[kMaxInputLevels];
+int g_depth = 0;
+IOUnit* g_current_input = nullptr;
+bool g_echo_state = true;
+int g_prompt_kind = kPromptStatement;
+int g_search_level = -1;
+uint8_t g_mode = kModeTopLevel;
+bool (*g_compilation_open)() = nullptr;
+InputEchoFn g_echo = nullptr;
+EndOfInputFn g_end_of_input = EndOfInputCallback;
+void (*g_exit_hook)() = nullptr;
+void (*g_code_freer)(void*) = nullptr;
+void (*g_pump)() = nullptr;
+bool g_reset_pending = false;
+CurrentCodeBlock g_code;
+
+InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
+
+void RequestExit() {
+  if (g_exit_hook) g_exit_hook();
+}
+
+void RebindInputAlias(IOUnit* target) {
+  IOUnit* input = FindIOUnit("INPUT", kFindCreate);
+  input->alias = (target == input) ? nullptr : target;
+  ResolveIOUnitAliases(false);
+}
+
+bool LevelEcho(const InputSourceEntry& level) {
+  return level.echo && !(level.unit && ResolvedIOUnit(level.unit)->no_echo);
+}
+}  // namespace
+
+uint8_t GetInterpreterMode() { return g_mode; }
+void SetInterpreterMode(uint8_t mode) { g_mode = mode; }
+void SetCompilationOpenTest(bool (*test)()) { g_compilation_open = test; }
+
+InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
+  const InputEchoFn old = g_echo;
+  g_echo = fn;
+  return old;
+}
+EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
+  const EndOfInputFn old = g_end_of_input;
+  g_end_of_input = fn;
+  return old;
+}
+void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
+void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
+void SetLineEndPump(void (*pump)()) { g_pump = pump; }
+void SetResetPending(bool on) { g_reset_pending = on; }
+bool ResetPending() { return g_reset_pending; }
+
+void ResetInputStack() {
+  g_depth = 0;
+  g_echo_state = true;
+  g_current_input = nullptr;
+  g_search_level = -1;
+  SetPushbackBase(0);
+  SetPushbackTop(0);
+}
+
+void PrepareInputPush() {
+  if (g_depth >= kMaxInputLevels) RaiseError(1021);
+  InputSourceEntry* top = Top();
+  if (top && top->kind == 0) top->position = g_code.position;
+  InputSourceEntry& level = g_levels[g_depth];
+  level = InputSourceEntry{};
+  level.saved_base = PushbackBase();
+  SetPushbackBase(PushbackTop());
+  ++g_depth;
+}
+
+bool PushInputUnit(IOUnit* unit, int flags) {
+  PrepareInputPush();
+  InputSourceEntry& level = *Top();
+  level.kind = 1;
+  level.interactive = flags & kInputInteractive;
+  level.echo = flags & kInputEcho;
+  level.close_on_pop = flags & kInputCloseOnPop;
+  level.unit = unit;
+  if (level.interactive) {
+    g_mode = kModeTopLevel;
+    level.previous_input = g_current_input;
+    IOUnit* input = FindIOUnit("INPUT", kFindCreate);
+    // A unit that already reads through INPUT must not become INPUT's target.
+    if (unit != input && ResolvedIOUnit(unit) != input) input->alias = unit;
+  }
+  ResolveIOUnitAliases(false);
+  g_current_input = unit;
+  g_echo_state = LevelEcho(level);
+  return g_echo_state;
+}
+
+int PushInputCode(void* code, int64_t* begin) {
+  PrepareInputPush();
+  InputSourceEntry& level = *Top();
+  level.kind = 0;
+  level.code = code;
+  level.begin = begin;
+  level.end = begin + begin[2];
+  level.position = begin + begin[1];
+  level.line_table = reinterpret_cast<const int32_t*>(begin + begin[4]);
+  g_code = {level.begin, level.end, level.position};
+  g_mode = kModeRunning;
+  return g_depth - 1;
+}
+
+void PopInputSource() {
+  if (g_depth <= 0) {
+    RequestExit();
+    return;
+  }
+  --g_depth;
+  if (g_depth == 0) {
+    RequestExit();
+    return;
+  }
+  InputSourceEntry& level = g_levels[g_depth];
+  if (level.kind == 1) {
+    IOUnit* u = ResolvedIOUnit(level.unit);
+    if (!u->at_line_start) {
+      // The popped unit is still the current one while its line is dropped.
+      IOUnit* saved = g_current_input;
+      g_current_input = level.unit;
+      SkipRawLine();
+      g_current_input = saved;
+    }
+    if (level.close_on_pop && !(u->mode & kUnitFixed)) CloseIOUnit(u);
+  } else if (level.begin && level.begin[0] == 0 && g_code_freer) {
+    g_code_freer(level.code);
+  }
+  SetPushbackTop(PushbackBase());
+  SetPushbackBase(level.saved_base);
+  if (level.kind == 1 && level.interactive) {
+    g_current_input = level.previous_input;
+    RebindInputAlias(level.previous_input);
+  }
+  InputSourceEntry& top = *Top();
+  if (top.kind == 1) {
+    g_current_input = top.unit;
+    g_echo_state = LevelEcho(top);
+    g_mode = (g_compilation_open && g_compilation_open()) ? kModeCompiling : kModeTopLevel;
+  } else {
+    g_code = {top.begin, top.end, top.position};
+    g_mode = kModeRunning;
+  }
+}
+
+void PopInputSources(bool keep_close_on_pop) {
+  if (g_depth == 0) {
+    RequestExit();
+    return;
+  }
+  while (g_depth > 0) {
+    const InputSourceEntry& top = *Top();
+    if (top.kind == 1 && top.interactive && (!top.close_on_pop || keep_close_on_pop)) return;
+    PopInputSource();
+  }
+}
+
+int GetInputDepth() { return g_depth; }
+InputSourceEntry* InputLevel(int index) {
+  return index >= 0 && index < g_depth ? &g_levels[index] : nullptr;
+}
+IOUnit* CurrentInputUnit() { return g_current_input; }
+
+void SetCurrentInputUnit(IOUnit* unit) {
+  InputSourceEntry* top = Top();
+  if (!top || top->kind != 1 || unit == g_current_input) return;
+  InputClearPushback();
+  g_current_input = unit;
+  top->unit = unit;
+  g_echo_state = LevelEcho(*top);
+}
+
+void StartInputFromUnit(IOUnit* unit, FILE* stream) {
+  ResetInputStack();
+  InputSourceEntry& level = g_levels[0];
+  level = InputSourceEntry{};
+  level.kind = 1;
+  level.unit = unit;
+  g_depth = 1;
+  g_current_input = unit;
+  g_echo_state = false;
+  unit->stream = stream;
+  unit->data = stream;
+}
+
+int ReadInputChar() {
+  for (;;) {
+    if (!g_current_input) return kEndOfInput;
+    IOUnit* u = ResolvedIOUnit(g_current_input);
+    if (u->at_end) return g_end_of_input ? g_end_of_input() : kEndOfInput;
+    const bool was_at_line_start = u->at_line_start;
+    int ch = u->reader ? u->reader(u->data, was_at_line_start ? g_prompt_kind : 0) : kEndOfInput;
+    g_reset_pending = false;
+    if (ch < 0 || ch > 0xFFFF) ch = kEndOfInput;
+    if (ch == kEndOfInput) {
+      u->at_end = true;
+      if (was_at_line_start) continue;
+      // The last line had no newline: deliver one.
+      ch = '\n';
+    }
+    if (ch == '\n') {
+      if (g_pump) g_pump();
+      u->at_line_start = true;
+      ++u->line;
+      if (u->stream) {
+        const long pos = std::ftell(u->stream);
+        if (pos >= 0) u->line_offset = pos;
+      }
+    } else {
+      u->at_line_start = false;
+    }
+    if (g_echo) g_echo(ch, was_at_line_start);
+    return ch;
+  }
+}
+
+void SkipRawLine() {
+  for (;;) {
+    const int ch = ReadInputChar();
+    if (ch == '\n' || ch == kEndOfInput || ch == 0) return;
+  }
+}
+
+void GetInputPosition(int64_t* offset, int32_t* line) {
+  IOUnit* u = g_current_input ? ResolvedIOUnit(g_current_input) : nullptr;
+  *offset = u ? u->line_offset : 0;
+  *line = u ? u->line : 0;
+}
+
+void SeekInputPosition(int64_t offset, int32_t line) {
+  if (!g_current_input) return;
+  IOUnit* u = ResolvedIOUnit(g_current_input);
+  if (u->stream) {
+    std::clearerr(u->stream);
+    if (std::fseek(u->stream, static_cast<long>(offset), SEEK_SET) != 0) RaiseError(1811, "SEEK", errno);
+  }
+  u->line_offset = offset;
+  u->line = line;
+  DataReader().line = line;
+  u->at_end = false;
+  u->at_line_start = true;
+  InputClearPushback();
+}
+
+void SetInputPromptKind(int kind) { g_prompt_kind = kind; }
+int InputPromptKind() { return g_prompt_kind; }
+
+int EndOfInputCallback() {
+  InputSourceEntry* top = Top();
+  if (top && top->kind == 1 && top->close_on_pop) {
+    PopInputSource();
+    return 0;
+  }
+  return kEndOfInput;
+}
+
+bool InputEchoState() { return g_echo_state; }
+
+CurrentCodeBlock& CurrentCode() { return g_code; }
+
+int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word)) {
+  InputSourceEntry* top = Top();
+  if (top && top->kind == 0) top->position = g_code.position;
+  for (int i = g_depth - 1; i >= 0; --i) {
+    InputSourceEntry& level = g_levels[i];
+    g_search_level = i;
+    if (level.kind == 1) return nullptr;
+    if (test(*level.position)) {
+      g_code = {level.begin, level.end, level.position};
+      return &level.position;
+    }
+    SetPushbackTop(PushbackBase());
+    SetPushbackBase(level.saved_base);
+  }
+  g_search_level = -1;
+  return nullptr;
+}
+
+void RestoreCodeLevels() {
+  for (int i = g_search_level + 1; i < g_depth; ++i) {
+    g_levels[i].saved_base = PushbackBase();
+    SetPushbackBase(PushbackTop());
+  }
+  InputSourceEntry* top = Top();
+  if (top && top->kind == 0) g_code = {top->begin, top->end, top->position};
+}

@@ -1,0 +1,86 @@
+// The stack of input sources: unit levels (keyboard, program files, data read
+// by an instruction) and code levels (compiled blocks being run).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+#include "core/iounits.h"
+
+enum InputPushFlags : int { kInputInteractive = 1, kInputEcho = 2, kInputCloseOnPop = 4 };
+enum InputPromptKind : int { kPromptStatement = 1, kPromptContinuation = 2 };
+constexpr int kMaxInputLevels = 15;
+
+// Interpreter modes: 1 top level, 2 compiling a block, 3 running compiled code.
+enum : uint8_t { kModeTopLevel = 1, kModeCompiling = 2, kModeRunning = 3 };
+uint8_t GetInterpreterMode();
+void SetInterpreterMode(uint8_t mode);
+// Tells whether a compilation is open (the program compiler installs it).
+void SetCompilationOpenTest(bool (*test)());
+
+struct InputSourceEntry {
+  uint8_t kind = 1;  // 1 unit level, 0 code level
+  bool interactive = false;
+  bool echo = false;
+  bool close_on_pop = false;
+  size_t saved_base = 0;
+  IOUnit* unit = nullptr;
+  IOUnit* previous_input = nullptr;
+  // Code levels. The run loop for them belongs to the program compiler; the
+  // level only keeps the block, its position and its line table.
+  void* code = nullptr;
+  int64_t* begin = nullptr;
+  int64_t* end = nullptr;
+  int64_t* position = nullptr;
+  const int32_t* line_table = nullptr;
+};
+
+void ResetInputStack();
+bool PushInputUnit(IOUnit* unit, int flags);
+// Pushes a compiled block whose header starts at begin (word 1 the start
+// offset, word 2 the length, word 4 the line-table offset); returns the level.
+int PushInputCode(void* code, int64_t* begin);
+void PrepareInputPush();
+void PopInputSource();
+void PopInputSources(bool keep_close_on_pop);
+int GetInputDepth();
+// Level i (0 the bottom), or null.
+InputSourceEntry* InputLevel(int index);
+IOUnit* CurrentInputUnit();
+void SetCurrentInputUnit(IOUnit* unit);
+void StartInputFromUnit(IOUnit* unit, FILE* stream);
+int ReadInputChar();
+void SkipRawLine();
+void GetInputPosition(int64_t* offset, int32_t* line);
+void SeekInputPosition(int64_t offset, int32_t line);
+void SetInputPromptKind(int kind);
+int InputPromptKind();
+int EndOfInputCallback();
+bool InputEchoState();
+
+// The code being run: what the run loop reads.
+struct CurrentCodeBlock {
+  int64_t* begin = nullptr;
+  int64_t* end = nullptr;
+  int64_t* position = nullptr;
+};
+CurrentCodeBlock& CurrentCode();
+int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word));
+void RestoreCodeLevels();
+
+// Hooks for the layers around the reader.
+// Every character read from a unit, with the line-start mark before it.
+using InputEchoFn = void (*)(int ch, bool was_at_line_start);
+InputEchoFn SetInputEchoCallback(InputEchoFn fn);
+// Called when the source is at its end: returns the character to deliver.
+using EndOfInputFn = int (*)();
+EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn);
+// Popping the last level asks the program to end.
+void SetProgramExitHook(void (*hook)());
+// Frees a finished code block (header word 0 is 0) when its level is popped.
+void SetCodeBlockFreer(void (*freer)(void* code));
+// Pumps window messages at every line end read.
+void SetLineEndPump(void (*pump)());
+// Set by the error reset; cleared at the next character read. The keyboard
+// reader drops queued input when it finds it set.
+void SetResetPending(bool on);
+bool ResetPending();

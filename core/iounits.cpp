@@ -1,0 +1,555 @@
+#include "core/iounits.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/fieldtokens.h"
+#include "core/inputstack.h"
+#include "core/output.h"
+
+int32_t ReadingDeviceFlag = 0;
+
+namespace {
+IOUnit* g_units = nullptr;
+FilePromptHook g_prompt = nullptr;
+bool g_batch = false;
+std::string g_data_dir;
+std::string g_proc_dir;
+FILE* g_std_in = stdin;
+FILE* g_std_out = stdout;
+// The level pushed by BeginReadingIOUnit, so the end step pops only its own.
+int g_reading_level = -1;
+
+// Names compare as 16-character names, trailing blanks equal, case ignored.
+bool SameUnitName(const char* a, const char* b) {
+  size_t i = 0;
+  for (; i < kUnitNameLength && a[i] && b[i]; ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  if (i == kUnitNameLength) return true;
+  for (size_t j = i; j < kUnitNameLength && a[j]; ++j)
+    if (a[j] != ' ') return false;
+  for (size_t j = i; j < kUnitNameLength && b[j]; ++j)
+    if (b[j] != ' ') return false;
+  return true;
+}
+
+bool IsBareName(const std::string& name) {
+  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+         name.find(':') == std::string::npos;
+}
+
+std::string JoinDefault(const std::string& name) {
+  if (g_data_dir.empty() || !IsBareName(name)) return name;
+  return JoinDirectoryAndName(g_data_dir, name);
+}
+
+std::string BareName(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+FILE* OpenFileShared(const std::string& path, int32_t mode) {
+  const char* how;
+  const bool binary = mode & kUnitBinary;
+  if ((mode & kUnitWrite) && (mode & kUnitAppend))
+    how = binary ? "a+b" : "a+";
+  else if ((mode & kUnitWrite) && (mode & kUnitCreate))
+    how = binary ? "w+b" : "w+";
+  else if (mode & kUnitWrite)
+    how = binary ? "r+b" : "r+";
+  else
+    how = binary ? "rb" : "r";
+  return std::fopen(path.c_str(), how);
+}
+
+IOUnit* NewUnit(const char* name) {
+  IOUnit* u = new IOUnit;
+  InitIOUnit(u);
+  SetIOUnitName(u, name);
+  SetIOUnitCallbacks(u, FileTextWriter, FileCharReader, nullptr);
+  u->next = g_units;
+  g_units = u;
+  return u;
+}
+
+const char* AccessText(int32_t mode, std::string& buffer) {
+  buffer = FormatToString("%s In %s Mode", (mode & kUnitWrite) ? "Writing" : "Reading",
+                          (mode & kUnitBinary) ? "Binary" : "Text");
+  return buffer.c_str();
+}
+}  // namespace
+
+// ---- One record ----------------------------------------------------------
+
+void InitIOUnit(IOUnit* unit) {
+  unit->stream = nullptr;
+  unit->alias = nullptr;
+  unit->resolved = nullptr;
+  unit->line_offset = 0;
+  unit->line = 1;
+  unit->at_line_start = true;
+  unit->at_end = false;
+  unit->file.clear();
+  unit->status = 0;
+  unit->mode = 0;
+}
+
+void SetIOUnitName(IOUnit* unit, const char* name) {
+  std::memset(unit->name, 0, sizeof unit->name);
+  for (size_t i = 0; i < kUnitNameLength && name[i]; ++i)
+    unit->name[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[i])));
+}
+
+void SetIOUnitCallbacks(IOUnit* unit, IOUnitWriter writer, IOUnitReader reader, void* data) {
+  unit->writer = writer;
+  unit->reader = reader;
+  unit->data = data;
+}
+
+IOUnit* ResolvedIOUnit(IOUnit* unit) {
+  if (!unit) return nullptr;
+  // Walks the chain itself: the resolved pointer may be stale between an
+  // alias change and the next resolve. A loop cannot be made (error 1806),
+  // but a bound keeps a damaged chain from hanging.
+  IOUnit* u = unit;
+  for (int steps = 0; u->alias && steps < 1000; ++steps) u = u->alias;
+  return u;
+}
+
+void RewindIOUnit(IOUnit* unit) {
+  IOUnit* u = ResolvedIOUnit(unit);
+  if (u->stream) {
+    std::clearerr(u->stream);
+    std::fseek(u->stream, 0, SEEK_SET);
+  }
+  u->line_offset = 0;
+  u->line = 1;
+  u->at_end = false;
+  u->at_line_start = false;
+}
+
+int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
+  std::string name = unit->file;
+  bool prompting = name.empty();
+  std::string path = prompting ? std::string() : JoinDefault(name);
+  bool proc_retried = false;
+  int status = 0;
+  FILE* stream = nullptr;
+  while (!stream) {
+    unit->status = 0;
+    status = (mode & kUnitCreate) ? 3 : 2;
+    int32_t try_mode = mode;
+    if (prompting) {
+      const int answer = g_prompt ? g_prompt(unit->name, name, mode, file_kind) : 0;
+      if (answer == 0 || answer == 255) {
+        unit->status = static_cast<int8_t>(answer);
+        return static_cast<int8_t>(answer);
+      }
+      status = answer;
+      path = JoinDefault(name);
+    }
+    stream = OpenFileShared(path, try_mode);
+    if (stream && (mode & kUnitAppend) && (mode & kUnitExclusive) && !StreamHasData(stream)) {
+      std::fclose(stream);
+      RaiseError(1845, unit->name);
+    }
+    if (!stream) {
+      if ((mode & kUnitWrite) && (mode & kUnitAppend)) {
+        try_mode = mode & ~kUnitAppend;
+        stream = OpenFileShared(path, try_mode);
+        if (stream) status = 3;
+      } else if ((mode & kUnitWrite) && !(mode & kUnitCreate)) {
+        stream = OpenFileShared(path, mode & ~kUnitWrite);
+        if (stream) status = 1;
+      } else if (!(mode & kUnitWrite) && (mode & kUnitProcRetry) && !proc_retried && !g_proc_dir.empty()) {
+        proc_retried = true;
+        path = JoinDirectoryAndName(g_proc_dir, BareName(path));
+        continue;
+      }
+    }
+    if (!stream) {
+      if (g_batch || !g_prompt) ReportWarning(1803, path);
+      if (mode & kUnitQuietFail) return 0;
+      if (!g_prompt) return 0;
+      prompting = true;
+    }
+  }
+  unit->stream = stream;
+  unit->data = stream;
+  unit->file = path;
+  if (mode & kUnitAppend) std::fseek(stream, 0, SEEK_END);
+  if ((mode & kUnitWrite) && !(mode & kUnitBinary)) FlushOutputLine();
+  unit->status = static_cast<int8_t>(status);
+  return unit->status;
+}
+
+IOUnit* CloseIOUnit(IOUnit* unit) {
+  if (unit->mode & kUnitFixed) RaiseError(1805, unit->name, "CLOSE");
+  CloseIOUnitStream(unit);
+  unit->file.clear();
+  return unit;
+}
+
+void CloseIOUnitStream(IOUnit* unit) {
+  if (!unit->stream) return;
+  if (unit->data == unit->stream) unit->data = nullptr;
+  if (unit->stream != stdin && unit->stream != stdout && unit->stream != stderr) std::fclose(unit->stream);
+  unit->stream = nullptr;
+}
+
+bool StreamHasData(FILE* stream) {
+  const long pos = std::ftell(stream);
+  std::fseek(stream, 0, SEEK_SET);
+  const bool has = std::fgetc(stream) != EOF;
+  std::clearerr(stream);
+  std::fseek(stream, pos < 0 ? 0 : pos, SEEK_SET);
+  return has;
+}
+
+int64_t StreamSize(FILE* stream) {
+  const long pos = std::ftell(stream);
+  std::fseek(stream, 0, SEEK_END);
+  const long size = std::ftell(stream);
+  std::fseek(stream, pos < 0 ? 0 : pos, SEEK_SET);
+  return size;
+}
+
+// ---- The unit table -------------------------------------------------------
+
+IOUnit* FirstIOUnit() { return g_units; }
+
+IOUnit* FindIOUnit(const char* name, int how) {
+  for (IOUnit* u = g_units; u; u = u->next)
+    if (SameUnitName(u->name, name)) return (how == kFindIfHasFile && u->file.empty()) ? nullptr : u;
+  if (how == kFindCreate) return NewUnit(name);
+  if (how == kFindMustExist) RaiseError(1804, name);
+  return nullptr;
+}
+
+IOUnit* AssignIOUnitFile(const char* name, const char* file, int32_t mode) {
+  IOUnit* u = FindIOUnit(name, kFindCreate);
+  InitIOUnit(u);
+  u->mode = mode;
+  u->no_echo = mode & kUnitNoEcho;
+  u->file = file ? file : "";
+  return u;
+}
+
+void DeleteIOUnit(IOUnit* unit) {
+  for (IOUnit** p = &g_units; *p; p = &(*p)->next) {
+    if (*p == unit) {
+      *p = unit->next;
+      break;
+    }
+  }
+  for (IOUnit* u = g_units; u; u = u->next) {
+    if (u->alias == unit) u->alias = nullptr;
+    if (u->resolved == unit) u->resolved = nullptr;
+  }
+  CloseIOUnitStream(unit);
+  delete unit;
+}
+
+void DeleteAllIOUnits() {
+  while (g_units) {
+    IOUnit* u = g_units;
+    g_units = u->next;
+    CloseIOUnitStream(u);
+    delete u;
+  }
+}
+
+IOUnit* OpenIOUnit(const char* name, int32_t mode, int prompt) {
+  IOUnit* u = ResolvedIOUnit(FindIOUnit(name, kFindCreate));
+  if ((u->mode & kUnitFixed) || u->stream) {
+    const int32_t want = mode & kUnitAccessBits;
+    const int32_t have = u->mode & kUnitAccessBits;
+    // A unit open for update may also be read.
+    const bool update_read = ((want ^ have) == kUnitWrite) && (have & 0x3) == kUnitWrite;
+    if (want != have && !update_read) ReportModeConflict(name, u->mode);
+    if (u->stream && (mode & kUnitExclusive)) RaiseError(1845, name);
+    if (u->status == 0) u->status = 2;
+    return u;
+  }
+  u->mode = (mode & kUnitAccessBits) | (u->mode & ~kUnitAccessBits);
+  u->status = static_cast<int8_t>(OpenIOUnitStream(u, u->mode | (mode & ~kUnitAccessBits & ~kUnitPermanent & ~kUnitFixed), prompt));
+  return u;
+}
+
+IOUnit* ReopenIOUnit(const char* name, int32_t mode) {
+  IOUnit* u = ResolvedIOUnit(FindIOUnit(name, kFindCreate));
+  if (u->mode & kUnitFixed) {
+    if ((mode & kUnitAccessBits) != (u->mode & kUnitAccessBits)) ReportModeConflict(name, u->mode);
+    return u;
+  }
+  CloseIOUnitStream(u);
+  return OpenIOUnit(name, mode, 0);
+}
+
+IOUnit* OpenIOUnitFile(const char* name, const char* file, int32_t mode) {
+  IOUnit* u = FindIOUnit(name, kFindCreate);
+  if (u->mode & kUnitFixed) RaiseError(1805, u->name, "OPEN");
+  if (!u->alias && u->stream) CloseIOUnit(u);
+  AssignIOUnitFile(name, file, mode);
+  SetIOUnitCallbacks(u, FileTextWriter, FileCharReader, nullptr);
+  return u;
+}
+
+void AliasIOUnit(const char* name, const char* target_name, bool close_first) {
+  IOUnit* target = FindIOUnit(target_name, kFindMustExist);
+  IOUnit* u = FindIOUnit(name, kFindCreate);
+  if (u == target) return;
+  if (u->mode & kUnitFixed) RaiseError(1805, u->name, "CHANGE");
+  int steps = 0;
+  for (IOUnit* t = target; t; t = t->alias) {
+    if (t == u || ++steps > 1000) RaiseError(1806, target->name, u->name);
+  }
+  if (!u->alias && close_first) CloseIOUnitStream(u);
+  if (u->mode & kUnitPermanent) {
+    const int32_t access = u->mode & kUnitAccessBits;
+    if (!(target->mode & kUnitPermanent) && !target->stream)
+      target->mode = (target->mode & ~kUnitAccessBits) | access;
+    else if ((target->mode & kUnitAccessBits) != access)
+      ReportModeConflict(target->name, target->mode);
+  }
+  u->alias = target;
+}
+
+void ResolveIOUnitAliases(bool reopen_standard) {
+  for (IOUnit* u = g_units; u; u = u->next) u->resolved = ResolvedIOUnit(u);
+  if (!reopen_standard) return;
+  IOUnit* input = OpenIOUnit("INPUT", 0, 1);
+  (void)input;
+  SetCurrentInputUnit(FindIOUnit("INPUT", kFindCreate));
+  OpenIOUnit("OUTPUT", 3, 1);
+  SetOutputUnit(FindIOUnit("OUTPUT", kFindCreate));
+}
+
+void ReportModeConflict(const char* name, int32_t mode) {
+  std::string text;
+  RaiseError(1802, name, AccessText(mode, text));
+}
+
+void WriteToIOUnit(IOUnit* unit, const void* bytes, size_t length) {
+  IOUnit* u = ResolvedIOUnit(unit);
+  if (u->writer) u->writer(0, u->data, static_cast<const char*>(bytes), length);
+}
+
+void RenameUnitFile(IOUnit* unit, const char* new_name) {
+  const std::string old_name = unit->file;
+  const int32_t mode = unit->mode;
+  CloseIOUnit(unit);
+  if (std::rename(old_name.c_str(), new_name) != 0) RaiseError(1835, old_name, new_name);
+  unit->file = new_name;
+  unit->mode = mode | kUnitAppend;
+  OpenIOUnitStream(unit, unit->mode, 0);
+}
+
+std::string GetUnitFileName(const IOUnit* unit) { return unit->file; }
+
+IOUnit* OpenSourceIOUnit(const char* unit_name, const char* file_name, const char* directory) {
+  const std::string joined = JoinDirectoryAndName(directory ? directory : "", file_name);
+  AssignIOUnitFile(unit_name, joined.c_str(), 0x500);
+  IOUnit* u = OpenIOUnit(unit_name, 0x500, 0);
+  if (!u || (u->status <= 0 && u->status != -1)) {
+    AssignIOUnitFile(unit_name, file_name, 0x500);
+    u = OpenIOUnit(unit_name, 0x500, 0);
+  }
+  return u;
+}
+
+std::string GetCurrentSourceDirectory() {
+  for (int i = GetInputDepth() - 1; i >= 0; --i) {
+    const InputSourceEntry* level = InputLevel(i);
+    if (level->kind != 1) continue;
+    IOUnit* u = ResolvedIOUnit(level->unit);
+    return u && u->stream ? SplitDirectoryFromPath(u->file) : std::string();
+  }
+  return std::string();
+}
+
+bool BeginReadingIOUnit() {
+  IOUnit* unit = DataReader().unit;
+  if (!unit) return false;
+  BindReadUnitStream();
+  IOUnit* u = ResolvedIOUnit(unit);
+  g_reading_level = -1;
+  if (!(u->mode & kUnitBinary)) {
+    PushInputUnit(unit, SameUnitName(unit->name, "INPUT") ? kInputEcho : 0);
+    g_reading_level = GetInputDepth();
+  }
+  ReadingDeviceFlag = u->mode & kUnitFixed;
+  return ReadingDeviceFlag != 0;
+}
+
+void EndReadingIOUnit() {
+  if (g_reading_level > 0 && GetInputDepth() == g_reading_level) PopInputSource();
+  g_reading_level = -1;
+  ReadingDeviceFlag = 0;
+}
+
+void AppendPlotRecording(FILE* recording) {
+  IOUnit* plot = FindIOUnit("PLOT", kFindIfHasFile);
+  if (!plot) return;
+  IOUnit* u = OpenIOUnit("PLOT", 7, 2);
+  if (u->stream && u->status > 0) CopyFileContents(u->stream, recording, true);
+}
+
+void CopyFileContents(FILE* destination, FILE* source, bool append) {
+  std::fseek(destination, 0, append ? SEEK_END : SEEK_SET);
+  std::fflush(source);
+  std::rewind(source);
+  char block[256];
+  for (;;) {
+    const size_t n = std::fread(block, 1, sizeof block, source);
+    if (n > 0 && std::fwrite(block, 1, n, destination) != n) RaiseError(1808);
+    if (n < sizeof block) {
+      if (std::ferror(source)) RaiseError(1811, "READ", errno);
+      break;
+    }
+  }
+  if (append)
+    std::fflush(destination);
+  else
+    std::fclose(destination);
+  std::rewind(source);
+}
+
+// ---- Callbacks --------------------------------------------------------------
+
+bool FileTextWriter(int message, void* data, const char* text, size_t length) {
+  FILE* f = static_cast<FILE*>(data);
+  if (!f) return true;
+  if (message == 5)
+    std::fputs(text, f);
+  else if (message == 4)
+    std::fputc('\f', f);
+  else if (message == 0)
+    std::fwrite(text, 1, length, f);
+  return true;
+}
+
+int FileCharReader(void* data, int) {
+  FILE* f = static_cast<FILE*>(data);
+  if (!f) return kEndOfInput;
+  for (;;) {
+    const int c = std::fgetc(f);
+    if (c == EOF) return kEndOfInput;
+    if (c != '\r') return c;
+  }
+}
+
+bool MemoryTextWriter(int message, void* data, const char* text, size_t) {
+  auto* out = static_cast<std::string*>(data);
+  if (message != 5 || !out) return true;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n') *out += '\r';
+    *out += *p;
+  }
+  return true;
+}
+
+bool FileRawWriter(int message, void* data, const char* text, size_t length) {
+  FILE* f = static_cast<FILE*>(data);
+  if (message == 5) length = std::strlen(text);
+  if (!f || std::fwrite(text, 1, length, f) != length) RaiseError(1808);
+  return true;
+}
+
+bool MemoryRawWriter(int message, void* data, const char* text, size_t length) {
+  auto* out = static_cast<std::string*>(data);
+  if (message == 5) length = std::strlen(text);
+  if (out) out->append(text, length);
+  return true;
+}
+
+bool IOUnitSinkWriter(int message, void* data, const char* text) {
+  IOUnit* u = ResolvedIOUnit(static_cast<IOUnit*>(data));
+  if (!u || !u->writer) return true;
+  return u->writer(message, u->data, text, std::strlen(text));
+}
+
+// ---- Standard units -----------------------------------------------------------
+
+void SetStandardStreams(FILE* in, FILE* out) {
+  g_std_in = in;
+  g_std_out = out;
+  if (IOUnit* k = FindIOUnit("KEYBOARD", kFindIfHasFile)) {
+    k->stream = in;
+    k->data = in;
+  }
+}
+
+bool ScreenWrite(int message, void*, const char* text, size_t) {
+  if (message == 5) std::fputs(text, g_std_out);
+  return true;
+}
+
+namespace {
+bool PrinterWrite(int message, void* data, const char* text, size_t length) {
+  if (message == 4) return true;
+  return ScreenWrite(message, data, text, length);
+}
+}  // namespace
+
+int KeyboardRead(void* data, int) {
+  FILE* in = static_cast<FILE*>(data);
+  if (!in) return kEndOfInput;
+  if (ResetPending()) {
+    // An error since the last character: drop what is left of the line.
+    SetResetPending(false);
+    IOUnit* k = FindIOUnit("KEYBOARD", kFindIfHasFile);
+    if (k && !k->at_line_start) {
+      int c;
+      do c = std::fgetc(in);
+      while (c != EOF && c != '\n');
+      if (c == '\n') return '\n';
+    }
+  }
+  for (;;) {
+    const int c = std::fgetc(in);
+    if (c == EOF) return kEndOfInput;
+    if (c != '\r') return c;
+  }
+}
+
+void RegisterStandardUnits() {
+  IOUnit* printer = AssignIOUnitFile("PRINTER", "PRINTER", 0xC3);
+  SetIOUnitCallbacks(printer, PrinterWrite, nullptr, nullptr);
+  IOUnit* screen = AssignIOUnitFile("SCREEN", "SCREEN", 0xC3);
+  SetIOUnitCallbacks(screen, ScreenWrite, nullptr, nullptr);
+  IOUnit* keyboard = AssignIOUnitFile("KEYBOARD", "KEYBOARD", 0x1C0);
+  SetIOUnitCallbacks(keyboard, nullptr, KeyboardRead, g_std_in);
+  // The stream makes it count as open; it is never closed.
+  keyboard->stream = g_std_in;
+  AssignIOUnitFile("OUTPUT", "OUTPUT", 0x43);
+  AssignIOUnitFile("INPUT", "INPUT", 0x40);
+  AssignIOUnitFile("PLOT", nullptr, 0x47);
+}
+
+// ---- Settings and path helpers -------------------------------------------------
+
+FilePromptHook SetFilePromptHook(FilePromptHook hook) {
+  const FilePromptHook old = g_prompt;
+  g_prompt = hook;
+  return old;
+}
+void SetIOBatchMode(bool batch) { g_batch = batch; }
+bool IOBatchMode() { return g_batch; }
+void SetDefaultDataDirectory(const std::string& dir) { g_data_dir = dir; }
+void SetProcedureDirectory(const std::string& dir) { g_proc_dir = dir; }
+
+std::string JoinDirectoryAndName(const std::string& dir, const std::string& name) {
+  if (dir.empty() || name.empty() || !IsBareName(name)) return name;
+  const char last = dir.back();
+  if (last == '/' || last == '\\' || last == ':') return dir + name;
+  return dir + "/" + name;
+}
+
+std::string SplitDirectoryFromPath(const std::string& path) {
+  const size_t cut = path.find_last_of("/\\:");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}

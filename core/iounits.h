@@ -1,0 +1,135 @@
+// Named I/O units: the records through which all text and data pass, the unit
+// table, opening and closing their streams, aliases, and the standard units.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// The reader's end-of-input character.
+constexpr int kEndOfInput = 0xFFFF;
+
+// Writer: message 5 writes a line, 4 starts a new page, 0 writes length raw
+// bytes. False means the user asked to interrupt.
+using IOUnitWriter = bool (*)(int message, void* data, const char* text, size_t length);
+// Reader: the next character, kEndOfInput at the end. prompt is the prompt
+// kind at the start of a line (1 new statement, 2 continuation), else 0.
+using IOUnitReader = int (*)(void* data, int prompt);
+
+// Mode bits.
+enum : int32_t {
+  kUnitWrite = 0x1,
+  kUnitCreate = 0x2,
+  kUnitBinary = 0x4,
+  kUnitShared = 0x8,
+  kUnitAppend = 0x10,
+  kUnitExclusive = 0x20,
+  kUnitPermanent = 0x40,
+  kUnitFixed = 0x80,
+  kUnitNoEcho = 0x100,
+  kUnitQuietFail = 0x200,
+  kUnitProcRetry = 0x400,
+  kUnitAccessBits = 0xF,
+};
+
+constexpr size_t kUnitNameLength = 16;
+
+// Lives outside the workspace pool: a reset never frees a unit.
+struct IOUnit {
+  IOUnit* next = nullptr;
+  IOUnit* alias = nullptr;
+  IOUnit* resolved = nullptr;
+  IOUnitWriter writer = nullptr;
+  IOUnitReader reader = nullptr;
+  void* data = nullptr;
+  int32_t mode = 0;
+  FILE* stream = nullptr;
+  int8_t status = 0;
+  char name[kUnitNameLength + 1] = {};
+  std::string file;
+  bool at_line_start = true;
+  bool at_end = false;
+  bool no_echo = false;
+  int64_t line_offset = 0;
+  int32_t line = 1;
+};
+
+// ---- One record --------------------------------------------------------
+void InitIOUnit(IOUnit* unit);
+void SetIOUnitName(IOUnit* unit, const char* name);
+void SetIOUnitCallbacks(IOUnit* unit, IOUnitWriter writer, IOUnitReader reader, void* data);
+// The end of the unit's alias chain (the unit itself without an alias).
+IOUnit* ResolvedIOUnit(IOUnit* unit);
+void RewindIOUnit(IOUnit* unit);
+// Opens the unit's file in the mode's access; returns the status byte
+// (positive open, -1 opened through the prompt, 0 or below failed).
+int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind);
+IOUnit* CloseIOUnit(IOUnit* unit);
+void CloseIOUnitStream(IOUnit* unit);
+bool StreamHasData(FILE* stream);
+int64_t StreamSize(FILE* stream);
+
+// ---- The unit table -----------------------------------------------------
+enum FindHow { kFindMustExist = 0, kFindCreate = 1, kFindIfHasFile = 2 };
+IOUnit* FindIOUnit(const char* name, int how);
+IOUnit* AssignIOUnitFile(const char* name, const char* file, int32_t mode);
+void DeleteIOUnit(IOUnit* unit);
+IOUnit* OpenIOUnit(const char* name, int32_t mode, int prompt);
+IOUnit* ReopenIOUnit(const char* name, int32_t mode);
+IOUnit* OpenIOUnitFile(const char* name, const char* file, int32_t mode);
+void AliasIOUnit(const char* name, const char* target, bool close_first);
+void ResolveIOUnitAliases(bool reopen_standard);
+[[noreturn]] void ReportModeConflict(const char* name, int32_t mode);
+void WriteToIOUnit(IOUnit* unit, const void* bytes, size_t length);
+void RenameUnitFile(IOUnit* unit, const char* new_name);
+std::string GetUnitFileName(const IOUnit* unit);
+IOUnit* OpenSourceIOUnit(const char* unit_name, const char* file_name, const char* directory);
+std::string GetCurrentSourceDirectory();
+// Around an instruction that reads data from the current data unit.
+bool BeginReadingIOUnit();
+void EndReadingIOUnit();
+void AppendPlotRecording(FILE* recording);
+// Copies source into destination; a read or write failure is an error.
+void CopyFileContents(FILE* destination, FILE* source, bool append);
+// Frees every unit (program end and tests).
+void DeleteAllIOUnits();
+// First unit of the table (newest first).
+IOUnit* FirstIOUnit();
+
+extern int32_t ReadingDeviceFlag;
+
+// ---- Callbacks ----------------------------------------------------------
+bool FileTextWriter(int message, void* data, const char* text, size_t length);
+int FileCharReader(void* data, int prompt);
+// Memory units: data is a std::string* that collects the bytes.
+bool MemoryTextWriter(int message, void* data, const char* text, size_t length);
+bool FileRawWriter(int message, void* data, const char* text, size_t length);
+bool MemoryRawWriter(int message, void* data, const char* text, size_t length);
+// An output sink (core/output.h) over a unit: data is the IOUnit*; writes
+// through the writer at the end of its alias chain.
+bool IOUnitSinkWriter(int message, void* data, const char* text);
+
+// ---- Standard units (headless program) -----------------------------------
+// SCREEN and PRINTER write standard output, KEYBOARD reads standard input
+// line by line; OUTPUT, INPUT and PLOT are made with their modes.
+void RegisterStandardUnits();
+bool ScreenWrite(int message, void* data, const char* text, size_t length);
+int KeyboardRead(void* data, int prompt);
+// Where KEYBOARD and SCREEN read and write (tests point them at files).
+void SetStandardStreams(FILE* in, FILE* out);
+
+// ---- Settings and hooks ---------------------------------------------------
+// The file prompt: (unit name, in/out file name, mode, file kind) -> status;
+// 0 or 255 cancel. Without a hook (headless) a prompt is a cancel.
+using FilePromptHook = int (*)(const char* unit, std::string& file, int32_t mode, int file_kind);
+FilePromptHook SetFilePromptHook(FilePromptHook hook);
+void SetIOBatchMode(bool batch);
+bool IOBatchMode();
+// The default data directory (environment option PAT) and the procedure
+// library directory searched with mode bit 0x400.
+void SetDefaultDataDirectory(const std::string& dir);
+void SetProcedureDirectory(const std::string& dir);
+
+// Path helpers.
+std::string JoinDirectoryAndName(const std::string& dir, const std::string& name);
+std::string SplitDirectoryFromPath(const std::string& path);

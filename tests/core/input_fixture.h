@@ -1,0 +1,87 @@
+// Shared set-up for the tests of the character input, the input-source stack,
+// I/O units and field tokens: a clean unit table and reader, and a scratch
+// folder for real files.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/fieldtokens.h"
+#include "core/inputstack.h"
+#include "core/iounits.h"
+
+class InputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAll();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("molv_input_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    ResetAll();
+    std::filesystem::remove_all(dir_);
+  }
+  static void ResetAll() {
+    ResetInputStack();
+    DeleteAllIOUnits();
+    DataReader() = DataReaderState{};
+    InputSetUpcase(false);
+    InputSetContinuation(false);
+    InputSetNewlineHolding(true);
+    InputClearEndFlag();
+    SetInterpreterMode(kModeTopLevel);
+    SetIOBatchMode(false);
+    SetInputEchoCallback(nullptr);
+    SetEndOfInputCallback(EndOfInputCallback);
+    SetProgramExitHook(nullptr);
+    SetStandardStreams(stdin, stdout);
+    SetDefaultDataDirectory("");
+    SetProcedureDirectory("");
+  }
+  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+    return Path(name);
+  }
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Opens a file unit for reading and pushes it as the interactive level, so
+  // that INPUT reads it.
+  IOUnit* PushFile(const char* unit, const std::string& file, int flags = kInputInteractive) {
+    OpenIOUnitFile(unit, file.c_str(), 0);
+    IOUnit* u = OpenIOUnit(unit, 0, 0);
+    EXPECT_GT(u->status, 0) << file;
+    PushInputUnit(u, flags);
+    return u;
+  }
+  // Reads text through the command reader from a memory unit.
+  IOUnit* PushText(const std::string& text) {
+    WriteFile("text.txt", text);
+    return PushFile("TEXT", Path("text.txt"));
+  }
+
+  std::filesystem::path dir_;
+};
+
+// The error number a call unwinds with, 0 when it returns.
+template <class F>
+int32_t ErrorOf(F&& f) {
+  try {
+    ErrorTrapScope trap;
+    f();
+  } catch (const InterpreterUnwind& u) {
+    return u.code;
+  }
+  return 0;
+}
