@@ -249,7 +249,8 @@ void DeleteIOUnit(IOUnit* unit) {
     if (u->alias == unit) u->alias = nullptr;
     if (u->resolved == unit) u->resolved = nullptr;
   }
-  CloseIOUnitStream(unit);
+  // A device unit's stream is borrowed (standard input, a window).
+  if (!(unit->mode & kUnitFixed)) CloseIOUnitStream(unit);
   delete unit;
 }
 
@@ -257,7 +258,7 @@ void DeleteAllIOUnits() {
   while (g_units) {
     IOUnit* u = g_units;
     g_units = u->next;
-    CloseIOUnitStream(u);
+    if (!(u->mode & kUnitFixed)) CloseIOUnitStream(u);
     delete u;
   }
 }
