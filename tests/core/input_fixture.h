@@ -20,6 +20,9 @@
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Quiet errors: message and unwind, no reset, so a test sees the state
+    // at the point of the error.
+    saved_mode_ = SetErrorMode(kErrorQuiet);
     ResetAll();
     dir_ = std::filesystem::temp_directory_path() /
            ("molv_input_" + std::to_string(::getpid()) + "_" +
@@ -29,6 +32,7 @@ class InputTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetAll();
+    SetErrorMode(saved_mode_);
     std::filesystem::remove_all(dir_);
   }
   static void ResetAll() {
@@ -73,6 +77,7 @@ class InputTest : public ::testing::Test {
   }
 
   std::filesystem::path dir_;
+  ErrorMode saved_mode_ = kErrorNormal;
 };
 
 // The error number a call unwinds with, 0 when it returns.

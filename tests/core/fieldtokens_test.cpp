@@ -1,0 +1,219 @@
+#include <climits>
+#include <cmath>
+
+#include "core/missing.h"
+#include "tests/core/input_fixture.h"
+
+namespace {
+
+int Classify(const std::string& text) {
+  SetFieldToken(text.data(), text.size());
+  return ClassifyFieldToken();
+}
+
+TEST(FieldTokens, ClassificationTable) {
+  struct Case {
+    const char* text;
+    int cls;
+  } cases[] = {
+      {"12", 1},           {"-7", 1},          {"+3", 1},            {"12.5", 2},         {"1.5D3", 2},
+      {"2.5e-3", 2},       {".5", 2},          {"1990:4", 5},        {"1990Q4", 5},       {"1990q4", 5},
+      {"1990M12", 5},      {"1990-4", 5},      {"1990/4", 5},        {"1990P2", 5},       {"1990:4:15", 6},
+      {"1990/4/15", 6},    {"1990:4-15", 7},   {"1990X4", 7},        {"'1990:4'", 5},     {"'1990:4", 5},
+      {"\"1990:4\"", 5},   {"^1990", 4},       {"'1990'", 4},        {"'1990:4:15'", 6},  {"NA", 3},
+      {"na", 3},           {"Na", 3},          {"N/A", 3},           {".", 3},            {".X", 3},
+      {".XY", 3},          {".XYZ", 7},        {"'NA'", 3},          {"'.'", 3},          {"'.A'", 3},
+      {"nA", 7},           {"", 9},            {"   ", 9},            {"' '", 8},
+      {"ABC", 7},          {"12abc", 7},       {"'text'", 7},        {"nan", 7},          {"inf", 7},
+      {"0x1A", 7},         {"1e999", 7},       {"99999999999", 2},   {"1990:99999999999", 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Classify(c.text), c.cls) << "[" << c.text << "]";
+  EXPECT_STREQ(GetTokenClassName(1), "INTEGER");
+  EXPECT_STREQ(GetTokenClassName(2), "REAL");
+  EXPECT_STREQ(GetTokenClassName(3), "NA");
+  for (int d : {4, 5, 6}) EXPECT_STREQ(GetTokenClassName(d), "DATE");
+  EXPECT_STREQ(GetTokenClassName(7), "LITERAL");
+  EXPECT_STREQ(GetTokenClassName(8), "BLANKS");
+  EXPECT_STREQ(GetTokenClassName(9), "EMPTY");
+  EXPECT_STREQ(GetTokenClassName(0), "UNKNOWN");
+  EXPECT_STREQ(GetTokenClassName(10), "UNKNOWN");
+}
+
+TEST(FieldTokens, NumbersAndDates) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {{"12", 12}, {"1.5D3", 1500}, {"-2.5e1", -25}, {"7abc", 7}};
+  for (const Case& c : cases) {
+    SetFieldToken(c.text, std::strlen(c.text));
+    EXPECT_EQ(ParseFieldNumber(), c.value) << c.text;
+  }
+  for (const char* bad : {"NA", "abc", "1e999", "", "nan"}) {
+    SetFieldToken(bad, std::strlen(bad));
+    EXPECT_TRUE(IsMissing(ParseFieldNumber())) << bad;
+  }
+  const double code = -999;
+  DataReader().na_code = &code;
+  SetFieldToken("-999", 4);
+  EXPECT_TRUE(IsMissing(ParseFieldNumber()));
+  SetFieldToken("-998", 4);
+  EXPECT_EQ(ParseFieldNumber(), -998);
+  DataReader().na_code = nullptr;
+
+  FieldDate d;
+  SetFieldToken("'1990:4:15'", 11);
+  ASSERT_TRUE(ParseFieldDate(&d));
+  EXPECT_EQ(d.year, 1990);
+  EXPECT_EQ(d.period, 4);
+  EXPECT_EQ(d.day, 15);
+  EXPECT_EQ(d.separator, ':');
+  SetFieldToken("1990Q3", 6);
+  ASSERT_TRUE(ParseFieldDate(&d));
+  EXPECT_EQ(d.period, 3);
+  EXPECT_EQ(d.separator, 'Q');
+  SetFieldToken("'2001'", 6);
+  ASSERT_TRUE(ParseFieldDate(&d));
+  EXPECT_EQ(d.year, 2001);
+  EXPECT_EQ(d.period, 1);
+  SetFieldToken("2001", 4);
+  EXPECT_FALSE(ParseFieldDate(&d));
+}
+
+TEST(FieldTokens, TrimQuoteCopyAndLimit) {
+  SetFieldToken("'  label '' ", 12);
+  EXPECT_STREQ(TrimFieldToken(), "label");
+  QuoteFieldToken();
+  EXPECT_STREQ(FieldToken, "'label'");
+  char out[4];
+  CopyFieldToken(out, 3);
+  EXPECT_STREQ(out, "lab");
+  // Over-long texts are reported and cut, never written past the token.
+  const std::string long_text(300, 'w');
+  EXPECT_FALSE(SetFieldToken(long_text.data(), long_text.size()));
+  EXPECT_EQ(std::strlen(FieldToken), kFieldTokenMax);
+  QuoteFieldToken();
+  EXPECT_EQ(std::strlen(FieldToken), kFieldTokenMax);
+  EXPECT_EQ(FieldToken[kFieldTokenMax - 1], '\'');
+  EXPECT_EQ(Classify(std::string(kFieldTokenMax, ' ').replace(0, 1, "'")), 8);
+}
+
+TEST(StringValues, StorageIsKeptOrReplaced) {
+  StringRecord r;
+  InitStringRecord(&r);
+  EXPECT_EQ(CopyStringToTemp(&r), "");
+  SetStringValue(&r, "a longer text");
+  const char* first = r.text;
+  EXPECT_EQ(r.capacity, 13);
+  SetStringValue(&r, "short");
+  EXPECT_EQ(r.text, first);
+  EXPECT_EQ(r.capacity, 13);
+  EXPECT_EQ(CopyStringToTemp(&r), "short");
+  SetStringValue(&r, nullptr);
+  EXPECT_STREQ(r.text, "");
+  const std::string big(100000, 's');
+  SetStringValue(&r, big.c_str());
+  EXPECT_EQ(r.capacity, 100000);
+  EXPECT_EQ(CopyStringToTemp(&r), big);
+  // A length beyond the 32-bit capacity is refused before anything is read.
+  const ErrorMode old = SetErrorMode(kErrorQuiet);
+  EXPECT_EQ(ErrorOf([&] { SetStringValue(&r, "x", static_cast<size_t>(INT32_MAX) + 5); }), 1504);
+  SetErrorMode(old);
+  EXPECT_EQ(CopyStringToTemp(&r), big);
+  FreeStringRecord(&r);
+  EXPECT_EQ(r.text, nullptr);
+  EXPECT_EQ(r.capacity, 0);
+}
+
+class FieldScan : public InputTest {
+ protected:
+  std::vector<std::string> ScanAll(const std::string& text) {
+    IOUnit* u = PushText(text);
+    DataReader().unit = u;
+    BindReadUnitStream();
+    std::vector<std::string> out;
+    while (NextInputField()) out.emplace_back(FieldToken);
+    return out;
+  }
+};
+
+TEST_F(FieldScan, FieldsAcrossLines) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(ScanAll("1 , 2\n1 2\n"), (V{"1", "2", "1", "2"}));
+  ResetAll();
+  EXPECT_EQ(ScanAll("1,,3\n\n\n,4,\n5\t6"), (V{"1", "", "3", "", "4", "5", "6"}));
+  ResetAll();
+  EXPECT_EQ(ScanAll("'a b, c'x \"q\" ^caret^\n"), (V{"'a b, c'x", "\"q\"", "^caret^"}));
+}
+
+TEST_F(FieldScan, OverlongFieldIsCutAndReported) {
+  const std::string text = std::string(300, 'L') + " next\n";
+  const auto fields = ScanAll(text);
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0], std::string(kFieldTokenMax, 'L'));
+  EXPECT_EQ(fields[1], "next");
+  EXPECT_EQ(LastErrorNumber(), 1836);
+}
+
+TEST_F(InputTest, ReadArrayFromInputShapes) {
+  WriteFile("fix.prg",
+            "FIX RECT A(2,3)\n"
+            "1 2 3\n"
+            "4 NA 6\n"
+            "FIX SYM S(3)\n"
+            "1\n2 3\n4 5 6\n"
+            "FIX INTEGER VECTOR V(3)\n"
+            "7 8\n9 10\n"
+            "NEXT\n"
+            "FIX VECTOR W(4)\n"
+            "1 2\n");
+  PushFile("PROG", Path("fix.prg"), kInputInteractive | kInputEcho);
+  // As the FIX handler: read the instruction's line, its newline left pending.
+  auto next_instruction = [] {
+    InputUnreadChar('\n');
+    EXPECT_EQ(SkipToNextStatement(), 'F');
+    while (InputGetChar() != '\n') {
+    }
+  };
+  next_instruction();
+  double rect[6];
+  ASSERT_TRUE(ReadArrayFromInput(0x22, 2, 3, rect));
+  EXPECT_EQ(rect[0], 1);
+  EXPECT_EQ(rect[1], 4);
+  EXPECT_EQ(rect[2], 2);
+  EXPECT_TRUE(IsMissing(rect[3]));
+  EXPECT_EQ(rect[4], 3);
+  EXPECT_EQ(rect[5], 6);
+  EXPECT_EQ(ReadingDeviceFlag, 0);
+  EXPECT_EQ(GetInputDepth(), 1);
+
+  next_instruction();
+  double sym[6];
+  ASSERT_TRUE(ReadArrayFromInput(0x32, 3, 3, sym));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(sym[i], i + 1);
+
+  next_instruction();
+  int32_t vec[3];
+  ASSERT_TRUE(ReadArrayFromInput(0x11, 3, 1, vec));
+  EXPECT_EQ(vec[0], 7);
+  EXPECT_EQ(vec[2], 9);
+  // The rest of the last values line is dropped; the pending newline of the
+  // instruction's line comes back, and reading goes on after the values.
+  EXPECT_EQ(SkipToNextStatement(), 'N');
+  EXPECT_EQ(ResolvedIOUnit(CurrentInputUnit())->line, 11);
+  InputSkipLine(false);
+
+  while (InputGetChar() != '\n') {
+  }
+  double w[4];
+  EXPECT_FALSE(ReadArrayFromInput(0x12, 4, 1, w));  // short input
+  EXPECT_EQ(GetInputDepth(), 1);
+}
+
+TEST_F(InputTest, IntegerArrayRefusesNonIntegers) {
+  WriteFile("i.prg", "1 2.5\n");
+  PushFile("PROG", Path("i.prg"));
+  int32_t v[2];
+  EXPECT_EQ(ErrorOf([&] { ReadArrayFromInput(0x11, 2, 1, v); }), 1840);
+}
+
+}  // namespace

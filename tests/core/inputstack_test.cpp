@@ -1,0 +1,159 @@
+#include "tests/core/input_fixture.h"
+
+namespace {
+
+int g_exits = 0;
+void CountExit() { ++g_exits; }
+
+TEST_F(InputTest, FifteenLevelsWorkTheSixteenthIsError1021) {
+  RegisterStandardUnits();
+  std::FILE* in = std::tmpfile();
+  SetStandardStreams(in, stdout);
+  PushInputUnit(FindIOUnit("KEYBOARD", kFindMustExist), kInputInteractive | kInputEcho);
+  // Each file sources the next, as SOURCE does: named SOURCE(depth).
+  for (int i = 1; i <= 15; ++i) WriteFile("f" + std::to_string(i) + ".src", "X" + std::to_string(i) + "\n");
+  for (int i = 1; i < 15; ++i) {
+    const std::string unit = "SOURCE(" + std::to_string(GetInputDepth()) + ")";
+    IOUnit* u = OpenSourceIOUnit(unit.c_str(), ("f" + std::to_string(i) + ".src").c_str(), dir_.c_str());
+    ASSERT_GT(u->status, 0);
+    EXPECT_EQ(ErrorOf([&] { PushInputUnit(u, kInputInteractive | kInputCloseOnPop); }), 0) << i;
+  }
+  EXPECT_EQ(GetInputDepth(), 15);
+  EXPECT_EQ(GetCurrentSourceDirectory(), dir_.string() + "/");
+  EXPECT_EQ(InputGetChar(), 'X');
+  EXPECT_EQ(InputGetChar(), '1');
+  EXPECT_EQ(InputGetChar(), '4');
+  IOUnit* last = OpenSourceIOUnit("SOURCE(15)", "f15.src", dir_.c_str());
+  EXPECT_EQ(ErrorOf([&] { PushInputUnit(last, kInputInteractive | kInputCloseOnPop); }), 1021);
+  EXPECT_EQ(GetInputDepth(), 15);
+
+  // Error recovery pops back to the keyboard level and closes the files.
+  IOUnit* deep = FindIOUnit("SOURCE(14)", kFindMustExist);
+  PopInputSources(false);
+  EXPECT_EQ(GetInputDepth(), 1);
+  EXPECT_EQ(deep->stream, nullptr);
+  EXPECT_EQ(deep->line, 2);  // the rest of its line was dropped first
+  EXPECT_EQ(CurrentInputUnit(), FindIOUnit("KEYBOARD", kFindMustExist));
+  EXPECT_EQ(ResolvedIOUnit(FindIOUnit("INPUT", kFindMustExist)), FindIOUnit("KEYBOARD", kFindMustExist));
+  std::fclose(in);
+}
+
+TEST_F(InputTest, ExhaustedSourceFileReturnsToLevelBelow) {
+  WriteFile("main.prg", "AB\nCD\n");
+  WriteFile("inc.src", "12\n34");  // no final newline
+  PushFile("MAIN", Path("main.prg"), kInputInteractive | kInputEcho);
+  EXPECT_EQ(InputGetChar(), 'A');
+  InputUnreadChar('\n');  // pending newline of the level below
+  IOUnit* inc = OpenSourceIOUnit("SOURCE(1)", "inc.src", dir_.c_str());
+  PushInputUnit(inc, kInputInteractive | kInputCloseOnPop);
+  EXPECT_EQ(ResolvedIOUnit(FindIOUnit("INPUT", kFindMustExist)), inc);
+  std::string text;
+  for (int c; (c = InputGetChar()) != 0;) {
+    if (c == '\n') InputSkipLine(false);
+    text += static_cast<char>(c);
+  }
+  EXPECT_EQ(text, "12\n34\n");  // the missing final newline is supplied
+  EXPECT_EQ(GetInputDepth(), 1);
+  EXPECT_EQ(inc->stream, nullptr);
+  EXPECT_EQ(ResolvedIOUnit(FindIOUnit("INPUT", kFindMustExist)), FindIOUnit("MAIN", kFindMustExist));
+  // The level below gets back what it had pushed back, then its own text.
+  EXPECT_EQ(InputSkipLine(false), '\n');
+  EXPECT_EQ(InputGetChar(), 'B');
+}
+
+TEST_F(InputTest, CrlfAndLfCountLinesAlike) {
+  for (const char* eol : {"\n", "\r\n"}) {
+    WriteFile("l.txt", std::string("a") + eol + "bb" + eol + eol + "c");
+    IOUnit* u = PushFile("L", Path("l.txt"));
+    std::string text;
+    std::vector<int64_t> offsets;
+    for (int c; (c = ReadInputChar()) != kEndOfInput;) {
+      text += static_cast<char>(c);
+      if (c == '\n') offsets.push_back(u->line_offset);
+    }
+    EXPECT_EQ(text, "a\nbb\n\nc\n") << (eol[0] == '\r' ? "CRLF" : "LF");
+    EXPECT_EQ(u->line, 5);
+    const int64_t w = eol[0] == '\r' ? 2 : 1;
+    EXPECT_EQ(offsets[2], 1 + 2 + 3 * w);
+    // Seeking back to a recorded line start reads from there.
+    SeekInputPosition(offsets[0], 2);
+    EXPECT_EQ(InputGetChar(), 'b');
+    EXPECT_EQ(u->line, 2);
+    PopInputSources(false);
+    ResetInputStack();
+  }
+}
+
+TEST_F(InputTest, EchoSeesEveryCharacterWithLineStart) {
+  static std::string echoed;
+  echoed.clear();
+  SetInputEchoCallback([](int ch, bool at_start) {
+    if (at_start) echoed += '|';
+    echoed += static_cast<char>(ch);
+  });
+  WriteFile("e.txt", "ab\ncd\n");
+  PushFile("E", Path("e.txt"), kInputInteractive | kInputEcho);
+  EXPECT_TRUE(InputEchoState());
+  SkipRawLine();
+  SkipRawLine();
+  EXPECT_EQ(echoed, "|ab\n|cd\n");
+  // A no-echo unit turns the level's echo off.
+  AssignIOUnitFile("Q", Path("e.txt").c_str(), kUnitNoEcho);
+  PushInputUnit(OpenIOUnit("Q", 0, 0), kInputEcho);
+  EXPECT_FALSE(InputEchoState());
+  PopInputSource();
+  EXPECT_TRUE(InputEchoState());
+}
+
+TEST_F(InputTest, PoppingTheLastLevelAsksToExit) {
+  g_exits = 0;
+  SetProgramExitHook(CountExit);
+  WriteFile("a.txt", "x\n");
+  PushFile("A", Path("a.txt"), kInputInteractive);
+  PopInputSource();
+  EXPECT_EQ(g_exits, 1);
+  EXPECT_EQ(GetInputDepth(), 0);
+}
+
+// A compiled block: header words {keep, start offset, length, -, line table
+// offset}, then code words, then the line table as int32 pairs.
+struct FakeBlock {
+  int64_t words[16] = {};
+  FakeBlock(int64_t first_word) {
+    words[0] = 1;
+    words[1] = 6;
+    words[2] = 10;
+    words[4] = 10;
+    words[6] = first_word;
+    int32_t* table = reinterpret_cast<int32_t*>(&words[10]);
+    table[0] = 0, table[1] = 1, table[2] = -1;
+  }
+};
+
+TEST_F(InputTest, CodeLevelsKeepPositionsAndAreFoundFromAbove) {
+  WriteFile("a.txt", "x\n");
+  PushFile("A", Path("a.txt"), kInputInteractive);
+  FakeBlock outer(70), inner(80);
+  PushInputCode(nullptr, outer.words);
+  EXPECT_EQ(GetInterpreterMode(), kModeRunning);
+  EXPECT_EQ(CurrentCode().position, &outer.words[6]);
+  CurrentCode().position = &outer.words[7];
+  PushInputCode(nullptr, inner.words);
+  EXPECT_EQ(InputLevel(1)->position, &outer.words[7]);  // saved at the push
+  EXPECT_EQ(InputLevel(2)->line_table[1], 1);
+  InputUnreadChar('q');  // belongs to the inner level
+  int64_t** found = FindEnclosingCodeLevel([](int64_t w) { return w == 0; });
+  EXPECT_NE(found, nullptr);
+  EXPECT_EQ(CurrentCode().begin, outer.words);
+  EXPECT_EQ(PushbackTop(), PushbackBase());
+  RestoreCodeLevels();
+  EXPECT_EQ(CurrentCode().begin, inner.words);
+  EXPECT_EQ(FindEnclosingCodeLevel([](int64_t w) { return w == 99; }), nullptr);
+  RestoreCodeLevels();
+  PopInputSource();
+  EXPECT_EQ(CurrentCode().begin, outer.words);
+  PopInputSource();
+  EXPECT_EQ(GetInterpreterMode(), kModeTopLevel);
+}
+
+}  // namespace
