@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/iounits.h"
+#include "core/typecodes.h"
 
 // Input filter: true when it swallowed the character. Statement-end test.
 using InputFilterFn = bool (*)(int ch);
@@ -55,3 +56,13 @@ size_t PushbackTop();
 size_t PushbackBase();
 void SetPushbackBase(size_t base);
 void SetPushbackTop(size_t top);
+
+// Type names read from the statement being compiled.
+class CommandReaderTypeSource : public TypeNameSource {
+ public:
+  int GetChar() override {
+    const int ch = InputGetChar();
+    return ch == kEndOfInput ? -1 : ch;
+  }
+  void UngetChar(int c) override { InputUnreadChar(c); }
+};

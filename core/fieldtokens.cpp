@@ -10,7 +10,9 @@
 #include "core/charinput.h"
 #include "core/errors.h"
 #include "core/inputstack.h"
+#include "core/mem.h"
 #include "core/missing.h"
+#include "core/typecodes.h"
 
 char FieldToken[kFieldTokenMax + 1] = {};
 
@@ -378,8 +380,8 @@ void BindReadUnitStream() {
 }
 
 bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data) {
-  const int base = type_code < 256 ? (type_code & 0xF) : (type_code & 0xFF);
-  const int shape = type_code < 256 ? ((type_code >> 4) & 0xF) : ((type_code >> 8) & 0xFF);
+  const int base = TypeBase(type_code);
+  const int shape = TypeAggregate(type_code);
   if ((base != 1 && base != 2) || shape < 1 || shape > 3 || rows < 0 || columns < 0) return false;
   IOUnit* const saved_unit = g_reader.unit;
   g_reader.unit = FindIOUnit("INPUT", kFindMustExist);
@@ -431,7 +433,7 @@ void InitStringRecord(StringRecord* record) {
 }
 
 void FreeStringRecord(StringRecord* record) {
-  std::free(record->text);
+  if (record->text) MemFreePerm(record->text);
   record->text = nullptr;
   record->capacity = 0;
 }
@@ -445,12 +447,10 @@ const char* SetStringValue(StringRecord* record, const char* text, size_t length
   // The capacity is a 32-bit count.
   if (length > static_cast<size_t>(INT32_MAX) - 1) RaiseOutOfMemory(static_cast<int64_t>(length));
   if (record->capacity == 0 || static_cast<size_t>(record->capacity) < length || !record->text) {
-    std::free(record->text);
+    if (record->text) MemFreePerm(record->text);
     record->text = nullptr;
     record->capacity = 0;
-    char* block = static_cast<char*>(std::malloc(length + 1));
-    if (!block) RaiseOutOfMemory(static_cast<int64_t>(length + 1));
-    record->text = block;
+    record->text = static_cast<char*>(MemAllocPerm(static_cast<int64_t>(length) + 1, 1));
     record->capacity = static_cast<int32_t>(length);
   }
   if (length) std::memcpy(record->text, text, length);
@@ -458,6 +458,10 @@ const char* SetStringValue(StringRecord* record, const char* text, size_t length
   return record->text;
 }
 
-std::string CopyStringToTemp(const StringRecord* record) {
-  return record->text ? std::string(record->text) : std::string();
+char* CopyStringToTemp(const StringRecord* record) {
+  const size_t n = record->text ? std::strlen(record->text) : 0;
+  char* copy = static_cast<char*>(MemAllocTemp(static_cast<int64_t>(n) + 1, 1));
+  if (n) std::memcpy(copy, record->text, n);
+  copy[n] = '\0';
+  return copy;
 }

@@ -69,7 +69,7 @@ void BindReadUnitStream();
 // input ends before the array is full.
 bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data);
 
-// STRING variable storage.
+// STRING variable storage: the text lives in the permanent pool.
 struct StringRecord {
   char* text = nullptr;
   uint8_t spare = 0;
@@ -79,4 +79,5 @@ void InitStringRecord(StringRecord* record);
 void FreeStringRecord(StringRecord* record);
 const char* SetStringValue(StringRecord* record, const char* text);
 const char* SetStringValue(StringRecord* record, const char* text, size_t length);
-std::string CopyStringToTemp(const StringRecord* record);
+// A copy of the text in the current temporary level ("" when none).
+char* CopyStringToTemp(const StringRecord* record);

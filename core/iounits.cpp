@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/fieldtokens.h"
 #include "core/inputstack.h"
+#include "core/names.h"
 #include "core/output.h"
 
 int32_t ReadingDeviceFlag = 0;
@@ -24,17 +25,7 @@ FILE* g_std_out = stdout;
 int g_reading_level = -1;
 
 // Names compare as 16-character names, trailing blanks equal, case ignored.
-bool SameUnitName(const char* a, const char* b) {
-  size_t i = 0;
-  for (; i < kUnitNameLength && a[i] && b[i]; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  if (i == kUnitNameLength) return true;
-  for (size_t j = i; j < kUnitNameLength && a[j]; ++j)
-    if (a[j] != ' ') return false;
-  for (size_t j = i; j < kUnitNameLength && b[j]; ++j)
-    if (b[j] != ' ') return false;
-  return true;
-}
+bool SameUnitName(const char* a, const char* b) { return NameEqual(a, b); }
 
 bool IsBareName(const std::string& name) {
   return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&

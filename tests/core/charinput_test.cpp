@@ -171,3 +171,12 @@ TEST(CharInputPure, KeysAndSubstrings) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(InputTest, TypeNamesFromTheStatement) {
+  PushText("rect[integer] x\n");
+  CommandReaderTypeSource source;
+  EXPECT_EQ(ParseTypeName(source), 0x21);
+  EXPECT_EQ(InputSkipBlanks(), 'x');
+}
+}  // namespace

@@ -100,25 +100,25 @@ TEST(FieldTokens, TrimQuoteCopyAndLimit) {
 TEST(StringValues, StorageIsKeptOrReplaced) {
   StringRecord r;
   InitStringRecord(&r);
-  EXPECT_EQ(CopyStringToTemp(&r), "");
+  EXPECT_EQ(std::string(CopyStringToTemp(&r)), "");
   SetStringValue(&r, "a longer text");
   const char* first = r.text;
   EXPECT_EQ(r.capacity, 13);
   SetStringValue(&r, "short");
   EXPECT_EQ(r.text, first);
   EXPECT_EQ(r.capacity, 13);
-  EXPECT_EQ(CopyStringToTemp(&r), "short");
+  EXPECT_EQ(std::string(CopyStringToTemp(&r)), "short");
   SetStringValue(&r, nullptr);
   EXPECT_STREQ(r.text, "");
   const std::string big(100000, 's');
   SetStringValue(&r, big.c_str());
   EXPECT_EQ(r.capacity, 100000);
-  EXPECT_EQ(CopyStringToTemp(&r), big);
+  EXPECT_EQ(std::string(CopyStringToTemp(&r)), big);
   // A length beyond the 32-bit capacity is refused before anything is read.
   const ErrorMode old = SetErrorMode(kErrorQuiet);
   EXPECT_EQ(ErrorOf([&] { SetStringValue(&r, "x", static_cast<size_t>(INT32_MAX) + 5); }), 1504);
   SetErrorMode(old);
-  EXPECT_EQ(CopyStringToTemp(&r), big);
+  EXPECT_EQ(std::string(CopyStringToTemp(&r)), big);
   FreeStringRecord(&r);
   EXPECT_EQ(r.text, nullptr);
   EXPECT_EQ(r.capacity, 0);
