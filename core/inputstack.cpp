@@ -120,21 +120,26 @@ void PopInputSource() {
     RequestExit();
     return;
   }
-  --g_depth;
-  if (g_depth == 0) {
+  if (g_depth == 1) {
+    g_depth = 0;
     RequestExit();
     return;
   }
-  InputSourceEntry& level = g_levels[g_depth];
+  InputSourceEntry& level = g_levels[g_depth - 1];
+  if (level.kind == 1 && !ResolvedIOUnit(level.unit)->at_line_start) {
+    // Dropped while the level is still on the stack, so that an end of input
+    // met here cannot pop the level below.
+    IOUnit* saved = g_current_input;
+    g_current_input = level.unit;
+    const EndOfInputFn saved_end = g_end_of_input;
+    g_end_of_input = nullptr;
+    SkipRawLine();
+    g_end_of_input = saved_end;
+    g_current_input = saved;
+  }
+  --g_depth;
   if (level.kind == 1) {
     IOUnit* u = ResolvedIOUnit(level.unit);
-    if (!u->at_line_start) {
-      // The popped unit is still the current one while its line is dropped.
-      IOUnit* saved = g_current_input;
-      g_current_input = level.unit;
-      SkipRawLine();
-      g_current_input = saved;
-    }
     if (level.close_on_pop && !(u->mode & kUnitFixed)) CloseIOUnit(u);
   } else if (level.begin && level.begin[0] == 0 && g_code_freer) {
     g_code_freer(level.code);

@@ -222,6 +222,8 @@ IOUnit* FindIOUnit(const char* name, int how) {
 
 IOUnit* AssignIOUnitFile(const char* name, const char* file, int32_t mode) {
   IOUnit* u = FindIOUnit(name, kFindCreate);
+  // The reset forgets the stream: close it rather than leak it.
+  if (!(u->mode & kUnitFixed)) CloseIOUnitStream(u);
   InitIOUnit(u);
   u->mode = mode;
   u->no_echo = mode & kUnitNoEcho;

@@ -157,3 +157,41 @@ TEST_F(InputTest, CodeLevelsKeepPositionsAndAreFoundFromAbove) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(InputTest, StandardUnitsBecomeCurrentAfterResolve) {
+  RegisterStandardUnits();
+  std::FILE* out = std::tmpfile();
+  SetStandardStreams(stdin, out);
+  PushInputUnit(FindIOUnit("KEYBOARD", kFindMustExist), kInputInteractive | kInputEcho);
+  AliasIOUnit("OUTPUT", "SCREEN", false);
+  ResolveIOUnitAliases(true);
+  EXPECT_EQ(CurrentInputUnit(), FindIOUnit("INPUT", kFindMustExist));
+  EXPECT_EQ(FindIOUnit("OUTPUT", kFindMustExist)->resolved, FindIOUnit("SCREEN", kFindMustExist));
+  std::fclose(out);
+  SetStandardStreams(stdin, stdout);
+}
+
+TEST_F(InputTest, StartInputFromUnitReadsTheStream) {
+  std::FILE* f = std::tmpfile();
+  std::fputs("7 8\n", f);
+  std::rewind(f);
+  IOUnit unit;
+  InitIOUnit(&unit);
+  SetIOUnitName(&unit, "Data Import");
+  SetIOUnitCallbacks(&unit, FileTextWriter, FileCharReader, nullptr);
+  StartInputFromUnit(&unit, f);
+  EXPECT_EQ(GetInputDepth(), 1);
+  EXPECT_FALSE(InputEchoState());
+  DataReader().unit = &unit;
+  BindReadUnitStream();
+  ASSERT_TRUE(NextInputField());
+  EXPECT_STREQ(FieldToken, "7");
+  ASSERT_TRUE(NextInputField());
+  EXPECT_STREQ(FieldToken, "8");
+  EXPECT_FALSE(NextInputField());
+  EXPECT_TRUE(DataReader().end_of_file);
+  ResetInputStack();
+  std::fclose(f);
+}
+}  // namespace
