@@ -176,6 +176,7 @@ bool SetFieldToken(const char* text, size_t length) {
   const size_t n = fits ? length : kFieldTokenMax;
   std::memcpy(FieldToken, text, n);
   FieldToken[n] = '\0';
+  if (!fits) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
   return fits;
 }
 

@@ -37,7 +37,8 @@ struct DataReaderState {
 };
 DataReaderState& DataReader();
 
-// Puts a text into the token; false (and the token cut to 255) when longer.
+// Puts a text into the token; a longer text is cut to 255 characters with
+// warning 1836, and the answer is false.
 bool SetFieldToken(const char* text, size_t length);
 int ClassifyFieldToken();
 const char* GetTokenClassName(int token_class);

@@ -95,6 +95,28 @@ TEST_F(InputTest, MissingFileWarnsAndFails) {
   EXPECT_EQ(LastErrorNumber(), 1803);
 }
 
+TEST_F(InputTest, LongFileNamesAreKeptWhole) {
+  // A path beyond 256 characters opens when the system allows it.
+  std::string sub;
+  for (int i = 0; i < 8; ++i) sub += "directory_level_" + std::to_string(i) + "_with_a_long_name/";
+  std::filesystem::create_directories(dir_ / sub);
+  const std::string deep = Path(sub + "data.txt");
+  ASSERT_GT(deep.size(), 300u);
+  OpenIOUnitFile("DEEP", deep.c_str(), 3);
+  IOUnit* u = OpenIOUnit("DEEP", 3, 0);
+  EXPECT_EQ(u->status, 3);
+  EXPECT_EQ(u->file, deep);
+  CloseIOUnit(u);
+  EXPECT_TRUE(std::filesystem::exists(deep));
+  // A name the system refuses is an open failure, never a cut name.
+  const std::string bad = Path(std::string(300, 'n'));
+  OpenIOUnitFile("BAD", bad.c_str(), 3);
+  IOUnit* b = OpenIOUnit("BAD", 3, 0);
+  EXPECT_EQ(b->status, 0);
+  EXPECT_EQ(b->file, bad);
+  EXPECT_EQ(LastErrorNumber(), 1803);
+}
+
 TEST_F(InputTest, ReadRetriesInProcedureDirectory) {
   std::filesystem::create_directories(dir_ / "procs");
   WriteFile("procs/p.src", "X\n");
@@ -169,6 +191,14 @@ TEST_F(InputTest, CopyAndRenameFiles) {
   CloseIOUnit(FindIOUnit("PLOT", kFindMustExist));
   EXPECT_EQ(ReadFile("plots.dat"), payload + payload);
   std::fclose(src);
+
+  // A source that cannot be read is an error, not a silent short copy.
+  std::FILE* unreadable = std::fopen(Path("w.dat").c_str(), "w");
+  std::fputs("data", unreadable);
+  std::FILE* target = std::tmpfile();
+  EXPECT_EQ(ErrorOf([&] { CopyFileContents(target, unreadable, true); }), 1811);
+  std::fclose(unreadable);
+  std::fclose(target);
 
   OpenIOUnitFile("N", Path("a.txt").c_str(), 3);
   IOUnit* n = OpenIOUnit("N", 3, 0);
