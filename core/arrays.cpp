@@ -1,0 +1,362 @@
+#include "core/arrays.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/output.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "core/typecodes.h"
+
+namespace {
+
+#ifndef NDEBUG
+struct ShownBlock {
+  const ArrayDescriptor* array;
+  const std::byte* begin;
+  const std::byte* end;
+};
+std::vector<ShownBlock>& ShownBlocks() {
+  static std::vector<ShownBlock> blocks;
+  return blocks;
+}
+#endif
+
+void ForgetShown(const ArrayDescriptor* array) {
+#ifndef NDEBUG
+  auto& v = ShownBlocks();
+  v.erase(std::remove_if(v.begin(), v.end(), [&](const ShownBlock& b) { return b.array == array; }), v.end());
+#else
+  (void)array;
+#endif
+}
+
+void NoteShown(const ArrayDescriptor* array, const void* data, int64_t bytes) {
+#ifndef NDEBUG
+  // Only permanent arrays outlive an instruction; temporary ones die with
+  // their level and are not tracked.
+  if (!PoolIsPermanent(array->pool) || data == nullptr) return;
+  const auto* b = static_cast<const std::byte*>(data);
+  ShownBlocks().push_back(ShownBlock{array, b, b + bytes});
+#else
+  (void)array, (void)data, (void)bytes;
+#endif
+}
+
+int64_t ElementCount(const ArrayDescriptor* a) { return CountArrayElements(a->rows, a->columns, a->shape); }
+
+void CheckView(const ArrayDescriptor* a) {
+  // A view of a series must not outlive the series' storage.
+  assert(a->viewOf == nullptr || a->viewOf->generation == a->viewGeneration);
+  (void)a;
+}
+
+bool IsObjectFree(uint16_t type) {
+  return type == kTypeInteger || type == kTypeReal || type == kTypeComplex || type == kTypeLabel;
+}
+
+}  // namespace
+
+void DebugAssertBlockNotShown(const void* begin, const void* end) {
+#ifndef NDEBUG
+  const auto* b = static_cast<const std::byte*>(begin);
+  const auto* e = static_cast<const std::byte*>(end);
+  for (const ShownBlock& s : ShownBlocks()) {
+    if (s.begin < e && b < s.end) {
+      std::fprintf(stderr, "storage freed while array %s still shows it\n", s.array->name);
+      assert(!"storage freed while an array still shows it");
+    }
+  }
+#else
+  (void)begin, (void)end;
+#endif
+}
+
+void DebugForgetShownBlocks() {
+#ifndef NDEBUG
+  ShownBlocks().clear();
+#endif
+}
+
+int64_t CountArrayElements(int32_t rows, int32_t columns, int shape) {
+  switch (shape) {
+    case kShapeVector: return (rows == 0 || columns == 0) ? 0 : std::max(rows, columns);
+    case kShapeSymmetric: return int64_t(rows) * (int64_t(rows) + 1) / 2;
+    default: return int64_t(rows) * columns;
+  }
+}
+
+void InitArrayDescriptor(ArrayDescriptor* array, uint16_t elementType, int shape, uint8_t pool) {
+  std::memset(array, 0, sizeof *array);
+  array->elementType = elementType;
+  array->shape = static_cast<uint16_t>(shape);
+  array->elementSize = VarStorageSize(elementType);
+  array->pool = pool;
+}
+
+void* DimensionArray(ArrayDescriptor* array, int32_t rows, int32_t columns, void* outside) {
+  if (array == nullptr || rows < 0 || columns < 0) RaiseError(615);
+  if (array->shape == kShapeVector && rows == 1 && columns != 1) std::swap(rows, columns);
+  if (array->shape == kShapeSymmetric) columns = rows;
+  const int64_t count = CountArrayElements(rows, columns, array->shape);
+  const int64_t oldCount = ElementCount(array);
+  const bool permanent = PoolIsPermanent(array->pool);
+  const bool reuseOwn = array->ownedBlock != nullptr && !array->outsideData && permanent && outside == nullptr &&
+                        count == oldCount;
+  // Values shown from outside survive a DIM of the same size as a copy of
+  // their own: the array never writes into storage it does not own.
+  const bool copyOutside = array->outsideData && array->data != nullptr && permanent && outside == nullptr &&
+                           count == oldCount;
+  if (!reuseOwn && permanent && array->ownedBlock != nullptr) FreeArrayStorage(array);
+  ForgetShown(array);
+  array->rows = rows;
+  array->columns = columns;
+  if (outside == nullptr) {
+    if (!reuseOwn) {
+      void* block = MemAllocByPool(std::max<int64_t>(count, 1), array->elementSize, array->pool);
+      if (copyOutside) {
+        std::memcpy(block, array->data, size_t(count) * array->elementSize);
+      }
+      array->data = block;
+      array->ownedBlock = block;
+      if (!copyOutside) InitArrayElements(array, count);
+    }
+    array->outsideData = 0;
+    array->viewOf = nullptr;
+  } else {
+    array->data = outside;
+    array->ownedBlock = nullptr;
+    array->outsideData = 1;
+    array->viewOf = nullptr;
+    NoteShown(array, outside, count * array->elementSize);
+  }
+  array->transposed = 0;
+  return array->data;
+}
+
+void FreeArrayStorage(ArrayDescriptor* array) {
+  if (array == nullptr) return;
+  ForgetShown(array);
+  if (array->ownedBlock == nullptr || !PoolIsPermanent(array->pool)) return;
+  const int64_t n = ElementCount(array);
+  auto* base = static_cast<std::byte*>(array->ownedBlock);
+  DebugAssertBlockNotShown(base, base + n * array->elementSize);
+  const uint16_t et = array->elementType;
+  const uint16_t agg = TypeAggregate(et);
+  for (int64_t k = 0; k < n; ++k) {
+    void* e = base + k * array->elementSize;
+    if (AggregateAttributes(agg) & kAggIsArray)
+      FreeArrayStorage(static_cast<ArrayDescriptor*>(e));
+    else if (agg == kAggSeries)
+      SeriesDelete(static_cast<SeriesRecord*>(e));
+    else if (et == kTypeString) {
+      const VarObjectOps* ops = GetVarObjectOps(et);
+      if (ops != nullptr && ops->free != nullptr) ops->free(e);
+    }
+  }
+  MemFreePerm(array->ownedBlock);
+  array->ownedBlock = nullptr;
+  array->data = nullptr;
+}
+
+void InitArrayElements(ArrayDescriptor* array, int64_t count) {
+  const uint16_t et = array->elementType;
+  const uint16_t agg = TypeAggregate(et);
+  const int32_t size = array->elementSize;
+  auto* base = static_cast<std::byte*>(array->data);
+  char name[33];
+  for (int64_t k = 0; k < count; ++k) {
+    void* e = base + k * size;
+    if (AggregateAttributes(agg) & kAggIsArray) {
+      auto* a = static_cast<ArrayDescriptor*>(e);
+      InitArrayDescriptor(a, TypeBase(et), agg, array->pool);
+      FormatArrayElementName(array, array->name, a->name, k);
+    } else if (agg == kAggSeries) {
+      auto* s = static_cast<SeriesRecord*>(e);
+      s->generation = 0;
+      SeriesInitRecord(s, TypeBase(et));
+      FormatArrayElementName(array, array->name, name, k);
+      SeriesSetName(s, name);
+      s->local = array->local;
+      SeriesRegister(s, TypeBase(et));
+    } else if (et == kTypeInteger) {
+      *static_cast<int32_t*>(e) = 0;
+    } else if (et == kTypeReal) {
+      std::memcpy(e, &MissingValue, sizeof(double));
+    } else if (et == kTypeComplex) {
+      std::memset(e, 0, size);
+    } else if (et == kTypeLabel) {
+      std::memset(e, ' ', size);
+    } else {
+      // STRING, EQUATION, MODEL, PARMSET and FRML elements: their owners' ops.
+      std::memset(e, 0, size);
+      const VarObjectOps* ops = GetVarObjectOps(et);
+      if (ops != nullptr) {
+        if (ops->init) ops->init(e, array->pool);
+        if (ops->setName) {
+          FormatArrayElementName(array, array->name, name, k);
+          ops->setName(e, name);
+        }
+        if (ops->registerObject) ops->registerObject(e);
+      }
+    }
+  }
+}
+
+void FormatArrayElementName(const ArrayDescriptor* array, const char* name, char* out, int64_t k) {
+  if (array->shape == kShapeVector) {
+    FormatToBuffer(out, 33, "%s(%d)", name, k + 1);
+  } else if (array->shape == kShapeSymmetric) {
+    int64_t i = static_cast<int64_t>(std::floor((std::sqrt(8.0 * double(k) + 5.0) - 1.0) / 2.0)) + 1;
+    while (i > 1 && i * (i - 1) / 2 > k) --i;  // guard against rounding
+    while ((i + 1) * i / 2 <= k) ++i;
+    FormatToBuffer(out, 33, "%s(%d,%d)", name, i, k - i * (i - 1) / 2 + 1);
+  } else {
+    const int64_t r = std::max<int64_t>(array->rows, 1);
+    FormatToBuffer(out, 33, "%s(%d,%d)", name, k % r + 1, k / r + 1);
+  }
+}
+
+void CheckArrayDimensioned(const ArrayDescriptor* array) {
+  if (array == nullptr) RaiseError(615);
+  if (array->data == nullptr) RaiseError(601, array->name);
+  CheckView(array);
+}
+
+void* ArrayGetData(const ArrayDescriptor* array, int32_t* rows, int32_t* columns) {
+  CheckArrayDimensioned(array);
+  if (rows) *rows = array->rows;
+  if (columns) *columns = array->columns;
+  return array->data;
+}
+
+void* ArrayGetDataOfSize(const ArrayDescriptor* array, int32_t r, int32_t c) {
+  CheckArrayDimensioned(array);
+  if (c == 0) c = 1;
+  if (r != array->rows || (array->columns != 0 && c != array->columns))
+    RaiseError(605, r, c, array->rows, array->columns);
+  return array->data;
+}
+
+void* ArrayGetDataAtLeast(const ArrayDescriptor* array, int32_t n) {
+  CheckArrayDimensioned(array);
+  if (array->rows < n) RaiseError(605, n, 1, array->rows, array->columns);
+  return array->data;
+}
+
+void* GetVectorElement(const ArrayDescriptor* array, int32_t i) {
+  if (array == nullptr) RaiseError(615);
+  if (i <= 0 || i > array->rows || array->data == nullptr) return nullptr;
+  CheckView(array);
+  return static_cast<std::byte*>(array->data) + int64_t(i - 1) * array->elementSize;
+}
+
+void* GetMatrixElement(const ArrayDescriptor* array, int32_t i, int32_t j) {
+  if (array == nullptr) RaiseError(615);
+  if (array->transposed) std::swap(i, j);
+  if (i <= 0 || i > array->rows || j <= 0 || j > array->columns || array->data == nullptr) return nullptr;
+  CheckView(array);
+  const int64_t index = int64_t(i - 1) + int64_t(j - 1) * array->rows;
+  return static_cast<std::byte*>(array->data) + index * array->elementSize;
+}
+
+void* GetSymmetricElement(const ArrayDescriptor* array, int32_t i, int32_t j) {
+  if (array == nullptr) RaiseError(615);
+  if (i <= 0 || i > array->rows || j <= 0 || j > array->rows || array->data == nullptr) return nullptr;
+  CheckView(array);
+  const int64_t hi = std::max(i, j), lo = std::min(i, j);
+  const int64_t index = hi * (hi - 1) / 2 + (lo - 1);
+  return static_cast<std::byte*>(array->data) + index * array->elementSize;
+}
+
+void* GetArrayElement(const ArrayDescriptor* array, int32_t i, int32_t j) {
+  if (array == nullptr) RaiseError(615);
+  switch (array->shape) {
+    case kShapeVector: return GetVectorElement(array, i);
+    case kShapeSymmetric: return GetSymmetricElement(array, i, j);
+    default: return GetMatrixElement(array, i, j);
+  }
+}
+
+ArrayDescriptor* CloneArray(const ArrayDescriptor* source, bool shareData) {
+  auto* a = static_cast<ArrayDescriptor*>(MemAllocTemp(1, sizeof(ArrayDescriptor)));
+  const uint8_t level = static_cast<uint8_t>(MemCurrentLevel());
+  if (source == nullptr) {
+    InitArrayDescriptor(a, kTypeReal, kShapeRectangular, level);
+    return a;
+  }
+  std::memcpy(static_cast<void*>(a), source, sizeof *a);
+  a->pool = level;
+  a->transposed = source->transposed;
+  if (shareData) {
+    a->ownedBlock = nullptr;
+    a->outsideData = 1;
+  } else {
+    const int64_t n = ElementCount(source);
+    void* block = MemAllocTemp(std::max<int64_t>(n, 1), source->elementSize);
+    if (source->data != nullptr) std::memcpy(block, source->data, size_t(n) * source->elementSize);
+    a->data = source->data ? block : nullptr;
+    a->ownedBlock = a->data;
+    a->outsideData = 0;
+    a->viewOf = nullptr;
+  }
+  return a;
+}
+
+void CopyArrayValues(ArrayDescriptor* target, const ArrayDescriptor* source) {
+  CheckArrayDimensioned(source);
+  if (target == nullptr) RaiseError(615);
+  DimensionArray(target, source->rows, source->columns, nullptr);
+  if (target->elementSize != source->elementSize || !IsObjectFree(target->elementType)) return;
+  const int64_t n = std::min(ElementCount(target), ElementCount(source));
+  std::memcpy(target->data, source->data, size_t(n) * source->elementSize);
+}
+
+bool AllArrayValuesValid(const ArrayDescriptor* array) {
+  CheckArrayDimensioned(array);
+  // Only REAL and COMPLEX elements can be missing.
+  if (array->elementType != kTypeReal && array->elementType != kTypeComplex) return true;
+  const int64_t n = ElementCount(array);
+  const auto* p = static_cast<const std::byte*>(array->data);
+  for (int64_t k = 0; k < n; ++k)
+    if (!IsValidValue(reinterpret_cast<const double*>(p + k * array->elementSize))) return false;
+  return true;
+}
+
+ArrayDescriptor* ScalarAsArray(double value) {
+  ArrayDescriptor* a = NewWorkArray(0x22);
+  ObjectSetName(a, "Scalar");
+  DimensionArray(a, 1, 1, nullptr);
+  *static_cast<double*>(a->data) = value;
+  return a;
+}
+
+ArrayDescriptor* NewWorkArray(uint16_t type) {
+  auto* a = static_cast<ArrayDescriptor*>(MemAllocTemp(1, sizeof(ArrayDescriptor)));
+  InitArrayDescriptor(a, TypeBase(type), TypeAggregate(type), static_cast<uint8_t>(MemCurrentLevel()));
+  return a;
+}
+
+void SetArrayValues(ArrayDescriptor* array, const void* values, int32_t rows, int32_t columns) {
+  DimensionArray(array, rows, columns, nullptr);
+  const int64_t n = ElementCount(array);
+  if (values != nullptr && n > 0) std::memcpy(array->data, values, size_t(n) * array->elementSize);
+}
+
+void ObjectGetName(const void* object, char* out) {
+  std::memcpy(out, object, 32);
+  out[32] = '\0';
+}
+
+void ObjectSetName(void* object, const char* name) {
+  char* field = static_cast<char*>(object);
+  std::memset(field, 0, 33);
+  if (name != nullptr) std::strncpy(field, name, 32);
+}

@@ -1,0 +1,93 @@
+// Arrays: VECTOR, RECTANGULAR and SYMMETRIC variables of any element type.
+//
+// Storage orders: a VECTOR holds elements 1..n in order (an n-element vector
+// is n x 1); a RECTANGULAR array is column-major, element (i, j) of an r-row
+// array at index (i-1) + (j-1)*r; a SYMMETRIC n x n array keeps the packed
+// lower triangle row by row, (i, j) with j <= i at i(i-1)/2 + (j-1), and
+// (i, j) with j > i is read as (j, i).
+//
+// Elements that are objects (series, arrays, formulas, equations, models,
+// parameter sets) are named after their array: X(3) or X(2,3).
+//
+// Outside data: DimensionArray with an outside data address, and
+// SetReservedArrayAlias, make an array show storage it does not own. The
+// owner of that storage must keep it alive, unmoved, for as long as the array
+// shows it, i.e. until the array is dimensioned again or freed (or, for a
+// permanent array, until the interpreter reset). In debug builds the owners
+// in this module (series storage, array storage) assert on free that no
+// permanent array still shows their block.
+#pragma once
+#include <cstdint>
+
+
+struct SeriesRecord;
+
+enum ArrayShape : uint16_t { kShapeVector = 1, kShapeRectangular = 2, kShapeSymmetric = 3 };
+
+struct ArrayDescriptor {
+  char name[33];             // 32 characters and a terminator
+  void* data;                // element 1 of the storage in use (may lie outside)
+  void* ownedBlock;          // storage the array allocated itself, or null
+  uint16_t elementType;      // type code of one element
+  uint16_t shape;            // ArrayShape
+  int32_t elementSize;       // bytes per element
+  int32_t rows, columns;     // a VECTOR of n elements is n x 1
+  uint8_t pool;              // PoolCode for element storage
+  uint8_t transposed;        // element (i, j) of a RECTANGULAR array read at (j, i)
+  uint8_t outsideData;       // data belongs to somebody else
+  uint8_t local;             // declared LOC: series elements are local series
+  // A view made by SeriesAsVector: the series and its storage generation at
+  // the time (checked in debug builds whenever the data is fetched).
+  const SeriesRecord* viewOf;
+  uint32_t viewGeneration;
+};
+
+int64_t CountArrayElements(int32_t rows, int32_t columns, int shape);
+
+void InitArrayDescriptor(ArrayDescriptor* array, uint16_t elementType, int shape, uint8_t pool);
+// Dimensions the array (see the header comment for outside data) and
+// returns its data. Error 615 for a null array or a negative dimension.
+void* DimensionArray(ArrayDescriptor* array, int32_t rows, int32_t columns, void* outside);
+// Frees the storage of a permanent array that owns it, with its elements'
+// own storage (arrays freed, series deleted, strings' text freed).
+void FreeArrayStorage(ArrayDescriptor* array);
+// Initialises `count` elements of the array's storage by element type.
+void InitArrayElements(ArrayDescriptor* array, int64_t count);
+// The name of element k (from 0): "%s(%d)" or "%s(%d,%d)"; out holds 33 bytes.
+void FormatArrayElementName(const ArrayDescriptor* array, const char* name, char* out, int64_t k);
+
+// Error 615 for null, 601 (name) for an array without data.
+void CheckArrayDimensioned(const ArrayDescriptor* array);
+void* ArrayGetData(const ArrayDescriptor* array, int32_t* rows, int32_t* columns);
+// Error 605 (r, c, rows, columns) when the shape differs; c = 0 means 1 and
+// only a non-zero column count is compared.
+void* ArrayGetDataOfSize(const ArrayDescriptor* array, int32_t r, int32_t c);
+void* ArrayGetDataAtLeast(const ArrayDescriptor* array, int32_t n);
+
+// Element addresses; null outside the bounds (never an error). Error 615
+// for a null array.
+void* GetVectorElement(const ArrayDescriptor* array, int32_t i);
+void* GetMatrixElement(const ArrayDescriptor* array, int32_t i, int32_t j);
+void* GetSymmetricElement(const ArrayDescriptor* array, int32_t i, int32_t j);
+// Any shape: the element address for (i, j) (j ignored for a VECTOR).
+void* GetArrayElement(const ArrayDescriptor* array, int32_t i, int32_t j);
+
+// A new temporary RECTANGULAR[REAL] descriptor copying the source's; its
+// data a fresh temporary copy unless shareData (then the source must outlive
+// the clone). From null: an empty 0 x 0 array.
+ArrayDescriptor* CloneArray(const ArrayDescriptor* source, bool shareData);
+void CopyArrayValues(ArrayDescriptor* target, const ArrayDescriptor* source);
+bool AllArrayValuesValid(const ArrayDescriptor* array);
+ArrayDescriptor* ScalarAsArray(double value);
+ArrayDescriptor* NewWorkArray(uint16_t type);
+// Dimensions the array and copies rows x columns values (the packed count
+// for a symmetric array) of the element size.
+void SetArrayValues(ArrayDescriptor* array, const void* values, int32_t rows, int32_t columns);
+
+// The name at the start of an array, series or formula object.
+void ObjectGetName(const void* object, char* out);  // out holds 33 bytes
+void ObjectSetName(void* object, const char* name);
+
+// Debug bookkeeping of permanent arrays that show outside data.
+void DebugAssertBlockNotShown(const void* begin, const void* end);
+void DebugForgetShownBlocks();

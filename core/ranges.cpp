@@ -1,0 +1,411 @@
+#include "core/ranges.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/series.h"
+
+namespace {
+
+SmplState g_smpl;
+const ExpressionRunner* g_runner = nullptr;
+
+bool IsSentinel(int32_t v) { return v == kRangeUnset || v == kRangeEmpty; }
+
+void MakeEmpty(EntryRange* range) { range->first = range->last = kRangeEmpty; }
+
+// The value of entry t - lag for the missing test, without the panel check of
+// expression reads (the caller does that against t).
+const void* RawEntry(SeriesRecord* s, int64_t t) {
+  if (s->valueCallback != nullptr) return s->valueCallback(s, static_cast<int32_t>(t));
+  if (s->base == nullptr || t < s->allocFirst || t > s->allocLast) return nullptr;
+  return s->base + (t - s->allocFirst) * s->elementSize;
+}
+
+bool ValidAt(const void* p) {
+  if (p == nullptr) return false;
+  double v;
+  std::memcpy(&v, p, sizeof v);
+  return IsValidValue(v);
+}
+
+// Whether first .. last lies within one panel individual (always outside a panel).
+bool SameIndividual(int32_t first, int32_t last) {
+  if (last < first) return true;
+  return LagStaysInIndividual(last, last - first);
+}
+
+int32_t ClampEntry(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
+}
+
+}  // namespace
+
+const SmplState& CurrentSmpl() { return g_smpl; }
+
+void ForgetSmplState() { g_smpl = SmplState{}; }
+
+void SetExpressionRunner(const ExpressionRunner* runner) { g_runner = runner; }
+
+void RangeInitUnset(EntryRange* range) { *range = EntryRange{}; }
+
+int32_t EntryParamOrUnset(int32_t value, bool given) { return given ? value : kRangeUnset; }
+
+void SetSmplRange(const EntryRange* range) {
+  if (DefaultLength == kRangeUnset) DefaultLength = range->last;
+  int32_t* list = range->mask ? CompressMaskToIntervals(range) : nullptr;
+  if (g_smpl.intervals != nullptr) MemFreePerm(g_smpl.intervals);
+  g_smpl.inForce = true;
+  g_smpl.start = range->first;
+  g_smpl.end = range->last;
+  g_smpl.intervals = list;
+}
+
+void ClearSmplRange() {
+  g_smpl.inForce = false;
+  g_smpl.start = 1;
+  g_smpl.end = DefaultLength;
+  if (g_smpl.intervals != nullptr) MemFreePerm(g_smpl.intervals);
+  g_smpl.intervals = nullptr;
+}
+
+void SetDefaultLength(int32_t n) {
+  DefaultLength = n;
+  ClearSmplRange();
+}
+
+const int32_t* GetSmplRange(EntryRange* range) {
+  range->first = g_smpl.start;
+  range->last = g_smpl.end;
+  return g_smpl.intervals;
+}
+
+bool IsSmplSet() { return g_smpl.inForce; }
+
+void ApplyDefaultRange(EntryRange* range) {
+  range->firstDefaulted = range->first == kRangeUnset;
+  range->lastDefaulted = range->last == kRangeUnset;
+  range->defaultsPending = false;
+  if (range->first == kRangeUnset) range->first = g_smpl.start != kRangeUnset ? g_smpl.start : 1;
+  if (range->last == kRangeUnset) range->last = g_smpl.end != kRangeUnset ? g_smpl.end : DefaultLength;
+  if (range->last == kRangeUnset) RaiseError(513);
+  if (DefaultLength == kRangeUnset) DefaultLength = range->last;
+}
+
+void ApplyDefaultRangeQuiet(EntryRange* range) {
+  range->firstDefaulted = range->first == kRangeUnset;
+  range->lastDefaulted = range->last == kRangeUnset;
+  range->defaultsPending = false;
+  if (range->first == kRangeUnset) {
+    if (g_smpl.start != kRangeUnset)
+      range->first = g_smpl.start;
+    else if (DefaultLength != kRangeUnset)
+      range->first = 1;
+  }
+  if (range->last == kRangeUnset) range->last = g_smpl.end != kRangeUnset ? g_smpl.end : DefaultLength;
+  if (DefaultLength == kRangeUnset) DefaultLength = range->last;
+}
+
+void ApplySmplToRange(EntryRange* range) {
+  if (!g_smpl.inForce) return;
+  if (range->first == kRangeUnset) range->first = g_smpl.start;
+  if (range->last == kRangeUnset) range->last = g_smpl.end;
+}
+
+void RangeFillUnset(EntryRange* range, int32_t first, int32_t last) {
+  if (range->first == kRangeUnset) range->first = first;
+  if (range->last == kRangeUnset) range->last = last;
+}
+
+void ApplyComplexDefaultRange(EntryRange* range) {
+  if (range->first == kRangeUnset) range->first = 1;
+  if (range->last == kRangeUnset) range->last = DefaultComplexLength;
+}
+
+EntryMask RangeAllocMask(EntryRange* range) {
+  if (RangeIsInvalid(range) || range->first == kRangeUnset || range->last == kRangeUnset) RaiseError(510);
+  if (range->last < range->first) RaiseError(511, range->first, range->last);
+  const int64_t n = int64_t(range->last) - range->first + 1;
+  auto* bytes = static_cast<uint8_t*>(MemAllocTemp(n, 1));
+  std::memset(bytes, 1, size_t(n));
+  range->mask = EntryMask{bytes, range->first, range->last};
+  return range->mask;
+}
+
+bool RangeIsInvalid(const EntryRange* range) {
+  return range->first == kRangeEmpty || range->last == kRangeEmpty;
+}
+
+int32_t RangeCountEntries(const EntryRange* range) {
+  if (RangeIsInvalid(range) || IsSentinel(range->first) || IsSentinel(range->last)) return 0;
+  if (range->last < range->first) return 0;
+  if (!range->mask) return range->last - range->first + 1;
+  int32_t n = 0;
+  for (int64_t t = range->first; t <= range->last; ++t) n += RangeUsesEntry(range, t) ? 1 : 0;
+  return n;
+}
+
+int32_t RangeRequireEntries(EntryRange* range) {
+  ApplyDefaultRange(range);
+  if (!RangeIsInvalid(range)) {
+    if (range->last < range->first && !range->firstDefaulted && !range->lastDefaulted)
+      RaiseError(511, range->first, range->last);
+    const int32_t n = RangeCountEntries(range);
+    if (n > 0) return n;
+  }
+  RaiseError(510);
+}
+
+bool IsMissingAt(SeriesRecord* series, int32_t t, int32_t lag) {
+  if (series->neverMissing) return false;
+  const int64_t at = int64_t(t) - lag;
+  if (!LagStaysInIndividual(t, lag)) return true;
+  return !ValidAt(RawEntry(series, at));
+}
+
+void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag) {
+  if (series == nullptr) RaiseError(506);
+  if (series->neverMissing || RangeIsInvalid(range) || IsSentinel(range->first) || IsSentinel(range->last)) return;
+  for (int32_t t = range->first; t <= range->last && t >= range->first; ++t) {
+    if (!IsMissingAt(series, t, lag)) continue;
+    if (!range->mask) RangeAllocMask(range);
+    if (uint8_t* m = range->mask.At(t)) *m = 0;
+    if (t == INT32_MAX) break;
+  }
+}
+
+void TrimRangeToSeries(EntryRange* range, SeriesRecord* series, int32_t lag) {
+  if (series == nullptr) RaiseError(506);
+  if (series->neverMissing) return;
+  const bool storage = series->base != nullptr;
+  if (range->defaultsPending) {
+    range->firstDefaulted = range->lastDefaulted = false;
+    if (range->first == kRangeUnset) {
+      range->firstDefaulted = true;
+      if (g_smpl.inForce && g_smpl.start != kRangeUnset)
+        range->first = g_smpl.start;
+      else if (storage)
+        range->first = ClampEntry(int64_t(series->allocFirst) + lag);
+      else
+        MakeEmpty(range);
+    }
+    if (range->last == kRangeUnset) {
+      range->lastDefaulted = true;
+      if (g_smpl.inForce && g_smpl.end != kRangeUnset)
+        range->last = g_smpl.end;
+      else if (storage)
+        range->last = ClampEntry(int64_t(series->allocLast) + lag);
+      else
+        MakeEmpty(range);
+    }
+    range->defaultsPending = false;
+  }
+  if (!storage || RangeIsInvalid(range)) {
+    MakeEmpty(range);
+    return;
+  }
+  const bool oneIndividual = SameIndividual(range->first, range->last);
+  if (range->firstDefaulted) {
+    range->first = std::max(range->first, ClampEntry(int64_t(series->allocFirst) + lag));
+    if (oneIndividual)
+      while (range->first <= range->last && IsMissingAt(series, range->first, lag)) ++range->first;
+  }
+  if (range->lastDefaulted) {
+    range->last = std::min(range->last, ClampEntry(int64_t(series->allocLast) + lag));
+    if (oneIndividual)
+      while (range->last >= range->first && IsMissingAt(series, range->last, lag)) --range->last;
+  }
+  if (range->last < range->first) MakeEmpty(range);
+}
+
+void TrimRangeToMask(EntryRange* range, bool trim) {
+  if (!range->mask || !trim || RangeIsInvalid(range)) return;
+  if (range->firstDefaulted)
+    while (range->first <= range->last && !RangeUsesEntry(range, range->first)) ++range->first;
+  if (range->lastDefaulted)
+    while (range->last >= range->first && !RangeUsesEntry(range, range->last)) --range->last;
+  if (range->last < range->first) MakeEmpty(range);
+}
+
+void TrimRangeToDefinedRange(EntryRange* range, SeriesRecord* series) {
+  if (series == nullptr) RaiseError(506);
+  range->firstDefaulted = range->first == kRangeUnset;
+  range->lastDefaulted = range->last == kRangeUnset;
+  range->defaultsPending = false;
+  if (series->definedFirst == 0 && series->definedLast == 0) {
+    MakeEmpty(range);
+    return;
+  }
+  if (range->firstDefaulted) range->first = series->definedFirst;
+  if (range->lastDefaulted) range->last = series->definedLast;
+  if (range->last < range->first) MakeEmpty(range);
+}
+
+void SeriesValidRange(SeriesRecord* series, EntryRange* range) {
+  if (series == nullptr) RaiseError(506);
+  range->defaultsPending = false;
+  range->firstDefaulted = range->lastDefaulted = false;
+  MakeEmpty(range);
+  if (series->base == nullptr) return;
+  int64_t a = series->allocFirst, b = series->allocLast;
+  while (a <= b && !ValidAt(RawEntry(series, a))) ++a;
+  while (b >= a && !ValidAt(RawEntry(series, b))) --b;
+  if (a > b) return;
+  range->first = static_cast<int32_t>(a);
+  range->last = static_cast<int32_t>(b);
+}
+
+void SeriesStoreRange(SeriesRecord* series, EntryRange* range, const EntryValues& values) {
+  SeriesSpan span = SeriesPrepareWrite(series, range);
+  EntryValues out = span.As<double>();
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    const double* v = values.At(t);
+    out[t] = v ? *v : MissingValue;
+  }
+}
+
+void StoreResidualsSeries(const EntryValues& values, EntryRange* range) {
+  SeriesRecord* resids = ResidsSeries();
+  SeriesClear(resids);
+  SeriesStoreRange(resids, range, values);
+}
+
+void BuildMaskFromSeries(EntryRange* range, SeriesRecord* series) {
+  if (series == nullptr) {
+    if (g_smpl.intervals != nullptr)
+      ApplyIntervalsToMask(range, g_smpl.intervals);
+    else
+      range->mask = EntryMask{};
+    return;
+  }
+  TrimRangeToSeries(range, series, 0);
+  if (RangeIsInvalid(range) || range->last < range->first) return;
+  EntryMask m = RangeAllocMask(range);
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    const int32_t e = static_cast<int32_t>(t);
+    if (IsMissingAt(series, e, 0)) {
+      m[t] = 0;
+      continue;
+    }
+    const void* p = series->neverMissing ? SeriesElementPtr(series, e) : RawEntry(series, t);
+    double v = 0;
+    if (p) std::memcpy(&v, p, sizeof v);
+    if (v == 0) m[t] = 0;
+  }
+}
+
+void BuildMaskFromExpression(EntryRange* range, const int64_t* code) {
+  double v;
+  const int32_t saved = CurrentEntry;
+  if (code != nullptr && g_runner != nullptr && !RangeIsInvalid(range)) {
+    if (range->first == kRangeUnset || range->last == kRangeUnset) ApplyDefaultRange(range);
+    if (range->last >= range->first && g_runner->ready(code)) {
+      CurrentEntry = range->first;
+      if (g_runner->valueAt(code, &v)) {
+        EntryMask m = RangeAllocMask(range);
+        for (int64_t t = range->first; t <= range->last; ++t) {
+          CurrentEntry = static_cast<int32_t>(t);
+          const bool keep = g_runner->valueAt(code, &v) && IsValidValue(v) && v != 0;
+          m[t] = keep ? 1 : 0;
+        }
+        CurrentEntry = saved;
+        return;
+      }
+      CurrentEntry = saved;
+    }
+  }
+  if (g_smpl.intervals != nullptr)
+    ApplyIntervalsToMask(range, g_smpl.intervals);
+  else
+    range->mask = EntryMask{};
+}
+
+EntryValues EvaluateExpressionOverRange(EntryRange* range, const int64_t* code, int exclusion) {
+  double v;
+  if (code == nullptr || g_runner == nullptr || RangeIsInvalid(range)) return {};
+  if (range->first == kRangeUnset || range->last == kRangeUnset) ApplyDefaultRange(range);
+  if (range->last < range->first || !g_runner->ready(code)) return {};
+  const int32_t saved = CurrentEntry;
+  CurrentEntry = range->first;
+  if (!g_runner->valueAt(code, &v)) {
+    CurrentEntry = saved;
+    return {};
+  }
+  EntryValues values = AllocEntryValues(range->first, range->last);
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    CurrentEntry = static_cast<int32_t>(t);
+    if (!g_runner->valueAt(code, &v)) v = MissingValue;
+    values[t] = v;
+    const bool valid = IsValidValue(v);
+    const bool drop = (exclusion >= 1 && !valid) || (exclusion == 2 && valid && v < 0) ||
+                      (exclusion >= 3 && valid && v <= 0);
+    if (drop) {
+      if (!range->mask) RangeAllocMask(range);
+      if (uint8_t* m = range->mask.At(t)) *m = 0;
+    }
+  }
+  CurrentEntry = saved;
+  return values;
+}
+
+int32_t* CompressMaskToIntervals(const EntryRange* range) {
+  if (!range->mask) return nullptr;
+  std::vector<int32_t> words;
+  bool inRun = false;
+  int64_t runStart = 0;
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    const bool excluded = !RangeUsesEntry(range, t);
+    if (excluded && !inRun) {
+      words.push_back(static_cast<int32_t>(t));
+      inRun = true;
+      runStart = t;
+    } else if (!excluded && inRun) {
+      if (runStart < t - 1) words.push_back(static_cast<int32_t>(-(t - 1)));
+      inRun = false;
+    }
+  }
+  if (inRun && runStart < range->last) words.push_back(-range->last);
+  words.push_back(0);
+  auto* list = static_cast<int32_t*>(MemAllocPerm(int64_t(words.size()), sizeof(int32_t)));
+  std::memcpy(list, words.data(), words.size() * sizeof(int32_t));
+  return list;
+}
+
+void ApplyIntervalsToMask(EntryRange* range, const int32_t* list) {
+  if (list == nullptr) {
+    range->mask = EntryMask{};
+    return;
+  }
+  EntryMask m = RangeAllocMask(range);
+  int64_t k = 0;
+  for (const int32_t* w = list; *w != 0; ++w) {
+    if (*w > 0) {
+      k = *w;
+      if (m.Covers(k)) m[k] = 0;
+    } else {
+      const int64_t from = std::max<int64_t>(k + 1, range->first);
+      const int64_t to = std::min<int64_t>(-int64_t(*w), range->last);
+      for (int64_t t = from; t <= to; ++t) m[t] = 0;
+    }
+  }
+}
+
+EntryValues AllocEntryValues(int32_t first, int32_t last) {
+  if (last < first) return {};
+  const int64_t n = int64_t(last) - first + 1;
+  auto* d = static_cast<double*>(MemAllocTemp(n, sizeof(double)));
+  std::memset(d, 0, size_t(n) * sizeof(double));
+  return EntryValues{d, first, last};
+}
+
+EntryVector<Complex> AllocComplexVector(const EntryRange* range) {
+  if (RangeIsInvalid(range) || range->last < range->first) return {};
+  const int64_t n = int64_t(range->last) - range->first + 1;
+  auto* d = static_cast<Complex*>(MemAllocTemp(n, sizeof(Complex)));
+  std::memset(static_cast<void*>(d), 0, size_t(n) * sizeof(Complex));
+  return EntryVector<Complex>{d, range->first, range->last};
+}

@@ -1,0 +1,168 @@
+#include "core/reserved.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "core/arrays.h"
+#include "core/missing.h"
+#include "core/output.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "core/typecodes.h"
+
+namespace {
+
+constexpr uint16_t kVec = 0x12;
+constexpr uint16_t kReal = 0x02;
+constexpr uint16_t kInt = 0x01;
+constexpr uint16_t kSym = 0x32;
+constexpr uint16_t kRect = 0x22;
+constexpr uint16_t kMarker = 0x00;
+constexpr uint16_t kSeries = 0x42;
+constexpr uint16_t kVecOfRect = 0x122;
+constexpr uint16_t kComplexRect = 0x23;
+
+BuiltinNamesHook g_builtinHook = nullptr;
+ErrCodeAddressFn g_errCodeHook = nullptr;
+ReservedMessageHook g_messageHook = nullptr;
+
+void ReportMissingName(const char* name) {
+  const std::string text = FormatToString("Program Error - %s not Defined", name);
+  if (g_messageHook != nullptr)
+    g_messageHook(text.c_str());
+  else
+    std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+// The global entry of a reserved name, or null after reporting it.
+SymbolEntry* FindReserved(const char* name) {
+  SymbolEntry* e = SymFind(name, nullptr, GlobalSymbolTable());
+  if (e == nullptr) ReportMissingName(name);
+  return e;
+}
+
+ArrayDescriptor* ReservedArray(const char* name) {
+  SymbolEntry* e = FindReserved(name);
+  if (e == nullptr || e->data == nullptr) return nullptr;
+  if (!(AggregateAttributes(TypeAggregate(e->type & kTypeMask)) & kAggIsArray)) return nullptr;
+  return static_cast<ArrayDescriptor*>(e->data);
+}
+
+int32_t ToInteger(double v) {
+  if (!IsValidValue(v) || !(std::fabs(v) < 2147483648.0)) return 0;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+const ReservedVariable kReservedVariables[] = {
+    {"%BETA", kVec},         {"%BETASYS", kVec},      {"%CDSTAT", kReal},      {"%CONVCRIT", kReal},
+    {"%CONVERGED", kInt},    {"%CMOM", kSym},         {"%COEFF", kRect},       {"CONSTANT", kMarker},
+    {"%CVCRIT", kReal},      {"%DURBIN", kReal},      {"%EBW", kReal},         {"%EDF", kReal},
+    {"%ERRCODE", kInt},      {"%ESALPHA", kReal},     {"%ESDELTA", kReal},     {"%ESGAMMA", kReal},
+    {"%FUNCVAL", kReal},     {"%FRACT01", kReal},     {"%FRACT05", kReal},     {"%FRACT10", kReal},
+    {"%FRACT25", kReal},     {"%FRACT50", kReal},     {"%FRACT75", kReal},     {"%FRACT90", kReal},
+    {"%FRACT95", kReal},     {"%FRACT99", kReal},     {"%FSTAT", kReal},       {"%FSIGNIF", kReal},
+    {"%GARCHV", kMarker},    {"I", kInt},             {"%INTERACTIVE", kInt},  {"%ITERS", kInt},
+    {"J", kInt},             {"%JBSTAT", kReal},      {"%JBSIGNIF", kReal},    {"%JSTAT", kReal},
+    {"%JSIGNIF", kReal},     {"%LOGDET", kReal},      {"%KAPPA", kReal},       {"%KURTOSIS", kReal},
+    {"%LAGRANGE", kVec},     {"%LOGL", kReal},        {"%MAXENT", kInt},       {"%MAXIMUM", kReal},
+    {"%MEAN", kReal},        {"%MEANV", kVec},        {"%MEDIAN", kReal},      {"%MENUCHOICE", kInt},
+    {"%MENUSTATUS", kInt},   {"%MINENT", kInt},       {"%MINIMUM", kReal},     {"%MVGAVGE", kMarker},
+    {"%NA", kReal},          {"%NARMA", kInt},        {"%NCMOM", kInt},        {"%NCORRECT", kInt},
+    {"%NDF", kInt},          {"%NDFQ", kInt},         {"%NDFTEST", kInt},      {"%NDFJ", kInt},
+    {"%NMISS", kInt},        {"%NOBS", kInt},         {"%NREG", kInt},         {"%NREGMEAN", kInt},
+    {"%NREGSYSTEM", kInt},   {"%NVAR", kInt},         {"%NFREE", kInt},        {"%PI", kReal},
+    {"%PRIOR", kRect},       {"%PRJCDF", kReal},      {"%PRJDENSITY", kReal},  {"%PRJFIT", kReal},
+    {"%QSTAT", kReal},       {"%QSIGNIF", kReal},     {"%RBARSQ", kReal},      {"%REPORTCOL", kInt},
+    {"%REPORTROW", kInt},    {"%REPORTTAGROW", kInt}, {"%REPORTTAGCOL", kInt}, {"%RESIDS", kSeries},
+    {"%RSQUARED", kReal},    {"%RHO", kReal},         {"%RSS", kReal},         {"%SCALETAP", kReal},
+    {"%SEESQ", kReal},       {"%SIGMASQ", kReal},     {"%SIGMA", kSym},        {"%SIGNIF", kReal},
+    {"%SKEWNESS", kReal},    {"%STDERRS", kVec},      {"%SUMLC", kReal},       {"T", kInt},
+    {"%THEIL", kVecOfRect},  {"TO", kMarker},         {"%TRSQ", kReal},        {"%TRSQUARED", kReal},
+    {"%TSTATS", kVec},       {"%UZWZU", kReal},       {"%VARIANCE", kReal},    {"%VARLAGSUMS", kRect},
+    {"%VARLC", kReal},       {"%VINDIV", kReal},      {"%VRANDOM", kReal},     {"%VTIME", kReal},
+    {"%WMATRIX", kSym},      {"%X", kRect},           {"%XX", kSym},           {"%XXSYS", kSym},
+    {"%Z", kComplexRect},
+};
+const int32_t kReservedVariableCount = sizeof kReservedVariables / sizeof kReservedVariables[0];
+
+BuiltinNamesHook SetBuiltinNamesHook(BuiltinNamesHook hook) {
+  std::swap(hook, g_builtinHook);
+  return hook;
+}
+ErrCodeAddressFn SetErrCodeAddressHook(ErrCodeAddressFn fn) {
+  std::swap(fn, g_errCodeHook);
+  return fn;
+}
+ReservedMessageHook SetReservedMessageHook(ReservedMessageHook hook) {
+  std::swap(hook, g_messageHook);
+  return hook;
+}
+
+void DefineReservedNames() {
+  NewGlobalTable();
+  if (g_builtinHook != nullptr) g_builtinHook();
+  for (int32_t i = 0; i < kReservedVariableCount; ++i) {
+    const ReservedVariable& r = kReservedVariables[i];
+    void* data;
+    if (std::strcmp(r.name, "CONSTANT") == 0)
+      data = nullptr;
+    else if (std::strcmp(r.name, "%MVGAVGE") == 0)
+      data = SymDataFromNumber(kSeriesNumberMvgAvge);
+    else if (std::strcmp(r.name, "%GARCHV") == 0)
+      data = SymDataFromNumber(kSeriesNumberGarchV);
+    else if (std::strcmp(r.name, "TO") == 0)
+      data = SymDataFromNumber(kSeriesNumberTo);
+    else if (std::strcmp(r.name, "%RESIDS") == 0)
+      data = ResidsSeries();
+    else
+      data = VarAllocStorageSub(r.type);
+    SymDefine(r.name, kSymVariable, r.type, data, kDefineReserved);
+  }
+  SetReservedValue("%PI", 3.141592653589793);
+  SetReservedValue("%NA", MissingValue);
+  SymDefine("T", kSymVariable, kInt, &CurrentEntry, kDefineReserved);
+  if (g_errCodeHook != nullptr) SymDefine("%ERRCODE", kSymVariable, kInt, g_errCodeHook(), kDefineReserved);
+}
+
+void SetReservedScalar(const char* name, const int32_t* value) { SetReservedValue(name, *value); }
+void SetReservedScalar(const char* name, const double* value) { SetReservedValue(name, *value); }
+
+void SetReservedValue(const char* name, int32_t value) {
+  SymbolEntry* e = FindReserved(name);
+  if (e == nullptr || e->data == nullptr) return;
+  if (e->type == kInt)
+    *static_cast<int32_t*>(e->data) = value;
+  else if (e->type == kReal)
+    *static_cast<double*>(e->data) = value;
+}
+
+void SetReservedValue(const char* name, double value) {
+  SymbolEntry* e = FindReserved(name);
+  if (e == nullptr || e->data == nullptr) return;
+  if (e->type == kInt)
+    *static_cast<int32_t*>(e->data) = ToInteger(value);
+  else if (e->type == kReal)
+    std::memcpy(e->data, &value, sizeof value);
+}
+
+void SetReservedArrayAlias(const char* name, int32_t rows, int32_t columns, void* data) {
+  ArrayDescriptor* a = ReservedArray(name);
+  if (a == nullptr) return;
+  if (data == nullptr) {
+    DimensionArray(a, rows, columns, nullptr);
+    return;
+  }
+  DimensionArray(a, rows, columns, data);
+}
+
+void SetReservedMatrix(const char* name, int32_t rows, int32_t columns, const void* values) {
+  ArrayDescriptor* a = ReservedArray(name);
+  if (a == nullptr) return;
+  SetArrayValues(a, values, rows, columns);
+  a->outsideData = 0;
+}

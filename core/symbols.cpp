@@ -1,0 +1,440 @@
+#include "core/symbols.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "core/arrays.h"
+#include "core/dynarray.h"
+#include "core/errors.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/names.h"
+#include "core/output.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+
+struct SymbolTable {
+  DynArray* buckets;  // one SymbolEntry per bucket: the first entry of its chain
+  int32_t count;
+};
+
+namespace {
+
+SymbolTable* g_global = nullptr;
+SymbolTable* g_local = nullptr;
+SymbolListHook g_symbolListHook = nullptr;
+SymbolUseHook g_useHook = nullptr;
+
+int32_t g_iterBucket = 0;
+SymbolEntry* g_iterEntry = nullptr;
+
+// Objects whose records other modules own: until they install their ops the
+// object is zero-filled storage of this size.
+constexpr int32_t kPlaceholderObjectSize = 64;
+VarObjectOps g_ops[9];
+bool g_opsSet[9];
+VarObjectOps g_frmlOps;
+bool g_frmlOpsSet = false;
+
+SymbolEntry* Bucket(const SymbolTable* t, int32_t i) { return DynArrayAt<SymbolEntry>(t->buckets, i); }
+
+bool IsEmpty(const SymbolEntry* e) { return e->name[0] == ' ' || e->name[0] == '\0'; }
+
+void MakeEmpty(SymbolEntry* e) {
+  std::memset(e, 0, sizeof *e);
+  std::memset(e->name, ' ', kNameLength);
+}
+
+void FillEntry(SymbolEntry* e, const char* name, int kind, uint16_t type, void* data, bool reserved) {
+  std::memset(e, 0, sizeof *e);
+  NamePadUpper(e->name, name);
+  e->name[kNameLength] = '\0';
+  e->data = data;
+  e->kind = static_cast<int16_t>(kind);
+  e->type = type;
+  e->reserved = reserved ? 1 : 0;
+}
+
+void PlainUpper(char* out, const char* name) {
+  char padded[kNameLength + 1];
+  NamePadUpper(padded, name);
+  padded[kNameLength] = '\0';
+  NameUnpad(out, padded);
+}
+
+void ReportUse(SymbolEntry* e, bool local) {
+  if (g_useHook != nullptr) g_useHook(e, local);
+}
+
+}  // namespace
+
+// ---- Tables ---------------------------------------------------------------
+
+SymbolTable* SymTableCreate(int32_t buckets) {
+  auto* t = static_cast<SymbolTable*>(MemAllocPerm(1, sizeof(SymbolTable)));
+  t->count = std::max(buckets, 1);
+  t->buckets = DynArrayCreate(sizeof(SymbolEntry), kPoolPermanent);
+  DynArrayAlloc(t->buckets, t->count);
+  DynArraySetCount(t->buckets, t->count);
+  for (int32_t i = 0; i < t->count; ++i) MakeEmpty(Bucket(t, i));
+  return t;
+}
+
+void SymTableClear(SymbolTable* table, bool freeChains) {
+  if (table == nullptr) return;
+  for (int32_t i = 0; i < table->count; ++i) {
+    SymbolEntry* b = Bucket(table, i);
+    if (freeChains) {
+      for (SymbolEntry* e = b->link; e != nullptr;) {
+        SymbolEntry* next = e->link;
+        MemFreePerm(e);
+        e = next;
+      }
+    }
+    MakeEmpty(b);
+  }
+}
+
+int32_t SymTableBuckets(const SymbolTable* table) { return table ? table->count : 0; }
+SymbolTable* GlobalSymbolTable() { return g_global; }
+SymbolTable* CurrentLocalTable() { return g_local; }
+void SetCurrentLocalTable(SymbolTable* table) { g_local = table; }
+
+SymbolTable* NewLocalTable() {
+  ClearGlobalUseMarks();
+  return SymTableCreate(kLocalBuckets);
+}
+
+void ClearGlobalUseMarks() {
+  if (g_global == nullptr) return;
+  for (int32_t i = 0; i < g_global->count; ++i)
+    for (SymbolEntry* e = Bucket(g_global, i); e != nullptr; e = e->link) e->useReported = 0;
+}
+
+void NewGlobalTable() {
+  g_global = SymTableCreate(kGlobalBuckets);
+  g_local = nullptr;
+  g_iterEntry = nullptr;
+}
+
+int32_t SymbolHash(const char* name, int32_t buckets) {
+  uint32_t sum = 0;
+  for (int i = 0; i < kNameLength && name[i] != '\0' && name[i] != ' '; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    sum += c;
+  }
+  return static_cast<int32_t>(sum % static_cast<uint32_t>(std::max(buckets, 1)));
+}
+
+SymbolEntry* SymFind(const char* name, SymbolEntry* copyOut, const SymbolTable* table) {
+  if (table == nullptr || name == nullptr) return nullptr;
+  SymbolEntry* e = Bucket(table, SymbolHash(name, table->count));
+  if (IsEmpty(e)) return nullptr;
+  for (; e != nullptr; e = e->link) {
+    if (NameEqual(e->name, name)) {
+      if (copyOut != nullptr) *copyOut = *e;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+bool SymLookup(const char* name, SymbolEntry* copyOut, int mode) {
+  const bool compiling = g_local != nullptr;
+  if (mode != kLookupGlobal && compiling) {
+    SymbolEntry* e = SymFind(name, nullptr, g_local);
+    if (e != nullptr && e->kind != kSymProcedureFailed) {
+      ReportUse(e, true);
+      if (copyOut != nullptr) *copyOut = *e;
+      return true;
+    }
+  }
+  if (mode != kLookupAll && mode != kLookupGlobal) return false;
+  SymbolEntry* e = SymFind(name, nullptr, g_global);
+  if (e == nullptr || e->kind == kSymProcedureFailed) return false;
+  if (compiling) ReportUse(e, false);
+  if (copyOut != nullptr) *copyOut = *e;
+  return true;
+}
+
+SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, int mode) {
+  if (mode == kDefineLocal && g_local == nullptr) MOLV_PROGRAM_BUG();
+  if (mode != kDefineLocal && g_global == nullptr) NewGlobalTable();
+  SymbolTable* table = mode == kDefineLocal ? g_local : g_global;
+  const bool reserved = mode == kDefineReserved;
+  SymbolEntry* e = Bucket(table, SymbolHash(name, table->count));
+  bool made = false;
+  if (IsEmpty(e)) {
+    FillEntry(e, name, kind, type, data, reserved);
+    made = true;
+  } else {
+    SymbolEntry* last = nullptr;
+    for (SymbolEntry* p = e; p != nullptr; p = p->link) {
+      if (NameEqual(p->name, name)) {
+        p->data = data;
+        p->kind = static_cast<int16_t>(kind);
+        p->type = type;
+        p->reserved = reserved ? 1 : 0;
+        e = p;
+        last = nullptr;
+        break;
+      }
+      last = p;
+    }
+    if (last != nullptr) {
+      auto* n = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
+      FillEntry(n, name, kind, type, data, reserved);
+      last->link = n;
+      e = n;
+      made = true;
+    }
+  }
+  if (made && kind == kSymVariable) {
+    char plain[kNameLength + 1];
+    PlainUpper(plain, name);
+    VarSetObjectName(type, data, plain);
+  }
+  if (mode == kDefineFromProgram && g_symbolListHook != nullptr) g_symbolListHook();
+  return e;
+}
+
+bool SymDelete(const char* name) {
+  if (g_global == nullptr) return false;
+  SymbolEntry* first = Bucket(g_global, SymbolHash(name, g_global->count));
+  if (IsEmpty(first)) return false;
+  if (NameEqual(first->name, name)) {
+    if (first->link != nullptr) {
+      SymbolEntry* second = first->link;
+      *first = *second;
+      MemFreePerm(second);
+    } else {
+      MakeEmpty(first);
+    }
+    g_iterEntry = nullptr;
+    return true;
+  }
+  for (SymbolEntry* p = first; p->link != nullptr; p = p->link) {
+    if (NameEqual(p->link->name, name)) {
+      SymbolEntry* gone = p->link;
+      p->link = gone->link;
+      MemFreePerm(gone);
+      g_iterEntry = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SymIsVariableKind(int kind) {
+  return kind == kSymVariable || (kind >= kSymLocalByAddress && kind <= kSymOptionSwitch);
+}
+
+void* FindOrCreateVariable(const char* name, uint16_t type) {
+  SymbolEntry e;
+  if (SymLookup(name, &e, kLookupGlobal)) {
+    if (!SymIsVariableKind(e.kind) || e.type != type) RaiseSymbolTypeClash(e.kind, e.type, name);
+    return e.data;
+  }
+  void* storage = VarAllocStorageSub(type);
+  SymDefine(name, kSymVariable, type, storage, kDefineGlobal);
+  return storage;
+}
+
+void SymKindText(int kind, uint16_t type, char* out) {
+  out[0] = '\0';
+  switch (kind) {
+    case kSymProcedure: std::strcpy(out, "PROCEDURE"); return;
+    case kSymBuiltinFunction: std::strcpy(out, "FUNCTION"); return;
+    case kSymUserFunction: std::strcpy(out, "User Function"); return;
+    default: TypeNameText(type, out); return;
+  }
+}
+
+void RaiseSymbolTypeClash(int kind, uint16_t type, const char* name) {
+  char text[64];
+  SymKindText(kind, type, text);
+  RaiseError(101, name, text);
+}
+
+void ListGlobalSymbols() {
+  if (g_global == nullptr) return;
+  char name[kNameLength + 1];
+  char text[64];
+  for (int32_t i = 0; i < g_global->count; ++i) {
+    SymbolEntry* b = Bucket(g_global, i);
+    if (IsEmpty(b)) continue;
+    for (SymbolEntry* e = b; e != nullptr; e = e->link) {
+      NameUnpad(name, e->name);
+      SymKindText(e->kind, e->type, text);
+      OutputPrintf("%s%18t%s\n", name, text);
+    }
+  }
+}
+
+void SymIterBegin() {
+  g_iterBucket = 0;
+  g_iterEntry = nullptr;
+}
+
+bool SymIterNext(char* nameOut, int16_t* kindOut, uint16_t* typeOut, void** dataOut) {
+  if (g_global == nullptr) return false;
+  SymbolEntry* e = g_iterEntry != nullptr ? g_iterEntry->link : nullptr;
+  while (e == nullptr) {
+    if (g_iterBucket >= g_global->count) {
+      g_iterEntry = nullptr;
+      return false;
+    }
+    SymbolEntry* b = Bucket(g_global, g_iterBucket++);
+    if (!IsEmpty(b)) e = b;
+  }
+  g_iterEntry = e;
+  if (nameOut) NameUnpad(nameOut, e->name);
+  if (kindOut) *kindOut = e->kind;
+  if (typeOut) *typeOut = e->type;
+  if (dataOut) *dataOut = e->data;
+  return true;
+}
+
+SymbolListHook SetSymbolListChangedHook(SymbolListHook hook) {
+  std::swap(hook, g_symbolListHook);
+  return hook;
+}
+
+SymbolUseHook SetSymbolUseHook(SymbolUseHook hook) {
+  std::swap(hook, g_useHook);
+  return hook;
+}
+
+// ---- Variable storage -----------------------------------------------------
+
+void SetVarObjectOps(uint16_t baseOrFrml, const VarObjectOps& ops) {
+  if (baseOrFrml == kFrmlObjectKey) {
+    g_frmlOps = ops;
+    g_frmlOpsSet = true;
+  } else if (baseOrFrml >= kTypeString && baseOrFrml <= kTypeParmset) {
+    g_ops[baseOrFrml] = ops;
+    g_opsSet[baseOrFrml] = true;
+  }
+}
+
+const VarObjectOps* GetVarObjectOps(uint16_t type) {
+  type &= kTypeMask;
+  if (TypeAggregate(type) == kAggFrml) return g_frmlOpsSet ? &g_frmlOps : nullptr;
+  if (type >= kTypeString && type <= kTypeParmset) return g_opsSet[type] ? &g_ops[type] : nullptr;
+  return nullptr;
+}
+
+int32_t VarStorageSize(uint16_t type) {
+  type &= kTypeMask;
+  const uint16_t agg = TypeAggregate(type);
+  if (AggregateAttributes(agg) & kAggIsArray) return sizeof(ArrayDescriptor);
+  if (agg == kAggSeries) return sizeof(SeriesRecord);
+  if (agg == kAggFrml) {
+    const VarObjectOps* ops = GetVarObjectOps(type);
+    return ops && ops->size > 0 ? ops->size : kPlaceholderObjectSize;
+  }
+  switch (type) {
+    case kTypeInteger: return 4;
+    case kTypeReal: return 8;
+    case kTypeComplex: return 16;
+    case kTypeLabel: return 16;
+    case kTypeString:
+    case kTypeEquation:
+    case kTypeModel:
+    case kTypeParmset: {
+      const VarObjectOps* ops = GetVarObjectOps(type);
+      return ops && ops->size > 0 ? ops->size : kPlaceholderObjectSize;
+    }
+    default: return 8;
+  }
+}
+
+int32_t DoForElementSize(uint16_t type) {
+  switch (type & kTypeMask) {
+    case kTypeInteger: return 4;
+    case kTypeReal: return 8;
+    case kTypeComplex:
+    case kTypeLabel: return 16;
+    default: return 8;  // an object's address
+  }
+}
+
+void* NewVariableObject(uint16_t type, uint8_t pool) {
+  type &= kTypeMask;
+  const uint16_t agg = TypeAggregate(type);
+  if (agg == kAggMatrix || (agg != kAggScalar && !(AggregateAttributes(agg) & (kAggIsArray | kAggSubscripted))))
+    return nullptr;
+  const int32_t size = VarStorageSize(type);
+  void* storage;
+  if (pool == kPoolSub) {
+    storage = MemAllocSub(1, size);
+  } else if (PoolIsPermanent(pool)) {
+    storage = MemAllocPerm(1, size);
+  } else {
+    storage = MemAllocTemp(1, size);
+    if (pool == 0) pool = static_cast<uint8_t>(MemCurrentLevel());
+  }
+  std::memset(storage, 0, size_t(size));
+  VarInitStorage(type, storage, pool);
+  VarRegisterObject(type, storage);
+  if (pool == kPoolLocked) MemLockPerm(storage);
+  return storage;
+}
+
+void* VarAllocStorageSub(uint16_t type) { return NewVariableObject(type, kPoolSub); }
+void* VarAllocStorageTemp(uint16_t type) { return NewVariableObject(type, 0); }
+
+void VarInitStorage(uint16_t type, void* storage, uint8_t pool) {
+  if (storage == nullptr) return;
+  type &= kTypeMask;
+  const uint16_t agg = TypeAggregate(type);
+  if (AggregateAttributes(agg) & kAggIsArray) {
+    InitArrayDescriptor(static_cast<ArrayDescriptor*>(storage), TypeBase(type), agg, pool);
+    return;
+  }
+  if (agg == kAggSeries) {
+    SeriesInitRecord(static_cast<SeriesRecord*>(storage), TypeBase(type));
+    return;
+  }
+  switch (type) {
+    case kTypeInteger: *static_cast<int32_t*>(storage) = 0; return;
+    case kTypeReal: std::memcpy(storage, &MissingValue, sizeof(double)); return;
+    case kTypeComplex: std::memset(storage, 0, 16); return;
+    case kTypeLabel: std::memset(storage, ' ', 16); return;
+    default: break;
+  }
+  const VarObjectOps* ops = GetVarObjectOps(type);
+  if (ops != nullptr && ops->init != nullptr) ops->init(storage, pool);
+}
+
+void VarRegisterObject(uint16_t type, void* storage) {
+  if (storage == nullptr) return;
+  type &= kTypeMask;
+  if (type == 0x42) {
+    SeriesRegister(static_cast<SeriesRecord*>(storage), kTypeReal);
+  } else if (type == 0x43) {
+    SeriesRegister(static_cast<SeriesRecord*>(storage), kTypeComplex);
+  } else if (type == kTypeEquation || type == kTypeModel) {
+    const VarObjectOps* ops = GetVarObjectOps(type);
+    if (ops != nullptr && ops->registerObject != nullptr) ops->registerObject(storage);
+  }
+}
+
+void VarSetObjectName(uint16_t type, void* storage, const char* name) {
+  if (storage == nullptr) return;
+  type &= kTypeMask;
+  const uint16_t agg = TypeAggregate(type);
+  if ((AggregateAttributes(agg) & kAggIsArray) || agg == kAggSeries) {
+    ObjectSetName(storage, name);
+    return;
+  }
+  if (agg == kAggFrml || (agg == kAggScalar && (BaseTypeAttributes(type) & (kBaseNamedObject | kBaseNamedObject2)))) {
+    const VarObjectOps* ops = GetVarObjectOps(type);
+    if (ops != nullptr && ops->setName != nullptr)
+      ops->setName(storage, name);
+    else if (agg == kAggFrml)
+      ObjectSetName(storage, name);
+  }
+}
