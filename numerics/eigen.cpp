@@ -13,8 +13,10 @@ inline double Sign(double a, double b) { return b >= 0.0 ? std::fabs(a) : -std::
 }  // namespace
 
 double SafeHypot(double a, double b) {
-  double p = std::fmax(std::fabs(a), std::fabs(b));
-  double q = std::fmin(std::fabs(a), std::fabs(b));
+  const double fa = std::fabs(a), fb = std::fabs(b);
+  if (std::isnan(fa) || std::isnan(fb)) return fa + fb;  // a missing value stays missing
+  double p = fa > fb ? fa : fb;
+  double q = fa > fb ? fb : fa;
   if (q == 0.0) return p;
   for (;;) {
     const double r = (q / p) * (q / p);
