@@ -1,0 +1,204 @@
+#include "numerics/sort.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "core/missing.h"
+
+void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, const uint8_t* mask,
+                           bool ascending, const double** index, int32_t* s, int32_t* v) {
+  if (last < first) {
+    *s = *v = 0;
+    return;
+  }
+  const int32_t N = last - first + 1;
+  int32_t front = 0, back = N - 1;
+  for (int32_t t = first; t <= last; ++t) {
+    if (!mask || mask[t])
+      index[front++] = data + t;
+    else
+      index[back--] = data + t;
+  }
+  *s = front;
+
+  // Missing values move behind the valid ones.
+  int32_t vend = front;
+  for (int32_t j = 0; j < vend; ++j) {
+    if (IsValidValue(index[j])) continue;
+    while (vend > j + 1 && !IsValidValue(index[vend - 1])) --vend;
+    if (vend == j + 1) {
+      vend = j;
+      break;
+    }
+    std::swap(index[j], index[vend - 1]);
+    --vend;
+  }
+  *v = vend;
+
+  // Shell sort; equal values stay in entry order either way.
+  auto out_of_order = [ascending](const double* a, const double* b) {
+    if (*a == *b) return a > b;
+    return ascending ? *a > *b : *a < *b;
+  };
+  for (int32_t gap = vend / 2; gap > 0; gap /= 2)
+    for (int32_t k = gap; k < vend; ++k)
+      for (int32_t i = k - gap; i >= 0 && out_of_order(index[i], index[i + gap]); i -= gap)
+        std::swap(index[i], index[i + gap]);
+}
+
+double FractileFromSortedIndex(const double* const* index, int32_t v, double p) {
+  if (v < 1) return MissingValue;
+  const double x = (v - 1) * p + 1e-10;
+  const double cf = std::floor(x);
+  const double d = x - cf - 1e-10;
+  int32_t c = static_cast<int32_t>(cf);
+  if (c < 0) c = 0;  // p below 0 reads the smallest value
+  if (c > v - 1) c = v - 1;
+  if (d > 1e-11 && c < v - 1) return (1.0 - d) * *index[c] + d * *index[c + 1];
+  return *index[c];
+}
+
+void CumulativeWeightsFromSortedIndex(const double* const* index, const double* series_base,
+                                      const double* weights, double* out, int32_t v) {
+  double sum = 0.0;
+  for (int32_t i = 0; i < v; ++i) {
+    sum += weights[index[i] - series_base];
+    out[i] = sum;
+  }
+  for (int32_t i = 0; i < v; ++i) out[i] /= sum;
+}
+
+double WeightedFractileFromSortedIndex(const double* const* index, const double* cum, int32_t v, double p) {
+  if (v < 1) return MissingValue;
+  double start = std::trunc(v * p);
+  if (!(start >= 0.0)) start = 0.0;
+  int32_t b = start > v - 1 ? v - 1 : static_cast<int32_t>(start);
+  const int32_t step = v / 10 > 1 ? v / 10 : 1;
+  int32_t lo = b, hi = b;
+  if (p <= cum[b]) {
+    while (lo > 0 && p <= cum[lo]) {
+      hi = lo;
+      lo = lo - step > 0 ? lo - step : 0;
+    }
+  } else {
+    while (hi < v - 1 && p > cum[hi]) {
+      lo = hi;
+      hi = hi + step < v - 1 ? hi + step : v - 1;
+    }
+  }
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (cum[mid] < p)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return cum[lo] >= p ? *index[lo] : *index[hi];
+}
+
+void RanksFromSortedIndex(const double* const* index, double* ranks, const double* series_base, int32_t N,
+                          int32_t v) {
+  int32_t group_end = 0;  // 1-based last position of the current tie group
+  double rank = 0.0;
+  for (int32_t i = 1; i <= N; ++i) {
+    const double* p = index[i - 1];
+    if (i > v) {
+      ranks[p - series_base] = MissingValue;
+      continue;
+    }
+    if (i > group_end) {
+      int32_t j = i;
+      while (j < v && *index[j] == *p) ++j;
+      group_end = j;
+      rank = (i + j) / 2.0;
+    }
+    ranks[p - series_base] = rank;
+  }
+}
+
+void SortIndexMultiKey(const double* A, int32_t n, int32_t m, int32_t key_count, const int32_t* keys,
+                       int32_t* perm) {
+  for (int32_t i = 0; i < n; ++i) perm[i] = i;
+  // > 0 when row a belongs after row b.
+  auto compare = [&](int32_t a, int32_t b) {
+    for (int32_t k = 0; k < key_count; ++k) {
+      const int32_t key = keys[k];
+      const int32_t col = key < 0 ? -key : key;
+      if (key == 0 || col > m) continue;
+      const double x = A[a + static_cast<int64_t>(col - 1) * n];
+      const double y = A[b + static_cast<int64_t>(col - 1) * n];
+      if (x == y) continue;
+      if (x > y) return key > 0 ? 1 : -1;
+      if (x < y) return key > 0 ? -1 : 1;
+    }
+    return 0;
+  };
+  for (int32_t gap = n / 2; gap > 0; gap /= 2)
+    for (int32_t k = gap; k < n; ++k)
+      for (int32_t i = k - gap; i >= 0 && compare(perm[i], perm[i + gap]) > 0; i -= gap)
+        std::swap(perm[i], perm[i + gap]);
+}
+
+void SwapInt32(void* a, void* b) {
+  int32_t x, y;
+  std::memcpy(&x, a, 4);
+  std::memcpy(&y, b, 4);
+  std::memcpy(a, &y, 4);
+  std::memcpy(b, &x, 4);
+}
+
+void SwapBytes(void* a, void* b, size_t element_size) {
+  auto* pa = static_cast<unsigned char*>(a);
+  auto* pb = static_cast<unsigned char*>(b);
+  for (size_t i = 0; i < element_size; ++i) std::swap(pa[i], pb[i]);
+}
+
+void HeapSortElements(void* base, int32_t n, size_t element_size, const ElementCompare& compare) {
+  if (n < 2) return;
+  auto* bytes = static_cast<unsigned char*>(base);
+  auto at = [&](int32_t i) { return bytes + static_cast<size_t>(i) * element_size; };
+  auto swap = [&](int32_t i, int32_t j) {
+    if (element_size == 4)
+      SwapInt32(at(i), at(j));
+    else
+      SwapBytes(at(i), at(j), element_size);
+  };
+  auto sift_down = [&](int32_t root, int32_t end) {
+    for (;;) {
+      int32_t child = 2 * root + 1;
+      if (child > end) return;
+      if (child + 1 <= end && compare(at(child), at(child + 1)) < 0) ++child;
+      if (compare(at(root), at(child)) < 0) {
+        swap(root, child);
+        root = child;
+      } else {
+        return;
+      }
+    }
+  };
+  for (int32_t start = n / 2 - 1; start >= 0; --start) sift_down(start, n - 1);
+  for (int32_t i = n - 1; i > 0; --i) {
+    swap(0, i);
+    sift_down(0, i - 1);
+  }
+}
+
+int32_t BisectSortedList(const void* base, int32_t n, size_t element_size, const ElementCompare& compare,
+                         const void* key) {
+  if (n < 1) return 0;
+  const auto* bytes = static_cast<const unsigned char*>(base);
+  auto item = [&](int32_t i) { return bytes + static_cast<size_t>(i) * element_size; };
+  if (compare(key, item(0)) <= 0) return 0;
+  // Invariant: item lo is below the key; the answer lies in (lo, hi].
+  int32_t lo = 0, hi = n - 1;
+  if (compare(key, item(hi)) > 0) return n - 1;
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (compare(key, item(mid)) > 0)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return hi;
+}

@@ -1,0 +1,235 @@
+// Sorted indexes, fractiles, ranks, the multi-key sort, heap sort and bisection.
+#include "numerics/sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/missing.h"
+#include "reference_data.h"
+
+namespace {
+
+using Vec = std::vector<double>;
+
+struct Sorted {
+  std::vector<const double*> index;
+  int32_t s = -1, v = -1;
+};
+// data[0] is unused: entries count from 1.
+Sorted Build(const Vec& data, const std::vector<uint8_t>* mask, bool ascending) {
+  Sorted r;
+  const int32_t last = static_cast<int32_t>(data.size()) - 1;
+  r.index.resize(last);
+  BuildSortedValidIndex(data.data(), 1, last, mask ? mask->data() : nullptr, ascending, r.index.data(), &r.s,
+                        &r.v);
+  return r;
+}
+std::vector<int> Entries(const Sorted& r, const Vec& data) {
+  std::vector<int> e;
+  for (const double* p : r.index) e.push_back(static_cast<int>(p - data.data()));
+  return e;
+}
+
+TEST(SortedIndex, PartitionsValidMissingAndExcluded) {
+  const double M = MissingValue;
+  //             -  1  2    3  4  5  6
+  const Vec data{0, 5, 9, M, 1, 3, 7};
+  const std::vector<uint8_t> mask{0, 1, 0, 1, 1, 0, 1};  // entries 2 and 5 outside the sample
+  const Sorted r = Build(data, &mask, true);
+  EXPECT_EQ(r.s, 4);
+  EXPECT_EQ(r.v, 3);
+  EXPECT_EQ(Entries(r, data), (std::vector<int>{4, 1, 6, 3, 5, 2}));
+  // Without a mask: every entry admitted, the missing one last.
+  const Sorted all = Build(data, nullptr, false);
+  EXPECT_EQ(all.s, 6);
+  EXPECT_EQ(all.v, 5);
+  EXPECT_EQ(Entries(all, data), (std::vector<int>{2, 6, 1, 5, 4, 3}));
+}
+
+TEST(SortedIndex, MissingValuesAllMovedOut) {
+  const double M = MissingValue;
+  const Vec data{0, M, M, 2, M, 1, M, M};
+  const Sorted r = Build(data, nullptr, true);
+  EXPECT_EQ(r.v, 2);
+  EXPECT_EQ(*r.index[0], 1.0);
+  EXPECT_EQ(*r.index[1], 2.0);
+  for (int i = 2; i < 7; ++i) EXPECT_TRUE(IsMissing(*r.index[i]));
+  const Vec none{0, M, M};
+  EXPECT_EQ(Build(none, nullptr, true).v, 0);
+}
+
+TEST(SortedIndex, TiesKeepEntryOrderBothWays) {
+  std::mt19937_64 rng(4);
+  std::uniform_int_distribution<int> u(0, 5);
+  Vec data(200);
+  for (double& x : data) x = u(rng);
+  for (bool ascending : {true, false}) {
+    const Sorted r = Build(data, nullptr, ascending);
+    ASSERT_EQ(r.v, 199);
+    for (int i = 1; i < r.v; ++i) {
+      const double a = *r.index[i - 1], b = *r.index[i];
+      EXPECT_TRUE(ascending ? a <= b : a >= b);
+      if (a == b) EXPECT_LT(r.index[i - 1], r.index[i]);
+    }
+  }
+}
+
+// Our fractile guards against rounding (1e-10 on the position, no
+// interpolation below 1e-11); otherwise it is R's type 7.
+TEST(Fractiles, MatchRType7) {
+  Vec data{0};
+  const ReferenceMatrix& x = Ref("fractile_x");
+  data.insert(data.end(), x.v.begin(), x.v.end());
+  const Sorted r = Build(data, nullptr, true);
+  const ReferenceMatrix& p = Ref("fractile_p");
+  const ReferenceMatrix& q = Ref("fractile_q7");
+  for (int i = 0; i < p.rows; ++i)
+    EXPECT_NEAR(FractileFromSortedIndex(r.index.data(), r.v, p.v[i]), q.v[i], 1e-9) << p.v[i];
+}
+
+TEST(Fractiles, EdgeCases) {
+  const Vec one{0, 4.5};
+  const Sorted r1 = Build(one, nullptr, true);
+  for (double p : {0.0, 0.3, 1.0}) EXPECT_EQ(FractileFromSortedIndex(r1.index.data(), 1, p), 4.5);
+  const Vec four{0, 8, 2, 4, 6};
+  const Sorted r4 = Build(four, nullptr, true);
+  EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, 0.5), 5.0);
+  EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, 1.0), 8.0);
+  EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, 0.0), 2.0);
+  EXPECT_TRUE(IsMissing(FractileFromSortedIndex(r4.index.data(), 0, 0.5)));
+}
+
+TEST(Ranks, AverageRanksForTiesAndMissingBeyondValid) {
+  const Vec data{0, 3, 1, 3, 2};
+  const Sorted r = Build(data, nullptr, true);
+  Vec ranks(5, -1);
+  RanksFromSortedIndex(r.index.data(), ranks.data(), data.data(), 4, r.v);
+  EXPECT_EQ(ranks, (Vec{-1, 3.5, 1, 3.5, 2}));
+
+  const ReferenceMatrix& x = Ref("fractile_x");
+  Vec rdata{0};
+  rdata.insert(rdata.end(), x.v.begin(), x.v.end());
+  const Sorted rr = Build(rdata, nullptr, true);
+  Vec rk(rdata.size());
+  RanksFromSortedIndex(rr.index.data(), rk.data(), rdata.data(), rr.s, rr.v);
+  for (int i = 0; i < x.rows; ++i) EXPECT_EQ(rk[i + 1], Ref("rank_average").v[i]) << i;
+
+  const double M = MissingValue;
+  const Vec gaps{0, 2, M, 1, 2};
+  const std::vector<uint8_t> mask{0, 1, 1, 1, 0};
+  const Sorted rg = Build(gaps, &mask, true);
+  Vec gr(5, -1);
+  RanksFromSortedIndex(rg.index.data(), gr.data(), gaps.data(), 4, rg.v);
+  EXPECT_EQ(gr[1], 2.0);
+  EXPECT_EQ(gr[3], 1.0);
+  EXPECT_TRUE(IsMissing(gr[2]));
+  EXPECT_TRUE(IsMissing(gr[4]));
+}
+
+TEST(WeightedFractiles, FirstPositionReachingP) {
+  std::mt19937_64 rng(8);
+  std::uniform_real_distribution<double> u(0.1, 2.0);
+  for (int v : {1, 3, 9, 37, 250}) {
+    Vec data{0}, weights{0};
+    for (int i = 0; i < v; ++i) {
+      data.push_back(std::round(u(rng) * 10));
+      weights.push_back(u(rng));
+    }
+    const Sorted r = Build(data, nullptr, true);
+    Vec cum(v);
+    CumulativeWeightsFromSortedIndex(r.index.data(), data.data(), weights.data(), cum.data(), v);
+    EXPECT_EQ(cum[v - 1], 1.0);
+    for (double p : {0.0, 0.01, 0.1, 0.333, 0.5, 0.77, 0.999, 1.0}) {
+      const int first = static_cast<int>(std::lower_bound(cum.begin(), cum.end(), p) - cum.begin());
+      EXPECT_EQ(WeightedFractileFromSortedIndex(r.index.data(), cum.data(), v, p), *r.index[std::min(first, v - 1)])
+          << v << " " << p;
+    }
+  }
+  // Fewer than 10 values and p = 1: the last value.
+  const Vec data{0, 3, 1, 2}, w{0, 1, 1, 1};
+  const Sorted r = Build(data, nullptr, true);
+  Vec cum(3);
+  CumulativeWeightsFromSortedIndex(r.index.data(), data.data(), w.data(), cum.data(), 3);
+  EXPECT_EQ(WeightedFractileFromSortedIndex(r.index.data(), cum.data(), 3, 1.0), 3.0);
+}
+
+TEST(MultiKeySort, KeysAscendingDescendingAndIgnored) {
+  // 5 rows, 2 columns (column-major).
+  const Vec a{1, 2, 3, 4, 5,  //
+              7, 3, 7, 3, 1};
+  std::vector<int32_t> perm(5);
+  const int32_t keys[] = {2, -1};
+  SortIndexMultiKey(a.data(), 5, 2, 2, keys, perm.data());
+  EXPECT_EQ(perm, (std::vector<int32_t>{4, 3, 1, 2, 0}));
+  const int32_t ignored[] = {0, 3, -3, 2};  // only key 2 counts; ties keep row order
+  SortIndexMultiKey(a.data(), 5, 2, 4, ignored, perm.data());
+  EXPECT_EQ(perm, (std::vector<int32_t>{4, 1, 3, 0, 2}));
+  SortIndexMultiKey(a.data(), 5, 2, 0, keys, perm.data());
+  EXPECT_EQ(perm, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+}
+
+TEST(HeapSort, SortsFourByteAndWiderElements) {
+  std::mt19937_64 rng(12);
+  std::vector<int32_t> ints(1500);
+  for (auto& x : ints) x = static_cast<int32_t>(rng() % 100);
+  std::vector<int32_t> want = ints;
+  std::sort(want.begin(), want.end());
+  HeapSortElements(ints.data(), static_cast<int32_t>(ints.size()), 4, [](const void* a, const void* b) {
+    return *static_cast<const int32_t*>(a) - *static_cast<const int32_t*>(b);
+  });
+  EXPECT_EQ(ints, want);
+
+  struct Rec {
+    double key;
+    int32_t tag;
+  };
+  std::vector<Rec> recs;
+  for (int i = 0; i < 77; ++i) recs.push_back({static_cast<double>(rng() % 1000) / 7, i});
+  HeapSortElements(recs.data(), static_cast<int32_t>(recs.size()), sizeof(Rec), [](const void* a, const void* b) {
+    const double x = static_cast<const Rec*>(a)->key, y = static_cast<const Rec*>(b)->key;
+    return x < y ? -1 : x > y ? 1 : 0;
+  });
+  for (size_t i = 1; i < recs.size(); ++i) EXPECT_LE(recs[i - 1].key, recs[i].key);
+  std::vector<bool> seen(77);
+  for (const Rec& r : recs) seen[r.tag] = true;
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 77);
+
+  int32_t single = 5;
+  HeapSortElements(&single, 1, 4, [](const void*, const void*) -> int { throw 1; });
+  EXPECT_EQ(single, 5);
+}
+
+TEST(Bisect, LowerBoundCappedAtLastItem) {
+  const int32_t list[] = {10, 20, 30};
+  auto cmp = [](const void* key, const void* item) {
+    return *static_cast<const int32_t*>(key) - *static_cast<const int32_t*>(item);
+  };
+  const int32_t keys[] = {5, 10, 15, 20, 25, 30, 35};
+  const int32_t want[] = {0, 0, 1, 1, 2, 2, 2};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(BisectSortedList(list, 3, 4, cmp, &keys[i]), want[i]) << keys[i];
+  EXPECT_EQ(BisectSortedList(list, 0, 4, cmp, &keys[3]), 0);
+  std::vector<int32_t> big(1000);
+  for (int i = 0; i < 1000; ++i) big[i] = 2 * i;
+  for (int32_t key = -1; key <= 2000; ++key) {
+    const int32_t lb = static_cast<int32_t>(std::lower_bound(big.begin(), big.end(), key) - big.begin());
+    ASSERT_EQ(BisectSortedList(big.data(), 1000, 4, cmp, &key), std::min(lb, 999)) << key;
+  }
+}
+
+TEST(Swap, Elements) {
+  int32_t a = 1, b = 2;
+  SwapInt32(&a, &b);
+  EXPECT_EQ(a, 2);
+  EXPECT_EQ(b, 1);
+  char x[3] = {'a', 'b', 'c'}, y[3] = {'x', 'y', 'z'};
+  SwapBytes(x, y, 3);
+  EXPECT_EQ(std::memcmp(x, "xyz", 3), 0);
+  EXPECT_EQ(std::memcmp(y, "abc", 3), 0);
+}
+
+}  // namespace
