@@ -26,11 +26,13 @@ constexpr int kMaxBracketSteps = 10000;
 // a start that is not positive (a poor normal approximation) is moved there,
 // since a factor cannot carry zero or a negative number across to it.
 double BracketAndSolve(NewtonCallback cb, void* user, double x0, double target, bool decreasing) {
-  if (AnyMissing(x0) || x0 <= 0.0) x0 = 1e-3;
+  const bool moved = AnyMissing(x0) || x0 <= 0.0;
+  if (moved) x0 = 1e-3;
   double g, d;
   cb(x0, &g, &d, user);
   if (AnyMissing(g)) return MissingValue;
   const bool up = decreasing ? g >= target : !(g > target);
+  double near = x0;
   double far = up ? x0 * 1.1 : x0 * kShrink;
   for (int step = 0; step < kMaxBracketSteps; ++step) {
     cb(far, &g, &d, user);
@@ -38,9 +40,13 @@ double BracketAndSolve(NewtonCallback cb, void* user, double x0, double target, 
     const bool beyond = up == decreasing ? g > target : g < target;
     if (!beyond) break;
     if (up ? far > 1e300 : far < 1e-300) break;
+    near = far;
     far *= up ? 1.1 : kShrink;
   }
-  return SafeguardedNewton(cb, x0, far, target, user);
+  // From a moved start the root can lie many decades below it, where the
+  // Newton tolerance (relative to the bracket width) would be far too coarse:
+  // bracket it by the last step alone.
+  return SafeguardedNewton(cb, moved ? near : x0, far, target, user);
 }
 
 struct TwoParams {
@@ -628,6 +634,15 @@ void NyblomTerms(double y, double* k0, double* g, double* gp) {
 double NyblomTailProbability(double x, int32_t P) {
   if (AnyMissing(x) || P < 1 || x < 0.0) return MissingValue;
   const double c = -2.0 * x / P;
+  const double half_p = P / 2.0;
+  // At the mean P/6 (c = -1/3) the Lugannani-Rice formula is 0/0 and close to
+  // it both it and the Newton terms cancel; there its limit
+  // 1/2 - k3 / (6 sqrt(2 pi) k2^1.5), with k2 = P/45 and k3 = 8P/945, is used.
+  auto limit_at_mean = [P]() {
+    const double k2 = P / 45.0, k3 = 8.0 * P / 945.0;
+    return 0.5 - k3 / (6.0 * 2.5066282746310002 * std::pow(k2, 1.5));
+  };
+  if (std::fabs(c + 1.0 / 3.0) <= 1e-6 / 3.0) return limit_at_mean();
   double y = std::min(3.0, -8.0 - 20.0 * c);
   bool at_mean = false;
   for (int iter = 0; iter < 20; ++iter) {
@@ -650,13 +665,7 @@ double NyblomTailProbability(double x, int32_t P) {
       y += step;
     }
   }
-  const double half_p = P / 2.0;
-  if (at_mean || std::fabs(y) < 1e-10) {
-    // At the mean the Lugannani-Rice formula is 0/0; its limit is
-    // 1/2 - k3 / (6 sqrt(2 pi) k2^1.5) with k2 = P/45 and k3 = 8P/945.
-    const double k2 = P / 45.0, k3 = 8.0 * P / 945.0;
-    return 0.5 - k3 / (6.0 * 2.5066282746310002 * std::pow(k2, 1.5));
-  }
+  if (at_mean || std::fabs(y) < 1e-10) return limit_at_mean();
   double k0, g, gp;
   NyblomTerms(y, &k0, &g, &gp);
   const double theta = (y > 0.0 ? 1.0 : -1.0) * y * y / 2.0;
