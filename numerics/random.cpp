@@ -1,0 +1,245 @@
+#include "numerics/random.h"
+
+#include <cmath>
+#include <ctime>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kM1 = 4294967087.0;
+constexpr double kM2 = 4294944443.0;
+constexpr double kNorm = 2.328306549295728e-10;
+
+RandomState g_state{0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0};
+
+double Reduce(double b, double m) { return b - std::trunc(b / m) * m; }
+
+// Phi^-1(3/4), then the widths Phi^-1(1 - 2^-(i+2)) - Phi^-1(1 - 2^-(i+1)),
+// to 9 decimals.
+const double kSegments[60] = {
+    0.674489750, 0.475859630, 0.383771164, 0.328611323, 0.291142827, 0.263684322, 0.242508452,
+    0.225567444, 0.211634166, 0.199924267, 0.189910758, 0.181225181, 0.173601400, 0.166841909,
+    0.160796729, 0.155349717, 0.150409384, 0.145902577, 0.141770033, 0.137963174, 0.134441762,
+    0.131172150, 0.128125965, 0.125279090, 0.122610883, 0.120103560, 0.117741707, 0.115511892,
+    0.113402349, 0.111402720, 0.109503852, 0.107697617, 0.105976772, 0.104334841, 0.102766012,
+    0.101265052, 0.099827234, 0.098448282, 0.097124309, 0.095851778, 0.094627461, 0.093448407,
+    0.092311909, 0.091215482, 0.090156838, 0.089133867, 0.088144619, 0.087187293, 0.086260215,
+    0.085361834, 0.084490706, 0.083645487, 0.082824924, 0.082027847, 0.081253162, 0.080499844,
+    0.079766932, 0.079053527, 0.078358781, 0.077681899,
+};
+
+// The generator is seeded from the clock at start-up.
+struct ClockSeed {
+  ClockSeed() { SeedRandomGenerator(0); }
+} g_clock_seed;
+
+// One gamma variate; adds its log kernel to *kernel.
+double OneGamma(double shape, double* kernel) {
+  double y;
+  if (shape > 1.0) {
+    const double am = shape - 1.0, s = std::sqrt(2.0 * am + 1.0);
+    for (;;) {
+      double x1, x2;
+      do {
+        x1 = 2.0 * UniformRandom() - 1.0;
+        x2 = 2.0 * UniformRandom() - 1.0;
+      } while (x1 * x1 + x2 * x2 > 1.0);
+      const double t = x2 / x1;
+      y = s * t + am;
+      if (y <= 0.0) continue;
+      if (UniformRandom() <= std::exp(am * std::log(y / am) - s * t) * (1.0 + t * t)) break;
+    }
+  } else {
+    const double q = 2.718281828459045 / (shape + 2.718281828459045);
+    for (;;) {
+      const double u1 = UniformRandom(), u2 = UniformRandom();
+      if (u1 > q) {
+        y = 1.0 - std::log((1.0 - u1) / (1.0 - q));
+        if (std::pow(y, shape - 1.0) >= u2) break;
+      } else {
+        y = std::pow(u1 / q, 1.0 / shape);
+        if (std::exp(-y) >= u2) break;
+      }
+    }
+  }
+  *kernel += (shape - 1.0) * std::log(y) - y;
+  return y;
+}
+
+}  // namespace
+
+void SeedRandomGenerator(int32_t seed) {
+  if (seed == 0) {
+    seed = static_cast<int32_t>(static_cast<int64_t>(std::time(nullptr)) & 0x7FFFFFFF);
+    if (seed == 0) seed = 1;
+  }
+  const double s = seed;
+  g_state.s10 = Reduce(s * 810728.0, kM1);
+  g_state.s11 = Reduce(g_state.s10 * 1403580.0, kM1);
+  g_state.s12 = Reduce(g_state.s11 * 810728.0, kM1);
+  g_state.s20 = Reduce(s * 1370589.0, kM2);
+  g_state.s21 = Reduce(g_state.s20 * 527612.0, kM2);
+  g_state.s22 = Reduce(g_state.s21 * 1370589.0, kM2);
+}
+
+double UniformRandom() {
+  double p1 = 1403580.0 * g_state.s11 - 810728.0 * g_state.s10;
+  p1 -= std::trunc(p1 / kM1) * kM1;
+  if (p1 < 0.0) p1 += kM1;
+  g_state.s10 = g_state.s11;
+  g_state.s11 = g_state.s12;
+  g_state.s12 = p1;
+  double p2 = 527612.0 * g_state.s22 - 1370589.0 * g_state.s20;
+  p2 -= std::trunc(p2 / kM2) * kM2;
+  if (p2 < 0.0) p2 += kM2;
+  g_state.s20 = g_state.s21;
+  g_state.s21 = g_state.s22;
+  g_state.s22 = p2;
+  return p1 > p2 ? (p1 - p2) * kNorm : (p1 - p2 + kM1) * kNorm;
+}
+
+double RandomLogKernel() { return g_state.log_kernel; }
+RandomState GetRandomState() { return g_state; }
+void SetRandomState(const RandomState& state) { g_state = state; }
+const double* NormalSegmentTable() { return kSegments; }
+
+void DrawStandardNormals(double* out, int64_t count) {
+  double kernel = 0.0;
+  double a = UniformRandom();
+  for (int64_t n = 0; n < count; ++n) {
+    double sum = 0.0, b;
+    int i = 0;
+    for (;;) {
+      if (a == 1.0) a = UniformRandom();
+      b = 2.0 * a;
+      if (b < 1.0) break;
+      a = b - 1.0;
+      if (i < 59) {
+        sum += kSegments[i];
+        ++i;
+      }
+    }
+    double d, g, c;
+    for (;;) {
+      d = kSegments[i] * b;
+      g = d * (d / 2.0 + sum);
+      c = UniformRandom();
+      bool accepted = false;
+      for (;;) {
+        if (g <= c) {
+          accepted = true;
+          break;
+        }
+        const double f = UniformRandom();
+        if (c > f) {
+          g = f;
+          c = UniformRandom();
+          continue;
+        }
+        b = (f - c) / (1.0 - c);
+        break;
+      }
+      if (accepted) break;
+    }
+    a = 2.0 * (c - g) / (1.0 - g);
+    double x;
+    if (a >= 1.0) {
+      x = sum + d;
+      a -= 1.0;
+    } else {
+      x = -(sum + d);
+    }
+    out[n] = x;
+    kernel -= x * x / 2.0;
+  }
+  g_state.log_kernel = kernel;
+}
+
+void DrawUniforms(double* out, int64_t count, double a, double b) {
+  for (int64_t i = 0; i < count; ++i) out[i] = a + (b - a) * UniformRandom();
+  g_state.log_kernel = -static_cast<double>(count) * std::log(b - a);
+}
+
+void DrawGammas(double* out, int64_t count, double shape) {
+  double kernel = 0.0;
+  for (int64_t i = 0; i < count; ++i) out[i] = OneGamma(shape, &kernel);
+  g_state.log_kernel = kernel;
+}
+
+void DrawBetas(double* out, int64_t count, double a, double b) {
+  double kernel = 0.0, ignored = 0.0;
+  for (int64_t i = 0; i < count; ++i) {
+    const double g1 = OneGamma(a, &ignored);
+    const double g2 = OneGamma(b, &ignored);
+    const double x = g1 / (g1 + g2);
+    out[i] = x;
+    kernel += (a - 1.0) * std::log(x) + (b - 1.0) * std::log(1.0 - x);
+  }
+  g_state.log_kernel = kernel;
+}
+
+void DrawStudentT(double* out, int64_t count, double nu) {
+  DrawStandardNormals(out, count);
+  double ignored = 0.0;
+  const double g = OneGamma(nu / 2.0, &ignored);
+  const double scale = std::sqrt((nu / 2.0) / g);
+  double ss = 0.0;
+  for (int64_t i = 0; i < count; ++i) {
+    out[i] *= scale;
+    ss += out[i] * out[i];
+  }
+  g_state.log_kernel = -((count + nu) / 2.0) * std::log(1.0 + ss / nu);
+}
+
+void DrawStandardWishart(double* out, int32_t n, double nu) {
+  if (n < 1) return;
+  auto at = [](int64_t i, int64_t j) { return i * (i + 1) / 2 + j; };
+  DrawStandardNormals(out, static_cast<int64_t>(n) * (n + 1) / 2);
+  double l = 0.0, ignored = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double g = OneGamma((nu - n + (i + 1)) / 2.0, &ignored);
+    const double d = std::sqrt(2.0 * g);
+    out[at(i, i)] = d;
+    l += std::log(d);
+  }
+  // W = A'A, row by row: row i needs only rows i and below of A, and its
+  // own diagonal element is written last.
+  double trace = 0.0;
+  for (int64_t i = 0; i < n; ++i) {
+    for (int64_t j = 0; j <= i; ++j) {
+      double s = 0.0;
+      for (int64_t k = i; k < n; ++k) s += out[at(k, i)] * out[at(k, j)];
+      out[at(i, j)] = s;
+    }
+    trace += out[at(i, i)];
+  }
+  // log of |W|^((nu-n-1)/2) exp(-tr W / 2), with log |W| = 2 sum log A_ii.
+  g_state.log_kernel = -0.5 * trace + (nu - n - 1.0) * l;
+}
+
+void DrawRandomIntegers(int32_t* out, int64_t count, int32_t lo, int32_t hi, bool with_replacement) {
+  const int64_t n = static_cast<int64_t>(hi) - lo + 1;
+  if (count <= 0 || n <= 0) return;
+  if (with_replacement) {
+    for (int64_t i = 0; i < count; ++i) {
+      out[i] = static_cast<int32_t>(lo + static_cast<int64_t>(UniformRandom() * static_cast<double>(n)));
+    }
+    return;
+  }
+  if (count > n) count = n;
+  std::vector<int32_t> scratch;
+  int32_t* work = out;
+  if (n != count) {
+    scratch.resize(static_cast<size_t>(n));
+    work = scratch.data();
+  }
+  for (int64_t i = 0; i < n; ++i) work[i] = static_cast<int32_t>(lo + i);
+  for (int64_t i = 0; i < count; ++i) {
+    const int64_t j = i + static_cast<int64_t>(UniformRandom() * static_cast<double>(n - i));
+    std::swap(work[i], work[j]);
+  }
+  if (work != out) {
+    for (int64_t i = 0; i < count; ++i) out[i] = work[i];
+  }
+}

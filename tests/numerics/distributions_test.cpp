@@ -1,0 +1,282 @@
+#include "numerics/distributions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/missing.h"
+#include "numerics/special.h"
+#include "reference_table.h"
+
+namespace {
+
+const double kNA = MissingValue;
+bool NA(double v) { return !IsValidValue(v); }
+
+}  // namespace
+
+TEST(TestDistributions, ChiSquaredEdges) {
+  EXPECT_EQ(ChiSquaredSignificance(0.0, 3.0), 1.0);
+  EXPECT_TRUE(NA(ChiSquaredSignificance(-1.0, 3.0)));
+  EXPECT_TRUE(NA(ChiSquaredSignificance(1.0, 0.0)));
+  EXPECT_TRUE(NA(ChiSquaredSignificance(kNA, 3.0)));
+  EXPECT_TRUE(NA(ChiSquaredDensity(0.0, 2.0)));
+  EXPECT_EQ(InverseChiSquared(1e-13, 5.0), 0.0);
+  EXPECT_EQ(InverseChiSquared(0.0, 5.0), 0.0);
+  EXPECT_TRUE(NA(InverseChiSquared(0.999999999998, 5.0)));
+  EXPECT_TRUE(NA(InverseChiSquared(0.05, 0.0)));
+  EXPECT_TRUE(NA(InverseChiSquared(-0.1, 5.0)));
+  EXPECT_TRUE(NA(InverseChiSquared(kNA, 5.0)));
+  EXPECT_NEAR(InverseChiSquared(0.05, 1.0), 3.841458820694124, 1e-8);
+  EXPECT_EQ(ChiSquaredStart(0.999999, 1.0), 0.1);  // Wilson-Hilferty cube negative
+}
+
+TEST(TestDistributions, NoncentralChiSquaredEdges) {
+  EXPECT_EQ(NoncentralChiSquared(0.0, 3, 2.0), 0.0);
+  EXPECT_TRUE(NA(NoncentralChiSquared(-1.0, 3, 2.0)));
+  EXPECT_TRUE(NA(NoncentralChiSquared(1.0, 3, -2.0)));
+  EXPECT_TRUE(NA(NoncentralChiSquared(kNA, 3, 2.0)));
+  EXPECT_TRUE(NA(NoncentralChiSquared(1.0, -3, 2.0)));
+  EXPECT_TRUE(NA(NoncentralChiSquaredDensity(kNA, 3, 2.0)));
+  // No noncentrality: the central distribution, odd and even start terms.
+  for (int32_t n : {1, 2, 3, 4, 7}) {
+    EXPECT_NEAR(NoncentralChiSquared(2.5, n, 0.0), 1.0 - ChiSquaredSignificance(2.5, n), 1e-10) << n;
+    EXPECT_NEAR(NoncentralChiSquaredDensity(2.5, n, 0.0), ChiSquaredDensity(2.5, n), 1e-10) << n;
+  }
+  // n = 0 carries the point mass exp(-theta/2) at zero.
+  EXPECT_NEAR(NoncentralChiSquared(1e-12, 0, 3.0), std::exp(-1.5), 1e-9);
+  EXPECT_EQ(InverseNoncentralChiSquared(0.1, 0, 3.0), 0.0);
+  EXPECT_TRUE(NA(InverseNoncentralChiSquared(1.0, 3, 2.0)));
+  EXPECT_TRUE(NA(InverseNoncentralChiSquared(0.5, 3, -1.0)));
+  EXPECT_EQ(InverseNoncentralChiSquared(0.0, 3, 2.0), 0.0);
+}
+
+// The normal starting value is negative or missing for small probabilities;
+// the inverse must still end, at the right place.
+TEST(TestDistributions, InverseNoncentralChiSquaredSmallProbabilities) {
+  const struct {
+    double p;
+    int32_t n;
+    double theta;
+  } cases[] = {{1e-3, 1, 0.2}, {1e-6, 2, 0.0}, {1e-10, 1, 1.0}, {1e-20, 3, 0.5}, {1e-200, 1, 0.1}, {0.02, 0, 0.5}};
+  for (const auto& c : cases) {
+    const double x = InverseNoncentralChiSquared(c.p, c.n, c.theta);
+    ASSERT_TRUE(IsValidValue(x)) << c.p;
+    EXPECT_GE(x, 0.0);
+    if (c.n == 0 && c.p <= std::exp(-c.theta / 2.0)) {
+      EXPECT_EQ(x, 0.0);  // inside the mass at zero
+    } else if (c.p > 1e-15) {
+      EXPECT_NEAR(NoncentralChiSquared(x, c.n, c.theta), c.p, 1e-8 + 1e-6 * c.p) << c.p << " " << c.n;
+    }
+  }
+}
+
+TEST(TestDistributions, FAndTEdges) {
+  EXPECT_DOUBLE_EQ(FTestSignificance(1.7, 3.0, kNA), ChiSquaredSignificance(3.0 * 1.7, 3.0));
+  EXPECT_TRUE(NA(FTestSignificance(1.7, 3.0, 0.0)));
+  EXPECT_TRUE(NA(FTestSignificance(-1.0, 3.0, 5.0)));
+  EXPECT_TRUE(NA(FTestSignificance(1.0, 0.0, 5.0)));
+  EXPECT_EQ(InverseFTest(0.0, 3.0, 5.0), 0.0);
+  EXPECT_TRUE(NA(InverseFTest(1.0, 3.0, 5.0)));
+  EXPECT_TRUE(NA(InverseFTest(0.05, 3.0, kNA)));
+  EXPECT_TRUE(NA(InverseFTest(0.05, -3.0, 5.0)));
+
+  EXPECT_EQ(TTestSignificance(0.0, 7.0), 1.0);
+  EXPECT_TRUE(NA(TTestSignificance(1.0, 0.0)));
+  EXPECT_EQ(InverseTCdf(0.5, 4.0), 0.0);
+  EXPECT_NEAR(InverseTCdf(0.975, 10.0), 2.228138851986274, 1e-8);
+  EXPECT_NEAR(InverseTCdf(0.025, 10.0), -InverseTCdf(0.975, 10.0), 1e-12);
+  EXPECT_TRUE(NA(InverseTCdf(kNA, 10.0)));
+  EXPECT_EQ(InverseStudentT(1e-13, 4.0), 0.0);
+  EXPECT_TRUE(NA(InverseStudentT(1.0, 4.0)));
+  // Levels close to 1 put the normal start near zero; the two-tailed level
+  // cannot resolve t below about 3e-8 (1 - t^2/df rounds to 1).
+  const double t_small = InverseStudentT(0.999999999, 4.0);
+  EXPECT_TRUE(t_small >= 0.0 && t_small < 1e-7) << t_small;
+  EXPECT_NEAR(InverseStudentT(0.9999, 4.0), 1e-4 / (2.0 * StudentTDensity(0.0, 4.0)), 1e-9);
+  EXPECT_TRUE(NA(StudentTDensity(0.0, -1.0)));
+
+  // Noncentral t: at 0 it is 1 - Phi(delta); with delta 0 the central t.
+  EXPECT_NEAR(NoncentralTCdf(0.0, 6.0, 1.3), 1.0 - NormalCdf(1.3), 1e-15);
+  EXPECT_NEAR(NoncentralTCdf(1.4, 6.0, 0.0), 1.0 - TTestSignificance(1.4, 6.0) / 2.0, 1e-10);
+  EXPECT_NEAR(NoncentralTCdf(-1.4, 6.0, 0.0), TTestSignificance(1.4, 6.0) / 2.0, 1e-10);
+  EXPECT_NEAR(NoncentralTDensity(0.7, 6.0, 0.0), StudentTDensity(0.7, 6.0), 1e-9);
+  EXPECT_NEAR(NoncentralTDensity(0.0, 6.0, 0.0), StudentTDensity(0.0, 6.0), 1e-9);
+  EXPECT_TRUE(NA(NoncentralTDensity(kNA, 6.0, 0.0)));
+  EXPECT_TRUE(NA(NoncentralTCdf(1.0, 0.0, 0.0)));
+}
+
+TEST(FurtherDistributions, CountsAndBeta) {
+  for (int32_t k : {0, 1, 5}) EXPECT_EQ(PoissonCdf(0.0, k), 1.0);
+  EXPECT_TRUE(NA(PoissonCdf(2.0, -1)));
+  EXPECT_TRUE(NA(PoissonCdf(-2.0, 1)));
+  EXPECT_TRUE(NA(NegBinomialProbability(2.0, 3.0, 1.0)));
+  EXPECT_TRUE(NA(NegBinomialProbability(2.0, 3.0, 0.0)));
+  EXPECT_TRUE(NA(NegBinomialLogDensity(-1.0, 3.0, 0.5)));
+  EXPECT_NEAR(NegBinomialProbability(0.0, 2.5, 0.3), std::pow(0.3, 2.5), 1e-12);
+  EXPECT_TRUE(NA(LogBetaDensity(0.0, 2.0, 2.0)));
+  EXPECT_TRUE(NA(LogBetaDensity(1.0, 2.0, 2.0)));
+  EXPECT_TRUE(NA(LogBetaDensity(0.5, 0.0, 2.0)));
+}
+
+// The log of the logistic function holds its accuracy for large negative
+// arguments: it tends to x, never to a missing value.
+TEST(FurtherDistributions, LogisticFunctions) {
+  EXPECT_EQ(LogLogisticCdf(500.0), 0.0);
+  EXPECT_EQ(LogLogisticCdf(-500.0), -500.0);
+  EXPECT_EQ(LogLogisticCdf(-1e6), -1e6);
+  for (double x : {-20.5, -30.0, -36.8, -40.0, -100.0}) {
+    const double want = x - std::log1p(std::exp(x));
+    EXPECT_NEAR(LogLogisticCdf(x), want, 1e-15 * std::fabs(want)) << x;
+  }
+  EXPECT_TRUE(NA(LogLogisticCdf(kNA)));
+  EXPECT_EQ(LogisticCdf(500.0, 2.0), 1.0);
+  EXPECT_EQ(LogisticCdf(-500.0, 2.0), 0.0);
+  EXPECT_DOUBLE_EQ(LogisticCdf(0.0, 3.0), 0.25);
+  EXPECT_TRUE(NA(LogisticCdf(0.0, kNA)));
+}
+
+TEST(FurtherDistributions, GedEdges) {
+  for (double x : {-2.1, -0.3, 0.8, 3.3}) EXPECT_NEAR(GedCdf(x, 1.0), NormalCdf(x), 1e-12) << x;
+  // Shape 2: unit-variance Laplace.
+  EXPECT_NEAR(GedCdf(1.0, 2.0), 1.0 - 0.5 * std::exp(-std::sqrt(2.0)), 1e-12);
+  EXPECT_EQ(GedCdf(0.0, 1.7), 0.5);
+  EXPECT_EQ(InverseGed(0.5, 1.7), 0.0);
+  EXPECT_TRUE(NA(GedCdf(1.0, 0.0)));
+  EXPECT_TRUE(NA(InverseGed(0.0, 1.0)));
+  EXPECT_TRUE(NA(InverseGed(1.0, 1.0)));
+  // Close to 1/2 the normal start is tiny or negative.
+  EXPECT_NEAR(GedCdf(InverseGed(0.5000001, 1.3), 1.3), 0.5000001, 1e-12);
+}
+
+TEST(FurtherDistributions, ParetoAndExtremeValue) {
+  const double k = 0.3, m = 1.0, s = 2.0;
+  EXPECT_EQ(GpCdf(0.5, k, m, s), 0.0);
+  EXPECT_EQ(GpCdf(m, k, m, s), 0.0);
+  EXPECT_EQ(GpCdf(m + s / k + 1.0, k, m, s), 1.0);  // beyond the upper end
+  EXPECT_NEAR(GpCdf(2.0, 0.0, m, s), 1.0 - std::exp(-0.5), 1e-15);
+  EXPECT_NEAR(GpCdf(InverseGp(0.37, k, m, s), k, m, s), 0.37, 1e-14);
+  EXPECT_NEAR(GpCdf(InverseGp(0.37, 0.0, m, s), 0.0, m, s), 0.37, 1e-14);
+  EXPECT_NEAR(std::exp(GpLogDensity(2.0, k, m, s)), std::pow(1.0 - k * 0.5, 1.0 / k - 1.0) / s, 1e-15);
+  EXPECT_TRUE(NA(GpLogDensity(m, k, m, s)));
+  EXPECT_TRUE(NA(GpCdf(2.0, k, m, 0.0)));
+  EXPECT_TRUE(NA(InverseGp(1.0, k, m, s)));
+
+  EXPECT_EQ(GevCdf(m + s / k + 0.1, k, m, s), 1.0);    // above the upper end (k > 0)
+  EXPECT_EQ(GevCdf(m - s / 0.3 - 0.1, -0.3, m, s), 0.0);  // below the lower end (k < 0)
+  EXPECT_DOUBLE_EQ(GevCdf(m, 0.0, m, s), std::exp(-1.0));
+  EXPECT_DOUBLE_EQ(GevCdf(m, k, m, s), std::exp(-1.0));
+  EXPECT_DOUBLE_EQ(InverseGev(1.0, k, m, s), m + s / k);
+  EXPECT_TRUE(NA(InverseGev(1.0, 0.0, m, s)));
+  EXPECT_TRUE(NA(InverseGev(1.0, -0.2, m, s)));
+  EXPECT_TRUE(NA(InverseGev(0.0, k, m, s)));
+  for (double kk : {-0.2, 0.0, 0.4}) {
+    EXPECT_NEAR(GevCdf(InverseGev(0.81, kk, m, s), kk, m, s), 0.81, 1e-14) << kk;
+    // The density integrates the distribution function: check by a
+    // central difference.
+    const double x = 1.7, h = 1e-5;
+    const double slope = (GevCdf(x + h, kk, m, s) - GevCdf(x - h, kk, m, s)) / (2.0 * h);
+    EXPECT_NEAR(std::exp(GevLogDensity(x, kk, m, s)), slope, 1e-9) << kk;
+  }
+  EXPECT_TRUE(NA(GevLogDensity(m + s / k + 0.1, k, m, s)));
+}
+
+namespace {
+
+// R's values for the 3 x 3 case (r_reference.txt).
+double RValue(const char* name, double arg = -1.0) {
+  for (const auto& c : ReadReferenceTable("r_reference.txt")) {
+    if (c.name == name && (arg < 0.0 || (!c.args.empty() && c.args[0] == arg))) return c.value;
+  }
+  ADD_FAILURE() << name;
+  return 0.0;
+}
+
+std::vector<double> TestCovariance() { return {2.0, 0.3, 1.5, -0.4, 0.2, 0.9}; }
+const double kU[3] = {0.7, -1.2, 0.4};
+
+}  // namespace
+
+TEST(MultivariateDensities, AgainstR) {
+  auto S = TestCovariance();
+  EXPECT_NEAR(MvNormalLogDensity(S.data(), kU, 3), RValue("MvNormalLogDensity"), 1e-12);
+  // S was replaced by its inverse: S S^-1 = I for the original.
+  const auto S0 = TestCovariance();
+  auto full = [](const std::vector<double>& p, int i, int j) { return i >= j ? p[i * (i + 1) / 2 + j] : p[j * (j + 1) / 2 + i]; };
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      double v = 0.0;
+      for (int k = 0; k < 3; ++k) v += full(S0, i, k) * full(S, k, j);
+      EXPECT_NEAR(v, i == j ? 1.0 : 0.0, 1e-14);
+    }
+  }
+  for (double nu : {4.5, 12.0}) {
+    S = TestCovariance();
+    EXPECT_NEAR(MvStudentTLogDensity(S.data(), kU, 3, nu), RValue("MvStudentTLogDensity", nu), 1e-12) << nu;
+  }
+  const std::vector<double> W = {1.1, 0.2, 0.8, 0.1, -0.3, 1.7};
+  S = TestCovariance();
+  EXPECT_NEAR(MvNormalLogDensityCrossProduct(S.data(), W.data(), 3, 50.0),
+              RValue("MvNormalLogDensityCrossProduct"), 1e-10);
+  S = TestCovariance();
+  EXPECT_NEAR(MvNormalConcentratedLogLik(S.data(), 3, 50.0), RValue("MvNormalConcentratedLogLik"), 1e-10);
+}
+
+TEST(MultivariateDensities, ScalarAndSingularCases) {
+  double s = 2.0, u = 0.5;
+  EXPECT_NEAR(MvNormalLogDensity(&s, &u, 1), std::log(NormalDensity(0.5 / std::sqrt(2.0)) / std::sqrt(2.0)), 1e-14);
+  EXPECT_EQ(s, 2.0);  // a scalar S is left alone
+  s = -1.0;
+  EXPECT_TRUE(NA(MvNormalLogDensity(&s, &u, 1)));
+  // GED with shape 1 is the normal.
+  s = 2.0;
+  EXPECT_NEAR(MvGedLogDensity(&s, &u, 1, 1.0), MvNormalLogDensity(&s, &u, 1), 1e-9);
+  auto S = TestCovariance();
+  auto S2 = TestCovariance();
+  EXPECT_NEAR(MvGedLogDensity(S.data(), kU, 3, 1.0), MvNormalLogDensity(S2.data(), kU, 3), 1e-9);
+  // Standardised t approaches the normal for large nu.
+  S = TestCovariance();
+  S2 = TestCovariance();
+  EXPECT_NEAR(MvStudentTLogDensity(S.data(), kU, 3, 1e7), MvNormalLogDensity(S2.data(), kU, 3), 1e-5);
+
+  // Rank 1 of 2 and indefinite: NA everywhere.
+  const double u2[2] = {1.0, 2.0};
+  for (const std::vector<double>& bad : {std::vector<double>{1.0, 2.0, 4.0}, std::vector<double>{1.0, 3.0, 1.0}}) {
+    auto a = bad, b = bad, c = bad, d = bad, e = bad;
+    EXPECT_TRUE(NA(MvNormalLogDensity(a.data(), u2, 2)));
+    EXPECT_TRUE(NA(MvStudentTLogDensity(b.data(), u2, 2, 5.0)));
+    EXPECT_TRUE(NA(MvGedLogDensity(c.data(), u2, 2, 1.5)));
+    EXPECT_TRUE(NA(MvNormalLogDensityCrossProduct(d.data(), bad.data(), 2, 10.0)));
+    EXPECT_TRUE(NA(MvNormalConcentratedLogLik(e.data(), 2, 10.0)));
+  }
+}
+
+// Critical values of the stability test (Hansen 1992, Table 1): the
+// saddlepoint tail at the 10%, 5% and 1% points.
+TEST(FurtherDistributions, NyblomTailAtPublishedCriticalValues) {
+  const struct {
+    int32_t p;
+    double cv10, cv5, cv1;
+  } cases[] = {{1, 0.353, 0.470, 0.748}, {2, 0.610, 0.749, 1.07}, {3, 0.846, 1.01, 1.35}};
+  for (const auto& c : cases) {
+    EXPECT_NEAR(NyblomTailProbability(c.cv10, c.p), 0.10, 0.005) << c.p;
+    EXPECT_NEAR(NyblomTailProbability(c.cv5, c.p), 0.05, 0.003) << c.p;
+    EXPECT_NEAR(NyblomTailProbability(c.cv1, c.p), 0.01, 0.001) << c.p;
+  }
+  // At the mean P/6 the formula's limit is used, not 0/0; around it the
+  // tail is continuous.
+  const double at = NyblomTailProbability(2.0 / 6.0, 2);
+  ASSERT_TRUE(IsValidValue(at));
+  EXPECT_NEAR(at, NyblomTailProbability(2.0 / 6.0 + 1e-4, 2), 1e-3);
+  EXPECT_NEAR(at, NyblomTailProbability(2.0 / 6.0 - 1e-4, 2), 1e-3);
+  // A tail probability: decreasing in x, inside [0, 1], on both sides of the
+  // mean.
+  double last = 1.0;
+  for (double x = 0.02; x < 3.0; x += 0.01) {
+    const double v = NyblomTailProbability(x, 2);
+    ASSERT_TRUE(v <= last && v >= 0.0) << x << " " << v;
+    last = v;
+  }
+  EXPECT_TRUE(NA(NyblomTailProbability(kNA, 1)));
+}
