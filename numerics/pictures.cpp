@@ -36,7 +36,8 @@ bool NumberFormatAccumulate(double value, NumberFormatAccumulator& acc) {
     changed = true;
   }
   const double a = std::fabs(value);
-  while (a > acc.magnitude_bound) {
+  // An exact power of ten has one more digit than the bound below it.
+  while (a >= acc.magnitude_bound) {
     acc.magnitude_bound *= 10.0;
     ++acc.integer_digits;
     changed = true;
