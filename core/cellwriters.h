@@ -1,0 +1,119 @@
+// Tabular cell writers and the output targets they write to.
+// A writer receives numbered messages in order (begin table, rows, cells, end)
+// and writes its format's text to an OutputTarget; the target is bound to an
+// I/O unit, a file or a string by the caller.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// Where exported text or bytes go. Writes never throw; a failed write or
+// close is remembered so that the caller can report it once at the end.
+class OutputTarget {
+ public:
+  virtual ~OutputTarget() = default;
+  void Write(std::string_view bytes) {
+    if (!WriteBytes(bytes)) failed_ = true;
+  }
+  void Close() {
+    if (!closed_ && !CloseTarget()) failed_ = true;
+    closed_ = true;
+  }
+  bool failed() const { return failed_; }
+  bool closed() const { return closed_; }
+
+ protected:
+  virtual bool WriteBytes(std::string_view bytes) = 0;
+  virtual bool CloseTarget() { return true; }
+
+ private:
+  bool failed_ = false;
+  bool closed_ = false;
+};
+
+// Collects everything written.
+class StringOutputTarget : public OutputTarget {
+ public:
+  const std::string& text() const { return text_; }
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override {
+    text_.append(bytes);
+    return true;
+  }
+
+ private:
+  std::string text_;
+};
+
+// Writes to a stdio stream; closes it at the end when it owns it.
+class FileOutputTarget : public OutputTarget {
+ public:
+  FileOutputTarget(std::FILE* stream, bool owns) : stream_(stream), owns_(owns) {}
+  // Opens a file for writing; check is_open().
+  explicit FileOutputTarget(const std::string& path, bool binary = false);
+  ~FileOutputTarget() override;
+  bool is_open() const { return stream_ != nullptr; }
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override;
+  bool CloseTarget() override;
+
+ private:
+  std::FILE* stream_ = nullptr;
+  bool owns_ = false;
+};
+
+// Forwards to callbacks, e.g. an I/O unit's writer; a false answer is a failure.
+class CallbackOutputTarget : public OutputTarget {
+ public:
+  using WriteFn = std::function<bool(std::string_view)>;
+  using CloseFn = std::function<bool()>;
+  explicit CallbackOutputTarget(WriteFn write, CloseFn close = nullptr)
+      : write_(std::move(write)), close_(std::move(close)) {}
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override { return write_ ? write_(bytes) : true; }
+  bool CloseTarget() override { return close_ ? close_() : true; }
+
+ private:
+  WriteFn write_;
+  CloseFn close_;
+};
+
+// Writer messages.
+enum : int {
+  kCellBeginTable = 1,  // row = rows including the header row, column = columns
+  kCellBeginRow = 2,
+  kCellEndRow = 3,
+  kCellHeader = 4,      // value points at a CellHeaderRecord
+  kCellText = 6,
+  kCellReal = 8,        // text when given, else the double behind value in the format
+  kCellInteger = 9,
+  kCellEmpty = 10,
+  kCellMissing = 11,
+  kCellEndTable = 12,
+  kCellEndOutput = 13,  // closes the target
+};
+
+struct CellHeaderRecord {
+  uint8_t kind = 6;
+  int32_t width = 0;
+  int32_t extra = 0;
+};
+
+// writer(out, message, row, column, text or null, value pointer or null, default format)
+using CellWriter = void (*)(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                            const void* value, const char* format);
+
+void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                   const void* value, const char* format);
+void HtmlCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                    const void* value, const char* format);
+
+// Text as the writers put it: trailing blanks and tabs dropped, at most 255 characters.
+std::string CellWriterText(const char* text);
+// Text made safe for HTML content and attribute values.
+std::string HtmlEscape(std::string_view text);

@@ -1,0 +1,27 @@
+#include "core/reportshow.h"
+
+#include "core/output.h"
+#include "core/reportrender.h"
+
+namespace {
+std::deque<RecentReport>& Ring() {
+  static std::deque<RecentReport> ring;
+  return ring;
+}
+}  // namespace
+
+void ShowReport(const ReportTable& table, const char* title) {
+  auto& ring = Ring();
+  if (ring.size() == kRecentReportCount) ring.pop_front();
+  ring.push_back(RecentReport{});
+  RecentReport& kept = ring.back();
+  ReportCopy(kept.table, table);
+  kept.title = title ? title : "";
+  // Without a window the titled report is listed like any other, under its title.
+  if (title && *title) OutputPrintf("%s\n", title);
+  ReportPrint(kept.table, static_cast<IOUnit*>(nullptr));
+  OutputPrintf("\n");
+}
+
+const std::deque<RecentReport>& RecentReports() { return Ring(); }
+void ClearRecentReports() { Ring().clear(); }

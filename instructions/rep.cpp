@@ -1,0 +1,346 @@
+#include "instructions/rep.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/errors.h"
+#include "core/output.h"
+#include "core/reportrender.h"
+#include "core/reportshow.h"
+#include "numerics/reportformat.h"
+
+RepValue RepValue::Integer(int32_t v) {
+  RepValue r;
+  r.type = kTypeInteger;
+  r.integer = v;
+  return r;
+}
+RepValue RepValue::Real(double v) {
+  RepValue r;
+  r.type = kTypeReal;
+  r.real = v;
+  return r;
+}
+RepValue RepValue::MakeComplex(double re, double im) {
+  RepValue r;
+  r.type = kTypeComplex;
+  r.complex = Complex{re, im};
+  return r;
+}
+RepValue RepValue::Label(std::string s) {
+  RepValue r;
+  r.type = kTypeLabel;
+  r.text = std::move(s);
+  return r;
+}
+RepValue RepValue::String(std::string s) {
+  RepValue r;
+  r.type = kTypeString;
+  r.text = std::move(s);
+  return r;
+}
+RepValue RepValue::Vector(const std::vector<double>& v) {
+  RepValue r;
+  r.type = TypeCompose(kTypeReal, kAggVector);
+  r.rows = static_cast<int32_t>(v.size());
+  r.columns = 1;
+  for (double x : v) r.elements.push_back(Real(x));
+  return r;
+}
+RepValue RepValue::Rectangular(int32_t rows, int32_t columns, const std::vector<double>& column_major) {
+  RepValue r;
+  r.type = TypeCompose(kTypeReal, kAggRectangular);
+  r.rows = rows;
+  r.columns = columns;
+  for (double x : column_major) r.elements.push_back(Real(x));
+  return r;
+}
+RepValue RepValue::Symmetric(int32_t n, const std::vector<double>& packed) {
+  RepValue r;
+  r.type = TypeCompose(kTypeReal, kAggSymmetric);
+  r.rows = r.columns = n;
+  for (double x : packed) r.elements.push_back(Real(x));
+  return r;
+}
+
+namespace {
+
+void EnsureInitialised(RepReport& report) {
+  if (!report.initialised) {
+    ReportInit(report.table);
+    report.initialised = true;
+  }
+}
+
+std::string TrimRight(std::string s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+  if (s.size() > static_cast<size_t>(kReportMaxText)) s.resize(kReportMaxText);
+  return s;
+}
+
+// A position option counts from 1; anything below is refused rather than lost.
+int32_t FromOne(const std::optional<int32_t>& v, const char* name) {
+  if (*v < 1) RaiseError(1505, name, static_cast<double>(*v), ">=1");
+  return *v - 1;
+}
+
+RepReserved Define(RepReport& report, const RepOptions& o) {
+  ReportFree(report.table);
+  ReportInit(report.table);
+  report.initialised = true;
+  ReportTable& t = report.table;
+  if (o.header_labels)
+    for (size_t i = 0; i < o.header_labels->size(); ++i) {
+      const std::string label = TrimRight((*o.header_labels)[i]);
+      ReportDefineColumn(t, static_cast<int32_t>(i), static_cast<int32_t>(label.size()), 'N', label);
+    }
+  if (o.row_labels)
+    for (size_t i = 0; i < o.row_labels->size(); ++i)
+      ReportSetText(t, static_cast<int32_t>(i), 0, ReportFlagLeft, kReportNoSpan, TrimRight((*o.row_labels)[i]));
+  t.row_cursor = 0;
+  t.column_cursor = o.row_labels ? 1 : 0;
+  return RepReserved{0, 0, std::nullopt, std::nullopt};
+}
+
+// Puts one scalar value (or, for type 0 here, only flags) at a position.
+void PutValue(ReportTable& t, int32_t row, int32_t column, uint16_t flags, int32_t span, const RepValue* v,
+              const RepOptions& o) {
+  const TypeCode base = v ? TypeBase(v->type) : 0;
+  const bool numeric = base == kTypeInteger || base == kTypeReal || base == kTypeComplex;
+  flags |= o.align ? *o.align : (v && numeric ? ReportFlagRight : ReportFlagLeft);
+  if (!v) {
+    ReportSetCellFlags(t, row, column, flags);
+    return;
+  }
+  switch (base) {
+    case kTypeInteger: ReportSetInteger(t, row, column, flags, v->integer); break;
+    case kTypeReal: ReportSetReal(t, row, column, flags, v->real); break;
+    case kTypeComplex:
+      ReportSetReal(t, row, column, flags, v->complex.re);
+      ReportSetReal(t, row, column + 1, flags, v->complex.im);
+      break;
+    case kTypeLabel: ReportSetText(t, row, column, flags, span, TrimRight(v->text)); break;
+    case kTypeString: ReportSetText(t, row, column, flags, span, v->text); break;
+    default: break;
+  }
+}
+
+bool IsPlacedScalar(TypeCode type) {
+  if (TypeAggregate(type) != kAggScalar) return false;
+  const TypeCode base = TypeBase(type);
+  return base >= kTypeInteger && base <= kTypeString;
+}
+
+RepReserved ModifyRegression(ReportTable& t, const RepOptions& o, const RepRegression* last) {
+  if (!last) RaiseError(1401);
+  const int32_t j = ReportAdvanceColumn(t, 1);
+  const int32_t per = o.extra == RepExtra::Both ? 3 : (o.extra == RepExtra::Neither ? 1 : 2);
+  const int32_t at_row = o.at_row ? FromOne(o.at_row, "ATROW") : 0;
+  const uint16_t flags = ReportFlagDecimal;
+  int32_t counter = t.row_cursor;
+  for (size_t i = 0; i < last->coefficients.size(); ++i) {
+    const std::string label = i < last->labels.size() ? TrimRight(last->labels[i]) : std::string();
+    int32_t k = -1;
+    if (o.arrange == RepArrange::Name) {
+      k = ReportFindText(t, 0, 0, label);
+    } else {
+      k = static_cast<int32_t>(i) * per + at_row;
+      if (k >= t.rows) k = -1;
+    }
+    if (k < 0) {
+      k = t.rows;
+      ReportAddRows(t, per);
+      ReportSetText(t, k, 0, ReportFlagLeft, kReportNoSpan, label);
+    }
+    ReportSetReal(t, k, j, flags, last->coefficients[i]);
+    const double se = i < last->std_errors.size() ? last->std_errors[i] : 0.0;
+    const double ts = i < last->t_stats.size() ? last->t_stats[i] : 0.0;
+    switch (o.extra) {
+      case RepExtra::StdErr:
+        ReportSetReal(t, k + 1, j, flags | ReportFlagParens, se);
+        counter = k + 2;
+        break;
+      case RepExtra::TStat:
+        ReportSetReal(t, k + 1, j, flags | ReportFlagParens, ts);
+        counter = k + 1;
+        break;
+      case RepExtra::Both:
+        ReportSetReal(t, k + 1, j, flags | ReportFlagParens, se);
+        ReportSetReal(t, k + 2, j, flags | ReportFlagParens, ts);
+        counter = k + 2;
+        break;
+      case RepExtra::Neither: counter = k + 1; break;
+    }
+  }
+  return RepReserved{counter + 1, j + 1, std::nullopt, std::nullopt};
+}
+
+RepReserved Modify(ReportTable& t, const RepOptions& o, const std::vector<RepValue>& values) {
+  uint16_t flags = o.special;
+  int32_t span = kReportNoSpan;
+  if (o.span) {
+    flags |= ReportFlagSpan;
+    if (o.to_column) span = FromOne(o.to_column, "TOCOL");
+  }
+  int32_t k;
+  if (o.row == RepPlace::Input && o.at_row) {
+    k = FromOne(o.at_row, "ATROW");
+  } else if (o.row == RepPlace::Find) {
+    const std::string label = TrimRight(o.find_label.value_or(""));
+    k = ReportFindText(t, 0, 0, label);
+    if (k < 0) {
+      k = t.rows;
+      ReportAddRows(t, 1);
+      ReportSetText(t, k, 0, ReportFlagLeft, kReportNoSpan, label);
+    }
+  } else if (o.row == RepPlace::Current) {
+    k = t.row_cursor;
+  } else {
+    k = t.rows;
+    ReportAddRows(t, 1);
+  }
+  int32_t j;
+  if (o.column == RepPlace::Input && o.at_column)
+    j = FromOne(o.at_column, "ATCOL");
+  else if (o.column == RepPlace::Current)
+    j = t.column_cursor;
+  else
+    j = ReportAdvanceColumn(t, 1);
+  t.row_cursor = k;
+  t.column_cursor = j;
+
+  if (values.empty()) PutValue(t, k, j, flags, span, nullptr, o);
+  const bool by_column = o.fill == RepFill::Column;
+  for (const RepValue& v : values) {
+    if (v.type == 0) return RepReserved{};
+    const uint16_t agg = TypeAggregate(v.type);
+    if (agg == kAggVector || agg == kAggRectangular || agg == kAggSymmetric) {
+      const uint16_t element_flags = flags & ~ReportFlagSpan;
+      auto element = [&](size_t i) -> const RepValue* { return i < v.elements.size() ? &v.elements[i] : nullptr; };
+      auto put = [&](int32_t r, int32_t c, const RepValue* e) {
+        if (e && IsPlacedScalar(e->type)) PutValue(t, r, c, element_flags, kReportNoSpan, e, o);
+      };
+      int32_t rows_used = 0, columns_used = 0;
+      if (agg == kAggVector) {
+        const int32_t n = v.rows * std::max(v.columns, 1);
+        for (int32_t i = 0; i < n; ++i) put(by_column ? k + i : k, by_column ? j : j + i, element(i));
+        rows_used = columns_used = n;
+      } else if (agg == kAggRectangular) {
+        for (int32_t c = 0; c < v.columns; ++c)
+          for (int32_t r = 0; r < v.rows; ++r) put(k + r, j + c, element(static_cast<size_t>(c) * v.rows + r));
+        rows_used = v.rows;
+        columns_used = v.columns;
+      } else {
+        size_t i = 0;
+        for (int32_t r = 0; r < v.rows; ++r)
+          for (int32_t c = 0; c <= r; ++c) put(k + r, j + c, element(i++));
+        rows_used = columns_used = v.rows;
+      }
+      if (by_column)
+        k += rows_used;
+      else
+        j += columns_used;
+    } else if (IsPlacedScalar(v.type)) {
+      PutValue(t, k, j, flags, span, &v, o);
+      if (by_column)
+        ++k;
+      else
+        ++j;
+    }
+  }
+  return RepReserved{k + 1, j + 1, std::nullopt, std::nullopt};
+}
+
+RepReserved Format(ReportTable& t, const RepOptions& o) {
+  const int32_t r1 = o.at_row ? FromOne(o.at_row, "ATROW") : -1;
+  const int32_t r2 = o.to_row ? FromOne(o.to_row, "TOROW") : kReportLastIndex;
+  const int32_t c1 = o.at_column ? FromOne(o.at_column, "ATCOL") : -1;
+  const int32_t c2 = o.to_column ? FromOne(o.to_column, "TOCOL") : kReportLastIndex;
+  RepReserved reserved;
+  if (o.tag) {
+    int32_t row = -1, column = -1;
+    if (ReportFindExtreme(t, r1, r2, c1, c2, *o.tag == RepTag::Max, &row, &column)) {
+      ReportSetCellFlags(t, row, column, static_cast<uint16_t>(o.special | o.align.value_or(ReportFlagLeft)));
+      reserved.tag_row = row + 1;
+      reserved.tag_col = column + 1;
+    } else {
+      reserved.tag_row = 0;  // nothing to tag
+      reserved.tag_col = 0;
+    }
+  }
+  std::string picture = o.picture.value_or("");
+  int width = 0, decimals = 0;
+  if (o.picture && PictureToFormat(picture, &width, &decimals)) {
+    ReportSetBlockFormat(t, r1, r2, c1, c2, picture);
+    if (o.width) ReportWidenColumns(t, c1, c2, *o.width);
+  } else if (o.width) {
+    ReportChooseBlockFormat(t, r1, r2, c1, c2, *o.width);
+  }
+  if (o.align) ReportSetBlockAlignment(t, r1, r2, c1, c2, *o.align);
+  if (o.special != 0 && !o.tag) ReportSetBlockDecoration(t, r1, r2, c1, c2, o.special);
+  return reserved;
+}
+
+void Show(ReportTable& t, const RepOptions& o, RepUnitBinder* binder) {
+  ReportFitColumnWidths(t, kReportAllColumns);
+  if (o.window) {
+    ShowReport(t, o.window->c_str());
+    return;
+  }
+  if (o.format) {
+    const int code = RepFormatCode(*o.format);
+    const ReportWriterEntry entry = ReportWriterForFormat(code);
+    if (!entry.writer) RaiseError(1843, *o.format);
+    const std::string name = o.unit.value_or("COPY");
+    OutputTarget* out = binder ? binder->OpenForWriting(name, entry.binary) : nullptr;
+    if (!out) RaiseError(1803, name);
+    ReportExport(t, code, *out);
+    return;
+  }
+  if (o.unit) {
+    OutputTarget* out = binder ? binder->OpenForWriting(*o.unit, false) : nullptr;
+    if (!out) RaiseError(1803, *o.unit);
+    ReportPrint(t, *out);
+    if (out->failed()) RaiseError(1808);
+    return;
+  }
+  ShowReport(t, nullptr);
+}
+
+}  // namespace
+
+int RepFormatCode(const std::string& keyword) {
+  if (!keyword.empty() && keyword[0] == '(') return 9;
+  std::string key = keyword;
+  while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
+  if (key.size() >= 3) {
+    key = key.substr(0, 3);
+    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static const struct {
+      const char* key;
+      int code;
+    } kFormats[] = {{"FRE", 1}, {"BIN", 2},  {"PRN", 3},  {"DIF", 4},  {"WKS", 5},  {"WK1", 5},  {"WK3", 5},
+                    {"WK4", 5}, {"WRK", 5},  {"DBF", 6},  {"POR", 7},  {"MOL", 8},  {"CIT", 11}, {"DRI", 11},
+                    {"EXC", 12}, {"XLS", 12}, {"FAM", 13}, {"CDF", 14}, {"HTM", 15}, {"HAV", 16}, {"TSD", 17},
+                    {"TEX", 18}, {"CRS", 19}, {"ODB", 20}};
+    for (const auto& f : kFormats)
+      if (key == f.key) return f.code;
+  }
+  RaiseError(1843, keyword);
+}
+
+RepReserved RunRep(RepReport& report, const RepOptions& options, const std::vector<RepValue>& values,
+                   const RepRegression* last, RepUnitBinder* binder) {
+  if (options.action == RepAction::Define) return Define(report, options);
+  EnsureInitialised(report);
+  ReportTable& t = report.table;
+  switch (options.action) {
+    case RepAction::Modify:
+      return options.regression ? ModifyRegression(t, options, last) : Modify(t, options, values);
+    case RepAction::Format: return Format(t, options);
+    case RepAction::Sort: ReportSortRows(t, options.by_column); break;
+    case RepAction::Show: Show(t, options, binder); break;
+    default: break;
+  }
+  return RepReserved{};
+}
