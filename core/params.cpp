@@ -1,0 +1,227 @@
+#include "core/params.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/charinput.h"
+#include "core/dynarray.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/inputstack.h"
+#include "core/iounits.h"
+#include "core/options.h"
+
+struct ParameterSlotState {
+  std::vector<ParameterSlot> slots;
+  int32_t count;
+};
+
+namespace {
+constexpr int kInitialSlots = 50;
+constexpr int kClearedSlots = 10;
+
+std::vector<ParameterSlot> g_slots(kInitialSlots + 1);
+int32_t g_count = 0;
+
+bool Compiling() { return GetInterpreterMode() == kModeCompiling; }
+
+void AppendCompiled(CodeWord w) { IntArrayAppend(CompileCodeBuffer(), w); }
+
+void AppendExpressionCode() {
+  const std::vector<int64_t>& code = CurrentExpressionCode();
+  IntArrayAppendFrom(CompileCodeBuffer(), static_cast<int32_t>(code.size()), code.data());
+}
+
+ParameterSlot& NextSlot() {
+  ++g_count;
+  if (static_cast<size_t>(g_count) >= g_slots.size()) g_slots.resize(g_slots.size() * 2);
+  g_slots[g_count] = ParameterSlot{};
+  return g_slots[g_count];
+}
+
+void AddEmptySlot() {
+  NextSlot();
+  if (Compiling()) AppendCompiled(0);
+}
+
+void CopyCellToSlot(const EvalCell& cell, int type, ParameterSlot& slot) {
+  slot.type = static_cast<int16_t>(type & 0xFFF);
+  const int plain = type & 0xFFF;
+  if (plain == 2) {
+    slot.value.d = cell.d;
+  } else if (plain == 3 || plain == 4) {
+    std::memcpy(&slot.value, &cell.c, 16);
+  } else if (plain == 1) {
+    slot.value.w = cell.i;
+  } else {
+    slot.value.p = cell.p;
+  }
+}
+}  // namespace
+
+void CreateParameterSlots() {
+  g_slots.assign(kInitialSlots + 1, ParameterSlot{});
+  g_count = 0;
+}
+
+ParameterSlot& Slot(int n) {
+  if (n < 0) n = 0;
+  if (static_cast<size_t>(n) >= g_slots.size()) g_slots.resize(static_cast<size_t>(n) + 1);
+  return g_slots[static_cast<size_t>(n)];
+}
+
+int32_t ParameterCount() { return g_count; }
+
+void ClearParameterSlots() {
+  g_count = 0;
+  for (int i = 1; i <= kClearedSlots; ++i) g_slots[i] = ParameterSlot{};
+}
+
+void StoreParameterValue(int type, bool list) {
+  if (type == -1 && list) {
+    // Spread the array's elements over consecutive slots.
+    --g_count;
+    ElementIterator* it = CurrentElementIterator();
+    for (;;) {
+      const int element_type = ElementIteratorNext(it);
+      if (element_type <= 0) break;
+      CopyCellToSlot(*EvalResultCell(), element_type, NextSlot());
+    }
+    return;
+  }
+  CopyCellToSlot(*EvalResultCell(), type, g_slots[g_count]);
+}
+
+bool ParseOneParameter(int template_word, int context, bool list) {
+  const int ch = InputSkipBlanks();
+  if (ch == '\n' || ch == kEndOfInput) return false;
+  ParameterSlot& slot = NextSlot();
+  // '*' is an omitted parameter, except for word kinds where it is text.
+  if (ch == '*' && (template_word & 0x6000) != 0x6000) {
+    InputGetChar();
+    InputUnreadChar(' ');
+    slot.type = 0;
+    if (Compiling()) AppendCompiled(0);
+    return true;
+  }
+  if (!CompileExpression(template_word, context)) {
+    --g_count;
+    return false;
+  }
+  if (Compiling()) {
+    if (list) AppendCompiled(-1);
+    AppendExpressionCode();
+    g_slots[g_count].type = static_cast<int16_t>(CompiledResultType() & 0xFFF);
+    return true;
+  }
+  const int type = RunExpression(CurrentExpressionCode().data());
+  StoreParameterValue(type, list);
+  return true;
+}
+
+void ParseInstructionParameters(const ParamTemplateWord* tmpl, bool* reads_rest) {
+  int32_t placeholder = -1;
+  if (Compiling()) {
+    placeholder = IntArrayCount(CompileCodeBuffer());
+    AppendCompiled(0);
+  }
+  ClearParameterSlots();
+  *reads_rest = false;
+  const bool old_upcase = InputSetUpcase(false);
+  for (const ParamTemplateWord* w = tmpl; w && *w; ++w) {
+    const int kind = *w >> 12;
+    const int n = *w & 0xFFF;
+    if (kind == kParamRepeat) {
+      for (int i = 0; n == 0 || i < n; ++i)
+        if (!ParseOneParameter(w[1], kParamValue, false)) break;
+      ++w;
+    } else if (kind == kParamPairs) {
+      for (int i = 0; n == 0 || n == 0xFFF || i < n; ++i) {
+        if (!ParseOneParameter(w[1], 0, false)) break;
+        if (!ParseOneParameter(w[2], 0, false)) RaiseSyntaxError(402);
+      }
+      w += 2;
+    } else if (kind == kParamItems) {
+      for (int i = 0; n == 0 || i < n; ++i) {
+        if (!ParseOneParameter(w[1], kCtxItem, false)) break;
+        const int ch = InputPeekChar();
+        if (ch == '>' || ch == '<') {
+          InputGetChar();
+          InputUnreadChar(' ');
+          if (!ParseOneParameter(w[2], 0, false)) AddEmptySlot();
+        } else {
+          AddEmptySlot();
+        }
+      }
+      w += 2;
+    } else if (kind == kParamRange) {
+      const int ch = InputSkipBlanks();
+      if (ch == '\n' || ch == kEndOfInput) break;
+      if (ch == '/' || (ch == '=' && (w[1] >> 12) == kParamEquals)) {
+        if (ch == '/') InputGetChar();
+        AddEmptySlot();
+        AddEmptySlot();
+      } else {
+        if (!ParseOneParameter(10, kCtxParameter, false)) break;
+        if (!ParseOneParameter(10, kCtxParameter, false)) RaiseSyntaxError(402);
+      }
+    } else if (kind == kParamEquals) {
+      if (InputSkipBlanks() != '=') RaiseSyntaxError(105);
+      InputGetChar();
+    } else if (kind == kParamFree) {
+      if (n == 0) {
+        *reads_rest = true;
+      } else if (ParseOneParameter(n, kCtxColon, false) && InputPeekChar() == ':') {
+        InputGetChar();
+        InputUnreadChar(' ');
+      }
+    } else if (kind == kParamList) {
+      while (ParseOneParameter(w[1] | 0x8000, kCtxParameter, true)) {
+      }
+      ++w;
+    } else if (kind == kParamPerEntry && w[1] == 0) {
+      ParseOneParameter(*w, kCtxLast, false);
+    } else {
+      ParseOneParameter(*w, kCtxParameter, false);
+    }
+  }
+  InputSetUpcase(old_upcase);
+  if (placeholder >= 0) IntArrayAt(CompileCodeBuffer(), placeholder) = g_count;
+}
+
+void LoadCompiledParameters(const int64_t* code, int64_t* pos) {
+  const int64_t count = code[(*pos)++];
+  ClearParameterSlots();
+  for (int64_t k = 0; k < count; ++k) {
+    int64_t word = code[*pos];
+    if (word == 0) {
+      ++*pos;
+      NextSlot();
+      continue;
+    }
+    bool list = false;
+    if (word == -1) {
+      list = true;
+      ++*pos;
+    }
+    int64_t* block = const_cast<int64_t*>(code + *pos);
+    *pos += block[kCodeLength];
+    NextSlot();
+    const int type = RunExpression(block);
+    StoreParameterValue(type, list);
+  }
+}
+
+ParameterSlotState* SaveParameterSlots() {
+  auto* state = new ParameterSlotState{std::move(g_slots), g_count};
+  g_slots.assign(kInitialSlots + 1, ParameterSlot{});
+  g_count = 0;
+  return state;
+}
+
+void RestoreParameterSlots(ParameterSlotState* state) {
+  g_slots = std::move(state->slots);
+  g_count = state->count;
+  delete state;
+}

@@ -1,0 +1,280 @@
+#include "core/toplevel.h"
+
+#include <cctype>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/inputstack.h"
+#include "core/iounits.h"
+#include "core/mem.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/pump.h"
+#include "core/reserved.h"
+#include "core/series.h"
+
+uint8_t QuitFlag = 0;
+int32_t PauseCount = 0;
+uint8_t InteractiveFlag = 1;
+bool BatchStoppedOnError = false;
+
+namespace {
+BreakHookFn g_break_hook = nullptr;
+ProgramCompilerHooks g_compiler;
+std::vector<void (*)()> g_reset_hooks;
+std::string g_procedure_library;
+bool g_library_pending = false;
+
+bool IsWordChar(int ch) { return ch != kEndOfInput && ch >= 0 && ch < 256 && std::isalnum(ch); }
+
+// Copies up to three letters or digits, upper-cased, then skips the rest of the word.
+void ReadInstructionWord(char* key) {
+  std::memset(key, 0, 4);
+  int n = 0;
+  for (;;) {
+    const int ch = InputGetChar();
+    if (!IsWordChar(ch)) {
+      InputUnreadChar(ch);
+      return;
+    }
+    if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
+  }
+}
+
+void SetRecognition(int row) {
+  CurrentInstructionIndex = row;
+  CurrentInstructionCode = InstructionTable()[row].code;
+}
+
+void ResolveReturnOrEnd() {
+  const bool compiling = GetInterpreterMode() == kModeCompiling;
+  if (CurrentInstructionCode == 16) {
+    if (!compiling) CurrentInstructionCode = 307;
+  } else if (CurrentInstructionCode == 18) {
+    if (InputPeekChar() == '(') {
+      InputGetChar();
+      const int ch = InputSkipBlanks();
+      if (!IsWordChar(ch)) RaiseSyntaxError(206);
+      char word[4];
+      ReadInstructionWord(word);
+      if (std::strcmp(word, "SYS") == 0) {
+        CurrentInstructionCode = 1608;
+      } else if (std::strcmp(word, "RES") == 0) {
+        CurrentInstructionCode = 119;
+      } else {
+        RaiseSyntaxError(203, word);
+      }
+      SkipRestOfStatement();
+      InputUnreadChar('\n');
+    } else if (!compiling) {
+      RaiseError(121, "END or }");
+    }
+  }
+  const int row = FindInstructionRowByCode(CurrentInstructionCode);
+  if (row >= 0) CurrentInstructionIndex = row;
+}
+
+void DefaultResets() {
+  SeriesStateReset();
+  SeriesTableInit();
+}
+}  // namespace
+
+BreakHookFn SetBreakHook(BreakHookFn hook) {
+  BreakHookFn old = g_break_hook;
+  g_break_hook = hook;
+  return old;
+}
+
+void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks) { g_compiler = hooks; }
+void AddInterpreterResetHook(void (*hook)()) { g_reset_hooks.push_back(hook); }
+void SetProcedureLibrary(const char* file) { g_procedure_library = file ? file : ""; }
+
+bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_template) {
+  int ch = InputSkipBlanks();
+  char key[4] = {0, 0, 0, 0};
+  if (ch == '@' || ch == '{' || ch == '}') {
+    InputGetChar();
+    key[0] = static_cast<char>(ch);
+    key[1] = ' ';
+  } else if (IsWordChar(ch)) {
+    ReadInstructionWord(key);
+  } else {
+    RaiseSyntaxError(302);
+  }
+  if (const InstructionAlias* alias = FindInstructionAlias(key)) {
+    std::memcpy(key, alias->replacement, 4);
+    if (alias->pushback) InputUnreadString(alias->pushback);
+  }
+  const int row = FindInstructionRowByName(key);
+  if (row < 0) RaiseSyntaxError(301, key);
+  SetRecognition(row);
+  std::memcpy(CurrentInstructionName, key, 4);
+  if (CurrentInstructionCode == 16 || CurrentInstructionCode == 18) ResolveReturnOrEnd();
+  const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
+  *options = r.options;
+  *param_template = r.param_template;
+  return true;
+}
+
+void DispatchInstruction() {
+  PumpMessagesPeriodically(0);
+  const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
+  CountInstructionUse(CurrentInstructionIndex);
+  if (r.handler) {
+    r.handler();
+    return;
+  }
+  // Compiler statements that reach the dispatcher do nothing; every other
+  // instruction without a handler is not part of this build.
+  if (CurrentInstructionCode >= 100) RaiseError(9001, CurrentInstructionName);
+}
+
+void PrintStartBanner() {
+  const std::time_t now = std::time(nullptr);
+  char stamp[32] = {};
+  std::strftime(stamp, sizeof stamp, "%a %b %d %H:%M:%S %Y", std::localtime(&now));
+  // Characters 4-10 (month, day, blank) then 20-23 (year) of the standard text.
+  const std::string text(stamp);
+  const std::string date = text.substr(4, 7) + text.substr(20, 4);
+  OutputPrintf("%s %s. Run on %s\n", "MOLV for Windows", "Version 1.0", date);
+}
+
+void InstallInputCallbacks() {
+  SetInputFilter(ContinuationFilter);
+  SetStatementEndTest(IsStatementEnd);
+}
+
+void HandleUserBreak() {
+  const int answer = g_break_hook ? g_break_hook() : 1;
+  if (answer == 1) RaiseError(1506);
+  if (answer == 3) std::exit(0);
+}
+
+void PrepareInterpreterLoop() {
+  ResetInterpreter(false);
+  InputSetContinuation(true);
+  InputClearPushback();
+  InputUnreadChar('\n');
+}
+
+void ResetInterpreter(bool keep_close_on_pop) {
+  PopInputSources(keep_close_on_pop);
+  MemFreePermAll(false);
+  PauseCount = 0;
+  SetInterpreterMode(kModeTopLevel);
+  if (g_compiler.reset_compile_levels) g_compiler.reset_compile_levels();
+  DefaultResets();
+  for (auto hook : g_reset_hooks) hook();
+  CreateParameterSlots();
+  ResetExpressionCompiler();
+  ResetEvalStack();
+  DefineReservedNames();
+  g_library_pending = true;
+}
+
+void InteractiveStep() {
+  if (g_library_pending) {
+    g_library_pending = false;
+    if (!g_procedure_library.empty()) {
+      char unit_name[32];
+      FormatToBuffer(unit_name, sizeof unit_name, "SOURCE(%ld)", GetInputDepth());
+      IOUnit* unit = OpenSourceIOUnit(unit_name, g_procedure_library.c_str(), nullptr);
+      if (unit && unit->stream && StreamHasData(unit->stream)) {
+        PushInputUnit(unit, kInputInteractive | kInputCloseOnPop);
+        InputUnreadChar('\n');
+      }
+    }
+  }
+  MemFreeTemp();
+  if (GetInterpreterMode() == kModeRunning) {
+    PumpMessagesPeriodically(1);
+    return;
+  }
+  SetInputPromptKind(kPromptStatement);
+  const int ch = SkipToNextStatement();
+  if (ch == 0) return;
+  if (ch == kEndOfInput) {
+    QuitFlag = 1;
+    return;
+  }
+  InputSetContinuation(true);
+  OptionList* options = nullptr;
+  const ParamTemplateWord* tmpl = nullptr;
+  {
+    const bool old = InputSetUpcase(true);
+    try {
+      LookupInstruction(&options, &tmpl);
+    } catch (...) {
+      InputSetUpcase(old);
+      throw;
+    }
+    InputSetUpcase(old);
+  }
+  if (const CompilerStatementRow* cs = FindCompilerStatement(CurrentInstructionCode)) {
+    if (!cs->top_level) RaiseSyntaxError(1003);
+    if (!g_compiler.start_compile) RaiseError(9001, CurrentInstructionName);
+    g_compiler.start_compile(CurrentInstructionCode);
+    return;
+  }
+  const int32_t error_before = LastErrorNumber();
+  const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
+  if (!r.handler && CurrentInstructionCode >= 100) {
+    // Recognised but not part of this build: skip its text, then say so.
+    SkipRestOfStatement();
+    DispatchInstruction();
+  }
+  ParseOptions(options, kOptionsRun);
+  bool reads_rest = false;
+  ParseInstructionParameters(tmpl, &reads_rest);
+  if (!reads_rest) SkipRestOfStatement();
+  DispatchInstruction();
+  if (LastErrorNumber() == error_before) SetLastErrorNumber(0);
+}
+
+void RunInterpreterLoop() {
+  OptionBlock* own_block = CurrentOptionBlock();
+  SetCurrentOptionBlock(nullptr);
+  SetInterpreterMode(kModeTopLevel);
+  QuitFlag = 0;
+  BatchStoppedOnError = false;
+  ErrorTrapScope trap;
+  const int stack_top = EvalStackTop();
+  while (!QuitFlag) {
+    try {
+      if (PauseCount > 0) {
+        PauseCount = 0;  // headless: nothing to wait for
+        continue;
+      }
+      switch (GetInterpreterMode()) {
+        case kModeTopLevel: InteractiveStep(); break;
+        case kModeRunning:
+          if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
+          break;
+        case kModeCompiling:
+          if (g_compiler.compile_step) g_compiler.compile_step();
+          break;
+        default: break;
+      }
+    } catch (const InterpreterUnwind&) {
+      SetEvalStackTop(stack_top);
+      SetCurrentOptionBlock(nullptr);
+      if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation) g_compiler.abandon_compilation();
+      SetInterpreterMode(kModeTopLevel);
+      if (!QuitFlag) InputSkipLine(true);
+      InputUnreadChar('\n');
+      if (!InteractiveFlag) {
+        QuitFlag = 1;
+        BatchStoppedOnError = true;
+      }
+    }
+  }
+  SetCurrentOptionBlock(own_block);
+}

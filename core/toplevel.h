@@ -1,0 +1,45 @@
+// The interpreter's main loop, instruction recognition and dispatch.
+#pragma once
+#include <cstdint>
+
+#include "core/instable.h"
+
+extern uint8_t QuitFlag;
+extern int32_t PauseCount;
+extern uint8_t InteractiveFlag;
+// Set when a batch run ended at an error.
+extern bool BatchStoppedOnError;
+
+// 1 = interrupt the instruction, 3 = end the program, anything else = go on.
+using BreakHookFn = int (*)();
+BreakHookFn SetBreakHook(BreakHookFn hook);
+
+// Reads the instruction word and sets the recognition state; returns the row's
+// option list and template through the out arguments.
+bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_template);
+
+void PrepareInterpreterLoop();
+void RunInterpreterLoop();
+void DispatchInstruction();
+void InteractiveStep();
+void ResetInterpreter(bool keep_close_on_pop);
+void PrintStartBanner();
+void InstallInputCallbacks();
+void HandleUserBreak();
+
+// The program compiler plugs in here: a compiler statement typed at top level
+// opens a compilation (StartCompileIfStatement), the compile loop runs one turn
+// in mode 2 and the run loop in mode 3; the reset closes compile levels.
+struct ProgramCompilerHooks {
+  void (*start_compile)(int32_t code) = nullptr;
+  void (*compile_step)() = nullptr;
+  void (*run_compiled_code)() = nullptr;
+  void (*abandon_compilation)() = nullptr;
+  void (*reset_compile_levels)() = nullptr;
+};
+void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks);
+
+// Resets of other subsystems, run by ResetInterpreter after the core's own.
+void AddInterpreterResetHook(void (*hook)());
+// The procedure library file loaded after each reset (empty: none).
+void SetProcedureLibrary(const char* file);
