@@ -1,7 +1,11 @@
 #include <climits>
 #include <cmath>
 
+#include "core/arrays.h"
+#include "core/mem.h"
 #include "core/missing.h"
+#include "core/symbols.h"
+#include "core/typecodes.h"
 #include "tests/core/input_fixture.h"
 
 namespace {
@@ -207,6 +211,34 @@ TEST_F(InputTest, ReadArrayFromInputShapes) {
   double w[4];
   EXPECT_FALSE(ReadArrayFromInput(0x12, 4, 1, w));  // short input
   EXPECT_EQ(GetInputDepth(), 1);
+}
+
+TEST_F(InputTest, ReadArrayOfArraysElementByElement) {
+  WriteFile("aa.prg", "1 2\n3 4 5\n6 7 8\n9\n");
+  PushFile("PROG", Path("aa.prg"));
+  ArrayDescriptor outer;
+  InitArrayDescriptor(&outer, 0x22, kShapeVector, kPoolPermanent);
+  DimensionArray(&outer, 2, 1, nullptr);
+  for (int k = 1; k <= 2; ++k) DimensionArray(static_cast<ArrayDescriptor*>(GetVectorElement(&outer, k)), 2, 2, nullptr);
+  ASSERT_TRUE(ReadArrayFromInput(&outer, 0x122));
+  const double want[2][4] = {{1, 3, 2, 4}, {5, 7, 6, 8}};
+  for (int k = 1; k <= 2; ++k) {
+    const auto* e = static_cast<ArrayDescriptor*>(GetVectorElement(&outer, k));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<double*>(e->data)[i], want[k - 1][i]) << k << "," << i;
+  }
+  EXPECT_EQ(GetInputDepth(), 1);
+  FreeArrayStorage(&outer);
+}
+
+TEST_F(InputTest, StringVariablesAreStringRecords) {
+  InstallStringObjectOps();
+  EXPECT_EQ(VarStorageSize(kTypeString), static_cast<int32_t>(sizeof(StringRecord)));
+  auto* s = static_cast<StringRecord*>(NewVariableObject(kTypeString, kPoolPermanent));
+  EXPECT_EQ(s->capacity, 0);
+  SetStringValue(s, "text");
+  EXPECT_STREQ(s->text, "text");
+  GetVarObjectOps(kTypeString)->free(s);
+  EXPECT_EQ(s->text, nullptr);
 }
 
 TEST_F(InputTest, IntegerArrayRefusesNonIntegers) {
