@@ -266,7 +266,7 @@ double ParseFieldNumber() {
   return v;
 }
 
-bool ParseFieldDate(FieldDate* out) {
+bool ParseFieldDate(DateRecord* out, char* separator) {
   const int cls = ClassifyFieldToken();
   if (cls < kTokenDate1 || cls > kTokenDate3) return false;
   const char* t = TrimFieldToken();
@@ -274,10 +274,11 @@ bool ParseFieldDate(FieldDate* out) {
   size_t p = 0;
   long year = 0, period = 1, day = 0;
   if (!ScanInt(t, &p, &year)) return false;
-  FieldDate d;
+  DateRecord d;
+  char sep = 0;
   d.year = static_cast<int32_t>(year);
   if (t[p]) {
-    d.separator = t[p++];
+    sep = t[p++];
     if (!ScanInt(t, &p, &period)) return false;
     if (t[p]) {
       ++p;
@@ -287,7 +288,14 @@ bool ParseFieldDate(FieldDate* out) {
   d.period = static_cast<int32_t>(period);
   d.day = static_cast<int32_t>(day);
   *out = d;
+  if (separator) *separator = sep;
   return true;
+}
+
+int32_t ParseFieldEntry() {
+  DateRecord date;
+  if (!g_reader.calendar || !ParseFieldDate(&date)) return kEntryNone;
+  return DateToEntry(*g_reader.calendar, date);
 }
 
 void SetDataReaderFlag() { g_reader.repositioned = true; }

@@ -64,23 +64,39 @@ TEST(FieldTokens, NumbersAndDates) {
   EXPECT_EQ(ParseFieldNumber(), -998);
   DataReader().na_code = nullptr;
 
-  FieldDate d;
+  DateRecord d;
+  char sep = 0;
   SetFieldToken("'1990:4:15'", 11);
-  ASSERT_TRUE(ParseFieldDate(&d));
+  ASSERT_TRUE(ParseFieldDate(&d, &sep));
   EXPECT_EQ(d.year, 1990);
   EXPECT_EQ(d.period, 4);
   EXPECT_EQ(d.day, 15);
-  EXPECT_EQ(d.separator, ':');
+  EXPECT_EQ(sep, ':');
   SetFieldToken("1990Q3", 6);
-  ASSERT_TRUE(ParseFieldDate(&d));
+  ASSERT_TRUE(ParseFieldDate(&d, &sep));
   EXPECT_EQ(d.period, 3);
-  EXPECT_EQ(d.separator, 'Q');
+  EXPECT_EQ(sep, 'Q');
   SetFieldToken("'2001'", 6);
   ASSERT_TRUE(ParseFieldDate(&d));
   EXPECT_EQ(d.year, 2001);
   EXPECT_EQ(d.period, 1);
   SetFieldToken("2001", 4);
   EXPECT_FALSE(ParseFieldDate(&d));
+
+  // Entries of the reader's calendar: quarterly from 1990:1.
+  CalendarScheme quarterly;
+  quarterly.kind = kFreqPerYear;
+  quarterly.param = 4;
+  quarterly.base = 0;
+  quarterly.start_year = 1990;
+  quarterly.start_period = 1;
+  EXPECT_EQ(ParseFieldEntry(), kEntryNone);
+  DataReader().calendar = &quarterly;
+  SetFieldToken("1991:2", 6);
+  EXPECT_EQ(ParseFieldEntry(), 6);
+  SetFieldToken("abc", 3);
+  EXPECT_EQ(ParseFieldEntry(), kEntryNone);
+  DataReader().calendar = nullptr;
 }
 
 TEST(FieldTokens, TrimQuoteCopyAndLimit) {
