@@ -170,11 +170,10 @@ bool IsMissingAt(SeriesRecord* series, int32_t t, int32_t lag) {
 void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag) {
   if (series == nullptr) RaiseError(506);
   if (series->neverMissing || RangeIsInvalid(range) || IsSentinel(range->first) || IsSentinel(range->last)) return;
-  for (int32_t t = range->first; t <= range->last && t >= range->first; ++t) {
-    if (!IsMissingAt(series, t, lag)) continue;
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    if (!IsMissingAt(series, static_cast<int32_t>(t), lag)) continue;
     if (!range->mask) RangeAllocMask(range);
     if (uint8_t* m = range->mask.At(t)) *m = 0;
-    if (t == INT32_MAX) break;
   }
 }
 
