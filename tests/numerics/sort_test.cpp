@@ -74,7 +74,9 @@ TEST(SortedIndex, TiesKeepEntryOrderBothWays) {
     for (int i = 1; i < r.v; ++i) {
       const double a = *r.index[i - 1], b = *r.index[i];
       EXPECT_TRUE(ascending ? a <= b : a >= b);
-      if (a == b) EXPECT_LT(r.index[i - 1], r.index[i]);
+      if (a == b) {
+        EXPECT_LT(r.index[i - 1], r.index[i]);
+      }
     }
   }
 }
