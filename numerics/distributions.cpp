@@ -391,7 +391,7 @@ double GedCdf(double x, double c) {
                               (std::pow(2.0, c / 2.0 + 1.0) * lam * std::exp(LogGamma(c / 2.0 + 1.0))));
   if (x == 0.0) return 0.5;
   const double f = 0.5 + 0.5 * IncompleteGammaP(c / 2.0, cc);
-  return x > 0.0 ? f : 1.0 - f;
+  return CleanResult(x > 0.0 ? f : 1.0 - f);
 }
 
 namespace {
