@@ -515,7 +515,10 @@ double MvGedLogDensity(double* S, const double* u, int32_t n, double c) {
   if (AnyMissing(c) || c <= 0.0 || !LogDetAndQuad(S, u, n, &logdet, &q)) return MissingValue;
   const double k = LogGamma(c * (n + 2) / 2.0) - LogGamma(c * n / 2.0) + c * std::log(2.0) -
                    std::log(static_cast<double>(n));
-  const double a = -0.5 * std::pow(std::exp(k) * q, 1.0 / c) - logdet / 2.0 + k / 2.0;
+  // The scale exp(K) enters the density once per dimension: n K / 2 (with
+  // K / 2 alone the density would not integrate to one for n > 1 unless
+  // c = 1, where K = 0).
+  const double a = -0.5 * std::pow(std::exp(k) * q, 1.0 / c) - logdet / 2.0 + n * k / 2.0;
   double b;
   if (n == 1) {
     b = std::log(2.0);
