@@ -10,6 +10,7 @@
 #include "core/functable.h"
 #include "core/missing.h"
 #include "core/operators.h"
+#include "core/series.h"
 
 // Operators on arrays, strings and complex arrays (operators.cpp).
 void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integer);
@@ -17,8 +18,6 @@ void EvalArrayOperator(int32_t opcode);
 int32_t EvalStringCompare(const char* a, const char* b);
 const char* EvalOpcodeName(int32_t opcode);
 
-int32_t CurrentEntry = 0;
-bool PanelLagCheck = false;
 
 namespace {
 // One spare cell above the stack for the result of a run at the very top.
@@ -92,7 +91,6 @@ void ElementReference(int64_t opcode, int64_t** stop) {
   }
   base.p = addr;
   if (et::Aggregate(element_type) != 0) {
-    base.p = *static_cast<void**>(addr);
     base.type = element_type;
   } else {
     base.type = element_type | et::kReferenceBit;
@@ -289,8 +287,7 @@ int ElementIteratorNext(ElementIterator* it) {
   if (it->remaining <= 0) return 0;
   EvalCell& c = g_stack[g_top + 1];
   if (it->by_reference) {
-    if (et::Aggregate(it->element_type) != 0) std::memcpy(&c.p, it->data, sizeof(void*));
-    else c.p = const_cast<char*>(it->data);
+    c.p = const_cast<char*>(it->data);
   } else {
     std::memcpy(&c.d, it->data, static_cast<size_t>(std::min(it->element_size, 16)));
   }

@@ -25,10 +25,8 @@ constexpr int kMaxFormulaNesting = 20;
 // Code block header words.
 constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntryFlag = 3, kCodeStart = 4;
 
-// The entry at which series references are evaluated (T).
-extern int32_t CurrentEntry;
-// Read by the series table when it fetches an entry of a panel series.
-extern bool PanelLagCheck;
+// CurrentEntry (the entry at which series references are evaluated, T) and
+// PanelLagCheck live with the series table (core/series.h).
 
 // Runs the block; its value is left in the cell just above the caller's stack top.
 // Returns the result type: a type code, 0x4000 for a code copy (prologue 19), -1 for

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/charinput.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprhost.h"
@@ -14,6 +15,7 @@
 #include "core/exprtypes.h"
 #include "core/functable.h"
 #include "core/output.h"
+#include "core/typecodes.h"
 
 namespace {
 
@@ -391,7 +393,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     break;
   }
   const bool nothing_yet = static_cast<int>(stack_.size()) == start_markers_ && operands_.empty();
-  if (c == kEndOfInput) {
+  if (c == kExprEnd) {
     if (nothing_yet) return T_NOTHING;
     return T_END;
   }
@@ -502,17 +504,11 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
       std::string text;
       int ch = ExprGetChar();
       while (ch != ']') {
-        if (ch == '\n' || ch == kEndOfInput || ch == 0 || text.size() > 80) RaiseSyntaxError(110);
+        if (ch == '\n' || ch == kExprEnd || ch == 0 || text.size() > 80) RaiseSyntaxError(110);
         text += static_cast<char>(ch);
         ch = ExprGetChar();
       }
-      int used = 0, error = 0;
-      std::string word;
-      const int type = et::ParseTypeText(text.c_str(), &used, &error, &word);
-      if (type < 0) {
-        if (error == 108 || error == 109) RaiseSyntaxError(error, word);
-        RaiseSyntaxError(error);
-      }
+      const int type = ParseTypeNameText(text.c_str());
       v.type = type;
       return T_CAST;
     }
@@ -1332,6 +1328,11 @@ int CommonType(int a, int b) {
 }
 
 int CompileExpression(int template_word, int context) {
+  // The compiler folds case itself: names upper-cased, strings kept as written.
+  struct UpcaseOff {
+    bool old = InputSetUpcase(false);
+    ~UpcaseOff() { InputSetUpcase(old); }
+  } upcase_off;
   Compiler compiler(template_word, context);
   return compiler.Run();
 }

@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Symbol kinds.
-constexpr int kSymVariable = 507, kSymFunctionValue = 509, kSymParameter = 510, kSymLocal = 511,
-              kSymOption = 512, kSymBuiltin = 583, kSymProcedure = 584, kSymUserFunction = 585,
-              kSymForward = 586, kSymNotLoaded = 587;
+#include "core/symbols.h"
+
+// Symbol kinds under the compiler's names.
+constexpr int kSymBuiltin = kSymBuiltinFunction, kSymForward = kSymProcedurePending, kSymNotLoaded = kSymProcedureFailed;
 
 struct HostSymbol {
   int kind = 0;
@@ -21,8 +21,6 @@ struct HostSymbol {
 bool HostLookupName(const char* name, HostSymbol* out);
 // Makes a new global variable of the type and returns its storage.
 void* HostDefineVariable(const char* name, int type);
-// Forgets every variable defined through HostDefineVariable (tests, interpreter reset).
-void HostResetVariables();
 
 // Temporary storage of the current evaluation level.
 void* HostTempAlloc(size_t bytes);

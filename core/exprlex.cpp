@@ -6,11 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/charinput.h"
 #include "core/errors.h"
 
 namespace {
+// The interpreter's statement reader; its end of input (0xFFFF) reads as kExprEnd.
+int ReaderGet(void*) {
+  const int c = InputGetChar();
+  return (c == 0xFFFF || c < 0) ? kExprEnd : c;
+}
+void ReaderUnget(void*, int ch) { InputUnreadChar(ch); }
+
 ExprCharSource g_source;
-ExprCharSource g_default;
+ExprCharSource g_default{&ReaderGet, &ReaderUnget, nullptr};
 
 bool IsLetter(int c) { return c >= 0 && c < 256 && std::isalpha(c); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
@@ -25,10 +33,10 @@ void SetDefaultExprCharSource(ExprCharSource source) { g_default = source; }
 
 int ExprGetChar() {
   const ExprCharSource& s = g_source.get ? g_source : g_default;
-  return s.get ? s.get(s.data) : kEndOfInput;
+  return s.get ? s.get(s.data) : kExprEnd;
 }
 void ExprUngetChar(int ch) {
-  if (ch == kEndOfInput) return;
+  if (ch == kExprEnd) return;
   const ExprCharSource& s = g_source.get ? g_source : g_default;
   if (s.unget) s.unget(s.data, ch);
 }
@@ -53,7 +61,7 @@ int ExprTextInput::Get(void* data) {
     self->pushed_.pop_back();
     return c;
   }
-  if (self->pos_ >= self->text_.size()) return kEndOfInput;
+  if (self->pos_ >= self->text_.size()) return kExprEnd;
   return static_cast<unsigned char>(self->text_[self->pos_++]);
 }
 void ExprTextInput::Unget(void* data, int ch) { static_cast<ExprTextInput*>(data)->pushed_.push_back(static_cast<char>(ch)); }
@@ -137,11 +145,11 @@ std::string ScanString(int quote, const char* stops) {
     const int c = ExprGetChar();
     if (quote != 0) {
       if (c == quote) break;
-      if (c == '\n' || c == kEndOfInput) {
+      if (c == '\n' || c == kExprEnd) {
         const char q[2] = {static_cast<char>(quote), 0};
         RaiseSyntaxError(102, q);
       }
-    } else if (c == '\n' || c == kEndOfInput || c == 0 || (c > 0 && stops && std::strchr(stops, c))) {
+    } else if (c == '\n' || c == kExprEnd || c == 0 || (c > 0 && stops && std::strchr(stops, c))) {
       ExprUngetChar(c);
       break;
     }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kEndOfInput = -1;
+constexpr int kExprEnd = -1;
 
 // Where the compiler reads characters: the statement reader of the interpreter, or a
 // text (tests, formula checks). Reads are raw: the compiler folds case itself.

@@ -73,8 +73,4 @@ inline bool IsByReference(int t) {
 bool TypesCompatible(int actual, int required);
 // Printed name of a type ("REAL", "VECTOR(STRING)", "Any"); empty when it has none.
 std::string TypeName(int t);
-// Parses a type name such as REAL, VEC[INTEGER] or SERIES[VECTOR[REAL]] from text; sets *used.
-// Returns -1 with *error set to the compile error number when the text is not a type.
-int ParseTypeText(const char* text, int* used, int* error, std::string* word);
-
 }  // namespace et

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/exprtypes.h"
+#include "core/reserved.h"
+#include "core/symbols.h"
 
 namespace {
 struct FunctionSpec {
@@ -298,3 +300,13 @@ const char* OperatorDisplayName(int32_t token) {
 }
 
 bool OperatorIsUnary(int32_t token) { return token == 535 || token == 540 || token == 577; }
+
+void DefineBuiltinFunctionNames() {
+  for (const BuiltinFunction& f : GetTables().functions)
+    SymDefine(f.name, kSymBuiltinFunction, static_cast<uint16_t>(f.code), SymDataFromNumber(f.signature), 3);
+}
+
+namespace {
+// The interpreter reset defines the built-in names through this hook.
+const bool g_names_hook_installed = (SetBuiltinNamesHook(&DefineBuiltinFunctionNames), true);
+}  // namespace

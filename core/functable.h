@@ -43,3 +43,7 @@ std::span<const OperatorRow> OperatorTable();
 // Display name of an operator token for type messages, or nullptr.
 const char* OperatorDisplayName(int32_t token);
 bool OperatorIsUnary(int32_t token);
+
+// Defines the 341 names in the global symbol table (kind 583, type = code,
+// data = signature index, reserved). Installed as the reset's built-in names hook.
+void DefineBuiltinFunctionNames();
