@@ -264,6 +264,7 @@ void RemoveErrorResetCallback(ErrorResetCallback callback) {
 }
 bool ResetPending() { return g_reset_pending; }
 void ClearResetPending() { g_reset_pending = false; }
+void SetResetPending(bool on) { g_reset_pending = on; }
 
 ErrorTrapScope::ErrorTrapScope() { ++g_trap_depth; }
 ErrorTrapScope::~ErrorTrapScope() { --g_trap_depth; }

@@ -120,6 +120,7 @@ void RemoveErrorResetCallback(ErrorResetCallback callback);
 // Set by the error reset; the character reader clears it at its next read.
 bool ResetPending();
 void ClearResetPending();
+void SetResetPending(bool on);
 
 struct ErrorEnvironment {
   bool (*running_compiled_code)() = nullptr;
