@@ -299,16 +299,16 @@ TEST_F(Expr, CompileErrorsByNumber) {
 
 TEST_F(Expr, TypeMismatchesPrintTheirExplanation) {
   EXPECT_EQ(CompileError(".NOT.\"abc\""), 127);
-  EXPECT_EQ(g_printed, "Can't Apply .NOT. to STRING\n");
+  EXPECT_EQ(g_printed, "Can't Apply .NOT. to STRING\n>>>><<<<\n");
   g_printed.clear();
   EXPECT_EQ(CompileError("\"abc\"*2"), 127);
-  EXPECT_EQ(g_printed, "Can't Interpret STRING * INTEGER\n");
+  EXPECT_EQ(g_printed, "Can't Interpret STRING * INTEGER\n>>>><<<<\n");
   g_printed.clear();
   EXPECT_EQ(CompileError("SQRT(\"a\")"), 127);
-  EXPECT_EQ(g_printed, "Can't Find Match for SQRT(STRING). Closest Match is SQRT(REAL)\n");
+  EXPECT_EQ(g_printed, "Can't Find Match for SQRT(STRING). Closest Match is SQRT(REAL)\n>>>><<<<\n");
   g_printed.clear();
   EXPECT_EQ(CompileError("%MOD(1.5,\"x\")"), 127);
-  EXPECT_EQ(g_printed.rfind("Can't Find Match for %MOD(REAL,STRING). Closest Match is %MOD(INTEGER,INTEGER)\n", 0), 0u);
+  EXPECT_EQ(g_printed, "Can't Find Match for %MOD(REAL,STRING). Closest Match is %MOD(INTEGER,INTEGER)\n>>>><<<<\n");
   // A value of the wrong type for the template's expected type.
   EXPECT_EQ(CompileError("\"abc\"", 0x0002), 122);
 }
