@@ -103,9 +103,15 @@ void InitArrayDescriptor(ArrayDescriptor* array, uint16_t elementType, int shape
 
 void* DimensionArray(ArrayDescriptor* array, int32_t rows, int32_t columns, void* outside) {
   if (array == nullptr || rows < 0 || columns < 0) RaiseError(615);
-  if (array->shape == kShapeVector && rows == 1 && columns != 1) std::swap(rows, columns);
-  if (array->shape == kShapeSymmetric) columns = rows;
   const int64_t count = CountArrayElements(rows, columns, array->shape);
+  // A vector of n elements is n x 1 (1 x n included); a symmetric array is
+  // square. The shape then never names more elements than the storage holds.
+  if (array->shape == kShapeVector) {
+    rows = static_cast<int32_t>(count);
+    columns = count > 0 ? 1 : 0;
+  } else if (array->shape == kShapeSymmetric) {
+    columns = rows;
+  }
   const int64_t oldCount = ElementCount(array);
   const bool permanent = PoolIsPermanent(array->pool);
   const bool reuseOwn = array->ownedBlock != nullptr && !array->outsideData && permanent && outside == nullptr &&

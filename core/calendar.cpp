@@ -11,7 +11,8 @@
 #include "core/errors.h"
 #include "core/output.h"
 
-CalendarScheme CurrentCalendar = UndatedCalendar();
+// The member defaults are the undated scheme, so this needs no dynamic initialisation.
+CalendarScheme CurrentCalendar;
 
 namespace {
 
@@ -106,19 +107,7 @@ const FrequencyRow kFrequencyRows[13] = {
 
 }  // namespace
 
-CalendarScheme UndatedCalendar() {
-  CalendarScheme s;
-  s.base = 1;
-  s.structure = kCalendarPlain;
-  s.per = 0;
-  s.kind = kFreqUndated0;
-  s.param = 1;
-  s.label_digits = 0;
-  s.start_year = 1;
-  s.start_period = 0;
-  s.start_day = 0;
-  return s;
-}
+CalendarScheme UndatedCalendar() { return CalendarScheme{}; }
 void ResetCurrentCalendar() { CurrentCalendar = UndatedCalendar(); }
 
 bool IsUndatedKind(int kind) { return kind == kFreqUndated0 || kind == kFreqUndated; }

@@ -23,6 +23,7 @@ enum FrequencyKind : int16_t {
   kFreqEveryNYears = 5,   // parameter: N
 };
 
+// The defaults are the undated scheme the interpreter reset leaves.
 struct CalendarScheme {
   int32_t base = 1;  // day number of entry 1 (day kinds), number of entry 1 (undated), else 0
   int16_t structure = kCalendarPlain;

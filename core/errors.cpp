@@ -1,64 +1,231 @@
-// Interim error layer: message to standard error, then unwind.
 #include "core/errors.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "core/hooks.h"
 #include "core/output.h"
+#include "core/paths.h"
 
 namespace {
+
 int32_t g_last_error = 0;
 ErrorMode g_mode = kErrorNormal;
 MessageSink g_sink = nullptr;
 int g_trap_depth = 0;
+int g_output_depth = 0;  // error messages being printed
+int g_reset_depth = 0;
+bool g_reset_pending = false;
+ErrorEnvironment g_env;
+std::vector<ErrorResetCallback> g_reset_callbacks;
+
+// The message catalogue: read once when the file is opened, kept outside the
+// pools so no reset frees it. Loading stops at the first line that is not
+// "number.text" (blank lines are skipped); the first entry of a number wins.
+bool g_catalogue_open = false;
+std::unordered_map<int32_t, std::string> g_catalogue;
+
+constexpr int kEchoRingSize = 20;
+char g_echo_ring[kEchoRingSize] = {};
+int g_echo_next = 0;
+
+struct OutputScope {
+  OutputScope() { ++g_output_depth; }
+  ~OutputScope() { --g_output_depth; }
+};
+
+bool RunningCode() { return g_env.running_compiled_code && g_env.running_compiled_code(); }
+bool InputEchoed() { return g_env.input_echoed && g_env.input_echoed(); }
+
+void LoadCatalogue(std::FILE* f) {
+  g_catalogue.clear();
+  std::string line;
+  int c;
+  bool done = false;
+  while (!done) {
+    line.clear();
+    while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
+    if (c == EOF && line.empty()) break;
+    if (c == EOF) done = true;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i == line.size()) continue;  // blank line
+    const char* start = line.c_str() + i;
+    char* end = nullptr;
+    const long number = std::strtol(start, &end, 10);
+    if (end == start || *end != '.') break;
+    g_catalogue.emplace(static_cast<int32_t>(number), std::string(end + 1));
+  }
+}
+
+std::string CollapseBlanks(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (ch == ' ' && !out.empty() && out.back() == ' ') continue;
+    out.push_back(ch);
+  }
+  return out;
+}
+
 }  // namespace
 
-void SendErrorMessage(int32_t number, FmtArgList args) {
-  const std::string text = FormatToStringV(LookupMessageText(number).c_str(), args);
-  g_last_error = number;
-  if (g_mode == kErrorSilent) return;
-  if (g_sink)
-    g_sink(text.c_str());
-  else
-    std::fprintf(stderr, "## %s\n", text.c_str());
-}
-std::string LookupMessageText(int32_t number) { return FormatToString("Unassigned %d", number); }
-void RaiseErrorV(int32_t number, FmtArgList args) {
-  if (g_mode == kErrorSilent) throw InterpreterUnwind{1};
-  SendErrorMessage(number, args);
-  throw InterpreterUnwind{number};
-}
-void RaiseSyntaxErrorV(int32_t number, FmtArgList args) { RaiseErrorV(number, args); }
-namespace {
-RunningCodeQuery g_running_code = nullptr;
-}
+ErrorEnvironment& ErrorEnv() { return g_env; }
+
 RunningCodeQuery SetRunningCodeQuery(RunningCodeQuery query) {
-  RunningCodeQuery old = g_running_code;
-  g_running_code = query;
+  RunningCodeQuery old = g_env.running_compiled_code;
+  g_env.running_compiled_code = query;
   return old;
 }
-void RaiseCompileOrRunErrorV(int32_t number, FmtArgList args) {
-  if (g_running_code && g_running_code())
-    RaiseErrorV(number, args);
-  else
-    RaiseSyntaxErrorV(number, args);
+
+std::string LookupMessageText(int32_t number) {
+  if (g_catalogue_open) {
+    auto it = g_catalogue.find(number);
+    if (it != g_catalogue.end()) return it->second;
+  }
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Unassigned %d", number);
+  return buf;
 }
-void ReportWarningV(int32_t number, FmtArgList args) { SendErrorMessage(number, args); }
+
+bool OpenMessageFile(const char* name) {
+  CloseMessageFile();
+  std::string path;
+  bool found = false;
+  if (FindFileOnPath(name, &path)) {
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+      LoadCatalogue(f);
+      std::fclose(f);
+      g_catalogue_open = found = true;
+    }
+  }
+  g_sink = DefaultMessageSink;
+  return found;
+}
+
+void CloseMessageFile() {
+  g_catalogue.clear();
+  g_catalogue_open = false;
+}
+
+void DefaultMessageSink(const char* text) { OutputPrintf("## %s\n", text); }
+
+void SendErrorMessage(int32_t number, FmtArgList args) {
+  const std::string text = CollapseBlanks(FormatToStringV(LookupMessageText(number).c_str(), args));
+  g_last_error = number;
+  if (g_mode == kErrorSilent) return;
+  OutputScope scope;
+  (g_sink ? g_sink : DefaultMessageSink)(text.c_str());
+}
+
+void ShowErrorLocation() {
+  if (RunningCode() && g_env.show_error_location) g_env.show_error_location();
+}
+
+void CloseEchoLine() {
+  if (InputEchoed()) OutputPrintf("<<<<\n");
+}
+
+void ShowRecentInput() {
+  if (InputEchoed()) {
+    OutputPrintf(">>>>");
+    return;
+  }
+  // The 19 newest characters, oldest first; the shown text starts after the
+  // last newline before the newest one.
+  char recent[kEchoRingSize];
+  int n = 0;
+  for (int k = 1; k < kEchoRingSize; ++k) recent[n++] = g_echo_ring[(g_echo_next + k) % kEchoRingSize];
+  int from = 0;
+  for (int k = 0; k < n - 1; ++k)
+    if (recent[k] == '\n') from = k + 1;
+  char text[kEchoRingSize + 1];
+  int len = 0;
+  for (int k = from; k < n; ++k)
+    if (recent[k] && recent[k] != '\n') text[len++] = recent[k];
+  text[len] = 0;
+  OutputPrintf(">>>>%s<<<<\n", text);
+}
+
+void EchoCallback(int ch, bool at_line_start) {
+  if (g_env.echo_decider && g_env.echo_decider(ch, at_line_start)) {
+    OutputPutChar(ch);
+    return;
+  }
+  g_echo_ring[g_echo_next] = static_cast<char>(ch);
+  g_echo_next = (g_echo_next + 1) % kEchoRingSize;
+}
+
+void RaiseErrorV(int32_t number, FmtArgList args) {
+  if (g_mode == kErrorSilent) throw InterpreterUnwind{1};
+  {
+    OutputScope scope;
+    SendErrorMessage(number, args);
+    if (g_mode == kErrorNormal) ShowErrorLocation();
+  }
+  if (g_mode == kErrorNormal) ResetAfterError();
+  throw InterpreterUnwind{number};
+}
+
+void RaiseSyntaxErrorV(int32_t number, FmtArgList args) {
+  if (g_mode == kErrorSilent) throw InterpreterUnwind{1};
+  {
+    OutputScope scope;
+    if (g_mode == kErrorNormal) CloseEchoLine();
+    SendErrorMessage(number, args);
+    if (g_mode == kErrorNormal) ShowRecentInput();
+  }
+  if (g_mode == kErrorNormal) ResetAfterError();
+  throw InterpreterUnwind{number};
+}
+
+void RaiseCompileOrRunErrorV(int32_t number, FmtArgList args) {
+  if (RunningCode()) RaiseErrorV(number, args);
+  RaiseSyntaxErrorV(number, args);
+}
+
+void ReportWarningV(int32_t number, FmtArgList args) {
+  OutputScope scope;
+  ShowErrorLocation();
+  SendErrorMessage(number, args);
+}
+
 void UnwindWithCode(int32_t code) { throw InterpreterUnwind{code}; }
-void AbortInstruction() { throw InterpreterUnwind{1}; }
+
+void AbortInstruction() {
+  ResetAfterError();
+  throw InterpreterUnwind{1};
+}
+
 void UnwindToTrap() { throw InterpreterUnwind{1}; }
+
 void RaiseOutOfMemory(int64_t size) { RaiseError(1504, size); }
+
 void ProgramBug(const char* source, int line) {
-  std::fprintf(stderr, "Program Bug:%s Line %d\n", source, line);
+  char text[101];
+  std::snprintf(text, sizeof text, "Program Bug:%s Line %d", source ? source : "", line);
+  try {
+    FlushOutputLine();
+  } catch (const InterpreterUnwind&) {
+  }
+  std::fflush(stdout);
+  Hooks().show_alert(text);
+  std::fflush(stderr);
   std::exit(2);
 }
-bool OpenMessageFile(const char*) { return false; }
-void CloseMessageFile() {}
+
 MessageSink SetMessageSink(MessageSink sink) {
   MessageSink old = g_sink;
   g_sink = sink;
   return old;
 }
+MessageSink CurrentMessageSink() { return g_sink; }
 ErrorMode SetErrorMode(ErrorMode mode) {
   ErrorMode old = g_mode;
   g_mode = mode;
@@ -67,7 +234,38 @@ ErrorMode SetErrorMode(ErrorMode mode) {
 ErrorMode CurrentErrorMode() { return g_mode; }
 int32_t LastErrorNumber() { return g_last_error; }
 void SetLastErrorNumber(int32_t number) { g_last_error = number; }
-void ResetAfterError() {}
+bool ErrorOutputActive() { return g_output_depth > 0; }
+
+void ResetAfterError() {
+  // A raise inside a reset callback must not start the reset over.
+  if (g_reset_depth > 0) return;
+  ++g_reset_depth;
+  for (ErrorResetCallback cb : std::vector<ErrorResetCallback>(g_reset_callbacks)) {
+    try {
+      cb();
+    } catch (const InterpreterUnwind&) {
+    }
+  }
+  g_reset_pending = true;
+  try {
+    Hooks().progress_reset();
+  } catch (const InterpreterUnwind&) {
+  }
+  --g_reset_depth;
+}
+
+void AddErrorResetCallback(ErrorResetCallback callback) {
+  if (std::find(g_reset_callbacks.begin(), g_reset_callbacks.end(), callback) == g_reset_callbacks.end())
+    g_reset_callbacks.push_back(callback);
+}
+void RemoveErrorResetCallback(ErrorResetCallback callback) {
+  g_reset_callbacks.erase(std::remove(g_reset_callbacks.begin(), g_reset_callbacks.end(), callback),
+                          g_reset_callbacks.end());
+}
+bool ResetPending() { return g_reset_pending; }
+void ClearResetPending() { g_reset_pending = false; }
+void SetResetPending(bool on) { g_reset_pending = on; }
+
 ErrorTrapScope::ErrorTrapScope() { ++g_trap_depth; }
 ErrorTrapScope::~ErrorTrapScope() { --g_trap_depth; }
 int ErrorTrapDepth() { return g_trap_depth; }

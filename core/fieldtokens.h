@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/calendar.h"
 #include "core/iounits.h"
 
 constexpr size_t kFieldTokenMax = 255;
@@ -34,6 +35,7 @@ struct DataReaderState {
   bool redeliver = false;
   bool repositioned = false;
   const double* na_code = nullptr;  // the MIS code, or null
+  const CalendarScheme* calendar = nullptr;  // the calendar of the data read
 };
 DataReaderState& DataReader();
 
@@ -47,13 +49,12 @@ void QuoteFieldToken();
 // out holds at least max + 1 bytes.
 void CopyFieldToken(char* out, size_t max);
 double ParseFieldNumber();
-struct FieldDate {
-  int32_t year = 0;
-  int32_t period = 0;
-  int32_t day = 0;
-  char separator = 0;
-};
-bool ParseFieldDate(FieldDate* out);
+// For a DATE token: year, period (1 for a one-part date) and day (0 unless
+// given); the separator goes to separator when asked.
+bool ParseFieldDate(DateRecord* out, char* separator = nullptr);
+// The token's date as an entry of the reader's calendar; kEntryNone when the
+// token is not a date or no calendar is set.
+int32_t ParseFieldEntry();
 void SetDataReaderFlag();
 
 // The field scanner.
@@ -69,6 +70,10 @@ void BindReadUnitStream();
 // data holds int32_t for INTEGER elements, double for REAL. False when the
 // input ends before the array is full.
 bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data);
+// The same for an array variable of type type_code; an array of arrays reads
+// each element array in turn, in the storage order of the outer array.
+struct ArrayDescriptor;
+bool ReadArrayFromInput(ArrayDescriptor* array, uint16_t type_code);
 
 // STRING variable storage: the text lives in the permanent pool.
 struct StringRecord {
@@ -82,3 +87,5 @@ const char* SetStringValue(StringRecord* record, const char* text);
 const char* SetStringValue(StringRecord* record, const char* text, size_t length);
 // A copy of the text in the current temporary level ("" when none).
 char* CopyStringToTemp(const StringRecord* record);
+// Makes variables of type STRING StringRecords (called once at start).
+void InstallStringObjectOps();

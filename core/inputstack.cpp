@@ -20,7 +20,6 @@ EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
 void (*g_pump)() = nullptr;
-bool g_reset_pending = false;
 CurrentCodeBlock g_code;
 
 InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
@@ -57,8 +56,6 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
 void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
 void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
 void SetLineEndPump(void (*pump)()) { g_pump = pump; }
-void SetResetPending(bool on) { g_reset_pending = on; }
-bool ResetPending() { return g_reset_pending; }
 
 void ResetInputStack() {
   g_depth = 0;
@@ -208,7 +205,7 @@ int ReadInputChar() {
     if (u->at_end) return g_end_of_input ? g_end_of_input() : kEndOfInput;
     const bool was_at_line_start = u->at_line_start;
     int ch = u->reader ? u->reader(u->data, was_at_line_start ? g_prompt_kind : 0) : kEndOfInput;
-    g_reset_pending = false;
+    ClearResetPending();
     if (ch < 0 || ch > 0xFFFF) ch = kEndOfInput;
     if (ch == kEndOfInput) {
       u->at_end = true;

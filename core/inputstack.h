@@ -80,7 +80,3 @@ void SetProgramExitHook(void (*hook)());
 void SetCodeBlockFreer(void (*freer)(void* code));
 // Pumps window messages at every line end read.
 void SetLineEndPump(void (*pump)());
-// Set by the error reset; cleared at the next character read. The keyboard
-// reader drops queued input when it finds it set.
-void SetResetPending(bool on);
-bool ResetPending();

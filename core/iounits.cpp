@@ -494,7 +494,7 @@ int KeyboardRead(void* data, int) {
   if (!in) return kEndOfInput;
   if (ResetPending()) {
     // An error since the last character: drop what is left of the line.
-    SetResetPending(false);
+    ClearResetPending();
     IOUnit* k = FindIOUnit("KEYBOARD", kFindIfHasFile);
     if (k && !k->at_line_start) {
       int c;

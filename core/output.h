@@ -1,5 +1,17 @@
 // The formatted-output engine: one printf-like engine with a line buffer.
+//
+// Beside the usual conversions it knows: %nT (n blanks), %nRc (n copies of c),
+// %nt / %nrc (pad with blanks / c to column n), '^' (centre in the width),
+// %lf/%lg with a width choosing e notation when the value would not fit,
+// missing values printed as NA centred in the width, %Zf (a Complex as
+// "(re,im)"), and %Y (a nested format taken from the arguments, consuming the
+// arguments that follow it). Arguments are typed (FmtArg); a conversion whose
+// argument is missing or of another kind is printed literally, never read.
+//
+// Complete lines go to the current output sink; a false answer is the user
+// interrupt, error 1506. No heap allocation per call in the common case.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -7,27 +19,41 @@
 
 struct IOUnit;
 
-// Receives (message, data, text): message 5 writes one line, 4 starts a page.
-// A false answer means the user asked to interrupt.
+// Receives (message, data, text): message 5 writes one line (ending in a
+// newline when the line ended), 4 starts a page. A false answer means the user
+// asked to interrupt.
 using OutputSinkFn = bool (*)(int message, void* data, const char* text);
 struct OutputSink {
   OutputSinkFn callback = nullptr;
   void* data = nullptr;
 };
+inline constexpr int kSinkNewPage = 4;
+inline constexpr int kSinkWriteLine = 5;
+// Text passes to the sink in pieces of at most this many characters.
+inline constexpr int kOutputLineMax = 256;
 
+// With no sink set, lines go to standard output.
 OutputSink SetOutputSink(OutputSinkFn callback, void* data);
 OutputSink SetOutputSink(OutputSink sink);
 OutputSink CurrentOutputSink();
+
+// The I/O-unit layer supplies how a unit becomes a sink (following its alias);
+// until it does, SetOutputUnit leaves the sink alone and UnitPrintf prints to
+// the current sink.
+using UnitSinkResolver = OutputSink (*)(IOUnit* unit);
+UnitSinkResolver SetUnitSinkResolver(UnitSinkResolver resolver);
 void SetOutputUnit(IOUnit* unit);
+
+// Sends the buffered text to the sink (blanks before a final newline removed).
 void FlushOutputLine();
 void OutputNewPage();
 void OutputPutChar(int ch);
-// Characters in the line buffer since the line start (the current column).
+// Characters written since the line start (the current column).
 int OutputColumn();
 
 void OutputPrintfV(const char* format, FmtArgList args);
 void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args);
-// Formats into a string; never writes past the string's end.
+// Formats into a string; the line state of the output is not touched.
 std::string FormatToStringV(const char* format, FmtArgList args);
 // Formats into a caller's buffer of the given size, cutting the text to fit.
 void FormatToBufferV(char* buffer, size_t size, const char* format, FmtArgList args);
@@ -53,7 +79,8 @@ void FormatToBuffer(char* buffer, size_t size, const char* format, const A&... a
   FormatToBufferV(buffer, size, format, molv_fmt_list_);
 }
 
-// Output built from several formats into one string.
+// Output built from several formats into one string (string mode). Any
+// OutputPrintf or OutputPutChar in between leaves string mode.
 void BeginStringOutput(std::string* target);
 void EnginePrintfV(const char* format, FmtArgList args);
 template <class... A>
@@ -64,7 +91,11 @@ void EnginePrintf(const char* format, const A&... args) {
 void EndStringOutput();
 
 // Number pictures ('#', '.', '*') and real formats.
+// "*" -> "%lf"; n '#' -> "%n.0lf"; "*.##" -> "%.2lf"; "###.##" -> "%6.2lf";
+// ".##" -> "%3.2lf". False (text unchanged) for any other picture.
 bool PictureToFormat(std::string& text, int* width, int* decimals);
 std::string FormatToPicture(const char* format);
+// The number right after the text's first character; -1 when no digit follows.
 int FormatWidthArgument(const char* text);
+// The format rewritten with the model's precision, size letter and conversion.
 std::string MergeRealFormat(const char* format, const char* model);

@@ -39,6 +39,21 @@ bool SameIndividual(int32_t first, int32_t last) {
   return LagStaysInIndividual(last, last - first);
 }
 
+// Records which ends the defaults supply. A range resolved before keeps what
+// it knew, so a second resolution cannot turn a defaulted end into a given one.
+void NoteDefaultedEnds(EntryRange* range) {
+  const bool firstUnset = range->first == kRangeUnset;
+  const bool lastUnset = range->last == kRangeUnset;
+  if (range->defaultsPending) {
+    range->firstDefaulted = firstUnset;
+    range->lastDefaulted = lastUnset;
+  } else {
+    range->firstDefaulted = range->firstDefaulted || firstUnset;
+    range->lastDefaulted = range->lastDefaulted || lastUnset;
+  }
+  range->defaultsPending = false;
+}
+
 int32_t ClampEntry(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN + 1, INT32_MAX));
 }
@@ -87,9 +102,7 @@ const int32_t* GetSmplRange(EntryRange* range) {
 bool IsSmplSet() { return g_smpl.inForce; }
 
 void ApplyDefaultRange(EntryRange* range) {
-  range->firstDefaulted = range->first == kRangeUnset;
-  range->lastDefaulted = range->last == kRangeUnset;
-  range->defaultsPending = false;
+  NoteDefaultedEnds(range);
   if (range->first == kRangeUnset) range->first = g_smpl.start != kRangeUnset ? g_smpl.start : 1;
   if (range->last == kRangeUnset) range->last = g_smpl.end != kRangeUnset ? g_smpl.end : DefaultLength;
   if (range->last == kRangeUnset) RaiseError(513);
@@ -97,9 +110,7 @@ void ApplyDefaultRange(EntryRange* range) {
 }
 
 void ApplyDefaultRangeQuiet(EntryRange* range) {
-  range->firstDefaulted = range->first == kRangeUnset;
-  range->lastDefaulted = range->last == kRangeUnset;
-  range->defaultsPending = false;
+  NoteDefaultedEnds(range);
   if (range->first == kRangeUnset) {
     if (g_smpl.start != kRangeUnset)
       range->first = g_smpl.start;
@@ -170,11 +181,10 @@ bool IsMissingAt(SeriesRecord* series, int32_t t, int32_t lag) {
 void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag) {
   if (series == nullptr) RaiseError(506);
   if (series->neverMissing || RangeIsInvalid(range) || IsSentinel(range->first) || IsSentinel(range->last)) return;
-  for (int32_t t = range->first; t <= range->last && t >= range->first; ++t) {
-    if (!IsMissingAt(series, t, lag)) continue;
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    if (!IsMissingAt(series, static_cast<int32_t>(t), lag)) continue;
     if (!range->mask) RangeAllocMask(range);
     if (uint8_t* m = range->mask.At(t)) *m = 0;
-    if (t == INT32_MAX) break;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/dynarray.h"
 #include "core/output.h"
 
 // Cell kinds.
@@ -66,14 +67,17 @@ struct ReportDescriptor {
   std::string label;          // at most 255 characters
 };
 
+// The seven arrays live in the permanent pool, locked, so an interpreter
+// reset keeps every report. A table is not copied by assignment: use
+// ReportCopy, and ReportFree what ReportInit or ReportCopy made.
 struct ReportTable {
-  std::vector<uint8_t> cells;            // packed ReportCell records
-  std::vector<ReportDescriptor> descriptors;
-  std::vector<int32_t> grid;             // physical row * physical columns + column -> cell offset or -1
-  std::vector<int32_t> column_attrs;
-  std::vector<int32_t> column_map;       // logical -> physical column
-  std::vector<int32_t> row_map;          // logical -> physical row
-  std::vector<char> formats;             // NUL-terminated printf formats
+  DynArray* cells = nullptr;         // bytes: packed ReportCell records
+  DynArray* descriptors = nullptr;   // bytes: fixed-length descriptor records
+  DynArray* grid = nullptr;          // int32: physical row * physical columns + column -> cell offset or -1
+  DynArray* column_attrs = nullptr;  // int32, one per physical column
+  DynArray* column_map = nullptr;    // int32: logical -> physical column
+  DynArray* row_map = nullptr;       // int32: logical -> physical row
+  DynArray* formats = nullptr;       // bytes: NUL-terminated printf formats
   int32_t rows = 0;
   int32_t columns = 0;
   int32_t grown_rows = 0;
@@ -83,9 +87,17 @@ struct ReportTable {
   int32_t row_cursor = 0;
   int32_t column_cursor = 0;
   uint8_t modified = 0;
+
+  ReportTable() = default;
+  ReportTable(const ReportTable&) = delete;
+  ReportTable& operator=(const ReportTable&) = delete;
 };
 
+inline int32_t* ReportInts(const DynArray* a) { return static_cast<int32_t*>(a->data); }
+inline uint8_t* ReportBytes(const DynArray* a) { return static_cast<uint8_t*>(a->data); }
+
 // Life cycle and size.
+// Creates the arrays; a table that already has them is freed first.
 void ReportInit(ReportTable& table);
 void ReportFree(ReportTable& table);
 void ReportCopy(ReportTable& destination, const ReportTable& source);

@@ -80,11 +80,11 @@ std::map<int, ReportWriterEntry>& WriterTable() {
 
 // Sort key of a physical row: a real cell's value, missing for anything else.
 double SortKey(const ReportTable& table, int32_t physical_row, int32_t column) {
-  const int32_t at = table.grid[static_cast<size_t>(physical_row) * table.physical_columns +
-                                table.column_map[column]];
-  if (at < 0 || table.cells[static_cast<size_t>(at)] != kReportCellReal) return MissingValue;
+  const int32_t at = ReportInts(table.grid)[static_cast<int64_t>(physical_row) * table.physical_columns +
+                                            ReportInts(table.column_map)[column]];
+  if (at < 0 || ReportBytes(table.cells)[at] != kReportCellReal) return MissingValue;
   double v;
-  std::memcpy(&v, table.cells.data() + at + kReportCellHeaderSize, sizeof v);
+  std::memcpy(&v, ReportBytes(table.cells) + at + kReportCellHeaderSize, sizeof v);
   return v;
 }
 
@@ -296,9 +296,10 @@ bool ReportFindExtreme(const ReportTable& table, int32_t r1, int32_t r2, int32_t
 
 void ReportSortRows(ReportTable& table, int32_t column) {
   if (column < 0 || column >= table.columns || table.rows < 2) return;
-  std::vector<int32_t> order(table.row_map.begin(), table.row_map.begin() + table.rows);
+  int32_t* row_map = ReportInts(table.row_map);
+  std::vector<int32_t> order(row_map, row_map + table.rows);
   HeapSort(order, [&](int32_t a, int32_t b) {
     return CompareKeys(SortKey(table, a, column), SortKey(table, b, column));
   });
-  std::copy(order.begin(), order.end(), table.row_map.begin());
+  std::copy(order.begin(), order.end(), row_map);
 }

@@ -12,8 +12,11 @@ std::deque<RecentReport>& Ring() {
 
 void ShowReport(const ReportTable& table, const char* title) {
   auto& ring = Ring();
-  if (ring.size() == kRecentReportCount) ring.pop_front();
-  ring.push_back(RecentReport{});
+  if (ring.size() == kRecentReportCount) {
+    ReportFree(ring.front().table);
+    ring.pop_front();
+  }
+  ring.emplace_back();
   RecentReport& kept = ring.back();
   ReportCopy(kept.table, table);
   kept.title = title ? title : "";
@@ -24,4 +27,7 @@ void ShowReport(const ReportTable& table, const char* title) {
 }
 
 const std::deque<RecentReport>& RecentReports() { return Ring(); }
-void ClearRecentReports() { Ring().clear(); }
+void ClearRecentReports() {
+  for (RecentReport& kept : Ring()) ReportFree(kept.table);
+  Ring().clear();
+}

@@ -380,7 +380,6 @@ void CheckSeriesRange(SeriesRecord* rec, EntryRange* range, const char* verb) {
   if (range->first <= 0) RaiseError(505, verb, range->first, range->last, rec->name);
   const int32_t first = range->first;
   const int32_t last = std::max(range->first, range->last);
-  if (rec == g_constant || rec->valueCallback != nullptr) return;
   if (rec->base != nullptr && rec->allocFirst <= first && last <= rec->allocLast) return;
   if (rec->base != nullptr)
     SeriesReallocate(rec, std::min(rec->allocFirst, first), std::max(rec->allocLast, last));

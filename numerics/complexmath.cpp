@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/missing.h"
+#include "numerics/factor.h"
 #include "numerics/special_util.h"
 
 using molv_special::CleanResult;
@@ -66,7 +67,7 @@ Complex ComplexLog(double a, double b) {
 }
 
 Complex ComplexSquareRoot(double a, double b) {
-  if (b * b <= 1e-12 * (a * a + b * b)) {
+  if (IsNegligibleRelative(b * b, a * a + b * b)) {
     if (a >= 0.0) return Complex{std::sqrt(a), 0.0};
     return Complex{0.0, std::sqrt(-a)};
   }

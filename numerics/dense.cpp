@@ -1,5 +1,8 @@
 #include "numerics/dense.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 #include <vector>
 
@@ -304,49 +307,132 @@ void PackedAddScaledOuterProduct(double* S, const double* x, int32_t n, double a
   }
 }
 
-// The cross product of a tall matrix is bound by memory traffic, so the rows
-// are taken in blocks that stay in cache while every output element is fed.
-// Each element still sums its terms in row order, so the result does not
-// depend on the block size.
+// The cross product of a tall matrix should be bound by memory traffic, not by
+// the latency of one running sum after another. Rows are therefore taken in
+// blocks copied row-major into a small buffer, and each row adds its products
+// to all output elements at once (independent sums, so they vectorise). Each
+// element still sums its own terms in row order from 0: the result is
+// bit-for-bit that of the plain loop, whatever the block size.
+namespace {
+// Output rows are padded to an even width so that pairs of sums go together;
+// the extra sums are dropped.
+constexpr int32_t PaddedWidth(int32_t i) { return (i + 2) & ~1; }
+
+void AccumulateRowProducts(const double* __restrict pb, const double* __restrict qb, double* __restrict acc,
+                           const int64_t* off, int32_t len, int32_t n, int32_t ld) {
+  for (int32_t r = 0; r < len; ++r) {
+    const double* pr = pb + static_cast<int64_t>(r) * ld;
+    const double* qr = qb + static_cast<int64_t>(r) * ld;
+    for (int32_t i = 0; i < n; ++i) {
+      const double a = pr[i];
+      double* __restrict ai = acc + off[i];
+      const int32_t w = PaddedWidth(i);
+      for (int32_t j = 0; j < w; ++j) ai[j] += a * qr[j];
+    }
+  }
+}
+
+// Orders up to 16 with the order known at compile time: the loops unroll
+// completely. Four rows at a time are read from all columns in step (so every
+// column streams) into a tiny row-major buffer, and four products go into each
+// sum per load and store of it, added one after the other so that the order
+// of the terms is unchanged.
+#if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
+// Wider vectors where the processor has them. Without fused multiply-adds
+// the results are the same bits either way.
+#define MOLV_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define MOLV_VECTOR_CLONES
+#endif
+
+template <int32_t N>
+MOLV_VECTOR_CLONES void CrossProductsFixed(const double* P, const double* Q, double* __restrict acc, int32_t k) {
+  constexpr int32_t ld = PaddedWidth(N - 1);
+  constexpr int32_t R = 4;
+  double pb[R * ld] = {}, qbuf[R * ld] = {};  // padding columns stay 0
+  const bool same = P == Q;
+  const double* qb = same ? pb : qbuf;
+  int32_t r0 = 0;
+  for (; r0 + R <= k; r0 += R) {
+    for (int32_t c = 0; c < N; ++c) {
+      const double* pc = P + static_cast<int64_t>(c) * k + r0;
+      for (int32_t r = 0; r < R; ++r) pb[r * ld + c] = pc[r];
+    }
+    if (!same)
+      for (int32_t c = 0; c < N; ++c) {
+        const double* qc = Q + static_cast<int64_t>(c) * k + r0;
+        for (int32_t r = 0; r < R; ++r) qbuf[r * ld + c] = qc[r];
+      }
+    double* ai = acc;
+    for (int32_t i = 0; i < N; ++i) {
+      const double a0 = pb[i], a1 = pb[ld + i], a2 = pb[2 * ld + i], a3 = pb[3 * ld + i];
+      for (int32_t j = 0; j < PaddedWidth(i); ++j) {
+        double t = ai[j] + a0 * qb[j];
+        t = t + a1 * qb[ld + j];
+        t = t + a2 * qb[2 * ld + j];
+        ai[j] = t + a3 * qb[3 * ld + j];
+      }
+      ai += PaddedWidth(i);
+    }
+  }
+  for (; r0 < k; ++r0) {
+    for (int32_t c = 0; c < N; ++c) {
+      pb[c] = P[static_cast<int64_t>(c) * k + r0];
+      qbuf[c] = Q[static_cast<int64_t>(c) * k + r0];
+    }
+    double* ai = acc;
+    for (int32_t i = 0; i < N; ++i) {
+      for (int32_t j = 0; j < PaddedWidth(i); ++j) ai[j] += pb[i] * qbuf[j];
+      ai += PaddedWidth(i);
+    }
+  }
+}
+
+using FixedCrossProducts = void (*)(const double*, const double*, double*, int32_t);
+template <int32_t... N>
+constexpr auto MakeFixedTable(std::integer_sequence<int32_t, N...>) {
+  return std::array<FixedCrossProducts, sizeof...(N)>{&CrossProductsFixed<N + 1>...};
+}
+constexpr auto kFixedCrossProducts = MakeFixedTable(std::make_integer_sequence<int32_t, 16>{});
+
+void CopyBlockRowMajor(const double* X, int64_t k, int32_t r0, int32_t len, int32_t n, int32_t ld, double* buf) {
+  for (int32_t c = 0; c < n; ++c) {
+    const double* src = X + c * k + r0;
+    for (int32_t r = 0; r < len; ++r) buf[static_cast<int64_t>(r) * ld + c] = src[r];
+  }
+}
+}  // namespace
+
 void PackedColumnCrossProducts(const double* P, const double* Q, double* out, int32_t k, int32_t n) {
   if (n <= 0) return;
   const int64_t size = PackedSize(n);
   for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
   if (k <= 0) return;
-  constexpr int32_t kBlock = 512;
-  for (int32_t r0 = 0; r0 < k; r0 += kBlock) {
-    const int32_t len = k - r0 < kBlock ? k - r0 : kBlock;
-    for (int32_t i = 0; i < n; ++i) {
-      const double* p = P + Col(i, k) + r0;
-      double* row = out + Row0(i);
-      int32_t j = 0;
-      // Four columns at a time share the loads of p.
-      for (; j + 3 <= i; j += 4) {
-        const double* q0 = Q + Col(j, k) + r0;
-        const double* q1 = Q + Col(j + 1, k) + r0;
-        const double* q2 = Q + Col(j + 2, k) + r0;
-        const double* q3 = Q + Col(j + 3, k) + r0;
-        double s0 = row[j], s1 = row[j + 1], s2 = row[j + 2], s3 = row[j + 3];
-        for (int32_t r = 0; r < len; ++r) {
-          const double pr = p[r];
-          s0 += pr * q0[r];
-          s1 += pr * q1[r];
-          s2 += pr * q2[r];
-          s3 += pr * q3[r];
-        }
-        row[j] = s0;
-        row[j + 1] = s1;
-        row[j + 2] = s2;
-        row[j + 3] = s3;
-      }
-      for (; j <= i; ++j) {
-        const double* q = Q + Col(j, k) + r0;
-        double s = row[j];
-        for (int32_t r = 0; r < len; ++r) s += p[r] * q[r];
-        row[j] = s;
-      }
+  std::vector<int64_t> off(n);
+  int64_t total = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    off[i] = total;
+    total += PaddedWidth(i);
+  }
+  std::vector<double> acc(total, 0.0);
+  if (n <= static_cast<int32_t>(kFixedCrossProducts.size())) {
+    kFixedCrossProducts[n - 1](P, Q, acc.data(), k);
+  } else {
+    const int32_t ld = PaddedWidth(n - 1);
+    const int32_t block = std::max<int32_t>(1, std::min<int32_t>(k, 4096 / ld));
+    // Padding columns stay 0 in both buffers.
+    std::vector<double> pbuf(static_cast<size_t>(block) * ld, 0.0), qbuf;
+    if (Q != P) qbuf.assign(pbuf.size(), 0.0);
+    const double* qb = Q != P ? qbuf.data() : pbuf.data();
+    for (int32_t r0 = 0; r0 < k; r0 += block) {
+      const int32_t len = std::min(block, k - r0);
+      CopyBlockRowMajor(P, k, r0, len, n, ld, pbuf.data());
+      if (Q != P) CopyBlockRowMajor(Q, k, r0, len, n, ld, qbuf.data());
+      AccumulateRowProducts(pbuf.data(), qb, acc.data(), off.data(), len, n, ld);
     }
   }
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j <= i; ++j) out[Row0(i) + j] = acc[off[i] + j];
 }
 
 void PackedRowCrossProducts(const double* P, const double* Q, double* out, int32_t n, int32_t k) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/missing.h"
+#include "numerics/dense.h"
+#include "numerics/factor.h"
 #include "numerics/special.h"
 #include "numerics/special_util.h"
 
@@ -391,7 +393,7 @@ double GedCdf(double x, double c) {
                               (std::pow(2.0, c / 2.0 + 1.0) * lam * std::exp(LogGamma(c / 2.0 + 1.0))));
   if (x == 0.0) return 0.5;
   const double f = 0.5 + 0.5 * IncompleteGammaP(c / 2.0, cc);
-  return x > 0.0 ? f : 1.0 - f;
+  return CleanResult(x > 0.0 ? f : 1.0 - f);
 }
 
 namespace {
@@ -471,60 +473,10 @@ double InverseGev(double p, double k, double m, double s) {
 
 namespace {
 
-// Inverts a packed symmetric positive definite matrix in place through its
-// Cholesky factor and gives log det. False when a pivot is not positive or
-// negligible next to its diagonal element (the matrix is then left alone).
+// Replaces S by its inverse and gives log det S; false unless the Cholesky
+// factorisation keeps every pivot.
 bool PackedSpdInvert(double* S, int32_t n, double* logdet) {
-  auto at = [](int32_t i, int32_t j) { return static_cast<size_t>(i) * (i + 1) / 2 + j; };
-  const size_t len = static_cast<size_t>(n) * (n + 1) / 2;
-  std::vector<double> L(S, S + len);
-  double ld = 0.0;
-  for (int32_t s = 0; s < n; ++s) {
-    const double d = S[at(s, s)];
-    if (AnyMissing(d) || d <= 0.0) return false;
-    double p = d;
-    for (int32_t k = 0; k < s; ++k) p -= L[at(s, k)] * L[at(s, k)];
-    if (p < 0.0 || std::fabs(p) <= 1e-12 * std::fabs(d)) return false;
-    const double piv = std::sqrt(p);
-    L[at(s, s)] = piv;
-    ld += std::log(p);
-    for (int32_t i = s + 1; i < n; ++i) {
-      double v = S[at(i, s)];
-      if (AnyMissing(v)) return false;
-      for (int32_t k = 0; k < s; ++k) v -= L[at(i, k)] * L[at(s, k)];
-      L[at(i, s)] = v / piv;
-    }
-  }
-  // Inverse of the lower factor, in place (packed lower triangle).
-  std::vector<double> M(len, 0.0);
-  for (int32_t i = 0; i < n; ++i) {
-    M[at(i, i)] = 1.0 / L[at(i, i)];
-    for (int32_t j = 0; j < i; ++j) {
-      double sum = 0.0;
-      for (int32_t k = j; k < i; ++k) sum += L[at(i, k)] * M[at(k, j)];
-      M[at(i, j)] = -sum / L[at(i, i)];
-    }
-  }
-  // S^-1 = M' M.
-  for (int32_t i = 0; i < n; ++i) {
-    for (int32_t j = 0; j <= i; ++j) {
-      double sum = 0.0;
-      for (int32_t k = i; k < n; ++k) sum += M[at(k, i)] * M[at(k, j)];
-      S[at(i, j)] = sum;
-    }
-  }
-  *logdet = ld;
-  return true;
-}
-
-double PackedQuad(const double* A, const double* u, int32_t n) {
-  double q = 0.0;
-  size_t pos = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    for (int32_t j = 0; j < i; ++j) q += 2.0 * A[pos++] * u[i] * u[j];
-    q += A[pos++] * u[i] * u[i];
-  }
-  return q;
+  return PackedCholeskyInvert(S, n, 2, logdet, nullptr) == n && !AnyMissing(*logdet);
 }
 
 // Log det S and u' S^-1 u; false when S is not usable.
@@ -537,7 +489,7 @@ bool LogDetAndQuad(double* S, const double* u, int32_t n, double* logdet, double
     return true;
   }
   if (!PackedSpdInvert(S, n, logdet)) return false;
-  *quad = PackedQuad(S, u, n);
+  *quad = PackedQuadForm(S, u, n);
   return !AnyMissing(*quad);
 }
 
@@ -563,7 +515,10 @@ double MvGedLogDensity(double* S, const double* u, int32_t n, double c) {
   if (AnyMissing(c) || c <= 0.0 || !LogDetAndQuad(S, u, n, &logdet, &q)) return MissingValue;
   const double k = LogGamma(c * (n + 2) / 2.0) - LogGamma(c * n / 2.0) + c * std::log(2.0) -
                    std::log(static_cast<double>(n));
-  const double a = -0.5 * std::pow(std::exp(k) * q, 1.0 / c) - logdet / 2.0 + k / 2.0;
+  // The scale exp(K) enters the density once per dimension: n K / 2 (with
+  // K / 2 alone the density would not integrate to one for n > 1 unless
+  // c = 1, where K = 0).
+  const double a = -0.5 * std::pow(std::exp(k) * q, 1.0 / c) - logdet / 2.0 + n * k / 2.0;
   double b;
   if (n == 1) {
     b = std::log(2.0);
@@ -586,13 +541,7 @@ double MvNormalLogDensityCrossProduct(double* S, const double* W, int32_t n, dou
     q = W[0] / S[0];
   } else {
     if (!PackedSpdInvert(S, n, &logdet)) return MissingValue;
-    q = 0.0;
-    size_t pos = 0;
-    for (int32_t i = 0; i < n; ++i) {
-      for (int32_t j = 0; j < i; ++j, ++pos) q += 2.0 * S[pos] * W[pos];
-      q += S[pos] * W[pos];
-      ++pos;
-    }
+    q = PackedSymmetricInnerProduct(S, W, n);
   }
   return CleanResult(-T * n * kLogSqrtTwoPi - (T / 2.0) * (logdet + q));
 }

@@ -69,14 +69,20 @@ void InvertLowerFactor(double* L, int32_t n) {
   }
 }
 
-// M' M over M = L^-1, written in place in storage order.
+// M' M over M = L^-1, in place: row s of the result needs only rows c >= s of
+// M, so it is formed whole (each element summing over c in ascending order)
+// and then written over row s.
 void FormInverseFromFactor(double* M, int32_t n) {
-  for (int32_t s = 0; s < n; ++s)
-    for (int32_t u = 0; u <= s; ++u) {
-      double sum = 0.0;
-      for (int32_t c = s; c < n; ++c) sum += M[Row0(c) + s] * M[Row0(c) + u];
-      M[Row0(s) + u] = sum;
+  std::vector<double> row(n);
+  for (int32_t s = 0; s < n; ++s) {
+    for (int32_t u = 0; u <= s; ++u) row[u] = 0.0;
+    for (int32_t c = s; c < n; ++c) {
+      const double* mc = M + Row0(c);
+      const double mcs = mc[s];
+      for (int32_t u = 0; u <= s; ++u) row[u] += mcs * mc[u];
     }
+    for (int32_t u = 0; u <= s; ++u) M[Row0(s) + u] = row[u];
+  }
 }
 
 inline double& At(double* A, int32_t i, int32_t j, int32_t ld) { return A[i + static_cast<int64_t>(j) * ld]; }

@@ -201,11 +201,18 @@ int32_t DirectDft(const double* re, const double* im, Complex* out, int32_t N, i
   return count;
 }
 
-int32_t FftLength(int32_t n, int32_t periods_per_year) {
+int64_t FftLength(int32_t n, int32_t periods_per_year) {
   if (n < 1) n = 1;
+  int64_t length;
   if (periods_per_year == 12) {
     const double k = std::floor(std::log2(n / 3.0) + 0.999999);
-    return k < 0.0 ? 3 : static_cast<int32_t>(3.0 * std::ldexp(1.0, static_cast<int>(k)));
+    length = k < 0.0 ? 3 : static_cast<int64_t>(3.0 * std::ldexp(1.0, static_cast<int>(k)));
+  } else {
+    length = static_cast<int64_t>(std::ldexp(1.0, static_cast<int>(std::floor(std::log2(static_cast<double>(n)) + 0.999999))));
   }
-  return static_cast<int32_t>(std::ldexp(1.0, static_cast<int>(std::floor(std::log2(static_cast<double>(n)) + 0.999999))));
+  // The slack in the exponent would give a length below n just above a
+  // large power of two (from about 2^20 on); a transform buffer of that
+  // length could not hold the series.
+  while (length < n) length *= 2;
+  return length;
 }

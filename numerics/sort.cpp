@@ -48,12 +48,13 @@ void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, cons
 }
 
 double FractileFromSortedIndex(const double* const* index, int32_t v, double p) {
-  if (v < 1) return MissingValue;
+  if (v < 1 || !IsValidValue(p)) return MissingValue;
+  // A p outside 0..1 reads the nearest end rather than outside the index.
+  p = p < 0.0 ? 0.0 : p > 1.0 ? 1.0 : p;
   const double x = (v - 1) * p + 1e-10;
   const double cf = std::floor(x);
   const double d = x - cf - 1e-10;
   int32_t c = static_cast<int32_t>(cf);
-  if (c < 0) c = 0;  // p below 0 reads the smallest value
   if (c > v - 1) c = v - 1;
   if (d > 1e-11 && c < v - 1) return (1.0 - d) * *index[c] + d * *index[c + 1];
   return *index[c];
@@ -70,10 +71,9 @@ void CumulativeWeightsFromSortedIndex(const double* const* index, const double* 
 }
 
 double WeightedFractileFromSortedIndex(const double* const* index, const double* cum, int32_t v, double p) {
-  if (v < 1) return MissingValue;
-  double start = std::trunc(v * p);
-  if (!(start >= 0.0)) start = 0.0;
-  int32_t b = start > v - 1 ? v - 1 : static_cast<int32_t>(start);
+  if (v < 1 || !IsValidValue(p)) return MissingValue;
+  const double start = std::trunc(v * (p < 0.0 ? 0.0 : p > 1.0 ? 1.0 : p));
+  const int32_t b = start > v - 1 ? v - 1 : static_cast<int32_t>(start);
   const int32_t step = v / 10 > 1 ? v / 10 : 1;
   int32_t lo = b, hi = b;
   if (p <= cum[b]) {

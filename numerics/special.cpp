@@ -35,7 +35,7 @@ double LogGamma(double x) {
   for (int j = 0; j < 6; ++j) s += c[j] / (z + j);
   const double g = std::log(2.5066282746310007) + std::log(s) + (z - 0.5) * std::log(z + 4.5) -
                    (z + 4.5);
-  if (x > 0.0) return g;
+  if (x > 0.0) return CleanResult(g);
   return CleanResult(1.1447298858494002 - g - std::log(std::fabs(std::sin(kPi * z))));
 }
 

@@ -78,6 +78,9 @@ TEST_F(ArraysTest, StorageOrders) {
   EXPECT_EQ(GetVectorElement(v, 0), nullptr);
   EXPECT_EQ(GetVectorElement(v, 6), nullptr);
   EXPECT_EQ(GetVectorElement(v, 5), static_cast<double*>(v->data) + 4);
+  DimensionArray(v, 4, 0, nullptr);  // no elements: no element can be reached
+  EXPECT_EQ(v->rows, 0);
+  EXPECT_EQ(GetVectorElement(v, 1), nullptr);
 
   ArrayDescriptor* r = NewArray(0x22, "R");
   const double values[] = {11, 21, 31, 12, 22, 32};  // column by column

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -93,6 +97,44 @@ TEST(CalendarConversion, ThroughPeriodBounds) {
   EXPECT_EQ(DayToEntry(DayNumberFromDate(1990, 3, 15), fifths), 2);
   EXPECT_EQ(DayToEntry(DayNumberFromDate(1990, 3, 14), fifths), 1);
   EXPECT_EQ(DayToEntry(DayNumberFromDate(1990, 1, 6), business), 6);  // Saturday -> next Monday
+}
+
+TEST(CalendarConversion, ThroughBoundsMatchesBruteForceOracle) {
+  std::ifstream in(std::string(MOLV_TEST_DATA_DIR) + "/conversions.txt");
+  ASSERT_TRUE(in.good());
+  std::map<std::string, CalendarScheme> schemes;
+  std::vector<std::string> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("S ", 0) == 0) {
+      std::istringstream f(line.substr(2));
+      std::string id;
+      int32_t v[8];
+      f >> id;
+      for (int32_t& x : v) f >> x;
+      CalendarScheme s;
+      s.base = v[0];
+      s.structure = static_cast<int16_t>(v[1]);
+      s.per = v[2];
+      s.kind = static_cast<int16_t>(v[3]);
+      s.param = v[4];
+      s.start_year = v[5];
+      s.start_period = v[6];
+      s.start_day = v[7];
+      schemes[id] = s;
+    } else if (line.rfind("C ", 0) == 0) {
+      cases.push_back(line.substr(2));
+    }
+  }
+  ASSERT_EQ(schemes.size(), 7u);
+  ASSERT_GT(cases.size(), 2000u);
+  for (const std::string& c : cases) {
+    std::istringstream f(c);
+    std::string from, to;
+    int32_t entry, first, want;
+    f >> from >> to >> entry >> first >> want;
+    ASSERT_EQ(ConvertEntryBetweenCalendars(entry, schemes.at(from), schemes.at(to), first != 0), want) << c;
+  }
 }
 
 TEST(CalendarConversion, StructuredSchemes) {

@@ -1,7 +1,11 @@
 #include <climits>
 #include <cmath>
 
+#include "core/arrays.h"
+#include "core/mem.h"
 #include "core/missing.h"
+#include "core/symbols.h"
+#include "core/typecodes.h"
 #include "tests/core/input_fixture.h"
 
 namespace {
@@ -60,23 +64,39 @@ TEST(FieldTokens, NumbersAndDates) {
   EXPECT_EQ(ParseFieldNumber(), -998);
   DataReader().na_code = nullptr;
 
-  FieldDate d;
+  DateRecord d;
+  char sep = 0;
   SetFieldToken("'1990:4:15'", 11);
-  ASSERT_TRUE(ParseFieldDate(&d));
+  ASSERT_TRUE(ParseFieldDate(&d, &sep));
   EXPECT_EQ(d.year, 1990);
   EXPECT_EQ(d.period, 4);
   EXPECT_EQ(d.day, 15);
-  EXPECT_EQ(d.separator, ':');
+  EXPECT_EQ(sep, ':');
   SetFieldToken("1990Q3", 6);
-  ASSERT_TRUE(ParseFieldDate(&d));
+  ASSERT_TRUE(ParseFieldDate(&d, &sep));
   EXPECT_EQ(d.period, 3);
-  EXPECT_EQ(d.separator, 'Q');
+  EXPECT_EQ(sep, 'Q');
   SetFieldToken("'2001'", 6);
   ASSERT_TRUE(ParseFieldDate(&d));
   EXPECT_EQ(d.year, 2001);
   EXPECT_EQ(d.period, 1);
   SetFieldToken("2001", 4);
   EXPECT_FALSE(ParseFieldDate(&d));
+
+  // Entries of the reader's calendar: quarterly from 1990:1.
+  CalendarScheme quarterly;
+  quarterly.kind = kFreqPerYear;
+  quarterly.param = 4;
+  quarterly.base = 0;
+  quarterly.start_year = 1990;
+  quarterly.start_period = 1;
+  EXPECT_EQ(ParseFieldEntry(), kEntryNone);
+  DataReader().calendar = &quarterly;
+  SetFieldToken("1991:2", 6);
+  EXPECT_EQ(ParseFieldEntry(), 6);
+  SetFieldToken("abc", 3);
+  EXPECT_EQ(ParseFieldEntry(), kEntryNone);
+  DataReader().calendar = nullptr;
 }
 
 TEST(FieldTokens, TrimQuoteCopyAndLimit) {
@@ -207,6 +227,34 @@ TEST_F(InputTest, ReadArrayFromInputShapes) {
   double w[4];
   EXPECT_FALSE(ReadArrayFromInput(0x12, 4, 1, w));  // short input
   EXPECT_EQ(GetInputDepth(), 1);
+}
+
+TEST_F(InputTest, ReadArrayOfArraysElementByElement) {
+  WriteFile("aa.prg", "1 2\n3 4 5\n6 7 8\n9\n");
+  PushFile("PROG", Path("aa.prg"));
+  ArrayDescriptor outer;
+  InitArrayDescriptor(&outer, 0x22, kShapeVector, kPoolPermanent);
+  DimensionArray(&outer, 2, 1, nullptr);
+  for (int k = 1; k <= 2; ++k) DimensionArray(static_cast<ArrayDescriptor*>(GetVectorElement(&outer, k)), 2, 2, nullptr);
+  ASSERT_TRUE(ReadArrayFromInput(&outer, 0x122));
+  const double want[2][4] = {{1, 3, 2, 4}, {5, 7, 6, 8}};
+  for (int k = 1; k <= 2; ++k) {
+    const auto* e = static_cast<ArrayDescriptor*>(GetVectorElement(&outer, k));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<double*>(e->data)[i], want[k - 1][i]) << k << "," << i;
+  }
+  EXPECT_EQ(GetInputDepth(), 1);
+  FreeArrayStorage(&outer);
+}
+
+TEST_F(InputTest, StringVariablesAreStringRecords) {
+  InstallStringObjectOps();
+  EXPECT_EQ(VarStorageSize(kTypeString), static_cast<int32_t>(sizeof(StringRecord)));
+  auto* s = static_cast<StringRecord*>(NewVariableObject(kTypeString, kPoolPermanent));
+  EXPECT_EQ(s->capacity, 0);
+  SetStringValue(s, "text");
+  EXPECT_STREQ(s->text, "text");
+  GetVarObjectOps(kTypeString)->free(s);
+  EXPECT_EQ(s->text, nullptr);
 }
 
 TEST_F(InputTest, IntegerArrayRefusesNonIntegers) {

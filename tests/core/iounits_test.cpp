@@ -152,6 +152,23 @@ TEST_F(InputTest, ModeConflictsAndUpdateReads) {
   EXPECT_EQ(u->file, Path("h.txt"));
 }
 
+TEST_F(InputTest, PermanentUnitsImposeTheirAccess) {
+  RegisterStandardUnits();
+  OpenIOUnitFile("LOG", Path("log.txt").c_str(), 0);
+  AliasIOUnit("OUTPUT", "LOG", true);
+  EXPECT_EQ(FindIOUnit("LOG", kFindMustExist)->mode & kUnitAccessBits, 3);
+  ResolveIOUnitAliases(false);
+  IOUnit* log = OpenIOUnit("OUTPUT", 3, 0);
+  EXPECT_STREQ(log->name, "LOG");
+  EXPECT_EQ(log->status, 3);
+  // A target already open in another access is a conflict named after it.
+  WriteFile("in.txt", "1\n");
+  OpenIOUnitFile("IN", Path("in.txt").c_str(), 0);
+  OpenIOUnit("IN", 0, 0);
+  EXPECT_EQ(ErrorOf([] { AliasIOUnit("OUTPUT", "IN", false); }), 1802);
+  EXPECT_EQ(FindIOUnit("OUTPUT", kFindMustExist)->alias, log);
+}
+
 TEST_F(InputTest, AppendWithSingleUseRefusesEmptyFile) {
   WriteFile("e.txt", "");
   OpenIOUnitFile("E", Path("e.txt").c_str(), 0);

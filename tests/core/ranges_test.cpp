@@ -162,6 +162,10 @@ TEST_F(RangesTest, RequireEntries) {
   r = Unset();
   r.last = 5;
   EXPECT_EQ(ErrorCode([&] { RangeRequireEntries(&r); }), 510);
+  r = Unset();
+  r.last = 5;
+  ApplyDefaultRange(&r);  // resolved once already: still reversed by the defaults
+  EXPECT_EQ(ErrorCode([&] { RangeRequireEntries(&r); }), 510);
   r = Excluding(1, 4, {1, 2, 3, 4});
   EXPECT_EQ(ErrorCode([&] { RangeRequireEntries(&r); }), 510);
   r = Excluding(1, 10, {2, 3});

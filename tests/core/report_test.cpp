@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/errors.h"
+#include "core/mem.h"
 #include "core/missing.h"
 
 namespace {
@@ -60,13 +62,13 @@ TEST_F(ReportTableTest, RecordLengthsFollowTheKind) {
   EXPECT_EQ(Cell(0, 0).integer, -7);
   EXPECT_EQ(Cell(0, 1).length, 31);
   EXPECT_EQ(Cell(0, 2).length, 27);
-  EXPECT_EQ(t.cells.size(), 27u + 31u + 27u);
+  EXPECT_EQ(t.cells->count, 27 + 31 + 27);
 }
 
 TEST_F(ReportTableTest, ShortReplacementReusesTheRecordLongerOneAppends) {
   ReportSetReal(t, 0, 0, 0, 1.0);
   ReportSetText(t, 0, 0, ReportFlagLeft, kReportNoSpan, "1234567");  // 24 + 7 = 31 bytes fits
-  EXPECT_EQ(t.cells.size(), 31u);
+  EXPECT_EQ(t.cells->count, 31);
   ReportCell cell = Cell(0, 0);
   EXPECT_EQ(cell.kind, kReportCellText);
   EXPECT_EQ(cell.text, "1234567");
@@ -74,8 +76,8 @@ TEST_F(ReportTableTest, ShortReplacementReusesTheRecordLongerOneAppends) {
 
   ReportSetReal(t, 1, 0, 0, 1.0);
   ReportSetText(t, 1, 0, 0, kReportNoSpan, "12345678");  // 32 bytes: old record dies
-  EXPECT_EQ(t.cells.size(), 31u + 31u + 32u);
-  EXPECT_EQ(t.cells[31], kReportCellDead);
+  EXPECT_EQ(t.cells->count, 31 + 31 + 32);
+  EXPECT_EQ(ReportBytes(t.cells)[31], kReportCellDead);
   cell = Cell(1, 0);
   EXPECT_EQ(cell.text, "12345678");
   EXPECT_EQ(cell.length, 32);
@@ -93,7 +95,7 @@ TEST_F(ReportTableTest, GrowthKeepsCellsInPlace) {
   EXPECT_EQ(Cell(1, 0).kind, kReportCellEmpty);
   EXPECT_EQ(Cell(0, 4).kind, kReportCellEmpty);
   EXPECT_EQ(t.physical_columns, 5);
-  EXPECT_EQ(t.grid.size(), 20u);
+  EXPECT_EQ(t.grid->count, 20);
 }
 
 TEST_F(ReportTableTest, CurrentRowCodeUsesTheCursorAndNegativePositionsAreIgnored) {
@@ -140,10 +142,10 @@ TEST_F(ReportTableTest, FormattedTextIsCutTo255Characters) {
 TEST_F(ReportTableTest, DefineColumnReplacesTheDescriptorInPlace) {
   ReportDefineColumn(t, 2, 8, '0', "Coef");
   EXPECT_EQ(t.columns, 3);
-  const size_t count = t.descriptors.size();
+  const int32_t count = t.descriptors->count;
   ReportSetColumnAttr(t, 2, 77);
   ReportDefineColumn(t, 2, 5, 'N', "Name");
-  EXPECT_EQ(t.descriptors.size(), count);
+  EXPECT_EQ(t.descriptors->count, count);
   ReportDescriptor d;
   ASSERT_TRUE(ReportGetColumn(t, 2, &d));
   EXPECT_EQ(d.width, 5);
@@ -186,13 +188,34 @@ TEST_F(ReportTableTest, AlignmentAndDecorationReplaceTheirOwnBits) {
   EXPECT_EQ(t.rows, 1);
 }
 
+TEST_F(ReportTableTest, RefusedGrowthIsOutOfMemoryAndLeavesTheTable) {
+  ReportSetInteger(t, 0, 0, 0, 1);
+  MemSetLimit(MemGetUsed() + 100000);
+  int code = 0;
+  {
+    ErrorTrapScope trap;
+    try {
+      ReportSetInteger(t, 10000000, 0, 0, 2);
+    } catch (const InterpreterUnwind& e) {
+      code = e.code;
+    }
+  }
+  MemSetLimit(0);
+  EXPECT_EQ(code, 1504);
+  EXPECT_EQ(t.rows, 1);
+  EXPECT_EQ(t.row_map->count, 1);
+  EXPECT_EQ(Cell(0, 0).integer, 1);
+  ReportSetInteger(t, 1, 0, 0, 3);
+  EXPECT_EQ(Cell(1, 0).integer, 3);
+}
+
 TEST_F(ReportTableTest, CopyIsIndependentOfItsSource) {
   ReportSetInteger(t, 0, 0, 0, 1);
   ReportSetInteger(t, 1, 0, 0, 2);
   ReportTable copy;
   ReportCopy(copy, t);
   ReportSetInteger(t, 0, 0, 0, 5);
-  std::swap(t.row_map[0], t.row_map[1]);
+  std::swap(ReportInts(t.row_map)[0], ReportInts(t.row_map)[1]);
   ReportCell cell;
   ReportGetCell(copy, 0, 0, &cell);
   EXPECT_EQ(cell.integer, 1);

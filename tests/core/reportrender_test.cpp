@@ -122,9 +122,9 @@ TEST_F(ReportRenderTest, SortPutsNonRealRowsFirstAndMovesNoCells) {
   ReportSetReal(t, 3, 1, 0, MissingValue);
   ReportSetReal(t, 4, 1, 0, 2.0);
   for (int r = 0; r < 5; ++r) ReportSetInteger(t, r, 0, 0, r);
-  const std::vector<uint8_t> cells = t.cells;
+  const std::vector<uint8_t> cells(ReportBytes(t.cells), ReportBytes(t.cells) + t.cells->count);
   ReportSortRows(t, 1);
-  EXPECT_EQ(t.cells, cells);
+  EXPECT_EQ(std::vector<uint8_t>(ReportBytes(t.cells), ReportBytes(t.cells) + t.cells->count), cells);
   ReportCell cell;
   std::vector<int> order;
   for (int r = 0; r < 5; ++r) {

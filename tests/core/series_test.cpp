@@ -43,7 +43,7 @@ TEST_F(SeriesTest, StorageGrowsToCoverWritesAndKeepsValues) {
   SeriesRecord* x = SeriesFindOrCreateByName("x");
   EXPECT_STREQ(x->name, "X");
   EXPECT_EQ(SeriesGetNumber(x), 1);
-  EXPECT_GE(g_seriesNotices, 1);
+  EXPECT_EQ(g_seriesNotices, 1);  // registered once
 
   EntryRange r = Range(5, 10);
   EntryValues v = SeriesPrepareWrite(x, &r).As<double>();
@@ -88,7 +88,9 @@ TEST_F(SeriesTest, DeleteEmptiesTheSlotAndNeverReusesTheNumber) {
   const int32_t nx = SeriesGetNumber(x);
   const int before = g_seriesNotices;
   SeriesDelete(x);
-  EXPECT_GT(g_seriesNotices, before);
+  EXPECT_EQ(g_seriesNotices, before + 1);
+  SeriesDelete(x);  // already deleted: nothing happens
+  EXPECT_EQ(g_seriesNotices, before + 1);
   EXPECT_EQ(SeriesByNumber(nx), nullptr);
   EXPECT_TRUE(x->deleted);
   EXPECT_FALSE(SeriesHasStorage(x));

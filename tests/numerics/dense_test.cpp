@@ -247,20 +247,26 @@ INSTANTIATE_TEST_SUITE_P(Shapes, KernelShapes,
                          ::testing::Values(Shape{0, 0, 0}, Shape{1, 1, 1}, Shape{1, 0, 3}, Shape{0, 3, 2},
                                            Shape{3, 1, 0}, Shape{2, 5, 4}, Shape{6, 4, 7}, Shape{7, 6, 3}));
 
-// Blocking over rows must not change a single bit: each element still sums its
-// terms in row order, as a plain loop does.
+// Blocking and vectorising over rows must not change a single bit: each
+// element still sums its terms in row order, as a plain loop does. Orders
+// 7 and 16 take the unrolled path, 19 the general one; P = Q and P != Q.
 TEST(Kernels, ColumnCrossProductsAreExactRowOrderSums) {
-  const int k = 1537, n = 7;
-  std::mt19937_64 rng(7);
-  const Vec x = Random(static_cast<size_t>(k) * n, rng);
-  Vec out(PackedSize(n));
-  PackedColumnCrossProducts(x.data(), x.data(), out.data(), k, n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j <= i; ++j) {
-      double s = 0.0;
-      for (int r = 0; r < k; ++r) s += x[r + i * k] * x[r + j * k];
-      EXPECT_EQ(out[i * (i + 1) / 2 + j], s);
+  for (int n : {7, 16, 19}) {
+    for (bool same : {true, false}) {
+      const int k = 1537;
+      std::mt19937_64 rng(7 + n);
+      const Vec p = Random(static_cast<size_t>(k) * n, rng);
+      const Vec q = same ? p : Random(static_cast<size_t>(k) * n, rng);
+      Vec out(PackedSize(n));
+      PackedColumnCrossProducts(p.data(), q.data(), out.data(), k, n);
+      for (int i = 0; i < n; ++i)
+        for (int j = 0; j <= i; ++j) {
+          double s = 0.0;
+          for (int r = 0; r < k; ++r) s += p[r + i * k] * q[r + j * k];
+          ASSERT_EQ(out[i * (i + 1) / 2 + j], s) << n << " " << same << " " << i << "," << j;
+        }
     }
+  }
 }
 
 TEST(Kernels, EmptyCountsLeaveOutputsAndReturnZero) {

@@ -280,3 +280,26 @@ TEST(FurtherDistributions, NyblomTailAtPublishedCriticalValues) {
   }
   EXPECT_TRUE(NA(NyblomTailProbability(kNA, 1)));
 }
+
+// The multivariate GED density integrates to one and has covariance S, for
+// every shape and dimension (checked on a grid in two dimensions).
+TEST(MultivariateDensities, GedIsAUnitVarianceDensity) {
+  for (double c : {0.6, 1.8}) {
+    const double h = 0.05;
+    double total = 0.0, second = 0.0, cross = 0.0;
+    for (double a = -14.0; a < 14.0; a += h) {
+      for (double b = -14.0; b < 14.0; b += h) {
+        // S = [[1, 0.5], [0.5, 2]]
+        double S[3] = {1.0, 0.5, 2.0};
+        const double u[2] = {a, b};
+        const double f = std::exp(MvGedLogDensity(S, u, 2, c)) * h * h;
+        total += f;
+        second += b * b * f;
+        cross += a * b * f;
+      }
+    }
+    EXPECT_NEAR(total, 1.0, 1e-4) << c;
+    EXPECT_NEAR(second, 2.0, 1e-3) << c;
+    EXPECT_NEAR(cross, 0.5, 1e-3) << c;
+  }
+}

@@ -126,8 +126,9 @@ TEST(Fft, InverseByConjugationRoundTrips) {
 
 TEST(Fft, TransformLengths) {
   const struct {
-    int n, ppy, want;
+    int n, ppy;
+    int64_t want;
   } cases[] = {{100, 1, 128}, {128, 1, 128}, {129, 1, 256}, {100, 12, 192}, {96, 12, 96},
-               {97, 12, 192}, {1, 1, 1}, {2, 4, 2}, {3, 12, 3}, {5, 12, 6}};
+               {97, 12, 192}, {1, 1, 1}, {2, 4, 2}, {3, 12, 3}, {5, 12, 6}, {1073741825, 1, 2147483648LL}, {(1 << 21) + 1, 1, 1 << 22}, {3 * (1 << 21) + 1, 12, 3 << 22}};
   for (const auto& c : cases) EXPECT_EQ(FftLength(c.n, c.ppy), c.want) << c.n << " " << c.ppy;
 }

@@ -74,7 +74,9 @@ TEST(SortedIndex, TiesKeepEntryOrderBothWays) {
     for (int i = 1; i < r.v; ++i) {
       const double a = *r.index[i - 1], b = *r.index[i];
       EXPECT_TRUE(ascending ? a <= b : a >= b);
-      if (a == b) EXPECT_LT(r.index[i - 1], r.index[i]);
+      if (a == b) {
+        EXPECT_LT(r.index[i - 1], r.index[i]);
+      }
     }
   }
 }
@@ -102,6 +104,13 @@ TEST(Fractiles, EdgeCases) {
   EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, 1.0), 8.0);
   EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, 0.0), 2.0);
   EXPECT_TRUE(IsMissing(FractileFromSortedIndex(r4.index.data(), 0, 0.5)));
+  // Out-of-range and missing p stay inside the index.
+  EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, -3.0), 2.0);
+  EXPECT_EQ(FractileFromSortedIndex(r4.index.data(), 4, 1e300), 8.0);
+  EXPECT_TRUE(IsMissing(FractileFromSortedIndex(r4.index.data(), 4, MissingValue)));
+  const Vec cum{0.25, 0.5, 0.75, 1.0};
+  EXPECT_EQ(WeightedFractileFromSortedIndex(r4.index.data(), cum.data(), 4, 1e300), 8.0);
+  EXPECT_TRUE(IsMissing(WeightedFractileFromSortedIndex(r4.index.data(), cum.data(), 4, MissingValue)));
 }
 
 TEST(Ranks, AverageRanksForTiesAndMissingBeyondValid) {

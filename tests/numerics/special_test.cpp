@@ -19,6 +19,7 @@ TEST(SpecialFunctions, GammaFamilyEdgeValues) {
   EXPECT_TRUE(NA(LogGamma(0.0)));
   EXPECT_TRUE(NA(LogGamma(-3.0)));
   EXPECT_TRUE(NA(LogGamma(kNA)));
+  EXPECT_TRUE(NA(LogGamma(1e308)));  // overflow
   EXPECT_NEAR(LogGamma(-0.5), std::log(2.0 * std::sqrt(M_PI)), 1e-9);
 
   EXPECT_EQ(FactorialFromGamma(5.0), 120.0);

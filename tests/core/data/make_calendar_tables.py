@@ -4,8 +4,9 @@
 Day numbers and weekdays come from Python's datetime (date.toordinal() counts
 1 January of year 1 as day 1 in the proleptic Gregorian calendar, the same
 numbering as ours; isoweekday() numbers Monday 1 .. Sunday 7). Easter dates
-come from dateutil.easter (western rule). Entry dates are worked out here by
-direct enumeration, independently of the C++ arithmetic.
+come from dateutil.easter (western rule). Entry dates and conversions between
+calendars are worked out here by direct enumeration and brute-force search,
+independently of the C++ arithmetic (the search takes a minute or two).
 
 Made with Python 3.11.7 and python-dateutil 2.9.0.post0:
     python3 tests/core/data/make_calendar_tables.py tests/core/data
@@ -88,13 +89,13 @@ def business_days(start, d):
     while first.weekday() >= d:
         first += dt.timedelta(days=1)
     forward, backward = [first], []
-    while len(forward) < 400:
+    while len(forward) < 3100:
         nxt = forward[-1] + dt.timedelta(days=1)
         while nxt.weekday() >= d:
             nxt += dt.timedelta(days=1)
         forward.append(nxt)
     prev = first
-    while len(backward) < 400:
+    while len(backward) < 2600:
         prev -= dt.timedelta(days=1)
         while prev.weekday() >= d:
             prev -= dt.timedelta(days=1)
@@ -176,3 +177,64 @@ names = [
     ("monpanel", "M", "Panel(24) of Monthly"), ("intraday", "D", "12/Day of Daily(5)"),
 ]
 write("frequency_names.txt", ["%s\t%s\t%s" % n for n in names])
+
+# ---- conversions through period bounds, by brute force over the target's
+# periods: with "first" the first target period starting on or after the
+# source period's start, else the last one ending on or before its end.
+# Lines: C source target entry first result
+from fractions import Fraction
+
+conv = {}
+
+
+def conv_scheme(sid, kind, param, start):
+    if kind == PERYEAR:
+        conv[sid] = (0, PLAIN, 0, kind, param, start[0], start[1], 0)
+    else:
+        conv[sid] = (start.toordinal(), PLAIN, 0, kind, param, start.year, start.month, start.day)
+
+
+conv_scheme("monthly", PERYEAR, 12, (1990, 1))
+conv_scheme("quarterly", PERYEAR, 4, (1990, 1))
+conv_scheme("fifths", PERYEAR, 5, (1990, 1))
+conv_scheme("business", DAYSPERWEEK, 5, dt.date(1990, 1, 1))
+conv_scheme("daily", EVERYNDAYS, 1, dt.date(1990, 1, 1))
+conv_scheme("weekly", EVERYNDAYS, 7, dt.date(1990, 1, 5))
+conv_scheme("sixday", DAYSPERWEEK, 6, dt.date(1990, 1, 3))
+
+
+def bounds(sid, k):
+    base, structure, per, kind, param, sy, sp, sd = conv[sid]
+    if kind == PERYEAR:
+        g, r = divmod(k - 1 + sp - 1, param)
+        year = sy + g
+        if 12 % param == 0:
+            m0 = r * (12 // param)
+            y1, m1 = divmod(m0 + 12 // param, 12)
+            return (dt.date(year, m0 + 1, 1).toordinal(), dt.date(year + y1, m1 + 1, 1).toordinal())
+        first = dt.date(year, 1, 1).toordinal()
+        length = (dt.date(year + 1, 1, 1) - dt.date(year, 1, 1)).days
+        return (first + Fraction(r * length, param), first + Fraction((r + 1) * length, param))
+    if kind == EVERYNDAYS:
+        day = base + param * (k - 1)
+        return (day - param + 1, day + 1)
+    table = business_tables.setdefault(sid, business_days(dt.date.fromordinal(base), param))
+    day = table[k].toordinal()
+    return (day, day + 1)
+
+
+business_tables = {}
+target_bounds = {sid: [(k, bounds(sid, k)) for k in range(-2500, 3000)] for sid in conv}
+lines = []
+for source in conv:
+    for target in conv:
+        if source == target or {source, target} == {"monthly", "quarterly"}:
+            continue
+        for entry in range(-5, 31):
+            s, e = bounds(source, entry)
+            first = min(k for k, (a, b) in target_bounds[target] if a >= s)
+            last = max(k for k, (a, b) in target_bounds[target] if b <= e)
+            lines.append("C %s %s %d 1 %d" % (source, target, entry, first))
+            lines.append("C %s %s %d 0 %d" % (source, target, entry, last))
+lines += ["S %s %s" % (sid, " ".join(str(v) for v in fields)) for sid, fields in conv.items()]
+write("conversions.txt", lines)

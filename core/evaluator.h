@@ -1,0 +1,74 @@
+// The expression machine: a stack machine over EvalCells that runs compiled code blocks.
+#pragma once
+#include <cstdint>
+
+#include "core/complex.h"
+
+struct EvalCell {
+  int32_t type;  // type code, possibly with the reference bit; 0 no value; -1 element iteration
+  union {
+    int32_t i;
+    double d;
+    Complex c;
+    char label[16];
+    const char* s;
+    void* p;
+    const int64_t* code;
+  };
+  EvalCell() : type(0), d(0.0) {}
+};
+
+constexpr int kEvalStackSize = 100;
+constexpr int kMaxInlineContexts = 10;
+constexpr int kMaxFormulaNesting = 20;
+
+// Code block header words.
+constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntryFlag = 3, kCodeStart = 4;
+
+// CurrentEntry (the entry at which series references are evaluated, T) and
+// PanelLagCheck live with the series table (core/series.h).
+
+// Runs the block; its value is left in the cell just above the caller's stack top.
+// Returns the result type: a type code, 0x4000 for a code copy (prologue 19), -1 for
+// a started element iteration, 0 when an undefined series reference ended the run.
+int RunExpression(int64_t* block);
+EvalCell* EvalResultCell();
+bool PrepareCodeBlock(int64_t* block);
+void ResetEvalStack();
+int EvalStackTop();
+void SetEvalStackTop(int top);
+
+// Stack access for function and operator handlers: offset 0 is the top, -1 below it.
+EvalCell& EvalCellAt(int offset);
+EvalCell& EvalPushCell();
+void EvalPopCells(int count);
+
+// Handlers of opcodes the machine leaves to other parts of the system (array operators,
+// equations, models, the built-in functions). A handler pops its operands and leaves
+// its value in the cell of the first operand (or pushes one when there is none).
+// next points at the code word after the opcode.
+using EvalHandler = void (*)(int32_t opcode, const int64_t* next);
+void RegisterEvalHandler(int32_t opcode, EvalHandler handler);
+// A user FUNCTION call (opcode 24): handle from the code; the arguments are on the stack.
+using UserFunctionCaller = void (*)(const void* function);
+void SetUserFunctionCaller(UserFunctionCaller caller);
+
+// Scalar conversions the machine performs.
+bool EvalTypesConvertible(int actual, int wanted);
+void EvalConvertCell(int wanted, int offset);
+
+// The element iterator (opcode 13).
+struct ElementIterator {
+  const char* data = nullptr;
+  int remaining = 0;
+  int requested = 0;
+  int element_type = 0;
+  int element_size = 0;
+  bool by_reference = false;
+};
+void ElementIteratorStart(const void* array, int requested, ElementIterator* it);
+int ElementIteratorNext(ElementIterator* it);
+ElementIterator* CurrentElementIterator();
+
+// INTEGER arithmetic as the language defines it: 32-bit two's complement wrap.
+int32_t IntegerPower(int32_t base, int32_t exponent);

@@ -1,0 +1,1361 @@
+// Shift/reduce compiler of expressions: tokens, precedence classes, typed operator
+// selection, conversions, calls and in-line matrices.
+#include "core/exprcompile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprhost.h"
+#include "core/exprlex.h"
+#include "core/exprtypes.h"
+#include "core/functable.h"
+#include "core/output.h"
+#include "core/typecodes.h"
+
+namespace {
+
+// Tokens.
+enum : int {
+  T_NOTHING = 503, T_START = 504, T_END = 505, T_SKIPPED = 506,
+  T_VAR = 507, T_UNDEF = 508, T_FUNCVALUE = 509, T_PARAM = 510, T_LOCAL = 511, T_OPTION = 512,
+  T_REAL = 513, T_INT = 514, T_EMPTYARGS = 515, T_VARVALUE = 516, T_OPTVALUE = 517, T_SERIESENTRY = 518,
+  T_PARENVALUE = 519, T_INDEXED = 520, T_STRING = 521, T_LPAREN = 522, T_RPAREN = 523,
+  T_FBRACKET = 524, T_FBRACKET_CLOSE = 525, T_LBRACE = 526, T_RBRACE = 527, T_ARGSEP = 528, T_COMMA = 529,
+  T_POW = 530, T_MUL = 531, T_DIV = 532, T_ADD = 533, T_SUB = 534, T_NEG = 535, T_PLUS = 536,
+  T_AND = 537, T_OR = 538, T_XOR = 539, T_NOT = 540, T_EQ = 541, T_NE = 542, T_GT = 543, T_LT = 544,
+  T_GE = 545, T_LE = 546, T_ASSIGN = 547, T_SHIFT = 548, T_ARROW = 549, T_AMP = 550,
+  T_EMUL = 551, T_EDIV = 552, T_EPOW = 553, T_ADDEQ = 554, T_SUBEQ = 555, T_MULEQ = 556, T_DIVEQ = 557,
+  T_JOIN = 558, T_JOIN2 = 559, T_JOIN3 = 560, T_LIST = 563, T_CAST = 564,
+  T_M_VALUE = 565, T_M_SERIES = 566, T_M_REF = 567, T_M_SET = 568, T_M_ENTRY = 569, T_M_DECL = 570,
+  T_M_WORD = 571, T_M_COMPARE = 572, T_COLON = 574, T_COLON2 = 575, T_PANEL = 576, T_LAG = 577,
+  T_MAT_OPEN = 578, T_MAT_CLOSE = 579, T_ROW_OPEN = 580, T_ROW_CLOSE = 581,
+  T_BUILTIN = 583, T_PROC = 584, T_USERFN = 585, T_M_INLINE = 589, T_INLINE_ARG = 590, T_M_LIST = 591,
+  T_DECLARED = 592,
+};
+
+struct ClassRow {
+  int left, right, category;
+};
+const ClassRow kClasses[26] = {
+    {50, 49, 4}, {50, 49, 4}, {0, 49, 0}, {50, 0, 1}, {24, 36, 2}, {23, 22, 2}, {21, 20, 2},
+    {35, 36, 3}, {17, 16, 2}, {15, 14, 2}, {35, 36, 3}, {19, 18, 2}, {13, 12, 2}, {0, 49, 0},
+    {50, 0, 7}, {0, 49, 0}, {50, 0, 1}, {1, 49, 3}, {38, 39, 3}, {50, 49, 4}, {26, 27, 2},
+    {24, 25, 2}, {2, 48, 5}, {50, 49, 6}, {50, 49, 7}, {50, 0, 8},
+};
+// Rows: top category; columns: incoming category. 1 error 116, 2 error 117, 3 error 111.
+const int kSyntax[9][9] = {
+    {0, 1, 1, 0, 0, 1, 0, 1, 0}, {2, 0, 0, 2, 2, 0, 2, 0, 0}, {0, 1, 1, 0, 0, 1, 0, 1, 0},
+    {0, 1, 1, 0, 0, 1, 0, 1, 0}, {2, 0, 0, 2, 2, 0, 2, 0, 0}, {0, 1, 1, 0, 0, 1, 0, 1, 0},
+    {3, 0, 3, 3, 3, 0, 3, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0},
+};
+
+int TokenClass(int t) {
+  switch (t) {
+    case T_VAR: case T_FUNCVALUE: case T_PARAM: case T_LOCAL: case T_OPTION: case T_REAL: case T_INT:
+    case T_VARVALUE: case T_OPTVALUE: case T_SERIESENTRY: case T_PARENVALUE:
+      return 0;
+    case T_STRING: return 1;
+    case T_LPAREN: case T_FBRACKET: case T_LBRACE: case T_MAT_OPEN: case T_ROW_OPEN: return 2;
+    case T_RPAREN: case T_FBRACKET_CLOSE: case T_RBRACE: case T_MAT_CLOSE: case T_ROW_CLOSE: return 3;
+    case T_POW: case T_EPOW: return 4;
+    case T_MUL: case T_DIV: case T_EMUL: case T_EDIV: return 5;
+    case T_ADD: case T_SUB: return 6;
+    case T_NEG: case T_PLUS: case T_AMP: return 7;
+    case T_AND: return 8;
+    case T_OR: case T_XOR: return 9;
+    case T_NOT: return 10;
+    case T_EQ: case T_NE: case T_GT: case T_LT: case T_GE: case T_LE: return 11;
+    case T_JOIN: case T_JOIN2: case T_JOIN3: return 12;
+    case T_START: return 13;
+    case T_END: return 14;
+    case T_ARGSEP: return 15;
+    case T_COMMA: return 16;
+    case T_LIST: case T_M_VALUE: case T_M_SERIES: case T_M_REF: case T_M_SET: case T_M_ENTRY: case T_M_DECL:
+    case T_M_WORD: case T_M_COMPARE: case T_LAG: case T_M_INLINE: case T_M_LIST:
+      return 17;
+    case T_CAST: return 18;
+    case T_INDEXED: case T_BUILTIN: case T_USERFN: return 19;
+    case T_COLON: case T_COLON2: return 20;
+    case T_PANEL: return 21;
+    case T_ASSIGN: case T_ADDEQ: case T_SUBEQ: case T_MULEQ: case T_DIVEQ: return 22;
+    case T_UNDEF: return 23;
+    case T_DECLARED: return 24;
+    case T_EMPTYARGS: case T_INLINE_ARG: return 25;
+    default: return -1;
+  }
+}
+
+bool IsAssignment(int t) { return t == T_ASSIGN || (t >= T_ADDEQ && t <= T_DIVEQ); }
+
+int MarkerForKind(int kind) {
+  static const int kMarkers[11] = {T_M_VALUE, T_M_SERIES, T_M_REF, T_M_SET, T_M_ENTRY, T_M_DECL,
+                                   T_M_WORD, T_VARVALUE, T_M_INLINE, T_M_COMPARE, T_M_LIST};
+  return (kind >= 0 && kind <= 10) ? kMarkers[kind] : T_M_VALUE;
+}
+
+// Conversion table: from, to, opcode, the common type of the pair is the target.
+struct ConversionRow {
+  int from, to, opcode;
+  bool common_is_target;
+};
+const ConversionRow kConversions[] = {
+    {1, 2, 475, true}, {1, 3, 476, true}, {1, 0x42, 477, true}, {1, 0x43, 478, true}, {1, 6, 479, true},
+    {4, 5, 480, true}, {5, 4, 481, false}, {0, 1, 482, true}, {0, 0x42, 477, true}, {0, 0x43, 478, true},
+    {0x42, 1, 483, false}, {0x43, 1, 483, false}, {2, 3, 484, true}, {0x42, 0x12, 485, true},
+    {0x42, 0x62, 485, true}, {2, 0x12, 486, true}, {2, 0x32, 486, true}, {2, 0x22, 486, true},
+    {2, 0x62, 486, true}, {1, 14, 1, true}, {2, 14, 1, true}, {3, 14, 1, true}, {4, 14, 1, true},
+    {5, 14, 1, true}, {6, 14, 1, true}, {0, 14, 482, true}, {0x42, 14, 483, true}, {0x43, 14, 483, true},
+    {0x12, 0x32, 487, false}, {0x22, 0x32, 487, false}, {0x62, 0x32, 487, false}, {0x12, 0x22, 488, true},
+    {0x32, 0x22, 488, true}, {0x22, 0x12, 489, false}, {0x32, 0x12, 489, false}, {0x62, 0x12, 489, false},
+    {0x12, 0x63, 490, true}, {0x32, 0x63, 490, true}, {0x22, 0x63, 490, true}, {0x62, 0x63, 490, true},
+    {0x21, 0x62, 491, true}, {0x22, 0x62, 1, false}, {0x32, 0x62, 1, false}, {0x12, 0x62, 1, false},
+    {1, 10, 1, true}, {0, 10, 1, true}, {6, 0x603, 1, true}, {0x52, 0x603, 1, true}, {6, 7, 492, true},
+};
+
+const ConversionRow* FindConversion(int a, int b) {
+  for (const ConversionRow& r : kConversions)
+    if (r.from == a && r.to == b) return &r;
+  return nullptr;
+}
+
+bool ShapesOnlyDiffer(int a, int b) {
+  return a != b && et::IsArray(a) && et::IsArray(b) && et::Base(a) == et::Base(b) &&
+         et::Aggregate(a) != et::kAggMatrix && et::Aggregate(b) != et::kAggMatrix;
+}
+
+// Type of the value an array conversion leaves.
+int ConvertedType(int opcode, int to) {
+  switch (opcode) {
+    case 485: case 489: return et::kVector;
+    case 486: case 488: case 491: return et::kRect;
+    case 487: return et::kSymmetric;
+    case 490: return et::kComplexRect;
+    default: return to;
+  }
+}
+
+int FetchOpcode(int type) {
+  switch (type & 0xFFF) {
+    case et::kInteger: return 493;
+    case et::kReal: return 494;
+    case et::kComplex: return 495;
+    case et::kLabel: return 496;
+    case et::kString: return 497;
+    default: return 0;
+  }
+}
+
+int ElementReferenceOpcode(int aggregate) {
+  switch (aggregate) {
+    case et::kAggVector: return 498;
+    case et::kAggRect: return 499;
+    case et::kAggSymmetric: return 500;
+    case et::kAggSeries: return 501;
+    case et::kAggFrml: return 502;
+    default: return 0;
+  }
+}
+
+// A variable's type as the compiler sees it (untyped names count as INTEGER).
+int SymbolValueType(int type) { return (type & 0xFFF) == 0 ? et::kInteger : (type & 0xFFF); }
+
+struct ParseEntry {
+  int cls = 0;
+  int token = 0;
+  int type = 0;
+  double real = 0.0;
+  int64_t integer = 0;
+  std::string text;  // string constant or name
+  HostSymbol sym;
+  int operand_pos = 0;  // operand count at the push
+  int extra = 0;        // subscripts of an indexed name; code position of an inline argument
+};
+
+struct OperandCell {
+  int type = 0;
+  int kind = 5;  // 0-4 variable access forms, 5 computed, 6 constant, 7 undefined name
+  int start = 0;
+  int length = 0;
+  std::string name;
+  int fetch_pos = -1;  // position of the fetch opcode that ends this operand, if any
+};
+
+struct UndefinedUse {
+  std::string name;
+  int pos;  // position of the 6, 0, 0 words
+};
+
+struct InlineMatrix {
+  bool open = false;
+  bool fixed = false;
+  int element_type = 0;
+  int rows = 0;
+  int column = 0;
+  int widest = 0;
+  int opcode_pos = 0;
+  std::vector<int> element_types;
+};
+
+std::vector<int64_t> g_code;
+int g_result_type = 0;
+
+class Compiler {
+ public:
+  Compiler(int word, int context) : word_(word), context_(context) {}
+  int Run();
+
+ private:
+  // Input.
+  int NextToken(ParseEntry& value, std::string& source_text);
+  bool BlankEnds() const { return context_ == 0 || context_ == 6 || context_ == 7 || context_ == 10; }
+  bool TabEnds() const { return context_ == 0 || context_ == 6 || context_ == 10; }
+
+  // Stack.
+  void Push(int token, const ParseEntry* value = nullptr);
+  ParseEntry& TopEntry() { return stack_.back(); }
+  int TopCategory() const;
+  bool AnyBracketOpen() const;
+  bool PrefixAllowed() const { return kSyntax[TopCategory()][3] == 0; }
+  bool OpeningAllowed() const { return kSyntax[TopCategory()][0] == 0; }
+  bool Shift(int token, const ParseEntry& value);
+  void CheckSyntax(int token);
+  [[noreturn]] void ReportBracketMismatch(int incoming, int top);
+
+  // Operands and code.
+  OperandCell& PushOperand(int type, int kind, int start);
+  OperandCell& Cell(int from_top) { return operands_[operands_.size() - 1 - from_top]; }
+  int Emit(int64_t word) {
+    code_.push_back(word);
+    return static_cast<int>(code_.size()) - 1;
+  }
+  void EmitDouble(double d);
+  void Insert(int pos, std::initializer_list<int64_t> words);
+  void CloseCell(OperandCell& c) { c.length = static_cast<int>(code_.size()) - c.start; }
+  void RecordSpan(int start, int length);
+  void DropCells(int n) { operands_.resize(operands_.size() - n); }
+  void StripFetch(OperandCell& c);
+
+  // Reductions.
+  void ReduceTop();
+  void ReduceName(ParseEntry& e);
+  void ReduceVariableValue(ParseEntry& e);
+  void ReduceIndexed(ParseEntry& e);
+  void ReduceOperator(ParseEntry& e);
+  void ReduceAssignment(ParseEntry& e);
+  void ReduceMarker(ParseEntry& e);
+  void ReduceCall(ParseEntry& e);
+  void ConvertOperand(int from_top, int type);
+  int SelectOperator(int token, int count, bool first_pass_only);
+  [[noreturn]] void ReportOperatorMismatch(int token, int count);
+  void DefineUndefined(OperandCell& c, int type);
+  void BeginFunctionArguments(ParseEntry& fn);
+  void BeginSubscript();
+  void BeginLagBraces();
+  void CheckAssignable(int token);
+
+  // In-line matrices.
+  void OpenMatrix();
+  void EndMatrixElement();
+  void EndMatrixRow();
+  void CloseMatrix();
+
+  int word_;
+  int context_;
+  bool per_entry_ = false;
+  bool comparison_ = false;
+  int unit_word_depth_ = 0;
+  int start_markers_ = 0;
+  std::vector<ParseEntry> stack_;
+  std::vector<OperandCell> operands_;
+  std::vector<int64_t> code_;
+  std::vector<std::pair<int, int>> spans_;
+  std::vector<UndefinedUse> undefined_;
+  InlineMatrix matrix_;
+  std::string last_token_text_;
+};
+
+void Compiler::EmitDouble(double d) {
+  int64_t w;
+  std::memcpy(&w, &d, sizeof w);
+  Emit(w);
+  Emit(0);
+}
+
+void Compiler::Insert(int pos, std::initializer_list<int64_t> words) {
+  const int n = static_cast<int>(words.size());
+  code_.insert(code_.begin() + pos, words.begin(), words.end());
+  for (OperandCell& c : operands_) {
+    if (c.start >= pos) c.start += n;
+    else if (c.start + c.length > pos) c.length += n;
+    if (c.fetch_pos >= pos) c.fetch_pos += n;
+  }
+  for (auto& s : spans_) {
+    if (s.first >= pos) s.first += n;
+    else if (s.first + s.second > pos) s.second += n;
+  }
+  for (UndefinedUse& u : undefined_)
+    if (u.pos >= pos) u.pos += n;
+  if (matrix_.open && matrix_.opcode_pos >= pos) matrix_.opcode_pos += n;
+  for (ParseEntry& e : stack_)
+    if (e.token == T_INLINE_ARG || e.token == T_M_INLINE)
+      if (e.extra >= pos) e.extra += n;
+}
+
+void Compiler::RecordSpan(int start, int length) {
+  spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [start](const auto& s) { return s.first >= start; }), spans_.end());
+  spans_.emplace_back(start, length);
+}
+
+OperandCell& Compiler::PushOperand(int type, int kind, int start) {
+  if (static_cast<int>(operands_.size()) >= kOperandStackSize) RaiseError(133);
+  OperandCell c;
+  c.type = type;
+  c.kind = kind;
+  c.start = start;
+  operands_.push_back(c);
+  return operands_.back();
+}
+
+void Compiler::Push(int token, const ParseEntry* value) {
+  if (static_cast<int>(stack_.size()) >= kParseStackSize) RaiseError(133);
+  ParseEntry e = value ? *value : ParseEntry();
+  e.token = token;
+  e.cls = TokenClass(token);
+  e.operand_pos = static_cast<int>(operands_.size());
+  stack_.push_back(std::move(e));
+}
+
+int Compiler::TopCategory() const {
+  const int cls = stack_.empty() ? 13 : stack_.back().cls;
+  return cls < 0 ? 0 : kClasses[cls].category;
+}
+
+bool Compiler::AnyBracketOpen() const {
+  for (const ParseEntry& e : stack_)
+    if (e.token == T_LPAREN || e.token == T_FBRACKET || e.token == T_LBRACE || e.token == T_MAT_OPEN ||
+        e.token == T_ROW_OPEN || e.token == T_ARGSEP)
+      return true;
+  return false;
+}
+
+void Compiler::StripFetch(OperandCell& c) {
+  if ((c.kind == 1 || c.kind == 4) && c.fetch_pos >= 0 && c.fetch_pos == static_cast<int>(code_.size()) - 1) {
+    code_.pop_back();
+    c.fetch_pos = -1;
+    c.kind = c.kind == 1 ? 0 : 3;
+    CloseCell(c);
+  }
+}
+
+void Compiler::ReportBracketMismatch(int incoming, int top) {
+  const int key = top == T_START ? incoming : top;
+  const char* text = ")";
+  switch (key) {
+    case T_LBRACE: case T_RBRACE: text = "}"; break;
+    case T_ARGSEP: case T_COMMA: text = ","; break;
+    case T_MAT_OPEN: case T_MAT_CLOSE: text = "||"; break;
+    case T_ROW_OPEN: case T_ROW_CLOSE: text = "|"; break;
+    default: break;
+  }
+  const bool opening = key == T_LPAREN || key == T_FBRACKET || key == T_LBRACE || key == T_ARGSEP ||
+                       key == T_MAT_OPEN || key == T_ROW_OPEN;
+  RaiseSyntaxError(opening ? 120 : 121, text);
+}
+
+void Compiler::CheckSyntax(int token) {
+  const int cls = TokenClass(token);
+  const int top_cls = stack_.empty() ? 13 : stack_.back().cls;
+  if (cls < 0 || top_cls < 0) {
+    if (token == T_MAT_CLOSE) return;
+    RaiseSyntaxError(116);
+  }
+  switch (kSyntax[kClasses[top_cls].category][kClasses[cls].category]) {
+    case 1: if (token != T_MAT_CLOSE) RaiseSyntaxError(116); break;
+    case 2: RaiseSyntaxError(117);
+    case 3: RaiseSyntaxError(111, stack_.back().text);
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------- lexer
+
+int Compiler::NextToken(ParseEntry& v, std::string& src) {
+  src.clear();
+  int c;
+  for (;;) {
+    c = ExprGetChar();
+    if ((c == ' ' && !BlankEnds()) || (c == '\t' && !TabEnds()) || c == '\r') continue;
+    break;
+  }
+  const bool nothing_yet = static_cast<int>(stack_.size()) == start_markers_ && operands_.empty();
+  if (c == kExprEnd) {
+    if (nothing_yet) return T_NOTHING;
+    return T_END;
+  }
+  src = std::string(1, static_cast<char>(c));
+  if (c == 0 || c == '\n' || c == ';') return T_END;
+  if ((c == ' ' && BlankEnds()) || (c == '\t' && TabEnds())) return T_END;
+
+  if (unit_word_depth_ > 0 && c != '"' && c != '\'' && c != '&') {
+    ExprUngetChar(c);
+    v.text = ScanString(0, context_ == kCtxOption ? " \t,)" : " \t;");
+    src.clear();
+    return T_STRING;
+  }
+  if (std::isalpha(c) || c == '%') {
+    ExprUngetChar(c);
+    const std::string name = ScanName();
+    src = name;
+    v.text = name;
+    HostSymbol sym;
+    if (!HostLookupName(name.c_str(), &sym) || sym.kind == kSymNotLoaded) return T_UNDEF;
+    v.sym = sym;
+    v.type = sym.type;
+    if (sym.kind == kSymBuiltin || sym.kind == kSymUserFunction) {
+      if (ExprPeekChar() != '(') RaiseSyntaxError(107);
+      return sym.kind;
+    }
+    if (sym.kind == kSymProcedure || sym.kind == kSymForward) return T_UNDEF;
+    return sym.kind;
+  }
+  if (c == '.') {
+    const int n = ExprPeekChar();
+    if (std::isalpha(n)) {
+      std::string op;
+      int ch = ExprGetChar();
+      while (std::isalpha(ch)) {
+        op += static_cast<char>(std::toupper(ch));
+        if (op.size() > 3) RaiseSyntaxError(125);
+        ch = ExprGetChar();
+      }
+      if (ch != '.') RaiseSyntaxError(125);
+      src = "." + op + ".";
+      static const struct {
+        const char* name;
+        int token;
+      } kDotted[] = {{"AND", T_AND}, {"OR", T_OR}, {"XOR", T_XOR}, {"NOT", T_NOT}, {"EQ", T_EQ},
+                     {"NE", T_NE},   {"GT", T_GT}, {"LT", T_LT},   {"GE", T_GE},   {"LE", T_LE}};
+      for (const auto& d : kDotted)
+        if (op == d.name) return d.token;
+      RaiseSyntaxError(125);
+    }
+    if (n == '*') return ExprGetChar(), T_EMUL;
+    if (n == '/') return ExprGetChar(), T_EDIV;
+    if (n == '^') return ExprGetChar(), T_EPOW;
+  }
+  if (std::isdigit(c) || c == '.') {
+    ExprUngetChar(c);
+    const ScannedNumber num = ScanNumber();
+    if (num.is_real) {
+      v.real = num.real;
+      return T_REAL;
+    }
+    v.integer = num.integer;
+    return T_INT;
+  }
+  auto next_is = [](int want) {
+    const int n = ExprGetChar();
+    if (n == want) return true;
+    ExprUngetChar(n);
+    return false;
+  };
+  switch (c) {
+    case '!': return next_is('=') ? T_NE : T_NOT;
+    case '"': case '\'':
+      v.text = ScanString(c, nullptr);
+      return T_STRING;
+    case '&': return T_AMP;
+    case '(': return T_LPAREN;
+    case ')': return T_RPAREN;
+    case '*':
+      if (next_is('=')) return T_MULEQ;
+      if (next_is('*')) return T_POW;
+      return T_MUL;
+    case '^': return T_POW;
+    case '+':
+      if (next_is('=')) return T_ADDEQ;
+      return PrefixAllowed() ? T_PLUS : T_ADD;
+    case '-':
+      if (next_is('=')) return T_SUBEQ;
+      if (next_is('>')) return T_ARROW;
+      return PrefixAllowed() ? T_NEG : T_SUB;
+    case ',': return T_COMMA;
+    case '/':
+      if (next_is('/')) return src = "//", T_PANEL;
+      if (next_is('=')) return T_DIVEQ;
+      return T_DIV;
+    case ':': return T_COLON;
+    case '<':
+      if (next_is('<')) return src = "<<", T_SHIFT;
+      if (next_is('=')) return T_LE;
+      if (next_is('>')) return T_NE;
+      return T_LT;
+    case '=': return next_is('=') ? T_EQ : T_ASSIGN;
+    case '>':
+      if (next_is('=')) return T_GE;
+      if (next_is('>')) return src = ">>", T_SHIFT;
+      return T_GT;
+    case '[': {
+      std::string text;
+      int ch = ExprGetChar();
+      while (ch != ']') {
+        if (ch == '\n' || ch == kExprEnd || ch == 0 || text.size() > 80) RaiseSyntaxError(110);
+        text += static_cast<char>(ch);
+        ch = ExprGetChar();
+      }
+      const int type = ParseTypeNameText(text.c_str());
+      v.type = type;
+      return T_CAST;
+    }
+    case '{': case '}':
+      if (per_entry_) return c == '{' ? T_LBRACE : T_RBRACE;
+      if (!nothing_yet) {
+        ExprUngetChar(c);
+        src.clear();
+        return T_END;
+      }
+      ExprUngetChar(' ');
+      v.integer = c == '{' ? -32763 : -32764;
+      return T_INT;
+    case '|':
+      if (next_is('|')) return src = "||", OpeningAllowed() ? T_MAT_OPEN : T_MAT_CLOSE;
+      return OpeningAllowed() ? T_ROW_OPEN : T_ROW_CLOSE;
+    case '~':
+      if (next_is('~')) return T_JOIN2;
+      if (next_is('\\')) return T_JOIN3;
+      return T_JOIN;
+    default: break;
+  }
+  RaiseSyntaxError(119);
+}
+
+// ---------------------------------------------------------------- conversions
+
+void Compiler::ConvertOperand(int from_top, int type) {
+  OperandCell& c = Cell(from_top);
+  const int op = ConversionOpcode(c.type, type);
+  if (op == 15) RaiseSyntaxError(122, et::TypeName(type), et::TypeName(c.type));
+  if (op == 1) return;
+  if (op == 475 && c.kind == 6 && code_[c.start] == 4) {
+    const double d = static_cast<double>(static_cast<int32_t>(code_[c.start + 1]));
+    int64_t w;
+    std::memcpy(&w, &d, sizeof w);
+    code_[c.start] = 3;
+    code_[c.start + 1] = w;
+    Insert(c.start + 2, {0});
+    Cell(from_top).length += 1;
+    Cell(from_top).type = et::kReal;
+    return;
+  }
+  const int end = c.start + c.length;
+  Insert(end, {op, 0});
+  OperandCell& cc = Cell(from_top);
+  cc.length = end + 2 - cc.start;
+  cc.type = ConvertedType(op, type & 0xFFF);
+  cc.kind = 5;
+  cc.fetch_pos = -1;
+}
+
+void Compiler::DefineUndefined(OperandCell& c, int type) {
+  type &= 0xFFF;
+  if (type == et::kAny || type == et::kFunction) type = et::kReal;
+  if (type == et::kRealMatrix || type == et::kAnyMatrix) type = et::kRect;
+  if (type == et::kComplexMatrix) type = et::kComplexRect;
+  void* storage = HostDefineVariable(c.name.c_str(), type);
+  const int64_t type_word = FetchOpcode(type) ? (type | et::kReferenceBit) : type;
+  for (UndefinedUse& u : undefined_)
+    if (u.name == c.name) {
+      code_[u.pos + 1] = static_cast<int64_t>(reinterpret_cast<intptr_t>(storage));
+      code_[u.pos + 2] = type_word;
+    }
+  undefined_.erase(std::remove_if(undefined_.begin(), undefined_.end(), [&](const UndefinedUse& u) { return u.name == c.name; }),
+                   undefined_.end());
+  c.type = type;
+  c.kind = 0;
+}
+
+// ---------------------------------------------------------------- reductions
+
+void Compiler::ReduceName(ParseEntry& e) {
+  const int start = static_cast<int>(code_.size());
+  const int type = SymbolValueType(e.type);
+  if (e.token == T_VAR) {
+    Emit(6);
+    Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
+    Emit(FetchOpcode(type) ? (type | et::kReferenceBit) : type);
+  } else if (e.token == T_LOCAL || e.token == T_OPTION) {
+    Emit(8);
+    Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
+    Emit(FetchOpcode(type) ? (type | et::kReferenceBit) : type);
+  } else {
+    Emit(7);
+    Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
+  }
+  OperandCell& c = PushOperand(type, 5, start);
+  c.name = e.text;
+  CloseCell(c);
+  RecordSpan(start, c.length);
+  e.token = (e.token == T_OPTION || e.token == T_PARAM) ? T_OPTVALUE : T_VARVALUE;
+  e.cls = TokenClass(e.token);
+  e.type = type;
+}
+
+void Compiler::ReduceVariableValue(ParseEntry& e) {
+  OperandCell& c = Cell(0);
+  const bool option = e.token == T_OPTVALUE;
+  if (et::IsAggregate(c.type)) {
+    if (!option) Emit(16);
+    c.kind = option ? 3 : 0;
+  } else if (const int fetch = FetchOpcode(c.type)) {
+    c.fetch_pos = Emit(fetch);
+    c.kind = option ? 4 : 1;
+  } else {
+    c.kind = option ? 3 : 0;
+  }
+  CloseCell(c);
+  RecordSpan(c.start, c.length);
+  stack_.pop_back();
+}
+
+void Compiler::ReduceIndexed(ParseEntry& e) {
+  const int subscripts = static_cast<int>(operands_.size()) - e.operand_pos;
+  const int wanted = e.extra;
+  OperandCell& base = operands_[e.operand_pos - 1];
+  if (subscripts != wanted) RaiseSyntaxError(623, base.name, wanted);
+  for (int k = 0; k < subscripts; ++k) {
+    if (Cell(k).kind == 7) RaiseSyntaxError(111, Cell(k).name);
+    ConvertOperand(k, et::kInteger);
+  }
+  const int aggregate = et::Aggregate(base.type);
+  const int element = et::Base(base.type);
+  Emit(ElementReferenceOpcode(aggregate));
+  DropCells(subscripts);
+  OperandCell& c = Cell(0);
+  c.type = element;
+  c.kind = 5;
+  CloseCell(c);
+  if (aggregate == et::kAggFrml || et::IsAggregate(element) || !FetchOpcode(element)) {
+    e.token = T_PARENVALUE;
+  } else {
+    e.token = T_VARVALUE;
+  }
+  e.cls = TokenClass(e.token);
+}
+
+void Compiler::ReduceTop() {
+  ParseEntry& e = TopEntry();
+  switch (e.token) {
+    case T_VAR: case T_LOCAL: case T_OPTION: case T_FUNCVALUE: case T_PARAM: {
+      const int type = SymbolValueType(e.type);
+      ReduceName(e);
+      // In a per-entry expression a series name alone is its value at the current entry.
+      if (per_entry_ && et::Aggregate(type) == et::kAggSeries) {
+        const int start = Emit(12);
+        PushOperand(et::kInteger, 5, start).length = 1;
+        code_[3] = 1;
+        TopEntry().token = T_INDEXED;
+        TopEntry().cls = TokenClass(T_INDEXED);
+        TopEntry().extra = 1;
+        TopEntry().operand_pos = static_cast<int>(operands_.size()) - 1;
+      }
+      return;
+    }
+    case T_VARVALUE: case T_OPTVALUE:
+      ReduceVariableValue(e);
+      return;
+    case T_UNDEF: {
+      const int start = Emit(6);
+      Emit(0);
+      Emit(0);
+      OperandCell& c = PushOperand(0, 7, start);
+      c.name = e.text;
+      CloseCell(c);
+      RecordSpan(start, 3);
+      undefined_.push_back({e.text, start});
+      stack_.pop_back();
+      return;
+    }
+    case T_REAL: {
+      const int start = Emit(3);
+      EmitDouble(e.real);
+      CloseCell(PushOperand(et::kReal, 6, start));
+      stack_.pop_back();
+      return;
+    }
+    case T_INT: {
+      const int start = Emit(4);
+      Emit(static_cast<int32_t>(e.integer));
+      CloseCell(PushOperand(et::kInteger, 6, start));
+      stack_.pop_back();
+      return;
+    }
+    case T_STRING: {
+      const int start = Emit(5);
+      const int n = static_cast<int>(e.text.size());
+      Emit(n);
+      for (int k = 0; k < n; k += 4) {
+        uint32_t w = 0;
+        for (int b = 0; b < 4 && k + b < n; ++b) w |= static_cast<uint32_t>(static_cast<unsigned char>(e.text[k + b])) << (8 * b);
+        Emit(w);
+      }
+      CloseCell(PushOperand(et::kString, 6, start));
+      stack_.pop_back();
+      return;
+    }
+    case T_EMPTYARGS: case T_PARENVALUE: case T_PLUS: case T_LIST: case T_DECLARED:
+      stack_.pop_back();
+      return;
+    case T_INDEXED:
+      ReduceIndexed(e);
+      return;
+    case T_INLINE_ARG: {
+      const int start = Emit(21);
+      Emit(0);
+      CloseCell(PushOperand(et::kAny, 5, start));
+      // The marker below finishes the block: remember where it starts.
+      const int pos = start;
+      stack_.pop_back();
+      if (!stack_.empty() && stack_.back().token == T_M_INLINE) stack_.back().extra = pos;
+      return;
+    }
+    case T_AMP: {
+      OperandCell& c = Cell(0);
+      if (c.kind == 7) RaiseSyntaxError(111, c.name);
+      if ((c.type & 0xFFF) != et::kLabel && (c.type & 0xFFF) != et::kString)
+        RaiseSyntaxError(122, et::TypeName(et::kString), et::TypeName(c.type));
+      stack_.pop_back();
+      return;
+    }
+    case T_ASSIGN: case T_ADDEQ: case T_SUBEQ: case T_MULEQ: case T_DIVEQ:
+      ReduceAssignment(e);
+      return;
+    case T_BUILTIN: case T_USERFN:
+      ReduceCall(e);
+      return;
+    case T_M_DECL:
+      if (operands_.size() <= static_cast<size_t>(e.operand_pos) || Cell(0).name.empty()) RaiseSyntaxError(124);
+      ReduceMarker(e);
+      return;
+    case T_M_VALUE: case T_M_SERIES: case T_M_REF: case T_M_SET: case T_M_ENTRY: case T_M_WORD:
+    case T_M_COMPARE: case T_M_INLINE: case T_M_LIST: case T_CAST:
+      ReduceMarker(e);
+      return;
+    case T_LPAREN: case T_FBRACKET: case T_LBRACE: case T_MAT_OPEN: case T_ROW_OPEN: case T_ARGSEP: case T_START:
+      ReportBracketMismatch(T_END, e.token);
+    default:
+      ReduceOperator(e);
+      return;
+  }
+}
+
+int Compiler::SelectOperator(int token, int count, bool first_pass_only) {
+  for (int pass = 0; pass < (first_pass_only ? 1 : 2); ++pass) {
+    for (const OperatorRow& row : OperatorTable()) {
+      if (row.token != token) continue;
+      if ((row.opcode == 438 || row.opcode == 446 || row.opcode == 457) && !comparison_) continue;
+      const int32_t* sig = SignatureList(row.signature);
+      bool ok = true;
+      for (int k = 0; k < count && ok; ++k) {
+        const int op = ConversionOpcode(Cell(k).type, sig[1 + k] & 0xFFF);
+        ok = pass == 0 ? op == 1 : op != 15;
+      }
+      if (ok && sig[1 + count] == kSigEnd) return static_cast<int>(&row - OperatorTable().data());
+    }
+  }
+  return -1;
+}
+
+void Compiler::ReportOperatorMismatch(int token, int count) {
+  if (const char* name = OperatorDisplayName(token)) {
+    if (count == 1) OutputPrintf("Can't Apply %s to %s\n", name, et::TypeName(Cell(0).type));
+    else OutputPrintf("Can't Interpret %s %s %s\n", et::TypeName(Cell(1).type), name, et::TypeName(Cell(0).type));
+  }
+  RaiseSyntaxError(127);
+}
+
+void Compiler::ReduceOperator(ParseEntry& e) {
+  const int token = e.token;
+  const int count = OperatorIsUnary(token) ? 1 : (token == T_COLON2 ? 3 : 2);
+  if (static_cast<int>(operands_.size()) < count) RaiseSyntaxError(116);
+  for (int k = 0; k < count; ++k)
+    if (Cell(k).kind == 7) RaiseSyntaxError(111, Cell(k).name);
+  // A prefix minus on a number negates the constant itself.
+  if (token == T_NEG && Cell(0).kind == 6 && (Cell(0).type == et::kInteger || Cell(0).type == et::kReal) &&
+      Cell(0).start + Cell(0).length == static_cast<int>(code_.size())) {
+    OperandCell& c = Cell(0);
+    if (c.type == et::kInteger) {
+      code_[c.start + 1] = static_cast<int32_t>(0u - static_cast<uint32_t>(static_cast<int32_t>(code_[c.start + 1])));
+    } else {
+      double d;
+      std::memcpy(&d, &code_[c.start + 1], sizeof d);
+      d = -d;
+      std::memcpy(&code_[c.start + 1], &d, sizeof d);
+    }
+    stack_.pop_back();
+    return;
+  }
+  const int row = SelectOperator(token, count, false);
+  if (row < 0) ReportOperatorMismatch(token, count);
+  const OperatorRow& r = OperatorTable()[row];
+  const int32_t* sig = SignatureList(r.signature);
+  for (int k = 0; k < count; ++k) ConvertOperand(k, sig[1 + k] & 0xFFF);
+  Emit(r.opcode);
+  const int start = Cell(count - 1).start;
+  DropCells(count);
+  OperandCell& c = PushOperand(sig[0] & 0xFFF, 5, start);
+  CloseCell(c);
+  stack_.pop_back();
+}
+
+void Compiler::CheckAssignable(int token) {
+  // The operand just completed must be a variable, an element or an undefined name,
+  // standing right after an opening, a marker, a cast or another assignment.
+  const ParseEntry& top = TopEntry();
+  const int cat = top.cls < 0 ? 0 : kClasses[top.cls].category;
+  const bool place_ok = cat == 0 || cat == 5 || top.cls == 17 || top.cls == 18;
+  if (!place_ok || static_cast<int>(operands_.size()) != top.operand_pos + 1) RaiseSyntaxError(115);
+  OperandCell& c = Cell(0);
+  if (c.kind == 7) {
+    if (token != T_ASSIGN) RaiseSyntaxError(111, c.name);
+    if (top.token == T_CAST) {
+      DefineUndefined(c, top.type);
+      TopEntry().token = T_LIST;  // the cast has done its work
+      TopEntry().cls = TokenClass(T_LIST);
+    }
+    return;
+  }
+  if (c.kind == 1 || c.kind == 4) StripFetch(c);
+  if (c.kind > 4) RaiseSyntaxError(115);
+}
+
+void Compiler::ReduceAssignment(ParseEntry& e) {
+  if (operands_.size() < 2) RaiseSyntaxError(116);
+  OperandCell& value = Cell(0);
+  if (value.kind == 7) RaiseSyntaxError(111, value.name);
+  OperandCell& target = Cell(1);
+  if (target.kind == 7) DefineUndefined(target, value.type);
+  const int target_type = Cell(1).type & 0xFFF;
+  if (!(et::IsArray(target_type) && et::IsArray(Cell(0).type))) ConvertOperand(0, target_type);
+  int row = SelectOperator(e.token, 1, true);
+  if (row < 0) {
+    if (const char* name = OperatorDisplayName(e.token))
+      OutputPrintf("Can't Interpret %s %s %s\n", et::TypeName(target_type), name, et::TypeName(Cell(0).type));
+    RaiseSyntaxError(127);
+  }
+  Emit(OperatorTable()[row].opcode);
+  DropCells(1);
+  OperandCell& c = Cell(0);
+  c.type = target_type;
+  c.kind = 5;
+  c.fetch_pos = -1;
+  CloseCell(c);
+  stack_.pop_back();
+}
+
+void Compiler::ReduceMarker(ParseEntry& e) {
+  const int marker = e.token;
+  const int expected = e.type & 0xFFF;
+  if (static_cast<int>(operands_.size()) <= e.operand_pos) RaiseSyntaxError(116);
+  const bool under_list = stack_.size() >= 2 && stack_[stack_.size() - 2].token == T_LIST;
+  OperandCell& c = Cell(0);
+  if (c.kind == 7) {
+    if (marker == T_M_SERIES || marker == T_M_SET || marker == T_M_COMPARE || marker == T_CAST || marker == T_M_DECL) {
+      DefineUndefined(c, expected);
+    } else if (expected != et::kVariableItself) {
+      RaiseSyntaxError(111, c.name);
+    }
+  }
+  if (marker == T_M_INLINE) {
+    // End of an inline argument: close the block opened by its 21.
+    const int pos = e.extra;
+    Emit(22);
+    code_[pos + 1] = static_cast<int64_t>(code_.size()) - (pos + 1);
+    const int type = Cell(0).type;
+    DropCells(1);
+    OperandCell& block = Cell(0);
+    block.type = type;
+    CloseCell(block);
+    stack_.pop_back();
+    return;
+  }
+  if (expected == et::kVariableItself) {
+    if (c.kind == 1 || c.kind == 4) StripFetch(c);
+    else if (c.kind == 5 || c.kind == 6) RaiseSyntaxError(123, "Any");
+    stack_.pop_back();
+    return;
+  }
+  if (expected != et::kAny && c.kind != 7) {
+    const int op = ConversionOpcode(c.type, expected);
+    if (op == 15) {
+      if (under_list && et::IsAggregate(c.type) && ConversionOpcode(et::Base(c.type), expected) != 15) {
+        Emit(13);
+        Emit(expected);
+        CloseCell(Cell(0));
+      } else {
+        RaiseSyntaxError(122, et::TypeName(expected), et::TypeName(c.type));
+      }
+    } else if (marker == T_M_REF || marker == T_M_SET || marker == T_M_COMPARE) {
+      if ((c.type & 0xFFF) != expected) RaiseSyntaxError(123, et::TypeName(expected));
+      if (marker == T_M_COMPARE) {
+        const int64_t last = code_.empty() ? 0 : code_.back();
+        if (last != 435 && last != 444 && last != 455 && last != 438 && last != 446 && last != 457) RaiseSyntaxError(907);
+      } else {
+        StripFetch(c);
+      }
+    } else if (op != 487 && op != 488 && op != 489) {
+      ConvertOperand(0, expected);
+    }
+  }
+  if (marker == T_M_WORD) {
+    --unit_word_depth_;
+    if ((Cell(0).type & 0xFFF) == et::kLabel) {
+      Emit(14);
+      CloseCell(Cell(0));
+    }
+  }
+  stack_.pop_back();
+}
+
+void Compiler::ReduceCall(ParseEntry& e) {
+  const int nargs = static_cast<int>(operands_.size()) - e.operand_pos;
+  for (int k = 0; k < nargs; ++k)
+    if (Cell(k).kind == 7 && e.type != kFnDefined) RaiseSyntaxError(111, Cell(k).name);
+  const int start = nargs > 0 ? Cell(nargs - 1).start : static_cast<int>(code_.size());
+  int result_type = et::kReal;
+  if (e.token == T_USERFN) {
+    Emit(24);
+    Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
+    result_type = e.type & 0xFFF;
+    if (result_type == 0) result_type = et::kReal;
+  } else {
+    const int code = e.type;
+    const int sig_index = e.sym.signature;
+    const int32_t* sig = SignatureList(sig_index);
+    const int listed = SignatureArgumentCount(sig_index);
+    if (code == kFnComma) {
+      if (nargs == 0) RaiseSyntaxError(116);
+      result_type = Cell(0).type;
+    } else if (code == kFnDo || code == kFnDefined) {
+      result_type = (sig[0] & 0xFFF) == et::kAny ? (nargs > 0 ? Cell(nargs - 1).type : et::kReal) : sig[0] & 0xFFF;
+    } else if (listed < 0) {
+      result_type = nargs > 0 ? Cell(nargs - 1).type : et::kReal;
+    } else {
+      bool ok = nargs == listed;
+      // The list holds the last argument first.
+      for (int k = 0; ok && k < nargs; ++k) ok = ConversionOpcode(Cell(k).type, sig[1 + k] & 0xFFF) != 15;
+      if (!ok) {
+        std::string line = FormatToString("Can't Find Match for %s(", e.text);
+        for (int k = nargs - 1; k >= 0; --k) line += et::TypeName(Cell(k).type) + (k > 0 ? "," : "");
+        line += FormatToString("). Closest Match is %s(", e.text);
+        for (int k = listed - 1; k >= 0; --k) line += et::TypeName(sig[1 + k] & 0xFFF) + (k > 0 ? "," : "");
+        line += ")\n";
+        OutputPrintf("%s", line);
+        RaiseSyntaxError(127);
+      }
+      for (int k = 0; k < nargs; ++k) {
+        const int word = sig[1 + k];
+        ConvertOperand(k, word & 0xFFF);
+        if ((word & 0xF000) == 0x8000) {
+          // Inline code: 21 with the length in front, 22 behind.
+          OperandCell& a = Cell(k);
+          const int a_start = a.start, a_end = a.start + a.length;
+          Insert(a_end, {22});
+          Insert(a_start, {21, a_end - a_start + 2});
+          Cell(k).start = a_start;
+          Cell(k).length = a_end - a_start + 3;
+        }
+      }
+      result_type = (sig[0] & 0xFFF) == et::kAny ? (nargs > 0 ? Cell(nargs - 1).type : et::kReal) : sig[0] & 0xFFF;
+    }
+    Emit(code);
+    if (code == kFnComma) Emit(nargs - 1);
+  }
+  if (nargs > 0) DropCells(nargs);
+  OperandCell& c = PushOperand(result_type, 5, start);
+  CloseCell(c);
+  const bool option_like = e.token == T_BUILTIN && e.type == kFnS;
+  e.token = option_like ? T_OPTVALUE : T_PARENVALUE;
+  e.cls = TokenClass(e.token);
+  if (option_like) c.kind = 3;
+}
+
+void Compiler::BeginFunctionArguments(ParseEntry& fn) {
+  const int code = fn.type;
+  if (code == kFnDo || code == kFnDefined || code == kFnBlockGlue || code == kFnBlockDiag) {
+    const int32_t* sig = SignatureList(fn.sym.signature);
+    const int n = SignatureArgumentCount(fn.sym.signature);
+    Push(T_FBRACKET);
+    if (n <= 0) {
+      Push(T_EMPTYARGS);
+      return;
+    }
+    // The list holds the last argument first, so the first argument's marker ends on top.
+    for (int k = 0; k < n; ++k) {
+      const int word = sig[1 + k];
+      if (k > 0) Push(T_ARGSEP);
+      ParseEntry m;
+      m.type = word & 0xFFF;
+      const int kind = (word >> 12) & 0xF;
+      Push(MarkerForKind(kind), &m);
+      if (kind == 8) Push(T_INLINE_ARG);
+    }
+    return;
+  }
+  Push(T_FBRACKET);
+  Push(T_EMPTYARGS);
+}
+
+void Compiler::BeginSubscript() {
+  ParseEntry& e = TopEntry();
+  const int type = Cell(0).type;
+  e.token = T_INDEXED;
+  e.cls = TokenClass(T_INDEXED);
+  e.extra = (et::AggregateBits(et::Aggregate(type)) & 0x04) ? 2 : 1;
+  e.operand_pos = static_cast<int>(operands_.size());
+  Push(T_FBRACKET);
+  Push(T_EMPTYARGS);
+}
+
+void Compiler::BeginLagBraces() {
+  ParseEntry& e = TopEntry();
+  e.token = T_INDEXED;
+  e.cls = TokenClass(T_INDEXED);
+  e.extra = 1;
+  e.operand_pos = static_cast<int>(operands_.size());
+  Push(T_LBRACE);
+  ParseEntry lag;
+  lag.type = et::kInteger;
+  Push(T_LAG, &lag);
+}
+
+// ---------------------------------------------------------------- in-line matrices
+
+void Compiler::OpenMatrix() {
+  if (matrix_.open) RaiseSyntaxError(126);
+  matrix_ = InlineMatrix();
+  matrix_.open = true;
+  // An aggregate expected by the marker fixes the element type.
+  for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+    if (it->token == T_M_VALUE || it->token == T_M_REF || it->token == T_M_ENTRY || it->token == T_M_LIST) {
+      if (et::IsArray(it->type)) {
+        matrix_.fixed = true;
+        matrix_.element_type = et::Base(it->type);
+      }
+      break;
+    }
+    if (it->cls != 2 && it->cls != 13 && it->cls != 17) break;
+  }
+  matrix_.opcode_pos = Emit(10);
+  Emit(0);
+  PushOperand(et::kRect, 6, matrix_.opcode_pos).length = 2;
+  Push(T_MAT_OPEN);
+  Push(T_ROW_OPEN);
+}
+
+void Compiler::EndMatrixElement() {
+  if (static_cast<int>(operands_.size()) <= TopEntry().operand_pos) RaiseSyntaxError(116);
+  OperandCell& c = Cell(0);
+  if (c.kind == 7) RaiseSyntaxError(111, c.name);
+  const int type = c.type & 0xFFF;
+  if (matrix_.fixed) {
+    if (ConversionOpcode(type, matrix_.element_type) == 15)
+      RaiseSyntaxError(122, et::TypeName(matrix_.element_type), et::TypeName(type));
+  } else if (matrix_.element_type == 0) {
+    matrix_.element_type = type;
+  } else {
+    const int common = CommonType(matrix_.element_type, type);
+    if (common == 0) RaiseSyntaxError(122, et::TypeName(matrix_.element_type), et::TypeName(type));
+    matrix_.element_type = common;
+  }
+  Emit(11);
+  Emit(matrix_.rows);
+  Emit(matrix_.column);
+  matrix_.element_types.push_back(type);
+  ++matrix_.column;
+  DropCells(1);
+  CloseCell(Cell(0));
+}
+
+void Compiler::EndMatrixRow() {
+  matrix_.widest = std::max(matrix_.widest, matrix_.column);
+  ++matrix_.rows;
+  matrix_.column = 0;
+}
+
+void Compiler::CloseMatrix() {
+  int element = matrix_.element_type ? matrix_.element_type : et::kReal;
+  if (et::IsAggregate(element) || element == et::kAny) RaiseSyntaxError(122, et::TypeName(et::kReal), et::TypeName(element));
+  void* array = HostNewInlineArray(element);
+  HostDimensionArray(array, matrix_.rows, matrix_.widest);
+  HostSetArrayName(array, "||...||");
+  code_[matrix_.opcode_pos + 1] = static_cast<int64_t>(reinterpret_cast<intptr_t>(array));
+  OperandCell& c = Cell(0);
+  c.type = et::Compose(element, et::kAggRect);
+  c.kind = 6;
+  CloseCell(c);
+  matrix_.open = false;
+}
+
+// ---------------------------------------------------------------- driver
+
+bool Compiler::Shift(int token, const ParseEntry& value) {
+  CheckSyntax(token);
+  while (!stack_.empty()) {
+    ParseEntry& top = TopEntry();
+    if (top.token == T_DECLARED) {
+      if (token != T_END) RaiseSyntaxError(130);
+      stack_.pop_back();
+      continue;
+    }
+    if (token == T_COMMA) {
+      if (top.token == T_M_LIST && static_cast<int>(operands_.size()) > top.operand_pos) {
+        DropCells(1);
+        Emit(17);
+        return true;
+      }
+      if ((top.token == T_M_VALUE || top.token == T_M_ENTRY) && stack_.size() >= 2 &&
+          stack_[stack_.size() - 2].token == T_START && static_cast<int>(operands_.size()) > top.operand_pos) {
+        DropCells(1);
+        Emit(2);
+        return true;
+      }
+      if (top.token == T_FBRACKET) return true;
+    }
+    const int d = kClasses[TokenClass(token)].right - kClasses[top.cls < 0 ? 0 : top.cls].left;
+    if (d > 0) break;
+    if (d < 0) {
+      ReduceTop();
+      continue;
+    }
+    const int open = top.token;
+    const bool match = token == open + 1 || (token == T_RPAREN && open == T_FBRACKET);
+    if (match) {
+      if (token == T_END) return false;
+      if (token == T_ROW_CLOSE) {
+        EndMatrixElement();
+        EndMatrixRow();
+        return true;
+      }
+      if (token == T_MAT_CLOSE) {
+        stack_.pop_back();
+        CloseMatrix();
+        Push(T_PARENVALUE);
+        TopEntry().operand_pos = static_cast<int>(operands_.size()) - 1;
+        return true;
+      }
+      stack_.pop_back();
+      if (!stack_.empty() && (TopEntry().token == T_BUILTIN || TopEntry().token == T_USERFN)) {
+        ReduceTop();
+      } else if (!stack_.empty() && TopEntry().token == T_INDEXED) {
+        ReduceTop();
+      } else if (token == T_RPAREN) {
+        Push(T_PARENVALUE);
+        TopEntry().operand_pos = static_cast<int>(operands_.size()) - 1;
+      }
+      return true;
+    }
+    if (open == T_ROW_OPEN && token == T_COMMA) {
+      EndMatrixElement();
+      return true;
+    }
+    if (open == T_ROW_OPEN && token == T_MAT_CLOSE) {
+      EndMatrixElement();
+      EndMatrixRow();
+      stack_.pop_back();
+      continue;
+    }
+    ReportBracketMismatch(token, open);
+  }
+  if (IsAssignment(token)) CheckAssignable(token);
+  if (token == T_COLON && !stack_.empty() && TopEntry().token == T_COLON) {
+    TopEntry().token = T_COLON2;
+    return true;
+  }
+  if (token == T_COLON && !stack_.empty() && TopEntry().token == T_COLON2) RaiseSyntaxError(118);
+  Push(token, &value);
+  return true;
+}
+
+int Compiler::Run() {
+  int kind = (word_ >> 12) & 0xF;
+  int expected = word_ & 0xFFF;
+  const bool list = (word_ & 0x8000) != 0;
+  if (word_ == 0x8602) {
+    kind = 9;
+    expected = et::kReal;
+  } else if (list) {
+    kind &= 7;
+  }
+  per_entry_ = kind == 4;
+  comparison_ = kind == 9;
+  code_.assign(4, 0);
+  Push(T_START);
+  if (list && word_ != 0x8602) Push(T_LIST);
+  if (context_ != kCtxAssignTo) {
+    ParseEntry m;
+    m.type = expected;
+    const int marker = MarkerForKind(kind);
+    Push(marker, &m);
+    if (marker == T_M_WORD) ++unit_word_depth_;
+    if (marker == T_M_INLINE) Push(T_INLINE_ARG);
+  }
+  if (per_entry_) Emit(19);
+  if (context_ == kCtxAssignTo) {
+    const int start = Emit(6);
+    Emit(0);
+    Emit(et::IsAggregate(expected) ? expected : (expected | et::kReferenceBit));
+    CloseCell(PushOperand(expected, 0, start));
+    Push(T_ASSIGN);
+    ParseEntry m;
+    m.type = expected;
+    Push(T_M_LIST, &m);
+  }
+  start_markers_ = static_cast<int>(stack_.size());
+
+  for (;;) {
+    ParseEntry value;
+    std::string source;
+    int token = NextToken(value, source);
+    if (token == T_NOTHING) return 0;
+    if (token == T_SKIPPED) continue;
+    // Tokens that end the expression at the outermost level in some contexts.
+    if (!AnyBracketOpen()) {
+      const bool ends = (context_ == kCtxOption && (token == T_COMMA || token == T_RPAREN)) ||
+                        ((context_ == kCtxComma || context_ == kCtxBlankComma) && token == T_COMMA) ||
+                        (context_ == kCtxBeforeEqual && token == T_ASSIGN) ||
+                        (context_ == kCtxColon && token == T_COLON) || (context_ == kCtxItem && token == T_SHIFT);
+      if (ends) token = T_END;
+    }
+    if (token == T_END) {
+      for (auto it = source.rbegin(); it != source.rend(); ++it) ExprUngetChar(static_cast<unsigned char>(*it));
+    }
+    const int top = stack_.empty() ? 0 : TopEntry().token;
+    if (token == T_LPAREN) {
+      if (top == T_UNDEF) RaiseSyntaxError(111, TopEntry().text);
+      if (top == T_BUILTIN || top == T_USERFN) {
+        BeginFunctionArguments(TopEntry());
+        continue;
+      }
+      if (top == T_VAR || top == T_LOCAL || top == T_OPTION || top == T_FUNCVALUE || top == T_PARAM) {
+        ReduceName(TopEntry());
+        if (et::AggregateBits(et::Aggregate(Cell(0).type)) & 0x02) {
+          BeginSubscript();
+          continue;
+        }
+      }
+    } else if (token == T_LBRACE && per_entry_) {
+      if (top == T_VAR || top == T_LOCAL || top == T_FUNCVALUE || top == T_PARAM) {
+        const int type = SymbolValueType(TopEntry().type);
+        if (et::Aggregate(type) == et::kAggSeries) {
+          ReduceName(TopEntry());
+          BeginLagBraces();
+          continue;
+        }
+        if (type == et::kInteger) {
+          ReduceName(TopEntry());
+          ReduceVariableValue(TopEntry());
+          ConvertOperand(0, et::kSeries);
+          Push(T_INDEXED);
+          BeginLagBraces();
+          continue;
+        }
+      }
+      if (top == T_INT) {
+        ReduceTop();
+        ConvertOperand(0, et::kSeries);
+        Push(T_INDEXED);
+        BeginLagBraces();
+        continue;
+      }
+    } else if (token == T_MAT_OPEN) {
+      CheckSyntax(token);
+      OpenMatrix();
+      continue;
+    }
+    if (!Shift(token, value)) break;
+  }
+
+  // The result cell's type, then the return and the span list.
+  g_result_type = operands_.empty() ? 0 : operands_.back().type;
+  const int ret = Emit(0);
+  code_[kCodeReturnPos] = ret;
+  for (const auto& s : spans_) {
+    code_.push_back(s.first);
+    code_.push_back(s.second);
+  }
+  code_[kCodeLength] = static_cast<int64_t>(code_.size());
+  code_[kCodeRunState] = 0;
+  g_code = std::move(code_);
+  return 1;
+}
+
+}  // namespace
+
+int ConversionOpcode(int a, int b) {
+  a &= 0xFFF;
+  b &= 0xFFF;
+  if (a == b || b == et::kAny) return 1;
+  if (const ConversionRow* r = FindConversion(a, b)) return r->opcode;
+  if (ShapesOnlyDiffer(a, b)) {
+    switch (et::Aggregate(b)) {
+      case et::kAggVector: return 489;
+      case et::kAggRect: return 488;
+      case et::kAggSymmetric: return 487;
+      default: break;
+    }
+  }
+  if (et::TypesCompatible(a, b)) return 1;
+  return 15;
+}
+
+int CommonType(int a, int b) {
+  a &= 0xFFF;
+  b &= 0xFFF;
+  if (a == b) return b;
+  const bool ab = ConversionOpcode(a, b) != 15, ba = ConversionOpcode(b, a) != 15;
+  if (ab && !ba) return b;
+  if (ba && !ab) return a;
+  if (!ab && !ba) return 0;
+  if (ShapesOnlyDiffer(a, b)) return et::Compose(et::Base(a), et::kAggRect);
+  const ConversionRow* r = FindConversion(a, b);
+  if (!r) return 0;
+  return r->common_is_target ? b : a;
+}
+
+int CompileExpression(int template_word, int context) {
+  // The compiler folds case itself: names upper-cased, strings kept as written.
+  struct UpcaseOff {
+    bool old = InputSetUpcase(false);
+    ~UpcaseOff() { InputSetUpcase(old); }
+  } upcase_off;
+  Compiler compiler(template_word, context);
+  return compiler.Run();
+}
+
+std::vector<int64_t>& CurrentExpressionCode() { return g_code; }
+int CompiledResultType() { return g_result_type; }
+void ResetExpressionCompiler() {
+  g_code.clear();
+  g_result_type = 0;
+}
+
+bool CheckFormulaText(int template_word, const char* text) {
+  const ErrorMode old_mode = SetErrorMode(kErrorQuiet);
+  ExprTextInput input(std::string(text) + "\n");
+  bool ok = true;
+  {
+    ErrorTrapScope trap;
+    try {
+      CompileExpression(template_word, kCtxLast);
+    } catch (const InterpreterUnwind&) {
+      ok = false;
+    }
+  }
+  SetErrorMode(old_mode);
+  return ok;
+}

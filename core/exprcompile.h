@@ -1,0 +1,40 @@
+// The expression compiler: reads one expression from the compiler's character source
+// and translates it into a code block for the expression machine.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Contexts: which characters and tokens end the expression.
+enum ExprContext : int {
+  kCtxParameter = 0,   // blank, tab, newline, ';'
+  kCtxLast = 1,        // newline, ';'
+  kCtxBeforeEqual = 2, // '='
+  kCtxOption = 3,      // ',' and ')' at the outermost level
+  kCtxBrace = 4,       // '{'
+  kCtxComma = 5,       // ',' at the outermost level, newline
+  kCtxItem = 6,        // blank, '<<', '>>'
+  kCtxBlankComma = 7,  // blank, ','
+  kCtxAmpersandList = 8,
+  kCtxAssignTo = 9,    // the expected type's value is assigned
+  kCtxColon = 10,      // blank, ':'
+};
+
+// Template word: bits 12-15 the passing kind, bits 0-11 the expected type, 0x8000 a list.
+// Returns 1 when an expression was compiled, 0 when the input had ended.
+int CompileExpression(int template_word, int context);
+// The code of the last compiled expression (header, code, return, span list).
+std::vector<int64_t>& CurrentExpressionCode();
+int CompiledResultType();
+void ResetExpressionCompiler();
+// Compiles the text as one expression without disturbing the interpreter: messages go to
+// the message sink in quiet mode; true when it compiles.
+bool CheckFormulaText(int template_word, const char* text);
+
+// Compile-time limits.
+constexpr int kParseStackSize = 50;
+constexpr int kOperandStackSize = 48;
+
+// Conversion rules shared with the parameter and supplementary-card readers.
+int ConversionOpcode(int from, int to);
+int CommonType(int a, int b);

@@ -1,0 +1,77 @@
+// What the expression compiler and machine need from the rest of the workspace:
+// names, variable storage, strings, arrays, series and temporary storage. One narrow
+// seam, so the compiler and machine do not depend on the layout of those objects.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/symbols.h"
+
+// Symbol kinds under the compiler's names.
+constexpr int kSymBuiltin = kSymBuiltinFunction, kSymForward = kSymProcedurePending, kSymNotLoaded = kSymProcedureFailed;
+
+struct HostSymbol {
+  int kind = 0;
+  int type = 0;         // type code; for a built-in function its code
+  void* data = nullptr; // storage; for a local, its slot
+  int signature = 0;    // built-in functions: signature index
+};
+
+// Name lookup (locals first while a procedure is compiled, then globals).
+bool HostLookupName(const char* name, HostSymbol* out);
+// Makes a new global variable of the type and returns its storage.
+void* HostDefineVariable(const char* name, int type);
+
+// Temporary storage of the current evaluation level.
+void* HostTempAlloc(size_t bytes);
+// Temporary storage in the level below the current one (results that outlive a level).
+void* HostTempAllocBelow(size_t bytes);
+int HostPushTemp();
+void HostPopTemp();
+void HostClearTempUsed();
+bool HostTempWasUsed();
+
+// STRING variables.
+void HostSetString(void* record, const char* text);
+const char* HostStringText(const void* record);  // never null
+
+// Arrays. Shapes: 1 VECTOR, 2 RECTANGULAR, 3 SYMMETRIC.
+struct HostArrayInfo {
+  void* data = nullptr;
+  int element_type = 0;
+  int shape = 0;
+  int element_size = 0;
+  int rows = 0;
+  int columns = 0;
+  bool transposed = false;
+};
+bool HostArrayGet(const void* array, HostArrayInfo* out);  // false for a null array
+// A permanent array object for an in-line matrix (lives as long as its code).
+void* HostNewInlineArray(int element_type);
+// A temporary array of the current level.
+void* HostNewWorkArray(int element_type, int shape);
+void HostDimensionArray(void* array, int rows, int columns);
+void HostSetArrayName(void* array, const char* name);
+int HostArrayElementCount(const HostArrayInfo& info);
+// Address of an element (from 1), null when outside the array.
+void* HostArrayElement(const void* array, int i, int j);
+// Copies the source's shape and values into the target (assignment of arrays).
+void HostCopyArray(void* target, const void* source);
+// A plain (untransposed) temporary copy of an array, in the current level or the one
+// below it (results of a run inside its own level).
+void* HostArrayCopy(const void* array, bool below);
+// Size of one element of the type (INTEGER 4, REAL 8, COMPLEX and LABEL 16, pointers 8).
+int HostElementSize(int element_type);
+
+// Series.
+double* HostSeriesElement(void* series, int entry);  // null outside the stored range
+void* HostSeriesByNumber(int number);
+int HostSeriesNumber(const void* series);
+
+// Formulas: compiled code of a FRML (null when it has none) and its name.
+int64_t* HostFormulaCode(void* frml);
+const char* HostFormulaName(const void* frml);
+
+// The local frame of the procedure or function whose code runs (word k+1 value, k+2 type).
+int64_t* HostLocalFrame();
+void HostSetLocalFrame(int64_t* frame);

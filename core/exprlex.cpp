@@ -1,0 +1,159 @@
+#include "core/exprlex.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+
+namespace {
+// The interpreter's statement reader; its end of input (0xFFFF) reads as kExprEnd.
+int ReaderGet(void*) {
+  const int c = InputGetChar();
+  return (c == 0xFFFF || c < 0) ? kExprEnd : c;
+}
+void ReaderUnget(void*, int ch) { InputUnreadChar(ch); }
+
+ExprCharSource g_source;
+ExprCharSource g_default{&ReaderGet, &ReaderUnget, nullptr};
+
+bool IsLetter(int c) { return c >= 0 && c < 256 && std::isalpha(c); }
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+}  // namespace
+
+ExprCharSource SetExprCharSource(ExprCharSource source) {
+  ExprCharSource old = g_source;
+  g_source = source;
+  return old;
+}
+void SetDefaultExprCharSource(ExprCharSource source) { g_default = source; }
+
+int ExprGetChar() {
+  const ExprCharSource& s = g_source.get ? g_source : g_default;
+  return s.get ? s.get(s.data) : kExprEnd;
+}
+void ExprUngetChar(int ch) {
+  if (ch == kExprEnd) return;
+  const ExprCharSource& s = g_source.get ? g_source : g_default;
+  if (s.unget) s.unget(s.data, ch);
+}
+int ExprPeekChar() {
+  const int c = ExprGetChar();
+  ExprUngetChar(c);
+  return c;
+}
+
+ExprTextInput::ExprTextInput(std::string text) : text_(std::move(text)) {
+  saved_ = SetExprCharSource(ExprCharSource{&ExprTextInput::Get, &ExprTextInput::Unget, this});
+}
+ExprTextInput::~ExprTextInput() { SetExprCharSource(saved_); }
+std::string ExprTextInput::Rest() const {
+  std::string r(pushed_.rbegin(), pushed_.rend());
+  return r + text_.substr(pos_);
+}
+int ExprTextInput::Get(void* data) {
+  auto* self = static_cast<ExprTextInput*>(data);
+  if (!self->pushed_.empty()) {
+    const int c = static_cast<unsigned char>(self->pushed_.back());
+    self->pushed_.pop_back();
+    return c;
+  }
+  if (self->pos_ >= self->text_.size()) return kExprEnd;
+  return static_cast<unsigned char>(self->text_[self->pos_++]);
+}
+void ExprTextInput::Unget(void* data, int ch) { static_cast<ExprTextInput*>(data)->pushed_.push_back(static_cast<char>(ch)); }
+
+std::string ScanName() {
+  std::string name;
+  int c = ExprGetChar();
+  bool first = true;
+  while (IsLetter(c) || IsDigit(c) || c == '%' || (!first && (c == '$' || c == '_'))) {
+    if (name.size() < 16) name += static_cast<char>(std::toupper(c));
+    first = false;
+    c = ExprGetChar();
+  }
+  ExprUngetChar(c);
+  return name;
+}
+
+ScannedNumber ScanNumber() {
+  std::string text;
+  bool digit = false, dot = false, exponent = false;
+  for (;;) {
+    const int c = ExprGetChar();
+    if (IsDigit(c)) {
+      text += static_cast<char>(c);
+      digit = true;
+      continue;
+    }
+    if (c == '.' && !dot && !exponent) {
+      // "1.EQ.2": a point followed by a letter that does not start an exponent
+      // belongs to a dotted operator.
+      const int n1 = ExprGetChar();
+      if (IsLetter(n1)) {
+        const int n2 = ExprGetChar();
+        const bool exp_letter = n1 == 'E' || n1 == 'e' || n1 == 'D' || n1 == 'd';
+        const bool starts_exponent = exp_letter && (IsDigit(n2) || n2 == '+' || n2 == '-');
+        ExprUngetChar(n2);
+        ExprUngetChar(n1);
+        if (!starts_exponent) {
+          ExprUngetChar(c);
+          break;
+        }
+      } else {
+        ExprUngetChar(n1);
+      }
+      text += '.';
+      dot = true;
+      continue;
+    }
+    if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && !exponent) {
+      if (!digit) RaiseSyntaxError(114);
+      text += 'E';
+      exponent = true;
+      const int s = ExprGetChar();
+      if (s == '+' || s == '-') text += static_cast<char>(s);
+      else ExprUngetChar(s);
+      continue;
+    }
+    ExprUngetChar(c);
+    break;
+  }
+  if (!digit) RaiseSyntaxError(114);
+  ScannedNumber n;
+  n.real = std::strtod(text.c_str(), nullptr);
+  if (dot || exponent) {
+    n.is_real = true;
+    return n;
+  }
+  errno = 0;
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  if (errno != 0 || v > INT32_MAX || v < INT32_MIN) {
+    n.is_real = true;
+    return n;
+  }
+  n.integer = static_cast<int32_t>(v);
+  return n;
+}
+
+std::string ScanString(int quote, const char* stops) {
+  std::string text;
+  for (;;) {
+    const int c = ExprGetChar();
+    if (quote != 0) {
+      if (c == quote) break;
+      if (c == '\n' || c == kExprEnd) {
+        const char q[2] = {static_cast<char>(quote), 0};
+        RaiseSyntaxError(102, q);
+      }
+    } else if (c == '\n' || c == kExprEnd || c == 0 || (c > 0 && stops && std::strchr(stops, c))) {
+      ExprUngetChar(c);
+      break;
+    }
+    if (text.size() < 255) text += static_cast<char>(c);
+  }
+  return text;
+}

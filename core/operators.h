@@ -1,0 +1,92 @@
+// The typed scalar operators of the expression machine. Each knows its operand types;
+// the compiler has converted the operands already.
+#pragma once
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "core/complex.h"
+#include "core/missing.h"
+
+namespace ops {
+
+// INTEGER: 32-bit two's complement, wrapping without undefined behaviour.
+inline int32_t IAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t ISub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t IMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t INeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+// Truncating quotient; the caller handles a zero divisor. INT_MIN / -1 wraps to INT_MIN.
+inline int32_t IDiv(int32_t a, int32_t b) { return b == -1 ? INeg(a) : a / b; }
+
+inline bool Valid(double x) { return IsValidValue(x); }
+
+inline double RAdd(double a, double b) { return (Valid(a) && Valid(b)) ? a + b : MissingValue; }
+inline double RSub(double a, double b) { return (Valid(a) && Valid(b)) ? a - b : MissingValue; }
+inline double RMul(double a, double b) { return (Valid(a) && Valid(b)) ? a * b : MissingValue; }
+inline double RDiv(double a, double b) { return (Valid(a) && Valid(b) && b != 0.0) ? a / b : MissingValue; }
+inline double RPow(double a, double b) { return Valid(a) ? std::pow(a, b) : MissingValue; }
+inline double RNeg(double a) { return Valid(a) ? -a : a; }
+
+inline Complex CAdd(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+inline Complex CSub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+inline Complex CMul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline Complex CDiv(Complex a, Complex b) {
+  const double m = b.re * b.re + b.im * b.im;
+  if (m == 0.0) return {0.0, 0.0};
+  return {(a.re * b.re + a.im * b.im) / m, (a.im * b.re - a.re * b.im) / m};
+}
+inline Complex CScale(Complex a, double r) { return {a.re * r, a.im * r}; }
+Complex CPow(Complex a, Complex b);
+
+// REAL comparisons with their missing-value rules.
+enum class Cmp { Eq, Ne, Ge, Gt, Le, Lt };
+inline double RCompare(Cmp op, double a, double b) {
+  const bool va = Valid(a), vb = Valid(b);
+  if (va && vb) {
+    bool r = false;
+    switch (op) {
+      case Cmp::Eq: r = a == b; break;
+      case Cmp::Ne: r = a != b; break;
+      case Cmp::Ge: r = a >= b; break;
+      case Cmp::Gt: r = a > b; break;
+      case Cmp::Le: r = a <= b; break;
+      case Cmp::Lt: r = a < b; break;
+    }
+    return r ? 1.0 : 0.0;
+  }
+  const bool both = !va && !vb;
+  switch (op) {
+    case Cmp::Eq: return both ? 1.0 : 0.0;
+    case Cmp::Ne: return both ? 0.0 : 1.0;
+    case Cmp::Ge: case Cmp::Le: return both ? 1.0 : MissingValue;
+    default: return MissingValue;
+  }
+}
+inline int32_t ICompare(Cmp op, int64_t a, int64_t b) {
+  switch (op) {
+    case Cmp::Eq: return a == b;
+    case Cmp::Ne: return a != b;
+    case Cmp::Ge: return a >= b;
+    case Cmp::Gt: return a > b;
+    case Cmp::Le: return a <= b;
+    case Cmp::Lt: return a < b;
+  }
+  return 0;
+}
+
+inline double RAnd(double a, double b) {
+  if ((Valid(a) && a == 0.0) || (Valid(b) && b == 0.0)) return 0.0;
+  if (Valid(a) && Valid(b)) return 1.0;
+  return MissingValue;
+}
+inline double ROr(double a, double b) {
+  if (Valid(a) && Valid(b)) return (a != 0.0 || b != 0.0) ? 1.0 : 0.0;
+  return MissingValue;
+}
+inline double RXor(double a, double b) {
+  if (Valid(a) && Valid(b)) return ((a != 0.0) != (b != 0.0)) ? 1.0 : 0.0;
+  return MissingValue;
+}
+inline double RNot(double a) { return Valid(a) ? (a == 0.0 ? 1.0 : 0.0) : MissingValue; }
+
+}  // namespace ops

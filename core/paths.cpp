@@ -1,0 +1,239 @@
+#include "core/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string g_program_directory;
+bool g_program_directory_set = false;
+const char* g_open_failure = "";
+
+struct SearchState {
+  std::vector<std::pair<std::string, int>> entries;
+  size_t next = 0;
+  bool open = false;
+};
+SearchState g_search;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool EndsInSeparator(const std::string& s) {
+  return !s.empty() && (IsSeparator(s.back()) || s.back() == ':');
+}
+int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
+
+bool WildMatch(const char* pattern, const char* text) {
+  if (*pattern == 0) return *text == 0;
+  if (*pattern == '*') {
+    for (const char* t = text;; ++t) {
+      if (WildMatch(pattern + 1, t)) return true;
+      if (!*t) return false;
+    }
+  }
+  if (!*text) return false;
+  if (*pattern != '?' && Upper(static_cast<unsigned char>(*pattern)) != Upper(static_cast<unsigned char>(*text)))
+    return false;
+  return WildMatch(pattern + 1, text + 1);
+}
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+}  // namespace
+
+void SetProgramDirectory(const std::string& directory) {
+  g_program_directory = directory;
+  if (!g_program_directory.empty() && !EndsInSeparator(g_program_directory)) g_program_directory += '/';
+  g_program_directory_set = true;
+}
+
+std::string ProgramDirectory() {
+  if (!g_program_directory_set) {
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) SetProgramDirectory(exe.parent_path().string());
+    g_program_directory_set = true;
+  }
+  return g_program_directory;
+}
+
+std::string NormalizePath(const std::string& path) {
+  std::string out = path;
+  std::replace(out.begin(), out.end(), '\\', '/');
+  return out;
+}
+
+void SplitPath(const std::string& path, std::string* first, std::string* second, int mode) {
+  size_t split = std::string::npos;  // index of the split character
+  if (mode == 2) {
+    size_t last_sep = std::string::npos;
+    for (size_t i = 0; i < path.size(); ++i)
+      if (IsSeparator(path[i]) || path[i] == ':') last_sep = i;
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (last_sep == std::string::npos || dot > last_sep)) {
+      if (first) *first = path.substr(0, dot);
+      if (second) *second = path.substr(dot + 1);
+    } else {
+      if (first) *first = path;
+      if (second) second->clear();
+    }
+    return;
+  }
+  const size_t colon = path.find(':');
+  if (mode == 0 && colon != std::string::npos) {
+    split = colon;
+  } else {
+    for (size_t i = 0; i < path.size(); ++i)
+      if (IsSeparator(path[i])) split = i;
+    if (split == std::string::npos) split = colon;
+  }
+  if (split == std::string::npos || split == 0) {
+    if (first) first->clear();
+    if (second) *second = path;
+    return;
+  }
+  const std::string head = path.substr(0, split + 1), tail = path.substr(split + 1);
+  if (first) *first = head;
+  if (second) *second = tail;
+}
+
+std::string SplitDirectoryFromPath(const std::string& path, std::string* directory) {
+  std::string dir, name;
+  SplitPath(path, &dir, &name, 1);
+  if (directory) *directory = dir;
+  return name;
+}
+
+std::string BaseNameOfPath(const std::string& path) {
+  std::string stem, name;
+  SplitPath(path, &stem, nullptr, 2);
+  SplitPath(stem, nullptr, &name, 1);
+  return name;
+}
+
+std::string ReplaceExtension(const std::string& path, const char* extension) {
+  std::string out;
+  SplitPath(path, &out, nullptr, 2);
+  if (extension) {
+    if (extension[0] != '.') out += '.';
+    out += extension;
+  }
+  return out;
+}
+
+std::string JoinDirectoryAndName(const std::string& name, const std::string& directory, bool keep_own_path) {
+  std::string dir, file;
+  SplitPath(name, &dir, &file, 1);
+  const bool own = !dir.empty() || (!name.empty() && IsSeparator(name[0]));
+  if (keep_own_path && own) return name;
+  std::string out = directory;
+  const std::string part = keep_own_path ? name : file;
+  if (!out.empty() && !EndsInSeparator(out)) out += '/';
+  return out + part;
+}
+
+std::string JoinPath(const char* directory, const char* name, const char* extension) {
+  std::string out = directory ? directory : "";
+  if (name) {
+    if (!out.empty() && !EndsInSeparator(out)) out += '/';
+    out += name;
+  }
+  if (extension) {
+    if (extension[0] != '.') out += '.';
+    out += extension;
+  }
+  return out;
+}
+
+bool FindFileOnPath(const char* name, std::string* found) {
+  if (!name || !*name) return false;
+  const std::string n = NormalizePath(name);
+  if (FileExists(n)) {
+    *found = n;
+    return true;
+  }
+  const std::string beside = NormalizePath(JoinDirectoryAndName(n, ProgramDirectory(), true));
+  if (beside != n && FileExists(beside)) {
+    *found = beside;
+    return true;
+  }
+  if (n.find('/') != std::string::npos) return false;
+  const char* path = std::getenv("PATH");
+  if (!path) return false;
+  for (const char* p = path;;) {
+    const char* end = std::strchr(p, ':');
+    const std::string dir(p, end ? end - p : std::strlen(p));
+    if (!dir.empty()) {
+      const std::string candidate = JoinDirectoryAndName(n, dir, false);
+      if (FileExists(candidate)) {
+        *found = candidate;
+        return true;
+      }
+    }
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
+std::FILE* OpenFileShared(const char* name, int mode) {
+  char how[4] = {};
+  int k = 0;
+  if (mode & 0x10) {
+    how[k++] = 'a';
+    how[k++] = '+';
+  } else if (mode & 0x2) {
+    how[k++] = 'w';
+    how[k++] = '+';
+  } else {
+    how[k++] = 'r';
+    if (mode & 0x1) how[k++] = '+';
+  }
+  if (mode & 0x4) how[k++] = 'b';
+  const std::string path = NormalizePath(name ? name : "");
+  std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), how);
+  if (f) return f;
+  const int err = errno;
+  if (err == EACCES || err == EBUSY || err == ETXTBSY || err == EROFS)
+    g_open_failure = "File is already in use by this or another process";
+  else if (err == ENOENT || err == ENOTDIR || path.empty())
+    g_open_failure = "Directory/Folder doesn't exist";
+  else
+    g_open_failure = "File can't be opened";
+  return nullptr;
+}
+
+const char* LastOpenFailureText() { return g_open_failure; }
+
+int FindMatchingFile(const char* pattern, std::string* name) {
+  if (pattern) {
+    g_search = SearchState{};
+    std::string dir, file;
+    SplitPath(NormalizePath(pattern), &dir, &file, 1);
+    if (file.empty()) file.assign(1, '*');
+    std::error_code ec;
+    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec), end; !ec && it != end;
+         it.increment(ec)) {
+      const std::string entry = it->path().filename().string();
+      if (!WildMatch(file.c_str(), entry.c_str())) continue;
+      std::error_code tec;
+      g_search.entries.emplace_back(entry, it->is_directory(tec) ? 2 : 1);
+    }
+    std::sort(g_search.entries.begin(), g_search.entries.end());
+    g_search.open = true;
+  }
+  if (!g_search.open || g_search.next >= g_search.entries.size()) {
+    g_search = SearchState{};
+    return 0;
+  }
+  const auto& e = g_search.entries[g_search.next++];
+  if (name) *name = e.first;
+  return e.second;
+}

@@ -1,0 +1,49 @@
+#include "core/pump.h"
+
+#include <csignal>
+#include <cstdlib>
+
+#include "core/errors.h"
+
+namespace {
+volatile std::sig_atomic_t g_pending_break = 0;
+int g_pump_count = 0;
+int16_t HeadlessBreakHook() { return 1; }
+BreakHookFn g_break_hook = HeadlessBreakHook;
+MessageDispatcherFn g_dispatcher = nullptr;
+
+extern "C" void OnInterruptSignal(int) { g_pending_break = 1; }
+}  // namespace
+
+void SetPendingBreak() { g_pending_break = 1; }
+bool PendingBreak() { return g_pending_break != 0; }
+void ClearPendingBreak() { g_pending_break = 0; }
+
+void PollUserBreak() {
+  if (!g_pending_break || ErrorOutputActive()) return;
+  g_pending_break = 0;
+  const int16_t answer = g_break_hook ? g_break_hook() : 1;
+  if (answer == 1) RaiseError(1506);
+  if (answer == 3) std::exit(0);
+}
+
+void PumpMessagesPeriodically(int mode) {
+  PollUserBreak();
+  if (mode == 0 && ++g_pump_count < 500) return;
+  g_pump_count = 0;
+  if (g_dispatcher) g_dispatcher();
+}
+
+BreakHookFn SetBreakHook(BreakHookFn hook) {
+  BreakHookFn old = g_break_hook;
+  g_break_hook = hook ? hook : HeadlessBreakHook;
+  return old;
+}
+
+MessageDispatcherFn SetMessageDispatcher(MessageDispatcherFn dispatcher) {
+  MessageDispatcherFn old = g_dispatcher;
+  g_dispatcher = dispatcher;
+  return old;
+}
+
+void InstallBreakSignalHandler() { std::signal(SIGINT, OnInterruptSignal); }

@@ -1,0 +1,30 @@
+// The message pump in its headless form, and the user-break check.
+//
+// Ctrl+C (SIGINT, once InstallBreakSignalHandler ran) only sets the pending
+// break flag; the next pump turns it into error 1506 through the break hook.
+// A windowed front end installs a dispatcher for its waiting messages and its
+// own break hook (the "Break Processing" dialog).
+#pragma once
+#include <cstdint>
+
+// Mode 0 counts one call and dispatches every 500th; mode 1 dispatches at once.
+// Every call checks for a pending break first.
+void PumpMessagesPeriodically(int mode);
+
+void SetPendingBreak();
+bool PendingBreak();
+void ClearPendingBreak();
+// Checks the flag: when set, clears it and asks the break hook. Answer 1
+// raises error 1506, 3 ends the program with exit code 0, others go on.
+// While an error message is being printed the check waits for the next pump.
+void PollUserBreak();
+
+// Answer of the break hook: 1 interrupt, 3 end the program, other: go on.
+using BreakHookFn = int16_t (*)();
+// The headless hook answers 1 (interrupt the instruction).
+BreakHookFn SetBreakHook(BreakHookFn hook);
+using MessageDispatcherFn = void (*)();
+MessageDispatcherFn SetMessageDispatcher(MessageDispatcherFn dispatcher);
+
+// Makes SIGINT set the pending break flag.
+void InstallBreakSignalHandler();

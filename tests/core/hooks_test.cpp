@@ -1,0 +1,218 @@
+#include "core/hooks.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/paths.h"
+#include "core/pump.h"
+
+namespace {
+
+std::vector<int32_t> g_bars;
+int g_opened = 0, g_closed = 0;
+void RecordBar(int32_t p) { g_bars.push_back(p); }
+void Opened(const char*) { ++g_opened; }
+void Closed() { ++g_closed; }
+
+class ProgressTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetHooksToHeadless();
+    ProgressReset();
+    Hooks().set_progress_bar = RecordBar;
+    Hooks().open_progress_box = Opened;
+    Hooks().close_progress_box = Closed;
+    g_bars.clear();
+    g_opened = g_closed = 0;
+  }
+  void TearDown() override {
+    ProgressReset();
+    ResetHooksToHeadless();
+  }
+};
+
+TEST_F(ProgressTest, NestedLevelMapsOntoOneParentStep) {
+  ProgressBegin("Estimating");
+  EXPECT_EQ(g_opened, 1);
+  ProgressSetPosition(3);  // not shown yet: ignored
+  EXPECT_TRUE(g_bars.empty());
+  ProgressSetRange(0, 10);
+  EXPECT_TRUE(ProgressBoxShown());
+  ProgressSetPosition(5);
+  EXPECT_EQ(g_bars.back(), 16383);
+  ProgressBegin(nullptr);
+  ProgressSetRange(0, 4);
+  ProgressSetPosition(2);
+  EXPECT_EQ(g_bars.back(), 16383 + 1638);
+  ProgressSetPosition(99);  // clamped to the level's high
+  EXPECT_EQ(g_bars.back(), 16383 + 3276);
+  ProgressPop();
+  EXPECT_EQ(ProgressLevel(), 0);
+  EXPECT_EQ(g_closed, 0);
+  ProgressPop();
+  EXPECT_EQ(g_closed, 1);
+  EXPECT_EQ(ProgressLevel(), -1);
+}
+
+TEST_F(ProgressTest, EmptyRangeAndDeepNestingAreSafe) {
+  ProgressBegin("t");
+  ProgressSetRange(5, 5);  // becomes 4..5
+  ProgressSetPosition(5);
+  EXPECT_EQ(g_bars.back(), 32767);
+  const HookTable before = Hooks();
+  for (int i = 0; i < 8; ++i) {
+    ProgressBegin("deeper");
+    ProgressSetRange(0, 1000);
+    ProgressSetPosition(500);
+  }
+  EXPECT_EQ(ProgressLevel(), 8);
+  EXPECT_EQ(Hooks().set_progress_bar, before.set_progress_bar);
+  EXPECT_EQ(Hooks().show_alert, before.show_alert);
+  for (int32_t b : g_bars) EXPECT_LE(b, 32767);
+  ResetAfterError();  // resets the progress through the hook table
+  EXPECT_EQ(ProgressLevel(), -1);
+  EXPECT_EQ(g_closed, 1);
+  ClearResetPending();
+}
+
+TEST(HeadlessHooks, QuestionsTakeTheirDefault) {
+  ResetHooksToHeadless();
+  EXPECT_EQ(Hooks().ask_yes_no("Save Changes to DEDIT file?", true), 1);
+  EXPECT_EQ(Hooks().ask_yes_no("Really?", false), 0);
+  EXPECT_EQ(Hooks().ask_ok_cancel("Go on?"), 1);
+  EXPECT_EQ(Hooks().ask_yes_no_cancel("Keep?"), 1);
+  char name[16] = "x";
+  EXPECT_FALSE(Hooks().prompt_unit_file("DATA", name, sizeof name));
+  EXPECT_STREQ(name, "");
+}
+
+int g_dispatched = 0;
+void Dispatch() { ++g_dispatched; }
+int16_t GoOn() { return 0; }
+
+template <class F>
+int32_t Trap(F f) {
+  try {
+    f();
+  } catch (const InterpreterUnwind& u) {
+    return u.code;
+  }
+  return 0;
+}
+
+TEST(Pump, BreakBecomesInterruptAndDispatchEvery500) {
+  const MessageSink old = SetMessageSink([](const char*) {});
+  SetMessageDispatcher(Dispatch);
+  g_dispatched = 0;
+  for (int i = 0; i < 1000; ++i) PumpMessagesPeriodically(0);
+  EXPECT_EQ(g_dispatched, 2);
+  PumpMessagesPeriodically(1);
+  EXPECT_EQ(g_dispatched, 3);
+
+  InstallBreakSignalHandler();
+  std::raise(SIGINT);
+  EXPECT_TRUE(PendingBreak());
+  EXPECT_EQ(Trap([] { PumpMessagesPeriodically(0); }), 1506);
+  EXPECT_FALSE(PendingBreak());
+
+  SetBreakHook(GoOn);
+  SetPendingBreak();
+  EXPECT_EQ(Trap([] { PumpMessagesPeriodically(0); }), 0);
+  EXPECT_FALSE(PendingBreak());
+  SetBreakHook(nullptr);
+  SetMessageDispatcher(nullptr);
+  std::signal(SIGINT, SIG_DFL);
+  SetMessageSink(old);
+}
+
+class PathsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("molvpath_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+            std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "Sub.PRG");
+    for (const char* f : {"a.prg", "B.PRG", "c.txt"}) std::ofstream(dir_ / f) << "x";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST(Paths, SplitAndJoin) {
+  struct Case {
+    const char* path;
+    int mode;
+    const char* first;
+    const char* second;
+  } cases[] = {
+      {"dir/sub/name.ext", 1, "dir/sub/", "name.ext"}, {"dir\\name", 1, "dir\\", "name"},
+      {"name", 1, "", "name"},                          {"c:name", 1, "c:", "name"},
+      {"/name", 1, "", "/name"},                        {"dir.x/name", 2, "dir.x/name", ""},
+      {"a/b.tar.gz", 2, "a/b.tar", "gz"},               {"c:dir/x", 0, "c:", "dir/x"},
+  };
+  for (const auto& c : cases) {
+    std::string a, b;
+    SplitPath(c.path, &a, &b, c.mode);
+    EXPECT_EQ(a, c.first) << c.path;
+    EXPECT_EQ(b, c.second) << c.path;
+  }
+  std::string dir;
+  EXPECT_EQ(SplitDirectoryFromPath("progs/run.prg", &dir), "run.prg");
+  EXPECT_EQ(dir, "progs/");
+  EXPECT_EQ(JoinDirectoryAndName("x.src", "procs", true), "procs/x.src");
+  EXPECT_EQ(JoinDirectoryAndName("x.src", "procs/", true), "procs/x.src");
+  EXPECT_EQ(JoinDirectoryAndName("other/x.src", "procs", true), "other/x.src");
+  EXPECT_EQ(JoinDirectoryAndName("other\\x.src", "procs", false), "procs/x.src");
+  EXPECT_EQ(JoinDirectoryAndName("x.src", "", false), "x.src");
+  EXPECT_EQ(BaseNameOfPath("a/b/name.ext"), "name");
+  EXPECT_EQ(ReplaceExtension("a/name.prg", "OUT"), "a/name.OUT");
+  EXPECT_EQ(ReplaceExtension("a/name", ".out"), "a/name.out");
+  EXPECT_EQ(JoinPath("d", "n", "e"), "d/n.e");
+}
+
+TEST_F(PathsTest, FindOpenAndList) {
+  std::string found;
+  const std::string a = (dir_ / "a.prg").string();
+  EXPECT_TRUE(FindFileOnPath(a.c_str(), &found));
+  EXPECT_EQ(found, a);
+  SetProgramDirectory(dir_.string());
+  EXPECT_TRUE(FindFileOnPath("c.txt", &found));
+  EXPECT_EQ(found, (dir_ / "c.txt").string());
+  EXPECT_FALSE(FindFileOnPath("nowhere/c.txt", &found));  // an own directory part is never moved
+  EXPECT_FALSE(FindFileOnPath("absent.txt", &found));
+
+  std::string backslashed = dir_.string() + "\\new.txt";
+  std::FILE* f = OpenFileShared(backslashed.c_str(), 0x2);
+  ASSERT_NE(f, nullptr);
+  std::fputs("hello", f);
+  std::fclose(f);
+  f = OpenFileShared((dir_ / "new.txt").c_str(), 0x10 | 0x4);
+  ASSERT_NE(f, nullptr);
+  std::fputs("!", f);
+  std::fclose(f);
+  f = OpenFileShared((dir_ / "new.txt").c_str(), 0x1);
+  char buf[16] = {};
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);
+  std::fclose(f);
+  EXPECT_STREQ(buf, "hello!");
+  EXPECT_EQ(OpenFileShared((dir_ / "missing.txt").c_str(), 0), nullptr);
+  EXPECT_STREQ(LastOpenFailureText(), "Directory/Folder doesn't exist");
+
+  std::vector<std::pair<std::string, int>> seen;
+  std::string name;
+  const std::string pattern = (dir_ / "*.prg").string();
+  for (int kind = FindMatchingFile(pattern.c_str(), &name); kind; kind = FindMatchingFile(nullptr, &name))
+    seen.emplace_back(name, kind);
+  const std::vector<std::pair<std::string, int>> want = {{"B.PRG", 1}, {"Sub.PRG", 2}, {"a.prg", 1}};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(FindMatchingFile(nullptr, &name), 0);
+}
+
+}  // namespace
