@@ -11,6 +11,7 @@
 #include "core/paths.h"
 #include "core/pump.h"
 #include "core/toplevel.h"
+#include "instructions/programming.h"
 
 namespace {
 // The batch-output extension (setting BATCH).
@@ -26,11 +27,12 @@ std::string BatchOutputName(const std::string& path) {
 
 void StartSession(const char* program_path, const std::string& procedure_directory) {
   MemInitialize(32768);
-  SetProgramPath(program_path);
   OpenMessageFile("molverrs.msg");
   RegisterStandardUnits();
   SetOutputUnit(FindIOUnit("SCREEN", kFindMustExist));
   InstallInputCallbacks();
+  SetProgramExitHook([] { QuitFlag = 1; });
+  RegisterAllInstructions();
   InstallBreakSignalHandler();
   if (!procedure_directory.empty()) SetProcedureDirectory(procedure_directory);
 }
@@ -67,6 +69,7 @@ int RunProgramFile(const std::string& path) {
   PushInputUnit(input, kInputInteractive | kInputEcho);
   PrepareInterpreterLoop();
   RunInterpreterLoop();
+  if (OutputColumn() > 0) OutputPutChar('\n');
   FlushOutputLine();
   const bool failed = BatchStoppedOnError;
   SetOutputUnit(FindIOUnit("SCREEN", kFindMustExist));

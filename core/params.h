@@ -28,7 +28,8 @@ constexpr ParamTemplateWord TemplateWord(int kind, int n) {
 }
 
 struct ParameterSlot {
-  union {
+  union Value {
+    Value() : w(0) {}
     int32_t i;
     int64_t w;  // every type but REAL, COMPLEX and LABEL: integer, series number or pointer
     double d;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/charinput.h"
+#include "core/envopts.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprcompile.h"
@@ -26,7 +27,6 @@ uint8_t InteractiveFlag = 1;
 bool BatchStoppedOnError = false;
 
 namespace {
-BreakHookFn g_break_hook = nullptr;
 ProgramCompilerHooks g_compiler;
 std::vector<void (*)()> g_reset_hooks;
 std::string g_procedure_library;
@@ -87,12 +87,6 @@ void DefaultResets() {
 }
 }  // namespace
 
-BreakHookFn SetBreakHook(BreakHookFn hook) {
-  BreakHookFn old = g_break_hook;
-  g_break_hook = hook;
-  return old;
-}
-
 void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks) { g_compiler = hooks; }
 void AddInterpreterResetHook(void (*hook)()) { g_reset_hooks.push_back(hook); }
 void SetProcedureLibrary(const char* file) { g_procedure_library = file ? file : ""; }
@@ -147,15 +141,27 @@ void PrintStartBanner() {
   OutputPrintf("%s %s. Run on %s\n", "MOLV for Windows", "Version 1.0", date);
 }
 
+namespace {
+bool InputIsEchoed() { return EchoFlag && InputEchoState(); }
+bool EchoDecider(int, bool) {
+  // While a block is compiled the compile listing decides.
+  if (GetInterpreterMode() == kModeCompiling) return false;
+  return InputIsEchoed();
+}
+void ErrorResetOfInput() {
+  ReadingDeviceFlag = 0;
+  PopInputSources(false);
+}
+}  // namespace
+
 void InstallInputCallbacks() {
   SetInputFilter(ContinuationFilter);
   SetStatementEndTest(IsStatementEnd);
-}
-
-void HandleUserBreak() {
-  const int answer = g_break_hook ? g_break_hook() : 1;
-  if (answer == 1) RaiseError(1506);
-  if (answer == 3) std::exit(0);
+  SetInputEchoCallback(EchoCallback);
+  SetEndOfInputCallback(EndOfInputCallback);
+  ErrorEnv().echo_decider = EchoDecider;
+  ErrorEnv().input_echoed = InputIsEchoed;
+  AddErrorResetCallback(ErrorResetOfInput);
 }
 
 void PrepareInterpreterLoop() {

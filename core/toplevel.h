@@ -10,10 +10,6 @@ extern uint8_t InteractiveFlag;
 // Set when a batch run ended at an error.
 extern bool BatchStoppedOnError;
 
-// 1 = interrupt the instruction, 3 = end the program, anything else = go on.
-using BreakHookFn = int (*)();
-BreakHookFn SetBreakHook(BreakHookFn hook);
-
 // Reads the instruction word and sets the recognition state; returns the row's
 // option list and template through the out arguments.
 bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_template);
@@ -25,7 +21,6 @@ void InteractiveStep();
 void ResetInterpreter(bool keep_close_on_pop);
 void PrintStartBanner();
 void InstallInputCallbacks();
-void HandleUserBreak();
 
 // The program compiler plugs in here: a compiler statement typed at top level
 // opens a compilation (StartCompileIfStatement), the compile loop runs one turn
