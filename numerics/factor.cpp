@@ -6,7 +6,9 @@
 
 #include "core/errors.h"
 #include "core/missing.h"
+#include "core/output.h"
 #include "numerics/dense.h"
+#include "numerics/pictures.h"
 
 namespace {
 
@@ -563,4 +565,13 @@ void PackedSubmatrixFactor(const double* S, int32_t k, double* out, const int32_
       const int32_t c = scatter ? index[j] - 1 : j;
       out[r + static_cast<int64_t>(c) * k] = sub[Row0(i) + j];
     }
+}
+
+// Each value is formatted with the common picture first and then printed with
+// its separator: the same text as passing the picture through "%Y".
+void PrintVectorValues(const double* values, int32_t n) {
+  const std::string picture = PickCommonNumberFormat(values, nullptr, true, n, 12);
+  for (int32_t i = 0; i < n; ++i)
+    OutputPrintf("%s%s", FormatToString(picture.c_str(), values[i]), i % 5 == 4 ? "\n" : " ");
+  OutputPrintf("\n\n");
 }

@@ -42,3 +42,6 @@ double SvdPythag(double a, double b);
 void SqrtCongruenceFactor(const double* S, const double* Q, double* R, int32_t n);
 int32_t PackedGeneralisedInverse(double* S, int32_t n, double* out, const double* reference, int32_t* kept);
 void PackedSubmatrixFactor(const double* S, int32_t k, double* out, const int32_t* index, bool scatter);
+
+// Prints the values with one common picture, five to a line, then a blank line.
+void PrintVectorValues(const double* values, int32_t n);

@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/missing.h"
+#include "core/output.h"
 #include "numerics/dense.h"
 #include "reference_data.h"
 
@@ -443,6 +444,32 @@ TEST(Svd, EmptyAndOneByOne) {
   EXPECT_EQ(SvdPythag(0, 0), 0.0);
   EXPECT_EQ(SvdPythag(3, -4), 5.0);
   EXPECT_EQ(SvdPythag(1e300, 1e300), 1e300 * std::sqrt(2.0));
+}
+
+std::vector<std::string> g_lines;
+bool CaptureLine(int message, void*, const char* text) {
+  if (message == 5) g_lines.emplace_back(text);
+  return true;
+}
+
+// How lines reach the sink is the output engine's business; the text itself
+// must hold every value in one common picture, in order.
+TEST(Factor, PrintVectorValuesUsesOneCommonPicture) {
+  const Vec values{1.5, -2.25, 10, 0.125, 3, 4, 100.5};
+  g_lines.clear();
+  const OutputSink old = SetOutputSink(CaptureLine, nullptr);
+  PrintVectorValues(values.data(), 7);
+  FlushOutputLine();
+  SetOutputSink(old);
+  std::string text;
+  for (const std::string& l : g_lines) text += l;
+  size_t at = 0;
+  for (const char* want : {"   1.5000000", "  -2.2500000", "  10.0000000", "   0.1250000", "   3.0000000",
+                           "   4.0000000", " 100.5000000"}) {
+    const size_t found = text.find(want, at);
+    ASSERT_NE(found, std::string::npos) << want;
+    at = found + 12;
+  }
 }
 
 TEST(Factor, NegligibleRelative) {
