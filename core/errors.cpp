@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/hooks.h"
+#include "core/inputstack.h"
 #include "core/output.h"
 #include "core/paths.h"
 
@@ -20,7 +21,6 @@ MessageSink g_sink = nullptr;
 int g_trap_depth = 0;
 int g_output_depth = 0;  // error messages being printed
 int g_reset_depth = 0;
-bool g_reset_pending = false;
 ErrorEnvironment g_env;
 std::vector<ErrorResetCallback> g_reset_callbacks;
 
@@ -246,7 +246,7 @@ void ResetAfterError() {
     } catch (const InterpreterUnwind&) {
     }
   }
-  g_reset_pending = true;
+  SetResetPending(true);
   try {
     Hooks().progress_reset();
   } catch (const InterpreterUnwind&) {
@@ -262,8 +262,6 @@ void RemoveErrorResetCallback(ErrorResetCallback callback) {
   g_reset_callbacks.erase(std::remove(g_reset_callbacks.begin(), g_reset_callbacks.end(), callback),
                           g_reset_callbacks.end());
 }
-bool ResetPending() { return g_reset_pending; }
-void ClearResetPending() { g_reset_pending = false; }
 
 ErrorTrapScope::ErrorTrapScope() { ++g_trap_depth; }
 ErrorTrapScope::~ErrorTrapScope() { --g_trap_depth; }

@@ -112,14 +112,12 @@ void SetLastErrorNumber(int32_t number);
 bool ErrorOutputActive();
 
 // The interpreter reset after an error: the registered callbacks, the
-// reset-pending flag and the progress reset (hook table).
+// reset-pending flag of the input layer (SetResetPending) and the progress
+// reset (hook table).
 void ResetAfterError();
 using ErrorResetCallback = void (*)();
 void AddErrorResetCallback(ErrorResetCallback callback);
 void RemoveErrorResetCallback(ErrorResetCallback callback);
-// Set by the error reset; the character reader clears it at its next read.
-bool ResetPending();
-void ClearResetPending();
 
 struct ErrorEnvironment {
   bool (*running_compiled_code)() = nullptr;
