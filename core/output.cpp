@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/errors.h"
+#include "core/iounits.h"
 #include "core/missing.h"
 #include "core/pump.h"
 
@@ -20,7 +21,16 @@ constexpr int kMaxWidth = 4096;
 constexpr int kMaxPrecision = 340;
 
 OutputSink g_sink;
-UnitSinkResolver g_unit_resolver = nullptr;
+OutputSink UnitWriterSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
+UnitSinkResolver g_unit_resolver = UnitWriterSink;
+
+// Two units that lead to the same writer share the line in progress.
+bool SameSink(const OutputSink& a, const OutputSink& b) {
+  if (a.callback != b.callback) return false;
+  if (a.data == b.data) return true;
+  return a.callback == IOUnitSinkWriter &&
+         ResolvedIOUnit(static_cast<IOUnit*>(a.data)) == ResolvedIOUnit(static_cast<IOUnit*>(b.data));
+}
 char g_line[kOutputLineMax + 1];
 int g_pos = 0;
 std::string* g_string_target = nullptr;
@@ -424,13 +434,11 @@ OutputSink CurrentOutputSink() { return g_sink; }
 
 UnitSinkResolver SetUnitSinkResolver(UnitSinkResolver resolver) {
   UnitSinkResolver old = g_unit_resolver;
-  g_unit_resolver = resolver;
+  g_unit_resolver = resolver ? resolver : UnitWriterSink;
   return old;
 }
 
-void SetOutputUnit(IOUnit* unit) {
-  if (g_unit_resolver) g_sink = g_unit_resolver(unit);
-}
+void SetOutputUnit(IOUnit* unit) { g_sink = unit ? g_unit_resolver(unit) : OutputSink{}; }
 
 void FlushOutputLine() {
   if (g_string_target) {
@@ -466,11 +474,15 @@ void OutputPrintfV(const char* format, FmtArgList args) {
 
 void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args) {
   g_string_target = nullptr;
-  if (!g_unit_resolver) {
+  if (!unit) {
     OutputPrintfV(format, args);
     return;
   }
   const OutputSink unit_sink = g_unit_resolver(unit);
+  if (SameSink(unit_sink, g_sink)) {
+    OutputPrintfV(format, args);
+    return;
+  }
   PumpMessagesPeriodically(1);
   // The unit gets its own line: text pending for the current sink waits
   // aside and comes back afterwards, so the two outputs never mix.

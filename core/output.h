@@ -37,11 +37,12 @@ OutputSink SetOutputSink(OutputSinkFn callback, void* data);
 OutputSink SetOutputSink(OutputSink sink);
 OutputSink CurrentOutputSink();
 
-// The I/O-unit layer supplies how a unit becomes a sink (following its alias);
-// until it does, SetOutputUnit leaves the sink alone and UnitPrintf prints to
-// the current sink.
+// How a unit becomes a sink: by default the unit's writer after its alias
+// (IOUnitSinkWriter); a null resolver restores that default.
 using UnitSinkResolver = OutputSink (*)(IOUnit* unit);
 UnitSinkResolver SetUnitSinkResolver(UnitSinkResolver resolver);
+// Installs the unit's writer as the sink; a null unit leaves no sink
+// (standard output).
 void SetOutputUnit(IOUnit* unit);
 
 // Sends the buffered text to the sink (blanks before a final newline removed).

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/inputstack.h"
 #include "core/output.h"
 #include "core/pump.h"
 
@@ -89,6 +90,7 @@ TEST_F(ErrorsTest, MessageFromFileReachesSinkAndCodeReachesTrap) {
   EXPECT_EQ(LastErrorNumber(), 1806);
   EXPECT_EQ(g_resets, 1);
   EXPECT_TRUE(ResetPending());
+  SetResetPending(false);
   EXPECT_EQ(ErrorTrapDepth(), 0);
 }
 

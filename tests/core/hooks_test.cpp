@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/inputstack.h"
 #include "core/paths.h"
 #include "core/pump.h"
 
@@ -78,7 +79,7 @@ TEST_F(ProgressTest, EmptyRangeAndDeepNestingAreSafe) {
   ResetAfterError();  // resets the progress through the hook table
   EXPECT_EQ(ProgressLevel(), -1);
   EXPECT_EQ(g_closed, 1);
-  ClearResetPending();
+  SetResetPending(false);
 }
 
 TEST(HeadlessHooks, QuestionsTakeTheirDefault) {

@@ -7,6 +7,7 @@
 
 #include "core/complex.h"
 #include "core/errors.h"
+#include "core/iounits.h"
 #include "core/missing.h"
 #include "core/pump.h"
 
@@ -148,6 +149,28 @@ TEST_F(OutputTest, RefusingSinkIsUserInterrupt) {
   }
   SetMessageSink(old);
   EXPECT_EQ(code, 1506);
+}
+
+TEST(UnitOutput, EachUnitKeepsItsOwnLine) {
+  IOUnit* a = FindIOUnit("OUTTESTA", kFindCreate);
+  IOUnit* b = FindIOUnit("OUTTESTB", kFindCreate);
+  std::string to_a, to_b;
+  SetIOUnitCallbacks(a, MemoryRawWriter, nullptr, &to_a);
+  SetIOUnitCallbacks(b, MemoryRawWriter, nullptr, &to_b);
+  const OutputSink old = CurrentOutputSink();
+  SetOutputUnit(a);
+  OutputPrintf("x = ");
+  UnitPrintf(b, "%d\n", 5);
+  UnitPrintf(b, "partial");
+  OutputPrintf("1\n");
+  UnitPrintf(a, "%s   \n", "same unit");
+  SetOutputSink(old);
+  EXPECT_EQ(to_a, "x = 1\nsame unit\n");
+  EXPECT_EQ(to_b, "5\npartial");
+  SetIOUnitCallbacks(a, nullptr, nullptr, nullptr);
+  SetIOUnitCallbacks(b, nullptr, nullptr, nullptr);
+  DeleteIOUnit(a);
+  DeleteIOUnit(b);
 }
 
 TEST(Pictures, PictureToFormat) {
