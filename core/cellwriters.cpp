@@ -1,5 +1,7 @@
 #include "core/cellwriters.h"
 
+#include "core/errors.h"
+#include "core/iounits.h"
 #include "core/output.h"
 
 FileOutputTarget::FileOutputTarget(const std::string& path, bool binary)
@@ -19,6 +21,28 @@ bool FileOutputTarget::CloseTarget() {
   bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
   if (owns_) ok = std::fclose(stream_) == 0 && ok;
   stream_ = nullptr;
+  return ok;
+}
+
+bool UnitOutputTarget::WriteBytes(std::string_view bytes) {
+  IOUnit* u = ResolvedIOUnit(unit_);
+  if (!u->writer || bytes.empty()) return true;
+  bool go_on;
+  if (binary_) {
+    go_on = u->writer(0, u->data, bytes.data(), bytes.size());
+  } else {
+    const std::string text(bytes);
+    go_on = u->writer(5, u->data, text.c_str(), text.size());
+  }
+  if (!go_on) RaiseError(1506);
+  return true;
+}
+
+bool UnitOutputTarget::CloseTarget() {
+  IOUnit* u = ResolvedIOUnit(unit_);
+  bool ok = true;
+  if (u->stream) ok = std::fflush(u->stream) == 0 && !std::ferror(u->stream);
+  if (!(u->mode & kUnitFixed)) CloseIOUnit(u);
   return ok;
 }
 

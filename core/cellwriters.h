@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// Where exported text or bytes go. Writes never throw; a failed write or
-// close is remembered so that the caller can report it once at the end.
+// Where exported text or bytes go. A failed write or close is remembered so
+// that the caller can report it once at the end.
 class OutputTarget {
  public:
   virtual ~OutputTarget() = default;
@@ -81,6 +81,24 @@ class CallbackOutputTarget : public OutputTarget {
  private:
   WriteFn write_;
   CloseFn close_;
+};
+
+struct IOUnit;
+
+// Writes through an I/O unit (after its alias): text as lines, bytes raw.
+// Closing closes the unit's file, except for a fixed device unit. A false
+// answer of the unit's writer is a user interrupt (error 1506).
+class UnitOutputTarget : public OutputTarget {
+ public:
+  UnitOutputTarget(IOUnit* unit, bool binary) : unit_(unit), binary_(binary) {}
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override;
+  bool CloseTarget() override;
+
+ private:
+  IOUnit* unit_;
+  bool binary_;
 };
 
 // Writer messages.
