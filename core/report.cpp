@@ -304,7 +304,7 @@ bool ReportGetCell(const ReportTable& table, int32_t row, int32_t column, Report
 }
 
 void ReportStoreCell(ReportTable& t, const ReportCell& given) {
-  if (given.row < 0 || given.column < 0) return;
+  if (given.row < 0 || given.column < 0 || given.kind > kReportCellText) return;
   ReportCell cell = given;
   if (cell.kind == kReportCellText) cell.text = CutText(cell.text);
   ReportResize(t, CheckedItems(static_cast<int64_t>(cell.row) + 1, 4),

@@ -331,6 +331,11 @@ bool IOUnitRepBinder::PrintListing(const std::string& unit, ReportTable& table) 
   return true;
 }
 
+RepReport& InstructionReport() {
+  static RepReport report;
+  return report;
+}
+
 void PublishRepReserved(const RepReserved& r) {
   if (r.report_row) SetReservedValue("%REPORTROW", *r.report_row);
   if (r.report_col) SetReservedValue("%REPORTCOL", *r.report_col);

@@ -109,6 +109,9 @@ struct RepReport {
   bool initialised = false;
 };
 
+// The report that the instruction keeps for the whole run.
+RepReport& InstructionReport();
+
 // Runs one action. last may be null (no stored regression); a null binder
 // means the I/O units.
 RepReserved RunRep(RepReport& report, const RepOptions& options, const std::vector<RepValue>& values,
