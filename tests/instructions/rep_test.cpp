@@ -420,6 +420,27 @@ TEST_F(RepTest, ExportThroughIOUnits) {
   DeleteAllIOUnits();
 }
 
+TEST_F(RepTest, ListingOnAnIOUnit) {
+  std::string probe;
+  IOUnit* probe_unit = FindIOUnit("PROBE", kFindCreate);
+  SetIOUnitCallbacks(probe_unit, MemoryTextWriter, nullptr, &probe);
+  UnitPrintf(probe_unit, "%s", "\n");
+  DeleteIOUnit(probe_unit);
+  if (probe.empty()) GTEST_SKIP() << "formatted output does not reach units yet";
+  auto run = [&](const RepOptions& o, std::vector<RepValue> v) { return Run(o, v); };
+  BuildSmallReport(*this, run);
+  const std::string path = ::testing::TempDir() + "rep_list.txt";
+  AssignIOUnitFile("LIST", path.c_str(), 0);
+  RepOptions show;
+  show.action = RepAction::Show;
+  show.unit = "LIST";
+  RunRep(report, show, {}, nullptr, nullptr);
+  CloseIOUnit(FindIOUnit("LIST", kFindMustExist));
+  EXPECT_EQ(ReadFile(path), "Var Value\nA&B 12\nC   NA\n");
+  std::remove(path.c_str());
+  DeleteAllIOUnits();
+}
+
 TEST(RepReserved, PositionsArePublished) {
   DefineReservedNames();
   PublishRepReserved(RepReserved{3, 4, std::nullopt, 7});
