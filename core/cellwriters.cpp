@@ -50,7 +50,6 @@ std::string CellWriterText(const char* text) {
   if (!text) return {};
   std::string s(text);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  if (s.size() > 255) s.resize(255);
   return s;
 }
 

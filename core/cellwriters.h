@@ -131,7 +131,7 @@ void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
 void HtmlCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
                     const void* value, const char* format);
 
-// Text as the writers put it: trailing blanks and tabs dropped, at most 255 characters.
+// Text as the writers put it: trailing blanks and tabs dropped (never cut).
 std::string CellWriterText(const char* text);
 // Text made safe for HTML content and attribute values.
 std::string HtmlEscape(std::string_view text);

@@ -76,7 +76,6 @@ void EnsureInitialised(RepReport& report) {
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  if (s.size() > static_cast<size_t>(kReportMaxText)) s.resize(kReportMaxText);
   return s;
 }
 
