@@ -1,5 +1,7 @@
 #include "core/cellwriters.h"
 
+#include "core/errors.h"
+#include "core/iounits.h"
 #include "core/output.h"
 
 FileOutputTarget::FileOutputTarget(const std::string& path, bool binary)
@@ -22,11 +24,32 @@ bool FileOutputTarget::CloseTarget() {
   return ok;
 }
 
+bool UnitOutputTarget::WriteBytes(std::string_view bytes) {
+  IOUnit* u = ResolvedIOUnit(unit_);
+  if (!u->writer || bytes.empty()) return true;
+  bool go_on;
+  if (binary_) {
+    go_on = u->writer(0, u->data, bytes.data(), bytes.size());
+  } else {
+    const std::string text(bytes);
+    go_on = u->writer(5, u->data, text.c_str(), text.size());
+  }
+  if (!go_on) RaiseError(1506);
+  return true;
+}
+
+bool UnitOutputTarget::CloseTarget() {
+  IOUnit* u = ResolvedIOUnit(unit_);
+  bool ok = true;
+  if (u->stream) ok = std::fflush(u->stream) == 0 && !std::ferror(u->stream);
+  if (!(u->mode & kUnitFixed)) CloseIOUnit(u);
+  return ok;
+}
+
 std::string CellWriterText(const char* text) {
   if (!text) return {};
   std::string s(text);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  if (s.size() > 255) s.resize(255);
   return s;
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-// Where exported text or bytes go. Writes never throw; a failed write or
-// close is remembered so that the caller can report it once at the end.
+// Where exported text or bytes go. A failed write or close is remembered so
+// that the caller can report it once at the end.
 class OutputTarget {
  public:
   virtual ~OutputTarget() = default;
@@ -83,6 +83,24 @@ class CallbackOutputTarget : public OutputTarget {
   CloseFn close_;
 };
 
+struct IOUnit;
+
+// Writes through an I/O unit (after its alias): text as lines, bytes raw.
+// Closing closes the unit's file, except for a fixed device unit. A false
+// answer of the unit's writer is a user interrupt (error 1506).
+class UnitOutputTarget : public OutputTarget {
+ public:
+  UnitOutputTarget(IOUnit* unit, bool binary) : unit_(unit), binary_(binary) {}
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override;
+  bool CloseTarget() override;
+
+ private:
+  IOUnit* unit_;
+  bool binary_;
+};
+
 // Writer messages.
 enum : int {
   kCellBeginTable = 1,  // row = rows including the header row, column = columns
@@ -113,7 +131,7 @@ void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
 void HtmlCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
                     const void* value, const char* format);
 
-// Text as the writers put it: trailing blanks and tabs dropped, at most 255 characters.
+// Text as the writers put it: trailing blanks and tabs dropped (never cut).
 std::string CellWriterText(const char* text);
 // Text made safe for HTML content and attribute values.
 std::string HtmlEscape(std::string_view text);

@@ -139,7 +139,8 @@ int32_t CellOffset(const ReportTable& t, int32_t row, int32_t column) {
   return slot < 0 ? -1 : ReportInts(t.grid)[slot];
 }
 
-std::string CutText(const std::string& text) {
+// Column labels live in fixed fields of 256 characters.
+std::string CutLabel(const std::string& text) {
   return text.size() > static_cast<size_t>(kReportMaxText) ? text.substr(0, kReportMaxText) : text;
 }
 
@@ -304,9 +305,8 @@ bool ReportGetCell(const ReportTable& table, int32_t row, int32_t column, Report
 }
 
 void ReportStoreCell(ReportTable& t, const ReportCell& given) {
-  if (given.row < 0 || given.column < 0) return;
+  if (given.row < 0 || given.column < 0 || given.kind > kReportCellText) return;
   ReportCell cell = given;
-  if (cell.kind == kReportCellText) cell.text = CutText(cell.text);
   ReportResize(t, CheckedItems(static_cast<int64_t>(cell.row) + 1, 4),
                CheckedItems(static_cast<int64_t>(cell.column) + 1, 4));
   const int64_t slot = GridSlot(t, cell.row, cell.column);
@@ -365,7 +365,7 @@ void ReportSetText(ReportTable& table, int32_t row, int32_t column, uint16_t fla
 
 void ReportSetTextFV(ReportTable& table, int32_t row, int32_t column, uint16_t flags, int32_t span,
                      const char* format, FmtArgList args) {
-  ReportSetText(table, row, column, flags, span, CutText(FormatToStringV(format, args)));
+  ReportSetText(table, row, column, flags, span, FormatToStringV(format, args));
 }
 
 void ReportSetCellFlags(ReportTable& table, int32_t row, int32_t column, uint16_t flags) {
@@ -396,7 +396,7 @@ int32_t ReportFindInColumn(const ReportTable& table, int32_t column, int32_t fir
 int32_t ReportFindText(const ReportTable& table, int32_t column, int32_t first_row, const std::string& text) {
   ReportCell key;
   key.kind = kReportCellText;
-  key.text = CutText(text);
+  key.text = text;
   return ReportFindInColumn(table, column, first_row, key);
 }
 
@@ -409,7 +409,7 @@ void ReportDefineColumn(ReportTable& table, int32_t column, int32_t width, char 
   d.row = -1;
   d.width = width;
   d.kind = kind;
-  d.label = CutText(label);
+  d.label = CutLabel(label);
   int64_t at = FindColumnDescriptor(table, physical);
   if (at < 0) {
     const std::vector<uint8_t> blank(kDescSize, 0);

@@ -41,7 +41,7 @@ inline constexpr int32_t kReportDefaultFormat = -1;
 
 // Record sizes in the cell pool: a 23-byte header, then the value.
 inline constexpr int32_t kReportCellHeaderSize = 23;
-inline constexpr int32_t kReportMaxText = 255;
+inline constexpr int32_t kReportMaxText = 255;  // longest column label
 
 // A cell as read from or stored into the table.
 struct ReportCell {

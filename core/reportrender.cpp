@@ -193,7 +193,6 @@ bool ReportFormatCell(const ReportTable& table, int32_t row, int32_t column, Rep
     if (cell.flags & ReportFlagStar) out->text += "*";
     if (cell.flags & ReportFlagTwoStars) out->text += "**";
   }
-  if (out->text.size() > static_cast<size_t>(kReportMaxText)) out->text.resize(kReportMaxText);
   if (cell.flags & ReportFlagRight)
     out->alignment = kReportAlignRight;
   else if (cell.flags & ReportFlagLeft)

@@ -1,12 +1,14 @@
 #include "instructions/rep.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "core/dataformats.h"
 #include "core/errors.h"
+#include "core/iounits.h"
 #include "core/output.h"
 #include "core/reportrender.h"
 #include "core/reportshow.h"
+#include "core/reserved.h"
 #include "numerics/reportformat.h"
 
 RepValue RepValue::Integer(int32_t v) {
@@ -74,7 +76,6 @@ void EnsureInitialised(RepReport& report) {
 
 std::string TrimRight(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  if (s.size() > static_cast<size_t>(kReportMaxText)) s.resize(kReportMaxText);
   return s;
 }
 
@@ -287,46 +288,58 @@ void Show(ReportTable& t, const RepOptions& o, RepUnitBinder* binder) {
     ShowReport(t, o.window->c_str());
     return;
   }
+  IOUnitRepBinder units;
+  if (!binder) binder = &units;
   if (o.format) {
-    const int code = RepFormatCode(*o.format);
+    const int code = LookupDataFormat(o.format->c_str(), 0);
     const ReportWriterEntry entry = ReportWriterForFormat(code);
-    if (!entry.writer) RaiseError(1843, *o.format);
+    if (!entry.writer) RaiseError(1843, *o.format);  // a format whose writer is not built here
     const std::string name = o.unit.value_or("COPY");
-    OutputTarget* out = binder ? binder->OpenForWriting(name, entry.binary) : nullptr;
+    OutputTarget* out = binder->OpenForWriting(name, entry.binary);
     if (!out) RaiseError(1803, name);
     ReportExport(t, code, *out);
     return;
   }
   if (o.unit) {
-    OutputTarget* out = binder ? binder->OpenForWriting(*o.unit, false) : nullptr;
-    if (!out) RaiseError(1803, *o.unit);
-    ReportPrint(t, *out);
-    if (out->failed()) RaiseError(1808);
+    if (!binder->PrintListing(*o.unit, t)) RaiseError(1803, *o.unit);
     return;
   }
   ShowReport(t, nullptr);
 }
 
+// A unit opened for writing: positive status, or -1 when opened through the prompt.
+IOUnit* OpenUnitForWriting(const std::string& name, bool binary) {
+  IOUnit* u = OpenIOUnit(name.c_str(), kUnitWrite | kUnitCreate | (binary ? kUnitBinary : 0), 0);
+  return (u && (u->status > 0 || u->status == -1)) ? u : nullptr;
+}
+
 }  // namespace
 
-int RepFormatCode(const std::string& keyword) {
-  if (!keyword.empty() && keyword[0] == '(') return 9;
-  std::string key = keyword;
-  while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) key.pop_back();
-  if (key.size() >= 3) {
-    key = key.substr(0, 3);
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    static const struct {
-      const char* key;
-      int code;
-    } kFormats[] = {{"FRE", 1}, {"BIN", 2},  {"PRN", 3},  {"DIF", 4},  {"WKS", 5},  {"WK1", 5},  {"WK3", 5},
-                    {"WK4", 5}, {"WRK", 5},  {"DBF", 6},  {"POR", 7},  {"MOL", 8},  {"CIT", 11}, {"DRI", 11},
-                    {"EXC", 12}, {"XLS", 12}, {"FAM", 13}, {"CDF", 14}, {"HTM", 15}, {"HAV", 16}, {"TSD", 17},
-                    {"TEX", 18}, {"CRS", 19}, {"ODB", 20}};
-    for (const auto& f : kFormats)
-      if (key == f.key) return f.code;
-  }
-  RaiseError(1843, keyword);
+OutputTarget* IOUnitRepBinder::OpenForWriting(const std::string& unit, bool binary) {
+  IOUnit* u = OpenUnitForWriting(unit, binary);
+  if (!u) return nullptr;
+  target_ = std::make_unique<UnitOutputTarget>(u, binary);
+  return target_.get();
+}
+
+bool IOUnitRepBinder::PrintListing(const std::string& unit, ReportTable& table) {
+  IOUnit* u = OpenUnitForWriting(unit, false);
+  if (!u) return false;
+  ReportPrint(table, u);
+  FlushOutputLine();
+  return true;
+}
+
+RepReport& InstructionReport() {
+  static RepReport report;
+  return report;
+}
+
+void PublishRepReserved(const RepReserved& r) {
+  if (r.report_row) SetReservedValue("%REPORTROW", *r.report_row);
+  if (r.report_col) SetReservedValue("%REPORTCOL", *r.report_col);
+  if (r.tag_row) SetReservedValue("%REPORTTAGROW", *r.tag_row);
+  if (r.tag_col) SetReservedValue("%REPORTTAGCOL", *r.tag_col);
 }
 
 RepReserved RunRep(RepReport& report, const RepOptions& options, const std::vector<RepValue>& values,

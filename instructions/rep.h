@@ -4,6 +4,7 @@
 // count from 1.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,12 +82,26 @@ struct RepReserved {
   std::optional<int32_t> report_row, report_col, tag_row, tag_col;
 };
 
-// Opens units for the SHOW action; the caller binds targets to I/O units.
+// Opens units for the SHOW action.
 class RepUnitBinder {
  public:
   virtual ~RepUnitBinder() = default;
-  // The named unit opened for writing, or null when it cannot be opened.
+  // The named unit opened for writing in a format (binary or text), or null
+  // when it cannot be opened. The target is closed by the export.
   virtual OutputTarget* OpenForWriting(const std::string& unit, bool binary) = 0;
+  // Lists the table on the named unit opened for text output; false when the
+  // unit cannot be opened.
+  virtual bool PrintListing(const std::string& unit, ReportTable& table) = 0;
+};
+
+// The binder over the interpreter's I/O units (OpenIOUnit).
+class IOUnitRepBinder : public RepUnitBinder {
+ public:
+  OutputTarget* OpenForWriting(const std::string& unit, bool binary) override;
+  bool PrintListing(const std::string& unit, ReportTable& table) override;
+
+ private:
+  std::unique_ptr<OutputTarget> target_;
 };
 
 struct RepReport {
@@ -94,10 +109,13 @@ struct RepReport {
   bool initialised = false;
 };
 
-// Runs one action. last may be null (no stored regression); binder may be
-// null when no unit is named.
+// The report that the instruction keeps for the whole run.
+RepReport& InstructionReport();
+
+// Runs one action. last may be null (no stored regression); a null binder
+// means the I/O units.
 RepReserved RunRep(RepReport& report, const RepOptions& options, const std::vector<RepValue>& values,
                    const RepRegression* last, RepUnitBinder* binder);
 
-// Format code of a FORMAT keyword; an unknown keyword is run-time error 1843.
-int RepFormatCode(const std::string& keyword);
+// Stores the set values in %REPORTROW, %REPORTCOL, %REPORTTAGROW and %REPORTTAGCOL.
+void PublishRepReserved(const RepReserved& reserved);

@@ -35,7 +35,8 @@ void ReportPutSymmetricMatrix(ReportTable& table, const std::vector<std::string>
   std::vector<double> a(matrix, matrix + count);
   if (scale)
     for (double& v : a) v *= *scale;
-  const std::string format = PickCommonNumberFormat(a.data(), nullptr, false, static_cast<int>(count), 11);
+  // Decimals from the largest value, so that every value fits the width.
+  const std::string format = PickCommonNumberFormat(a.data(), nullptr, true, static_cast<int>(count), 11);
   auto at = [&](int i, int j) { return i >= j ? a[static_cast<size_t>(i) * (i + 1) / 2 + j] : a[static_cast<size_t>(j) * (j + 1) / 2 + i]; };
   auto label = [&](int i) {
     std::string s = i < static_cast<int>(labels.size()) ? labels[i] : std::string();

@@ -132,9 +132,16 @@ TEST_F(ReportTableTest, FindInColumnMatchesKindAndValue) {
   EXPECT_EQ(ReportFindText(t, 7, 0, "Const"), -1);
 }
 
-TEST_F(ReportTableTest, FormattedTextIsCutTo255Characters) {
-  ReportSetTextF(t, 0, 0, 0, kReportNoSpan, "%s-%d", std::string(300, 'a'), 5);
-  EXPECT_EQ(Cell(0, 0).text, std::string(255, 'a'));
+TEST_F(ReportTableTest, LongTextsAreKeptWholeLabelsCut) {
+  const std::string long_text(300, 'a');
+  ReportSetTextF(t, 0, 0, 0, kReportNoSpan, "%s-%d", long_text, 5);
+  EXPECT_EQ(Cell(0, 0).text, long_text + "-5");
+  EXPECT_EQ(Cell(0, 0).length, 24 + 302);
+  EXPECT_EQ(ReportFindText(t, 0, 0, long_text + "-5"), 0);
+  ReportDefineColumn(t, 1, 3, 'N', long_text);
+  ReportDescriptor d;
+  ASSERT_TRUE(ReportGetColumn(t, 1, &d));
+  EXPECT_EQ(d.label, std::string(255, 'a'));
   ReportSetTextF(t, 0, 1, 0, kReportNoSpan, "%s-%d", "x", 5);
   EXPECT_EQ(Cell(0, 1).text, "x-5");
 }

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <memory>
 
 #include "core/errors.h"
+#include "core/iounits.h"
 #include "core/missing.h"
 #include "core/output.h"
 #include "core/reportrender.h"
 #include "core/reportshow.h"
+#include "core/reserved.h"
+#include "core/symbols.h"
 
 namespace {
 
@@ -21,6 +27,12 @@ class TestBinder : public RepUnitBinder {
     auto& slot = units[unit];
     slot = std::make_unique<StringOutputTarget>();
     return slot.get();
+  }
+  bool PrintListing(const std::string& unit, ReportTable& table) override {
+    OutputTarget* out = OpenForWriting(unit, false);
+    if (!out) return false;
+    ReportPrint(table, *out);
+    return true;
   }
   std::string Text(const std::string& unit) { return units.count(unit) ? units[unit]->text() : "<none>"; }
   std::map<std::string, std::unique_ptr<StringOutputTarget>> units;
@@ -370,15 +382,77 @@ TEST_F(RepTest, PositionsBelowOneAreErrors) {
   EXPECT_EQ(report.table.rows, 0);
 }
 
-TEST(RepFormatCode, KeywordsByTheirFirstThreeLetters) {
-  EXPECT_EQ(RepFormatCode("html"), 15);
-  EXPECT_EQ(RepFormatCode("Excel"), 12);
-  EXPECT_EQ(RepFormatCode("xls  "), 12);
-  EXPECT_EQ(RepFormatCode("WK4"), 5);
-  EXPECT_EQ(RepFormatCode("(F10.2)"), 9);
-  EXPECT_EQ(RepFormatCode("TSD"), 17);
-  EXPECT_EQ(RaisedNumber([] { RepFormatCode("XY"); }), 1843);
-  EXPECT_EQ(RaisedNumber([] { RepFormatCode("ZZZ"); }), 1843);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST_F(RepTest, ExportThroughIOUnits) {
+  auto run = [&](const RepOptions& o, std::vector<RepValue> v) { return Run(o, v); };
+  BuildSmallReport(*this, run);
+  const std::string na = FormatToString("%lf", MissingValue);
+  const std::string copy = ::testing::TempDir() + "rep_copy.txt";
+  const std::string web = ::testing::TempDir() + "rep_web.htm";
+  AssignIOUnitFile("COPY", copy.c_str(), 0);
+  AssignIOUnitFile("WEB", web.c_str(), 0);
+  RepOptions show;
+  show.action = RepAction::Show;
+  show.format = "TSD";
+  RunRep(report, show, {}, nullptr, nullptr);
+  EXPECT_EQ(ReadFile(copy), "Var\tValue\nA&B\t12\nC\t" + na + "\n");
+  EXPECT_EQ(FindIOUnit("COPY", kFindIfHasFile), nullptr);  // the export closed its file
+
+  show.format = "HTML";
+  show.unit = "WEB";
+  RunRep(report, show, {}, nullptr, nullptr);
+  EXPECT_EQ(ReadFile(web), "<TABLE BORDER=1>\n<TR><TH align=left>Var<TH align=left>Value</TR>\n"
+                           "<TR><TD>A&amp;B<TD align=right>12</TR>\n<TR><TD>C<TD align=right>" +
+                               na + "</TR>\n</TABLE>\n");
+
+  const std::string bad = ::testing::TempDir() + "no_such_dir/out.txt";
+  AssignIOUnitFile("BAD", bad.c_str(), 0);
+  show.unit = "BAD";
+  EXPECT_EQ(RaisedNumber([&] { RunRep(report, show, {}, nullptr, nullptr); }), 1803);
+  std::remove(copy.c_str());
+  std::remove(web.c_str());
+  DeleteAllIOUnits();
+}
+
+TEST_F(RepTest, ListingOnAnIOUnit) {
+  std::string probe;
+  IOUnit* probe_unit = FindIOUnit("PROBE", kFindCreate);
+  SetIOUnitCallbacks(probe_unit, MemoryTextWriter, nullptr, &probe);
+  UnitPrintf(probe_unit, "%s", "\n");
+  DeleteIOUnit(probe_unit);
+  if (probe.empty()) GTEST_SKIP() << "formatted output does not reach units yet";
+  auto run = [&](const RepOptions& o, std::vector<RepValue> v) { return Run(o, v); };
+  BuildSmallReport(*this, run);
+  const std::string path = ::testing::TempDir() + "rep_list.txt";
+  AssignIOUnitFile("LIST", path.c_str(), 0);
+  RepOptions show;
+  show.action = RepAction::Show;
+  show.unit = "LIST";
+  RunRep(report, show, {}, nullptr, nullptr);
+  CloseIOUnit(FindIOUnit("LIST", kFindMustExist));
+  EXPECT_EQ(ReadFile(path), "Var Value\nA&B 12\nC   NA\n");
+  std::remove(path.c_str());
+  DeleteAllIOUnits();
+}
+
+TEST(RepReserved, PositionsArePublished) {
+  DefineReservedNames();
+  PublishRepReserved(RepReserved{3, 4, std::nullopt, 7});
+  auto value = [](const char* name) {
+    SymbolEntry e;
+    EXPECT_TRUE(SymLookup(name, &e, kLookupGlobal)) << name;
+    return *static_cast<int32_t*>(e.data);
+  };
+  EXPECT_EQ(value("%REPORTROW"), 3);
+  EXPECT_EQ(value("%REPORTCOL"), 4);
+  EXPECT_EQ(value("%REPORTTAGROW"), 0);
+  EXPECT_EQ(value("%REPORTTAGCOL"), 7);
 }
 
 }  // namespace

@@ -72,6 +72,14 @@ TEST_F(ReportFormatTest, SymmetricMatrixWithCorrelationsAside) {
   EXPECT_EQ(cell.kind, kReportCellEmpty);
   EXPECT_EQ(packed[2], 9.0);  // the caller's matrix is left alone
   ReportFree(scaled);
+
+  // A wide range of magnitudes still fits the 11 characters.
+  ReportTable wide;
+  ReportInit(wide);
+  const double spread[] = {1e6, 0, 1e-6};
+  ReportPutSymmetricMatrix(wide, labels, spread, 2, std::nullopt, 0);
+  EXPECT_EQ(ReportGetCellFormat(wide, 2, 1), "%11.3lf");
+  ReportFree(wide);
 }
 
 TEST_F(ReportFormatTest, WideMatricesGoInBlocksWithAlternatingLabels) {
