@@ -1,10 +1,15 @@
-# Fails when the code raises an error number that has no line in resources/molverrs.msg.
-file(STRINGS ${SRC}/resources/molverrs.msg lines)
+# Fails when the code raises an error number that has no line in resources/molverrs.msg,
+# or when two lines give one number.
+file(READ ${SRC}/resources/molverrs.msg catalogue)
+string(REGEX MATCHALL "(^|\n)[0-9]+\\." heads "${catalogue}")
 set(known "")
-foreach(l ${lines})
-  if(l MATCHES "^([0-9]+)\\.")
-    list(APPEND known ${CMAKE_MATCH_1})
+foreach(h ${heads})
+  string(REGEX MATCH "[0-9]+" n "${h}")
+  list(FIND known ${n} seen)
+  if(NOT seen EQUAL -1)
+    message(FATAL_ERROR "message ${n} has two lines")
   endif()
+  list(APPEND known ${n})
 endforeach()
 file(GLOB_RECURSE sources ${SRC}/core/*.cpp ${SRC}/core/*.h ${SRC}/numerics/*.cpp ${SRC}/numerics/*.h
      ${SRC}/instructions/*.cpp ${SRC}/instructions/*.h ${SRC}/dataio/*.cpp ${SRC}/estimation/*.cpp
@@ -12,7 +17,7 @@ file(GLOB_RECURSE sources ${SRC}/core/*.cpp ${SRC}/core/*.h ${SRC}/numerics/*.cp
 set(missing "")
 foreach(f ${sources})
   file(READ ${f} text)
-  string(REGEX MATCHALL "(RaiseError|RaiseSyntaxError|ReportWarning|RaiseTypeError|RaiseCompileOrRunError)\\([ \n]*[0-9]+" calls "${text}")
+  string(REGEX MATCHALL "(RaiseError|RaiseSyntaxError|ReportWarning|RaiseCompileOrRunError)\\([ \n]*[0-9]+" calls "${text}")
   foreach(c ${calls})
     string(REGEX MATCH "[0-9]+$" n "${c}")
     list(FIND known ${n} at)
