@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/arrays.h"
+#include "core/hooks.h"
 #include "core/missing.h"
 #include "core/output.h"
 #include "core/series.h"
@@ -34,7 +35,7 @@ void ReportMissingName(const char* name) {
   if (g_messageHook != nullptr)
     g_messageHook(text.c_str());
   else
-    std::fprintf(stderr, "%s\n", text.c_str());
+    Hooks().show_alert(text.c_str());
 }
 
 // The global entry of a reserved name, or null after reporting it.

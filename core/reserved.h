@@ -22,7 +22,7 @@ BuiltinNamesHook SetBuiltinNamesHook(BuiltinNamesHook hook);
 // none is installed %ERRCODE gets storage of its own.
 using ErrCodeAddressFn = int32_t* (*)();
 ErrCodeAddressFn SetErrCodeAddressHook(ErrCodeAddressFn fn);
-// Where "Program Error - %s not Defined" goes; by default standard error.
+// Where "Program Error - %s not Defined" goes; by default the alert hook.
 using ReservedMessageHook = void (*)(const char* text);
 ReservedMessageHook SetReservedMessageHook(ReservedMessageHook hook);
 
