@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/arrays.h"
+#include "core/errors.h"
 #include "core/hooks.h"
 #include "core/missing.h"
 #include "core/output.h"
@@ -127,7 +128,8 @@ void DefineReservedNames() {
   SetReservedValue("%PI", 3.141592653589793);
   SetReservedValue("%NA", MissingValue);
   SymDefine("T", kSymVariable, kInt, &CurrentEntry, kDefineReserved);
-  if (g_errCodeHook != nullptr) SymDefine("%ERRCODE", kSymVariable, kInt, g_errCodeHook(), kDefineReserved);
+  int32_t* errCode = g_errCodeHook != nullptr ? g_errCodeHook() : LastErrorNumberAddress();
+  SymDefine("%ERRCODE", kSymVariable, kInt, errCode, kDefineReserved);
 }
 
 void SetReservedScalar(const char* name, const int32_t* value) { SetReservedValue(name, *value); }
