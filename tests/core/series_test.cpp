@@ -1,4 +1,6 @@
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "core/arrays.h"
 #include "core/calendar.h"
@@ -312,6 +314,44 @@ TEST_F(SeriesTest, RangeDatesOnlyForDatedCalendars) {
   EXPECT_TRUE(FormatRangeDates(&r, text, sizeof text));
   EXPECT_STREQ(text, "Quarterly Data From 1990:1 To 1991:4");
   SetFormatCalendarRangeHook(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_message;
+
+TEST_F(SeriesTest, MessagesNameTheirArguments) {
+  ASSERT_TRUE(OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg"));
+  MessageSink old = SetMessageSink([](const char* text) { g_message = text; });
+  SeriesRecord* x = MakeSeries("X", 1, {1, 2, 3});
+  struct Case {
+    std::function<void()> raise;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[&] {
+         EntryRange r = Range(0, 3);
+         SeriesPrepareRead(x, &r);
+       },
+       "Using entries 0 to 3 of X: a range must start at entry 1 or later"},
+      {[] { SeriesByNumber(40); }, "Series number 40 is beyond the last series, 1"},
+      {[] { FindOrCreateVariable("%PI", 0x42); }, "%PI is already defined as REAL"},
+      {[] {
+         ArrayDescriptor* a = NewWorkArray(0x22);
+         DimensionArray(a, 2, 3, nullptr);
+         ArrayGetDataOfSize(a, 3, 3);
+       },
+       "Dimensions do not match: wanted 3 x 3, found 2 x 3"},
+  };
+  for (const Case& c : cases) {
+    g_message.clear();
+    ErrorCode(c.raise);
+    EXPECT_EQ(g_message, c.text);
+  }
+  SetMessageSink(old);
+  CloseMessageFile();
 }
 
 }  // namespace
