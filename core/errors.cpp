@@ -234,6 +234,7 @@ ErrorMode SetErrorMode(ErrorMode mode) {
 ErrorMode CurrentErrorMode() { return g_mode; }
 int32_t LastErrorNumber() { return g_last_error; }
 void SetLastErrorNumber(int32_t number) { g_last_error = number; }
+int32_t* LastErrorNumberAddress() { return &g_last_error; }
 bool ErrorOutputActive() { return g_output_depth > 0; }
 
 void ResetAfterError() {

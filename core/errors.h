@@ -107,6 +107,8 @@ ErrorMode SetErrorMode(ErrorMode mode);
 ErrorMode CurrentErrorMode();
 int32_t LastErrorNumber();
 void SetLastErrorNumber(int32_t number);
+// The last error number's own storage (the reserved variable %ERRCODE is bound to it).
+int32_t* LastErrorNumberAddress();
 // True while an error or warning message (with its context lines) is being
 // printed; a user interrupt then only sets the pending-break flag.
 bool ErrorOutputActive();

@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "core/arrays.h"
+#include "core/errors.h"
+#include "core/hooks.h"
 #include "core/missing.h"
 #include "core/output.h"
 #include "core/series.h"
@@ -34,7 +36,7 @@ void ReportMissingName(const char* name) {
   if (g_messageHook != nullptr)
     g_messageHook(text.c_str());
   else
-    std::fprintf(stderr, "%s\n", text.c_str());
+    Hooks().show_alert(text.c_str());
 }
 
 // The global entry of a reserved name, or null after reporting it.
@@ -126,7 +128,8 @@ void DefineReservedNames() {
   SetReservedValue("%PI", 3.141592653589793);
   SetReservedValue("%NA", MissingValue);
   SymDefine("T", kSymVariable, kInt, &CurrentEntry, kDefineReserved);
-  if (g_errCodeHook != nullptr) SymDefine("%ERRCODE", kSymVariable, kInt, g_errCodeHook(), kDefineReserved);
+  int32_t* errCode = g_errCodeHook != nullptr ? g_errCodeHook() : LastErrorNumberAddress();
+  SymDefine("%ERRCODE", kSymVariable, kInt, errCode, kDefineReserved);
 }
 
 void SetReservedScalar(const char* name, const int32_t* value) { SetReservedValue(name, *value); }

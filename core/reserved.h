@@ -18,11 +18,11 @@ extern const int32_t kReservedVariableCount;
 void DefineReservedNames();
 using BuiltinNamesHook = void (*)();
 BuiltinNamesHook SetBuiltinNamesHook(BuiltinNamesHook hook);
-// Address of the interpreter's last error number (bound to %ERRCODE). When
-// none is installed %ERRCODE gets storage of its own.
+// Address to bind %ERRCODE to instead of the last error number
+// (LastErrorNumberAddress); for tests and embedders.
 using ErrCodeAddressFn = int32_t* (*)();
 ErrCodeAddressFn SetErrCodeAddressHook(ErrCodeAddressFn fn);
-// Where "Program Error - %s not Defined" goes; by default standard error.
+// Where "Program Error - %s not Defined" goes; by default the alert hook.
 using ReservedMessageHook = void (*)(const char* text);
 ReservedMessageHook SetReservedMessageHook(ReservedMessageHook hook);
 

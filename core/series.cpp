@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/arrays.h"
+#include "core/calendar.h"
 #include "core/dynarray.h"
 #include "core/errors.h"
 #include "core/mem.h"
@@ -119,12 +120,16 @@ LagStaysInIndividualFn SetLagStaysInIndividualHook(LagStaysInIndividualFn fn) {
   std::swap(fn, g_lagHook);
   return fn;
 }
-bool LagStaysInIndividual(int32_t entry, int32_t lag) { return g_lagHook == nullptr || g_lagHook(entry, lag); }
+bool LagStaysInIndividual(int32_t entry, int32_t lag) {
+  return g_lagHook != nullptr ? g_lagHook(entry, lag) : LagStaysInIndividual(entry, lag, CurrentCalendar);
+}
 CalendarIsPanelFn SetCalendarIsPanelHook(CalendarIsPanelFn fn) {
   std::swap(fn, g_panelHook);
   return fn;
 }
-bool CalendarIsPanel() { return g_panelHook != nullptr && g_panelHook(); }
+bool CalendarIsPanel() {
+  return g_panelHook != nullptr ? g_panelHook() : CurrentCalendar.structure == kCalendarPanel;
+}
 FormatCalendarRangeFn SetFormatCalendarRangeHook(FormatCalendarRangeFn fn) {
   std::swap(fn, g_rangeFormatHook);
   return fn;
@@ -516,8 +521,12 @@ SeriesRecord** AllComplexSeriesList(int32_t* count) {
 
 bool FormatRangeDates(const EntryRange* range, char* out, size_t size) {
   if (size > 0) out[0] = '\0';
-  if (g_rangeFormatHook == nullptr || range == nullptr) return false;
-  return g_rangeFormatHook(range->first, range->last, out, size);
+  if (range == nullptr) return false;
+  if (g_rangeFormatHook != nullptr) return g_rangeFormatHook(range->first, range->last, out, size);
+  if (!IsDatedScheme(CurrentCalendar) && CurrentCalendar.structure != kCalendarPanel) return false;
+  const std::string text = FormatCalendarRange(CurrentCalendar, range->first, range->last, false);
+  FormatToBuffer(out, size, "%s", text);
+  return true;
 }
 
 void PrintRangeDates(const EntryRange* range) {

@@ -93,8 +93,9 @@ using SeriesListHook = void (*)();
 SeriesListHook SetSeriesListChangedHook(SeriesListHook hook);
 void NotifySeriesListChanged();
 
-// The calendar's panel test: true unless the current calendar is a panel
-// and entry - lag lies in another individual than entry. Null: no panel.
+// The panel test: true unless the current calendar is a panel and
+// entry - lag lies in another individual than entry. Without a hook the
+// current calendar (CurrentCalendar) answers; a hook replaces it (tests).
 using LagStaysInIndividualFn = bool (*)(int32_t entry, int32_t lag);
 LagStaysInIndividualFn SetLagStaysInIndividualHook(LagStaysInIndividualFn fn);
 bool LagStaysInIndividual(int32_t entry, int32_t lag);
@@ -102,9 +103,9 @@ bool CalendarIsPanel();  // whether a panel test is installed and reports a pane
 using CalendarIsPanelFn = bool (*)();
 CalendarIsPanelFn SetCalendarIsPanelHook(CalendarIsPanelFn fn);
 
-// The calendar's range formatter: writes "<freq> Data From <date> To <date>"
-// into out and returns true when the calendar is dated or a panel; false
-// (nothing printed) otherwise. Null: never dated.
+// The range formatter: writes "<freq> Data From <date> To <date>" into out
+// and returns true when the calendar is dated or a panel; false (nothing
+// printed) otherwise. Without a hook the current calendar formats.
 using FormatCalendarRangeFn = bool (*)(int32_t first, int32_t last, char* out, size_t size);
 FormatCalendarRangeFn SetFormatCalendarRangeHook(FormatCalendarRangeFn fn);
 

@@ -1,6 +1,9 @@
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "core/arrays.h"
+#include "core/calendar.h"
 #include "core/missing.h"
 #include "core/typecodes.h"
 #include "workspace_fixture.h"
@@ -216,6 +219,21 @@ TEST_F(SeriesTest, PanelLagCheckHidesEntriesOfOtherIndividuals) {
   EXPECT_EQ(SeriesValueAt(x, 12), 12.0);
 }
 
+TEST_F(SeriesTest, PanelCalendarDrivesTheLagCheck) {
+  CurrentCalendar.structure = kCalendarPanel;
+  CurrentCalendar.per = 4;
+  EXPECT_TRUE(CalendarIsPanel());
+  SeriesRecord* x = MakeSeries("X", 1, {1, 2, 3, 4, 5, 6, 7, 8});
+  PanelLagCheck = 1;
+  CurrentEntry = 5;  // first entry of the second individual
+  EXPECT_TRUE(IsMissing(SeriesValueAt(x, 4)));
+  EXPECT_EQ(SeriesValueAt(x, 5), 5.0);
+  CurrentEntry = 6;
+  EXPECT_EQ(SeriesValueAt(x, 5), 5.0);
+  EXPECT_TRUE(IsMissingAt(x, 5, 1));
+  EXPECT_FALSE(IsMissingAt(x, 6, 1));
+}
+
 TEST_F(SeriesTest, FindOrCreateByNameChecksTheKind) {
   FindOrCreateVariable("R", kTypeReal);
   EXPECT_EQ(ErrorCode([] { SeriesFindOrCreateByName("R"); }), 101);
@@ -280,6 +298,15 @@ TEST_F(SeriesTest, RangeDatesOnlyForDatedCalendars) {
   char text[100];
   EXPECT_FALSE(FormatRangeDates(&r, text, sizeof text));
   EXPECT_STREQ(text, "");
+  // A dated calendar formats through the calendar.
+  CurrentCalendar.kind = kFreqPerYear;
+  CurrentCalendar.param = 4;
+  CurrentCalendar.start_year = 1990;
+  CurrentCalendar.start_period = 1;
+  EXPECT_TRUE(FormatRangeDates(&r, text, sizeof text));
+  EXPECT_NE(std::strstr(text, " Data From "), nullptr) << text;
+  EXPECT_NE(std::strstr(text, "1990"), nullptr) << text;
+  EXPECT_NE(std::strstr(text, "1991"), nullptr) << text;
   SetFormatCalendarRangeHook([](int32_t first, int32_t last, char* out, size_t size) {
     std::snprintf(out, size, "Quarterly Data From %d:1 To %d:4", 1990 + first - 1, 1990 + (last - 1) / 4);
     return true;
@@ -287,6 +314,44 @@ TEST_F(SeriesTest, RangeDatesOnlyForDatedCalendars) {
   EXPECT_TRUE(FormatRangeDates(&r, text, sizeof text));
   EXPECT_STREQ(text, "Quarterly Data From 1990:1 To 1991:4");
   SetFormatCalendarRangeHook(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+std::string g_message;
+
+TEST_F(SeriesTest, MessagesNameTheirArguments) {
+  ASSERT_TRUE(OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg"));
+  MessageSink old = SetMessageSink([](const char* text) { g_message = text; });
+  SeriesRecord* x = MakeSeries("X", 1, {1, 2, 3});
+  struct Case {
+    std::function<void()> raise;
+    const char* text;
+  };
+  const Case cases[] = {
+      {[&] {
+         EntryRange r = Range(0, 3);
+         SeriesPrepareRead(x, &r);
+       },
+       "Using entries 0 to 3 of X: a range must start at entry 1 or later"},
+      {[] { SeriesByNumber(40); }, "Series number 40 is beyond the last series, 1"},
+      {[] { FindOrCreateVariable("%PI", 0x42); }, "%PI is already defined as REAL"},
+      {[] {
+         ArrayDescriptor* a = NewWorkArray(0x22);
+         DimensionArray(a, 2, 3, nullptr);
+         ArrayGetDataOfSize(a, 3, 3);
+       },
+       "Dimensions do not match: wanted 3 x 3, found 2 x 3"},
+  };
+  for (const Case& c : cases) {
+    g_message.clear();
+    ErrorCode(c.raise);
+    EXPECT_EQ(g_message, c.text);
+  }
+  SetMessageSink(old);
+  CloseMessageFile();
 }
 
 }  // namespace

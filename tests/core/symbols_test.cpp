@@ -216,6 +216,12 @@ TEST_F(SymbolsTest, BuiltinsAndErrCodeBindings) {
   EXPECT_EQ(*static_cast<int32_t*>(e.data), 1504);
   SetBuiltinNamesHook(nullptr);
   SetErrCodeAddressHook(nullptr);
+  // By default %ERRCODE reads the error layer's last error number.
+  ResetWorkspace();
+  SymLookup("%ERRCODE", &e, kLookupGlobal);
+  EXPECT_EQ(e.data, LastErrorNumberAddress());
+  ErrorCode([] { SeriesByNumber(-9); });
+  EXPECT_EQ(*static_cast<int32_t*>(e.data), 504);
 }
 
 double RealOf(const char* name) {

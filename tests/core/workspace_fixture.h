@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "core/calendar.h"
 #include "core/errors.h"
 #include "core/mem.h"
 #include "core/ranges.h"
@@ -44,6 +45,9 @@ class WorkspaceTest : public ::testing::Test {
     SetCalendarIsPanelHook(nullptr);
     SetExpressionRunner(nullptr);
     SetCurrentLocalTable(nullptr);
+    SetFormatCalendarRangeHook(nullptr);
+    SetReservedMessageHook(nullptr);
+    ResetCurrentCalendar();
     PanelLagCheck = 0;
     MemSetLimit(0);
     MemTerminate();
