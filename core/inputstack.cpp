@@ -5,6 +5,9 @@
 #include "core/charinput.h"
 #include "core/errors.h"
 #include "core/fieldtokens.h"
+#include "core/hooks.h"
+#include "core/output.h"
+#include "core/pump.h"
 
 namespace {
 InputSourceEntry g_levels[kMaxInputLevels];
@@ -15,11 +18,9 @@ int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
 uint8_t g_mode = kModeTopLevel;
 bool (*g_compilation_open)() = nullptr;
-InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
-void (*g_pump)() = nullptr;
 CurrentCodeBlock g_code;
 
 InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
@@ -43,11 +44,6 @@ uint8_t GetInterpreterMode() { return g_mode; }
 void SetInterpreterMode(uint8_t mode) { g_mode = mode; }
 void SetCompilationOpenTest(bool (*test)()) { g_compilation_open = test; }
 
-InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
-  const InputEchoFn old = g_echo;
-  g_echo = fn;
-  return old;
-}
 EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
   const EndOfInputFn old = g_end_of_input;
   g_end_of_input = fn;
@@ -55,7 +51,27 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
 }
 void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
 void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
-void SetLineEndPump(void (*pump)()) { g_pump = pump; }
+
+void ResetInputAfterError() {
+  ReadingDeviceFlag = 0;
+  PopInputSources(false);
+}
+
+namespace {
+bool EchoByLevel(int, bool) { return g_mode != kModeCompiling && g_echo_state; }
+bool InputIsEchoed() { return g_echo_state; }
+OutputSink UnitAsSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
+bool ReadingDevice() { return ReadingDeviceFlag != 0; }
+}  // namespace
+
+void InstallInputHooks() {
+  RemoveErrorResetCallback(ResetInputAfterError);
+  AddErrorResetCallback(ResetInputAfterError);
+  ErrorEnv().input_echoed = InputIsEchoed;
+  ErrorEnv().echo_decider = EchoByLevel;
+  SetUnitSinkResolver(UnitAsSink);
+  SetReadingDeviceQuery(ReadingDevice);
+}
 
 void ResetInputStack() {
   g_depth = 0;
@@ -214,7 +230,7 @@ int ReadInputChar() {
       ch = '\n';
     }
     if (ch == '\n') {
-      if (g_pump) g_pump();
+      PumpMessagesPeriodically(1);
       u->at_line_start = true;
       ++u->line;
       if (u->stream) {
@@ -224,7 +240,7 @@ int ReadInputChar() {
     } else {
       u->at_line_start = false;
     }
-    if (g_echo) g_echo(ch, was_at_line_start);
+    EchoCallback(ch, was_at_line_start);
     return ch;
   }
 }

@@ -45,7 +45,8 @@ class InputTest : public ::testing::Test {
     InputClearEndFlag();
     SetInterpreterMode(kModeTopLevel);
     SetIOBatchMode(false);
-    SetInputEchoCallback(nullptr);
+    InstallInputHooks();
+    ErrorEnv().echo_decider = nullptr;  // tests that look at the echo set their own
     SetEndOfInputCallback(EndOfInputCallback);
     SetProgramExitHook(nullptr);
     SetStandardStreams(stdin, stdout);
