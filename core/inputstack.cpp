@@ -5,8 +5,6 @@
 #include "core/charinput.h"
 #include "core/errors.h"
 #include "core/fieldtokens.h"
-#include "core/hooks.h"
-#include "core/output.h"
 #include "core/pump.h"
 
 namespace {
@@ -18,6 +16,7 @@ int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
 uint8_t g_mode = kModeTopLevel;
 bool (*g_compilation_open)() = nullptr;
+InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
@@ -52,25 +51,10 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
 void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
 void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
 
-void ResetInputAfterError() {
-  ReadingDeviceFlag = 0;
-  PopInputSources(false);
-}
-
-namespace {
-bool EchoByLevel(int, bool) { return g_mode != kModeCompiling && g_echo_state; }
-bool InputIsEchoed() { return g_echo_state; }
-OutputSink UnitAsSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
-bool ReadingDevice() { return ReadingDeviceFlag != 0; }
-}  // namespace
-
-void InstallInputHooks() {
-  RemoveErrorResetCallback(ResetInputAfterError);
-  AddErrorResetCallback(ResetInputAfterError);
-  ErrorEnv().input_echoed = InputIsEchoed;
-  ErrorEnv().echo_decider = EchoByLevel;
-  SetUnitSinkResolver(UnitAsSink);
-  SetReadingDeviceQuery(ReadingDevice);
+InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
+  const InputEchoFn old = g_echo;
+  g_echo = fn;
+  return old;
 }
 
 void ResetInputStack() {
@@ -240,7 +224,7 @@ int ReadInputChar() {
     } else {
       u->at_line_start = false;
     }
-    EchoCallback(ch, was_at_line_start);
+    if (g_echo) g_echo(ch, was_at_line_start);
     return ch;
   }
 }

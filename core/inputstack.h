@@ -68,6 +68,10 @@ int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word));
 void RestoreCodeLevels();
 
 // Hooks for the layers around the reader.
+// Every character read from a unit, with the line-start mark before it (the
+// error layer's EchoCallback, installed at start).
+using InputEchoFn = void (*)(int ch, bool was_at_line_start);
+InputEchoFn SetInputEchoCallback(InputEchoFn fn);
 // Called when the source is at its end: returns the character to deliver.
 using EndOfInputFn = int (*)();
 EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn);
@@ -75,12 +79,3 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn);
 void SetProgramExitHook(void (*hook)());
 // Frees a finished code block (header word 0 is 0) when its level is popped.
 void SetCodeBlockFreer(void (*freer)(void* code));
-
-// Registers this layer with the error layer and the output engine: the error
-// reset pops the input sources to the interactive level and clears
-// ReadingDeviceFlag; the echo of input follows the levels' echo state (a
-// compile listing or the ECHO option may install their own decider); units
-// become output sinks through their writers. Called once at start.
-void InstallInputHooks();
-// The error reset's share: ReadingDeviceFlag cleared, input sources popped.
-void ResetInputAfterError();

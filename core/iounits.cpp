@@ -508,7 +508,16 @@ int KeyboardRead(void* data, int) {
   }
 }
 
+namespace {
+OutputSink UnitAsSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
+bool ReadingDevice() { return ReadingDeviceFlag != 0; }
+}  // namespace
+
 void RegisterStandardUnits() {
+  // From here on SetOutputUnit and UnitPrintf write through units, and the
+  // progress counters stand still while an instruction reads a device.
+  SetUnitSinkResolver(UnitAsSink);
+  SetReadingDeviceQuery(ReadingDevice);
   IOUnit* printer = AssignIOUnitFile("PRINTER", "PRINTER", 0xC3);
   SetIOUnitCallbacks(printer, PrinterWrite, nullptr, nullptr);
   IOUnit* screen = AssignIOUnitFile("SCREEN", "SCREEN", 0xC3);

@@ -111,7 +111,8 @@ bool IOUnitSinkWriter(int message, void* data, const char* text);
 
 // ---- Standard units (headless program) -----------------------------------
 // SCREEN and PRINTER write standard output, KEYBOARD reads standard input
-// line by line; OUTPUT, INPUT and PLOT are made with their modes.
+// line by line; OUTPUT, INPUT and PLOT are made with their modes. Also makes
+// units the output engine's sinks (SetOutputUnit, UnitPrintf).
 void RegisterStandardUnits();
 bool ScreenWrite(int message, void* data, const char* text, size_t length);
 int KeyboardRead(void* data, int prompt);
