@@ -5,6 +5,7 @@
 #include "core/charinput.h"
 #include "core/errors.h"
 #include "core/fieldtokens.h"
+#include "core/pump.h"
 
 namespace {
 InputSourceEntry g_levels[kMaxInputLevels];
@@ -19,7 +20,6 @@ InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
-void (*g_pump)() = nullptr;
 CurrentCodeBlock g_code;
 
 InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
@@ -43,11 +43,6 @@ uint8_t GetInterpreterMode() { return g_mode; }
 void SetInterpreterMode(uint8_t mode) { g_mode = mode; }
 void SetCompilationOpenTest(bool (*test)()) { g_compilation_open = test; }
 
-InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
-  const InputEchoFn old = g_echo;
-  g_echo = fn;
-  return old;
-}
 EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
   const EndOfInputFn old = g_end_of_input;
   g_end_of_input = fn;
@@ -55,7 +50,12 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
 }
 void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
 void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
-void SetLineEndPump(void (*pump)()) { g_pump = pump; }
+
+InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
+  const InputEchoFn old = g_echo;
+  g_echo = fn;
+  return old;
+}
 
 void ResetInputStack() {
   g_depth = 0;
@@ -214,7 +214,7 @@ int ReadInputChar() {
       ch = '\n';
     }
     if (ch == '\n') {
-      if (g_pump) g_pump();
+      PumpMessagesPeriodically(1);
       u->at_line_start = true;
       ++u->line;
       if (u->stream) {

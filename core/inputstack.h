@@ -68,7 +68,8 @@ int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word));
 void RestoreCodeLevels();
 
 // Hooks for the layers around the reader.
-// Every character read from a unit, with the line-start mark before it.
+// Every character read from a unit, with the line-start mark before it (the
+// error layer's EchoCallback, installed at start).
 using InputEchoFn = void (*)(int ch, bool was_at_line_start);
 InputEchoFn SetInputEchoCallback(InputEchoFn fn);
 // Called when the source is at its end: returns the character to deliver.
@@ -78,5 +79,3 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn);
 void SetProgramExitHook(void (*hook)());
 // Frees a finished code block (header word 0 is 0) when its level is popped.
 void SetCodeBlockFreer(void (*freer)(void* code));
-// Pumps window messages at every line end read.
-void SetLineEndPump(void (*pump)());

@@ -7,15 +7,16 @@
 #include "core/charinput.h"
 #include "core/errors.h"
 #include "core/fieldtokens.h"
+#include "core/hooks.h"
 #include "core/inputstack.h"
 #include "core/names.h"
 #include "core/output.h"
+#include "core/paths.h"
 
 int32_t ReadingDeviceFlag = 0;
 
 namespace {
 IOUnit* g_units = nullptr;
-FilePromptHook g_prompt = nullptr;
 bool g_batch = false;
 std::string g_data_dir;
 std::string g_proc_dir;
@@ -27,33 +28,27 @@ int g_reading_level = -1;
 // Names compare as 16-character names, trailing blanks equal, case ignored.
 bool SameUnitName(const char* a, const char* b) { return NameEqual(a, b); }
 
-bool IsBareName(const std::string& name) {
-  return name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
-         name.find(':') == std::string::npos;
-}
-
+// A name with a directory part of its own is used as it is; a bare name is
+// placed in the default data directory.
 std::string JoinDefault(const std::string& name) {
-  if (g_data_dir.empty() || !IsBareName(name)) return name;
-  return JoinDirectoryAndName(g_data_dir, name);
+  if (g_data_dir.empty()) return name;
+  return JoinDirectoryAndName(name, g_data_dir, true);
 }
 
-std::string BareName(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
+std::string DirectoryOf(const std::string& path) {
+  std::string dir;
+  SplitDirectoryFromPath(path, &dir);
+  return dir;
 }
 
-FILE* OpenFileShared(const std::string& path, int32_t mode) {
-  const char* how;
-  const bool binary = mode & kUnitBinary;
-  if ((mode & kUnitWrite) && (mode & kUnitAppend))
-    how = binary ? "a+b" : "a+";
-  else if ((mode & kUnitWrite) && (mode & kUnitCreate))
-    how = binary ? "w+b" : "w+";
-  else if (mode & kUnitWrite)
-    how = binary ? "r+b" : "r+";
-  else
-    how = binary ? "rb" : "r";
-  return std::fopen(path.c_str(), how);
+// Output must never go to a unit that is gone: the sink falls back to
+// standard output.
+void ForgetSinkOf(IOUnit* unit) {
+  const OutputSink sink = CurrentOutputSink();
+  if (sink.callback == IOUnitSinkWriter && (unit == nullptr || sink.data == unit)) {
+    FlushOutputLine();
+    SetOutputSink(nullptr, nullptr);
+  }
 }
 
 IOUnit* NewUnit(const char* name) {
@@ -123,48 +118,49 @@ void RewindIOUnit(IOUnit* unit) {
 }
 
 int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
-  std::string name = unit->file;
-  bool prompting = name.empty();
-  std::string path = prompting ? std::string() : JoinDefault(name);
+  (void)file_kind;  // chooses the file types of a windowed prompt
+  bool prompting = unit->file.empty();
+  std::string path = prompting ? std::string() : JoinDefault(unit->file);
   bool proc_retried = false;
+  bool failed_before = false;
   int status = 0;
-  FILE* stream = nullptr;
+  std::FILE* stream = nullptr;
   while (!stream) {
     unit->status = 0;
     status = (mode & kUnitCreate) ? 3 : 2;
-    int32_t try_mode = mode;
     if (prompting) {
-      const int answer = g_prompt ? g_prompt(unit->name, name, mode, file_kind) : 0;
-      if (answer == 0 || answer == 255) {
-        unit->status = static_cast<int8_t>(answer);
-        return static_cast<int8_t>(answer);
+      char chosen[4096] = {};
+      std::strncpy(chosen, unit->file.c_str(), sizeof chosen - 1);
+      if (!Hooks().prompt_unit_file(unit->name, chosen, sizeof chosen)) {
+        // Without a window the prompt cannot be answered: say why.
+        if (failed_before && !g_batch) ReportWarning(1803, path);
+        return 0;
       }
-      status = answer;
-      path = JoinDefault(name);
+      status = -1;
+      path = JoinDefault(chosen);
     }
-    stream = OpenFileShared(path, try_mode);
+    stream = OpenFileShared(path.c_str(), mode);
     if (stream && (mode & kUnitAppend) && (mode & kUnitExclusive) && !StreamHasData(stream)) {
       std::fclose(stream);
       RaiseError(1845, unit->name);
     }
     if (!stream) {
       if ((mode & kUnitWrite) && (mode & kUnitAppend)) {
-        try_mode = mode & ~kUnitAppend;
-        stream = OpenFileShared(path, try_mode);
-        if (stream) status = 3;
+        stream = OpenFileShared(path.c_str(), mode & ~kUnitAppend);
+        if (stream && status > 0) status = 3;
       } else if ((mode & kUnitWrite) && !(mode & kUnitCreate)) {
-        stream = OpenFileShared(path, mode & ~kUnitWrite);
-        if (stream) status = 1;
+        stream = OpenFileShared(path.c_str(), mode & ~kUnitWrite);
+        if (stream && status > 0) status = 1;
       } else if (!(mode & kUnitWrite) && (mode & kUnitProcRetry) && !proc_retried && !g_proc_dir.empty()) {
         proc_retried = true;
-        path = JoinDirectoryAndName(g_proc_dir, BareName(path));
+        path = JoinDirectoryAndName(path, g_proc_dir, false);
         continue;
       }
     }
     if (!stream) {
-      if (g_batch || !g_prompt) ReportWarning(1803, path);
+      failed_before = true;
+      if (g_batch) ReportWarning(1803, path);
       if (mode & kUnitQuietFail) return 0;
-      if (!g_prompt) return 0;
       prompting = true;
     }
   }
@@ -238,6 +234,7 @@ void DeleteIOUnit(IOUnit* unit) {
       break;
     }
   }
+  ForgetSinkOf(unit);
   for (IOUnit* u = g_units; u; u = u->next) {
     if (u->alias == unit) u->alias = nullptr;
     if (u->resolved == unit) u->resolved = nullptr;
@@ -248,6 +245,7 @@ void DeleteIOUnit(IOUnit* unit) {
 }
 
 void DeleteAllIOUnits() {
+  ForgetSinkOf(nullptr);
   while (g_units) {
     IOUnit* u = g_units;
     g_units = u->next;
@@ -345,7 +343,7 @@ void RenameUnitFile(IOUnit* unit, const char* new_name) {
 std::string GetUnitFileName(const IOUnit* unit) { return unit->file; }
 
 IOUnit* OpenSourceIOUnit(const char* unit_name, const char* file_name, const char* directory) {
-  const std::string joined = JoinDirectoryAndName(directory ? directory : "", file_name);
+  const std::string joined = JoinDirectoryAndName(file_name, directory ? directory : "", true);
   AssignIOUnitFile(unit_name, joined.c_str(), 0x500);
   IOUnit* u = OpenIOUnit(unit_name, 0x500, 0);
   if (!u || (u->status <= 0 && u->status != -1)) {
@@ -360,7 +358,7 @@ std::string GetCurrentSourceDirectory() {
     const InputSourceEntry* level = InputLevel(i);
     if (level->kind != 1) continue;
     IOUnit* u = ResolvedIOUnit(level->unit);
-    return u && u->stream ? SplitDirectoryFromPath(u->file) : std::string();
+    return u && u->stream ? DirectoryOf(u->file) : std::string();
   }
   return std::string();
 }
@@ -510,7 +508,16 @@ int KeyboardRead(void* data, int) {
   }
 }
 
+namespace {
+OutputSink UnitAsSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
+bool ReadingDevice() { return ReadingDeviceFlag != 0; }
+}  // namespace
+
 void RegisterStandardUnits() {
+  // From here on SetOutputUnit and UnitPrintf write through units, and the
+  // progress counters stand still while an instruction reads a device.
+  SetUnitSinkResolver(UnitAsSink);
+  SetReadingDeviceQuery(ReadingDevice);
   IOUnit* printer = AssignIOUnitFile("PRINTER", "PRINTER", 0xC3);
   SetIOUnitCallbacks(printer, PrinterWrite, nullptr, nullptr);
   IOUnit* screen = AssignIOUnitFile("SCREEN", "SCREEN", 0xC3);
@@ -526,24 +533,7 @@ void RegisterStandardUnits() {
 
 // ---- Settings and path helpers -------------------------------------------------
 
-FilePromptHook SetFilePromptHook(FilePromptHook hook) {
-  const FilePromptHook old = g_prompt;
-  g_prompt = hook;
-  return old;
-}
 void SetIOBatchMode(bool batch) { g_batch = batch; }
 bool IOBatchMode() { return g_batch; }
 void SetDefaultDataDirectory(const std::string& dir) { g_data_dir = dir; }
 void SetProcedureDirectory(const std::string& dir) { g_proc_dir = dir; }
-
-std::string JoinDirectoryAndName(const std::string& dir, const std::string& name) {
-  if (dir.empty() || name.empty() || !IsBareName(name)) return name;
-  const char last = dir.back();
-  if (last == '/' || last == '\\' || last == ':') return dir + name;
-  return dir + "/" + name;
-}
-
-std::string SplitDirectoryFromPath(const std::string& path) {
-  const size_t cut = path.find_last_of("/\\:");
-  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
-}

@@ -111,7 +111,8 @@ bool IOUnitSinkWriter(int message, void* data, const char* text);
 
 // ---- Standard units (headless program) -----------------------------------
 // SCREEN and PRINTER write standard output, KEYBOARD reads standard input
-// line by line; OUTPUT, INPUT and PLOT are made with their modes.
+// line by line; OUTPUT, INPUT and PLOT are made with their modes. Also makes
+// units the output engine's sinks (SetOutputUnit, UnitPrintf).
 void RegisterStandardUnits();
 bool ScreenWrite(int message, void* data, const char* text, size_t length);
 int KeyboardRead(void* data, int prompt);
@@ -119,17 +120,10 @@ int KeyboardRead(void* data, int prompt);
 void SetStandardStreams(FILE* in, FILE* out);
 
 // ---- Settings and hooks ---------------------------------------------------
-// The file prompt: (unit name, in/out file name, mode, file kind) -> status;
-// 0 or 255 cancel. Without a hook (headless) a prompt is a cancel.
-using FilePromptHook = int (*)(const char* unit, std::string& file, int32_t mode, int file_kind);
-FilePromptHook SetFilePromptHook(FilePromptHook hook);
+// Batch mode: a file that cannot be opened is warning 1803 and no prompt.
 void SetIOBatchMode(bool batch);
 bool IOBatchMode();
 // The default data directory (environment option PAT) and the procedure
 // library directory searched with mode bit 0x400.
 void SetDefaultDataDirectory(const std::string& dir);
 void SetProcedureDirectory(const std::string& dir);
-
-// Path helpers.
-std::string JoinDirectoryAndName(const std::string& dir, const std::string& name);
-std::string SplitDirectoryFromPath(const std::string& path);

@@ -118,6 +118,7 @@ TEST(FieldTokens, TrimQuoteCopyAndLimit) {
 }
 
 TEST(StringValues, StorageIsKeptOrReplaced) {
+  MemPushTemp();  // the temporary copies go with this level
   StringRecord r;
   InitStringRecord(&r);
   EXPECT_EQ(std::string(CopyStringToTemp(&r)), "");
@@ -142,6 +143,7 @@ TEST(StringValues, StorageIsKeptOrReplaced) {
   FreeStringRecord(&r);
   EXPECT_EQ(r.text, nullptr);
   EXPECT_EQ(r.capacity, 0);
+  MemPopTemp();
 }
 
 class FieldScan : public InputTest {

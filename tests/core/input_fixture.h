@@ -45,12 +45,20 @@ class InputTest : public ::testing::Test {
     InputClearEndFlag();
     SetInterpreterMode(kModeTopLevel);
     SetIOBatchMode(false);
-    SetInputEchoCallback(nullptr);
+    // As the top level installs them: the echo and the error reset.
+    SetInputEchoCallback(EchoCallback);
+    ErrorEnv().echo_decider = nullptr;  // tests that look at the echo set their own
+    RemoveErrorResetCallback(PopToInteractive);
+    AddErrorResetCallback(PopToInteractive);
     SetEndOfInputCallback(EndOfInputCallback);
     SetProgramExitHook(nullptr);
     SetStandardStreams(stdin, stdout);
     SetDefaultDataDirectory("");
     SetProcedureDirectory("");
+  }
+  static void PopToInteractive() {
+    ReadingDeviceFlag = 0;
+    PopInputSources(false);
   }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::string WriteFile(const std::string& name, const std::string& bytes) const {

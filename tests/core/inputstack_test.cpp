@@ -87,10 +87,11 @@ TEST_F(InputTest, CrlfAndLfCountLinesAlike) {
 TEST_F(InputTest, EchoSeesEveryCharacterWithLineStart) {
   static std::string echoed;
   echoed.clear();
-  SetInputEchoCallback([](int ch, bool at_start) {
+  ErrorEnv().echo_decider = [](int ch, bool at_start) {
     if (at_start) echoed += '|';
     echoed += static_cast<char>(ch);
-  });
+    return false;
+  };
   WriteFile("e.txt", "ab\ncd\n");
   PushFile("E", Path("e.txt"), kInputInteractive | kInputEcho);
   EXPECT_TRUE(InputEchoState());

@@ -34,6 +34,20 @@ TEST_F(InputTest, DeviceUnitsRefuseOpenCloseAndChange) {
     EXPECT_EQ(ErrorOf([&] { CloseIOUnit(FindIOUnit(name, kFindMustExist)); }), 1805) << name;
     EXPECT_EQ(ErrorOf([&] { AliasIOUnit(name, "OUTPUT", false); }), 1805) << name;
   }
+  // The message names the unit and the refused operation.
+  static std::string message;
+  ASSERT_TRUE(OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg"));
+  const MessageSink old_sink = SetMessageSink([](const char* text) { message = text; });
+  EXPECT_EQ(ErrorOf([] { OpenIOUnitFile("SCREEN", "x.txt", 3); }), 1805);
+  EXPECT_EQ(message, "Unit SCREEN is a device unit: OPEN is not allowed");
+  EXPECT_EQ(ErrorOf([] { AliasIOUnit("DEDIT", "SCREEN", false); AliasIOUnit("SCREEN", "DEDIT", false); }), 1805);
+  EXPECT_EQ(message, "Unit SCREEN is a device unit: CHANGE is not allowed");
+  FindIOUnit("DEDIT", kFindCreate);
+  AliasIOUnit("DATA", "DEDIT", false);
+  EXPECT_EQ(ErrorOf([] { AliasIOUnit("DEDIT", "DATA", false); }), 1806);
+  EXPECT_EQ(message, "Unit DATA loops to DEDIT");
+  SetMessageSink(old_sink);
+  CloseMessageFile();
   // The device units count as open: a request in their own access is granted.
   EXPECT_EQ(OpenIOUnit("SCREEN", 3, 0)->status, 2);
   EXPECT_EQ(ErrorOf([] { OpenIOUnit("SCREEN", 0, 0); }), 1802);
@@ -267,7 +281,7 @@ TEST_F(InputTest, KeyboardDropsRestOfLineAfterAnError) {
   SetStandardStreams(in, stdout);
   PushInputUnit(FindIOUnit("KEYBOARD", kFindMustExist), kInputInteractive);
   EXPECT_EQ(ReadInputChar(), 'B');
-  SetResetPending(true);
+  ResetAfterError();  // as a raise does: the keyboard level stays
   EXPECT_EQ(ReadInputChar(), '\n');
   EXPECT_FALSE(ResetPending());
   EXPECT_EQ(ReadInputChar(), 'G');
