@@ -1,0 +1,3 @@
+ENV NOECHO
+COMPUTE X = 2+*3
+DISPLAY "not reached"
