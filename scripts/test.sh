@@ -6,7 +6,7 @@ scripts/deps.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOLV_SANITIZE=ON -DMOLV_BENCH=OFF
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 -DMOLV_SANITIZE=ON -DMOLV_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 status=0
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1
