@@ -584,6 +584,20 @@ void Compiler::DefineUndefined(OperandCell& c, int type) {
 void Compiler::ReduceName(ParseEntry& e) {
   const int start = static_cast<int>(code_.size());
   const int type = SymbolValueType(e.type);
+  if (e.token == T_VAR && (e.type & 0xFFF) == 0) {
+    // A marker name without storage (CONSTANT, TO, ...): its number, as an INTEGER.
+    Emit(6);
+    Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
+    Emit(0);
+    Emit(482);
+    Emit(0);
+    OperandCell& c = PushOperand(et::kInteger, 5, start);
+    c.name = e.text;
+    CloseCell(c);
+    e.token = T_PARENVALUE;
+    e.cls = TokenClass(e.token);
+    return;
+  }
   if (e.token == T_VAR) {
     Emit(6);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));

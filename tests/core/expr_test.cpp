@@ -28,7 +28,7 @@ bool CaptureOutput(int, void*, const char* text) {
   g_printed += text;
   return true;
 }
-void CaptureMessage(const char*) { g_messages.push_back(LastErrorNumber()); }
+void CaptureMessage(const char* t) { g_messages.push_back(LastErrorNumber()); if (getenv("EXPR_DEBUG")) fprintf(stderr, "## %s\n", t); }
 
 class Expr : public ::testing::Test {
  protected:
@@ -466,6 +466,72 @@ TEST_F(Expr, ContextsEndTheExpressionAndPushBackTheTerminator) {
 TEST_F(Expr, UnknownOpcodeIsAnInternalFailure) {
   std::vector<int64_t> code = {6, 5, 0, 0, 600, 0};
   EXPECT_EXIT(RunExpression(code.data()), ::testing::ExitedWithCode(2), "Program Bug");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Expr, ListParameterSpreadsAnArrayThroughTheIterator) {
+  auto* v = static_cast<ArrayDescriptor*>(FindOrCreateVariable("V3", 0x11));
+  DimensionArray(v, 3, 1, nullptr);
+  for (int i = 1; i <= 3; ++i) *static_cast<int32_t*>(GetVectorElement(v, i)) = 10 * i;
+  // A list of REAL (bit 0x8000) given an INTEGER vector: opcode 13, then element by element.
+  const std::vector<int64_t> code = Compile("V3", 0x8002);
+  EXPECT_EQ(exprtest::Disassemble(code), "6 * 0x11; 16; 13 2; 0");
+  std::vector<int64_t> run = code;
+  EXPECT_EQ(RunExpression(run.data()), -1);
+  std::vector<double> got;
+  while (ElementIteratorNext(CurrentElementIterator()) != 0) {
+    EXPECT_EQ(EvalResultCell()->type, 2);
+    got.push_back(EvalResultCell()->d);
+  }
+  EXPECT_EQ(got, (std::vector<double>{10.0, 20.0, 30.0}));
+}
+
+TEST_F(Expr, UnitWordsAndContextTerminators) {
+  // A unit or keyword word: bare text, upper-cased when a LABEL is wanted.
+  EvalCell r = Run("screen", 0x6004);
+  EXPECT_EQ(result_type_, 4);
+  EXPECT_EQ(std::string(r.label, 7), std::string("SCREEN\0", 7));  // zero-filled from the text
+  {
+    ExprTextInput input("K1+1=rest\n");
+    ASSERT_EQ(CompileExpression(11, kCtxBeforeEqual), 1);
+    EXPECT_EQ(input.Rest(), "=rest\n");
+  }
+  {
+    ExprTextInput input("X<<2\n");
+    ASSERT_EQ(CompileExpression(11, kCtxItem), 1);
+    EXPECT_EQ(input.Rest(), "<<2\n");
+  }
+  {
+    ExprTextInput input("K1:5\n");
+    ASSERT_EQ(CompileExpression(1, kCtxColon), 1);
+    EXPECT_EQ(input.Rest(), ":5\n");
+  }
+  {
+    // Lag-group braces at the start of a parameter are the numbers -32763 and -32764.
+    ExprTextInput input("{ 1 }\n");
+    ASSERT_EQ(CompileExpression(1, kCtxParameter), 1);
+    EXPECT_EQ(exprtest::Disassemble(CurrentExpressionCode()), "4 -32763; 0");
+  }
+  // Marker names without storage read as their numbers.
+  EXPECT_EQ(Run("TO").i, -32766);
+  EXPECT_EQ(Run("T+1", 1).i, CurrentEntry + 1);
+}
+
+TEST_F(Expr, TablesHaveTheirRowsAndScalarRunsTakeNoStorage) {
+  int rows = 0;
+  for (const OperatorRow& r : OperatorTable()) rows += r.token != 0 && r.opcode >= 366 && r.opcode <= 474;
+  EXPECT_EQ(rows, 109);
+  for (size_t k = 0; k < FunctionTable().size(); ++k) EXPECT_EQ(FunctionTable()[k].code, static_cast<int>(25 + k));
+  std::vector<int64_t> code = Compile("X*2.0+Y/3.0-1.0+%IF(X>1.0,1.0,0.0)");
+  PrepareCodeBlock(code.data());
+  const int64_t used = MemGetUsed();
+  for (int k = 0; k < 1000; ++k) RunExpression(code.data());
+  EXPECT_EQ(MemGetUsed(), used);
+  EXPECT_EQ(code[kCodeRunState], 1);
+  EXPECT_DOUBLE_EQ(EvalResultCell()->d, 5.0);
 }
 
 }  // namespace
