@@ -11,6 +11,7 @@
 #include "core/missing.h"
 #include "core/operators.h"
 #include "core/series.h"
+#include "core/typecodes.h"
 
 // Operators on arrays, strings and complex arrays (operators.cpp).
 void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integer);
@@ -174,8 +175,9 @@ void StringToLabel(EvalCell& c) {
 
 // A real or integer array as a new RECTANGULAR array of another element type.
 void* ConvertArrayElements(const void* array, int to_type) {
+  HostCheckArrayDimensioned(array);
   HostArrayInfo info;
-  if (!HostArrayGet(array, &info) || !info.data) RaiseError(601, "");
+  HostArrayGet(array, &info);
   const int rows = info.shape == et::kAggSymmetric ? info.rows : info.rows;
   const int cols = info.shape == et::kAggVector ? 1 : (info.shape == et::kAggSymmetric ? info.rows : info.columns);
   void* out = HostNewWorkArray(to_type, et::kAggRect);
@@ -268,13 +270,13 @@ void EvalConvertCell(int wanted, int offset) {
   } else if (et::IsArray(have) && et::IsArray(wanted) && et::Base(have) == et::Base(wanted)) {
     return;  // the form of an array is read through its shape
   }
-  RaiseError(122, et::TypeName(wanted), et::TypeName(have));
+  RaiseTypeMismatch(static_cast<TypeCode>(have), static_cast<TypeCode>(wanted));
 }
 
 void ElementIteratorStart(const void* array, int requested, ElementIterator* it) {
+  HostCheckArrayDimensioned(array);
   HostArrayInfo info;
-  if (!HostArrayGet(array, &info)) RaiseError(615);
-  if (!info.data) RaiseError(601, "");
+  HostArrayGet(array, &info);
   it->data = static_cast<const char*>(info.data);
   it->remaining = HostArrayElementCount(info);
   it->requested = requested & 0xFFF;

@@ -70,6 +70,7 @@ bool HostArrayGet(const void* array, HostArrayInfo* out) {
   out->transposed = a->transposed != 0;
   return true;
 }
+void HostCheckArrayDimensioned(const void* array) { CheckArrayDimensioned(Array(array)); }
 void* HostNewInlineArray(int element_type) {
   return NewVariableObject(static_cast<uint16_t>(et::Compose(element_type & 0xFFF, et::kAggRect)), kPoolPermanent);
 }

@@ -46,6 +46,8 @@ struct HostArrayInfo {
   bool transposed = false;
 };
 bool HostArrayGet(const void* array, HostArrayInfo* out);  // false for a null array
+// Error 615 for no array, 601 (with its name) for an array without storage.
+void HostCheckArrayDimensioned(const void* array);
 // A permanent array object for an in-line matrix (lives as long as its code).
 void* HostNewInlineArray(int element_type);
 // A temporary array of the current level.

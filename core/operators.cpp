@@ -79,9 +79,9 @@ struct Operand {
   int rows, columns, element_type;
 };
 Operand GetOperand(const void* array) {
+  HostCheckArrayDimensioned(array);
   HostArrayInfo info;
-  if (!HostArrayGet(array, &info)) RaiseError(615);
-  if (!info.data) RaiseError(601, "");
+  HostArrayGet(array, &info);
   Operand o{array, info.rows, info.columns, info.element_type};
   if (info.shape == et::kAggVector) o.rows = info.rows * info.columns, o.columns = 1;
   else if (info.shape == et::kAggSymmetric) o.columns = info.rows;

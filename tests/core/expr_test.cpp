@@ -147,6 +147,11 @@ TEST_F(Expr, OperatorFamiliesGiveTypeAndValue) {
       // %IF, %, %DEFINED.
       {"%IF(%NA,1.0,2.0)", 2, "2"}, {"%IF(0.0,1,2)", 2, "2"}, {"%IF(X,1,2)", 2, "1"}, {"%(1,2.5,3)", 1, "3"},
       {"%DEFINED(NOSUCH)", 1, "0"}, {"%DEFINED(X)", 1, "1"},
+      // Precedence: NOT over AND over OR, comparisons over AND, + over comparisons.
+      {".NOT.1.AND.0", 1, "0"}, {"1.OR.0.AND.0", 1, "1"}, {"1.OR.1.XOR.1", 1, "0"}, {"1+1>1.AND.2*2==4", 1, "1"},
+      {"-2**2", 1, "-4"}, {"2*3**2", 1, "18"}, {"12/2/3", 1, "2"},
+      // A comma list at the outermost level keeps the last value.
+      {"1,2.5", 2, "2.5"},
   };
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.text);
@@ -428,6 +433,14 @@ TEST_F(Expr, LimitsGiveNumberedErrors) {
   SetEvalStackTop(kEvalStackSize - 2);
   EXPECT_EQ(RunError("1+2"), 619);
   ResetEvalStack();
+}
+
+TEST_F(Expr, LongStringsAreCut) {
+  const std::string long_text(300, 'q');
+  EvalCell r = Run("\"" + long_text + "\"");
+  EXPECT_EQ(std::string(r.s), std::string(255, 'q'));
+  r = Run("\"" + std::string(250, 'a') + "\"+\"" + std::string(20, 'b') + "\"");
+  EXPECT_EQ(std::strlen(r.s), 255u);
 }
 
 TEST_F(Expr, StringResultOutlivesItsRunLevel) {
