@@ -10,6 +10,7 @@
 #include "core/functable.h"
 #include "core/missing.h"
 #include "core/operators.h"
+#include "core/ranges.h"
 #include "core/series.h"
 #include "core/typecodes.h"
 
@@ -255,6 +256,7 @@ void EvalConvertCell(int wanted, int offset) {
       case et::kReal: c.d = static_cast<double>(c.i); return;
       case et::kComplex: c.c = Complex{static_cast<double>(c.i), 0.0}; return;
       case et::kSeries: c.p = HostSeriesByNumber(c.i); return;
+      case et::kCSeries: c.p = HostComplexSeriesByNumber(c.i); return;
       case et::kEntryValue: return;
       default: break;
     }
@@ -747,7 +749,9 @@ int RunExpression(int64_t* block) {
         if (g_handlers[op]) CallHandler(static_cast<int32_t>(op), ip);
         ++ip;  // the form of an array is read through its shape by the array operators
         break;
-      case 478: case 479: case 485: case 492: {
+      case 478: { EvalCell& c = CellAt(*ip++); c.p = HostComplexSeriesByNumber(c.i); c.type = et::kCSeries; break; }
+      case 485: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesAsVector(c.p); c.type = et::kVector; break; }
+      case 479: case 492: {
         // Conversions owned by the series, equation and model handlers.
         CallHandler(static_cast<int32_t>(op), ip);
         ++ip;
@@ -815,3 +819,18 @@ done:
   g_top = saved_top;
   return result;
 }
+
+namespace {
+// The per-entry drivers of the sample ranges run expressions through this pair.
+bool RunnerReady(const int64_t* code) { return PrepareCodeBlock(const_cast<int64_t*>(code)); }
+bool RunnerValueAt(const int64_t* code, double* value) {
+  const int type = RunExpression(const_cast<int64_t*>(code));
+  const EvalCell* r = EvalResultCell();
+  if ((type & 0xFFF) == et::kReal) *value = r->d;
+  else if ((type & 0xFFF) == et::kInteger) *value = r->i;
+  else return false;
+  return true;
+}
+const ExpressionRunner kRunner{&RunnerReady, &RunnerValueAt};
+const bool g_runner_installed = (SetExpressionRunner(&kRunner), true);
+}  // namespace

@@ -118,6 +118,8 @@ double* HostSeriesElement(void* series, int entry) {
   return static_cast<double*>(write ? write : const_cast<void*>(read));
 }
 void* HostSeriesByNumber(int number) { return SeriesByNumber(number); }
+void* HostComplexSeriesByNumber(int number) { return ComplexSeriesByNumber(number); }
+void* HostSeriesAsVector(void* series) { return SeriesAsVector(static_cast<SeriesRecord*>(series)); }
 int HostSeriesNumber(const void* series) { return SeriesGetNumber(static_cast<const SeriesRecord*>(series)); }
 
 int64_t* HostFormulaCode(void*) { return nullptr; }

@@ -69,6 +69,9 @@ int HostElementSize(int element_type);
 double* HostSeriesElement(void* series, int entry);  // null outside the stored range
 void* HostSeriesByNumber(int number);
 int HostSeriesNumber(const void* series);
+void* HostComplexSeriesByNumber(int number);
+// A VECTOR viewing the series' values over its defined range; error 510 when that range is invalid.
+void* HostSeriesAsVector(void* series);
 
 // Formulas: compiled code of a FRML (null when it has none) and its name.
 int64_t* HostFormulaCode(void* frml);

@@ -15,6 +15,7 @@
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/output.h"
+#include "core/ranges.h"
 #include "core/reserved.h"
 #include "core/series.h"
 #include "core/symbols.h"
@@ -545,6 +546,29 @@ TEST_F(Expr, TablesHaveTheirRowsAndScalarRunsTakeNoStorage) {
   EXPECT_EQ(MemGetUsed(), used);
   EXPECT_EQ(code[kCodeRunState], 1);
   EXPECT_DOUBLE_EQ(EvalResultCell()->d, 5.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Expr, SeriesAsVectorAndPerEntryDriver) {
+  auto* s = static_cast<SeriesRecord*>(FindOrCreateVariable("SS", 0x42));
+  SeriesReallocate(s, 1, 5);
+  for (int t = 1; t <= 5; ++t) *static_cast<double*>(SeriesElementAddr(s, t)) = 10.0 * t;
+  FindOrCreateVariable("V2", 0x12);
+  Run("V2=SS");
+  const auto* v = static_cast<const ArrayDescriptor*>(FindOrCreateVariable("V2", 0x12));
+  ASSERT_EQ(v->rows, 5);
+  EXPECT_DOUBLE_EQ(*static_cast<double*>(GetVectorElement(v, 5)), 50.0);
+  // The sample-range drivers evaluate per-entry code through the machine.
+  std::vector<int64_t> code = Compile("SS*2+SS{1}", 0x4002);
+  EntryRange range;
+  range.first = 2;
+  range.last = 5;
+  EntryValues values = EvaluateExpressionOverRange(&range, code.data(), 0);
+  EXPECT_DOUBLE_EQ(values[2], 50.0);
+  EXPECT_DOUBLE_EQ(values[5], 140.0);
 }
 
 }  // namespace
