@@ -14,6 +14,7 @@
 #include "core/exprlex.h"
 #include "core/exprtypes.h"
 #include "core/functable.h"
+#include "core/hooks.h"
 #include "core/output.h"
 #include "core/typecodes.h"
 
@@ -1359,17 +1360,21 @@ void ResetExpressionCompiler() {
 }
 
 bool CheckFormulaText(int template_word, const char* text) {
+  // Messages go to the message box, quietly: no echo and no reset.
+  const MessageSink old_sink = SetMessageSink(Hooks().show_alert);
   const ErrorMode old_mode = SetErrorMode(kErrorQuiet);
-  ExprTextInput input(std::string(text) + "\n");
   bool ok = true;
   {
+    ExprTextInput input(std::string(text) + "\n");
     ErrorTrapScope trap;
     try {
       CompileExpression(template_word, kCtxLast);
     } catch (const InterpreterUnwind&) {
       ok = false;
+      ClearResetPending();
     }
   }
   SetErrorMode(old_mode);
+  SetMessageSink(old_sink);
   return ok;
 }

@@ -12,6 +12,7 @@
 #include "core/exprhost.h"
 #include "core/exprlex.h"
 #include "core/functable.h"
+#include "core/hooks.h"
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/output.h"
@@ -474,7 +475,16 @@ TEST_F(Expr, ContextsEndTheExpressionAndPushBackTheTerminator) {
     EXPECT_EQ(CompileExpression(11, kCtxLast), 0);
   }
   EXPECT_TRUE(CheckFormulaText(11, "X*2"));
+  static std::vector<std::string> alerts;
+  alerts.clear();
+  const auto old_alert = Hooks().show_alert;
+  Hooks().show_alert = [](const char* text) { alerts.push_back(text); };
+  g_messages.clear();
   EXPECT_FALSE(CheckFormulaText(11, "X*"));
+  Hooks().show_alert = old_alert;
+  EXPECT_EQ(alerts.size(), 1u);
+  EXPECT_TRUE(g_messages.empty());
+  EXPECT_FALSE(ResetPending());
 }
 
 TEST_F(Expr, UnknownOpcodeIsAnInternalFailure) {
