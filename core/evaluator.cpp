@@ -834,3 +834,5 @@ bool RunnerValueAt(const int64_t* code, double* value) {
 const ExpressionRunner kRunner{&RunnerReady, &RunnerValueAt};
 const bool g_runner_installed = (SetExpressionRunner(&kRunner), true);
 }  // namespace
+
+void InstallExpressionRunner() { SetExpressionRunner(&kRunner); }

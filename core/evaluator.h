@@ -57,6 +57,9 @@ void SetUserFunctionCaller(UserFunctionCaller caller);
 bool EvalTypesConvertible(int actual, int wanted);
 void EvalConvertCell(int wanted, int offset);
 
+// Makes the machine the sample ranges' expression runner (done at start-up).
+void InstallExpressionRunner();
+
 // The element iterator (opcode 13).
 struct ElementIterator {
   const char* data = nullptr;

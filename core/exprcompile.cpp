@@ -907,7 +907,7 @@ void Compiler::ReduceMarker(ParseEntry& e) {
   if (expected != et::kAny && c.kind != 7) {
     const int op = ConversionOpcode(c.type, expected);
     if (op == 15) {
-      if (under_list && et::IsAggregate(c.type) && ConversionOpcode(et::Base(c.type), expected) != 15) {
+      if (under_list && et::IsArray(c.type) && ConversionOpcode(et::Base(c.type), expected) != 15) {
         Emit(13);
         Emit(expected);
         CloseCell(Cell(0));
@@ -1287,6 +1287,11 @@ int Compiler::Run() {
         BeginLagBraces();
         continue;
       }
+    } else if (token == T_ROW_OPEN) {
+      // Rows open by themselves inside "||": a lone '|' has no place here.
+      RaiseSyntaxError(matrix_.open ? 116 : 119);
+    } else if ((token == T_ROW_CLOSE || token == T_MAT_CLOSE) && !matrix_.open) {
+      RaiseSyntaxError(121, token == T_ROW_CLOSE ? "|" : "||");
     } else if (token == T_MAT_OPEN) {
       CheckSyntax(token);
       OpenMatrix();
