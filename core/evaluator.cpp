@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/calendar.h"
 #include "core/errors.h"
 #include "core/exprhost.h"
 #include "core/exprtypes.h"
@@ -680,6 +681,23 @@ int RunExpression(int64_t* block) {
       case 464: Top().d = ops::RNot(Top().d); break;
 
       case 433: Top().i = ops::ISub(CurrentEntry, Top().i); break;
+
+      // Dates under the current calendar.
+      case 473: {
+        DateRecord date;
+        date.year = Below().i;
+        date.period = Top().i;
+        Below().i = DateToEntry(CurrentCalendar, date);
+        --g_top;
+        break;
+      }
+      case 472: {
+        const int32_t e = DateToEntryYMD(CurrentCalendar, g_stack[g_top - 2].i, Below().i, Top().i);
+        g_top -= 2;
+        Top().i = e;
+        break;
+      }
+      case 474: Below().i = CombineEntryOrdered(CurrentCalendar, Below().i, Top().i); --g_top; break;
 
       // Array operators.
       case 371: case 372: case 381: case 382: case 393: case 394: case 395: case 396: case 403:

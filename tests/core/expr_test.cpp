@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/arrays.h"
+#include "core/calendar.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprcompile.h"
@@ -585,6 +586,27 @@ TEST_F(Expr, SeriesAsVectorAndPerEntryDriver) {
   ASSERT_TRUE(values.At(5) != nullptr);
   EXPECT_DOUBLE_EQ(values[2], 50.0);
   EXPECT_DOUBLE_EQ(values[5], 140.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Expr, DateOperatorsUnderTheCurrentCalendar) {
+  const CalendarScheme saved = CurrentCalendar;
+  CurrentCalendar = CalendarScheme{};
+  CurrentCalendar.kind = kFreqPerYear;
+  CurrentCalendar.param = 4;
+  CurrentCalendar.base = 0;
+  CurrentCalendar.start_year = 1990;
+  CurrentCalendar.start_period = 1;
+  DateRecord d;
+  d.year = 1991;
+  d.period = 2;
+  EXPECT_EQ(Run("1991:2").i, DateToEntry(CurrentCalendar, d));
+  EXPECT_EQ(Run("1991:2").i, 6);
+  EXPECT_EQ(Run("1991:4:15").i, DateToEntryYMD(CurrentCalendar, 1991, 4, 15));
+  CurrentCalendar = saved;
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ TEST(ExprFuzz, RandomTokens) {
   auto* se = static_cast<SeriesRecord*>(FindOrCreateVariable("SE", 0x42));
   SeriesReallocate(se, 1, 5);
   const char* toks[] = {"X","K","Z","S","V","M","SE","1","2.5","\"ab\"","+","-","*","/","**","(",")",",","||","|","=","+=","*=",".AND.",".NOT.","==","<",">=","%IF(","%DO(","%(","%DEFINED(","SQRT(","{","}","[REAL]","NEW","T",":","//","&","~"," ","%CMPLX(","TO","1.EQ.", "-"};
-  std::mt19937 rng(12345);
+  std::mt19937 rng(std::getenv("EXPR_FUZZ_SEED") ? std::atoi(std::getenv("EXPR_FUZZ_SEED")) : 12345);
   int compiled = 0, ran = 0;
   const int iterations = std::getenv("EXPR_FUZZ_ITERATIONS") ? std::atoi(std::getenv("EXPR_FUZZ_ITERATIONS")) : 4000;
   for (int iter = 0; iter < iterations; ++iter) {
