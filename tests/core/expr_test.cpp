@@ -27,25 +27,32 @@ namespace {
 
 std::string g_printed;
 std::vector<int> g_messages;
+std::vector<std::string> g_message_texts;
 bool CaptureOutput(int, void*, const char* text) {
   g_printed += text;
   return true;
 }
-void CaptureMessage(const char* t) { g_messages.push_back(LastErrorNumber()); if (getenv("EXPR_DEBUG")) fprintf(stderr, "## %s\n", t); }
+void CaptureMessage(const char* t) {
+  g_messages.push_back(LastErrorNumber());
+  g_message_texts.push_back(t);
+}
 
 class Expr : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg");
     MemInitialize(32768);
     SeriesStateReset();
     SeriesTableInit();
   }
+  static void TearDownTestSuite() { CloseMessageFile(); }
   void SetUp() override {
     MemFreeTemp();
     DefineReservedNames();
     ResetEvalStack();
     g_printed.clear();
     g_messages.clear();
+    g_message_texts.clear();
     old_sink_ = SetOutputSink(&CaptureOutput, nullptr);
     old_messages_ = SetMessageSink(&CaptureMessage);
     auto* z1 = static_cast<Complex*>(FindOrCreateVariable("Z1", 3));
@@ -305,6 +312,20 @@ TEST_F(Expr, CompileErrorsByNumber) {
       {"|Z1||", 119},  {"||1,|2||", 116}, {"1||", 121},
   };
   for (const auto& c : cases) EXPECT_EQ(CompileError(c.text), c.error) << c.text;
+  // The texts come from the message file.
+  const struct {
+    const char* text;
+    const char* message;
+  } texts[] = {
+      {"2 3", "An operator is missing"}, {"2+*3", "An operand is missing"}, {".FOO.", "Unknown operator between dots"},
+      {"(1", "Missing )"}, {"NOSUCH+1", "NOSUCH is not defined"}, {".NOT.\"a\"", "Type not allowed here"},
+  };
+  for (const auto& t : texts) {
+    g_message_texts.clear();
+    CompileError(t.text);
+    ASSERT_FALSE(g_message_texts.empty()) << t.text;
+    EXPECT_EQ(g_message_texts[0], t.message) << t.text;
+  }
 }
 
 TEST_F(Expr, TypeMismatchesPrintTheirExplanation) {
