@@ -344,7 +344,7 @@ int RunExpression(int64_t* block) {
       case 0:
         result = g_top > saved_top ? Top().type : 0;
         goto done;
-      case 1: case 15: case 20: case 23: case 251: case 438: case 446: case 457:
+      case 1: case 15: case 20: case 23: case 438: case 446: case 457:
         break;
       case 2:
         g_top = saved_top;

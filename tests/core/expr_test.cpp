@@ -430,6 +430,8 @@ TEST_F(Expr, EveryFunctionNameCompilesToItsCode) {
   }
   // A function whose handler is not built raises error 622 when run.
   EXPECT_EQ(RunError("SIN(1.0)"), 622);
+  // %CXEIGDECOMP would leave its argument under the type of a decomposition: refused until built.
+  EXPECT_EQ(RunError("%CXEIGDECOMP(SC)"), 622);
 }
 
 TEST_F(Expr, LimitsGiveNumberedErrors) {
