@@ -402,9 +402,12 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
   if (c == 0 || c == '\n' || c == ';') return T_END;
   if ((c == ' ' && BlankEnds()) || (c == '\t' && TabEnds())) return T_END;
 
-  if (unit_word_depth_ > 0 && c != '"' && c != '\'' && c != '&') {
+  // A unit or keyword word is text up to its context's stop characters; a stop
+  // character itself is an ordinary token (the ')' or ',' that ends an option).
+  const char* word_stops = context_ == kCtxOption ? " \t,)" : " \t;";
+  if (unit_word_depth_ > 0 && c != '"' && c != '\'' && c != '&' && !std::strchr(word_stops, c)) {
     ExprUngetChar(c);
-    v.text = ScanString(0, context_ == kCtxOption ? " \t,)" : " \t;");
+    v.text = ScanString(0, word_stops);
     src.clear();
     return T_STRING;
   }

@@ -11,6 +11,7 @@
 #include "core/inputstack.h"
 #include "core/iounits.h"
 #include "core/mem.h"
+#include "core/symbols.h"
 
 namespace {
 OptionBlock g_top_block;
@@ -204,6 +205,9 @@ void ParseOptions(OptionList* list, int mode) {
       }
       char word_read[17] = {};
       PeekWordPrefix(16, word_read);
+      // A word that is neither a keyword nor a defined name cannot start a value.
+      if (is_choice && std::isalpha(static_cast<unsigned char>(word_read[0])) && !SymLookup(word_read, nullptr, kLookupAll))
+        RaiseSyntaxError(207, word_read, name);
       if (!CompileExpression(template_word, kCtxOption)) {
         if (!is_switch && !is_choice) return;
         RaiseSyntaxError(207, word_read, name);
