@@ -596,7 +596,11 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
   out.push_back(reinterpret_cast<int64_t>(rec));
   const size_t count_pos = out.size();
   out.push_back(0);
-  std::vector<OptionRecordView> records = OptionRecords(rec->code.data());
+  // A procedure that calls itself is read from its open compile level.
+  const bool own = rec == CurrentCompiledProcedure() && !rec->defined;
+  int64_t* code = own ? IntArrayData(CurrentCompileCode()) : rec->code.data();
+  const int64_t* local = own ? IntArrayData(CurrentLocalArea()) : rec->code.data() + rec->local_start;
+  std::vector<OptionRecordView> records = OptionRecords(code);
   std::vector<bool> given(records.size(), false);
   int ch = InputPeekChar();
   if (!IsSeparator(ch)) {
@@ -691,7 +695,6 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
   const size_t nargs_pos = out.size();
   out.push_back(0);
   const size_t first = rec->is_function ? 1 : 0;
-  const int64_t* local = rec->code.data() + rec->local_start;
   for (size_t formal = first; formal < rec->params.size();) {
     ch = InputSkipBlanks();
     if (ch == '\n' || ch == kEndOfInput) break;
@@ -793,9 +796,10 @@ void CallUserFunction(const void* function) {
     const int kind = (type_word >> 12) & 0x7;
     if (kind == 0 && type != 0 && (type & 0xFFF) != (type_word & 0xFFF) && EvalTypesConvertible(type & 0xFFF, type_word & 0xFFF)) {
       EvalConvertCell(type_word & 0xFFF, offset);
-      type = EvalCellAt(offset).type;
+      EvalCellAt(offset).type = type_word & 0xFFF;
+      type = type_word & 0xFFF;
     }
-    BindValue(act.frame, s, type_word, (type & 0x2000) && kind == 0 ? 0 : type, EvalCellAt(offset));
+    BindValue(act.frame, s, type_word, type, EvalCellAt(offset));
   }
   const ProcSlotInfo& value = rec->params[0];
   const double missing = MissingValue;
