@@ -927,7 +927,8 @@ void HaltInstruction() {
       for (int k = 15; k >= 0 && (text[k] == ' ' || text[k] == 0); --k) text[k] = 0;
       label = text;
     } else if ((Slot(1).type & 0xFFF) == kTypeString) {
-      label = HostStringText(Slot(1).value.p);
+      // A word parameter: the text itself.
+      label = static_cast<const char*>(Slot(1).value.p);
     }
     if (label) OutputPrintf(". Halt at %s", label);
   }
