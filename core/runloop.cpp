@@ -244,10 +244,14 @@ void RunCompiledCode(bool nested) {
   const int temp_level = MemCurrentLevel();
   CurrentCodeBlock& cc = CurrentCode();
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
-    MemPopTempTo(temp_level);
-    PumpMessagesPeriodically(0);
     int64_t* ip = cc.position;
     const int64_t w = *ip++;
+    // Jumps and loop steps allocate nothing and run no user code: the release
+    // and the poll wait for the next statement.
+    if (w != 2 && w != 7) {
+      MemPopTempTo(temp_level);
+      PumpMessagesPeriodically(0);
+    }
     if (w >= 16 && w < 229) {
       RunInstructionWord(w, ip);
       continue;
