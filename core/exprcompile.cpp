@@ -946,6 +946,8 @@ void Compiler::ReduceCall(ParseEntry& e) {
   const int start = nargs > 0 ? Cell(nargs - 1).start : static_cast<int>(code_.size());
   int result_type = et::kReal;
   if (e.token == T_USERFN) {
+    const int arity = HostUserFunctionArity(e.sym.data);
+    if (arity >= 0 && nargs != arity) RaiseSyntaxError(1039, e.text, arity);
     Emit(24);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
     result_type = e.type & 0xFFF;

@@ -127,3 +127,9 @@ const char* HostFormulaName(const void*) { return ""; }
 
 int64_t* HostLocalFrame() { return g_frame; }
 void HostSetLocalFrame(int64_t* frame) { g_frame = frame; }
+
+namespace {
+UserFunctionArityFn g_arity = nullptr;
+}
+void SetUserFunctionArityHook(UserFunctionArityFn fn) { g_arity = fn; }
+int HostUserFunctionArity(const void* function) { return g_arity && function ? g_arity(function) : -1; }

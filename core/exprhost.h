@@ -80,3 +80,9 @@ const char* HostFormulaName(const void* frml);
 // The local frame of the procedure or function whose code runs (word k+1 value, k+2 type).
 int64_t* HostLocalFrame();
 void HostSetLocalFrame(int64_t* frame);
+
+// Number of arguments a user FUNCTION takes (-1 when unknown); the program
+// compiler installs the answer.
+using UserFunctionArityFn = int (*)(const void* function);
+void SetUserFunctionArityHook(UserFunctionArityFn fn);
+int HostUserFunctionArity(const void* function);

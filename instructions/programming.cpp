@@ -1,6 +1,8 @@
 #include "instructions/programming.h"
 
+#include <cctype>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "core/arrays.h"
@@ -17,6 +19,8 @@
 #include "core/options.h"
 #include "core/output.h"
 #include "core/params.h"
+#include "core/progcompile.h"
+#include "core/dynarray.h"
 #include "core/symbols.h"
 #include "core/typecodes.h"
 #include "instructions/displayline.h"
@@ -37,30 +41,109 @@ void RequireNotCompiling() {
 }
 
 int RunCompiled() { return RunExpression(CurrentExpressionCode().data()); }
+bool Running() { return GetInterpreterMode() == kModeRunning; }
+void AppendWord(int64_t w) { IntArrayAppend(CurrentCompileCode(), w); }
+int64_t NextWord() { return *CurrentCode().position++; }
 
 bool StatementEnded(int ch) { return ch == '\n' || ch == kEndOfInput; }
 
 // ---- COMPUTE ---------------------------------------------------------------
 void ComputeInstruction() {
-  RequireNotCompiling();
-  if (!CompileExpression(kTypeAny, kCtxLast)) return;
+  if (!CompileExpression(kTypeAny, kCtxLast)) {
+    if (Compiling()) DropInstructionWords(true);
+    return;
+  }
+  if (Compiling()) {
+    // The run loop runs it as an expression statement.
+    DropInstructionWords(false);
+    AppendWord(1);
+    AppendExpressionToCode();
+    return;
+  }
   RunCompiled();
 }
 
 // ---- DECLARE / LOCAL / TYPE --------------------------------------------------
 void DimensionItem();
 
+void UpperCase(char* name) {
+  for (char* c = name; *c; ++c) *c = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+}
+
+bool IsSeriesOrEquation(TypeCode type) {
+  return (type & 0xFFF) == kTypeEquation || TypeAggregate(type & 0xFFF) == kAggSeries;
+}
+
+// TYPE: a formal parameter of the procedure being compiled gets its type and passing.
+void TypeParameter(TypeCode type, const char* name, bool marked) {
+  ProcRecord* rec = CurrentCompiledProcedure();
+  SymbolEntry e{};
+  if (!rec || !SymLookup(name, &e, kLookupLocal) ||
+      !(e.kind == kSymParamByValue || (e.kind == kSymLocalByAddress && rec->is_function)))
+    RaiseSyntaxError(1019, std::string(name));
+  const int32_t slot = SymDataNumber(e);
+  ProcSlotInfo* info = nullptr;
+  for (size_t k = 0; k < rec->params.size(); ++k)
+    if (rec->params[k].pos == slot) {
+      info = &rec->params[k];
+      if (rec->is_function && k == 0) marked = true;
+    }
+  if (!info) RaiseSyntaxError(1019, std::string(name));
+  if (InputPeekChar() == '(') RaiseSyntaxError(1014);
+  uint16_t word = type;
+  if (marked) word = static_cast<uint16_t>(type | (IsSeriesOrEquation(type) ? 0x1000 : 0x3000));
+  IntArrayAt(CurrentLocalArea(), slot) = word;
+  info->type = type;
+  info->by_address = marked && !(rec->is_function && info == &rec->params[0]);
+  SymDefine(name, marked ? kSymLocalByAddress : kSymParamByValue, type, SymDataFromNumber(slot), kDefineLocal);
+  if (rec->is_function && info == &rec->params[0])
+    SymDefine(name, kSymUserFunction, type, rec, kDefineGlobal);
+}
+
 void DeclareInstruction() {
-  if (CurrentInstructionCode != 101) RaiseSyntaxError(1003);
-  RequireNotCompiling();
+  const int32_t code = CurrentInstructionCode;
+  if (code != 101 && !Compiling()) RaiseSyntaxError(1003);
+  if (Compiling()) {
+    DropInstructionWords(true);
+    if (code != 101 && !CompilingProcedure()) RaiseSyntaxError(1003);
+  }
   CommandReaderTypeSource source;
   const TypeCode type = ParseTypeNameOrNone(source);
   for (;;) {
     int ch = InputSkipBlanks();
     if (StatementEnded(ch)) return;
-    if (ch == '*') InputGetChar();
+    bool marked = false;
+    if (ch == '*') {
+      InputGetChar();
+      marked = true;
+    }
     char name[17] = {};
     if (!ReadSymbolName(name)) RaiseSyntaxError(103);
+    UpperCase(name);
+    if (code == 103) {
+      TypeParameter(type, name, marked);
+      continue;
+    }
+    if (code == 102) {
+      SymbolEntry local{};
+      if (SymLookup(name, &local, kLookupLocal)) {
+        if (!SymIsVariableKind(local.kind) || local.type != type) RaiseSymbolTypeClash(local.kind, local.type, name);
+      } else {
+        const int32_t words = (VarStorageSize(type) + 7) / 8;
+        const int32_t pos = ReserveLocalWords(words < 1 ? 1 : words);
+        CurrentCompiledProcedure()->locals.push_back(ProcLocalInfo{pos, type, name});
+        SymDefine(name, kSymLocalVariable, type, SymDataFromNumber(pos), kDefineLocal);
+      }
+      ch = InputPeekChar();
+      if (ch == '(') {
+        InputUnreadString(name);
+        DimensionItem();
+        continue;
+      }
+      if (!(ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ';' || ch == kEndOfInput))
+        RaiseSyntaxError(119);
+      continue;
+    }
     SymbolEntry existing{};
     if (SymLookup(name, &existing, kLookupGlobal)) {
       if (!SymIsVariableKind(existing.kind) || existing.type != type)
@@ -84,44 +167,91 @@ void DeclareInstruction() {
 // ---- DIMENSION ---------------------------------------------------------------
 bool IsArrayType(int type) { return (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray) != 0; }
 
-int32_t RunIntegerExpression() {
-  if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(119);
-  RunCompiled();
-  return EvalResultCell()->i;
+// Compiled DIM item: [15][array block][rows block][0 | 1 columns block].
+int32_t IntegerFromBlock(int64_t* block) {
+  const int type = RunExpression(block);
+  const EvalCell* c = EvalResultCell();
+  return (type & 0xFFF) == kTypeReal ? static_cast<int32_t>(c->d) : c->i;
+}
+
+void ApplyDimension(const EvalCell& target, int type, int32_t rows, int32_t columns) {
+  const TypeCode plain = static_cast<TypeCode>(type & 0xFFF);
+  if (TypeAggregate(plain) == kAggSeries) {
+    ReportWarning(611);
+    return;
+  }
+  if (!IsArrayType(plain) || !target.p) {
+    ReportWarning(618);
+    return;
+  }
+  auto* array = static_cast<ArrayDescriptor*>(target.p);
+  const bool two = (AggregateAttributes(TypeAggregate(plain)) & kAggTwoSubscripts) != 0;
+  DimensionArray(array, rows, two ? columns : 1, nullptr);
+}
+
+void RunDimensionPieces(int64_t*& p) {
+  int64_t* array_block = p;
+  p += p[0];
+  int64_t* rows_block = p;
+  p += p[0];
+  int64_t* cols_block = nullptr;
+  if (*p++ != 0) {
+    cols_block = p;
+    p += p[0];
+  }
+  const int32_t rows = IntegerFromBlock(rows_block);
+  const int32_t columns = cols_block ? IntegerFromBlock(cols_block) : 1;
+  const int type = RunExpression(array_block);
+  ApplyDimension(*EvalResultCell(), type, rows, columns);
+}
+
+void RunDimensionOpcode() {
+  int64_t* p = CurrentCode().position;
+  RunDimensionPieces(p);
+  CurrentCode().position = p;
 }
 
 // name(rows) or name(rows,cols): the dimensions are INTEGER expressions.
 void DimensionItem() {
   char name[17] = {};
   if (!ReadSymbolName(name)) RaiseSyntaxError(103);
-  if (InputGetChar() != '(') RaiseSyntaxError(124);
-  const int32_t rows = RunIntegerExpression();
-  int32_t columns = 1;
+  if (InputPeekChar() != '(') RaiseSyntaxError(124);
+  SymbolEntry entry{};
+  if (!SymLookup(name, &entry, kLookupAll)) RaiseSyntaxError(111, std::string(name));
+  std::vector<int64_t> pieces;
+  InputGetChar();
+  {
+    // The array itself: its name alone as an expression.
+    InputUnreadString((std::string(name) + " ").c_str());
+    if (!CompileExpression(kTypeAny, kCtxParameter)) RaiseSyntaxError(103);
+    const auto& code = CurrentExpressionCode();
+    pieces.insert(pieces.end(), code.begin(), code.end());
+  }
+  if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(119);
+  pieces.insert(pieces.end(), CurrentExpressionCode().begin(), CurrentExpressionCode().end());
   int ch = InputSkipBlanks();
   if (ch == ',') {
     InputGetChar();
-    columns = RunIntegerExpression();
+    if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(119);
+    pieces.push_back(1);
+    pieces.insert(pieces.end(), CurrentExpressionCode().begin(), CurrentExpressionCode().end());
     ch = InputSkipBlanks();
+  } else {
+    pieces.push_back(0);
   }
   if (ch != ')') RaiseSyntaxError(120, ")");
   InputGetChar();
-  SymbolEntry entry{};
-  if (!SymLookup(name, &entry, kLookupAll)) RaiseSyntaxError(111, name);
-  if (TypeAggregate(entry.type) == kAggSeries) {
-    ReportWarning(611);
+  if (Compiling()) {
+    AppendWord(15);
+    IntArrayAppendFrom(CurrentCompileCode(), static_cast<int32_t>(pieces.size()), pieces.data());
     return;
   }
-  if (!IsArrayType(entry.type) || !entry.data) {
-    ReportWarning(618);
-    return;
-  }
-  auto* array = static_cast<ArrayDescriptor*>(entry.data);
-  const bool two = (AggregateAttributes(TypeAggregate(entry.type)) & kAggTwoSubscripts) != 0;
-  DimensionArray(array, rows, two ? columns : 1, nullptr);
+  int64_t* p = pieces.data();
+  RunDimensionPieces(p);
 }
 
 void DimensionInstruction() {
-  RequireNotCompiling();
+  if (Compiling()) DropInstructionWords(true);
   for (;;) {
     const int ch = InputSkipBlanks();
     if (StatementEnded(ch)) return;
@@ -245,8 +375,27 @@ void SetPicture(const std::string& picture) {
   DisplayLine().picture_decimals = decimals;
 }
 
-void DisplayInstruction() {
-  RequireNotCompiling();
+// Items run as read (immediate), recorded (compiling) or replayed (running):
+// '@' [repeat][relative][alignment][code]; picture [2][width][decimals];
+// '&' [3][code]; value [4][code]; end [5].
+void RunPositionItem(bool repeat, bool relative, uint8_t align, int64_t* block) {
+  const int type = RunExpression(block);
+  const EvalCell* c = EvalResultCell();
+  const int32_t value = (type & 0xFFF) == kTypeReal ? static_cast<int32_t>(c->d) : c->i;
+  DisplaySetPosition(repeat, relative, align, value);
+}
+
+void RunValueItem(int64_t* block) {
+  const int type = RunExpression(block);
+  DisplayScalar(*EvalResultCell(), type);
+}
+
+void RunPictureStringItem(int64_t* block) {
+  RunExpression(block);
+  SetPicture(HostStringText(EvalResultCell()->p));
+}
+
+void StartDisplayLine() {
   DisplayLineState& line = DisplayLine();
   if (line.next_free > 1) {
     line.text[line.next_free - 1] = ' ';
@@ -257,6 +406,52 @@ void DisplayInstruction() {
                               ? static_cast<const char*>(OptionPointer(kDisUni))
                               : "OUTPUT";
   line.unit = OptionGiven(kDisSto) ? nullptr : OpenIOUnit(unit_name, kUnitWrite | kUnitCreate, 0);
+}
+
+void FinishDisplayLine() {
+  if (OptionGiven(kDisHol) && OptionInt(kDisHol)) return;
+  if (OptionGiven(kDisSto) && OptionPointer(kDisSto)) {
+    HostSetString(OptionPointer(kDisSto), DisplayLineText().c_str());
+  } else {
+    DisplayLineFlush(false);
+  }
+  DisplayLineReset(true);
+}
+
+void ReplayDisplay() {
+  StartDisplayLine();
+  int64_t*& p = CurrentCode().position;
+  for (;;) {
+    const int64_t kind = *p++;
+    if (kind == 5) break;
+    if (kind == 0 || kind == 1) {
+      const bool relative = p[0] != 0;
+      const auto align = static_cast<uint8_t>(p[1]);
+      p += 2;
+      int64_t* block = p;
+      p += block[kCodeLength];
+      RunPositionItem(kind == 1, relative, align, block);
+    } else if (kind == 2) {
+      DisplayLine().picture_width = static_cast<int32_t>(p[0]);
+      DisplayLine().picture_decimals = static_cast<int32_t>(p[1]);
+      p += 2;
+    } else if (kind == 3 || kind == 4) {
+      int64_t* block = p;
+      p += block[kCodeLength];
+      if (kind == 3) RunPictureStringItem(block);
+      else RunValueItem(block);
+    }
+  }
+  FinishDisplayLine();
+}
+
+void DisplayInstruction() {
+  if (Running()) {
+    ReplayDisplay();
+    return;
+  }
+  const bool compiling = Compiling();
+  if (!compiling) StartDisplayLine();
   for (;;) {
     int ch = InputSkipBlanks();
     if (StatementEnded(ch)) break;
@@ -279,8 +474,14 @@ void DisplayInstruction() {
       const int first = InputPeekChar();
       const bool relative = repeat || first == '+' || first == '-';
       if (!CompileExpression(kTypeInteger, kCtxParameter)) RaiseSyntaxError(103);
-      RunCompiled();
-      DisplaySetPosition(repeat, relative, align, EvalResultCell()->i);
+      if (compiling) {
+        AppendWord(repeat ? 1 : 0);
+        AppendWord(relative ? 1 : 0);
+        AppendWord(align);
+        AppendExpressionToCode();
+      } else {
+        RunPositionItem(repeat, relative, align, CurrentExpressionCode().data());
+      }
       continue;
     }
     if (ch == '#' || ch == '*') {
@@ -293,28 +494,47 @@ void DisplayInstruction() {
         }
         picture += static_cast<char>(c);
       }
-      SetPicture(picture);
+      if (compiling) {
+        std::string text = picture;
+        int width = 0;
+        int decimals = 0;
+        if (!PictureToFormat(text, &width, &decimals)) RaiseError(1204, picture);
+        AppendWord(2);
+        AppendWord(width);
+        AppendWord(decimals);
+      } else {
+        SetPicture(picture);
+      }
       continue;
     }
     if (ch == '&') {
       InputGetChar();
       if (!CompileExpression(kTypeString, kCtxParameter)) RaiseSyntaxError(103);
-      RunCompiled();
-      SetPicture(HostStringText(EvalResultCell()->p));
+      if (compiling) {
+        AppendWord(3);
+        AppendExpressionToCode();
+      } else {
+        RunPictureStringItem(CurrentExpressionCode().data());
+      }
       continue;
     }
     if (!CompileExpression(kTypeAny, kCtxParameter)) break;
-    const int type = RunCompiled();
-    DisplayScalar(*EvalResultCell(), type);
+    if (compiling) {
+      AppendWord(4);
+      AppendExpressionToCode();
+    } else {
+      RunValueItem(CurrentExpressionCode().data());
+    }
   }
-  if (OptionGiven(kDisHol) && OptionInt(kDisHol)) return;
-  if (OptionGiven(kDisSto) && OptionPointer(kDisSto)) {
-    HostSetString(OptionPointer(kDisSto), DisplayLineText().c_str());
-  } else {
-    DisplayLineFlush(false);
+  if (compiling) {
+    AppendWord(5);
+    return;
   }
-  DisplayLineReset(true);
+  FinishDisplayLine();
 }
+
+// ---- EXECUTE, END, HALT ----------------------------------------------------------
+constexpr ParamTemplateWord kHaltTemplate[] = {TemplateWord(kParamWord, kTypeString), 0};
 
 // ---- ENV ---------------------------------------------------------------------
 void EnvInstruction() {
@@ -332,6 +552,11 @@ void RegisterProgrammingInstructions() {
   RegisterInstruction(107, kFreeTemplate, nullptr, ComputeInstruction);
   RegisterInstruction(108, kFreeTemplate, &g_display_options, DisplayInstruction);
   RegisterInstruction(214, kFreeTemplate, nullptr, EnvInstruction);
+  RegisterInstruction(118, kFreeTemplate, nullptr, ExecuteInstruction);
+  RegisterInstruction(119, nullptr, nullptr, EndInstruction);
+  RegisterInstruction(120, kHaltTemplate, nullptr, HaltInstruction);
+  g_run_dimension = RunDimensionOpcode;
+  InstallProgramCompiler();
 }
 
 void RegisterAllInstructions() { RegisterProgrammingInstructions(); }

@@ -1,0 +1,313 @@
+#include "core/lagcards.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/exprhost.h"
+#include "core/inputstack.h"
+#include "core/mem.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+
+namespace {
+enum Pending { kNothing, kItem, kTo };
+enum Group { kOutside, kAfterSeries, kInside };
+
+std::vector<SeriesLagPair> g_collector;
+std::vector<int32_t> g_regressor_codes;
+}  // namespace
+
+int32_t CountLagListPairs(const int32_t* codes, int32_t n) {
+  int32_t count = 0;
+  Pending pending = kNothing;
+  Group group = kOutside;
+  int32_t previous = 0;
+  int32_t group_series_count = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t c = codes[k];
+    if (c == kLagOpen) {
+      if (pending == kTo) RaiseError(508);
+      if (group != kAfterSeries) RaiseError(128, "{");
+      group = kInside;
+      group_series_count = 1;
+      pending = kNothing;
+      continue;
+    }
+    if (c == kLagClose) {
+      if (pending == kTo) RaiseError(508);
+      if (group != kInside) RaiseError(128, "}");
+      // The series stands only for its lags.
+      count -= group_series_count;
+      group = kOutside;
+      pending = kNothing;
+      continue;
+    }
+    if (c == kLagTo) {
+      if (pending != kItem) RaiseError(508);
+      pending = kTo;
+      continue;
+    }
+    if (pending == kTo) {
+      if (previous == 1 && c == 0) {
+        --count;  // 1 TO 0 is empty and takes the previous item back
+      } else {
+        count += std::abs(c - previous);
+      }
+      if (group != kInside) {
+        for (int32_t s = (previous < c ? previous : c); s <= (previous < c ? c : previous); ++s) SeriesByNumber(s);
+        group = kAfterSeries;
+      }
+      pending = kNothing;
+      previous = c;
+      continue;
+    }
+    ++count;
+    if (group != kInside) {
+      SeriesByNumber(c);
+      group = kAfterSeries;
+    }
+    pending = kItem;
+    previous = c;
+  }
+  if (pending == kTo) RaiseError(508);
+  if (group == kInside) RaiseError(129);
+  return count;
+}
+
+void ExpandLagList(SeriesLagPair* out, const int32_t* codes, int32_t n) {
+  int32_t m = 0;
+  bool inside = false;
+  int32_t series = 0;
+  bool to = false;
+  int32_t previous = 0;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t c = codes[k];
+    if (c == kLagOpen) {
+      --m;  // the series' own pair
+      inside = true;
+      to = false;
+      continue;
+    }
+    if (c == kLagClose) {
+      inside = false;
+      to = false;
+      continue;
+    }
+    if (c == kLagTo) {
+      to = true;
+      continue;
+    }
+    if (to) {
+      to = false;
+      --m;  // the previous item comes again as the start of the range
+      if (!(previous == 1 && c == 0)) {
+        const int32_t lo = previous < c ? previous : c;
+        const int32_t hi = previous < c ? c : previous;
+        for (int32_t v = lo; v <= hi; ++v) out[m++] = inside ? SeriesLagPair{series, v} : SeriesLagPair{v, 0};
+      }
+      if (!inside) series = c;
+      previous = c;
+      continue;
+    }
+    if (inside) {
+      out[m++] = SeriesLagPair{series, c};
+    } else {
+      series = c;
+      out[m++] = SeriesLagPair{c, 0};
+    }
+    previous = c;
+  }
+}
+
+int32_t FindSeriesLagPair(const SeriesLagPair* pairs, int32_t count, int32_t series, int32_t lag) {
+  for (int32_t k = 0; k < count; ++k)
+    if (pairs[k].series == series && pairs[k].lag == lag) return k;
+  return -1;
+}
+
+SeriesLagPair* MakeLagZeroPairs(const int32_t* series, int32_t count) {
+  auto* pairs = static_cast<SeriesLagPair*>(MemAllocTemp(count > 0 ? count : 1, sizeof(SeriesLagPair)));
+  for (int32_t k = 0; k < count; ++k) pairs[k] = SeriesLagPair{series[k], 0};
+  return pairs;
+}
+
+int32_t GetPackedRowForPair(const double* packed, const SeriesLagPair* pairs, int32_t count, double* out,
+                            int32_t index_count, std::vector<int32_t>* index_list, bool append_own, int32_t series,
+                            int32_t lag) {
+  const int32_t k = FindSeriesLagPair(pairs, count, series, lag);
+  if (k < 0) return k;
+  if (append_own && index_list) index_list->push_back(k);
+  const int32_t n = index_list ? static_cast<int32_t>(index_list->size()) : index_count;
+  for (int32_t t = 0; t < n; ++t) {
+    const int32_t i = (*index_list)[static_cast<size_t>(t)];
+    const int64_t a = i >= k ? i : k;
+    const int64_t b = i >= k ? k : i;
+    out[t] = packed[a * (a + 1) / 2 + b];
+  }
+  return 0;
+}
+
+void ResetPairCollector() {
+  g_collector.clear();
+  g_collector.reserve(25);
+}
+
+void AddUniquePair(int32_t series, int32_t lag) {
+  if (FindSeriesLagPair(g_collector.data(), static_cast<int32_t>(g_collector.size()), series, lag) >= 0) return;
+  g_collector.push_back(SeriesLagPair{series, lag});
+}
+
+void AddUniquePairs(const SeriesLagPair* pairs, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) AddUniquePair(pairs[k].series, pairs[k].lag);
+}
+
+const SeriesLagPair* GetCollectedPairs(int32_t* count) {
+  *count = static_cast<int32_t>(g_collector.size());
+  return g_collector.data();
+}
+
+// ---- cards -------------------------------------------------------------------------
+int64_t* FindCard(bool allow_cards) {
+  int64_t** position =
+      FindEnclosingCodeLevel(allow_cards ? [](int64_t w) { return w == -3 || w == -4; } : [](int64_t w) { return w == -3; });
+  if (!position) return nullptr;
+  int64_t* card = *position;
+  *position = card + card[1];
+  CurrentCode().position = *position;
+  return card;
+}
+
+namespace {
+struct ValueList {
+  int type = kTypeInteger;
+  std::vector<char> bytes;
+  int32_t size() const {
+    const int elem = type == kTypeInteger ? 4 : type == kTypeReal ? 8 : 16;
+    return static_cast<int32_t>(bytes.size() / static_cast<size_t>(elem));
+  }
+  void Zero() {
+    const int elem = type == kTypeInteger ? 4 : type == kTypeReal ? 8 : 16;
+    bytes.resize(bytes.size() + static_cast<size_t>(elem), 0);
+  }
+  void Add(const EvalCell& c, int from) {
+    const int plain = from & 0xFFF;
+    if (type == kTypeInteger) {
+      int32_t v = plain == kTypeReal ? static_cast<int32_t>(c.d) : c.i;
+      if (plain == kTypeSeriesReal()) v = HostSeriesNumber(c.p);
+      const char* p = reinterpret_cast<const char*>(&v);
+      bytes.insert(bytes.end(), p, p + 4);
+    } else if (type == kTypeReal) {
+      double d = plain == kTypeInteger ? static_cast<double>(c.i) : c.d;
+      const char* p = reinterpret_cast<const char*>(&d);
+      bytes.insert(bytes.end(), p, p + 8);
+    } else {
+      const char* p = reinterpret_cast<const char*>(&c.c);
+      bytes.insert(bytes.end(), p, p + 16);
+    }
+  }
+  static int kTypeSeriesReal() { return TypeCompose(kTypeReal, kAggSeries); }
+};
+
+void AddResult(ValueList& list, int result, bool spread) {
+  if (result == -1 && spread) {
+    ElementIterator* it = CurrentElementIterator();
+    for (;;) {
+      const int t = ElementIteratorNext(it);
+      if (t <= 0) break;
+      list.Add(*EvalResultCell(), t);
+    }
+    return;
+  }
+  if (result == 0) {
+    if (list.type != kTypeInteger) RaiseError(705);
+    list.Zero();
+    return;
+  }
+  list.Add(*EvalResultCell(), result);
+}
+
+// TO and CONSTANT are markers of series lists, not values: their codes.
+bool MarkerWord(int32_t* code) {
+  char word[10] = {};
+  PeekWordPrefix(9, word);
+  std::string w(word);
+  for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (w == "TO") *code = kLagTo;
+  else if (w == "CONSTANT") *code = 0;
+  else return false;
+  SkipIdentifierChars();
+  return true;
+}
+}  // namespace
+
+void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
+  ValueList list;
+  list.type = type_word & 0xFFF;
+  const bool spread = (type_word & 0x8000) != 0;
+  auto full = [&] { return count > 0 && list.size() >= count; };
+  if (int64_t* card = FindCard(false)) {
+    const int64_t items = card[2];
+    int64_t* p = card + 3;
+    for (int64_t k = 0; k < items && !full(); ++k) {
+      if (p[0] == 0) {
+        ++p;
+        if (list.type != kTypeInteger) RaiseError(704);
+        list.Zero();
+        continue;
+      }
+      int64_t* block = p;
+      p += block[0];
+      AddResult(list, RunExpression(block), spread);
+    }
+  } else {
+    const int ch = SkipToNextStatement();
+    if (ch != '#') RaiseSyntaxError(701);
+    InputGetChar();
+    for (;;) {
+      const int c = InputSkipBlanks();
+      if (c == '\n' || c == kEndOfInput || full()) break;
+      if (c == '*') {
+        InputGetChar();
+        if (list.type != kTypeInteger) RaiseSyntaxError(705);
+        list.Zero();
+        continue;
+      }
+      int32_t marker = 0;
+      if (list.type == kTypeInteger && MarkerWord(&marker)) {
+        EvalCell cell;
+        cell.i = marker;
+        list.Add(cell, kTypeInteger);
+        continue;
+      }
+      if (!CompileExpression(type_word, kCtxParameter)) break;
+      AddResult(list, RunExpression(CurrentExpressionCode().data()), spread);
+    }
+    SkipRestOfStatement();
+  }
+  RestoreCodeLevels();
+  const int32_t n = list.size();
+  *n_out = n;
+  if (!allow_fewer && count > 0) {
+    if (n < count) RaiseError(703, count, n);
+  }
+  void* out = MemAllocTemp(1, static_cast<int64_t>(list.bytes.size() ? list.bytes.size() : 1));
+  if (!list.bytes.empty()) std::memcpy(out, list.bytes.data(), list.bytes.size());
+  return out;
+}
+
+int32_t ReadRegressorList(int32_t count) {
+  int32_t n = 0;
+  const auto* codes = static_cast<const int32_t*>(ReadSupplementaryList(0x8001, count, &n, true));
+  g_regressor_codes.assign(codes, codes + n);
+  return CountLagListPairs(g_regressor_codes.data(), n);
+}
+
+void GetRegressorPairs(SeriesLagPair* out) {
+  ExpandLagList(out, g_regressor_codes.data(), static_cast<int32_t>(g_regressor_codes.size()));
+}

@@ -1,0 +1,47 @@
+// Supplementary cards (the '#' line after an instruction, compiled in-line in
+// program code) and regressor lag lists: series{lag list} with the range word TO.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+struct SeriesLagPair {
+  int32_t series;  // series number
+  int32_t lag;
+};
+
+// Codes of a regressor list.
+constexpr int32_t kLagOpen = -32763;
+constexpr int32_t kLagClose = -32764;
+constexpr int32_t kLagTo = -32766;
+
+// Pairs a list of codes stands for; run-time errors 508, 128, 129 and those of
+// the series table for a series number outside braces.
+int32_t CountLagListPairs(const int32_t* codes, int32_t n);
+// Writes the pairs (CountLagListPairs of them) to out.
+void ExpandLagList(SeriesLagPair* out, const int32_t* codes, int32_t n);
+int32_t FindSeriesLagPair(const SeriesLagPair* pairs, int32_t count, int32_t series, int32_t lag);
+// Each series at lag 0, in temporary storage.
+SeriesLagPair* MakeLagZeroPairs(const int32_t* series, int32_t count);
+// Copies the elements (i, k) of a packed lower triangle for every listed index i,
+// k being the pair's position (appended to the index list when asked); 0, or the
+// negative result of FindSeriesLagPair when the pair is absent.
+int32_t GetPackedRowForPair(const double* packed, const SeriesLagPair* pairs, int32_t count, double* out,
+                            int32_t index_count, std::vector<int32_t>* index_list, bool append_own, int32_t series,
+                            int32_t lag);
+
+// The union of several lists, in the order of first addition.
+void ResetPairCollector();
+void AddUniquePair(int32_t series, int32_t lag);
+void AddUniquePairs(const SeriesLagPair* pairs, int32_t count);
+const SeriesLagPair* GetCollectedPairs(int32_t* count);
+
+// The compiled card that follows the instruction in the innermost code level
+// that has one (-3, and -4 when allowed); the level moves past it. Null if none.
+int64_t* FindCard(bool allow_cards);
+// Reads up to count values (0: all) of one type from the card; with the list bit
+// 0x8000 arrays contribute their elements. Temporary storage.
+void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
+// Reads a regressor list (INTEGER codes) and keeps its codes; returns its pair count.
+int32_t ReadRegressorList(int32_t count);
+// The pairs of the list last read by ReadRegressorList.
+void GetRegressorPairs(SeriesLagPair* out);

@@ -1,0 +1,991 @@
+#include "core/progcompile.h"
+
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "core/charinput.h"
+#include "core/dynarray.h"
+#include "core/envopts.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/exprhost.h"
+#include "core/inputstack.h"
+#include "core/instable.h"
+#include "core/iounits.h"
+#include "core/mem.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/symbols.h"
+#include "core/toplevel.h"
+#include "core/typecodes.h"
+
+namespace {
+constexpr int kMaxLevels = 4;
+constexpr int kMaxBranches = 50;
+constexpr int kMaxLabels = 20;
+constexpr int kMaxBlocks = 100;
+constexpr int kMaxChoices = 12;
+
+struct Block {
+  int32_t code;
+  bool loop;
+  bool explicit_;
+  bool body_pending;
+  int32_t first;
+  int32_t second;
+  int32_t pushed_at;
+  int32_t choices;  // MENU: choices so far
+};
+
+struct PendingBranch {
+  std::string name;
+  int32_t target;
+  int32_t depth;
+  bool resolved;
+};
+
+struct Label {
+  std::string name;
+  int32_t pos;
+  int32_t depth;
+};
+
+struct Level {
+  DynArray* code = nullptr;
+  DynArray* local = nullptr;
+  SymbolTable* table = nullptr;
+  int32_t param_end = 0;
+  int32_t entry = 6;
+  int32_t statements = 0;
+  std::vector<PendingBranch> branches;
+  std::vector<Label> labels;
+  std::vector<Block> blocks;
+  std::string name;
+  std::vector<int64_t> lines;
+  int32_t outer_code = 0;
+  int32_t open_line = 0;
+  int32_t statement_start = 0;
+  ProcRecord* proc = nullptr;
+  int32_t last_option = 0;  // position of the last OPTION record (0 none)
+  // Rollback of a failed statement.
+  int32_t saved_code = 0, saved_local = 0, saved_statements = 0;
+};
+
+std::vector<Level> g_levels;
+std::deque<std::unique_ptr<ProcRecord>> g_procs;
+std::string g_held_label;
+bool g_have_label = false;
+
+Level& Top() { return g_levels.back(); }
+DynArray* Code() { return Top().code; }
+int32_t Pos() { return IntArrayCount(Code()); }
+void Emit(int64_t w) { IntArrayAppend(Code(), w); }
+int64_t& At(int32_t pos) { return IntArrayAt(Code(), pos); }
+int32_t Depth() { return static_cast<int32_t>(Top().blocks.size()); }
+
+int32_t CurrentLine() {
+  int64_t offset = 0;
+  int32_t line = 0;
+  GetInputPosition(&offset, &line);
+  return line;
+}
+
+void PushBlock(int32_t code, bool loop, bool explicit_, int32_t first, int32_t second) {
+  if (static_cast<int>(Top().blocks.size()) >= kMaxBlocks) RaiseSyntaxError(1035, kMaxBlocks);
+  Top().blocks.push_back(Block{code, loop, explicit_, true, first, second, Pos(), 0});
+}
+
+bool LineEnded() {
+  const int ch = InputSkipBlanks();
+  return ch == '\n' || ch == kEndOfInput;
+}
+
+void NeedText(const char* usage) {
+  if (LineEnded()) RaiseSyntaxError(303, usage);
+}
+
+std::string UpperName(const char* name) {
+  std::string s(name);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// Compiles one expression and appends its code block.
+void CompileInto(int template_word, int context, int error_if_none = 0) {
+  if (!CompileExpression(template_word, context)) {
+    if (error_if_none) RaiseSyntaxError(error_if_none);
+    RaiseSyntaxError(116);
+  }
+  AppendExpressionToCode();
+}
+
+// ---- labels and branches ----------------------------------------------------
+void DefineLabel(const std::string& name, int32_t pos) {
+  Level& L = Top();
+  for (const Label& l : L.labels)
+    if (l.name == name) RaiseError(1009, name);
+  if (static_cast<int>(L.labels.size()) >= kMaxLabels) RaiseSyntaxError(1036, kMaxLabels);
+  L.labels.push_back(Label{name, pos, Depth()});
+  for (PendingBranch& b : L.branches) {
+    if (b.resolved || b.name != name) continue;
+    if (b.depth < Depth()) RaiseError(1011, name);
+    At(b.target) = pos;
+    b.resolved = true;
+  }
+}
+
+void CompileBranch(const std::string& name) {
+  Level& L = Top();
+  for (const Label& l : L.labels) {
+    if (l.name != name) continue;
+    if (l.depth > Depth()) RaiseError(1011, name);
+    Emit(2);
+    Emit(l.pos);
+    return;
+  }
+  Emit(2);
+  const int32_t target = Pos();
+  Emit(0);
+  for (PendingBranch& b : L.branches) {
+    if (b.resolved) {
+      b = PendingBranch{name, target, Depth(), false};
+      return;
+    }
+  }
+  if (static_cast<int>(L.branches.size()) >= kMaxBranches) RaiseSyntaxError(1037, kMaxBranches);
+  L.branches.push_back(PendingBranch{name, target, Depth(), false});
+}
+
+void FinishLevel();
+
+void CloseBlock() {
+  Level& L = Top();
+  const Block b = L.blocks.back();
+  const int32_t new_depth = Depth() - 1;
+  for (PendingBranch& br : L.branches) {
+    if (br.resolved) continue;
+    if (b.loop && br.depth > new_depth && (br.name == "__NEXT" || br.name == "__BREAK")) {
+      At(br.target) = br.name == "__NEXT" ? b.first : b.second;
+      br.resolved = true;
+      continue;
+    }
+    if (br.depth > new_depth) br.depth = new_depth;
+  }
+  for (Label& l : L.labels)
+    if (l.depth > new_depth) l.depth = 1000;
+  L.blocks.pop_back();
+  if (L.blocks.empty()) FinishLevel();
+}
+
+void CloseImplicit(Block& b) {
+  switch (b.code) {
+    case 8:
+    case 9:
+      Emit(2);
+      Emit(b.first);
+      At(b.second) = Pos();
+      b.second = Pos();
+      break;
+    case 10:
+    case 11: {
+      int32_t link = b.second;
+      while (link) {
+        const int32_t next = static_cast<int32_t>(At(link));
+        At(link) = Pos();
+        link = next;
+      }
+      if (b.first) At(b.first) = Pos();
+      break;
+    }
+    case 12:
+      Emit(2);
+      Emit(b.second);
+      break;
+    default: break;
+  }
+  CloseBlock();
+}
+
+void UnwindBlocks(int32_t c) {
+  while (!g_levels.empty() && !Top().blocks.empty()) {
+    Block& b = Top().blocks.back();
+    if (b.code == 4 && c != 12 && c != 18) RaiseSyntaxError(1006);
+    if (b.explicit_) return;
+    if (b.body_pending) {
+      if (!(b.code == 12 && (c == 12 || c == 18))) {
+        b.body_pending = false;
+        return;
+      }
+    }
+    if (b.code == 10 && c == 11) return;
+    const size_t levels = g_levels.size();
+    CloseImplicit(b);
+    if (g_levels.size() != levels) return;
+  }
+}
+
+// ---- finishing a level ---------------------------------------------------------
+void StoreFinished(Level& L, ProcRecord* rec) {
+  rec->code.assign(IntArrayData(L.code), IntArrayData(L.code) + IntArrayCount(L.code));
+}
+
+void FinishLevel() {
+  Level& L = Top();
+  for (const PendingBranch& b : L.branches)
+    if (!b.resolved) RaiseSyntaxError(1008, b.name);
+  const bool procedure = L.outer_code == 1 || L.outer_code == 2;
+  if (!procedure) {
+    if (L.statements <= 1) L.entry = Pos();
+    Emit(5);
+  }
+  At(1) = L.entry;
+  At(2) = Pos();
+  const int32_t local_start = Pos();
+  IntArrayAppendArray(L.code, L.local);
+  const int32_t table_pos = Pos();
+  for (int64_t w : L.lines) Emit(w);
+  Emit(-1);
+  Emit(0);
+  At(4) = table_pos;
+  ProcRecord* rec = L.proc;
+  if (!rec) {
+    rec = new ProcRecord();  // freed when its input level is popped
+    rec->is_block = true;
+    rec->name = "loop/block";
+  }
+  rec->local_start = local_start;
+  rec->local_length = table_pos - local_start;
+  StoreFinished(L, rec);
+  rec->defined = true;
+  DynArrayFree(L.code);
+  DynArrayFree(L.local);
+  g_levels.pop_back();
+  if (g_levels.empty()) {
+    SetCurrentLocalTable(nullptr);
+    if (procedure) {
+      SetInterpreterMode(kModeTopLevel);
+    } else {
+      PushInputCode(rec, rec->code.data());
+      HostSetLocalFrame(rec->code.data() + rec->local_start);
+    }
+  } else {
+    SetCurrentLocalTable(Top().table);
+    SetInterpreterMode(kModeCompiling);
+  }
+}
+
+// ---- slots -------------------------------------------------------------------
+int32_t NewSlot(uint16_t declared) {
+  DynArray* local = Top().local;
+  const int32_t pos = IntArrayCount(local);
+  IntArrayAppend(local, declared);
+  IntArrayAppend(local, 0);
+  IntArrayAppend(local, 0);
+  IntArrayAppend(local, 0);
+  return pos;
+}
+
+bool IsSeriesOrEquation(uint16_t type) {
+  return (type & 0xFFF) == kTypeEquation || TypeAggregate(type & 0xFFF) == kAggSeries;
+}
+
+void GiveOwnStorage(ProcSlotInfo& slot) {
+  if (slot.by_address || IsSeriesOrEquation(slot.type)) return;
+  const int32_t words = (VarStorageSize(slot.type & 0xFFF) + 7) / 8;
+  slot.own_pos = ReserveLocalWords(words < 1 ? 1 : words);
+}
+
+// ---- statements --------------------------------------------------------------
+void ReadName(char* name, int error) {
+  InputSkipBlanks();
+  if (!ReadSymbolName(name)) RaiseSyntaxError(error);
+}
+
+void CompileProcedureHeader(bool function) {
+  Level& L = Top();
+  if (!L.blocks.empty()) RaiseSyntaxError(1017);
+  NeedText(function ? "FUNCTION funcname parameters" : "PROCEDURE procname parameters");
+  char name[17] = {};
+  ReadName(name, 112);
+  const std::string upper = UpperName(name);
+  ProcRecord* rec = NewProcRecord();
+  rec->name = upper;
+  rec->is_function = function;
+  L.proc = rec;
+  L.name = upper;
+  L.outer_code = function ? 1 + 1 : 1;
+  std::memset(IntArrayData(L.local) + 1, 0, 32);
+  std::strncpy(reinterpret_cast<char*>(IntArrayData(L.local) + 1), upper.c_str(), 16);
+  At(0) = 1;
+  SymDefine(upper.c_str(), function ? kSymUserFunction : kSymProcedure, function ? kTypeReal : 0, rec, kDefineGlobal);
+  if (function) {
+    const int32_t slot = NewSlot(0x2002);
+    SymDefine(upper.c_str(), kSymLocalByAddress, kTypeReal, SymDataFromNumber(slot), kDefineLocal);
+    rec->params.push_back(ProcSlotInfo{slot, -1, kTypeReal, false});
+    Emit(slot);
+  }
+  for (;;) {
+    int ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (ch == ',') {
+      InputGetChar();
+      continue;
+    }
+    char param[17] = {};
+    if (!ReadSymbolName(param)) RaiseSyntaxError(112);
+    const uint16_t type = function ? kTypeReal : kTypeInteger;
+    const int32_t slot = NewSlot(type);
+    SymDefine(UpperName(param).c_str(), kSymParamByValue, type, SymDataFromNumber(slot), kDefineLocal);
+    rec->params.push_back(ProcSlotInfo{slot, -1, type, false});
+    Emit(slot);
+  }
+  At(3) = static_cast<int64_t>(rec->params.size());
+  L.param_end = IntArrayCount(L.local);
+  PushBlock(function ? 2 : 1, false, true, 0, 0);
+  --L.statements;
+}
+
+void CompileDo() {
+  NeedText("DO index=startvalue,endvalue[,increment]");
+  Emit(6);
+  CompileInto(TemplateWord(kParamSetVariable, kTypeInteger), kCtxBeforeEqual, 103);
+  if (InputSkipBlanks() != '=') RaiseSyntaxError(105);
+  InputGetChar();
+  CompileInto(kTypeInteger, kCtxComma);
+  if (InputSkipBlanks() != ',') RaiseSyntaxError(120, ",");
+  InputGetChar();
+  CompileInto(kTypeInteger, kCtxComma);
+  if (InputSkipBlanks() == ',') {
+    InputGetChar();
+    Emit(1);
+    CompileInto(kTypeInteger, kCtxComma);
+  } else {
+    Emit(0);
+  }
+  const int32_t step = Pos();
+  Emit(7);
+  Emit(0);
+  Emit(0);
+  Emit(0);
+  Emit(0);
+  PushBlock(5, true, true, step, step + 4);
+}
+
+void CompileDoFor() {
+  NeedText("DOFOR index = list of values");
+  uint16_t type = kTypeInteger;
+  if (InputPeekChar() == '[') {
+    InputGetChar();
+    char word[64] = {};
+    size_t n = 0;
+    for (;;) {
+      const int ch = InputGetChar();
+      if (ch == ']') break;
+      if (ch == '\n' || ch == kEndOfInput) RaiseSyntaxError(110);
+      if (n + 1 < sizeof word) word[n++] = static_cast<char>(ch);
+    }
+    type = ParseTypeNameText(word);
+  }
+  char name[17] = {};
+  InputSkipBlanks();
+  if (!ReadSymbolName(name)) RaiseSyntaxError(103);
+  SymbolEntry e{};
+  if (SymLookup(name, &e, kLookupAll)) {
+    if (!SymIsVariableKind(e.kind)) RaiseSymbolTypeClash(e.kind, e.type, name);
+    type = e.type & 0xFFF;
+  }
+  const int32_t elem = DoForElementSize(type);
+  const int32_t storage = VarStorageSize(type);
+  Emit(8);
+  Emit(type);
+  Emit(elem);
+  const int32_t count_pos = Pos();
+  Emit(0);
+  InputUnreadString(name);
+  CompileInto(TemplateWord(kParamSetVariable, type), kCtxBeforeEqual, 103);
+  if (InputSkipBlanks() != '=') RaiseSyntaxError(105);
+  InputGetChar();
+  int32_t count = 0;
+  for (;;) {
+    const int ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    char word[4] = {};
+    PeekWordPrefix(3, word);
+    if (std::toupper(static_cast<unsigned char>(word[0])) == 'T' && std::toupper(static_cast<unsigned char>(word[1])) == 'O' &&
+        (word[2] == 0 || word[2] == ' ' || word[2] == '\t')) {
+      // The range word of a list: its marker value.
+      InputGetChar();
+      InputGetChar();
+      InputUnreadString("-32766 ");
+    }
+    if (!CompileExpression(type | 0x8000, kCtxParameter)) break;
+    AppendExpressionToCode();
+    ++count;
+  }
+  At(count_pos) = count;
+  const int32_t nine = Pos();
+  Emit(9);
+  Emit(0);
+  Emit(10);
+  Emit(0);
+  Emit(type);
+  Emit(elem);
+  Emit(storage);
+  const bool by_address = TypeAggregate(type) != kAggScalar || type == kTypeEquation || type == kTypeModel ||
+                          type == kTypeParmset;
+  Emit(by_address ? 1 : 0);
+  Emit(0);  // run-time state
+  At(nine + 1) = Pos();
+  PushBlock(6, true, true, nine, nine + 3);
+}
+
+void CompileCondition() {
+  CompileInto(kTypeAny, kCtxBrace);
+  // A "{" after the condition opens the body: it stays for the next statement.
+  if (InputSkipBlanks() == '{') InputUnreadChar(';');
+}
+
+void CompileWhile() {
+  NeedText("WHILE condition");
+  const int32_t start = Pos();
+  Emit(1);
+  CompileCondition();
+  Emit(3);
+  const int32_t exit = Pos();
+  Emit(0);
+  PushBlock(8, true, false, start, exit);
+}
+
+void CompileUntil() {
+  NeedText("UNTIL condition");
+  Emit(2);
+  const int32_t jump = Pos();
+  Emit(0);
+  const int32_t test = Pos();
+  Emit(1);
+  CompileCondition();
+  Emit(4);
+  const int32_t exit = Pos();
+  Emit(0);
+  At(jump) = Pos();
+  PushBlock(9, true, false, test, exit);
+}
+
+void CompileIf() {
+  NeedText("IF condition");
+  int32_t chain = 0;
+  Level& L = Top();
+  if (!L.blocks.empty() && L.blocks.back().code == 11) {
+    chain = L.blocks.back().second;
+    L.blocks.pop_back();
+  }
+  Emit(1);
+  CompileCondition();
+  Emit(3);
+  const int32_t target = Pos();
+  Emit(0);
+  PushBlock(10, false, false, target, chain);
+}
+
+void CompileElse() {
+  Level& L = Top();
+  if (L.blocks.empty() || L.blocks.back().code != 10) RaiseSyntaxError(1004);
+  Block& b = L.blocks.back();
+  Emit(2);
+  const int32_t link = Pos();
+  Emit(b.second);
+  if (b.first) At(b.first) = Pos();
+  b.code = 11;
+  b.second = link;
+  b.first = 0;
+  b.body_pending = true;
+  InputUnreadChar(';');
+}
+
+void CompileMenu() {
+  NeedText("MENU  menu description");
+  Emit(11);
+  CompileInto(kTypeString, kCtxLast);
+  const int32_t first = Pos();
+  Emit(0);
+  Emit(2);
+  const int32_t exit = Pos();
+  Emit(0);
+  PushBlock(4, false, true, first, exit);
+}
+
+void CompileChoice() {
+  Level& L = Top();
+  if (L.blocks.empty() || L.blocks.back().code != 4) RaiseSyntaxError(1005);
+  NeedText("CHOICE  choice identifier");
+  Block& menu = L.blocks.back();
+  if (++menu.choices > kMaxChoices) RaiseSyntaxError(1038, kMaxChoices);
+  // Walk the chain to its last link.
+  int32_t link = menu.first;
+  while (At(link) != 0) link = static_cast<int32_t>(At(link));
+  At(link) = Pos();
+  const int32_t exit_jump = menu.second - 1;
+  Emit(0);
+  CompileInto(kTypeString, kCtxLast);
+  PushBlock(12, false, false, 0, exit_jump);
+}
+
+bool InsideLoop() {
+  for (const Block& b : Top().blocks)
+    if (b.loop) return true;
+  return false;
+}
+
+void EndBlock() {
+  // Words after END (END DO, END PROCEDURE) only comment it.
+  SkipRestOfStatement();
+  Level& L = Top();
+  if (L.blocks.empty()) RaiseSyntaxError(1001);
+  Block& b = L.blocks.back();
+  switch (b.code) {
+    case 1:
+    case 2: {
+      if (L.statements <= 1) L.entry = Pos();
+      Emit(5);
+      ProcRecord* rec = L.proc;
+      for (size_t k = 0; k < rec->params.size(); ++k) {
+        ProcSlotInfo& s = rec->params[k];
+        if (rec->is_function && k == 0) {
+          // The value slot carries the result: storage of its own.
+          const int32_t words = (VarStorageSize(s.type & 0xFFF) + 7) / 8;
+          s.own_pos = ReserveLocalWords(words < 1 ? 1 : words);
+          continue;
+        }
+        GiveOwnStorage(s);
+      }
+      CloseBlock();
+      return;
+    }
+    case 5:
+    case 6:
+    case 7:
+    case 99:
+      Emit(2);
+      Emit(b.first);
+      [[fallthrough]];
+    case 4:
+      if (b.code != 7) {
+        At(b.second) = Pos();
+        b.second = b.code == 6 ? b.second - 1 : Pos();
+      } else {
+        b.second = Pos();
+      }
+      CloseBlock();
+      return;
+    case 3: CloseBlock(); return;
+    default: RaiseSyntaxError(1001);
+  }
+}
+
+void CompileOption() {
+  Level& L = Top();
+  if (L.blocks.empty() || L.blocks.front().code != 1) RaiseSyntaxError(1020, "OPTION");
+  --L.statements;
+  if (L.statements > 0) RaiseSyntaxError(1002);
+  NeedText("OPTION  type  name  default  (list of choices)");
+  char key[4] = {};
+  PeekWordPrefix(3, key);
+  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int kind = 0;  // 0 switch, -n choice, else a type word
+  bool is_choice = false;
+  uint16_t type = kTypeInteger;
+  if (std::strcmp(key, "SWI") == 0) {
+    SkipIdentifierChars();
+  } else if (std::strcmp(key, "CHO") == 0) {
+    SkipIdentifierChars();
+    is_choice = true;
+  } else {
+    CommandReaderTypeSource source;
+    type = ParseTypeName(source);
+    kind = type;
+  }
+  bool by_address = false;
+  if (InputSkipBlanks() == '*') {
+    InputGetChar();
+    if (kind == 0) ReportWarning(1013);
+    else by_address = true;
+  }
+  char name[17] = {};
+  InputSkipBlanks();
+  if (!ReadSymbolName(name)) RaiseSyntaxError(103);
+  const std::string upper = UpperName(name);
+  if (kind != 0 && by_address) kind |= IsSeriesOrEquation(type) ? 0x1000 : 0x3000;
+  const int32_t slot = NewSlot(kind == 0 ? kTypeInteger : type);
+  const int32_t record = Pos();
+  Emit(0);
+  Emit(slot);
+  Emit(0);
+  int64_t packed = 0;
+  std::memcpy(&packed, upper.c_str(), upper.size() < 3 ? upper.size() : 3);
+  Emit(packed);
+  const int32_t kind_pos = Pos();
+  Emit(kind);
+  if (kind == 0 && !is_choice) {
+    if (LineEnded()) Emit(0);
+    else CompileInto(kTypeInteger, kCtxParameter);
+  } else if (is_choice) {
+    if (LineEnded()) RaiseSyntaxError(303, "OPTION  type  name  default  (list of choices)");
+    CompileInto(kTypeInteger, kCtxParameter);
+    int n = 0;
+    for (;;) {
+      if (LineEnded()) break;
+      char word[4] = {};
+      PeekWordPrefix(3, word);
+      SkipIdentifierChars();
+      if (!word[0]) {
+        InputGetChar();
+        continue;
+      }
+      int64_t w = 0;
+      for (int i = 0; i < 3 && word[i]; ++i) word[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+      std::memcpy(&w, word, std::strlen(word));
+      Emit(w);
+      ++n;
+    }
+    if (n == 0) RaiseSyntaxError(303, "OPTION  type  name  default  (list of choices)");
+    At(kind_pos) = -n;
+  } else {
+    if (LineEnded()) Emit(0);
+    else CompileInto(kind, kCtxParameter);
+  }
+  ProcRecord* rec = L.proc;
+  ProcSlotInfo info{slot, -1, kind == 0 || is_choice ? static_cast<uint16_t>(kTypeInteger) : type, by_address};
+  if (kind == 0 || is_choice) {
+    SymDefine(upper.c_str(), kSymOptionSwitch, kTypeInteger, SymDataFromNumber(slot + 1), kDefineLocal);
+  } else if (by_address) {
+    SymDefine(upper.c_str(), kSymLocalByAddress, type, SymDataFromNumber(slot), kDefineLocal);
+  } else {
+    GiveOwnStorage(info);
+    SymDefine(upper.c_str(), kSymParamByValue, type, SymDataFromNumber(slot), kDefineLocal);
+  }
+  rec->option_slots.push_back(info);
+  // Chain it; a repeated key only warns.
+  for (int32_t r = static_cast<int32_t>(At(5)); r; r = static_cast<int32_t>(At(r)))
+    if (At(r + 3) == packed) ReportWarning(1023, upper.substr(0, 3), L.name);
+  if (L.last_option) At(L.last_option) = record;
+  else At(5) = record;
+  L.last_option = record;
+}
+
+void CompileCardsData() {
+  Emit(-4);
+  const int32_t start = Pos() - 1;
+  Emit(0);
+  Emit(0);
+  int32_t count = 0;
+  for (;;) {
+    const int ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (ch == '*') {
+      InputGetChar();
+      Emit(0);
+      ++count;
+      continue;
+    }
+    if (ch == '/') {
+      InputGetChar();
+      Emit(0);
+      Emit(0);
+      count += 2;
+      continue;
+    }
+    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
+    AppendExpressionToCode();
+    ++count;
+  }
+  At(start + 1) = Pos() - start;
+  At(start + 2) = count;
+}
+
+void CompileDirective(int32_t code) {
+  Level& L = Top();
+  switch (code) {
+    case 1: CompileProcedureHeader(false); break;
+    case 2: CompileProcedureHeader(true); break;
+    case 3:
+      PushBlock(3, false, true, 0, 0);
+      --L.statements;
+      break;
+    case 4: CompileMenu(); break;
+    case 5: CompileDo(); break;
+    case 6: CompileDoFor(); break;
+    case 7: PushBlock(7, true, true, Pos(), 0); break;
+    case 8: CompileWhile(); break;
+    case 9: CompileUntil(); break;
+    case 10: CompileIf(); break;
+    case 11: CompileElse(); break;
+    case 12: CompileChoice(); break;
+    case 13: {
+      NeedText("BRANCH label");
+      char name[17] = {};
+      if (!ReadSymbolName(name)) RaiseSyntaxError(303, "BRANCH label");
+      CompileBranch(UpperName(name));
+      break;
+    }
+    case 14:
+    case 15:
+      if (!InsideLoop()) RaiseSyntaxError(1007);
+      CompileBranch(code == 14 ? "__NEXT" : "__BREAK");
+      break;
+    case 16: Emit(5); break;
+    case 17:
+    case 18: EndBlock(); break;
+    case 19: CompileCardsData(); break;
+    case 20: CompileOption(); break;
+    default: break;  // NOT: nothing
+  }
+}
+
+void CompileDataLine(bool numeric) {
+  if (g_have_label) RaiseSyntaxError(1010);
+  const int32_t start = Pos();
+  Emit(numeric ? -2 : -3);
+  Emit(0);
+  Emit(0);
+  int32_t count = 0;
+  if (!numeric) InputGetChar();  // '#'
+  for (;;) {
+    const int ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (numeric) {
+      if (!CompileExpression(kTypeReal, kCtxParameter)) break;
+      const int type = RunExpression(CurrentExpressionCode().data());
+      double d = EvalResultCell()->d;
+      if ((type & 0xFFF) == kTypeInteger) d = EvalResultCell()->i;
+      int64_t w = 0;
+      std::memcpy(&w, &d, 8);
+      Emit(w);
+      Emit(0);
+      ++count;
+      continue;
+    }
+    if (ch == '*' || ch == '/') {
+      InputGetChar();
+      Emit(0);
+      count += 1;
+      if (ch == '/') Emit(0), count += 1;
+      continue;
+    }
+    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
+    AppendExpressionToCode();
+    ++count;
+  }
+  At(start + 1) = Pos() - start;
+  At(start + 2) = count;
+}
+
+void CompileInstruction() {
+  OptionList* options = nullptr;
+  const ParamTemplateWord* tmpl = nullptr;
+  {
+    const bool old = InputSetUpcase(true);
+    try {
+      LookupInstruction(&options, &tmpl);
+    } catch (...) {
+      InputSetUpcase(old);
+      throw;
+    }
+    InputSetUpcase(old);
+  }
+  const int32_t code = CurrentInstructionCode;
+  UnwindBlocks(code);
+  if (g_levels.empty()) return;
+  if (g_have_label) {
+    g_have_label = false;
+    DefineLabel(g_held_label, Pos());
+  }
+  if (code <= 100) {
+    CompileDirective(code);
+    if (GetInterpreterMode() == kModeCompiling) SkipRestOfStatement();
+    return;
+  }
+  Emit(CurrentInstructionIndex);
+  ParseOptions(options, kOptionsCompile);
+  bool reads_rest = false;
+  ParseInstructionParameters(tmpl, &reads_rest);
+  if (reads_rest) {
+    const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
+    if (r.handler) DispatchInstruction();
+    else SkipRestOfStatement();
+  } else {
+    SkipRestOfStatement();
+  }
+}
+
+void CompileStatement() {
+  Level& L = Top();
+  if (L.statements == 0) L.entry = Pos();
+  L.saved_code = Pos();
+  L.saved_local = IntArrayCount(L.local);
+  L.saved_statements = L.statements;
+  L.statement_start = Pos();
+  const int ch = SkipToNextStatement();
+  if (ch == kEndOfInput) {
+    QuitFlag = 1;
+    RaiseSyntaxError(1034, L.name.empty() ? std::string("loop/block") : L.name);
+  }
+  if (ch == 0) return;
+  InputSetContinuation(true);
+  ++L.statements;
+  const int32_t line = CurrentLine() - L.open_line + 1;
+  L.lines.push_back(Pos());
+  L.lines.push_back(line);
+  int c = ch;
+  if (c == ':') {
+    InputGetChar();
+    char name[17] = {};
+    if (!ReadSymbolName(name)) RaiseSyntaxError(103);
+    g_held_label = UpperName(name);
+    g_have_label = true;
+    c = InputSkipBlanks();
+    if (c == '\n' || c == kEndOfInput) {
+      --L.statements;
+      L.lines.resize(L.lines.size() - 2);
+      return;
+    }
+  }
+  if (c == '\n' || c == ')') return;
+  if (c == '#') {
+    CompileDataLine(false);
+    return;
+  }
+  if (std::isalpha(c) || c == '@' || c == '{' || c == '}' || c == '%') {
+    CompileInstruction();
+    return;
+  }
+  if (c == '-' || c == '+' || c == '.' || std::isdigit(c)) {
+    CompileDataLine(true);
+    return;
+  }
+  RaiseSyntaxError(302);
+}
+
+bool CompileEchoDecider(int ch, bool at_line_start);
+bool (*g_previous_decider)(int, bool) = nullptr;
+
+bool CompileEchoDecider(int ch, bool at_line_start) {
+  if (GetInterpreterMode() == kModeCompiling && !g_levels.empty()) {
+    const bool echoed = ErrorEnv().input_echoed && ErrorEnv().input_echoed();
+    if (!echoed) return false;
+    if (at_line_start && ch != kEndOfInput)
+      OutputPrintf("(%02ld.%04ld) ", static_cast<int32_t>(Depth() + 1), static_cast<int32_t>(Pos()));
+    return true;
+  }
+  return g_previous_decider ? g_previous_decider(ch, at_line_start) : false;
+}
+
+void ResetProcRecords() { g_procs.clear(); }
+}  // namespace
+
+ProcRecord* NewProcRecord() {
+  g_procs.push_back(std::make_unique<ProcRecord>());
+  return g_procs.back().get();
+}
+
+bool CompilationOpen() { return !g_levels.empty(); }
+DynArray* CurrentCompileCode() { return g_levels.empty() ? nullptr : Top().code; }
+DynArray* CurrentLocalArea() { return g_levels.empty() ? nullptr : Top().local; }
+ProcRecord* CurrentCompiledProcedure() { return g_levels.empty() ? nullptr : Top().proc; }
+bool CompilingProcedure() { return !g_levels.empty() && Top().proc != nullptr; }
+
+int32_t ReserveLocalWords(int32_t words) {
+  DynArray* local = Top().local;
+  const int32_t pos = IntArrayCount(local);
+  for (int32_t k = 0; k < words; ++k) IntArrayAppend(local, 0);
+  return pos;
+}
+
+void AppendExpressionToCode() {
+  const std::vector<int64_t>& code = CurrentExpressionCode();
+  IntArrayAppendFrom(Code(), static_cast<int32_t>(code.size()), code.data());
+}
+
+void DropInstructionWords(bool uncount) {
+  Level& L = Top();
+  IntArraySetCount(L.code, IntArrayCount(L.code) - 3);
+  if (uncount) {
+    --L.statements;
+    if (L.lines.size() >= 2) L.lines.resize(L.lines.size() - 2);
+  }
+}
+
+void StartCompileIfStatement(int32_t code) {
+  const CompilerStatementRow* row = FindCompilerStatement(code);
+  if (!row) return;
+  if (!row->top_level) RaiseSyntaxError(1003);
+  if (static_cast<int>(g_levels.size()) >= kMaxLevels) RaiseSyntaxError(1032, kMaxLevels);
+  g_levels.emplace_back();
+  Level& L = g_levels.back();
+  L.code = IntArrayCreate(2000, kPoolPermanent);
+  L.local = IntArrayCreate(2000, kPoolPermanent);
+  L.table = NewLocalTable();
+  SetCurrentLocalTable(L.table);
+  L.outer_code = code;
+  L.open_line = CurrentLine();
+  SetInterpreterMode(kModeCompiling);
+  InputUnreadString(CurrentInstructionName);
+  InputUnreadChar('\n');
+  for (int i = 0; i < 6; ++i) Emit(0);
+  IntArrayAppend(L.local, 0);
+  IntArrayAppend(L.local, 0);
+  IntArrayAppend(L.local, 0);
+  IntArrayAppend(L.local, 0);
+  IntArrayAppend(L.local, 0);
+  std::strncpy(reinterpret_cast<char*>(IntArrayData(L.local) + 1), "loop/block", 16);
+  if (row->implicit_block) PushBlock(3, false, true, 0, 0);
+  g_have_label = false;
+}
+
+void CompileStep() {
+  while (GetInterpreterMode() == kModeCompiling && !g_levels.empty()) {
+    CompileStatement();
+    if (QuitFlag) return;
+  }
+}
+
+void FreeCompileLevels() {
+  for (Level& L : g_levels) {
+    DynArrayFree(L.code);
+    DynArrayFree(L.local);
+  }
+  g_levels.clear();
+  g_have_label = false;
+  SetCurrentLocalTable(nullptr);
+}
+
+void ResetCompileLevels() {
+  g_levels.clear();
+  g_have_label = false;
+  SetCurrentLocalTable(nullptr);
+}
+
+int CompileNestingKind() { return g_levels.empty() ? 1 : 2; }
+
+void InstallProgramCompiler() {
+  ProgramCompilerHooks hooks;
+  hooks.start_compile = StartCompileIfStatement;
+  hooks.compile_step = CompileStep;
+  hooks.run_compiled_code = RunTopLevelCode;
+  hooks.abandon_compilation = FreeCompileLevels;
+  hooks.reset_compile_levels = [] {
+    ResetCompileLevels();
+    ResetProcRecords();
+  };
+  SetProgramCompilerHooks(hooks);
+  InstallRunLoop();
+  SetCompileCodeBuffer(CurrentCompileCode);
+  SetCompilationOpenTest(CompilationOpen);
+  if (ErrorEnv().echo_decider != CompileEchoDecider) {
+    g_previous_decider = ErrorEnv().echo_decider;
+    ErrorEnv().echo_decider = CompileEchoDecider;
+  }
+}

@@ -1,0 +1,76 @@
+// The program compiler: compile levels, compiler statements, blocks, labels and
+// branches; and the run loop that executes the compiled program code.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DynArray;
+
+// A parameter or option slot of a procedure's local area: four words
+// [declared type][address of the value][type of the bound value][own storage].
+struct ProcSlotInfo {
+  int32_t pos = 0;       // position of the slot in the local area
+  int32_t own_pos = -1;  // position of its own storage in the local area, -1 none
+  uint16_t type = 0;     // declared type code
+  bool by_address = false;
+};
+
+// A LOC variable kept inline in the local area.
+struct ProcLocalInfo {
+  int32_t pos = 0;
+  uint16_t type = 0;
+  std::string name;
+};
+
+// A compiled procedure, user function or block typed at top level.
+struct ProcRecord {
+  std::string name;
+  bool is_function = false;
+  bool defined = false;  // the code is complete
+  bool is_block = false;
+  std::vector<int64_t> code;  // header, statements, local area, line table
+  int32_t local_start = 0;
+  int32_t local_length = 0;
+  std::vector<ProcSlotInfo> params;  // a function's value first
+  std::vector<ProcLocalInfo> locals;
+  std::vector<ProcSlotInfo> option_slots;
+  int32_t active = 0;  // activations running now
+};
+
+// Hooks into the top-level loop; called once at start.
+void InstallProgramCompiler();
+void InstallRunLoop();
+// Run-time DIM (opcode 15), installed by the programming instructions.
+extern void (*g_run_dimension)();
+
+// Compiler side.
+void StartCompileIfStatement(int32_t code);
+void CompileStep();
+void FreeCompileLevels();
+void ResetCompileLevels();
+int CompileNestingKind();
+// Takes the instruction's own three words off the code again.
+void DropInstructionWords(bool uncount);
+bool CompilationOpen();
+DynArray* CurrentCompileCode();
+// The open level's local area and procedure (null when a block is compiled).
+DynArray* CurrentLocalArea();
+ProcRecord* CurrentCompiledProcedure();
+bool CompilingProcedure();
+// Reserves words in the local area of the open level; returns the position.
+int32_t ReserveLocalWords(int32_t words);
+// Appends the expression code last compiled to the open level's code.
+void AppendExpressionToCode();
+
+// Run side.
+void RunCompiledCode(bool nested);
+void RunTopLevelCode();
+// Runs a procedure with its arguments bound as the call pieces describe.
+void ExecuteInstruction();
+void EndInstruction();
+void HaltInstruction();
+bool LoadProcedureSource(const char* name);
+ProcRecord* NewProcRecord();
+// Reads a compiled expression block at the run position and runs it.
+int RunCodeExpression();

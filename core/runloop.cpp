@@ -1,0 +1,950 @@
+// The run loop for compiled program code, procedure and user-function calls,
+// the procedure source loader, END and HALT.
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/charinput.h"
+#include "core/dynarray.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/exprhost.h"
+#include "core/fieldtokens.h"
+#include "core/inputstack.h"
+#include "core/instable.h"
+#include "core/iounits.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/progcompile.h"
+#include "core/pump.h"
+#include "core/symbols.h"
+#include "core/toplevel.h"
+#include "core/typecodes.h"
+
+namespace {
+constexpr int32_t kListTo = -32766;
+
+// ---- DOFOR state ---------------------------------------------------------------
+struct DoForState {
+  uint16_t type = 0;
+  int32_t elem = 0;
+  int32_t storage = 0;
+  bool by_address = false;
+  void* index = nullptr;
+  std::vector<char> values;
+  std::vector<std::string> strings;
+  int32_t remaining = 0;
+  size_t next = 0;
+  char* from = nullptr;  // where the current value came from
+  std::vector<char> saved;
+  std::string saved_text;
+};
+
+bool IsString(uint16_t type) { return (type & 0xFFF) == kTypeString; }
+
+void StoreIndexBack(DoForState* s) {
+  if (!s->from || s->by_address) return;
+  if (IsString(s->type)) return;
+  std::memcpy(s->from, s->index, static_cast<size_t>(s->elem));
+}
+
+void DoForExit(DoForState* s) {
+  StoreIndexBack(s);
+  if (IsString(s->type)) HostSetString(s->index, s->saved_text.c_str());
+  else std::memcpy(s->index, s->saved.data(), s->saved.size());
+  delete s;
+}
+
+bool TakesValueTest() {
+  const EvalCell* c = EvalResultCell();
+  switch (c->type & 0xFFF) {
+    case kTypeInteger: return c->i != 0;
+    case kTypeReal: return !IsValidValue(c->d) || c->d != 0.0;
+    default: return true;
+  }
+}
+
+int RunBlockAt(int64_t*& ip) {
+  int64_t* block = ip;
+  ip += block[kCodeLength];
+  return RunExpression(block);
+}
+
+int32_t RunIntegerAt(int64_t*& ip) {
+  const int type = RunBlockAt(ip);
+  const EvalCell* c = EvalResultCell();
+  if ((type & 0xFFF) == kTypeReal) return static_cast<int32_t>(c->d);
+  return c->i;
+}
+
+void AppendDoForValue(DoForState* s, const EvalCell& c, int type) {
+  const size_t at = s->values.size();
+  s->values.resize(at + static_cast<size_t>(s->elem));
+  char* dst = s->values.data() + at;
+  const int plain = type & 0xFFF;
+  if (IsString(s->type)) {
+    const char* text = (plain == kTypeString) ? (c.s ? c.s : "") : "";
+    s->strings.emplace_back(text);
+    std::memset(dst, 0, static_cast<size_t>(s->elem));
+    const int32_t k = static_cast<int32_t>(s->strings.size()) - 1;
+    std::memcpy(dst, &k, 4);
+    return;
+  }
+  if (s->by_address) {
+    std::memcpy(dst, &c.p, sizeof(void*) < static_cast<size_t>(s->elem) ? sizeof(void*) : static_cast<size_t>(s->elem));
+    return;
+  }
+  if ((s->type & 0xFFF) == kTypeReal && plain == kTypeInteger) {
+    const double d = c.i;
+    std::memcpy(dst, &d, 8);
+    return;
+  }
+  std::memcpy(dst, &c.i, static_cast<size_t>(s->elem));
+}
+
+// Ranges a TO b in an INTEGER list become their members.
+void ExpandIntegerRanges(DoForState* s) {
+  std::vector<int32_t> in(s->values.size() / 4);
+  std::memcpy(in.data(), s->values.data(), in.size() * 4);
+  std::vector<int32_t> out;
+  for (size_t k = 0; k < in.size(); ++k) {
+    if (in[k] == kListTo && !out.empty() && k + 1 < in.size()) {
+      const int32_t from = out.back();
+      const int32_t to = in[++k];
+      const int32_t step = to >= from ? 1 : -1;
+      for (int32_t v = from + step; v != to + step; v += step) out.push_back(v);
+      continue;
+    }
+    if (in[k] == kListTo) RaiseError(508);
+    out.push_back(in[k]);
+  }
+  s->values.assign(reinterpret_cast<char*>(out.data()), reinterpret_cast<char*>(out.data() + out.size()));
+}
+
+DoForState* DoForSetup(int64_t*& ip) {
+  auto* s = new DoForState;
+  try {
+    s->type = static_cast<uint16_t>(ip[0]);
+    s->elem = static_cast<int32_t>(ip[1]);
+    const int64_t count = ip[2];
+    ip += 3;
+    RunBlockAt(ip);
+    s->index = EvalResultCell()->p;
+    for (int64_t k = 0; k < count; ++k) {
+      const int type = RunBlockAt(ip);
+      if (type == -1) {
+        ElementIterator* it = CurrentElementIterator();
+        for (;;) {
+          const int t = ElementIteratorNext(it);
+          if (t <= 0) break;
+          AppendDoForValue(s, *EvalResultCell(), t);
+        }
+        continue;
+      }
+      AppendDoForValue(s, *EvalResultCell(), type);
+    }
+    // ip is at the [9]; its words give the sizes.
+    s->storage = static_cast<int32_t>(ip[6]);
+    s->by_address = ip[7] != 0;
+    if ((s->type & 0xFFF) == kTypeInteger) ExpandIntegerRanges(s);
+    s->remaining = static_cast<int32_t>(s->values.size() / static_cast<size_t>(s->elem));
+    if (IsString(s->type)) {
+      s->saved_text = HostStringText(s->index);
+    } else {
+      const size_t n = s->by_address ? static_cast<size_t>(s->storage) : static_cast<size_t>(s->elem);
+      s->saved.assign(static_cast<char*>(s->index), static_cast<char*>(s->index) + n);
+    }
+  } catch (...) {
+    delete s;
+    throw;
+  }
+  return s;
+}
+
+// One DOFOR pass: false when no value remains.
+bool DoForStep(DoForState* s) {
+  if (s->remaining <= 0) return false;
+  StoreIndexBack(s);
+  char* value = s->values.data() + s->next * static_cast<size_t>(s->elem);
+  if (IsString(s->type)) {
+    int32_t k = 0;
+    std::memcpy(&k, value, 4);
+    HostSetString(s->index, s->strings[static_cast<size_t>(k)].c_str());
+  } else if (s->by_address) {
+    void* object = nullptr;
+    std::memcpy(&object, value, sizeof(void*));
+    if (object) std::memcpy(s->index, object, static_cast<size_t>(s->storage));
+  } else {
+    std::memcpy(s->index, value, static_cast<size_t>(s->elem));
+  }
+  s->from = value;
+  ++s->next;
+  --s->remaining;
+  return true;
+}
+
+// ---- instructions in compiled code ------------------------------------------------
+struct SlotSwap {
+  OptionBlock block;
+  OptionBlock* saved_block;
+  ParameterSlotState* saved_slots;
+  int32_t code, index;
+  char name[4];
+  SlotSwap() : saved_block(SetCurrentOptionBlock(&block)), saved_slots(SaveParameterSlots()) {
+    code = CurrentInstructionCode;
+    index = CurrentInstructionIndex;
+    std::memcpy(name, CurrentInstructionName, 4);
+  }
+  ~SlotSwap() {
+    RestoreParameterSlots(saved_slots);
+    SetCurrentOptionBlock(saved_block);
+    CurrentInstructionCode = code;
+    CurrentInstructionIndex = index;
+    std::memcpy(CurrentInstructionName, name, 4);
+  }
+};
+
+void RunInstructionWord(int64_t w, int64_t*& ip) {
+  CurrentCodeBlock& cc = CurrentCode();
+  SlotSwap swap;
+  const InstructionRecord& r = InstructionTable()[w];
+  CurrentInstructionIndex = static_cast<int32_t>(w);
+  CurrentInstructionCode = r.code;
+  std::memcpy(CurrentInstructionName, r.name, 4);
+  int64_t pos = ip - cc.begin;
+  LoadCompiledOptions(r.options, cc.begin, &pos);
+  LoadCompiledParameters(cc.begin, &pos);
+  cc.position = cc.begin + pos;
+  DispatchInstruction();
+}
+
+int32_t g_nested = 0;
+
+void RunDimOpcode(int64_t*& ip);
+}  // namespace
+
+// Hook for run-time DIM, set by the programming instructions.
+void (*g_run_dimension)() = nullptr;
+
+int RunCodeExpression() {
+  CurrentCodeBlock& cc = CurrentCode();
+  int64_t* ip = cc.position;
+  const int type = RunBlockAt(ip);
+  cc.position = ip;
+  return type;
+}
+
+void RunCompiledCode(bool nested) {
+  const int temp_level = MemCurrentLevel();
+  CurrentCodeBlock& cc = CurrentCode();
+  while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
+    int64_t* ip = cc.position;
+    const int64_t w = *ip++;
+    // Jumps and loop steps allocate nothing and run no user code: the release
+    // and the poll wait for the next statement.
+    if (w != 2 && w != 7) {
+      MemPopTempTo(temp_level);
+      PumpMessagesPeriodically(0);
+    }
+    if (w >= 16 && w < 229) {
+      RunInstructionWord(w, ip);
+      continue;
+    }
+    switch (w) {
+      case -4:
+      case -3:
+      case -2:
+      case -1:
+        ReportWarning(1015);
+        ip = ip - 1 + ip[0];
+        break;
+      case 1: RunBlockAt(ip); break;
+      case 2:
+      case 14: ip = cc.begin + ip[0]; break;
+      case 3: ip = TakesValueTest() ? ip + 1 : cc.begin + ip[0]; break;
+      case 4: ip = TakesValueTest() ? cc.begin + ip[0] : ip + 1; break;
+      case 5:
+        PopInputSource();
+        if (nested) return;
+        continue;
+      case 6: {
+        RunBlockAt(ip);
+        auto* index = static_cast<int32_t*>(EvalResultCell()->p);
+        const int32_t start = RunIntegerAt(ip);
+        const int32_t end = RunIntegerAt(ip);
+        int32_t step = 1;
+        int64_t count = 0;
+        if (*ip++ == 0) {
+          count = static_cast<int64_t>(end) - start + 1;
+        } else {
+          step = RunIntegerAt(ip);
+          if (step == 0) RaiseSyntaxError(1012);
+          if ((end < start && step > 0) || (start < end && step < 0)) count = -1;
+          else count = (static_cast<int64_t>(end) - start) / step + 1;
+        }
+        if (index) *index = start;
+        // ip is at the [7]: count, step, index address, exit.
+        if (count < 1 || !index) {
+          ip = cc.begin + ip[4];
+          break;
+        }
+        ip[1] = count;
+        ip[2] = step;
+        ip[3] = reinterpret_cast<int64_t>(index);
+        ip += 5;
+        break;
+      }
+      case 7: {
+        if (--ip[0] < 1) {
+          ip = cc.begin + ip[3];
+          break;
+        }
+        *reinterpret_cast<int32_t*>(ip[2]) += static_cast<int32_t>(ip[1]);
+        ip += 4;
+        break;
+      }
+      case 8: {
+        DoForState* s = DoForSetup(ip);
+        ip[4] = reinterpret_cast<int64_t>(s);
+        ++ip;  // now as opcode 9
+        [[fallthrough]];
+      }
+      case 9: {
+        auto* s = reinterpret_cast<DoForState*>(ip[3]);
+        if (DoForStep(s)) {
+          ip = cc.begin + ip[0];
+        } else {
+          ip[3] = 0;
+          const int64_t exit = ip[2];
+          DoForExit(s);
+          ip = cc.begin + exit;
+        }
+        break;
+      }
+      case 10: {
+        auto* s = reinterpret_cast<DoForState*>(ip[1]);
+        ip[1] = 0;
+        const int64_t exit = ip[0];
+        if (s) DoForExit(s);
+        ip = cc.begin + exit;
+        break;
+      }
+      case 11: {
+        // No user interface to offer the menu: nothing is chosen.
+        RunBlockAt(ip);
+        ++ip;  // past the first-choice link: the MENU's exit jump
+        break;
+      }
+      case 13: cc.position = ip; return;
+      case 15:
+        cc.position = ip;
+        if (g_run_dimension) g_run_dimension();
+        ip = cc.position;
+        break;
+      default: RaiseError(1016, static_cast<int32_t>(w));
+    }
+    cc.position = ip;
+  }
+}
+
+void RunTopLevelCode() { RunCompiledCode(false); }
+
+// ---- procedure calls -------------------------------------------------------------
+namespace {
+struct Activation {
+  ProcRecord* rec = nullptr;
+  std::vector<int64_t> code_copy;
+  int64_t* code = nullptr;
+  std::vector<int64_t> frame_store;
+  int64_t* frame = nullptr;
+  int64_t* caller_frame = nullptr;
+  bool started = false;
+
+  explicit Activation(ProcRecord* r) : rec(r), caller_frame(HostLocalFrame()) {
+    if (rec->active > 0) {
+      code_copy = rec->code;
+      code = code_copy.data();
+    } else {
+      code = rec->code.data();
+    }
+    frame_store.assign(rec->code.begin() + rec->local_start, rec->code.begin() + rec->local_start + rec->local_length);
+    frame = frame_store.data();
+    for (const ProcLocalInfo& l : rec->locals) {
+      VarInitStorage(l.type, &frame[l.pos], kPoolPermanent);
+      VarSetObjectName(l.type, &frame[l.pos], l.name.c_str());
+    }
+    auto init = [&](const ProcSlotInfo& s) {
+      frame[s.pos + 1] = 0;
+      frame[s.pos + 2] = 0;
+      frame[s.pos + 3] = 0;
+      if (s.own_pos >= 0) {
+        VarInitStorage(s.type & 0xFFF, &frame[s.own_pos], kPoolPermanent);
+        frame[s.pos + 3] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
+      }
+    };
+    for (const ProcSlotInfo& s : rec->params) init(s);
+    for (const ProcSlotInfo& s : rec->option_slots) init(s);
+    ++rec->active;
+  }
+  ~Activation() {
+    --rec->active;
+    HostSetLocalFrame(caller_frame);
+  }
+};
+
+bool IsScalarFetchable(int type) {
+  switch (type & 0xFFF) {
+    case kTypeInteger: case kTypeReal: case kTypeComplex: case kTypeLabel: case kTypeString: return true;
+    default: return false;
+  }
+}
+
+// Binds the value of the last evaluation into a slot of the new frame.
+void BindValue(int64_t* frame, const ProcSlotInfo& s, uint16_t type_word, int result_type, const EvalCell& c) {
+  int64_t* slot = frame + s.pos;
+  if (result_type == 0) {
+    slot[1] = 0;
+    slot[2] = 0;
+    return;
+  }
+  const int plain = result_type & 0xFFF;
+  const int kind = (type_word >> 12) & 0x7;
+  if (kind == 1 || kind == 3) {
+    slot[1] = reinterpret_cast<int64_t>(c.p);
+    slot[2] = IsScalarFetchable(plain) ? (plain | 0x2000) : plain;
+    return;
+  }
+  if (!IsScalarFetchable(plain)) {
+    // Arrays and objects: a stored array is shared, a computed one copied.
+    const auto* array = static_cast<const ArrayDescriptor*>(c.p);
+    const bool is_array = (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(plain))) & kAggIsArray) != 0;
+    if (is_array && array && array->pool < 0x80 && s.own_pos >= 0) {
+      HostCopyArray(&frame[s.own_pos], array);
+      slot[1] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
+    } else {
+      slot[1] = reinterpret_cast<int64_t>(c.p);
+    }
+    slot[2] = plain;
+    return;
+  }
+  void* own = s.own_pos >= 0 ? &frame[s.own_pos] : nullptr;
+  if (!own) {
+    slot[1] = 0;
+    slot[2] = 0;
+    return;
+  }
+  switch (plain) {
+    case kTypeInteger: std::memcpy(own, &c.i, 4); break;
+    case kTypeReal: std::memcpy(own, &c.d, 8); break;
+    case kTypeComplex:
+    case kTypeLabel: std::memcpy(own, &c.c, 16); break;
+    case kTypeString: HostSetString(own, c.s ? c.s : ""); break;
+    default: break;
+  }
+  slot[1] = reinterpret_cast<int64_t>(own);
+  slot[2] = plain | 0x2000;
+}
+
+uint16_t SlotTypeWord(const int64_t* frame, const ProcSlotInfo& s) { return static_cast<uint16_t>(frame[s.pos]); }
+
+// OPTION records of the code: [next][slot][given][key][kind][default...][choices].
+struct OptionRecordView {
+  int32_t pos;
+  int32_t slot;
+  int64_t key;
+  int64_t kind;
+  int64_t* default_code;  // null when none
+  const int64_t* choices;
+  int32_t n_choices;
+};
+
+std::vector<OptionRecordView> OptionRecords(int64_t* code) {
+  std::vector<OptionRecordView> out;
+  for (int64_t r = code[5]; r; r = code[r]) {
+    OptionRecordView v{};
+    v.pos = static_cast<int32_t>(r);
+    v.slot = static_cast<int32_t>(code[r + 1]);
+    v.key = code[r + 3];
+    v.kind = code[r + 4];
+    int64_t* d = code + r + 5;
+    v.default_code = d[0] ? d : nullptr;
+    const int64_t* after = d + (d[0] ? d[0] : 1);
+    v.choices = after;
+    v.n_choices = v.kind < 0 ? static_cast<int32_t>(-v.kind) : 0;
+    out.push_back(v);
+  }
+  return out;
+}
+
+const ProcSlotInfo* OptionSlotInfo(ProcRecord* rec, int32_t slot) {
+  for (const ProcSlotInfo& s : rec->option_slots)
+    if (s.pos == slot) return &s;
+  return nullptr;
+}
+
+// Runs a call described by pieces: [rec][nopts][per option: record, typeword or 0,
+// value or block][nargs][per argument: 0 or block]. The pieces' code blocks are
+// evaluated in the caller's frame.
+void RunCall(int64_t* pieces, int64_t** after) {
+  auto* rec = reinterpret_cast<ProcRecord*>(pieces[0]);
+  int64_t* p = pieces + 1;
+  if (!rec->defined) RaiseSyntaxError(1018, rec->name);
+  Activation act(rec);
+  std::vector<OptionRecordView> records = OptionRecords(act.code);
+  std::vector<bool> given(records.size(), false);
+  const int64_t nopts = *p++;
+  for (int64_t k = 0; k < nopts; ++k) {
+    const int64_t record = *p++;
+    const int64_t type_word = *p++;
+    size_t idx = 0;
+    while (idx < records.size() && records[idx].pos != record) ++idx;
+    if (idx == records.size()) {
+      if (type_word != 0) p += p[0];
+      else ++p;
+      continue;
+    }
+    const OptionRecordView& v = records[idx];
+    given[idx] = true;
+    if (type_word == 0) {
+      act.frame[v.slot + 1] = *p++;
+      act.frame[v.slot + 2] = kTypeInteger | 0x2000;
+      continue;
+    }
+    const int type = RunBlockAt(p);
+    const ProcSlotInfo* info = OptionSlotInfo(rec, v.slot);
+    if (v.kind <= 0) {
+      act.frame[v.slot + 1] = EvalResultCell()->i;
+      act.frame[v.slot + 2] = kTypeInteger | 0x2000;
+    } else if (info) {
+      BindValue(act.frame, *info, static_cast<uint16_t>(v.kind), type, *EvalResultCell());
+    }
+  }
+  const int64_t nargs = *p++;
+  const size_t nparams = rec->params.size();
+  const size_t first = rec->is_function ? 1 : 0;
+  for (int64_t k = 0; k < nargs; ++k) {
+    const size_t formal = first + static_cast<size_t>(k);
+    if (p[0] == 0) {
+      ++p;
+      continue;
+    }
+    const int type = RunBlockAt(p);
+    if (formal < nparams)
+      BindValue(act.frame, rec->params[formal], SlotTypeWord(act.frame, rec->params[formal]), type, *EvalResultCell());
+  }
+  if (after) *after = p;
+  PushInputCode(rec, act.code);
+  HostSetLocalFrame(act.frame);
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (given[i]) continue;
+    const OptionRecordView& v = records[i];
+    const ProcSlotInfo* info = OptionSlotInfo(rec, v.slot);
+    if (v.default_code) {
+      const int type = RunExpression(v.default_code);
+      if (v.kind <= 0) {
+        act.frame[v.slot + 1] = EvalResultCell()->i;
+        act.frame[v.slot + 2] = kTypeInteger | 0x2000;
+      } else if (info) {
+        BindValue(act.frame, *info, static_cast<uint16_t>(v.kind), type, *EvalResultCell());
+      }
+    } else {
+      act.frame[v.slot + 1] = 0;
+      act.frame[v.slot + 2] = v.kind <= 0 ? (kTypeInteger | 0x2000) : 0;
+    }
+  }
+  ++g_nested;
+  struct NestGuard {
+    ~NestGuard() { --g_nested; }
+  } guard;
+  RunCompiledCode(true);
+}
+
+// ---- EXECUTE: reading a call -------------------------------------------------------
+const char* const kExecuteUsage = "EXECUTE procname/@procname  parameters ";
+
+bool IsSeparator(int ch) { return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ';' || ch == kEndOfInput; }
+
+void AppendBlock(std::vector<int64_t>& out) {
+  const std::vector<int64_t>& code = CurrentExpressionCode();
+  out.insert(out.end(), code.begin(), code.end());
+}
+
+int64_t PackKey(const char* key) {
+  int64_t w = 0;
+  std::memcpy(&w, key, std::strlen(key) < 3 ? std::strlen(key) : 3);
+  return w;
+}
+
+void ReadThree(char* key) {
+  std::memset(key, 0, 4);
+  int n = 0;
+  for (;;) {
+    const int ch = InputGetChar();
+    if (ch != kEndOfInput && ch < 256 && std::isalnum(ch)) {
+      if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
+      continue;
+    }
+    InputUnreadChar(ch);
+    return;
+  }
+}
+
+// Reads "(options) arguments" of a call of rec into the pieces.
+void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
+  out.push_back(reinterpret_cast<int64_t>(rec));
+  const size_t count_pos = out.size();
+  out.push_back(0);
+  // A procedure that calls itself is read from its open compile level.
+  const bool own = rec == CurrentCompiledProcedure() && !rec->defined;
+  int64_t* code = own ? IntArrayData(CurrentCompileCode()) : rec->code.data();
+  const int64_t* local = own ? IntArrayData(CurrentLocalArea()) : rec->code.data() + rec->local_start;
+  std::vector<OptionRecordView> records = OptionRecords(code);
+  std::vector<bool> given(records.size(), false);
+  int ch = InputPeekChar();
+  if (!IsSeparator(ch)) {
+    if (ch != '(') RaiseSyntaxError(201);
+    InputGetChar();
+    bool first = true;
+    for (;;) {
+      ch = InputSkipBlanks();
+      if (!first && ch == ')') break;
+      if (ch == '\n' || ch == kEndOfInput) RaiseSyntaxError(202);
+      if (!first) {
+        if (ch != ',') RaiseSyntaxError(202);
+        InputGetChar();
+        InputSkipBlanks();
+      } else if (ch == ')') {
+        break;
+      }
+      first = false;
+      char prefix[3] = {};
+      PeekWordPrefix(2, prefix);
+      bool negated = false;
+      if (std::toupper(prefix[0]) == 'N' && std::toupper(prefix[1]) == 'O') {
+        InputGetChar();
+        InputGetChar();
+        negated = true;
+      }
+      char key[4];
+      ReadThree(key);
+      if (negated) {
+        // "NOxxx" may be an option whose own name starts with NO.
+        char full[4] = {'N', 'O', key[0], 0};
+        bool own = false;
+        for (const auto& v : records)
+          if (v.key == PackKey(full)) own = true;
+        if (own && key[0]) {
+          (void)full;
+        }
+      }
+      size_t idx = 0;
+      while (idx < records.size() && records[idx].key != PackKey(key)) ++idx;
+      if (idx == records.size()) RaiseSyntaxError(203, std::string(key));
+      if (given[idx]) RaiseSyntaxError(204, std::string(key));
+      given[idx] = true;
+      const OptionRecordView& v = records[idx];
+      ch = InputSkipBlanks();
+      out.push_back(v.pos);
+      if (v.kind == 0) {
+        if (ch == '=') {
+          InputGetChar();
+          if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(208, std::string(key));
+          out.push_back(kTypeInteger);
+          AppendBlock(out);
+        } else {
+          out.push_back(0);
+          out.push_back(negated ? 0 : 1);
+        }
+      } else if (v.kind < 0) {
+        if (negated) RaiseSyntaxError(205, std::string(key), std::string(key));
+        if (ch != '=') RaiseSyntaxError(208, std::string(key));
+        InputGetChar();
+        InputSkipBlanks();
+        char word[4] = {};
+        PeekWordPrefix(3, word);
+        for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        int match = -1;
+        for (int32_t k = 0; k < v.n_choices && word[0]; ++k)
+          if (v.choices[k] == PackKey(word)) match = k + 1;
+        if (match > 0) {
+          SkipIdentifierChars();
+          out.push_back(0);
+          out.push_back(match);
+        } else {
+          char text[17] = {};
+          PeekWordPrefix(16, text);
+          if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(207, std::string(text), std::string(key));
+          out.push_back(kTypeInteger);
+          AppendBlock(out);
+        }
+      } else {
+        if (negated) RaiseSyntaxError(205, std::string(key), std::string(key));
+        if (ch != '=') RaiseSyntaxError(208, std::string(key));
+        InputGetChar();
+        if (!CompileExpression(static_cast<int>(v.kind), kCtxOption)) RaiseSyntaxError(208, std::string(key));
+        out.push_back(v.kind);
+        AppendBlock(out);
+      }
+      out[count_pos] += 1;
+    }
+    InputGetChar();  // ')'
+    if (!IsSeparator(InputPeekChar())) RaiseSyntaxError(104);
+  }
+  const size_t nargs_pos = out.size();
+  out.push_back(0);
+  const size_t first = rec->is_function ? 1 : 0;
+  for (size_t formal = first; formal < rec->params.size();) {
+    ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (ch == '*' || ch == '/') {
+      InputGetChar();
+      const int n = ch == '/' ? 2 : 1;
+      for (int k = 0; k < n && formal < rec->params.size(); ++k, ++formal) {
+        out.push_back(0);
+        out[nargs_pos] += 1;
+      }
+      continue;
+    }
+    const int type_word = static_cast<int>(local[rec->params[formal].pos]) & 0xFFFF;
+    if (!CompileExpression(type_word & 0x7FFF, kCtxParameter)) break;
+    AppendBlock(out);
+    out[nargs_pos] += 1;
+    ++formal;
+  }
+  SkipRestOfStatement();
+}
+
+// The global procedure named, loading it from its source file when needed; null
+// when a load has started (the call runs again after the file).
+ProcRecord* FindProcedure(const char* name) {
+  SymbolEntry e{};
+  SymbolEntry* entry = SymFind(name, &e, GlobalSymbolTable());
+  if (entry && entry->kind == kSymProcedure) return static_cast<ProcRecord*>(entry->data);
+  if (entry && entry->kind == kSymProcedurePending) {
+    entry->kind = kSymProcedureFailed;
+    RaiseSyntaxError(1018, std::string(name));
+  }
+  if (entry && entry->kind != kSymProcedureFailed) RaiseSyntaxError(1018, std::string(name));
+  SymDefine(name, kSymProcedurePending, 0, nullptr, kDefineGlobal);
+  if (GetInterpreterMode() == kModeCompiling) DropInstructionWords(true);
+  InputUnreadString(name);
+  InputUnreadChar('@');
+  if (LoadProcedureSource(name)) return nullptr;
+  // Take the pushed-back call off again before reporting.
+  for (size_t k = 0; k <= std::strlen(name); ++k) InputGetChar();
+  if (SymbolEntry* again = SymFind(name, nullptr, GlobalSymbolTable())) again->kind = kSymProcedureFailed;
+  SkipRestOfStatement();
+  RaiseSyntaxError(1018, std::string(name));
+}
+}  // namespace
+
+void ExecuteInstruction() {
+  if (GetInterpreterMode() == kModeRunning) {
+    CurrentCodeBlock& cc = CurrentCode();
+    int64_t* after = nullptr;
+    // The call's pieces follow the instruction; the return lands after them.
+    int64_t* pieces = cc.position;
+    // Skip the pieces first so the caller's level resumes after them.
+    {
+      int64_t* p = pieces + 1;
+      const int64_t nopts = *p++;
+      for (int64_t k = 0; k < nopts; ++k) {
+        ++p;
+        const int64_t tw = *p++;
+        if (tw != 0) p += p[0];
+        else ++p;
+      }
+      const int64_t nargs = *p++;
+      for (int64_t k = 0; k < nargs; ++k) p += p[0] == 0 ? 1 : p[0];
+      after = p;
+    }
+    cc.position = after;
+    RunCall(pieces, nullptr);
+    return;
+  }
+  const int ch = InputSkipBlanks();
+  if (ch == '\n' || ch == kEndOfInput) RaiseSyntaxError(303, kExecuteUsage);
+  char name[17] = {};
+  if (!ReadSymbolName(name)) RaiseSyntaxError(303, kExecuteUsage);
+  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  ProcRecord* rec = FindProcedure(name);
+  if (!rec) return;
+  std::vector<int64_t> pieces;
+  ReadCall(rec, pieces);
+  if (GetInterpreterMode() == kModeCompiling) {
+    IntArrayAppendFrom(CurrentCompileCode(), static_cast<int32_t>(pieces.size()), pieces.data());
+    return;
+  }
+  RunCall(pieces.data(), nullptr);
+}
+
+namespace {
+// A user FUNCTION called from an expression: the arguments are the top cells.
+void CallUserFunction(const void* function) {
+  auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
+  if (!rec->defined) RaiseError(1018, rec->name);
+  const int nargs = static_cast<int>(rec->params.size()) - 1;
+  Activation act(rec);
+  for (int k = 0; k < nargs; ++k) {
+    const ProcSlotInfo& s = rec->params[static_cast<size_t>(k) + 1];
+    const int offset = k - (nargs - 1);
+    const uint16_t type_word = SlotTypeWord(act.frame, s);
+    EvalCell& cell = EvalCellAt(offset);
+    int type = cell.type;
+    const int kind = (type_word >> 12) & 0x7;
+    if (kind == 0 && type != 0 && (type & 0xFFF) != (type_word & 0xFFF) && EvalTypesConvertible(type & 0xFFF, type_word & 0xFFF)) {
+      EvalConvertCell(type_word & 0xFFF, offset);
+      EvalCellAt(offset).type = type_word & 0xFFF;
+      type = type_word & 0xFFF;
+    }
+    BindValue(act.frame, s, type_word, type, EvalCellAt(offset));
+  }
+  const ProcSlotInfo& value = rec->params[0];
+  const double missing = MissingValue;
+  if (value.own_pos >= 0) {
+    std::memcpy(&act.frame[value.own_pos], &missing, 8);
+    act.frame[value.pos + 1] = reinterpret_cast<int64_t>(&act.frame[value.own_pos]);
+    act.frame[value.pos + 2] = (act.frame[value.pos] & 0xFFF) | 0x2000;
+  }
+  if (nargs > 0) EvalPopCells(nargs);
+  const int stack_top = EvalStackTop();
+  PushInputCode(rec, act.code);
+  HostSetLocalFrame(act.frame);
+  HostPushTemp();
+  struct TempGuard {
+    ~TempGuard() { HostPopTemp(); }
+  } temp;
+  ++g_nested;
+  struct NestGuard {
+    ~NestGuard() { --g_nested; }
+  } guard;
+  RunCompiledCode(true);
+  SetEvalStackTop(stack_top);
+  EvalCell& out = EvalPushCell();
+  const int type = static_cast<int>(act.frame[value.pos + 2]) & 0xFFF;
+  const void* where = reinterpret_cast<const void*>(act.frame[value.pos + 1]);
+  out.type = type;
+  if (!where || type == 0) {
+    out.type = kTypeReal;
+    out.d = MissingValue;
+  } else if (type == kTypeInteger) {
+    std::memcpy(&out.i, where, 4);
+  } else if (type == kTypeReal) {
+    std::memcpy(&out.d, where, 8);
+  } else if (type == kTypeComplex || type == kTypeLabel) {
+    std::memcpy(&out.c, where, 16);
+  } else if (type == kTypeString) {
+    out.s = HostStringText(where);
+  } else {
+    out.p = const_cast<void*>(where);
+  }
+}
+
+int UserFunctionArity(const void* function) {
+  const auto* rec = static_cast<const ProcRecord*>(function);
+  return static_cast<int>(rec->params.size()) - 1;
+}
+
+bool RunningCompiledCode() {
+  for (int i = GetInputDepth() - 1; i >= 0; --i)
+    if (InputLevel(i)->kind == 0) return true;
+  return false;
+}
+
+int32_t LineOf(const InputSourceEntry& level, int64_t* position) {
+  const int64_t* begin = level.begin;
+  const int64_t at = position - begin;
+  const int64_t* table = begin + begin[4];
+  int32_t line = 0;
+  for (const int64_t* r = table; r[0] != -1; r += 2)
+    if (r[0] < at) line = static_cast<int32_t>(r[1]);
+  return line;
+}
+
+std::string LevelName(const InputSourceEntry& level) {
+  const int64_t* begin = level.begin;
+  char name[17] = {};
+  std::memcpy(name, begin + begin[2] + 1, 16);
+  return name;
+}
+
+void ShowLocation() {
+  bool first = true;
+  for (int i = GetInputDepth() - 1; i >= 0; --i) {
+    InputSourceEntry& level = *InputLevel(i);
+    if (level.kind != 0) break;
+    int64_t* position = first ? CurrentCode().position : level.position;
+    if (first) OutputPrintf("The Error Occurred At Location %04ld of %s\n", static_cast<int32_t>(position - level.begin),
+                            LevelName(level));
+    OutputPrintf("Line %d of %s\n", LineOf(level, position), LevelName(level));
+    first = false;
+  }
+}
+
+void FreeBlockRecord(void* code) { delete static_cast<ProcRecord*>(code); }
+
+void ErrorResetOfRun() {
+  HostSetLocalFrame(nullptr);
+  g_nested = 0;
+}
+}  // namespace
+
+bool LoadProcedureSource(const char* name) {
+  std::string file;
+  for (const char* c = name; *c; ++c) file += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  file += ".src";
+  char unit_name[32];
+  FormatToBuffer(unit_name, sizeof unit_name, "SOURCE(%ld)", static_cast<int32_t>(GetInputDepth()));
+  const std::string dir = GetCurrentSourceDirectory();
+  IOUnit* unit = nullptr;
+  {
+    const ErrorMode old = SetErrorMode(kErrorSilent);
+    ErrorTrapScope trap;
+    try {
+      unit = OpenSourceIOUnit(unit_name, file.c_str(), dir.empty() ? nullptr : dir.c_str());
+    } catch (const InterpreterUnwind&) {
+      unit = nullptr;
+    }
+    SetErrorMode(old);
+  }
+  if (!unit || !unit->stream || (unit->status <= 0 && unit->status != -1)) return false;
+  PushInputUnit(unit, kInputInteractive | kInputCloseOnPop);
+  InputUnreadChar('\n');
+  return true;
+}
+
+void EndInstruction() { ResetInterpreter(true); }
+
+void HaltInstruction() {
+  OutputPrintf("\n\nNormal Completion");
+  if (ParameterCount() >= 1 && Slot(1).type != 0) {
+    const char* label = nullptr;
+    char text[17] = {};
+    if ((Slot(1).type & 0xFFF) == kTypeLabel) {
+      std::memcpy(text, Slot(1).value.label, 16);
+      for (int k = 15; k >= 0 && (text[k] == ' ' || text[k] == 0); --k) text[k] = 0;
+      label = text;
+    } else if ((Slot(1).type & 0xFFF) == kTypeString) {
+      // A word parameter: the text itself.
+      label = static_cast<const char*>(Slot(1).value.p);
+    }
+    if (label) OutputPrintf(". Halt at %s", label);
+  }
+  OutputPrintf("\n");
+  QuitFlag = 1;
+}
+
+void InstallRunLoop() {
+  SetUserFunctionCaller(CallUserFunction);
+  SetUserFunctionArityHook(UserFunctionArity);
+  SetCodeBlockFreer(FreeBlockRecord);
+  SetRunningCodeQuery(RunningCompiledCode);
+  ErrorEnv().show_error_location = ShowLocation;
+  AddErrorResetCallback(ErrorResetOfRun);
+}

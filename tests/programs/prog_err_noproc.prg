@@ -1,0 +1,2 @@
+DISPLAY "a"
+@NOSUCHPROC 1 2

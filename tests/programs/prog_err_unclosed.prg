@@ -1,0 +1,3 @@
+DISPLAY "start"
+DO I=1,2
+ DISPLAY I

@@ -1,0 +1,3 @@
+DISPLAY "before"
+HALT DONE
+DISPLAY "not shown"
