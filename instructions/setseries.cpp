@@ -3,7 +3,10 @@
 #include <cstring>
 
 #include "core/complex.h"
+#include "core/equations.h"
 #include "core/errors.h"
+#include "core/formulas.h"
+#include "core/models.h"
 #include "core/evaluator.h"
 #include "core/exprhost.h"
 #include "core/instable.h"
@@ -243,6 +246,9 @@ void SetRealSeriesOverRange(SeriesRecord* series, EntryRange& range, bool scratc
 
 void RegisterSeriesSettingInstructions() {
   SetExpressionRunner(&kRunner);
+  InstallEquationObjects();
+  InstallFormulaObjects();
+  InstallModelObjects();
   const int32_t per_entry_real = TemplateWord(kParamPerEntry, kTypeReal);
   g_set_options = {OptSwitch("SCR"), OptTyped("FIR", per_entry_real), OptTyped("SMP", per_entry_real)};
   g_cset_options = {OptSwitch("SCR"), OptTyped("FIR", TemplateWord(kParamPerEntry, kTypeComplex)),
