@@ -1,8 +1,14 @@
 #include "instructions/setseries.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "core/arrays.h"
+#include "core/charinput.h"
 #include "core/complex.h"
+#include "core/exprcompile.h"
+#include "core/inputstack.h"
 #include "core/equations.h"
 #include "core/errors.h"
 #include "core/formulas.h"
@@ -229,6 +235,79 @@ void SumStatisticsInstruction() {
   if (op == SumOp::kMinimum) SetReservedValue("%MINENT", extreme_entry);
 }
 
+
+// ---- FRML -----------------------------------------------------------------------
+OptionList g_frml_options;
+enum { kFrmEqu = 0, kFrmLas, kFrmIde, kFrmAdd, kFrmPar, kFrmNam, kFrmVec, kFrmVar, kFrmRes, kFrmFix, kFrmReg };
+
+bool Switch(int i) { return OptionGiven(i) && OptionInt(i) != 0; }
+
+std::string OptionLabel(int i) {
+  if (!OptionGiven(i) || !OptionPointer(i)) return {};
+  std::string s(static_cast<const char*>(OptionPointer(i)), 16);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+void FormulaFromEquation(FormulaRecord* formula) {
+  const std::string prefix = OptionLabel(kFrmNam);
+  auto* vector = OptionGiven(kFrmVec) ? static_cast<ArrayDescriptor*>(OptionPointer(kFrmVec)) : nullptr;
+  if (Switch(kFrmAdd) || OptionGiven(kFrmPar)) {
+    if (!vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
+    RaiseError(9001, "FRML with ADDPARMS or PARMSET");
+  }
+  if (Switch(kFrmLas)) RaiseError(1401);
+  if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");
+  auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
+  if (!eq) RaiseError(403, "FRML", "equation");
+  EquationCheckDefined(eq, false);
+  FormulaBuildLinear(formula, eq->count, eq->terms, EquationCoefficients(eq), prefix.empty() ? nullptr : prefix.c_str(),
+                     vector);
+  formula->dependent = eq->dependent;
+  formula->identity = eq->identity;
+  formula->fixed = 0;
+  formula->residuals = eq->residuals;
+  formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
+  formula->variance = EquationGetVariance(eq);
+}
+
+void FormulaFromExpression(FormulaRecord* formula, TypeCode base) {
+  SeriesRecord* dependent = nullptr;
+  int ch = InputSkipBlanks();
+  if (ch != '=') {
+    if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxBeforeEqual)) RaiseSyntaxError(105);
+    const int type = RunExpression(CurrentExpressionCode().data());
+    if ((type & 0xFFF) == kRealSeries) dependent = static_cast<SeriesRecord*>(EvalResultCell()->p);
+    ch = InputSkipBlanks();
+  }
+  if (ch != '=') RaiseSyntaxError(105);
+  InputGetChar();
+  if (!CompileExpression(TemplateWord(kParamPerEntry, base), kCtxLast)) RaiseError(303, "FRML formula [dependent] = expression");
+  const std::vector<int64_t>& code = CurrentExpressionCode();
+  FormulaSetCode(formula, static_cast<int32_t>(code.size()), code.data());
+  formula->dependent = dependent;
+  formula->identity = Switch(kFrmIde) ? 1 : 0;
+  formula->fixed = Switch(kFrmFix) ? 1 : 0;
+  formula->variance = OptionGiven(kFrmVar) ? OptionReal(kFrmVar, 0.0) : 0.0;
+}
+
+void FormulaInstruction() {
+  if (GetInterpreterMode() == kModeCompiling) RaiseError(9001, "FRML in compiled code");
+  const ParameterSlot& slot = Slot(1);
+  if (slot.type == 0 || !slot.value.p) RaiseError(403, "FRML", "frml");
+  auto* formula = static_cast<FormulaRecord*>(slot.value.p);
+  const TypeCode base = TypeBase(static_cast<TypeCode>(slot.type));
+  const bool linear = OptionGiven(kFrmEqu) || Switch(kFrmLas) || Switch(kFrmReg);
+  if (linear) {
+    if (base != kTypeReal) RaiseError(122, "FRML[REAL]", "Other FRML");
+    FormulaFromEquation(formula);
+  } else {
+    FormulaFromExpression(formula, base);
+  }
+}
+
+constexpr ParamTemplateWord kFrmlTemplate[] = {TemplateWord(kParamSetVariable, 0x52),
+                                               TemplateWord(kParamFree, 0), 0};
 constexpr ParamTemplateWord kSetTemplate[] = {TemplateWord(kParamSeries, kRealSeries), TemplateWord(kParamRange, 0),
                                               TemplateWord(kParamEquals, 0), TemplateWord(kParamPerEntry, kTypeReal), 0};
 constexpr ParamTemplateWord kCsetTemplate[] = {TemplateWord(kParamSeries, kComplexSeries),
@@ -255,6 +334,18 @@ void RegisterSeriesSettingInstructions() {
                     OptTyped("SMP", per_entry_real)};
   g_sst_options = {OptTyped("SMP", per_entry_real), OptSwitch("PRO"), OptSwitch("MAX"), OptSwitch("MIN"),
                    OptSwitch("MEA")};
+  g_frml_options = {OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
+                    OptSwitch("LAS"),
+                    OptSwitch("IDE"),
+                    OptSwitch("ADD"),
+                    OptTyped("PAR", TemplateWord(kParamSetVariable, kTypeParmset)),
+                    OptTyped("NAM", TemplateWord(kParamValue, kTypeLabel)),
+                    OptTyped("VEC", TemplateWord(kParamSetVariable, TypeCompose(kTypeReal, kAggVector))),
+                    OptTyped("VAR", TemplateWord(kParamValue, kTypeReal)),
+                    OptTyped("RES", TemplateWord(kParamSeries, kRealSeries)),
+                    OptSwitch("FIX"),
+                    OptSwitch("REG")};
+  RegisterInstruction(113, kFrmlTemplate, &g_frml_options, FormulaInstruction);
   RegisterInstruction(110, kSetTemplate, &g_set_options, SetSeriesInstruction);
   RegisterInstruction(111, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction);
   RegisterInstruction(122, kSstTemplate, &g_sst_options, SumStatisticsInstruction);
