@@ -306,6 +306,49 @@ void FormulaInstruction() {
   }
 }
 
+// ---- GSET -----------------------------------------------------------------------
+OptionList g_gset_options;
+enum { kGsetSmp = 0 };
+
+// The expression is compiled per entry as an assignment to the element whose address
+// the code block carries (right after the per-entry prologue); each entry puts its
+// own address there before the code runs.
+int64_t* ElementAddressWord(std::vector<int64_t>& code) {
+  if (code.size() > kCodeStart + 2 && (code[kCodeStart] == 19 || code[kCodeStart] == 20) && code[kCodeStart + 1] == 6)
+    return &code[kCodeStart + 2];
+  MOLV_PROGRAM_BUG();
+}
+
+void SetGeneralSeriesInstruction() {
+  if (GetInterpreterMode() == kModeCompiling) RaiseError(9001, "GSET in compiled code");
+  const ParameterSlot& slot = Slot(1);
+  if (slot.type == 0 || !slot.value.p) RaiseError(403, "GSET", "series");
+  auto* series = static_cast<SeriesRecord*>(slot.value.p);
+  if (!CompileExpression(TemplateWord(kParamPerEntry, series->elementType), kCtxAssignTo))
+    RaiseError(303, "GSET series start end = expression(T)");
+  std::vector<int64_t> code = CurrentExpressionCode();
+  int64_t* address = ElementAddressWord(code);
+  EntryRange range = InstructionRange(2, kGsetSmp, false);
+  SeriesSpan span = SeriesPrepareWrite(series, &range);
+  uint32_t generation = series->generation;
+  PrepareCodeBlock(code.data());
+  EntryLoopScope scope;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    CurrentEntry = t;
+    if (series->generation != generation) {
+      span = SeriesGetData(series);
+      generation = series->generation;
+    }
+    void* element = span.At(t);
+    if (!element) continue;
+    *address = static_cast<int64_t>(reinterpret_cast<intptr_t>(element));
+    RunExpression(code.data());
+  }
+}
+
+constexpr ParamTemplateWord kGsetTemplate[] = {TemplateWord(kParamSeries, kTypeAny), TemplateWord(kParamRange, 0),
+                                               TemplateWord(kParamEquals, 0), TemplateWord(kParamFree, 0), 0};
 constexpr ParamTemplateWord kFrmlTemplate[] = {TemplateWord(kParamSetVariable, 0x52),
                                                TemplateWord(kParamFree, 0), 0};
 constexpr ParamTemplateWord kSetTemplate[] = {TemplateWord(kParamSeries, kRealSeries), TemplateWord(kParamRange, 0),
@@ -345,6 +388,8 @@ void RegisterSeriesSettingInstructions() {
                     OptTyped("RES", TemplateWord(kParamSeries, kRealSeries)),
                     OptSwitch("FIX"),
                     OptSwitch("REG")};
+  g_gset_options = {OptTyped("SMP", per_entry_real)};
+  RegisterInstruction(112, kGsetTemplate, &g_gset_options, SetGeneralSeriesInstruction);
   RegisterInstruction(113, kFrmlTemplate, &g_frml_options, FormulaInstruction);
   RegisterInstruction(110, kSetTemplate, &g_set_options, SetSeriesInstruction);
   RegisterInstruction(111, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction);
