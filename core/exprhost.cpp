@@ -2,6 +2,8 @@
 // arrays, series table, STRING records and memory pools.
 #include "core/exprhost.h"
 
+#include "core/formulas.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -122,8 +124,8 @@ void* HostComplexSeriesByNumber(int number) { return ComplexSeriesByNumber(numbe
 void* HostSeriesAsVector(void* series) { return SeriesAsVector(static_cast<SeriesRecord*>(series)); }
 int HostSeriesNumber(const void* series) { return SeriesGetNumber(static_cast<const SeriesRecord*>(series)); }
 
-int64_t* HostFormulaCode(void*) { return nullptr; }
-const char* HostFormulaName(const void*) { return ""; }
+int64_t* HostFormulaCode(void* frml) { return FormulaCodeOrNull(static_cast<FormulaRecord*>(frml)); }
+const char* HostFormulaName(const void* frml) { return frml ? static_cast<const FormulaRecord*>(frml)->name : ""; }
 
 int64_t* HostLocalFrame() { return g_frame; }
 void HostSetLocalFrame(int64_t* frame) { g_frame = frame; }

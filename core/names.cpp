@@ -1,5 +1,7 @@
 #include "core/names.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -86,8 +88,13 @@ void NumberToName(char* target, int64_t n) {
 void NameWithNumber(char* target, const char* name, int64_t n) {
   char plain[kNameLength + 1];
   NameUnpad(plain, name);
+  // The number always survives: the base is shortened to make room, so names made
+  // from one base (coefficients B1, B2 ...) stay distinct.
+  char digits[24];
+  const int nd = std::snprintf(digits, sizeof digits, "%lld", static_cast<long long>(n));
+  const int keep = std::max(0, std::min(static_cast<int>(std::strlen(plain)), kNameLength - nd));
   char buf[48];
-  std::snprintf(buf, sizeof buf, "%s%lld", plain, static_cast<long long>(n));
+  std::snprintf(buf, sizeof buf, "%.*s%s", keep, plain, digits);
   StrCopyN(target, buf, kNameLength);
 }
 

@@ -148,6 +148,7 @@ void ParseInstructionParameters(const ParamTemplateWord* tmpl, bool* reads_rest)
         const int ch = InputPeekChar();
         if (ch == '>' || ch == '<') {
           InputGetChar();
+          if (InputPeekChar() == ch) InputGetChar();  // the second character of ">>" or "<<"
           InputUnreadChar(' ');
           if (!ParseOneParameter(w[2], 0, false)) AddEmptySlot();
         } else {

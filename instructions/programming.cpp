@@ -24,6 +24,7 @@
 #include "core/symbols.h"
 #include "core/typecodes.h"
 #include "instructions/displayline.h"
+#include "instructions/setseries.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -559,4 +560,7 @@ void RegisterProgrammingInstructions() {
   InstallProgramCompiler();
 }
 
-void RegisterAllInstructions() { RegisterProgrammingInstructions(); }
+void RegisterAllInstructions() {
+  RegisterProgrammingInstructions();
+  RegisterSeriesSettingInstructions();
+}

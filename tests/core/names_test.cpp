@@ -34,7 +34,9 @@ TEST(Names, PadUnpadAndSuffix) {
   NameWithNumber(plain, "R", 12);
   EXPECT_STREQ(plain, "R12");
   NameWithNumber(plain, "ABCDEFGHIJKLMNOP", 7);
-  EXPECT_STREQ(plain, "ABCDEFGHIJKLMNOP");
+  EXPECT_STREQ(plain, "ABCDEFGHIJKLMNO7");
+  NameWithNumber(plain, "ABCDEFGHIJKLMNOP", 12);
+  EXPECT_STREQ(plain, "ABCDEFGHIJKLMN12");
   NumberToName(field, -42);
   EXPECT_EQ(std::string(field, 16), "-42             ");
 }

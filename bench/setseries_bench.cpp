@@ -1,0 +1,71 @@
+// Time per entry of SET Y 1 10000000 = X*2.0+LOG(Z) on allocated series.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/exprlex.h"
+#include "core/functable.h"
+#include "core/missing.h"
+#include "core/mem.h"
+#include "core/ranges.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "instructions/setseries.h"
+
+namespace {
+constexpr int32_t kEntries = 10000000;
+
+void Fill(const char* name, double scale) {
+  SeriesRecord* s = SeriesFindOrCreateByName(name);
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = 1;
+  range.last = kEntries;
+  SeriesSpan span = SeriesPrepareWrite(s, &range);
+  for (int32_t t = 1; t <= kEntries; ++t) *static_cast<double*>(span.At(t)) = scale * t;
+}
+
+// The scalar functions are not on this branch yet: LOG as its handler will be (missing
+// values and non-positive arguments give the missing value).
+void LogHandler(int32_t, const int64_t*) {
+  EvalCell& c = EvalCellAt(0);
+  c.d = (IsValidValue(c.d) && c.d > 0.0) ? std::log(c.d) : MissingValue;
+}
+
+void BM_SetSeriesEntries(benchmark::State& state) {
+  static const bool ready = [] {
+    MemInitialize(32768);
+    SeriesTableInit();
+    DefineReservedNames();
+    RegisterEvalHandler(FindBuiltinFunction("LOG")->code, LogHandler);
+    Fill("X", 0.5);
+    Fill("Z", 2.0);
+    Fill("Y", 0.0);
+    return true;
+  }();
+  (void)ready;
+  std::vector<int64_t> code;
+  {
+    // The per-entry form SET's template compiles (REAL, kept per entry).
+    ExprTextInput input("X*2.0+LOG(Z)\n");
+    CompileExpression((4 << 12) | 2, kCtxLast);
+    code = CurrentExpressionCode();
+  }
+  SeriesRecord* y = SeriesFindOrCreateByName("Y");
+  for (auto _ : state) {
+    EntryRange range;
+    RangeInitUnset(&range);
+    range.first = 1;
+    range.last = kEntries;
+    SetRealSeriesOverRange(y, range, false, nullptr, code.data());
+  }
+  benchmark::DoNotOptimize(SeriesValueAt(y, kEntries));
+  state.SetItemsProcessed(state.iterations() * kEntries);
+  state.counters["ns_per_entry"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * kEntries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SetSeriesEntries)->Unit(benchmark::kMillisecond);
+}  // namespace

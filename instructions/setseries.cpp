@@ -1,0 +1,397 @@
+#include "instructions/setseries.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/charinput.h"
+#include "core/complex.h"
+#include "core/exprcompile.h"
+#include "core/inputstack.h"
+#include "core/equations.h"
+#include "core/errors.h"
+#include "core/formulas.h"
+#include "core/models.h"
+#include "core/evaluator.h"
+#include "core/exprhost.h"
+#include "core/instable.h"
+#include "core/missing.h"
+#include "core/options.h"
+#include "core/params.h"
+#include "core/ranges.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+
+namespace {
+constexpr TypeCode kRealSeries = 0x42;
+constexpr TypeCode kComplexSeries = 0x43;
+
+// Per-entry loops raise the panel check for their duration, and leave T as they found it,
+// also when an evaluation unwinds.
+struct EntryLoopScope {
+  int32_t saved_entry = CurrentEntry;
+  EntryLoopScope() { PanelLagCheck = 1; }
+  ~EntryLoopScope() {
+    PanelLagCheck = 0;
+    CurrentEntry = saved_entry;
+  }
+};
+
+// A per-entry parameter or option holds a copy of its code block; the slot's type keeps
+// only the low 12 bits of the code-value type, so the pointer alone tells.
+int64_t* SlotCode(int n) { return static_cast<int64_t*>(Slot(n).value.p); }
+int64_t* OptionCode(int index) { return OptionGiven(index) ? static_cast<int64_t*>(OptionPointer(index)) : nullptr; }
+
+// One evaluation at CurrentEntry as a REAL; no value reads as the missing value.
+inline double EvaluateReal(int64_t* code) {
+  const int type = RunExpression(code);
+  const EvalCell* cell = EvalResultCell();
+  switch (type & 0xFFF) {
+    case kTypeReal: return cell->d;
+    case kTypeInteger: return static_cast<double>(cell->i);
+    default: return MissingValue;
+  }
+}
+
+Complex EvaluateComplex(int64_t* code) {
+  const int type = RunExpression(code);
+  const EvalCell* cell = EvalResultCell();
+  switch (type & 0xFFF) {
+    case kTypeComplex: return cell->c;
+    case kTypeReal: return Complex{cell->d, 0.0};
+    case kTypeInteger: return Complex{static_cast<double>(cell->i), 0.0};
+    default: return Complex{MissingValue, MissingValue};
+  }
+}
+
+bool ExpressionRunnerReady(const int64_t* code) { return PrepareCodeBlock(const_cast<int64_t*>(code)); }
+bool ExpressionRunnerValue(const int64_t* code, double* value) {
+  const int type = RunExpression(const_cast<int64_t*>(code));
+  if ((type & 0xFFF) == kTypeReal) {
+    *value = EvalResultCell()->d;
+    return true;
+  }
+  if ((type & 0xFFF) == kTypeInteger) {
+    *value = EvalResultCell()->i;
+    return true;
+  }
+  return false;
+}
+const ExpressionRunner kRunner = {ExpressionRunnerReady, ExpressionRunnerValue};
+
+// The range of slots first and first+1, with the defaults and the SMP mask applied.
+EntryRange InstructionRange(int first_slot, int smp_option, bool complex_default) {
+  EntryRange range;
+  RangeInitUnset(&range);
+  const ParameterSlot& a = Slot(first_slot);
+  const ParameterSlot& b = Slot(first_slot + 1);
+  range.first = EntryParamOrUnset(a.value.i, a.type != 0);
+  range.last = EntryParamOrUnset(b.value.i, b.type != 0);
+  if (complex_default) {
+    ApplyComplexDefaultRange(&range);
+    if (range.last == kRangeUnset || range.last < 1) RaiseError(513);
+  } else {
+    ApplyDefaultRange(&range);
+  }
+  if (int64_t* mask_code = OptionCode(smp_option)) BuildMaskFromExpression(&range, mask_code);
+  return range;
+}
+
+SeriesRecord* SlotSeries(int n, const char* verb, const char* what) {
+  const ParameterSlot& s = Slot(n);
+  if (s.type == 0 || s.value.p == nullptr) RaiseError(403, verb, what);
+  return static_cast<SeriesRecord*>(s.value.p);
+}
+
+// ---- SET / CSET ---------------------------------------------------------------
+OptionList g_set_options;
+OptionList g_cset_options;
+enum { kSetScr = 0, kSetFir = 1, kSetSmp = 2 };
+
+// Writes entries of a series of doubles or complex numbers. The storage address is
+// looked up again whenever the series' storage moved during an evaluation.
+template <class V, V (*Evaluate)(int64_t*)>
+void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* first_code, int64_t* code,
+                const char* usage) {
+  SeriesSpan span = SeriesPrepareWrite(series, &range);
+  uint32_t generation = series->generation;
+  const int32_t first = range.first, last = range.last;
+  EntryVector<V> work;
+  if (scratch) {
+    auto* data = static_cast<V*>(HostTempAlloc(sizeof(V) * static_cast<size_t>(last - first + 1)));
+    for (int32_t k = 0; k <= last - first; ++k) data[k] = V{};
+    work = EntryVector<V>{data, first, last};
+  }
+  auto target = [&](int32_t t) -> V* {
+    if (scratch) return &work[t];
+    if (series->generation != generation) {
+      span = SeriesGetData(series);
+      generation = series->generation;
+    }
+    return static_cast<V*>(span.At(t));
+  };
+  int32_t start = first;
+  {
+    EntryLoopScope scope;
+    if (first_code) {
+      PrepareCodeBlock(first_code);
+      CurrentEntry = first;
+      const V v = Evaluate(first_code);
+      if (V* p = target(first)) *p = v;
+      ++start;
+    }
+    if (start <= last) {
+      if (!code) RaiseError(303, usage);
+      PrepareCodeBlock(code);
+      const bool masked = static_cast<bool>(range.mask);
+      for (int32_t t = start; t <= last; ++t) {
+        if (masked) {
+          const uint8_t* m = range.mask.At(t);
+          if (m && *m == 0) continue;
+        }
+        CurrentEntry = t;
+        const V v = Evaluate(code);
+        if (V* p = target(t)) *p = v;
+      }
+    }
+  }
+  if (scratch) {
+    span = SeriesGetData(series);
+    for (int32_t t = first; t <= last; ++t)
+      if (V* p = static_cast<V*>(span.At(t))) *p = work[t];
+  }
+}
+
+void SetSeriesInstruction() {
+  SeriesRecord* series = SlotSeries(1, "SET", "series");
+  EntryRange range = InstructionRange(2, kSetSmp, false);
+  SetRealSeriesOverRange(series, range, OptionGiven(kSetScr) && OptionInt(kSetScr), OptionCode(kSetFir),
+                         SlotCode(4));
+}
+
+void SetComplexSeriesInstruction() {
+  SeriesRecord* series = SlotSeries(1, "CSET", "series");
+  EntryRange range = InstructionRange(2, kSetSmp, true);
+  SetEntries<Complex, EvaluateComplex>(series, range, OptionGiven(kSetScr) && OptionInt(kSetScr),
+                                       OptionCode(kSetFir), SlotCode(4), "CSET series start end = expression(T)");
+}
+
+// ---- SST ------------------------------------------------------------------------
+OptionList g_sst_options;
+enum { kSstSmp = 0, kSstPro = 1, kSstMax = 2, kSstMin = 3, kSstMea = 4 };
+enum class SumOp { kSum, kProduct, kMaximum, kMinimum };
+
+void SumStatisticsInstruction() {
+  auto on = [](int i) { return OptionGiven(i) && OptionInt(i) != 0; };
+  const bool mean = on(kSstMea);
+  SumOp op = SumOp::kSum;
+  if (mean || !(on(kSstPro) || on(kSstMax) || on(kSstMin))) op = SumOp::kSum;
+  else if (on(kSstPro)) op = SumOp::kProduct;
+  else if (on(kSstMax)) op = SumOp::kMaximum;
+  else op = SumOp::kMinimum;
+
+  EntryRange range = InstructionRange(1, kSstSmp, false);
+  int32_t count = 0, extreme_entry = 0;
+  {
+    EntryLoopScope scope;
+    const int32_t slots = ParameterCount();
+    for (int n = 3; n <= slots; n += 2) {
+      int64_t* code = SlotCode(n);
+      if (!code) break;
+      PrepareCodeBlock(code);
+      double acc = op == SumOp::kProduct ? 1.0 : 0.0;
+      bool have = false;
+      count = 0;
+      extreme_entry = 0;
+      for (int32_t t = range.first; t <= range.last; ++t) {
+        if (!RangeUsesEntry(&range, t)) continue;
+        CurrentEntry = t;
+        const double v = EvaluateReal(code);
+        ++count;
+        switch (op) {
+          case SumOp::kSum: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc + v : MissingValue; break;
+          case SumOp::kProduct: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc * v : MissingValue; break;
+          // A missing value is not data: it never becomes the maximum or minimum.
+          case SumOp::kMaximum:
+            if (IsValidValue(v) && (!have || v > acc)) acc = v, extreme_entry = t, have = true;
+            break;
+          case SumOp::kMinimum:
+            if (IsValidValue(v) && (!have || v < acc)) acc = v, extreme_entry = t, have = true;
+            break;
+        }
+      }
+      double result = acc;
+      if ((op == SumOp::kMaximum || op == SumOp::kMinimum) && !have) result = MissingValue;
+      if (count == 0) result = (op == SumOp::kSum) ? 0.0 : MissingValue;
+      if (mean && count > 0 && IsValidValue(result)) result /= count;
+      const ParameterSlot& out = Slot(n + 1);
+      if (out.type != 0 && out.value.p) *static_cast<double*>(out.value.p) = result;
+    }
+  }
+  SetReservedValue("%NOBS", count);
+  if (op == SumOp::kMaximum) SetReservedValue("%MAXENT", extreme_entry);
+  if (op == SumOp::kMinimum) SetReservedValue("%MINENT", extreme_entry);
+}
+
+
+// ---- FRML -----------------------------------------------------------------------
+OptionList g_frml_options;
+enum { kFrmEqu = 0, kFrmLas, kFrmIde, kFrmAdd, kFrmPar, kFrmNam, kFrmVec, kFrmVar, kFrmRes, kFrmFix, kFrmReg };
+
+bool Switch(int i) { return OptionGiven(i) && OptionInt(i) != 0; }
+
+std::string OptionLabel(int i) {
+  if (!OptionGiven(i) || !OptionPointer(i)) return {};
+  std::string s(static_cast<const char*>(OptionPointer(i)), 16);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+
+void FormulaFromEquation(FormulaRecord* formula) {
+  const std::string prefix = OptionLabel(kFrmNam);
+  auto* vector = OptionGiven(kFrmVec) ? static_cast<ArrayDescriptor*>(OptionPointer(kFrmVec)) : nullptr;
+  if (Switch(kFrmAdd) || OptionGiven(kFrmPar)) {
+    if (!vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
+    RaiseError(9001, "FRML with ADDPARMS or PARMSET");
+  }
+  if (Switch(kFrmLas)) RaiseError(1401);
+  if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");
+  auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
+  if (!eq) RaiseError(403, "FRML", "equation");
+  EquationCheckDefined(eq, false);
+  FormulaBuildLinear(formula, eq->count, eq->terms, EquationCoefficients(eq), prefix.empty() ? nullptr : prefix.c_str(),
+                     vector);
+  formula->dependent = eq->dependent;
+  formula->identity = eq->identity;
+  formula->fixed = 0;
+  formula->residuals = eq->residuals;
+  formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
+  formula->variance = EquationGetVariance(eq);
+}
+
+void FormulaFromExpression(FormulaRecord* formula, TypeCode base) {
+  SeriesRecord* dependent = nullptr;
+  int ch = InputSkipBlanks();
+  if (ch != '=') {
+    if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxBeforeEqual)) RaiseSyntaxError(105);
+    const int type = RunExpression(CurrentExpressionCode().data());
+    if ((type & 0xFFF) == kRealSeries) dependent = static_cast<SeriesRecord*>(EvalResultCell()->p);
+    ch = InputSkipBlanks();
+  }
+  if (ch != '=') RaiseSyntaxError(105);
+  InputGetChar();
+  if (!CompileExpression(TemplateWord(kParamPerEntry, base), kCtxLast)) RaiseError(303, "FRML formula [dependent] = expression");
+  const std::vector<int64_t>& code = CurrentExpressionCode();
+  FormulaSetCode(formula, static_cast<int32_t>(code.size()), code.data());
+  formula->dependent = dependent;
+  formula->identity = Switch(kFrmIde) ? 1 : 0;
+  formula->fixed = Switch(kFrmFix) ? 1 : 0;
+  formula->variance = OptionGiven(kFrmVar) ? OptionReal(kFrmVar, 0.0) : 0.0;
+}
+
+void FormulaInstruction() {
+  if (GetInterpreterMode() == kModeCompiling) RaiseError(9001, "FRML in compiled code");
+  const ParameterSlot& slot = Slot(1);
+  if (slot.type == 0 || !slot.value.p) RaiseError(403, "FRML", "frml");
+  auto* formula = static_cast<FormulaRecord*>(slot.value.p);
+  const TypeCode base = TypeBase(static_cast<TypeCode>(slot.type));
+  const bool linear = OptionGiven(kFrmEqu) || Switch(kFrmLas) || Switch(kFrmReg);
+  if (linear) {
+    if (base != kTypeReal) RaiseError(122, "FRML[REAL]", "Other FRML");
+    FormulaFromEquation(formula);
+  } else {
+    FormulaFromExpression(formula, base);
+  }
+}
+
+// ---- GSET -----------------------------------------------------------------------
+OptionList g_gset_options;
+enum { kGsetSmp = 0 };
+
+// The expression is compiled per entry as an assignment to the element whose address
+// the code block carries (right after the per-entry prologue); each entry puts its
+// own address there before the code runs.
+int64_t* ElementAddressWord(std::vector<int64_t>& code) {
+  if (code.size() > kCodeStart + 2 && (code[kCodeStart] == 19 || code[kCodeStart] == 20) && code[kCodeStart + 1] == 6)
+    return &code[kCodeStart + 2];
+  MOLV_PROGRAM_BUG();
+}
+
+void SetGeneralSeriesInstruction() {
+  if (GetInterpreterMode() == kModeCompiling) RaiseError(9001, "GSET in compiled code");
+  const ParameterSlot& slot = Slot(1);
+  if (slot.type == 0 || !slot.value.p) RaiseError(403, "GSET", "series");
+  auto* series = static_cast<SeriesRecord*>(slot.value.p);
+  if (!CompileExpression(TemplateWord(kParamPerEntry, series->elementType), kCtxAssignTo))
+    RaiseError(303, "GSET series start end = expression(T)");
+  std::vector<int64_t> code = CurrentExpressionCode();
+  int64_t* address = ElementAddressWord(code);
+  EntryRange range = InstructionRange(2, kGsetSmp, false);
+  SeriesSpan span = SeriesPrepareWrite(series, &range);
+  uint32_t generation = series->generation;
+  PrepareCodeBlock(code.data());
+  EntryLoopScope scope;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    CurrentEntry = t;
+    if (series->generation != generation) {
+      span = SeriesGetData(series);
+      generation = series->generation;
+    }
+    void* element = span.At(t);
+    if (!element) continue;
+    *address = static_cast<int64_t>(reinterpret_cast<intptr_t>(element));
+    RunExpression(code.data());
+  }
+}
+
+constexpr ParamTemplateWord kGsetTemplate[] = {TemplateWord(kParamSeries, kTypeAny), TemplateWord(kParamRange, 0),
+                                               TemplateWord(kParamEquals, 0), TemplateWord(kParamFree, 0), 0};
+constexpr ParamTemplateWord kFrmlTemplate[] = {TemplateWord(kParamSetVariable, 0x52),
+                                               TemplateWord(kParamFree, 0), 0};
+constexpr ParamTemplateWord kSetTemplate[] = {TemplateWord(kParamSeries, kRealSeries), TemplateWord(kParamRange, 0),
+                                              TemplateWord(kParamEquals, 0), TemplateWord(kParamPerEntry, kTypeReal), 0};
+constexpr ParamTemplateWord kCsetTemplate[] = {TemplateWord(kParamSeries, kComplexSeries),
+                                               TemplateWord(kParamRange, 0), TemplateWord(kParamEquals, 0),
+                                               TemplateWord(kParamPerEntry, kTypeComplex), 0};
+constexpr ParamTemplateWord kSstTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamItems, 0),
+                                              TemplateWord(kParamPerEntry, kTypeReal),
+                                              TemplateWord(kParamSetVariable, kTypeReal), 0};
+}  // namespace
+
+void SetRealSeriesOverRange(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* first_code,
+                            int64_t* code) {
+  SetEntries<double, EvaluateReal>(series, range, scratch, first_code, code, "SET series start end = expression(T)");
+}
+
+void RegisterSeriesSettingInstructions() {
+  SetExpressionRunner(&kRunner);
+  InstallEquationObjects();
+  InstallFormulaObjects();
+  InstallModelObjects();
+  const int32_t per_entry_real = TemplateWord(kParamPerEntry, kTypeReal);
+  g_set_options = {OptSwitch("SCR"), OptTyped("FIR", per_entry_real), OptTyped("SMP", per_entry_real)};
+  g_cset_options = {OptSwitch("SCR"), OptTyped("FIR", TemplateWord(kParamPerEntry, kTypeComplex)),
+                    OptTyped("SMP", per_entry_real)};
+  g_sst_options = {OptTyped("SMP", per_entry_real), OptSwitch("PRO"), OptSwitch("MAX"), OptSwitch("MIN"),
+                   OptSwitch("MEA")};
+  g_frml_options = {OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
+                    OptSwitch("LAS"),
+                    OptSwitch("IDE"),
+                    OptSwitch("ADD"),
+                    OptTyped("PAR", TemplateWord(kParamSetVariable, kTypeParmset)),
+                    OptTyped("NAM", TemplateWord(kParamValue, kTypeLabel)),
+                    OptTyped("VEC", TemplateWord(kParamSetVariable, TypeCompose(kTypeReal, kAggVector))),
+                    OptTyped("VAR", TemplateWord(kParamValue, kTypeReal)),
+                    OptTyped("RES", TemplateWord(kParamSeries, kRealSeries)),
+                    OptSwitch("FIX"),
+                    OptSwitch("REG")};
+  g_gset_options = {OptTyped("SMP", per_entry_real)};
+  RegisterInstruction(112, kGsetTemplate, &g_gset_options, SetGeneralSeriesInstruction);
+  RegisterInstruction(113, kFrmlTemplate, &g_frml_options, FormulaInstruction);
+  RegisterInstruction(110, kSetTemplate, &g_set_options, SetSeriesInstruction);
+  RegisterInstruction(111, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction);
+  RegisterInstruction(122, kSstTemplate, &g_sst_options, SumStatisticsInstruction);
+}
