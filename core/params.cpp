@@ -151,6 +151,8 @@ void ParseInstructionParameters(const ParamTemplateWord* tmpl, bool* reads_rest)
         const int ch = InputPeekChar();
         if (ch == '>' || ch == '<') {
           InputGetChar();
+          // The item ended at "<<" or ">>": both characters go.
+          if (InputPeekChar() == ch) InputGetChar();
           InputUnreadChar(' ');
           if (!ParseOneParameter(w[2], 0, false)) AddEmptySlot();
         } else {

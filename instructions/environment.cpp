@@ -50,6 +50,13 @@ bool Given(int slot) { return Slot(slot).type != 0; }
 int32_t SlotInt(int slot) { return Given(slot) ? Slot(slot).value.i : 0; }
 bool RunningCompiledCode() { return GetInterpreterMode() == kModeRunning; }
 
+// The reader keeps returning a newline until told to move past it: these
+// instructions read the lines that follow their own.
+struct NextLinesScope {
+  bool old = InputSetNewlineHolding(false);
+  ~NextLinesScope() { InputSetNewlineHolding(old); }
+};
+
 // ---- CALENDAR ----------------------------------------------------------------
 constexpr ParamTemplateWord kCalendarTemplate[] = {
     TemplateWord(kParamFree, kTypeInteger), TemplateWord(kParamFree, kTypeInteger),
@@ -303,6 +310,7 @@ void LabelInstruction() {
   if (count == 0) return;
   // Cards of compiled code are kept with the code by the program compiler.
   if (RunningCompiledCode()) RaiseError(9001, "LABELS inside compiled code");
+  NextLinesScope lines;
   int ch = InputSkipBlanks();
   if (ch == '\n') {
     InputGetChar();
@@ -311,7 +319,10 @@ void LabelInstruction() {
   if (ch != '#') RaiseSyntaxError(701);
   InputGetChar();
   std::vector<std::string> labels;
-  while (CompileExpression(kTypeLabel, kCtxParameter)) {
+  for (;;) {
+    ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (!CompileExpression(kTypeLabel, kCtxParameter)) break;
     RunExpression(CurrentExpressionCode().data());
     char text[17];
     std::memcpy(text, EvalResultCell()->label, 16);
@@ -331,6 +342,7 @@ void LabelInstruction() {
 void EquivalenceInstruction() {
   if (RunningCompiledCode()) RaiseError(1022, "EQV/CEQV");
   const int count = ParameterCount();
+  NextLinesScope lines;
   std::vector<std::string> names;
   while (static_cast<int>(names.size()) < count) {
     const int ch = InputSkipBlanks();
