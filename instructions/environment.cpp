@@ -381,23 +381,6 @@ void EquivalenceInstruction() {
   }
 }
 
-// ---- Date operators ----------------------------------------------------------
-void DateOperator(int32_t opcode, const int64_t*) {
-  int32_t entry = 0;
-  if (opcode == 472) {
-    const int32_t year = EvalCellAt(-2).i, month = EvalCellAt(-1).i, day = EvalCellAt(0).i;
-    EvalPopCells(2);
-    entry = DateToEntryYMD(CurrentCalendar, year, month, day);
-  } else {
-    const int32_t first = EvalCellAt(-1).i, second = EvalCellAt(0).i;
-    EvalPopCells(1);
-    entry = opcode == 473 ? DateToEntryFromYear(CurrentCalendar, first, second)
-                          : CombineEntryOrdered(CurrentCalendar, first, second);
-  }
-  EvalCell& result = EvalCellAt(0);
-  result.i = entry;
-  result.type = kTypeInteger;
-}
 }  // namespace
 
 void RegisterEnvironmentInstructions() {
@@ -432,6 +415,5 @@ void RegisterEnvironmentInstructions() {
   RegisterInstruction(208, kComplexListTemplate, nullptr, LabelInstruction);
   RegisterInstruction(209, kRealListTemplate, nullptr, EquivalenceInstruction);
   RegisterInstruction(210, kComplexListTemplate, nullptr, EquivalenceInstruction);
-  for (int32_t opcode : {472, 473, 474}) RegisterEvalHandler(opcode, DateOperator);
   AddInterpreterResetHook(ResetEnvironment);
 }

@@ -1,10 +1,9 @@
-// Calendar, allocation, sample and label instructions (codes 201 to 210) and
-// the date operators year:period, year:month:day and individual//period.
+// Calendar, allocation, sample and label instructions (codes 201 to 210).
 #pragma once
 #include <cstdint>
 
 // Attaches templates, options and handlers to the rows of these instructions,
-// installs the date operators and the reset of the calendar and the blocks.
+// and installs the reset of the calendar and the frequency-domain block.
 void RegisterEnvironmentInstructions();
 
 // Values of ALL's REG and CMO options, kept for the regression code.
