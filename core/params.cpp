@@ -48,7 +48,10 @@ void AddEmptySlot() {
 void CopyCellToSlot(const EvalCell& cell, int type, ParameterSlot& slot) {
   slot.type = static_cast<int16_t>(type & 0xFFF);
   const int plain = type & 0xFFF;
-  if (plain == 2) {
+  if (type > 0 && (type & 0x2000) != 0) {
+    // A variable the instruction sets: its address, never squeezed into 32 bits.
+    slot.value.p = cell.p;
+  } else if (plain == 2) {
     slot.value.d = cell.d;
   } else if (plain == 3 || plain == 4) {
     std::memcpy(&slot.value, &cell.c, 16);

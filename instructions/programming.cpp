@@ -25,6 +25,7 @@
 #include "core/typecodes.h"
 #include "instructions/displayline.h"
 #include "instructions/setseries.h"
+#include "instructions/environment.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -563,4 +564,5 @@ void RegisterProgrammingInstructions() {
 void RegisterAllInstructions() {
   RegisterProgrammingInstructions();
   RegisterSeriesSettingInstructions();
+  RegisterEnvironmentInstructions();
 }

@@ -1,0 +1,419 @@
+#include "instructions/environment.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/calendar.h"
+#include "core/calsetup.h"
+#include "core/charinput.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprcompile.h"
+#include "core/inputstack.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/options.h"
+#include "core/params.h"
+#include "core/ranges.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "core/symbols.h"
+#include "core/toplevel.h"
+#include "core/typecodes.h"
+
+int32_t AllocationRegSetting = 0;
+int32_t AllocationCmoSetting = 0;
+
+namespace {
+constexpr TypeCode kSeriesReal = 0x42;
+constexpr TypeCode kSeriesComplex = 0x43;
+constexpr TypeCode kIntegerVector = 0x11;
+constexpr TypeCode kRealRect = 0x22;
+constexpr TypeCode kAnyArray = 0x6b;
+
+// The block the complex series of FRE share; freed when FRE runs again.
+Complex* g_frequency_block = nullptr;
+
+void ResetEnvironment() {
+  ResetCurrentCalendar();
+  // The pool reset has given the block back already.
+  g_frequency_block = nullptr;
+  AllocationRegSetting = 0;
+  AllocationCmoSetting = 0;
+}
+
+bool Given(int slot) { return Slot(slot).type != 0; }
+int32_t SlotInt(int slot) { return Given(slot) ? Slot(slot).value.i : 0; }
+bool RunningCompiledCode() { return GetInterpreterMode() == kModeRunning; }
+
+// The reader keeps returning a newline until told to move past it: these
+// instructions read the lines that follow their own.
+struct NextLinesScope {
+  bool old = InputSetNewlineHolding(false);
+  ~NextLinesScope() { InputSetNewlineHolding(old); }
+};
+
+// ---- CALENDAR ----------------------------------------------------------------
+constexpr ParamTemplateWord kCalendarTemplate[] = {
+    TemplateWord(kParamFree, kTypeInteger), TemplateWord(kParamFree, kTypeInteger),
+    TemplateWord(kParamFree, kTypeInteger), TemplateWord(kParamFree, kTypeInteger), 0};
+OptionList g_calendar_options;
+enum {
+  kCalA, kCalQ, kCalM, kCalD, kCalW, kCal7, kCalB, kCalI,
+  kCalDpp, kCalYpp, kCalPpy, kCalPpw, kCalPpd, kCalPan, kCalRec,
+};
+
+void CalendarInstruction() {
+  CalendarRequest r;
+  r.param_count = std::min<int>(ParameterCount(), 4);
+  for (int k = 0; k < r.param_count; ++k) r.params[k] = SlotInt(k + 1);
+  auto on = [](int option) { return OptionGiven(option) && OptionInt(option) != 0; };
+  r.a = on(kCalA);
+  r.q = on(kCalQ);
+  r.m = on(kCalM);
+  r.d = on(kCalD);
+  r.w = on(kCalW);
+  r.seven = on(kCal7);
+  r.b = on(kCalB);
+  r.i = on(kCalI);
+  r.has_dpp = OptionGiven(kCalDpp), r.dpp = OptionInt(kCalDpp);
+  r.has_ypp = OptionGiven(kCalYpp), r.ypp = OptionInt(kCalYpp);
+  r.has_ppy = OptionGiven(kCalPpy), r.ppy = OptionInt(kCalPpy);
+  r.has_ppw = OptionGiven(kCalPpw), r.ppw = OptionInt(kCalPpw);
+  r.has_ppd = OptionGiven(kCalPpd), r.ppd = OptionInt(kCalPpd);
+  r.has_pan = OptionGiven(kCalPan), r.pan = OptionInt(kCalPan);
+  if (OptionGiven(kCalRec)) {
+    const auto* vector = static_cast<const ArrayDescriptor*>(OptionPointer(kCalRec));
+    int32_t rows = 0;
+    int32_t columns = 0;
+    r.rec = static_cast<const int32_t*>(ArrayGetData(vector, &rows, &columns));
+    r.rec_rows = rows;
+    r.rec_cols = columns;
+    // A vector without the calendar mark changes nothing, not even the sample.
+    if (rows == 9 && columns <= 1 && r.rec && r.rec[0] != kCalendarVectorMagic) return;
+  }
+  CalendarScheme scheme = CurrentCalendar;
+  BuildCalendarScheme(r, &scheme);
+  CurrentCalendar = scheme;
+  // A sample set in the old calendar's dates means something else now.
+  SetDefaultLength(DefaultLength);
+}
+
+// ---- ALLOCATE ----------------------------------------------------------------
+constexpr ParamTemplateWord kAllocateTemplate[] = {
+    TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger),
+    TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger), 0};
+OptionList g_allocate_options;
+enum { kAllReg, kAllCmo };
+
+void AllocateInstruction() {
+  int32_t params[4] = {0, 0, 0, 0};
+  const int n = std::min<int>(ParameterCount(), 4);
+  for (int k = 0; k < n; ++k) params[k] = SlotInt(k + 1);
+  const AllocationRequest a = CheckAllocationRequest(n, params, CurrentCalendar);
+  // Equations need the equation registry; refuse before anything is allocated.
+  if (a.equations > 0) RaiseError(9001, "ALLOCATE with equations");
+  double* block = nullptr;
+  if (a.count > 0) {
+    block = static_cast<double*>(MemAllocPerm(a.count, int64_t(a.length) * int64_t(sizeof(double))));
+    const int32_t first = CreateUnnamedSeries(a.count, kTypeReal);
+    for (int32_t k = 0; k < a.count; ++k) {
+      SeriesRecord* rec = SeriesByNumber(first + k);
+      SeriesSetDataPointer(rec, block + int64_t(k) * a.length, 1, a.length);
+      SeriesClear(rec);
+    }
+    NotifySeriesListChanged();
+  }
+  SetDefaultLength(a.length);
+  SetReservedArrayAlias("%X", a.length, a.count, block);
+  if (OptionGiven(kAllReg)) AllocationRegSetting = OptionInt(kAllReg);
+  if (OptionGiven(kAllCmo)) AllocationCmoSetting = OptionInt(kAllCmo);
+}
+
+// ---- SCRATCH -----------------------------------------------------------------
+constexpr ParamTemplateWord kScratchTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
+                                                  TemplateWord(kParamRange, 0),
+                                                  TemplateWord(kParamSetVariable, kTypeInteger), 0};
+OptionList g_scratch_options;
+enum { kScrMat };
+
+void ScratchInstruction() {
+  const int32_t count = SlotInt(1);
+  if (count < 0) RaiseError(1502, "number", count, ">=0");
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = EntryParamOrUnset(SlotInt(2), Given(2));
+  range.last = EntryParamOrUnset(SlotInt(3), Given(3));
+  ApplyDefaultRange(&range);
+  if (range.last < range.first) RaiseError(511, range.first, range.last);
+  const int64_t length = int64_t(range.last) - range.first + 1;
+  const int32_t next = SeriesCount();
+  double* block = nullptr;
+  if (count > 0) {
+    block = static_cast<double*>(MemAllocPerm(count, length * int64_t(sizeof(double))));
+    const int32_t first = CreateUnnamedSeries(count, kTypeReal);
+    for (int32_t k = 0; k < count; ++k) {
+      SeriesRecord* rec = SeriesByNumber(first + k);
+      SeriesSetDataPointer(rec, block + int64_t(k) * length, range.first, range.last);
+      SeriesClear(rec);
+    }
+    NotifySeriesListChanged();
+  }
+  if (Given(4) && Slot(4).value.p) *static_cast<int32_t*>(Slot(4).value.p) = next - 1;
+  if (OptionGiven(kScrMat) && OptionPointer(kScrMat))
+    DimensionArray(static_cast<ArrayDescriptor*>(OptionPointer(kScrMat)), static_cast<int32_t>(length), count, block);
+}
+
+// ---- FREQUENCY ---------------------------------------------------------------
+constexpr ParamTemplateWord kFrequencyTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
+                                                    TemplateWord(kParamValue, kTypeInteger), 0};
+
+void FrequencyInstruction() {
+  const int32_t count = SlotInt(1);
+  const int32_t length = SlotInt(2);
+  CheckFrequencyAllocation(count, length);
+  // Take the new block first: when the pool refuses it the old series stay.
+  Complex* block = nullptr;
+  if (count > 0) {
+    block = static_cast<Complex*>(MemAllocPerm(count, int64_t(length) * int64_t(sizeof(Complex))));
+    std::memset(static_cast<void*>(block), 0, size_t(count) * size_t(length) * sizeof(Complex));
+  }
+  // Old complex series (and variables naming them) must not keep showing the freed block.
+  const int32_t old_count = ComplexSeriesCount();
+  for (int32_t k = 1; k <= old_count; ++k) {
+    SeriesRecord* rec = ComplexSeriesByNumber(k);
+    if (rec && rec->ownsStorage == 0) SeriesSetDataPointer(rec, nullptr, 0, 0);
+  }
+  if (g_frequency_block) MemFreePerm(g_frequency_block);
+  g_frequency_block = block;
+  ComplexSeriesTableInit();
+  if (count > 0) {
+    const int32_t first = CreateUnnamedSeries(count, kTypeComplex);
+    for (int32_t k = 0; k < count; ++k)
+      SeriesSetDataPointer(ComplexSeriesByNumber(first + k), block + int64_t(k) * length, 1, length);
+  }
+  NotifySeriesListChanged();
+  SetReservedArrayAlias("%Z", length, count, block);
+  DefaultComplexLength = length;
+}
+
+// ---- SMPL --------------------------------------------------------------------
+constexpr ParamTemplateWord kSmplTemplate[] = {TemplateWord(kParamRange, 0), 0};
+OptionList g_smpl_options;
+enum { kSmpSer, kSmpReg };
+
+void SmplInstruction() {
+  const bool reg = OptionGiven(kSmpReg) && OptionInt(kSmpReg) != 0;
+  // Regressor lists on supplementary cards are read by the regression layer.
+  if (reg) RaiseError(9001, "SMPL(REG)");
+  ClearSmplRange();
+  const bool ser = OptionGiven(kSmpSer) && OptionPointer(kSmpSer);
+  if (!Given(1) && !Given(2) && !ser) return;
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = EntryParamOrUnset(SlotInt(1), Given(1));
+  range.last = EntryParamOrUnset(SlotInt(2), Given(2));
+  if (ser) {
+    ApplyDefaultRange(&range);
+    BuildMaskFromExpression(&range, static_cast<const int64_t*>(OptionPointer(kSmpSer)));
+  }
+  SetSmplRange(&range);
+}
+
+// ---- INQUIRE -----------------------------------------------------------------
+constexpr ParamTemplateWord kInquireTemplate[] = {TemplateWord(kParamItems, 2),
+                                                  TemplateWord(kParamSetVariable, kTypeInteger),
+                                                  TemplateWord(kParamValue, kTypeEntryValue), 0};
+OptionList g_inquire_options;
+enum { kInqSer, kInqMat, kInqSmp, kInqSea, kInqReg, kInqLas, kInqDse, kInqVal, kInqEqu };
+
+void InquireInstruction() {
+  auto on = [](int option) { return OptionGiven(option) && OptionInt(option) != 0; };
+  EntryRange range;
+  RangeInitUnset(&range);
+  bool can_mask = false;
+  if (OptionGiven(kInqSer)) {
+    auto* series = static_cast<SeriesRecord*>(OptionPointer(kInqSer));
+    if (!series) RaiseError(506);
+    SeriesValidRange(series, &range);
+    if (RangeIsInvalid(&range)) RaiseError(510);
+    can_mask = true;
+    if (OptionGiven(kInqVal)) MaskOutMissingEntries(&range, series, 0);
+  } else if (OptionGiven(kInqMat)) {
+    const auto* array = static_cast<const ArrayDescriptor*>(OptionPointer(kInqMat));
+    range.first = array && array->data ? array->rows : 0;
+    range.last = array && array->data ? array->columns : 0;
+  } else if (on(kInqSmp)) {
+    if (IsSmplSet()) {
+      const int32_t* intervals = GetSmplRange(&range);
+      if (intervals) ApplyIntervalsToMask(&range, intervals);
+      can_mask = true;
+    } else {
+      range.first = range.last = kRangeUnset;
+    }
+  } else if (on(kInqSea)) {
+    // The seasonal span: periods per year, or days per week for business days.
+    const int kind = CurrentCalendar.kind;
+    range.first = (kind == kFreqPerYear || kind == kFreqDaysPerWeek) ? CurrentCalendar.param : 1;
+  } else if (on(kInqLas)) {
+    // No regression is stored until the estimation instructions exist.
+    range.first = range.last = 0;
+  } else if (on(kInqReg) || OptionGiven(kInqEqu)) {
+    RaiseError(9001, "INQUIRE(REGRESSORS/EQUATION)");
+  } else if (OptionGiven(kInqDse)) {
+    RaiseError(9001, "INQUIRE(DSERIES)");
+  }
+  int32_t start = range.first;
+  int32_t end = range.last;
+  ApplyInquireLimits(&start, &end, Given(2), SlotInt(2), Given(4), SlotInt(4));
+  if (Given(1) && Slot(1).value.p) *static_cast<int32_t*>(Slot(1).value.p) = start;
+  if (Given(3) && Slot(3).value.p) *static_cast<int32_t*>(Slot(3).value.p) = end;
+
+  auto* target = OptionGiven(kInqVal) ? static_cast<SeriesRecord*>(OptionPointer(kInqVal)) : nullptr;
+  if (target && can_mask && start != kRangeUnset && end != kRangeUnset && start <= end && start >= 1) {
+    EntryRange out;
+    RangeInitUnset(&out);
+    out.first = start;
+    out.last = end;
+    out.defaultsPending = false;
+    SeriesSpan span = SeriesPrepareOverwrite(target, &out);
+    for (int32_t t = start; t <= end; ++t) {
+      const uint8_t* keep = range.mask.At(t);
+      const bool inside = t >= range.first && t <= range.last;
+      const double value = inside && (keep == nullptr || *keep != 0) ? 1.0 : 0.0;
+      if (void* at = span.At(t)) std::memcpy(at, &value, sizeof value);
+    }
+  }
+}
+
+// ---- LABELS, CLEAR, EQV, CEQ -------------------------------------------------
+constexpr ParamTemplateWord kRealListTemplate[] = {TemplateWord(kParamList, 0),
+                                                   TemplateWord(kParamValue, kSeriesReal), 0};
+constexpr ParamTemplateWord kComplexListTemplate[] = {TemplateWord(kParamList, 0),
+                                                      TemplateWord(kParamValue, kSeriesComplex), 0};
+
+bool ComplexCode() { return CurrentInstructionCode == 208 || CurrentInstructionCode == 210; }
+
+SeriesRecord* ListedSeries(int k) {
+  auto* rec = static_cast<SeriesRecord*>(Slot(k).value.p);
+  if (!Given(k) || !rec) RaiseError(506);
+  return rec;
+}
+
+// The labels on the '#' line after the instruction, as LABEL values.
+void LabelInstruction() {
+  const int count = ParameterCount();
+  if (count == 0) return;
+  // Cards of compiled code are kept with the code by the program compiler.
+  if (RunningCompiledCode()) RaiseError(9001, "LABELS inside compiled code");
+  NextLinesScope lines;
+  int ch = InputSkipBlanks();
+  if (ch == '\n') {
+    InputGetChar();
+    ch = InputSkipBlanks();
+  }
+  if (ch != '#') RaiseSyntaxError(701);
+  InputGetChar();
+  std::vector<std::string> labels;
+  for (;;) {
+    ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (!CompileExpression(kTypeLabel, kCtxParameter)) break;
+    RunExpression(CurrentExpressionCode().data());
+    char text[17];
+    std::memcpy(text, EvalResultCell()->label, 16);
+    text[16] = 0;
+    std::string label(text);
+    while (!label.empty() && label.back() == ' ') label.pop_back();
+    labels.push_back(label);
+  }
+  SkipRestOfStatement();
+  const int n = static_cast<int>(labels.size());
+  if (n < count) RaiseError(703, count, n);
+  if (n > count) ReportWarning(703, count, n);
+  for (int k = 0; k < count; ++k) SeriesSetName(ListedSeries(k + 1), labels[k].c_str());
+}
+
+// The names on the lines after the instruction become variables of the series.
+void EquivalenceInstruction() {
+  if (RunningCompiledCode()) RaiseError(1022, "EQV/CEQV");
+  const int count = ParameterCount();
+  NextLinesScope lines;
+  std::vector<std::string> names;
+  while (static_cast<int>(names.size()) < count) {
+    const int ch = InputSkipBlanks();
+    if (ch == kEndOfInput) return;
+    if (ch == '\n' || ch == ';' || ch == ',') {
+      InputGetChar();
+      continue;
+    }
+    char name[17] = {};
+    const bool old = InputSetUpcase(true);
+    const bool read = ReadSymbolName(name);
+    InputSetUpcase(old);
+    if (!read || !IsNameCharacter(static_cast<unsigned char>(name[0]), false) ||
+        std::isdigit(static_cast<unsigned char>(name[0])))
+      RaiseSyntaxError(103);
+    std::string text(name);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    names.push_back(text);
+  }
+  const TypeCode type = ComplexCode() ? kSeriesComplex : kSeriesReal;
+  // Every name is checked before any is defined, so a clash labels nothing.
+  std::vector<SeriesRecord*> series;
+  for (int k = 0; k < count; ++k) {
+    SeriesRecord* rec = ListedSeries(k + 1);
+    SymbolEntry existing{};
+    if (SymLookup(names[k].c_str(), &existing, kLookupGlobal) &&
+        (!SymIsVariableKind(existing.kind) || existing.type != type || existing.data != rec))
+      RaiseSymbolTypeClash(existing.kind, existing.type, names[k].c_str());
+    series.push_back(rec);
+  }
+  for (int k = 0; k < count; ++k) {
+    SymbolEntry existing{};
+    if (!SymLookup(names[k].c_str(), &existing, kLookupGlobal))
+      SymDefine(names[k].c_str(), kSymVariable, type, series[k], kDefineFromProgram);
+    SeriesSetName(series[k], names[k].c_str());
+  }
+}
+
+}  // namespace
+
+void RegisterEnvironmentInstructions() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
+  g_calendar_options = {OptSwitch("A"), OptSwitch("Q"), OptSwitch("M"), OptSwitch("D"), OptSwitch("W"),
+                        OptSwitch("7"), OptSwitch("B"), OptSwitch("I"), OptTyped("DPP", integer),
+                        OptTyped("YPP", integer), OptTyped("PPY", integer), OptTyped("PPW", integer),
+                        OptTyped("PPD", integer), OptTyped("PAN", integer),
+                        OptTyped("REC", TemplateWord(kParamValue, kIntegerVector))};
+  g_allocate_options = {OptTyped("REG", integer), OptTyped("CMO", integer)};
+  g_scratch_options = {OptTyped("MAT", TemplateWord(kParamSetVariable, kRealRect))};
+  g_smpl_options = {OptTyped("SER", TemplateWord(kParamPerEntry, kTypeReal)), OptSwitch("REG")};
+  g_inquire_options = {OptTyped("SER", TemplateWord(kParamValue, kSeriesReal)),
+                       OptTyped("MAT", TemplateWord(kParamValue, kAnyArray)),
+                       OptSwitch("SMP"),
+                       OptSwitch("SEA"),
+                       OptSwitch("REG"),
+                       OptSwitch("LAS"),
+                       OptTyped("DSE", TemplateWord(kParamWord, kTypeString)),
+                       OptTyped("VAL", TemplateWord(kParamSetVariable, kSeriesReal)),
+                       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation))};
+  RegisterInstruction(201, kCalendarTemplate, &g_calendar_options, CalendarInstruction);
+  RegisterInstruction(202, kAllocateTemplate, &g_allocate_options, AllocateInstruction);
+  RegisterInstruction(203, kScratchTemplate, &g_scratch_options, ScratchInstruction);
+  RegisterInstruction(204, kFrequencyTemplate, nullptr, FrequencyInstruction);
+  RegisterInstruction(205, kSmplTemplate, &g_smpl_options, SmplInstruction);
+  RegisterInstruction(206, kInquireTemplate, &g_inquire_options, InquireInstruction);
+  RegisterInstruction(207, kRealListTemplate, nullptr, LabelInstruction);
+  RegisterInstruction(208, kComplexListTemplate, nullptr, LabelInstruction);
+  RegisterInstruction(209, kRealListTemplate, nullptr, EquivalenceInstruction);
+  RegisterInstruction(210, kComplexListTemplate, nullptr, EquivalenceInstruction);
+  AddInterpreterResetHook(ResetEnvironment);
+}

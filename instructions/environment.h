@@ -1,0 +1,11 @@
+// Calendar, allocation, sample and label instructions (codes 201 to 210).
+#pragma once
+#include <cstdint>
+
+// Attaches templates, options and handlers to the rows of these instructions,
+// and installs the reset of the calendar and the frequency-domain block.
+void RegisterEnvironmentInstructions();
+
+// Values of ALL's REG and CMO options, kept for the regression code.
+extern int32_t AllocationRegSetting;
+extern int32_t AllocationCmoSetting;
