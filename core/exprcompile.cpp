@@ -401,7 +401,9 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
   if (c == 0 || c == '\n' || c == ';') return T_END;
   if ((c == ' ' && BlankEnds()) || (c == '\t' && TabEnds())) return T_END;
 
-  if (unit_word_depth_ > 0 && c != '"' && c != '\'' && c != '&') {
+  // In an option value the word stops at ',' or ')', which then end the option.
+  const bool option_end = context_ == kCtxOption && (c == ',' || c == ')');
+  if (unit_word_depth_ > 0 && c != '"' && c != '\'' && c != '&' && !option_end) {
     ExprUngetChar(c);
     v.text = ScanString(0, context_ == kCtxOption ? " \t,)" : " \t;");
     src.clear();
