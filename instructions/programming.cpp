@@ -20,6 +20,7 @@
 #include "core/symbols.h"
 #include "core/typecodes.h"
 #include "instructions/displayline.h"
+#include "instructions/rep.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -334,4 +335,4 @@ void RegisterProgrammingInstructions() {
   RegisterInstruction(214, kFreeTemplate, nullptr, EnvInstruction);
 }
 
-void RegisterAllInstructions() { RegisterProgrammingInstructions(); }
+void RegisterAllInstructions() { RegisterProgrammingInstructions(); RegisterRepInstruction(); }
