@@ -26,6 +26,7 @@
 #include "instructions/displayline.h"
 #include "instructions/setseries.h"
 #include "instructions/environment.h"
+#include "instructions/rep.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -565,4 +566,5 @@ void RegisterAllInstructions() {
   RegisterProgrammingInstructions();
   RegisterSeriesSettingInstructions();
   RegisterEnvironmentInstructions();
+  RegisterRepInstruction();
 }

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include <cstring>
+
+#include "core/arrays.h"
 #include "core/dataformats.h"
 #include "core/errors.h"
+#include "core/exprhost.h"
 #include "core/iounits.h"
+#include "core/options.h"
 #include "core/output.h"
+#include "core/params.h"
 #include "core/reportrender.h"
 #include "core/reportshow.h"
 #include "core/reserved.h"
@@ -356,4 +362,215 @@ RepReserved RunRep(RepReport& report, const RepOptions& options, const std::vect
     default: break;
   }
   return RepReserved{};
+}
+
+// ---- The instruction -----------------------------------------------------------
+namespace {
+
+enum RepOption {
+  kRepAct, kRepHla, kRepVla, kRepPic, kRepWid, kRepRow, kRepCol, kRepStr, kRepAtr, kRepAtc, kRepTor, kRepToc,
+  kRepWin, kRepUni, kRepReg, kRepExt, kRepArr, kRepSpe, kRepPar, kRepFil, kRepSpa, kRepAli, kRepTag, kRepFor,
+  kRepByc,
+};
+
+OptionList g_rep_options;
+
+// Any number of values of any type; arrays stay whole.
+constexpr ParamTemplateWord kRepTemplate[] = {TemplateWord(kParamRepeat, 0), TemplateWord(kParamValue, kTypeAny), 0};
+
+// A choice given by an expression may be out of range.
+int32_t ChoiceNumber(int index, const char* name, int count) {
+  const int32_t v = OptionInt(index);
+  if (v < 1 || v > count) RaiseError(1505, name, static_cast<double>(v), FormatToString("from 1 to %d", count));
+  return v;
+}
+
+std::optional<int32_t> IntOption(int index) {
+  if (!OptionGiven(index)) return std::nullopt;
+  return OptionInt(index);
+}
+
+std::optional<std::string> TextOption(int index) {
+  if (!OptionGiven(index) || !OptionPointer(index)) return std::nullopt;
+  return std::string(static_cast<const char*>(OptionPointer(index)));
+}
+
+std::optional<std::vector<std::string>> TextsOption(int index) {
+  if (!OptionGiven(index)) return std::nullopt;
+  std::vector<std::string> texts;
+  const auto* array = static_cast<const ArrayDescriptor*>(OptionPointer(index));
+  if (!array) return texts;
+  int32_t rows = 0;
+  ArrayGetData(array, &rows, nullptr);
+  for (int32_t i = 1; i <= rows; ++i) {
+    const void* element = GetVectorElement(array, i);
+    texts.emplace_back(element ? HostStringText(element) : "");
+  }
+  return texts;
+}
+
+RepOptions ReadRepOptions() {
+  RepOptions o;
+  static constexpr RepAction kActions[] = {RepAction::Define, RepAction::Modify, RepAction::Format, RepAction::Show,
+                                           RepAction::Sort};
+  static constexpr RepPlace kPlaces[] = {RepPlace::Input, RepPlace::New, RepPlace::Current, RepPlace::Find};
+  static constexpr RepExtra kExtras[] = {RepExtra::StdErr, RepExtra::TStat, RepExtra::Both, RepExtra::Neither};
+  static constexpr uint16_t kSpecial[] = {0, ReportFlagStar, ReportFlagTwoStars, ReportFlagParens, ReportFlagBrackets};
+  static constexpr uint16_t kAlign[] = {ReportFlagLeft, ReportFlagCentre, ReportFlagRight, ReportFlagDecimal};
+  o.action = kActions[ChoiceNumber(kRepAct, "ACTION", 5) - 1];
+  o.header_labels = TextsOption(kRepHla);
+  o.row_labels = TextsOption(kRepVla);
+  o.picture = TextOption(kRepPic);
+  o.width = IntOption(kRepWid);
+  o.row = kPlaces[ChoiceNumber(kRepRow, "ROW", 4) - 1];
+  o.column = kPlaces[ChoiceNumber(kRepCol, "COLUMN", 4) - 1];
+  o.find_label = TextOption(kRepStr);
+  o.at_row = IntOption(kRepAtr);
+  o.at_column = IntOption(kRepAtc);
+  o.to_row = IntOption(kRepTor);
+  o.to_column = IntOption(kRepToc);
+  o.window = TextOption(kRepWin);
+  o.unit = TextOption(kRepUni);
+  o.regression = OptionInt(kRepReg) != 0;
+  o.extra = kExtras[ChoiceNumber(kRepExt, "EXTRA", 4) - 1];
+  o.arrange = ChoiceNumber(kRepArr, "ARRANGE", 2) == 1 ? RepArrange::Name : RepArrange::Position;
+  o.special = kSpecial[ChoiceNumber(kRepSpe, "SPECIAL", 5) - 1];
+  ChoiceNumber(kRepPar, "PART", 3);
+  o.fill = ChoiceNumber(kRepFil, "FILL", 2) == 1 ? RepFill::Row : RepFill::Column;
+  o.span = OptionInt(kRepSpa) != 0;
+  if (OptionGiven(kRepAli)) o.align = kAlign[ChoiceNumber(kRepAli, "ALIGN", 4) - 1];
+  if (OptionGiven(kRepTag)) o.tag = ChoiceNumber(kRepTag, "TAG", 2) == 1 ? RepTag::Max : RepTag::Min;
+  o.format = TextOption(kRepFor);
+  o.by_column = OptionInt(kRepByc);
+  return o;
+}
+
+std::string LabelText(const void* bytes) {
+  char label[17] = {};
+  std::memcpy(label, bytes, 16);
+  return label;
+}
+
+// One scalar from its storage; type 0 for a type the report does not hold.
+RepValue ScalarFromStorage(TypeCode base, const void* p) {
+  switch (base) {
+    case kTypeInteger: {
+      int32_t v;
+      std::memcpy(&v, p, 4);
+      return RepValue::Integer(v);
+    }
+    case kTypeReal: {
+      double v;
+      std::memcpy(&v, p, 8);
+      return RepValue::Real(v);
+    }
+    case kTypeComplex: {
+      Complex c;
+      std::memcpy(&c, p, 16);
+      return RepValue::MakeComplex(c.re, c.im);
+    }
+    case kTypeLabel: return RepValue::Label(LabelText(p));
+    case kTypeString: return RepValue::String(HostStringText(p));
+    default: return RepValue{};
+  }
+}
+
+RepValue ArrayValue(TypeCode type, const ArrayDescriptor* array) {
+  RepValue v;
+  v.type = type;
+  if (!array) return v;
+  int32_t rows = 0, columns = 0;
+  ArrayGetData(array, &rows, &columns);
+  if (array->transposed) std::swap(rows, columns);
+  const TypeCode element_type = array->elementType & kTypeMask;
+  const bool scalar = element_type < 256 && TypeAggregate(element_type) == kAggScalar;
+  auto element = [&](int32_t i, int32_t j) {
+    const void* p = GetArrayElement(array, i, j);
+    return p && scalar ? ScalarFromStorage(TypeBase(element_type), p) : RepValue{kTypeUnnamed15};
+  };
+  switch (array->shape) {
+    case kShapeVector:
+      v.rows = rows;
+      v.columns = 1;
+      for (int32_t i = 1; i <= rows; ++i) v.elements.push_back(element(i, 1));
+      break;
+    case kShapeSymmetric:
+      v.rows = v.columns = rows;
+      for (int32_t i = 1; i <= rows; ++i)
+        for (int32_t j = 1; j <= i; ++j) v.elements.push_back(element(i, j));
+      break;
+    default:
+      v.rows = rows;
+      v.columns = columns;
+      for (int32_t j = 1; j <= columns; ++j)
+        for (int32_t i = 1; i <= rows; ++i) v.elements.push_back(element(i, j));
+      break;
+  }
+  return v;
+}
+
+RepValue ValueFromSlot(const ParameterSlot& slot) {
+  const TypeCode type = static_cast<TypeCode>(slot.type) & kTypeMask;
+  if (type == 0) return RepValue::End();
+  const uint16_t agg = TypeAggregate(type);
+  if (type < 256 && agg == kAggScalar) {
+    switch (TypeBase(type)) {
+      case kTypeInteger: return RepValue::Integer(slot.value.i);
+      case kTypeReal: return RepValue::Real(slot.value.d);
+      case kTypeComplex: return RepValue::MakeComplex(slot.value.c.re, slot.value.c.im);
+      case kTypeLabel: return RepValue::Label(LabelText(slot.value.label));
+      case kTypeString: return RepValue::String(slot.value.p ? static_cast<const char*>(slot.value.p) : "");
+      default: break;
+    }
+  }
+  if (agg == kAggVector || agg == kAggRectangular || agg == kAggSymmetric)
+    return ArrayValue(type, static_cast<const ArrayDescriptor*>(slot.value.p));
+  // Series, formulas and other objects are not placed in a report.
+  RepValue skipped;
+  skipped.type = type;
+  return skipped;
+}
+
+void RepInstruction() {
+  const RepOptions options = ReadRepOptions();
+  std::vector<RepValue> values;
+  for (int32_t n = 1; n <= ParameterCount(); ++n) values.push_back(ValueFromSlot(Slot(n)));
+  // No estimation instruction stores a regression yet: REG finds none.
+  const RepReserved reserved = RunRep(InstructionReport(), options, values, nullptr, nullptr);
+  PublishRepReserved(reserved);
+}
+
+}  // namespace
+
+void RegisterRepInstruction() {
+  constexpr int32_t kString = kTypeString;
+  const int32_t strings = TypeCompose(kTypeString, kAggVector);
+  g_rep_options = {
+      OptChoice("ACT", {"DEF", "MOD", "FOR", "SHO", "SOR"}, 2),
+      OptTyped("HLA", strings),
+      OptTyped("VLA", strings),
+      OptTyped("PIC", kString),
+      OptTyped("WID", kTypeInteger),
+      OptChoice("ROW", {"INP", "NEW", "CUR", "FIN"}, 1),
+      OptChoice("COL", {"INP", "NEW", "CUR", "FIN"}, 1),
+      OptTyped("STR", kString),
+      OptTyped("ATR", kTypeInteger),
+      OptTyped("ATC", kTypeInteger),
+      OptTyped("TOR", kTypeInteger),
+      OptTyped("TOC", kTypeInteger),
+      OptTyped("WIN", kString),
+      OptTyped("UNI", (kParamWord << 12) | kString),
+      OptSwitch("REG"),
+      OptChoice("EXT", {"STD", "TST", "BOT", "NEI"}, 1),
+      OptChoice("ARR", {"NAM", "POS"}, 1),
+      OptChoice("SPE", {"NON", "ONE", "TWO", "PAR", "BRA"}, 1),
+      OptChoice("PAR", {"HEA", "BOD", "FOO"}, 1),
+      OptChoice("FIL", {"ROW", "COL"}, 1),
+      OptSwitch("SPA"),
+      OptChoice("ALI", {"LEF", "CEN", "RIG", "DEC"}, 1),
+      OptChoice("TAG", {"MAX", "MIN"}, 1),
+      OptTyped("FOR", (kParamWord << 12) | kString),
+      OptTyped("BYC", kTypeInteger, 1),
+  };
+  RegisterInstruction(222, kRepTemplate, &g_rep_options, RepInstruction);
 }

@@ -119,3 +119,6 @@ RepReserved RunRep(RepReport& report, const RepOptions& options, const std::vect
 
 // Stores the set values in %REPORTROW, %REPORTCOL, %REPORTTAGROW and %REPORTTAGCOL.
 void PublishRepReserved(const RepReserved& reserved);
+
+// Attaches the instruction's options, template and handler to its row.
+void RegisterRepInstruction();

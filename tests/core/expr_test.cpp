@@ -498,6 +498,16 @@ TEST_F(Expr, ContextsEndTheExpressionAndPushBackTheTerminator) {
     EXPECT_EQ(input.Rest(), ",next)\n");
     EXPECT_EQ(CompiledResultType(), 1);
   }
+  for (const char* text : {"OUTPUT)\n", "OUTPUT,FOR=HTML)\n", "OUTPUT )\n"}) {
+    // A unit word as an option value: bare text up to the option's end.
+    ExprTextInput input(text);
+    ASSERT_EQ(CompileExpression((6 << 12) | 5, kCtxOption), 1) << text;
+    EXPECT_EQ(input.Rest(), std::string(text).substr(std::string(text).find_first_of(",)"))) << text;
+    PrepareCodeBlock(CurrentExpressionCode().data());
+    EXPECT_EQ(RunExpression(CurrentExpressionCode().data()) & 0xFFF, 5);
+    EXPECT_STREQ(EvalResultCell()->s, "OUTPUT");
+    ResetEvalStack();
+  }
   {
     ExprTextInput input("");
     EXPECT_EQ(CompileExpression(11, kCtxLast), 0);
