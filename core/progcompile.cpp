@@ -912,10 +912,7 @@ void AppendExpressionToCode() {
 void DropInstructionWords(bool uncount) {
   Level& L = Top();
   IntArraySetCount(L.code, IntArrayCount(L.code) - 3);
-  if (uncount) {
-    --L.statements;
-    if (L.lines.size() >= 2) L.lines.resize(L.lines.size() - 2);
-  }
+  if (uncount) --L.statements;
 }
 
 void StartCompileIfStatement(int32_t code) {
