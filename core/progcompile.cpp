@@ -73,6 +73,7 @@ struct Level {
   int32_t last_option = 0;  // position of the last OPTION record (0 none)
   // Rollback of a failed statement.
   int32_t saved_code = 0, saved_local = 0, saved_statements = 0;
+  size_t saved_lines = 0;
 };
 
 std::vector<Level> g_levels;
@@ -827,6 +828,7 @@ void CompileStatement() {
   L.saved_code = Pos();
   L.saved_local = IntArrayCount(L.local);
   L.saved_statements = L.statements;
+  L.saved_lines = L.lines.size();
   L.statement_start = Pos();
   const int ch = SkipToNextStatement();
   if (ch == kEndOfInput) {
@@ -884,6 +886,26 @@ bool CompileEchoDecider(int ch, bool at_line_start) {
 }
 
 void ResetProcRecords() { g_procs.clear(); }
+
+// After an error: an interactive compilation drops the failed statement's words
+// and goes on with the next line; otherwise the compilation is given up.
+bool AbandonOrRollBack() {
+  if (!InteractiveFlag || g_levels.empty() || QuitFlag) {
+    FreeCompileLevels();
+    return false;
+  }
+  Level& L = Top();
+  IntArraySetCount(L.code, L.saved_code);
+  IntArraySetCount(L.local, L.saved_local);
+  L.statements = L.saved_statements;
+  L.lines.resize(L.saved_lines);
+  while (!L.blocks.empty() && L.blocks.back().pushed_at > L.saved_code) L.blocks.pop_back();
+  for (PendingBranch& b : L.branches)
+    if (!b.resolved && b.target >= L.saved_code) b.resolved = true;
+  g_have_label = false;
+  SetCurrentLocalTable(L.table);
+  return true;
+}
 }  // namespace
 
 ProcRecord* NewProcRecord() {
@@ -912,10 +934,7 @@ void AppendExpressionToCode() {
 void DropInstructionWords(bool uncount) {
   Level& L = Top();
   IntArraySetCount(L.code, IntArrayCount(L.code) - 3);
-  if (uncount) {
-    --L.statements;
-    if (L.lines.size() >= 2) L.lines.resize(L.lines.size() - 2);
-  }
+  if (uncount) --L.statements;
 }
 
 void StartCompileIfStatement(int32_t code) {
@@ -975,7 +994,7 @@ void InstallProgramCompiler() {
   hooks.start_compile = StartCompileIfStatement;
   hooks.compile_step = CompileStep;
   hooks.run_compiled_code = RunTopLevelCode;
-  hooks.abandon_compilation = FreeCompileLevels;
+  hooks.abandon_compilation = AbandonOrRollBack;
   hooks.reset_compile_levels = [] {
     ResetCompileLevels();
     ResetProcRecords();

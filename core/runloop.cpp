@@ -225,6 +225,7 @@ void RunInstructionWord(int64_t w, int64_t*& ip) {
 }
 
 int32_t g_nested = 0;
+int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
 void RunDimOpcode(int64_t*& ip);
 }  // namespace
@@ -245,6 +246,7 @@ void RunCompiledCode(bool nested) {
   CurrentCodeBlock& cc = CurrentCode();
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
     int64_t* ip = cc.position;
+    g_statement_start = ip;
     const int64_t w = *ip++;
     // Jumps and loop steps allocate nothing and run no user code: the release
     // and the poll wait for the next statement.
@@ -857,9 +859,9 @@ bool RunningCompiledCode() {
   return false;
 }
 
-int32_t LineOf(const InputSourceEntry& level, int64_t* position) {
+int32_t LineOf(const InputSourceEntry& level, int64_t* position, bool at_start) {
   const int64_t* begin = level.begin;
-  const int64_t at = position - begin;
+  const int64_t at = position - begin + (at_start ? 1 : 0);
   const int64_t* table = begin + begin[4];
   int32_t line = 0;
   for (const int64_t* r = table; r[0] != -1; r += 2)
@@ -879,10 +881,11 @@ void ShowLocation() {
   for (int i = GetInputDepth() - 1; i >= 0; --i) {
     InputSourceEntry& level = *InputLevel(i);
     if (level.kind != 0) break;
-    int64_t* position = first ? CurrentCode().position : level.position;
+    int64_t* position = level.position;
+    if (first && g_statement_start >= level.begin && g_statement_start < level.end) position = g_statement_start;
     if (first) OutputPrintf("The Error Occurred At Location %04ld of %s\n", static_cast<int32_t>(position - level.begin),
                             LevelName(level));
-    OutputPrintf("Line %d of %s\n", LineOf(level, position), LevelName(level));
+    OutputPrintf("Line %d of %s\n", LineOf(level, position, first), LevelName(level));
     first = false;
   }
 }

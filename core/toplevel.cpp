@@ -272,8 +272,11 @@ void RunInterpreterLoop() {
     } catch (const InterpreterUnwind&) {
       SetEvalStackTop(stack_top);
       SetCurrentOptionBlock(nullptr);
-      if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation) g_compiler.abandon_compilation();
-      SetInterpreterMode(kModeTopLevel);
+      // Interactive compilation rolls the failed statement back and goes on.
+      bool keep_compiling = false;
+      if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)
+        keep_compiling = g_compiler.abandon_compilation();
+      SetInterpreterMode(keep_compiling ? kModeCompiling : kModeTopLevel);
       if (!QuitFlag) InputSkipLine(true);
       InputUnreadChar('\n');
       if (!InteractiveFlag) {

@@ -29,7 +29,8 @@ struct ProgramCompilerHooks {
   void (*start_compile)(int32_t code) = nullptr;
   void (*compile_step)() = nullptr;
   void (*run_compiled_code)() = nullptr;
-  void (*abandon_compilation)() = nullptr;
+  // Returns true when the compilation stays open (interactive rollback).
+  bool (*abandon_compilation)() = nullptr;
   void (*reset_compile_levels)() = nullptr;
 };
 void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks);

@@ -37,11 +37,6 @@ constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
 
 bool Compiling() { return GetInterpreterMode() == kModeCompiling; }
 
-// Self-compiling instructions are run once here outside compile mode; compiled
-// programs replay them through the program compiler.
-void RequireNotCompiling() {
-  if (Compiling()) RaiseError(9001, CurrentInstructionName);
-}
 
 int RunCompiled() { return RunExpression(CurrentExpressionCode().data()); }
 bool Running() { return GetInterpreterMode() == kModeRunning; }
@@ -540,9 +535,34 @@ void DisplayInstruction() {
 constexpr ParamTemplateWord kHaltTemplate[] = {TemplateWord(kParamWord, kTypeString), 0};
 
 // ---- ENV ---------------------------------------------------------------------
+// Compiled, the option text is kept in the code: [length][text, 8 characters a word].
 void EnvInstruction() {
-  RequireNotCompiling();
-  ReadEnvironmentOptionsFromInput();
+  if (Running()) {
+    int64_t*& p = CurrentCode().position;
+    const int64_t n = *p++;
+    std::string text(reinterpret_cast<const char*>(p), static_cast<size_t>(n));
+    p += (n + 7) / 8;
+    ParseEnvironmentOptions(text.c_str());
+    if (InputPeekChar() == '\n') InputGetChar();
+    return;
+  }
+  if (!Compiling()) {
+    ReadEnvironmentOptionsFromInput();
+    return;
+  }
+  std::string text;
+  for (;;) {
+    const int ch = InputGetChar();
+    if (ch == '\n' || ch == ';' || ch == kEndOfInput) {
+      InputPushbackTerminator(ch);
+      break;
+    }
+    text += static_cast<char>(ch);
+  }
+  AppendWord(static_cast<int64_t>(text.size()));
+  std::vector<int64_t> words((text.size() + 7) / 8, 0);
+  if (!text.empty()) std::memcpy(words.data(), text.data(), text.size());
+  for (int64_t w : words) AppendWord(w);
 }
 }  // namespace
 

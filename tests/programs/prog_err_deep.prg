@@ -1,0 +1,102 @@
+DISPLAY "deep"
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
+     LOOP
+      LOOP
+       LOOP
+LOOP
+ LOOP
+  LOOP
+   LOOP
+    LOOP
