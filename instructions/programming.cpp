@@ -1,4 +1,5 @@
 #include "instructions/programming.h"
+#include "instructions/builtins.h"
 
 #include <cstring>
 #include <string>
@@ -334,4 +335,7 @@ void RegisterProgrammingInstructions() {
   RegisterInstruction(214, kFreeTemplate, nullptr, EnvInstruction);
 }
 
-void RegisterAllInstructions() { RegisterProgrammingInstructions(); }
+void RegisterAllInstructions() {
+  RegisterProgrammingInstructions();
+  RegisterBuiltinFunctions();
+}
