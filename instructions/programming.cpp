@@ -1,4 +1,5 @@
 #include "instructions/programming.h"
+#include "instructions/builtins.h"
 
 #include <cctype>
 #include <cstring>
@@ -587,4 +588,5 @@ void RegisterAllInstructions() {
   RegisterSeriesSettingInstructions();
   RegisterEnvironmentInstructions();
   RegisterRepInstruction();
+  RegisterBuiltinFunctions();
 }

@@ -1,0 +1,516 @@
+// Built-in functions computed by the expression machine. Each handler takes its arguments
+// from the stack (first argument lowest) and leaves the value in the first argument's cell.
+#include "instructions/builtins.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/calendar.h"
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprhost.h"
+#include "core/exprtypes.h"
+#include "core/missing.h"
+#include "core/names.h"
+#include "core/series.h"
+#include "numerics/complexmath.h"
+#include "numerics/dense.h"
+#include "numerics/distributions.h"
+#include "numerics/random.h"
+#include "numerics/special.h"
+
+void RegisterMoreBuiltinFunctions();  // builtins_arrays.cpp
+
+namespace {
+const double kNA = MissingValue;
+constexpr double kTwoPi = 6.283185307179586;
+// Longest text a string function builds; beyond it the result is refused rather than cut.
+constexpr int64_t kMaxStringResult = 16 * 1024 * 1024;
+
+// Argument k (from 0) of a call with n arguments.
+inline EvalCell& Arg(int k, int n) { return EvalCellAt(k - (n - 1)); }
+inline bool Valid(double x) { return IsValidValue(x); }
+
+// Leaves the value in the first argument's cell (or a new cell for n = 0).
+EvalCell& Result(int n, int type) {
+  EvalCell* c;
+  if (n == 0) {
+    c = &EvalPushCell();
+  } else {
+    EvalPopCells(n - 1);
+    c = &EvalCellAt(0);
+  }
+  c->type = type;
+  return *c;
+}
+void ReturnReal(int n, double v) { Result(n, et::kReal).d = v; }
+void ReturnInt(int n, int32_t v) { Result(n, et::kInteger).i = v; }
+void ReturnComplex(int n, Complex z) { Result(n, et::kComplex).c = z; }
+void ReturnLabel(int n, const char* text, size_t len) {
+  EvalCell& c = Result(n, et::kLabel);
+  std::memset(c.label, ' ', 16);
+  std::memcpy(c.label, text, std::min<size_t>(len, 16));
+}
+void ReturnString(int n, const char* text, size_t len) {
+  if (static_cast<int64_t>(len) > kMaxStringResult) RaiseError(629, static_cast<int32_t>(std::min<size_t>(len, INT32_MAX)));
+  char* s = static_cast<char*>(HostTempAlloc(len + 1));
+  std::memcpy(s, text, len);
+  s[len] = 0;
+  Result(n, et::kString).s = s;
+}
+void ReturnPointer(int n, int type, void* p) { Result(n, type).p = p; }
+
+// The text of a label without its trailing blanks or NULs.
+size_t LabelLength(const char* label) {
+  size_t n = 16;
+  while (n > 0 && (label[n - 1] == ' ' || label[n - 1] == 0)) --n;
+  return n;
+}
+
+double FracOf(double x) { return x - std::floor(x); }
+
+// %ROUND: halves away from zero.
+double RoundTo(double x, int32_t n) {
+  if (!Valid(x)) return kNA;
+  const double p = std::pow(10.0, n);
+  const double r = std::floor(std::fabs(x) * p + 0.5) / p;
+  return x < 0 ? -r : r;
+}
+
+double Annuity(double a, double r, double n, bool payment) {
+  if (!Valid(a) || !Valid(r) || !Valid(n) || r <= 0) return kNA;
+  const double f = (1.0 - std::pow(1.0 + r, -n)) / r;
+  if (payment) return a / f;
+  return n < 0 ? -a * f : a * f;
+}
+
+// ---- Integer, elementary and distribution functions ----
+void Scalar(int32_t op, const int64_t*) {
+  auto x1 = [] { return EvalCellAt(0).d; };
+  auto unary = [&](double (*f)(double)) {
+    const double x = x1();
+    ReturnReal(1, Valid(x) ? f(x) : kNA);
+  };
+  switch (op) {
+    case 25: ReturnReal(1, static_cast<double>(EvalCellAt(0).i)); break;
+    case 26: {
+      const double x = x1();
+      ReturnInt(1, Valid(x) && std::fabs(x) < 2147483648.0 ? static_cast<int32_t>(std::trunc(x)) : 0);
+      break;
+    }
+    case 27: unary([](double x) { return std::sin(x); }); break;
+    case 28: unary([](double x) { return std::cos(x); }); break;
+    case 29: unary([](double x) { return std::tan(x); }); break;
+    case 30: unary([](double x) { return x > 0 ? std::log(x) : kNA; }); break;
+    case 31: unary([](double x) { return std::exp(x); }); break;
+    case 32: unary([](double x) { return std::fabs(x); }); break;
+    case 33: unary([](double x) { return x >= 0 ? std::sqrt(x) : kNA; }); break;
+    case 34: unary([](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); break;
+    case 35: {
+      const double a = Arg(0, 2).d, b = Arg(1, 2).d;
+      double v = kNA;
+      if (Valid(a) && Valid(b)) v = b == 0.0 ? 0.0 : (b > 0 ? std::fabs(a) : -std::fabs(a));
+      ReturnReal(2, v);
+      break;
+    }
+    case 36: unary([](double x) { return 1.0 / std::tan(x); }); break;
+    case 37: unary([](double x) { return 1.0 / std::cos(x); }); break;
+    case 38: unary([](double x) { return 1.0 / std::sin(x); }); break;
+    case 39: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::acos(x); }); break;
+    case 40: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::asin(x); }); break;
+    case 41: unary([](double x) { return std::atan(x); }); break;
+    case 42: unary([](double x) { return std::cosh(x); }); break;
+    case 43: unary([](double x) { return std::sinh(x); }); break;
+    case 44: unary([](double x) { return std::tanh(x); }); break;
+    case 45: case 46: case 47: {
+      const int64_t i = Arg(0, 2).i, n = Arg(1, 2).i;
+      int64_t v = 0;
+      if (n == 0) {
+        if (op == 47) ReportWarning(1511);
+      } else if (op == 46) {
+        v = i % n;
+      } else if (op == 47) {
+        v = i / n;
+      } else {
+        const int64_t m = std::llabs(n);
+        v = i > 0 ? (i - 1) % m + 1 : m - ((-i) % m);
+      }
+      ReturnInt(2, static_cast<int32_t>(v));
+      break;
+    }
+    case 72: ReturnInt(2, std::max(Arg(0, 2).i, Arg(1, 2).i)); break;
+    case 73: ReturnInt(2, std::min(Arg(0, 2).i, Arg(1, 2).i)); break;
+    case 74: {
+      const int32_t i = EvalCellAt(0).i;
+      ReturnInt(1, i < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(i)) : i);
+      break;
+    }
+    case 75: case 76: {
+      const double a = Arg(0, 2).d, b = Arg(1, 2).d;
+      double v = kNA;
+      if (Valid(a) && Valid(b)) v = op == 75 ? std::max(a, b) : std::min(a, b);
+      ReturnReal(2, v);
+      break;
+    }
+    case 77: ReturnReal(2, RoundTo(Arg(0, 2).d, Arg(1, 2).i)); break;
+    case 78: unary(FracOf); break;
+    case 79: unary([](double x) { return std::fabs(x) <= 1e-12 ? 1.0 : 0.0; }); break;
+    case 84: unary([](double x) { return x > 1e50 || x < -1e50 ? kNA : x; }); break;
+    case 85: case 86:
+      ReturnReal(3, Annuity(Arg(0, 3).d, Arg(1, 3).d, Arg(2, 3).d, op == 86));
+      break;
+    case 87: {
+      const double x = Arg(0, 2).d, l = Arg(1, 2).d;
+      double v = kNA;
+      if (Valid(x) && Valid(l)) v = l == 0.0 ? (x > 0 ? std::log(x) : kNA) : (std::pow(x, l) - 1.0) / l;
+      ReturnReal(2, Valid(v) ? v : kNA);
+      break;
+    }
+    case 88: unary([](double x) { return std::exp(-x * x / 2) * 0.3989422804014327; }); break;
+    case 93: unary([](double x) { double c, t; NormalCdfAndTail(x, &c, &t); return c; }); break;
+    case 94: {
+      const double v = Arg(0, 2).d, x = Arg(1, 2).d;
+      double r = kNA;
+      if (Valid(v) && Valid(x) && v > 0) {
+        double c, t;
+        NormalCdfAndTail(x / std::sqrt(v), &c, &t);
+        r = c > 0 ? std::log(c) : kNA;
+      }
+      ReturnReal(2, r);
+      break;
+    }
+    case 95: unary([](double x) { double c, t; NormalCdfAndTail(std::fabs(x), &c, &t); return 2 * t; }); break;
+    case 112: unary(InverseNormalCdf); break;
+    case 115: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return l; }); break;
+    case 116: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return d; }); break;
+    case 117: unary(GammaFunction); break;
+    case 118: unary(LogGamma); break;
+    case 119: unary(Digamma); break;
+    case 120: unary(Trigamma); break;
+    case 128: unary(LogLogisticCdf); break;
+    case 156: unary(FactorialFromGamma); break;
+    default: RaiseError(622, "function");
+  }
+}
+
+// Library routines of two, three and four REAL arguments; a missing argument gives NA.
+void Library(int32_t op, const int64_t*) {
+  int n = 2;
+  switch (op) {
+    case 96: case 102: case 103: case 113: case 122: case 123: case 126: case 127: n = 3; break;
+    case 105: case 107: case 109: n = 3; break;
+    case 130: case 131: case 132: case 133: case 134: case 135: n = 4; break;
+    default: break;
+  }
+  // INTEGER arguments by position: df of the noncentral chi-squared, k of %POISSON,
+  // the order of %BESSELJ, k of %NYBLOMTEST.
+  auto is_int = [&](int k) {
+    return ((op == 105 || op == 107 || op == 109) && k == 1) || ((op == 110 || op == 138) && k == 1) ||
+           (op == 125 && k == 0);
+  };
+  double a[4] = {0, 0, 0, 0};
+  int32_t ia[4] = {0, 0, 0, 0};
+  for (int k = 0; k < n; ++k) {
+    if (is_int(k)) {
+      ia[k] = Arg(k, n).i;
+      a[k] = ia[k];
+    } else {
+      a[k] = Arg(k, n).d;
+      if (!Valid(a[k])) {
+        ReturnReal(n, kNA);
+        return;
+      }
+    }
+  }
+  double v = kNA;
+  switch (op) {
+    case 96: v = FTestSignificance(a[0], a[1], a[2]); break;
+    case 97: v = StudentTDensity(a[0], a[1]); break;
+    case 99: v = TTestSignificance(a[0], a[1]); break;
+    case 100: v = InverseStudentT(a[0], a[1]); break;
+    case 101: v = InverseTCdf(a[0], a[1]); break;
+    case 102: v = NoncentralTDensity(a[0], a[1], a[2]); break;
+    case 103: v = NoncentralTCdf(a[0], a[1], a[2]); break;
+    case 104: v = ChiSquaredSignificance(a[0], a[1]); break;
+    case 105: v = NoncentralChiSquared(a[0], ia[1], a[2]); break;
+    case 106: v = ChiSquaredDensity(a[0], a[1]); break;
+    case 107: v = NoncentralChiSquaredDensity(a[0], ia[1], a[2]); break;
+    case 108: v = InverseChiSquared(a[0], a[1]); break;
+    case 109: v = InverseNoncentralChiSquared(a[0], ia[1], a[2]); break;
+    case 110: v = PoissonCdf(a[0], ia[1]); break;
+    case 111: v = GedCdf(a[0], a[1]); break;
+    case 113: v = InverseFTest(a[0], a[1], a[2]); break;
+    case 114: v = InverseGed(a[0], a[1]); break;
+    case 121: v = LogBeta(a[0], a[1]); break;
+    case 122: v = IncompleteBeta(a[1], a[2], a[0]); break;
+    case 123: v = LogBetaDensity(a[0], a[1], a[2]); break;
+    case 124: v = IncompleteGammaP(a[1], a[0]); break;
+    case 125: v = BesselI(ia[0], a[1]); break;
+    case 126: v = NegBinomialProbability(a[0], a[1], a[2]); break;
+    case 127: v = NegBinomialLogDensity(a[0], a[1], a[2]); break;
+    case 129: v = LogisticCdf(a[0], a[1]); break;
+    case 130: v = GpCdf(a[0], a[1], a[2], a[3]); break;
+    case 131: v = GpLogDensity(a[0], a[1], a[2], a[3]); break;
+    case 132: v = InverseGp(a[0], a[1], a[2], a[3]); break;
+    case 133: v = GevCdf(a[0], a[1], a[2], a[3]); break;
+    case 134: v = GevLogDensity(a[0], a[1], a[2], a[3]); break;
+    case 135: v = InverseGev(a[0], a[1], a[2], a[3]); break;
+    case 138: v = NyblomTailProbability(a[0], ia[1]); break;
+    case 157: v = BinomialCoefficient(a[0], a[1]); break;
+    default: break;
+  }
+  ReturnReal(n, Valid(v) ? v : kNA);
+}
+
+// ---- Complex scalars ----
+int32_t FrequencyLength = 0;
+
+void ComplexFn(int32_t op, const int64_t*) {
+  switch (op) {
+    case 139: ReturnComplex(2, Complex{Arg(0, 2).d, Arg(1, 2).d}); break;
+    case 140: ReturnReal(1, EvalCellAt(0).c.re); break;
+    case 141: ReturnReal(1, EvalCellAt(0).c.im); break;
+    case 142: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexExp(z.re, z.im)); break; }
+    case 143: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexLog(z.re, z.im)); break; }
+    case 144: { const Complex z = EvalCellAt(0).c; ReturnReal(1, ComplexAbs(z.re, z.im)); break; }
+    case 145: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexSquareRoot(z.re, z.im)); break; }
+    case 146: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, Complex{z.re, -z.im}); break; }
+    case 147: { const Complex z = EvalCellAt(0).c; ReturnReal(1, ComplexArg(z.re, z.im)); break; }
+    case 148: {
+      const double x = EvalCellAt(0).d;
+      ReturnComplex(1, Valid(x) ? Complex{std::cos(x), std::sin(x)} : Complex{0, 0});
+      break;
+    }
+    case 149: {
+      const int32_t j = Arg(0, 2).i, n = Arg(1, 2).i;
+      const double a = n == 0 ? 0.0 : kTwoPi * (j - 1.0) / n;
+      ReturnComplex(2, Complex{std::cos(a), std::sin(a)});
+      break;
+    }
+    case 150: {
+      const int32_t j = Arg(0, 2).i;
+      const double lag = Arg(1, 2).d;
+      if (!Valid(lag) || lag == 0 || FrequencyLength == 0) {
+        ReturnComplex(2, Complex{1, 0});
+      } else {
+        const double a = lag * kTwoPi * (j - 1.0) / FrequencyLength;
+        ReturnComplex(2, Complex{std::cos(a), -std::sin(a)});
+      }
+      break;
+    }
+    case 151: {
+      const int32_t n = EvalCellAt(0).i;
+      int64_t v = 1;
+      if (CurrentCalendar.kind == kFreqPerYear && CurrentCalendar.param == 12) {
+        v = 3;
+        while (v < n) v *= 2;
+      } else {
+        while (v < n) v *= 2;
+      }
+      ReturnInt(1, static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)));
+      break;
+    }
+    case 152: ReturnInt(0, FrequencyLength); break;
+    default: break;
+  }
+}
+
+// ---- Calendar ----
+DateRecord DateOf(int32_t entry, int32_t* sub = nullptr) {
+  DateRecord d;
+  int32_t s = 0;
+  EntryToDate(entry, CurrentCalendar, &d, &s);
+  if (sub) *sub = s;
+  return d;
+}
+
+void Calendar(int32_t op, const int64_t*) {
+  const CalendarScheme& cal = CurrentCalendar;
+  switch (op) {
+    case 48: ReturnInt(0, static_cast<int32_t>(std::time(nullptr))); break;
+    case 49: ReturnReal(0, 7.0); break;
+    case 50: ReturnInt(2, DateToEntryFromYear(cal, Arg(0, 2).i, Arg(1, 2).i)); break;
+    case 51: ReturnInt(1, DateOf(EvalCellAt(0).i).year); break;
+    case 52: ReturnInt(1, DateOf(EvalCellAt(0).i).period); break;
+    case 53: ReturnInt(1, DateOf(EvalCellAt(0).i).day); break;
+    case 54: {
+      const std::time_t now = std::time(nullptr);
+      std::tm tm{};
+      localtime_r(&now, &tm);
+      ReturnInt(0, DateToEntryYMD(cal, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday));
+      break;
+    }
+    case 55: {
+      const DateRecord d = DateOf(EvalCellAt(0).i);
+      double start = 0, end = 0;
+      PeriodBounds(d, cal, &start, &end);
+      ReturnInt(1, WeekdayOfDayNumber(static_cast<int64_t>(start)));
+      break;
+    }
+    case 56: {
+      int32_t sub = 0;
+      DateOf(EvalCellAt(0).i, &sub);
+      ReturnInt(1, sub);
+      break;
+    }
+    case 57: ReturnInt(1, PeriodOfEntry(EvalCellAt(0).i, cal)); break;
+    case 58: {
+      const DateRecord d = DateOf(EvalCellAt(0).i);
+      double start = 0, end = 0;
+      PeriodBounds(d, cal, &start, &end);
+      ReturnInt(1, static_cast<int32_t>(end - 1e-6));
+      break;
+    }
+    case 59: {
+      const std::string s = FormatDateLabel(EvalCellAt(0).i, cal, true);
+      ReturnLabel(1, s.data(), s.size());
+      break;
+    }
+    case 60: {
+      int32_t words[9];
+      PackCalendarVector(words, cal);
+      void* v = HostNewWorkArray(et::kInteger, et::kAggVector);
+      HostDimensionArray(v, 9, 1);
+      for (int k = 0; k < 9; ++k) std::memcpy(HostArrayElement(v, k + 1, 1), &words[k], 4);
+      ReturnPointer(0, et::kIntVector, v);
+      break;
+    }
+    case 61: ReturnInt(0, cal.structure == kCalendarPanel ? cal.per : 0); break;
+    case 62: {
+      std::string date, time;
+      FormatCurrentDateTime(&date, &time);
+      const std::string s = date + " " + time;
+      ReturnString(0, s.data(), s.size());
+      break;
+    }
+    case 63: ReturnInt(2, CountWeekdayInPeriod(Arg(0, 2).i, Arg(1, 2).i, cal)); break;
+    case 64: ReturnInt(1, static_cast<int32_t>(DaysInPeriod(EvalCellAt(0).i, cal))); break;
+    case 65: ReturnInt(1, EasterOffset(EvalCellAt(0).i)); break;
+    case 66: ReturnInt(4, NthWeekdayOfMonth(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
+    case 67: ReturnInt(4, NearestWeekday(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
+    case 68: ReturnInt(3, ObservedWeekday(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
+    case 69: ReturnInt(3, DayOfWeek(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
+    default: break;
+  }
+}
+
+// ---- Strings and labels ----
+// The substring rule: a negative start counts from the end; a count below 0 or past the
+// end is cut to the rest; a start at or beyond the end gives the empty text.
+void Substring(const char* s, int64_t start0, int64_t count, int nargs) {
+  const int64_t len = static_cast<int64_t>(std::strlen(s));
+  int64_t pos = start0 < 0 ? std::max<int64_t>(len + start0, 0) : start0;
+  if (pos >= len) {
+    ReturnString(nargs, "", 0);
+    return;
+  }
+  if (count < 0 || count > len - pos) count = len - pos;
+  ReturnString(nargs, s + pos, static_cast<size_t>(count));
+}
+
+void Strings(int32_t op, const int64_t*) {
+  switch (op) {
+    case 253: {
+      const char* a = Arg(0, 2).label;
+      const char* b = Arg(1, 2).label;
+      char out[32];
+      const size_t na = LabelLength(a), nb = LabelLength(b);
+      std::memcpy(out, a, na);
+      std::memcpy(out + na, b, nb);
+      ReturnLabel(2, out, std::min<size_t>(na + nb, 16));
+      break;
+    }
+    case 254: {
+      const std::string s = std::to_string(EvalCellAt(0).i);
+      ReturnLabel(1, s.data(), s.size());
+      break;
+    }
+    case 255: {
+      const char* s = Arg(0, 2).s ? Arg(0, 2).s : "";
+      Substring(s, 0, Arg(1, 2).i, 2);
+      break;
+    }
+    case 256: {
+      const char* s = Arg(0, 2).s ? Arg(0, 2).s : "";
+      const int64_t len = static_cast<int64_t>(std::strlen(s)), n = Arg(1, 2).i;
+      if (n < 0 || n >= len) Substring(s, 0, -1, 2);
+      else Substring(s, len - n, n, 2);
+      break;
+    }
+    case 257: {
+      const char* s = Arg(0, 3).s ? Arg(0, 3).s : "";
+      const int64_t start = Arg(1, 3).i, n = Arg(2, 3).i;
+      Substring(s, start > 0 ? start - 1 : start, n < 1 ? -1 : n, 3);
+      break;
+    }
+    case 258: {
+      const char* s = EvalCellAt(0).s ? EvalCellAt(0).s : "";
+      ReturnInt(1, static_cast<int32_t>(std::min<size_t>(std::strlen(s), INT32_MAX)));
+      break;
+    }
+    case 259: {
+      const char* s = Arg(0, 2).s ? Arg(0, 2).s : "";
+      const int64_t n = std::max<int32_t>(Arg(1, 2).i, 0), len = static_cast<int64_t>(std::strlen(s));
+      const int64_t total = n * len;
+      if (total > kMaxStringResult) RaiseError(629, static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX)));
+      std::string out;
+      out.reserve(static_cast<size_t>(total));
+      for (int64_t k = 0; k < n; ++k) out.append(s, static_cast<size_t>(len));
+      ReturnString(2, out.data(), out.size());
+      break;
+    }
+    case 260: case 261: {
+      std::string t = EvalCellAt(0).s ? EvalCellAt(0).s : "";
+      for (char& ch : t) ch = static_cast<char>(op == 260 ? std::toupper(static_cast<unsigned char>(ch)) : std::tolower(static_cast<unsigned char>(ch)));
+      ReturnString(1, t.data(), t.size());
+      break;
+    }
+    case 262: case 263: {
+      const char* a = Arg(0, 2).s ? Arg(0, 2).s : "";
+      const char* b = Arg(1, 2).s ? Arg(1, 2).s : "";
+      const int c = op == 262 ? StrCompare(a, b) : StrCompareNoCase(a, b);
+      ReturnInt(2, c < 0 ? -1 : c > 0 ? 1 : 0);
+      break;
+    }
+    case 268: {
+      EvalCell& c = EvalCellAt(0);
+      const int t = c.type & 0xFFF;
+      const char* name = "";
+      if (c.p && !(c.type & et::kReferenceBit)) {
+        if (t == et::kSeries) name = SeriesGetName(static_cast<SeriesRecord*>(c.p));
+        else if (et::IsArray(t)) name = static_cast<const ArrayDescriptor*>(c.p)->name;
+      }
+      ReturnLabel(1, name, std::strlen(name));
+      break;
+    }
+    case 318: {
+      const int32_t n = EvalCellAt(0).i;
+      const char* name = "";
+      if (n != kSeriesNumberNone)
+        if (SeriesRecord* rec = SeriesByNumber(n)) name = SeriesGetName(rec);
+      ReturnLabel(1, name, std::strlen(name));
+      break;
+    }
+    default: break;
+  }
+}
+}  // namespace
+
+void RegisterBuiltinFunctions() {
+  for (int op : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
+                 72, 73, 74, 75, 76, 77, 78, 79, 84, 85, 86, 87, 88, 93, 94, 95, 112, 115, 116, 117, 118, 119,
+                 120, 128, 156})
+    RegisterEvalHandler(op, Scalar);
+  for (int op : {96, 97, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113, 114, 121, 122,
+                 123, 124, 125, 126, 127, 129, 130, 131, 132, 133, 134, 135, 138, 157})
+    RegisterEvalHandler(op, Library);
+  for (int op = 139; op <= 152; ++op) RegisterEvalHandler(op, ComplexFn);
+  for (int op = 48; op <= 69; ++op) RegisterEvalHandler(op, Calendar);
+  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 268, 318}) RegisterEvalHandler(op, Strings);
+  RegisterMoreBuiltinFunctions();
+}

@@ -1,0 +1,318 @@
+// Built-in functions over arrays, series, random draws and the last-regression store.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprhost.h"
+#include "core/exprtypes.h"
+#include "core/missing.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "instructions/builtins.h"
+#include "numerics/complexmath.h"
+#include "numerics/dense.h"
+#include "numerics/random.h"
+
+extern "C" void zheev_(const char* jobz, const char* uplo, const int* n, std::complex<double>* a, const int* lda,
+                       double* w, std::complex<double>* work, const int* lwork, double* rwork, int* info);
+
+void RegisterMoreBuiltinFunctions();
+
+namespace {
+const double kNA = MissingValue;
+inline EvalCell& Arg(int k, int n) { return EvalCellAt(k - (n - 1)); }
+inline bool Valid(double x) { return IsValidValue(x); }
+
+EvalCell& Result(int n, int type) {
+  EvalCell* c;
+  if (n == 0) {
+    c = &EvalPushCell();
+  } else {
+    EvalPopCells(n - 1);
+    c = &EvalCellAt(0);
+  }
+  c->type = type;
+  return *c;
+}
+
+bool g_has_regression = false;
+int32_t g_regression[kRegStoreWords] = {};
+
+// An array operand seen as a matrix: logical rows and columns, elements from 1.
+struct Mat {
+  void* a = nullptr;
+  HostArrayInfo info;
+  int rows = 0, cols = 0;
+  explicit Mat(const EvalCell& c) : a(c.p) {
+    if (!HostArrayGet(a, &info)) RaiseError(615);
+    if (!info.data) RaiseError(601, "");
+    rows = info.rows;
+    cols = info.shape == et::kAggVector ? 1 : info.shape == et::kAggSymmetric ? info.rows : info.columns;
+    if (info.transposed) std::swap(rows, cols);
+  }
+  int64_t count() const { return static_cast<int64_t>(rows) * cols; }
+  double At(int i, int j) const {
+    const void* p = HostArrayElement(a, i, j);
+    if (!p) return kNA;
+    if ((info.element_type & 0xFFF) == et::kInteger) return *static_cast<const int32_t*>(p);
+    double d;
+    std::memcpy(&d, p, sizeof d);
+    return d;
+  }
+  // Element k (from 0) in column-major order.
+  double Flat(int64_t k) const { return At(static_cast<int>(k % rows) + 1, static_cast<int>(k / rows) + 1); }
+  Complex CAt(int i, int j) const {
+    Complex z{0, 0};
+    if (const void* p = HostArrayElement(a, i, j)) std::memcpy(&z, p, sizeof z);
+    return z;
+  }
+};
+
+[[noreturn]] void NotConformable(const Mat& a, const Mat& b, const char* what) {
+  RaiseError(602, a.rows, a.cols, b.rows, b.cols, what);
+}
+
+void* NewArray(int element_type, int shape, int rows, int cols) {
+  void* v = HostNewWorkArray(element_type, shape);
+  HostDimensionArray(v, rows, cols);
+  return v;
+}
+void SetReal(void* a, int i, int j, double d) { std::memcpy(HostArrayElement(a, i, j), &d, sizeof d); }
+void SetInt(void* a, int i, int32_t v) { std::memcpy(HostArrayElement(a, i, 1), &v, sizeof v); }
+void SetComplex(void* a, int i, int j, Complex z) { std::memcpy(HostArrayElement(a, i, j), &z, sizeof z); }
+
+void Reductions(int32_t op, const int64_t*) {
+  switch (op) {
+    case 247: case 248: {
+      Mat m(EvalCellAt(0));
+      Result(1, et::kInteger).i = op == 247 ? m.rows : m.cols;
+      break;
+    }
+    case 246: {
+      Mat m(EvalCellAt(0));
+      Result(1, et::kReal).d = m.count() > 0 ? m.Flat(0) : kNA;
+      break;
+    }
+    case 80: {
+      Mat m(EvalCellAt(0));
+      bool ok = true;
+      for (int64_t k = 0; k < m.count() && ok; ++k) ok = Valid(m.Flat(k));
+      Result(1, et::kReal).d = ok ? 1.0 : 0.0;
+      break;
+    }
+    case 180: {
+      Mat m(EvalCellAt(0));
+      double s = 0;
+      for (int64_t k = 0; k < m.count(); ++k)
+        if (const double x = m.Flat(k); Valid(x)) s += x * x;
+      Result(1, et::kReal).d = s;
+      break;
+    }
+    case 225: case 223: case 245: {
+      Mat a(Arg(0, 2)), b(Arg(1, 2));
+      if (a.count() != b.count()) NotConformable(a, b, op == 225 ? "%DOT" : op == 223 ? "%QFORMD" : "%TESTDIFF");
+      double s = 0;
+      for (int64_t k = 0; k < a.count(); ++k) {
+        const double x = a.Flat(k), y = b.Flat(k);
+        if (!Valid(x) || !Valid(y)) continue;
+        if (op == 225) s += x * y;
+        else if (op == 223) s += x * y * y;
+        else s = std::max(s, std::fabs(x) >= 1 ? std::fabs(y - x) / std::fabs(x) : std::fabs(y - x));
+      }
+      Result(2, et::kReal).d = s;
+      break;
+    }
+    case 222: case 224: {
+      Mat A(Arg(0, 2)), x(Arg(1, 2));
+      const int n = A.rows;
+      if (A.cols != n || x.count() != n) NotConformable(A, x, op == 222 ? "%QFORM" : "%QFORMINV");
+      std::vector<double> xv(static_cast<size_t>(n));
+      for (int i = 0; i < n; ++i) xv[i] = x.Flat(i);
+      double v = 0;
+      if (op == 222) {
+        for (int i = 1; i <= n; ++i)
+          for (int j = 1; j <= n; ++j) v += xv[i - 1] * A.At(i, j) * xv[j - 1];
+      } else {
+        std::vector<double> packed(static_cast<size_t>(n) * (n + 1) / 2);
+        for (int i = 1; i <= n; ++i)
+          for (int j = 1; j <= i; ++j) packed[PackedIndex(i - 1, j - 1)] = A.At(i, j);
+        int32_t rank = 0;
+        v = PackedInverseQuadForm(packed.data(), xv.data(), n, &rank);
+        SetReservedValue("%NDFTEST", rank);
+      }
+      Result(2, et::kReal).d = Valid(v) ? v : kNA;
+      break;
+    }
+    case 178: case 179: {
+      Mat A(EvalCellAt(0));
+      const bool inner = op == 178;
+      const int n = inner ? A.cols : A.rows, m = inner ? A.rows : A.cols;
+      const bool symmetric_in = A.info.shape == et::kAggSymmetric;
+      void* r = symmetric_in ? NewArray(et::kReal, et::kAggRect, n, n) : NewArray(et::kReal, et::kAggSymmetric, n, n);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= (symmetric_in ? n : i); ++j) {
+          double s = 0;
+          for (int k = 1; k <= m; ++k) s += inner ? A.At(k, i) * A.At(k, j) : A.At(i, k) * A.At(j, k);
+          SetReal(r, i, j, s);
+        }
+      Result(1, symmetric_in ? et::kRect : et::kSymmetric).p = r;
+      break;
+    }
+    case 249: case 250: {
+      Mat A(EvalCellAt(0));
+      if (op == 249) {
+        const int n = A.rows;
+        if (A.cols != n) RaiseError(602, A.rows, A.cols, A.rows, A.cols, "%CXINV");
+        std::vector<Complex> m(static_cast<size_t>(n) * n), work(static_cast<size_t>(n) * 2 + 2);
+        std::vector<int32_t> perm(static_cast<size_t>(n) + 1);
+        for (int j = 1; j <= n; ++j)
+          for (int i = 1; i <= n; ++i) m[(j - 1) * n + (i - 1)] = A.CAt(i, j);
+        if (ComplexMatrixInvert(m.data(), n, perm.data(), work.data()) != 0) RaiseError(614);
+        void* r = NewArray(et::kComplex, et::kAggRect, n, n);
+        for (int j = 1; j <= n; ++j)
+          for (int i = 1; i <= n; ++i) SetComplex(r, i, j, m[(j - 1) * n + (i - 1)]);
+        Result(1, et::kComplexRect).p = r;
+      } else {
+        void* r = NewArray(et::kComplex, et::kAggRect, A.cols, A.rows);
+        for (int i = 1; i <= A.rows; ++i)
+          for (int j = 1; j <= A.cols; ++j) {
+            const Complex z = A.CAt(i, j);
+            SetComplex(r, j, i, Complex{z.re, -z.im});
+          }
+        Result(1, et::kComplexRect).p = r;
+      }
+      break;
+    }
+    case 251: {
+      // Eigenvalues (as an n x 1 array, ascending) and eigenvectors (columns) of a
+      // Hermitian matrix whose lower triangle is stored.
+      Mat A(EvalCellAt(0));
+      const int n = A.rows;
+      std::vector<std::complex<double>> m(static_cast<size_t>(n) * n);
+      for (int j = 1; j <= n; ++j)
+        for (int i = j; i <= n; ++i) {
+          const Complex z = A.CAt(i, j);
+          m[(j - 1) * n + (i - 1)] = {z.re, z.im};
+        }
+      std::vector<double> w(static_cast<size_t>(n)), rwork(static_cast<size_t>(std::max(1, 3 * n - 2)));
+      int lwork = std::max(1, 2 * n - 1) + 64 * n, info = 0;
+      std::vector<std::complex<double>> work(static_cast<size_t>(lwork));
+      if (n > 0) zheev_("V", "L", &n, m.data(), &n, w.data(), work.data(), &lwork, rwork.data(), &info);
+      if (info != 0) RaiseError(614);
+      void* values = NewArray(et::kComplex, et::kAggRect, n, 1);
+      void* vectors = NewArray(et::kComplex, et::kAggRect, n, n);
+      for (int i = 1; i <= n; ++i) SetComplex(values, i, 1, Complex{w[i - 1], 0});
+      for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+          const auto z = m[(j - 1) * n + (i - 1)];
+          SetComplex(vectors, i, j, Complex{z.real(), z.imag()});
+        }
+      void* out = NewArray(et::kComplexRect, et::kAggVector, 2, 1);
+      std::memcpy(HostArrayElement(out, 1, 1), &values, sizeof(void*));
+      std::memcpy(HostArrayElement(out, 2, 1), &vectors, sizeof(void*));
+      Result(1, 0x123).p = out;
+      break;
+    }
+    default: break;
+  }
+}
+
+void Misc(int32_t op, const int64_t*) {
+  switch (op) {
+    case 215: Result(1, et::kInteger).i = PackedIndexRow(EvalCellAt(0).i - 1) + 1; break;
+    case 216: Result(1, et::kInteger).i = PackedIndexColumn(EvalCellAt(0).i - 1) + 1; break;
+    case 217: {
+      const int64_t i = Arg(0, 2).i, j = Arg(1, 2).i;
+      const int64_t r = std::max(i, j), c = std::min(i, j);
+      Result(2, et::kInteger).i = static_cast<int32_t>(r * (r - 1) / 2 + c);
+      break;
+    }
+    case 319: {
+      const int32_t n = Arg(0, 2).i, t = Arg(1, 2).i;
+      const uint8_t saved = PanelLagCheck;
+      PanelLagCheck = 0;
+      const double* p = nullptr;
+      if (void* s = HostSeriesByNumber(n)) p = HostSeriesElement(s, t);
+      PanelLagCheck = saved;
+      EvalCell& c = Result(2, p ? et::kReal : 0);
+      c.d = p ? *p : kNA;
+      break;
+    }
+    case 320: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
+    case 349: Result(0, et::kReal).d = RandomLogKernel(); break;
+    case 357: {
+      int32_t v = 0;
+      const int32_t lo = Arg(0, 2).i, hi = Arg(1, 2).i;
+      DrawRandomIntegers(&v, 1, std::min(lo, hi), std::max(lo, hi), true);
+      Result(2, et::kInteger).i = v;
+      break;
+    }
+    case 355: case 356: {
+      const int nargs = op == 355 ? 1 : 2;
+      const int32_t n = Arg(0, nargs).i;
+      const int32_t k = op == 355 ? n : Arg(1, nargs).i;
+      if (n < 0 || k < 0 || k > n) RaiseError(630, op == 355 ? "%RANPERMUTE" : "%RANCOMBO");
+      std::vector<int32_t> draws(static_cast<size_t>(k));
+      if (k > 0) DrawRandomIntegers(draws.data(), k, 1, n, false);
+      void* v = NewArray(et::kInteger, et::kAggVector, k, 1);
+      for (int i = 0; i < k; ++i) SetInt(v, i + 1, draws[i]);
+      Result(nargs, et::kIntVector).p = v;
+      break;
+    }
+    case 358: {
+      Mat p(EvalCellAt(0));
+      double s = 0;
+      for (int64_t k = 0; k < p.count(); ++k) s += p.Flat(k);
+      double u = UniformRandom() * s;
+      int32_t pick = static_cast<int32_t>(p.count());
+      for (int64_t k = 0; k < p.count(); ++k) {
+        u -= p.Flat(k);
+        if (u < 0) {
+          pick = static_cast<int32_t>(k + 1);
+          break;
+        }
+      }
+      Result(1, et::kInteger).i = pick;
+      break;
+    }
+    case 334: case 335:
+      if (!g_has_regression) RaiseError(626);
+      Result(0, et::kInteger).i = g_regression[op == 334 ? kRegStoreStart : kRegStoreEnd];
+      break;
+    case 315: {
+      if (!g_has_regression) RaiseError(626);
+      void* v = NewArray(et::kInteger, et::kAggVector, kRegStoreWords, 1);
+      for (int i = 0; i < kRegStoreWords; ++i) SetInt(v, i + 1, g_regression[i]);
+      Result(0, et::kIntVector).p = v;
+      break;
+    }
+    case 316: {
+      Mat v(EvalCellAt(0));
+      if (v.count() != kRegStoreWords || (v.info.element_type & 0xFFF) != et::kInteger)
+        RaiseError(605, kRegStoreWords, 1, v.rows, v.cols);
+      int32_t words[kRegStoreWords];
+      for (int i = 0; i < kRegStoreWords; ++i) std::memcpy(&words[i], HostArrayElement(v.a, i + 1, 1), 4);
+      SetLastRegressionStore(words);
+      break;  // the value left is the vector itself
+    }
+    default: break;
+  }
+}
+}  // namespace
+
+void SetLastRegressionStore(const int32_t* words) {
+  g_has_regression = words != nullptr;
+  if (words) std::memcpy(g_regression, words, sizeof g_regression);
+}
+bool HasLastRegression() { return g_has_regression; }
+const int32_t* LastRegressionStore() { return g_has_regression ? g_regression : nullptr; }
+
+void RegisterMoreBuiltinFunctions() {
+  for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
+    RegisterEvalHandler(op, Reductions);
+  for (int op : {215, 216, 217, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterEvalHandler(op, Misc);
+}
