@@ -620,7 +620,7 @@ void CompileOption() {
   if (!ReadSymbolName(name)) RaiseSyntaxError(103);
   const std::string upper = UpperName(name);
   if (kind != 0 && by_address) kind |= IsSeriesOrEquation(type) ? 0x1000 : 0x3000;
-  const int32_t slot = NewSlot(kind == 0 ? kTypeInteger : type);
+  const int32_t slot = NewSlot(kind == 0 ? static_cast<uint16_t>(kTypeInteger) : type);
   const int32_t record = Pos();
   Emit(0);
   Emit(slot);

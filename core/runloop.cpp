@@ -227,7 +227,6 @@ void RunInstructionWord(int64_t w, int64_t*& ip) {
 int32_t g_nested = 0;
 int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
-void RunDimOpcode(int64_t*& ip);
 }  // namespace
 
 // Hook for run-time DIM, set by the programming instructions.

@@ -42,7 +42,6 @@ bool Compiling() { return GetInterpreterMode() == kModeCompiling; }
 int RunCompiled() { return RunExpression(CurrentExpressionCode().data()); }
 bool Running() { return GetInterpreterMode() == kModeRunning; }
 void AppendWord(int64_t w) { IntArrayAppend(CurrentCompileCode(), w); }
-int64_t NextWord() { return *CurrentCode().position++; }
 
 bool StatementEnded(int ch) { return ch == '\n' || ch == kEndOfInput; }
 
@@ -562,7 +561,7 @@ void EnvInstruction() {
   }
   AppendWord(static_cast<int64_t>(text.size()));
   std::vector<int64_t> words((text.size() + 7) / 8, 0);
-  if (!text.empty()) std::memcpy(words.data(), text.data(), text.size());
+  if (!words.empty()) std::memcpy(words.data(), text.data(), text.size());
   for (int64_t w : words) AppendWord(w);
 }
 }  // namespace
