@@ -531,6 +531,271 @@ void DisplayInstruction() {
   FinishDisplayLine();
 }
 
+// ---- FIX ---------------------------------------------------------------------------
+int32_t ReadDimensionLiteral() {
+  InputSkipBlanks();
+  const int ch = InputPeekChar();
+  if (!(ch >= '0' && ch <= '9')) RaiseSyntaxError(119);
+  int64_t v = 0;
+  for (;;) {
+    const int c = InputGetChar();
+    if (!(c >= '0' && c <= '9')) {
+      InputUnreadChar(c);
+      break;
+    }
+    v = v * 10 + (c - '0');
+    if (v > 100000000) RaiseSyntaxError(119);
+  }
+  return static_cast<int32_t>(v);
+}
+
+// type name(dims) with the values on the following lines, kept in the block.
+void FixedArrayInstruction() {
+  if (!Compiling()) RaiseSyntaxError(1003);
+  DropInstructionWords(true);
+  CommandReaderTypeSource source;
+  const TypeCode type = ParseTypeNameOrNone(source);
+  if (type == 0 || !IsArrayType(type) || StatementEnded(InputSkipBlanks())) return;
+  char name[17] = {};
+  InputSkipBlanks();
+  if (!ReadSymbolName(name)) RaiseSyntaxError(103);
+  UpperCase(name);
+  SymbolEntry local{};
+  int32_t pos = 0;
+  if (SymLookup(name, &local, kLookupLocal)) {
+    if (local.kind != kSymLocalVariable || local.type != type) RaiseSymbolTypeClash(local.kind, local.type, name);
+    pos = SymDataNumber(local);
+  } else {
+    const int32_t words = (VarStorageSize(type) + 7) / 8;
+    pos = ReserveLocalWords(words < 1 ? 1 : words);
+    void* storage = &IntArrayAt(CurrentLocalArea(), pos);
+    VarInitStorage(type, storage, kPoolPermanent);
+    VarSetObjectName(type, storage, name);
+    SymDefine(name, kSymLocalVariable, type, SymDataFromNumber(pos), kDefineLocal);
+  }
+  if (InputSkipBlanks() != '(') RaiseSyntaxError(124);
+  InputGetChar();
+  const int32_t rows = ReadDimensionLiteral();
+  int32_t columns = 1;
+  const bool two = (AggregateAttributes(TypeAggregate(type)) & kAggTwoSubscripts) != 0;
+  if (two) {
+    if (InputSkipBlanks() != ',') RaiseSyntaxError(120, ",");
+    InputGetChar();
+    columns = ReadDimensionLiteral();
+  }
+  if (InputSkipBlanks() != ')') RaiseSyntaxError(120, ")");
+  InputGetChar();
+  // The descriptor lives in the local area: no reserve may move it before it is filled.
+  auto* array = reinterpret_cast<ArrayDescriptor*>(&IntArrayAt(CurrentLocalArea(), pos));
+  DimensionArray(array, rows, columns, nullptr);
+  SkipRestOfStatement();
+  InputSkipLine(true);
+  if (!ReadArrayFromInput(array, type)) RaiseError(703, static_cast<int32_t>(CountArrayElements(rows, columns, array->shape)), 0);
+  // The reader stops at the start of the next line: end the statement there.
+  InputUnreadChar('\n');
+}
+
+// ---- pieces shared by OVERLAY and EWI -------------------------------------------------
+void AppendCurrentCode(std::vector<int64_t>& out) {
+  const auto& code = CurrentExpressionCode();
+  out.insert(out.end(), code.begin(), code.end());
+}
+
+// A name alone, compiled as an expression (its object).
+void CompileNameAlone(const char* name, std::vector<int64_t>& out) {
+  InputUnreadString((std::string(name) + " ").c_str());
+  if (!CompileExpression(kTypeAny, kCtxParameter)) RaiseSyntaxError(103);
+  AppendCurrentCode(out);
+}
+
+void EmitPieces(const std::vector<int64_t>& pieces) {
+  IntArrayAppendFrom(CurrentCompileCode(), static_cast<int32_t>(pieces.size()), pieces.data());
+}
+
+int64_t* NextBlock(int64_t*& p) {
+  int64_t* b = p;
+  p += b[kCodeLength];
+  return b;
+}
+
+// ---- OVERLAY -------------------------------------------------------------------------
+const char* const kOverlayUsage = "OVERLAY address WITH array(m,n)/array(m)";
+
+// [address array][n][subscripts][target array][rows][0 | 1 columns]
+void RunOverlay(int64_t*& p) {
+  int64_t* base = NextBlock(p);
+  const int64_t n = *p++;
+  int32_t sub[2] = {1, 1};
+  for (int64_t k = 0; k < n; ++k) sub[k] = IntegerFromBlock(NextBlock(p));
+  int64_t* target_block = NextBlock(p);
+  const int32_t rows = IntegerFromBlock(NextBlock(p));
+  int32_t columns = 1;
+  if (*p++ != 0) columns = IntegerFromBlock(NextBlock(p));
+  const int base_type = RunExpression(base) & 0xFFF;
+  void* base_object = EvalResultCell()->p;
+  if (TypeAggregate(static_cast<TypeCode>(base_type)) == kAggSeries) RaiseError(610);
+  void* address = IsArrayType(base_type) ? HostArrayElement(base_object, sub[0], sub[1]) : nullptr;
+  if (!address) RaiseError(609);
+  const int target_type = RunExpression(target_block) & 0xFFF;
+  if (!IsArrayType(target_type) || !EvalResultCell()->p) RaiseError(609);
+  auto* target = static_cast<ArrayDescriptor*>(EvalResultCell()->p);
+  const bool two = (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(target_type))) & kAggTwoSubscripts) != 0;
+  DimensionArray(target, rows, two ? columns : 1, address);
+}
+
+void ReadIndexed(std::vector<int64_t>& out, bool dimensions) {
+  char name[17] = {};
+  InputSkipBlanks();
+  if (!ReadSymbolName(name)) RaiseSyntaxError(303, kOverlayUsage);
+  if (InputGetChar() != '(') RaiseSyntaxError(124);
+  CompileNameAlone(name, out);
+  std::vector<int64_t> subs;
+  int n = 0;
+  for (;;) {
+    if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(119);
+    AppendCurrentCode(subs);
+    ++n;
+    const int ch = InputSkipBlanks();
+    InputGetChar();
+    if (ch == ')') break;
+    if (ch != ',' || n == 2) RaiseSyntaxError(120, ")");
+  }
+  if (dimensions) {
+    // rows, then 0 or 1 and the columns
+    const auto first_len = subs[0];
+    out.insert(out.end(), subs.begin(), subs.begin() + first_len);
+    if (n == 2) {
+      out.push_back(1);
+      out.insert(out.end(), subs.begin() + first_len, subs.end());
+    } else {
+      out.push_back(0);
+    }
+    return;
+  }
+  out.push_back(n);
+  out.insert(out.end(), subs.begin(), subs.end());
+}
+
+void OverlayInstruction() {
+  if (Running()) {
+    RunOverlay(CurrentCode().position);
+    return;
+  }
+  if (StatementEnded(InputSkipBlanks())) RaiseSyntaxError(303, kOverlayUsage);
+  std::vector<int64_t> pieces;
+  ReadIndexed(pieces, false);
+  if (StatementEnded(InputSkipBlanks())) RaiseSyntaxError(303, kOverlayUsage);
+  SkipIdentifierChars();  // WITH
+  if (StatementEnded(InputSkipBlanks())) RaiseSyntaxError(303, kOverlayUsage);
+  ReadIndexed(pieces, true);
+  if (Compiling()) {
+    EmitPieces(pieces);
+    return;
+  }
+  int64_t* p = pieces.data();
+  RunOverlay(p);
+}
+
+// ---- EWI -------------------------------------------------------------------------------
+// [array][n][subscript references][right side]
+void RunElementwise(int64_t*& p) {
+  int64_t* array_block = NextBlock(p);
+  const int64_t n = *p++;
+  int32_t* subs[2] = {nullptr, nullptr};
+  for (int64_t k = 0; k < n; ++k) {
+    RunExpression(NextBlock(p));
+    subs[k] = static_cast<int32_t*>(EvalResultCell()->p);
+  }
+  int64_t* right = NextBlock(p);
+  RunExpression(array_block);
+  void* array = EvalResultCell()->p;
+  HostArrayInfo info;
+  if (!HostArrayGet(array, &info)) RaiseError(615);
+  const int32_t saved[2] = {subs[0] ? *subs[0] : 0, subs[1] ? *subs[1] : 0};
+  struct Restore {
+    int32_t** s;
+    const int32_t* v;
+    ~Restore() {
+      for (int k = 0; k < 2; ++k)
+        if (s[k]) *s[k] = v[k];
+    }
+  } restore{subs, saved};
+  const int element = info.element_type & 0xFFF;
+  auto store = [&](int32_t i, int32_t j) {
+    if (subs[0]) *subs[0] = i;
+    if (subs[1]) *subs[1] = j;
+    const int type = RunExpression(right) & 0xFFF;
+    void* at = HostArrayElement(array, i, j);
+    if (!at) return;
+    const EvalCell* c = EvalResultCell();
+    if (element == kTypeReal) {
+      const double d = type == kTypeInteger ? static_cast<double>(c->i) : c->d;
+      std::memcpy(at, &d, 8);
+    } else if (element == kTypeInteger) {
+      const int32_t v = type == kTypeReal ? static_cast<int32_t>(c->d) : c->i;
+      std::memcpy(at, &v, 4);
+    } else if (element == kTypeComplex) {
+      Complex z = type == kTypeReal ? Complex{c->d, 0.0} : type == kTypeInteger ? Complex{static_cast<double>(c->i), 0.0} : c->c;
+      std::memcpy(at, &z, 16);
+    } else if (element == kTypeLabel) {
+      std::memcpy(at, c->label, 16);
+    } else if (element == kTypeString) {
+      HostSetString(at, c->s ? c->s : "");
+    }
+  };
+  if (info.shape == kShapeVector) {
+    for (int32_t i = 1; i <= info.rows; ++i) store(i, 1);
+  } else if (info.shape == kShapeSymmetric) {
+    for (int32_t i = 1; i <= info.rows; ++i)
+      for (int32_t j = 1; j <= i; ++j) store(i, j);
+  } else {
+    for (int32_t j = 1; j <= info.columns; ++j)
+      for (int32_t i = 1; i <= info.rows; ++i) store(i, j);
+  }
+}
+
+void ElementwiseInstruction() {
+  if (Running()) {
+    RunElementwise(CurrentCode().position);
+    return;
+  }
+  std::vector<int64_t> pieces;
+  char name[17] = {};
+  InputSkipBlanks();
+  if (!ReadSymbolName(name)) RaiseSyntaxError(103);
+  if (InputGetChar() != '(') RaiseError(612);
+  CompileNameAlone(name, pieces);
+  std::vector<int64_t> subs;
+  int n = 0;
+  for (;;) {
+    char sub[17] = {};
+    InputSkipBlanks();
+    if (!ReadSymbolName(sub)) RaiseError(612);
+    SymbolEntry e{};
+    if (!SymLookup(sub, &e, kLookupAll) || !SymIsVariableKind(e.kind) || (e.type & 0xFFF) != kTypeInteger) RaiseError(612);
+    InputUnreadString((std::string(sub) + " ").c_str());
+    if (!CompileExpression(TemplateWord(kParamSetVariable, kTypeInteger), kCtxParameter)) RaiseError(612);
+    AppendCurrentCode(subs);
+    ++n;
+    const int ch = InputSkipBlanks();
+    InputGetChar();
+    if (ch == ')') break;
+    if (ch != ',' || n == 2) RaiseError(612);
+  }
+  pieces.push_back(n);
+  pieces.insert(pieces.end(), subs.begin(), subs.end());
+  if (InputSkipBlanks() != '=') RaiseSyntaxError(105);
+  InputGetChar();
+  if (!CompileExpression(kTypeAny, kCtxLast)) RaiseSyntaxError(116);
+  AppendCurrentCode(pieces);
+  if (Compiling()) {
+    EmitPieces(pieces);
+    return;
+  }
+  int64_t* p = pieces.data();
+  RunElementwise(p);
+}
+
 // ---- EXECUTE, END, HALT ----------------------------------------------------------
 constexpr ParamTemplateWord kHaltTemplate[] = {TemplateWord(kParamWord, kTypeString), 0};
 
@@ -575,6 +840,9 @@ void RegisterProgrammingInstructions() {
   RegisterInstruction(107, kFreeTemplate, nullptr, ComputeInstruction);
   RegisterInstruction(108, kFreeTemplate, &g_display_options, DisplayInstruction);
   RegisterInstruction(214, kFreeTemplate, nullptr, EnvInstruction);
+  RegisterInstruction(105, kFreeTemplate, nullptr, FixedArrayInstruction);
+  RegisterInstruction(106, kFreeTemplate, nullptr, OverlayInstruction);
+  RegisterInstruction(109, kFreeTemplate, nullptr, ElementwiseInstruction);
   RegisterInstruction(118, kFreeTemplate, nullptr, ExecuteInstruction);
   RegisterInstruction(119, nullptr, nullptr, EndInstruction);
   RegisterInstruction(120, kHaltTemplate, nullptr, HaltInstruction);
