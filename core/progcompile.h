@@ -69,6 +69,8 @@ void RunTopLevelCode();
 // Runs a procedure with its arguments bound as the call pieces describe.
 void ExecuteInstruction();
 void EndInstruction();
+// Each statement of compiled code prints its position and the seconds since the trace began.
+void SetTimingTrace(bool on);
 void HaltInstruction();
 bool LoadProcedureSource(const char* name);
 ProcRecord* NewProcRecord();

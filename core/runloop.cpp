@@ -1,6 +1,7 @@
 // The run loop for compiled program code, procedure and user-function calls,
 // the procedure source loader, END and HALT.
 #include <cctype>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -225,6 +226,8 @@ void RunInstructionWord(int64_t w, int64_t*& ip) {
 }
 
 int32_t g_nested = 0;
+bool g_timing_trace = false;
+std::chrono::steady_clock::time_point g_trace_start;
 int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
 }  // namespace
@@ -247,6 +250,10 @@ void RunCompiledCode(bool nested) {
     int64_t* ip = cc.position;
     g_statement_start = ip;
     const int64_t w = *ip++;
+    if (g_timing_trace) {
+      const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - g_trace_start);
+      OutputPrintf("%8ld: %ld\n", static_cast<int32_t>(ip - 1 - cc.begin), static_cast<int32_t>(seconds.count()));
+    }
     // Jumps and loop steps allocate nothing and run no user code: the release
     // and the poll wait for the next statement.
     if (w != 2 && w != 7) {
@@ -919,6 +926,11 @@ bool LoadProcedureSource(const char* name) {
   PushInputUnit(unit, kInputInteractive | kInputCloseOnPop);
   InputUnreadChar('\n');
   return true;
+}
+
+void SetTimingTrace(bool on) {
+  if (on) g_trace_start = std::chrono::steady_clock::now();
+  g_timing_trace = on;
 }
 
 void EndInstruction() { ResetInterpreter(true); }
