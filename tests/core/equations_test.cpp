@@ -152,6 +152,20 @@ TEST_F(Objects, CopiesAndMatchingCoefficients) {
   EXPECT_EQ(EquationGetDependent(copy), y);
 }
 
+TEST_F(Objects, ResidualsAreStoredOverTheValidRange) {
+  SeriesRecord* r = MakeSeries("R", 1, {MissingValue, 1.5, 2.5, MissingValue});
+  auto* eq = static_cast<EquationRecord*>(VarAllocStorageSub(kTypeEquation));
+  EntryRange range;
+  EXPECT_FALSE(EquationGetResidualRange(eq, &range));
+  EquationSetResiduals(eq, r);
+  ASSERT_TRUE(EquationGetResidualRange(eq, &range));
+  EXPECT_EQ(range.first, 2);
+  EXPECT_EQ(range.last, 3);
+  EXPECT_EQ(SeriesValueAt(&eq->residuals, 3), 2.5);
+  EquationStoreResiduals(eq, nullptr, nullptr);
+  EXPECT_FALSE(EquationGetResidualRange(eq, &range));
+}
+
 TEST_F(Objects, PrintShowsTheDependentAndTheTerms) {
   SeriesRecord* x = MakeSeries("X", 1, {1});
   SeriesRecord* y = MakeSeries("Y", 1, {1});
