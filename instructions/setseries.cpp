@@ -1,5 +1,7 @@
 #include "instructions/setseries.h"
 
+#include "instructions/builtins.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -256,7 +258,10 @@ void FormulaFromEquation(FormulaRecord* formula) {
     if (!vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
     RaiseError(9001, "FRML with ADDPARMS or PARMSET");
   }
-  if (Switch(kFrmLas)) RaiseError(1401);
+  if (Switch(kFrmLas)) {
+    if (!HasLastRegression()) RaiseError(1401);
+    RaiseError(9001, "FRML(LASTREG)");
+  }
   if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");
   auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
   if (!eq) RaiseError(403, "FRML", "equation");
