@@ -37,7 +37,8 @@ bool IsConstant(const SeriesRecord* s) { return s != nullptr && s == ConstantSer
 bool IsMvgAvge(const SeriesRecord* s) { return s != nullptr && s->number == kSeriesNumberMvgAvge; }
 
 void FreeArrays(EquationRecord* eq) {
-  if (PoolIsPermanent(eq->pool) && eq->pool != kPoolSub) {
+  // Arrays of permanent and sub-allocated records are permanent blocks of their own.
+  if (PoolIsPermanent(eq->pool)) {
     if (eq->terms) MemFreePerm(eq->terms);
     if (eq->own) MemFreePerm(eq->own);
   }
