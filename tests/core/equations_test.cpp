@@ -260,6 +260,14 @@ TEST_F(Objects, ModelLagSumsAndCompanionMatrix) {
   EXPECT_EQ(FindModelEquation(m, y2), 2);
   EXPECT_EQ(FindModelEquation(m, MakeSeries("Z", 1, {1})), 0);
   EXPECT_EQ(CollectModelRegressors(m, true), 4);
+  // A formula entry adds a row and column of zeros to the lag sums.
+  auto* f = static_cast<FormulaRecord*>(VarAllocStorageSub(0x52));
+  f->dependent = MakeSeries("Y3", 1, {1});
+  SetModelFormula(m, -1, f, nullptr);
+  EXPECT_EQ(GetModelSize(m), 3);
+  EXPECT_EQ(FindModelEquation(m, f->dependent), 3);
+  EXPECT_EQ(CopyModelEquation(m, 2), nullptr);
+  EXPECT_EQ(Matrix(GetModelLagSums(m)), (std::vector<double>{0.5, -0.2, 0, -0.3, 1.0, 0, 0, 0, 0}));
   m->ect_count = 1;
   EXPECT_EQ(ErrorCode([&] { GetModelLagSums(m); }), 1112);
 }
