@@ -1,18 +1,15 @@
 // Time per entry of SET Y 1 10000000 = X*2.0+LOG(Z) on allocated series.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-
 #include "core/evaluator.h"
 #include "core/exprcompile.h"
 #include "core/exprlex.h"
-#include "core/functable.h"
-#include "core/missing.h"
 #include "core/mem.h"
 #include "core/ranges.h"
 #include "core/reserved.h"
 #include "core/series.h"
 #include "core/symbols.h"
+#include "instructions/builtins.h"
 #include "instructions/setseries.h"
 
 namespace {
@@ -28,19 +25,12 @@ void Fill(const char* name, double scale) {
   for (int32_t t = 1; t <= kEntries; ++t) *static_cast<double*>(span.At(t)) = scale * t;
 }
 
-// The scalar functions are not on this branch yet: LOG as its handler will be (missing
-// values and non-positive arguments give the missing value).
-void LogHandler(int32_t, const int64_t*) {
-  EvalCell& c = EvalCellAt(0);
-  c.d = (IsValidValue(c.d) && c.d > 0.0) ? std::log(c.d) : MissingValue;
-}
-
-void BM_SetSeriesEntries(benchmark::State& state) {
+void RunSet(benchmark::State& state, const char* text) {
   static const bool ready = [] {
     MemInitialize(32768);
     SeriesTableInit();
     DefineReservedNames();
-    RegisterEvalHandler(FindBuiltinFunction("LOG")->code, LogHandler);
+    RegisterBuiltinFunctions();
     Fill("X", 0.5);
     Fill("Z", 2.0);
     Fill("Y", 0.0);
@@ -50,7 +40,7 @@ void BM_SetSeriesEntries(benchmark::State& state) {
   std::vector<int64_t> code;
   {
     // The per-entry form SET's template compiles (REAL, kept per entry).
-    ExprTextInput input("X*2.0+LOG(Z)\n");
+    ExprTextInput input(text);
     CompileExpression((4 << 12) | 2, kCtxLast);
     code = CurrentExpressionCode();
   }
@@ -67,5 +57,9 @@ void BM_SetSeriesEntries(benchmark::State& state) {
   state.counters["ns_per_entry"] = benchmark::Counter(
       static_cast<double>(state.iterations()) * kEntries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+void BM_SetSeriesEntries(benchmark::State& state) { RunSet(state, "X*2.0+LOG(Z)\n"); }
+// The same without the function call: what the loop and the machine cost alone.
+void BM_SetSeriesArithmetic(benchmark::State& state) { RunSet(state, "X*2.0+Z\n"); }
 BENCHMARK(BM_SetSeriesEntries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetSeriesArithmetic)->Unit(benchmark::kMillisecond);
 }  // namespace

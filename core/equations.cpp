@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "core/missing.h"
 #include "core/output.h"
+#include "core/ranges.h"
 #include "core/symbols.h"
 #include "core/toplevel.h"
 #include "core/typecodes.h"
@@ -36,7 +37,8 @@ bool IsConstant(const SeriesRecord* s) { return s != nullptr && s == ConstantSer
 bool IsMvgAvge(const SeriesRecord* s) { return s != nullptr && s->number == kSeriesNumberMvgAvge; }
 
 void FreeArrays(EquationRecord* eq) {
-  if (PoolIsPermanent(eq->pool) && eq->pool != kPoolSub) {
+  // Arrays of permanent and sub-allocated records are permanent blocks of their own.
+  if (PoolIsPermanent(eq->pool)) {
     if (eq->terms) MemFreePerm(eq->terms);
     if (eq->own) MemFreePerm(eq->own);
   }
@@ -205,6 +207,33 @@ void EquationCopyMatchingCoefficients(EquationRecord* target, EquationRecord* so
     const int32_t k = FindTermPair(source->terms, source->count, target->terms[i].series, target->terms[i].lag);
     if (k > 0) to[i] = from[k - 1];
   }
+}
+
+void EquationStoreResiduals(EquationRecord* eq, const EntryValues* values, EntryRange* range) {
+  if (!values) {
+    SeriesInitRecord(&eq->residuals, kTypeReal);
+    return;
+  }
+  if (SeriesHasStorage(&eq->residuals)) SeriesClear(&eq->residuals);
+  SeriesStoreRange(&eq->residuals, range, *values);
+}
+
+void EquationSetResiduals(EquationRecord* eq, SeriesRecord* series) {
+  EntryRange range;
+  SeriesValidRange(series, &range);
+  if (SeriesHasStorage(&eq->residuals)) SeriesClear(&eq->residuals);
+  if (range.first == kRangeEmpty || range.last < range.first) return;
+  EntryValues values = AllocEntryValues(range.first, range.last);
+  for (int32_t t = range.first; t <= range.last; ++t) values[t] = SeriesValueAt(series, t);
+  SeriesStoreRange(&eq->residuals, &range, values);
+}
+
+bool EquationGetResidualRange(EquationRecord* eq, EntryRange* out) {
+  if (!SeriesHasStorage(&eq->residuals)) return false;
+  RangeInitUnset(out);
+  SeriesGetDefinedRange(&eq->residuals, &out->first, &out->last);
+  out->defaultsPending = false;
+  return out->first > 0;
 }
 
 // ---- Term lists ---------------------------------------------------------------------

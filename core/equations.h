@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/entryvec.h"
 #include "core/mem.h"
 #include "core/series.h"
 
@@ -71,6 +72,12 @@ void EquationSetTerms(EquationRecord* eq, int32_t n, const EquationTerm* terms, 
 void EquationCheckDefined(EquationRecord* eq, bool need_coefficients);
 void EquationCopy(EquationRecord* target, EquationRecord* source);
 void EquationCopyMatchingCoefficients(EquationRecord* target, EquationRecord* source);
+// Null values reset the residual series; otherwise it is cleared and receives values[t] over the range.
+void EquationStoreResiduals(EquationRecord* eq, const EntryValues* values, EntryRange* range);
+// The residual series receives the series' values over its valid range.
+void EquationSetResiduals(EquationRecord* eq, SeriesRecord* series);
+// With residual storage: its defined range, and whether that starts above entry 0.
+bool EquationGetResidualRange(EquationRecord* eq, EntryRange* out);
 
 // ---- Term lists and ARMA lags -----------------------------------------------------
 struct LagList {

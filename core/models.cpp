@@ -85,7 +85,7 @@ void SetModelEntryCount(ModelRecord* model, int32_t n) {
     auto* entries = static_cast<ModelEntry*>(MemAllocByPool(n, sizeof(ModelEntry), model->pool));
     std::memset(entries, 0, sizeof(ModelEntry) * static_cast<size_t>(n));
     if (model->count > 0) std::memcpy(entries, model->entries, sizeof(ModelEntry) * static_cast<size_t>(model->count));
-    if (model->entries && PoolIsPermanent(model->pool) && model->pool != kPoolSub) MemFreePerm(model->entries);
+    if (model->entries && PoolIsPermanent(model->pool)) MemFreePerm(model->entries);
     model->entries = entries;
   }
   model->count = n;

@@ -1,5 +1,7 @@
 #include "instructions/setseries.h"
 
+#include "instructions/builtins.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,6 +11,8 @@
 #include "core/complex.h"
 #include "core/exprcompile.h"
 #include "core/inputstack.h"
+#include "core/progcompile.h"
+#include "core/dynarray.h"
 #include "core/equations.h"
 #include "core/errors.h"
 #include "core/formulas.h"
@@ -256,7 +260,10 @@ void FormulaFromEquation(FormulaRecord* formula) {
     if (!vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
     RaiseError(9001, "FRML with ADDPARMS or PARMSET");
   }
-  if (Switch(kFrmLas)) RaiseError(1401);
+  if (Switch(kFrmLas)) {
+    if (!HasLastRegression()) RaiseError(1401);
+    RaiseError(9001, "FRML(LASTREG)");
+  }
   if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");
   auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
   if (!eq) RaiseError(403, "FRML", "equation");
@@ -271,20 +278,47 @@ void FormulaFromEquation(FormulaRecord* formula) {
   formula->variance = EquationGetVariance(eq);
 }
 
+// Compiled code keeps the dependent's block (or a 0 word) and the formula's block.
 void FormulaFromExpression(FormulaRecord* formula, TypeCode base) {
+  const uint8_t mode = GetInterpreterMode();
   SeriesRecord* dependent = nullptr;
-  int ch = InputSkipBlanks();
-  if (ch != '=') {
-    if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxBeforeEqual)) RaiseSyntaxError(105);
-    const int type = RunExpression(CurrentExpressionCode().data());
+  auto take_dependent = [&](int type) {
     if ((type & 0xFFF) == kRealSeries) dependent = static_cast<SeriesRecord*>(EvalResultCell()->p);
-    ch = InputSkipBlanks();
+  };
+  if (mode == kModeRunning) {
+    CurrentCodeBlock& cc = CurrentCode();
+    if (*cc.position == 0) {
+      ++cc.position;
+    } else {
+      take_dependent(RunCodeExpression());
+    }
+    int64_t* block = cc.position;
+    cc.position += block[kCodeLength];
+    FormulaSetCode(formula, static_cast<int32_t>(block[kCodeLength]), block);
+  } else {
+    int ch = InputSkipBlanks();
+    bool have_dependent = false;
+    if (ch != '=') {
+      if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxBeforeEqual)) RaiseSyntaxError(105);
+      have_dependent = true;
+      if (mode == kModeCompiling)
+        AppendExpressionToCode();
+      else
+        take_dependent(RunExpression(CurrentExpressionCode().data()));
+      ch = InputSkipBlanks();
+    }
+    if (ch != '=') RaiseSyntaxError(105);
+    InputGetChar();
+    if (mode == kModeCompiling && !have_dependent) IntArrayAppend(CurrentCompileCode(), 0);
+    if (!CompileExpression(TemplateWord(kParamPerEntry, base), kCtxLast))
+      RaiseError(303, "FRML formula [dependent] = expression");
+    if (mode == kModeCompiling) {
+      AppendExpressionToCode();
+      return;
+    }
+    const std::vector<int64_t>& code = CurrentExpressionCode();
+    FormulaSetCode(formula, static_cast<int32_t>(code.size()), code.data());
   }
-  if (ch != '=') RaiseSyntaxError(105);
-  InputGetChar();
-  if (!CompileExpression(TemplateWord(kParamPerEntry, base), kCtxLast)) RaiseError(303, "FRML formula [dependent] = expression");
-  const std::vector<int64_t>& code = CurrentExpressionCode();
-  FormulaSetCode(formula, static_cast<int32_t>(code.size()), code.data());
   formula->dependent = dependent;
   formula->identity = Switch(kFrmIde) ? 1 : 0;
   formula->fixed = Switch(kFrmFix) ? 1 : 0;
@@ -292,12 +326,17 @@ void FormulaFromExpression(FormulaRecord* formula, TypeCode base) {
 }
 
 void FormulaInstruction() {
-  if (GetInterpreterMode() == kModeCompiling) RaiseError(9001, "FRML in compiled code");
+  const bool compiling = GetInterpreterMode() == kModeCompiling;
+  const bool linear = OptionGiven(kFrmEqu) || Switch(kFrmLas) || Switch(kFrmReg);
   const ParameterSlot& slot = Slot(1);
+  if (compiling) {
+    // The linear forms read everything from their options when they run.
+    if (!linear) FormulaFromExpression(nullptr, TypeBase(static_cast<TypeCode>(slot.type)));
+    return;
+  }
   if (slot.type == 0 || !slot.value.p) RaiseError(403, "FRML", "frml");
   auto* formula = static_cast<FormulaRecord*>(slot.value.p);
   const TypeCode base = TypeBase(static_cast<TypeCode>(slot.type));
-  const bool linear = OptionGiven(kFrmEqu) || Switch(kFrmLas) || Switch(kFrmReg);
   if (linear) {
     if (base != kTypeReal) RaiseError(122, "FRML[REAL]", "Other FRML");
     FormulaFromEquation(formula);
@@ -312,26 +351,38 @@ enum { kGsetSmp = 0 };
 
 // The expression is compiled per entry as an assignment to the element whose address
 // the code block carries (right after the per-entry prologue); each entry puts its
-// own address there before the code runs.
-int64_t* ElementAddressWord(std::vector<int64_t>& code) {
-  if (code.size() > kCodeStart + 2 && (code[kCodeStart] == 19 || code[kCodeStart] == 20) && code[kCodeStart + 1] == 6)
-    return &code[kCodeStart + 2];
-  MOLV_PROGRAM_BUG();
-}
-
+// own address there before the code runs. Compiled code keeps the block after the
+// instruction's parameters.
 void SetGeneralSeriesInstruction() {
-  if (GetInterpreterMode() == kModeCompiling) RaiseError(9001, "GSET in compiled code");
+  const uint8_t mode = GetInterpreterMode();
   const ParameterSlot& slot = Slot(1);
-  if (slot.type == 0 || !slot.value.p) RaiseError(403, "GSET", "series");
+  if (mode != kModeCompiling && (slot.type == 0 || !slot.value.p)) RaiseError(403, "GSET", "series");
   auto* series = static_cast<SeriesRecord*>(slot.value.p);
-  if (!CompileExpression(TemplateWord(kParamPerEntry, series->elementType), kCtxAssignTo))
-    RaiseError(303, "GSET series start end = expression(T)");
-  std::vector<int64_t> code = CurrentExpressionCode();
-  int64_t* address = ElementAddressWord(code);
+  // The element type is known only when the series is: compiled code takes the
+  // declared type of the series parameter.
+  const TypeCode element = series ? series->elementType : TypeBase(static_cast<TypeCode>(slot.type));
+  int64_t* block = nullptr;
+  std::vector<int64_t> code;
+  if (mode == kModeRunning) {
+    CurrentCodeBlock& cc = CurrentCode();
+    block = cc.position;
+    cc.position += block[kCodeLength];
+  } else {
+    if (!CompileExpression(TemplateWord(kParamPerEntry, element), kCtxAssignTo))
+      RaiseError(303, "GSET series start end = expression(T)");
+    if (mode == kModeCompiling) {
+      AppendExpressionToCode();
+      return;
+    }
+    code = CurrentExpressionCode();
+    block = code.data();
+  }
+  if (!(block[kCodeStart] == 19 || block[kCodeStart] == 20) || block[kCodeStart + 1] != 6) MOLV_PROGRAM_BUG();
+  int64_t* address = &block[kCodeStart + 2];
   EntryRange range = InstructionRange(2, kGsetSmp, false);
   SeriesSpan span = SeriesPrepareWrite(series, &range);
   uint32_t generation = series->generation;
-  PrepareCodeBlock(code.data());
+  PrepareCodeBlock(block);
   EntryLoopScope scope;
   for (int32_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
@@ -340,10 +391,10 @@ void SetGeneralSeriesInstruction() {
       span = SeriesGetData(series);
       generation = series->generation;
     }
-    void* element = span.At(t);
-    if (!element) continue;
-    *address = static_cast<int64_t>(reinterpret_cast<intptr_t>(element));
-    RunExpression(code.data());
+    void* element_address = span.At(t);
+    if (!element_address) continue;
+    *address = static_cast<int64_t>(reinterpret_cast<intptr_t>(element_address));
+    RunExpression(block);
   }
 }
 

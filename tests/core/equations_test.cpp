@@ -152,6 +152,20 @@ TEST_F(Objects, CopiesAndMatchingCoefficients) {
   EXPECT_EQ(EquationGetDependent(copy), y);
 }
 
+TEST_F(Objects, ResidualsAreStoredOverTheValidRange) {
+  SeriesRecord* r = MakeSeries("R", 1, {MissingValue, 1.5, 2.5, MissingValue});
+  auto* eq = static_cast<EquationRecord*>(VarAllocStorageSub(kTypeEquation));
+  EntryRange range;
+  EXPECT_FALSE(EquationGetResidualRange(eq, &range));
+  EquationSetResiduals(eq, r);
+  ASSERT_TRUE(EquationGetResidualRange(eq, &range));
+  EXPECT_EQ(range.first, 2);
+  EXPECT_EQ(range.last, 3);
+  EXPECT_EQ(SeriesValueAt(&eq->residuals, 3), 2.5);
+  EquationStoreResiduals(eq, nullptr, nullptr);
+  EXPECT_FALSE(EquationGetResidualRange(eq, &range));
+}
+
 TEST_F(Objects, PrintShowsTheDependentAndTheTerms) {
   SeriesRecord* x = MakeSeries("X", 1, {1});
   SeriesRecord* y = MakeSeries("Y", 1, {1});
@@ -246,6 +260,14 @@ TEST_F(Objects, ModelLagSumsAndCompanionMatrix) {
   EXPECT_EQ(FindModelEquation(m, y2), 2);
   EXPECT_EQ(FindModelEquation(m, MakeSeries("Z", 1, {1})), 0);
   EXPECT_EQ(CollectModelRegressors(m, true), 4);
+  // A formula entry adds a row and column of zeros to the lag sums.
+  auto* f = static_cast<FormulaRecord*>(VarAllocStorageSub(0x52));
+  f->dependent = MakeSeries("Y3", 1, {1});
+  SetModelFormula(m, -1, f, nullptr);
+  EXPECT_EQ(GetModelSize(m), 3);
+  EXPECT_EQ(FindModelEquation(m, f->dependent), 3);
+  EXPECT_EQ(CopyModelEquation(m, 2), nullptr);
+  EXPECT_EQ(Matrix(GetModelLagSums(m)), (std::vector<double>{0.5, -0.2, 0, -0.3, 1.0, 0, 0, 0, 0}));
   m->ect_count = 1;
   EXPECT_EQ(ErrorCode([&] { GetModelLagSums(m); }), 1112);
 }
