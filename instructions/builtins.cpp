@@ -484,7 +484,7 @@ void Strings(int32_t op, const int64_t*) {
       const int t = c.type & 0xFFF;
       const char* name = "";
       if (c.p && !(c.type & et::kReferenceBit)) {
-        if (t == et::kSeries) name = SeriesGetName(static_cast<SeriesRecord*>(c.p));
+        if (t == et::kSeries || t == et::kCSeries) name = SeriesGetName(static_cast<SeriesRecord*>(c.p));
         else if (et::IsArray(t)) name = static_cast<const ArrayDescriptor*>(c.p)->name;
       }
       ReturnLabel(1, name, std::strlen(name));
