@@ -206,6 +206,12 @@ struct ValueList {
       double d = plain == kTypeInteger ? static_cast<double>(c.i) : c.d;
       const char* p = reinterpret_cast<const char*>(&d);
       bytes.insert(bytes.end(), p, p + 8);
+    } else if (type == kTypeLabel && plain == kTypeString) {
+      // A compiled card keeps a quoted label as a STRING: the label is its text.
+      char label[16] = {0};
+      const char* text = c.s ? c.s : "";
+      for (int k = 0; k < 16 && text[k]; ++k) label[k] = text[k];
+      bytes.insert(bytes.end(), label, label + 16);
     } else {
       const char* p = reinterpret_cast<const char*>(&c.c);
       bytes.insert(bytes.end(), p, p + 16);

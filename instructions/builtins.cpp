@@ -268,7 +268,7 @@ void Library(int32_t op, const int64_t*) {
 }
 
 // ---- Complex scalars ----
-int32_t FrequencyLength = 0;
+// The frequency-domain length is the one FREQUENCY set (DefaultComplexLength).
 
 void ComplexFn(int32_t op, const int64_t*) {
   switch (op) {
@@ -295,10 +295,10 @@ void ComplexFn(int32_t op, const int64_t*) {
     case 150: {
       const int32_t j = Arg(0, 2).i;
       const double lag = Arg(1, 2).d;
-      if (!Valid(lag) || lag == 0 || FrequencyLength == 0) {
+      if (!Valid(lag) || lag == 0 || DefaultComplexLength == 0) {
         ReturnComplex(2, Complex{1, 0});
       } else {
-        const double a = lag * kTwoPi * (j - 1.0) / FrequencyLength;
+        const double a = lag * kTwoPi * (j - 1.0) / DefaultComplexLength;
         ReturnComplex(2, Complex{std::cos(a), -std::sin(a)});
       }
       break;
@@ -315,7 +315,7 @@ void ComplexFn(int32_t op, const int64_t*) {
       ReturnInt(1, static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)));
       break;
     }
-    case 152: ReturnInt(0, FrequencyLength); break;
+    case 152: ReturnInt(0, DefaultComplexLength); break;
     default: break;
   }
 }
@@ -395,6 +395,8 @@ void Calendar(int32_t op, const int64_t*) {
     case 67: ReturnInt(4, NearestWeekday(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
     case 68: ReturnInt(3, ObservedWeekday(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
     case 69: ReturnInt(3, DayOfWeek(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
+    // The default length ALLOCATE set; unset (-32766) until something sets one.
+    case 70: ReturnInt(0, DefaultLength); break;
     default: break;
   }
 }
@@ -482,7 +484,7 @@ void Strings(int32_t op, const int64_t*) {
       const int t = c.type & 0xFFF;
       const char* name = "";
       if (c.p && !(c.type & et::kReferenceBit)) {
-        if (t == et::kSeries) name = SeriesGetName(static_cast<SeriesRecord*>(c.p));
+        if (t == et::kSeries || t == et::kCSeries) name = SeriesGetName(static_cast<SeriesRecord*>(c.p));
         else if (et::IsArray(t)) name = static_cast<const ArrayDescriptor*>(c.p)->name;
       }
       ReturnLabel(1, name, std::strlen(name));
@@ -510,7 +512,7 @@ void RegisterBuiltinFunctions() {
                  123, 124, 125, 126, 127, 129, 130, 131, 132, 133, 134, 135, 138, 157})
     RegisterEvalHandler(op, Library);
   for (int op = 139; op <= 152; ++op) RegisterEvalHandler(op, ComplexFn);
-  for (int op = 48; op <= 69; ++op) RegisterEvalHandler(op, Calendar);
+  for (int op = 48; op <= 70; ++op) RegisterEvalHandler(op, Calendar);
   for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 268, 318}) RegisterEvalHandler(op, Strings);
   RegisterMoreBuiltinFunctions();
 }

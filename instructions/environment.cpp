@@ -10,10 +10,12 @@
 #include "core/calendar.h"
 #include "core/calsetup.h"
 #include "core/charinput.h"
+#include "core/equations.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprcompile.h"
 #include "core/inputstack.h"
+#include "core/lagcards.h"
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/options.h"
@@ -24,6 +26,7 @@
 #include "core/symbols.h"
 #include "core/toplevel.h"
 #include "core/typecodes.h"
+#include "instructions/builtins.h"
 
 int32_t AllocationRegSetting = 0;
 int32_t AllocationCmoSetting = 0;
@@ -56,6 +59,20 @@ struct NextLinesScope {
   bool old = InputSetNewlineHolding(false);
   ~NextLinesScope() { InputSetNewlineHolding(old); }
 };
+
+// The largest range where every (series, lag) exists, for the unset ends.
+void TrimRangeToRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) TrimRangeToSeries(range, SeriesByNumber(pairs[k].series), pairs[k].lag);
+}
+void MaskMissingForRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_t count) {
+  for (int32_t k = 0; k < count; ++k) MaskOutMissingEntries(range, SeriesByNumber(pairs[k].series), pairs[k].lag);
+}
+std::vector<SeriesLagPair> CardRegressorPairs() {
+  const int32_t count = ReadRegressorList(0);
+  std::vector<SeriesLagPair> pairs(static_cast<size_t>(count));
+  if (count > 0) GetRegressorPairs(pairs.data());
+  return pairs;
+}
 
 // ---- CALENDAR ----------------------------------------------------------------
 constexpr ParamTemplateWord kCalendarTemplate[] = {
@@ -110,13 +127,41 @@ constexpr ParamTemplateWord kAllocateTemplate[] = {
 OptionList g_allocate_options;
 enum { kAllReg, kAllCmo };
 
+// Equations 1..n get room for m terms in two shared blocks; their
+// coefficients are the columns of %COEFF.
+void AllocateEquations(int32_t n, int32_t m) {
+  auto* terms = static_cast<EquationTerm*>(MemAllocPerm(n, int64_t(m) * int64_t(sizeof(EquationTerm))));
+  auto* coefficients = static_cast<double*>(MemAllocPerm(n, int64_t(m) * int64_t(sizeof(double))));
+  std::memset(static_cast<void*>(terms), 0, size_t(n) * size_t(m) * sizeof(EquationTerm));
+  for (int64_t k = 0; k < int64_t(n) * m; ++k) coefficients[k] = MissingValue;
+  EnsureEquationCount(n);
+  for (int32_t i = 0; i < n; ++i) {
+    EquationRecord* eq = EquationByNumber(i + 1);
+    // An equation with more terms than the room keeps its own arrays, and its terms.
+    if (eq->count > m) continue;
+    EquationTerm* own_terms = terms + int64_t(i) * m;
+    double* own_coefficients = coefficients + int64_t(i) * m;
+    if (eq->count > 0) {
+      const double* old = EquationCoefficients(eq);
+      for (int32_t k = 0; k < eq->count; ++k) {
+        own_terms[k] = eq->terms[k];
+        own_coefficients[k] = old[k];
+      }
+    }
+    eq->terms = own_terms;
+    eq->own = own_coefficients;
+    eq->shared = nullptr;
+    eq->capacity = m;
+    eq->borrowed = 1;
+  }
+  SetReservedArrayAlias("%COEFF", m, n, coefficients);
+}
+
 void AllocateInstruction() {
   int32_t params[4] = {0, 0, 0, 0};
   const int n = std::min<int>(ParameterCount(), 4);
   for (int k = 0; k < n; ++k) params[k] = SlotInt(k + 1);
   const AllocationRequest a = CheckAllocationRequest(n, params, CurrentCalendar);
-  // Equations need the equation registry; refuse before anything is allocated.
-  if (a.equations > 0) RaiseError(9001, "ALLOCATE with equations");
   double* block = nullptr;
   if (a.count > 0) {
     block = static_cast<double*>(MemAllocPerm(a.count, int64_t(a.length) * int64_t(sizeof(double))));
@@ -130,6 +175,7 @@ void AllocateInstruction() {
   }
   SetDefaultLength(a.length);
   SetReservedArrayAlias("%X", a.length, a.count, block);
+  if (a.equations > 0) AllocateEquations(a.equations, a.max_terms);
   if (OptionGiven(kAllReg)) AllocationRegSetting = OptionInt(kAllReg);
   if (OptionGiven(kAllCmo)) AllocationCmoSetting = OptionInt(kAllCmo);
 }
@@ -208,16 +254,19 @@ enum { kSmpSer, kSmpReg };
 
 void SmplInstruction() {
   const bool reg = OptionGiven(kSmpReg) && OptionInt(kSmpReg) != 0;
-  // Regressor lists on supplementary cards are read by the regression layer.
-  if (reg) RaiseError(9001, "SMPL(REG)");
   ClearSmplRange();
   const bool ser = OptionGiven(kSmpSer) && OptionPointer(kSmpSer);
-  if (!Given(1) && !Given(2) && !ser) return;
+  if (!Given(1) && !Given(2) && !ser && !reg) return;
   EntryRange range;
   RangeInitUnset(&range);
   range.first = EntryParamOrUnset(SlotInt(1), Given(1));
   range.last = EntryParamOrUnset(SlotInt(2), Given(2));
-  if (ser) {
+  if (reg) {
+    const std::vector<SeriesLagPair> pairs = CardRegressorPairs();
+    const int32_t count = static_cast<int32_t>(pairs.size());
+    TrimRangeToRegressors(&range, pairs.data(), count);
+    MaskMissingForRegressors(&range, pairs.data(), count);
+  } else if (ser) {
     ApplyDefaultRange(&range);
     BuildMaskFromExpression(&range, static_cast<const int64_t*>(OptionPointer(kSmpSer)));
   }
@@ -260,10 +309,24 @@ void InquireInstruction() {
     const int kind = CurrentCalendar.kind;
     range.first = (kind == kFreqPerYear || kind == kFreqDaysPerWeek) ? CurrentCalendar.param : 1;
   } else if (on(kInqLas)) {
-    // No regression is stored until the estimation instructions exist.
-    range.first = range.last = 0;
+    const int32_t* store = HasLastRegression() ? LastRegressionStore() : nullptr;
+    range.first = store ? store[kRegStoreStart] : 0;
+    range.last = store ? store[kRegStoreEnd] : 0;
   } else if (on(kInqReg) || OptionGiven(kInqEqu)) {
-    RaiseError(9001, "INQUIRE(REGRESSORS/EQUATION)");
+    std::vector<SeriesLagPair> pairs;
+    if (OptionGiven(kInqEqu)) {
+      auto* eq = static_cast<EquationRecord*>(OptionPointer(kInqEqu));
+      if (!eq) RaiseError(615);
+      EquationCheckDefined(eq, false);
+      for (int32_t k = 0; k < eq->count; ++k)
+        pairs.push_back({SeriesGetNumber(eq->terms[k].series), eq->terms[k].lag});
+    } else {
+      pairs = CardRegressorPairs();
+    }
+    const int32_t count = static_cast<int32_t>(pairs.size());
+    TrimRangeToRegressors(&range, pairs.data(), count);
+    if (OptionGiven(kInqVal)) MaskMissingForRegressors(&range, pairs.data(), count);
+    can_mask = true;
   } else if (OptionGiven(kInqDse)) {
     RaiseError(9001, "INQUIRE(DSERIES)");
   }
@@ -304,38 +367,19 @@ SeriesRecord* ListedSeries(int k) {
   return rec;
 }
 
-// The labels on the '#' line after the instruction, as LABEL values.
+// The labels on the supplementary card, one per series.
 void LabelInstruction() {
-  const int count = ParameterCount();
+  const int32_t count = ParameterCount();
   if (count == 0) return;
-  // Cards of compiled code are kept with the code by the program compiler.
-  if (RunningCompiledCode()) RaiseError(9001, "LABELS inside compiled code");
-  NextLinesScope lines;
-  int ch = InputSkipBlanks();
-  if (ch == '\n') {
-    InputGetChar();
-    ch = InputSkipBlanks();
-  }
-  if (ch != '#') RaiseSyntaxError(701);
-  InputGetChar();
-  std::vector<std::string> labels;
-  for (;;) {
-    ch = InputSkipBlanks();
-    if (ch == '\n' || ch == kEndOfInput) break;
-    if (!CompileExpression(kTypeLabel, kCtxParameter)) break;
-    RunExpression(CurrentExpressionCode().data());
+  int32_t n = 0;
+  const auto* labels = static_cast<const char*>(ReadSupplementaryList(kTypeLabel, count, &n, false));
+  for (int32_t k = 0; k < count; ++k) {
     char text[17];
-    std::memcpy(text, EvalResultCell()->label, 16);
+    std::memcpy(text, labels + 16 * int64_t(k), 16);
     text[16] = 0;
-    std::string label(text);
-    while (!label.empty() && label.back() == ' ') label.pop_back();
-    labels.push_back(label);
+    for (int j = 15; j >= 0 && (text[j] == ' ' || text[j] == 0); --j) text[j] = 0;
+    SeriesSetName(ListedSeries(k + 1), text);
   }
-  SkipRestOfStatement();
-  const int n = static_cast<int>(labels.size());
-  if (n < count) RaiseError(703, count, n);
-  if (n > count) ReportWarning(703, count, n);
-  for (int k = 0; k < count; ++k) SeriesSetName(ListedSeries(k + 1), labels[k].c_str());
 }
 
 // The names on the lines after the instruction become variables of the series.

@@ -1,6 +1,8 @@
 * ALLOCATE makes numbered series over one block, shown as the matrix %X.
 CALENDAR(Q) 1990 1
+DISPLAY %ALLOCEND()
 ALLOCATE 2 12
+DISPLAY %ALLOCEND()
 EQV 1 2
 GDP CONS
 COMPUTE GDP(3) = 5.0
@@ -35,6 +37,7 @@ COMPUTE S2(6) = 3.5
 DISPLAY S2(6) W(2,2) S1(5)
 * FREQUENCY: complex series of a common length, shown as %Z.
 FREQUENCY 2 16
+DISPLAY %FREQEND()
 CEQ 1 2
 ZA ZB
 COMPUTE ZB(4) = 2.5
