@@ -420,6 +420,29 @@ TEST_F(RepTest, ExportThroughIOUnits) {
   DeleteAllIOUnits();
 }
 
+TEST_F(RepTest, ExportToAnOpenUnitLeavesItOpen) {
+  auto run = [&](const RepOptions& o, std::vector<RepValue> v) { return Run(o, v); };
+  BuildSmallReport(*this, run);
+  const std::string path = ::testing::TempDir() + "rep_open.txt";
+  AssignIOUnitFile("LOG", path.c_str(), 0);
+  IOUnit* log = OpenIOUnit("LOG", kUnitWrite | kUnitCreate, 0);
+  ASSERT_GT(log->status, 0);
+  ASSERT_NE(log->writer, nullptr);
+  log->writer(5, log->data, "before\n", 7);
+  RepOptions show;
+  show.action = RepAction::Show;
+  show.format = "TSD";
+  show.unit = "LOG";
+  RunRep(report, show, {}, nullptr, nullptr);
+  ASSERT_NE(FindIOUnit("LOG", kFindIfHasFile), nullptr);  // still assigned and open
+  EXPECT_NE(log->stream, nullptr);
+  log->writer(5, log->data, "after\n", 6);
+  CloseIOUnit(log);
+  EXPECT_EQ(ReadFile(path), "before\nVar\tValue\nA&B\t12\nC\t" + FormatToString("%lf", MissingValue) + "\nafter\n");
+  std::remove(path.c_str());
+  DeleteAllIOUnits();
+}
+
 TEST_F(RepTest, ListingOnAnIOUnit) {
   std::string probe;
   IOUnit* probe_unit = FindIOUnit("PROBE", kFindCreate);

@@ -1,0 +1,3 @@
+* A choice given as a number must be one of its keywords.
+REPORT(ACTION=9)
+DISPLAY "not reached"

@@ -1,0 +1,25 @@
+* REPORT(ACTION=DEFINE): column labels, row labels, cursors and reserved variables.
+DECLARE VECTOR[STRING] H(4)
+COMPUTE H(1) = "Variable   "
+COMPUTE H(2) = "Model 1"
+COMPUTE H(3) = "Model 2"
+COMPUTE H(4) = "Model 3"
+DECLARE VECTOR[STRING] V(2)
+COMPUTE V(1) = "CONST"
+COMPUTE V(2) = "INCOME  "
+COMPUTE %REPORTROW = 9
+REPORT(ACTION=DEFINE, HLABELS=H, VLABELS=V)
+DISPLAY %REPORTROW %REPORTCOL
+* With row labels the column cursor stands at 1: the values go to columns 2 and 3.
+REPORT(ATROW=1) 1.5 2.5
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ACTION=SHOW)
+* Without row labels the first value goes to column 1.
+REPORT(ACTION=DEFINE, HLABELS=H)
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ATROW=1) 1.5
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ACTION=SHOW)
+* A new definition replaces the whole report.
+REPORT(ACTION=DEFINE)
+REPORT(ACTION=SHOW)

@@ -1,0 +1,34 @@
+* REPORT(ACTION=FORMAT) and ACTION=SORT: tags, pictures, widths, alignment, decoration and row order.
+DECLARE VECTOR[STRING] H(3)
+COMPUTE H(1) = "Name"
+COMPUTE H(2) = "Value"
+COMPUTE H(3) = "Share"
+REPORT(ACTION=DEFINE, HLABELS=H)
+REPORT(ATROW=1, ATCOL=1) "b" 12.5 0.123456
+REPORT(ATROW=2, ATCOL=1) "a" 3.25 0.5
+REPORT(ATROW=3, ATCOL=1) "c" 12.5 0.376544
+REPORT(ATROW=4, ATCOL=1) "d" 7 0.25
+* The largest real: the first of two equal values in row order is tagged.
+REPORT(ACTION=FORMAT, TAG=MAX, ATCOL=2, TOCOL=2, SPECIAL=ONE)
+DISPLAY %REPORTTAGROW %REPORTTAGCOL
+REPORT(ACTION=FORMAT, TAG=MIN, SPECIAL=TWO)
+DISPLAY %REPORTTAGROW %REPORTTAGCOL
+* A block without any real cell has nothing to tag.
+REPORT(ACTION=FORMAT, TAG=MAX, ATCOL=1, TOCOL=1)
+DISPLAY %REPORTTAGROW %REPORTTAGCOL
+REPORT(ACTION=SHOW)
+* A picture for the reals of column 3, widened to 9.
+REPORT(ACTION=FORMAT, PICTURE="*.###", WIDTH=9, ATCOL=3, TOCOL=3)
+REPORT(ACTION=SHOW)
+* A width alone: one common format for the block chosen within 6 characters.
+REPORT(ACTION=FORMAT, WIDTH=6, ATCOL=2, TOCOL=2)
+REPORT(ACTION=SHOW)
+* Alignment and decoration of rows 2 and 3 only.
+REPORT(ACTION=FORMAT, ALIGN=LEFT, ATROW=2, TOROW=3, ATCOL=1, TOCOL=1)
+REPORT(ACTION=FORMAT, SPECIAL=PARENS, ATROW=2, TOROW=3, ATCOL=3, TOCOL=3)
+REPORT(ACTION=SHOW)
+* Sorting by the second column (counted from 0 past the names), then by the third.
+REPORT(ACTION=SORT)
+REPORT(ACTION=SHOW)
+REPORT(ACTION=SORT, BYCOLUMN=2)
+REPORT(ACTION=SHOW)

@@ -1,0 +1,52 @@
+* REPORT(ACTION=MODIFY): choosing the row and column, value kinds, arrays and %REPORTROW/%REPORTCOL.
+DECLARE VECTOR[STRING] V(2)
+COMPUTE V(1) = "alpha"
+COMPUTE V(2) = "beta"
+REPORT(ACTION=DEFINE, VLABELS=V)
+* ROW=FIND puts the values on the labelled row; the column advances from the cursor.
+REPORT(ROW=FIND, STRING="beta") 10
+DISPLAY %REPORTROW %REPORTCOL
+* A label that is not there gets a new row at the bottom.
+REPORT(ROW=FIND, STRING="gamma") 20
+DISPLAY %REPORTROW %REPORTCOL
+* ROW=CURRENT and COLUMN=CURRENT write at the cursors again.
+REPORT(ROW=CURRENT, COLUMN=CURRENT) 21
+DISPLAY %REPORTROW %REPORTCOL
+* No row option: a new row; FILL=COLUMN puts successive values down the column.
+REPORT(ATCOL=2, FILL=COLUMN) 1 2.5 "three"
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ACTION=SHOW)
+* Arrays: a vector along a row and down a column, a rectangular and a symmetric array.
+REPORT(ACTION=DEFINE)
+DECLARE VECTOR W(3)
+COMPUTE W = ||1.5|2.5|3.5||
+REPORT(ATROW=1, ATCOL=1) W
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ATROW=2, ATCOL=1, FILL=COLUMN) W
+DISPLAY %REPORTROW %REPORTCOL
+COMPUTE M = ||1,2,3|4,5,6||
+REPORT(ATROW=5, ATCOL=2) M
+DISPLAY %REPORTROW %REPORTCOL
+DECLARE SYMMETRIC S(2)
+COMPUTE S(1,1) = 7
+COMPUTE S(2,1) = 8
+COMPUTE S(2,2) = 9
+REPORT(ATROW=7, ATCOL=1) S
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ACTION=SHOW)
+* A complex value fills two cells; labels lose their trailing blanks; text can span.
+REPORT(ACTION=DEFINE)
+DECLARE COMPLEX Z
+COMPUTE Z = 1.25
+DECLARE LABEL L
+COMPUTE L = "lab"
+REPORT(ATROW=1, ATCOL=1) L Z
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ATROW=2, ATCOL=1, SPAN, TOCOL=4, ALIGN=CENTRE) "a centred title across"
+REPORT(ATROW=3, ATCOL=1, SPECIAL=PARENS) 0.25
+REPORT(ATROW=3, ATCOL=2, SPECIAL=ONE) 3
+REPORT(ACTION=SHOW)
+* A '*' ends the value list: the values before it are placed, the reserved variables stay.
+REPORT(ATROW=4, ATCOL=1) 5 * 6
+DISPLAY %REPORTROW %REPORTCOL
+REPORT(ACTION=SHOW, FORMAT=TSD, UNIT=OUTPUT)
