@@ -501,16 +501,27 @@ void Strings(int32_t op, const int64_t*) {
 }
 }  // namespace
 
+namespace {
+EvalHandler g_own[kLastOwnCode + 1] = {};
+}
+
+void RegisterBuiltinHandler(int32_t op, EvalHandler handler) {
+  g_own[op] = handler;
+  RegisterEvalHandler(op, handler);
+}
+
+EvalHandler BuiltinHandler(int32_t op) { return op >= 0 && op <= kLastOwnCode ? g_own[op] : nullptr; }
+
 void RegisterBuiltinFunctions() {
   for (int op : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
                  72, 73, 74, 75, 76, 77, 78, 79, 84, 85, 86, 87, 88, 93, 94, 95, 112, 115, 116, 117, 118, 119,
                  120, 128, 156})
-    RegisterEvalHandler(op, Scalar);
+    RegisterBuiltinHandler(op, Scalar);
   for (int op : {96, 97, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113, 114, 121, 122,
                  123, 124, 125, 126, 127, 129, 130, 131, 132, 133, 134, 135, 138, 157})
-    RegisterEvalHandler(op, Library);
-  for (int op = 139; op <= 152; ++op) RegisterEvalHandler(op, ComplexFn);
-  for (int op = 48; op <= 69; ++op) RegisterEvalHandler(op, Calendar);
-  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 268, 318}) RegisterEvalHandler(op, Strings);
+    RegisterBuiltinHandler(op, Library);
+  for (int op = 139; op <= 152; ++op) RegisterBuiltinHandler(op, ComplexFn);
+  for (int op = 48; op <= 69; ++op) RegisterBuiltinHandler(op, Calendar);
+  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 268, 318}) RegisterBuiltinHandler(op, Strings);
   RegisterMoreBuiltinFunctions();
 }
