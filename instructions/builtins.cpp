@@ -347,9 +347,16 @@ void Calendar(int32_t op, const int64_t*) {
     }
     case 55: {
       const DateRecord d = DateOf(EvalCellAt(0).i);
+      if (d.day != 0) {
+        ReturnInt(1, DayOfWeek(d.year, d.period, d.day));
+        break;
+      }
+      // A period without a day: the weekday of its first day.
       double start = 0, end = 0;
       PeriodBounds(d, cal, &start, &end);
-      ReturnInt(1, WeekdayOfDayNumber(static_cast<int64_t>(start)));
+      DateRecord first;
+      DateFromDayNumber(static_cast<int64_t>(start), &first);
+      ReturnInt(1, DayOfWeek(first.year, first.period, first.day));
       break;
     }
     case 56: {
