@@ -17,6 +17,7 @@
 #include "core/exprtypes.h"
 #include "core/missing.h"
 #include "core/names.h"
+#include "core/output.h"
 #include "core/series.h"
 #include "numerics/complexmath.h"
 #include "numerics/dense.h"
@@ -484,6 +485,25 @@ void Strings(int32_t op, const int64_t*) {
       ReturnInt(2, c < 0 ? -1 : c > 0 ? 1 : 0);
       break;
     }
+    case 264: {
+      // The whole text (blanks aside) must be a number; anything else is missing.
+      const char* s = EvalCellAt(0).s ? EvalCellAt(0).s : "";
+      char* end = nullptr;
+      const double v = std::strtod(s, &end);
+      while (end && *end == ' ') ++end;
+      ReturnReal(1, end != s && end && *end == 0 && std::isfinite(v) ? v : kNA);
+      break;
+    }
+    case 267: {
+      const double x = Arg(0, 2).d;
+      std::string picture = Arg(1, 2).s ? Arg(1, 2).s : "";
+      const std::string given = picture;
+      int width = 0, decimals = 0;
+      if (!PictureToFormat(picture, &width, &decimals)) RaiseError(1204, given.c_str());
+      const std::string out = Valid(x) ? FormatToString(picture.c_str(), x) : std::string("NA");
+      ReturnString(2, out.data(), out.size());
+      break;
+    }
     case 268: {
       EvalCell& c = EvalCellAt(0);
       const int t = c.type & 0xFFF;
@@ -529,6 +549,6 @@ void RegisterBuiltinFunctions() {
     RegisterBuiltinHandler(op, Library);
   for (int op = 139; op <= 152; ++op) RegisterBuiltinHandler(op, ComplexFn);
   for (int op = 48; op <= 69; ++op) RegisterBuiltinHandler(op, Calendar);
-  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 268, 318}) RegisterBuiltinHandler(op, Strings);
+  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 267, 268, 318}) RegisterBuiltinHandler(op, Strings);
   RegisterMoreBuiltinFunctions();
 }

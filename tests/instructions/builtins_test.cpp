@@ -10,6 +10,7 @@
 #include "core/exprcompile.h"
 #include "core/exprhost.h"
 #include "core/exprlex.h"
+#include "core/functable.h"
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/output.h"
@@ -148,7 +149,17 @@ TEST_F(Builtins, FunctionValuesAndInvalidArguments) {
       {"%STRUPPER(\"aBc\")", "\"ABC\""}, {"%STRLOWER(\"aBc\")", "\"abc\""}, {"%STRCMP(\"a\",\"z\")", "-1"},
       {"%STRCMP(\"b\",\"b\")", "0"}, {"%STRCMPNC(\"B\",\"a\")", "1"}, {"%CONCAT(\"ab\",\"cd\")", "'abcd'"},
       {"%CONCAT(\"abcdefghij\",\"klmnopqrst\")", "'abcdefghijklmnop'"}, {"%STRING(-42)", "'-42'"},
-      {"%L(-32765)", "''"},
+      {"%L(-32765)", "''"}, {"%VALUE(\" 2.5e1 \")", "25"}, {"%STRVAL(3.14159,\"*.##\")", "\"3.14\""},
+      {"%GEDCDF(0.0,2.0)", "0.5"}, {"%LOGISTIC(0.0,1.0)", "0.5"}, {"%NYBLOMTEST(0.5,1)", "0.04006423372"},
+      {"%GPCDF(0.0,0.1,0.0,1.0)", "0"}, {"%GEVCDF(0.0,0.0,0.0,1.0)", "0.3678794412"},
+      {"%INVGEV(%GEVCDF(0.7,0.2,0.1,2.0),0.2,0.1,2.0)", "0.7"}, {"%INVGP(%GPCDF(0.7,0.2,0.1,2.0),0.2,0.1,2.0)", "0.7"},
+      {"%INVGED(%GEDCDF(0.7,1.5),1.5)", "0.7"}, {"%LOGGPDENSITY(1.0,0.0,0.0,1.0)", "-1"},
+      {"%LOGGEVDENSITY(0.0,0.0,0.0,1.0)", "-1"}, {"%LOGBETADENSITY(0.5,2.0,2.0)", "0.4054651081"},
+      {"%CHISQRNC(5.0,3,0.0)", "0.8282028557"}, {"%CHISQRNCDENSITY(5.0,3,2.0)", "0.1004419816"},
+      {"%INVCHISQRNC(%CHISQRNC(4.0,3,2.0),3,2.0)", "4"}, {"%TDENSITYNC(0.0,5.0,0.0)", "0.3796066898"},
+      {"%TCDFNC(0.0,5.0,0.0)", "0.5"}, {"%BESSELJ(0,0.0)", "1"}, {"%MILLS(0.0)", "0.7978845608"},
+      {"%DMILLS(0.0)", "-0.6366197724"}, {"%LOGNEGBIN(0.0,1.0,0.5)", "-0.6931471806"},
+      {"%NEGBIN(0.0,1.0,0.5)", "0.5"}, {"%TDENSITY(%NA,3.0)", "NA"}, {"%RANLOGKERNEL()", "0"},
   };
   for (const Case& c : cases) {
     int type = 0;
@@ -163,7 +174,51 @@ TEST_F(Builtins, FunctionValuesAndInvalidArguments) {
   }
 }
 
+// Every REAL function computed here gives NA when any one of its REAL arguments is NA.
+TEST_F(Builtins, MissingArgumentsGiveMissingValues) {
+  int checked = 0;
+  for (const BuiltinFunction& f : FunctionTable()) {
+    if (!BuiltinHandler(f.code)) continue;
+    const int32_t* sig = SignatureList(f.signature);
+    if (sig[0] != 2 || sig[1] == kSigOpen) continue;
+    std::vector<int> args;  // left to right
+    for (const int32_t* p = sig + 1; *p != kSigEnd; ++p) args.insert(args.begin(), *p);
+    if (args.empty()) continue;
+    for (size_t k = 0; k < args.size(); ++k) {
+      if (args[k] != 2) continue;
+      std::string text = std::string(f.name) + "(";
+      for (size_t j = 0; j < args.size(); ++j) {
+        if (j) text += ",";
+        text += j == k ? "%NA" : args[j] == 2 ? "0.5" : args[j] == 1 ? "2" : "?";
+      }
+      text += ")";
+      if (text.find('?') != std::string::npos) continue;
+      int type = 0;
+      const EvalCell r = Run(text, &type);
+      EXPECT_EQ(Show(r, type), "NA") << text;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 60);
+}
+
+// Arguments outside a function's range give NA too.
+TEST_F(Builtins, OutOfRangeArgumentsGiveMissingValues) {
+  for (const char* text :
+       {"LOG(0.0)", "SQRT(-4.0)", "%ACOS(2.0)", "%ASIN(-2.0)", "%LOGCDF(-1.0,1.0)", "%PAYMENT(100.0,-0.1,5.0)",
+        "%BOXCOX(-1.0,0.0)", "%OVCHECK(1e60)", "%LNGAMMA(0.0)", "%GAMMA(-1.0)", "%INVNORMAL(1.5)",
+        "%INVCHISQR(2.0,3.0)", "%INVTTEST(-0.5,3.0)", "%CHISQR(1.0,-2.0)", "%TTEST(1.0,-2.0)",
+        "%FTEST(1.0,-1.0,3.0)", "%BETAINC(0.5,-2.0,3.0)", "%GAMMAINC(1.0,-1.0)", "%LNBETA(-1.0,2.0)",
+        "%NEGBIN(1.0,2.0,1.5)", "%INVGED(1.5,1.0)", "%INVGP(1.5,0.1,0.0,1.0)", "%INVGEV(-0.5,0.1,0.0,1.0)",
+        "%VALUE(\"12x\")", "%VALUE(\"\")"}) {
+    int type = 0;
+    const EvalCell r = Run(text, &type);
+    EXPECT_EQ(Show(r, type), "NA") << text;
+  }
+}
+
 TEST_F(Builtins, NumberedErrors) {
+  EXPECT_EQ(Error("%STRVAL(1.5,\"abc\")"), 1204);
   EXPECT_EQ(Error("%REGSTART()"), 626);
   EXPECT_EQ(Error("%REGSAVE()"), 626);
   EXPECT_EQ(Error("%STRLEN(%STRREP(\"abc\",100000000))"), 629);
