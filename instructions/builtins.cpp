@@ -17,6 +17,7 @@
 #include "core/exprtypes.h"
 #include "core/missing.h"
 #include "core/names.h"
+#include "core/output.h"
 #include "core/series.h"
 #include "numerics/complexmath.h"
 #include "numerics/dense.h"
@@ -347,9 +348,16 @@ void Calendar(int32_t op, const int64_t*) {
     }
     case 55: {
       const DateRecord d = DateOf(EvalCellAt(0).i);
+      if (d.day != 0) {
+        ReturnInt(1, DayOfWeek(d.year, d.period, d.day));
+        break;
+      }
+      // A period without a day: the weekday of its first day.
       double start = 0, end = 0;
       PeriodBounds(d, cal, &start, &end);
-      ReturnInt(1, WeekdayOfDayNumber(static_cast<int64_t>(start)));
+      DateRecord first;
+      DateFromDayNumber(static_cast<int64_t>(start), &first);
+      ReturnInt(1, DayOfWeek(first.year, first.period, first.day));
       break;
     }
     case 56: {
@@ -479,6 +487,25 @@ void Strings(int32_t op, const int64_t*) {
       ReturnInt(2, c < 0 ? -1 : c > 0 ? 1 : 0);
       break;
     }
+    case 264: {
+      // The whole text (blanks aside) must be a number; anything else is missing.
+      const char* s = EvalCellAt(0).s ? EvalCellAt(0).s : "";
+      char* end = nullptr;
+      const double v = std::strtod(s, &end);
+      while (end && *end == ' ') ++end;
+      ReturnReal(1, end != s && end && *end == 0 && std::isfinite(v) ? v : kNA);
+      break;
+    }
+    case 267: {
+      const double x = Arg(0, 2).d;
+      std::string picture = Arg(1, 2).s ? Arg(1, 2).s : "";
+      const std::string given = picture;
+      int width = 0, decimals = 0;
+      if (!PictureToFormat(picture, &width, &decimals)) RaiseError(1204, given.c_str());
+      const std::string out = Valid(x) ? FormatToString(picture.c_str(), x) : std::string("NA");
+      ReturnString(2, out.data(), out.size());
+      break;
+    }
     case 268: {
       EvalCell& c = EvalCellAt(0);
       const int t = c.type & 0xFFF;
@@ -503,16 +530,27 @@ void Strings(int32_t op, const int64_t*) {
 }
 }  // namespace
 
+namespace {
+EvalHandler g_own[kLastOwnCode + 1] = {};
+}
+
+void RegisterBuiltinHandler(int32_t op, EvalHandler handler) {
+  g_own[op] = handler;
+  RegisterEvalHandler(op, handler);
+}
+
+EvalHandler BuiltinHandler(int32_t op) { return op >= 0 && op <= kLastOwnCode ? g_own[op] : nullptr; }
+
 void RegisterBuiltinFunctions() {
   for (int op : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
                  72, 73, 74, 75, 76, 77, 78, 79, 84, 85, 86, 87, 88, 93, 94, 95, 112, 115, 116, 117, 118, 119,
                  120, 128, 156})
-    RegisterEvalHandler(op, Scalar);
+    RegisterBuiltinHandler(op, Scalar);
   for (int op : {96, 97, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113, 114, 121, 122,
                  123, 124, 125, 126, 127, 129, 130, 131, 132, 133, 134, 135, 138, 157})
-    RegisterEvalHandler(op, Library);
-  for (int op = 139; op <= 152; ++op) RegisterEvalHandler(op, ComplexFn);
-  for (int op = 48; op <= 70; ++op) RegisterEvalHandler(op, Calendar);
-  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 268, 318}) RegisterEvalHandler(op, Strings);
+    RegisterBuiltinHandler(op, Library);
+  for (int op = 139; op <= 152; ++op) RegisterBuiltinHandler(op, ComplexFn);
+  for (int op = 48; op <= 70; ++op) RegisterBuiltinHandler(op, Calendar);
+  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 267, 268, 318}) RegisterBuiltinHandler(op, Strings);
   RegisterMoreBuiltinFunctions();
 }

@@ -3,8 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "core/evaluator.h"
+
 // Registers every handler with the machine; run once at start.
 void RegisterBuiltinFunctions();
+// The handler of a code computed here (null for others); the derivative evaluator runs
+// them for its values so that both evaluators agree.
+constexpr int32_t kLastOwnCode = 365;
+void RegisterBuiltinHandler(int32_t op, EvalHandler handler);
+EvalHandler BuiltinHandler(int32_t op);
 
 // The last-regression store: a block of words that %REGSAVE copies out and %REGLOAD
 // copies back by value. Estimation instructions fill it through these calls.

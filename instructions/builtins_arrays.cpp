@@ -242,6 +242,16 @@ void Misc(int32_t op, const int64_t*) {
       c.d = p ? *p : kNA;
       break;
     }
+    case 297: {
+      const int64_t a = Arg(0, 2).i, b = Arg(1, 2).i;
+      const int64_t count = (b >= a ? b - a : a - b) + 1;
+      if (count > 100000000) RaiseError(630, "%SEQ");
+      const int step = b >= a ? 1 : -1;
+      void* v = NewArray(et::kInteger, et::kAggVector, static_cast<int>(count), 1);
+      for (int64_t k = 0; k < count; ++k) SetInt(v, static_cast<int>(k + 1), static_cast<int32_t>(a + step * k));
+      Result(2, et::kIntVector).p = v;
+      break;
+    }
     case 320: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
     case 349: Result(0, et::kReal).d = RandomLogKernel(); break;
     case 357: {
@@ -313,6 +323,6 @@ const int32_t* LastRegressionStore() { return g_has_regression ? g_regression : 
 
 void RegisterMoreBuiltinFunctions() {
   for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
-    RegisterEvalHandler(op, Reductions);
-  for (int op : {215, 216, 217, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterEvalHandler(op, Misc);
+    RegisterBuiltinHandler(op, Reductions);
+  for (int op : {215, 216, 217, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
 }

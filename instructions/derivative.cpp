@@ -1,0 +1,616 @@
+// The derivative evaluator: a twin of the expression machine for the numeric core of the
+// language, carrying a gradient block of n doubles beside every stack cell. Values come
+// from the same operators and function handlers as the machine's, so both agree.
+#include "instructions/derivative.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/evaluator.h"
+#include "core/exprhost.h"
+#include "core/exprtypes.h"
+#include "core/functable.h"
+#include "core/missing.h"
+#include "core/operators.h"
+#include "core/series.h"
+#include "instructions/builtins.h"
+#include "numerics/distributions.h"
+#include "numerics/special.h"
+
+namespace {
+constexpr int kMaxGradientDoubles = 1 << 22;
+constexpr double kInvSqrt2Pi = 0.3989422804014327;
+
+int g_n = 0;
+const double* const* g_vars = nullptr;
+std::vector<double> g_area;    // one block per stack cell, by absolute cell index
+std::vector<double> g_result;  // the gradient of the last result
+
+inline double* BlockAt(int cell) { return g_area.data() + static_cast<size_t>(cell + 1) * g_n; }
+inline double* TopBlock(int up = 0) { return BlockAt(EvalStackTop() + up); }
+
+double Phi(double x) { return std::exp(-x * x / 2) * kInvSqrt2Pi; }
+
+// Operand words after each supported opcode; -1 marks one that is refused.
+int OperandWords(int64_t op) {
+  switch (op) {
+    case 3: case 6: case 8: return 2;
+    case 4: case 475: case 482: return 1;
+    case 0: case 2: case 12: case 16: case 17: case 18: case 19: case 20: case 433: case 409: case 410:
+    case 493: case 494: case 498: case 499: case 500: case 501:
+    case 366: case 378: case 386: case 399: case 439: case 430:
+    case 367: case 379: case 387: case 400: case 440: case 431:
+    case 434: case 443: case 447: case 450: case 454: case 458: case 461: case 463: case 465: case 467:
+    case 435: case 444: case 448: case 451: case 455: case 459: case 462: case 464: case 466: case 468:
+    case 25: case 26: case 50: case 75: case 76:
+    case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 39: case 40:
+    case 41: case 42: case 43: case 44: case 47:
+    case 88: case 93: case 95: case 112: case 115: case 116: case 117: case 118: case 119: case 156:
+    case 85: case 86: case 87: case 94: case 97: case 99: case 100: case 104: case 105: case 106: case 107:
+    case 108: case 110: case 121: case 122: case 124: case 126: case 127: case 319:
+      return 0;
+    default:
+      return -1;
+  }
+}
+
+[[noreturn]] void Refuse(int64_t op) {
+  if (const BuiltinFunction* f = BuiltinFunctionByCode(static_cast<int32_t>(op))) RaiseError(627, f->name);
+  RaiseError(627, ("operation " + std::to_string(op)).c_str());
+}
+
+void ScanBlock(const int64_t* block) {
+  const int64_t length = block[kCodeLength];
+  int64_t p = kCodeStart;
+  while (p < length) {
+    const int64_t op = block[p++];
+    if (op == 0) return;
+    const int words = OperandWords(op);
+    if (words < 0) Refuse(op);
+    p += words;
+  }
+  RaiseError(627, "a block without an end");
+}
+
+void PushBlock() { std::fill_n(TopBlock(), g_n, 0.0); }
+
+// Runs the machine's handler for a function code; its value lands in the first argument.
+void RunHandler(int64_t op) {
+  EvalHandler h = BuiltinHandler(static_cast<int32_t>(op));
+  if (!h) Refuse(op);
+  h(static_cast<int32_t>(op), nullptr);
+}
+
+struct ReadArgs {
+  double x[4] = {0, 0, 0, 0};
+  int32_t i[4] = {0, 0, 0, 0};
+  ReadArgs(int n) {
+    for (int k = 0; k < n; ++k) {
+      const EvalCell& c = EvalCellAt(k - (n - 1));
+      x[k] = c.d;
+      i[k] = c.i;
+    }
+  }
+};
+
+// Element references as the machine makes them; a missing element is a null reference.
+void ElementReference(int64_t op) {
+  const int subscripts = (op == 499 || op == 500) ? 2 : 1;
+  EvalCell& base = EvalCellAt(-subscripts);
+  const int i = EvalCellAt(-subscripts + 1).i;
+  const int j = subscripts == 2 ? EvalCellAt(0).i : 1;
+  EvalPopCells(subscripts);
+  void* addr = nullptr;
+  int element_type = et::kReal;
+  if (op == 501) {
+    addr = HostSeriesElement(base.p, i);
+  } else {
+    HostArrayInfo info;
+    if (!HostArrayGet(base.p, &info)) RaiseError(615);
+    addr = HostArrayElement(base.p, i, j);
+    element_type = info.element_type;
+  }
+  base.p = addr;
+  base.type = addr ? ((et::Aggregate(element_type) != 0) ? element_type : element_type | et::kReferenceBit) : 0;
+}
+
+void DereferenceReal() {
+  EvalCell& c = EvalCellAt(0);
+  double* g = TopBlock();
+  std::fill_n(g, g_n, 0.0);
+  if (c.p == nullptr || c.type == 0) {
+    c.type = 0;
+    c.d = MissingValue;
+    return;
+  }
+  const double* addr = static_cast<const double*>(c.p);
+  for (int k = 0; k < g_n; ++k)
+    if (g_vars[k] == addr) g[k] = 1.0;
+  std::memcpy(&c.d, addr, sizeof(double));
+  c.type = et::kReal;
+}
+
+// d(value)/d(argument) for the one-argument functions; x the argument, v the value.
+double UnaryFactor(int64_t op, double x, double v) {
+  switch (op) {
+    case 27: return std::cos(x);
+    case 28: return -std::sin(x);
+    case 29: return 1.0 / (std::cos(x) * std::cos(x));
+    case 36: return -1.0 / (std::sin(x) * std::sin(x));
+    case 37: return std::tan(x) / std::cos(x);
+    case 38: return -std::cos(x) / (std::sin(x) * std::sin(x));
+    case 39: return -1.0 / std::sqrt(1 - x * x);
+    case 40: return 1.0 / std::sqrt(1 - x * x);
+    case 41: return 1.0 / (1 + x * x);
+    case 42: return std::sinh(x);
+    case 43: return std::cosh(x);
+    case 44: return 1.0 / (std::cosh(x) * std::cosh(x));
+    case 30: return 1.0 / x;
+    case 31: return std::exp(x);
+    case 32: return x > 0 ? 1.0 : -1.0;
+    case 33: return 0.5 / std::sqrt(x);
+    case 88: return -x * Phi(x);
+    case 93: return Phi(x);
+    // The value is the two-sided level 2(1 - Phi(|x|)).
+    case 95: return x > 0 ? -2 * Phi(x) : x < 0 ? 2 * Phi(x) : 0.0;
+    case 112: return 1.0 / Phi(v);
+    case 115: { double l, d; NormalInverseMills(x, &l, &d); return d; }
+    case 116: {
+      double l, d;
+      NormalInverseMills(x, &l, &d);
+      return -2 * l * d - d * x - l;
+    }
+    case 117: return Digamma(x) * v;
+    case 118: return Digamma(x);
+    case 119: return Trigamma(x);
+    case 156: return Digamma(x + 1) * v;
+    default: return 0.0;
+  }
+}
+
+// Partial derivatives of the functions of several arguments (a: arguments, v: value).
+void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
+  const double* x = a.x;
+  switch (op) {
+    case 87: {  // %BOXCOX(x, l)
+      const double l = x[1];
+      d[0] = l == 1.0 ? 1.0 : std::pow(x[0], l - 1);
+      const double lx = std::log(x[0]);
+      d[1] = l == 0.0 ? lx * lx / 2 : (lx * std::pow(x[0], l) - v) / l;
+      break;
+    }
+    case 94: {  // %LOGCDF(var, x)
+      const double z = x[1] / std::sqrt(x[0]);
+      double c, t;
+      NormalCdfAndTail(z, &c, &t);
+      const double m = Phi(z) / c;
+      d[0] = -0.5 * m * z / x[0];
+      d[1] = m / std::sqrt(x[0]);
+      break;
+    }
+    case 97: {  // %TDENSITY(x, nu)
+      const double t = x[0], nu = x[1], q = 1 + t * t / nu;
+      d[0] = -(nu + 1) * t * v / (nu * q);
+      d[1] = v * (-std::log(q) / 2 - 1 / (2 * nu) - Digamma(nu / 2) / 2 + Digamma((nu + 1) / 2) / 2 +
+                  (nu + 1) * t * t / (2 * nu * nu * q));
+      break;
+    }
+    case 99: {  // %TTEST(t, nu): two-sided level, falling in |t|
+      const double f = 2 * StudentTDensity(x[0], x[1]);
+      d[0] = x[0] > 0 ? -f : x[0] < 0 ? f : 0.0;
+      break;
+    }
+    case 100: d[0] = -0.5 / StudentTDensity(v, x[1]); break;
+    case 104:
+      d[0] = -0.5 * std::exp((x[1] / 2 - 1) * std::log(x[0] / 2) - x[0] / 2 - LogGamma(x[1] / 2));
+      break;
+    case 106: {
+      const double nu = x[1];
+      d[0] = ((nu / 2 - 1) / x[0] - 0.5) * v;
+      d[1] = (-0.3465735902799726 - Digamma(nu / 2) / 2 + std::log(x[0]) / 2) * v;
+      break;
+    }
+    case 108: d[0] = -1.0 / ChiSquaredDensity(v, x[1]); break;
+    case 110: d[0] = -std::exp(a.i[1] * std::log(x[0]) - x[0] - LogGamma(a.i[1] + 1.0)); break;
+    case 121: {
+      const double s = Digamma(x[0] + x[1]);
+      d[0] = Digamma(x[0]) - s;
+      d[1] = Digamma(x[1]) - s;
+      break;
+    }
+    case 122:
+      d[0] = std::exp((x[1] - 1) * std::log(x[0]) + (x[2] - 1) * std::log(1 - x[0]) - LogBeta(x[1], x[2]));
+      break;
+    case 124: d[0] = std::exp((x[1] - 1) * std::log(x[0]) - x[0] - LogGamma(x[1])); break;
+    case 126: case 127: {
+      const double k = x[0], r = x[1], p = x[2];
+      d[0] = Digamma(k + r) - Digamma(k + 1) + std::log(1 - p);
+      d[1] = Digamma(k + r) - Digamma(r) + std::log(p);
+      d[2] = r / p - k / (1 - p);
+      if (op == 126)
+        for (int j = 0; j < 3; ++j) d[j] *= v;
+      break;
+    }
+    case 85: {  // %ANNUITY(a, r, n) = s a F, s = -1 for n < 0
+      const double am = x[0], r = x[1], n = x[2], s = n < 0 ? -1.0 : 1.0;
+      const double Z = std::pow(1 + r, -n), F = (1 - Z) / r;
+      d[0] = s * F;
+      d[1] = s * (-am * F / r + am * n * Z / ((1 + r) * r));
+      d[2] = s * std::log(1 + r) * am * Z / r;
+      break;
+    }
+    case 86: {  // %PAYMENT(a, r, n) = a r / (1 - Z)
+      const double am = x[0], r = x[1], n = x[2];
+      const double Z = std::pow(1 + r, -n), P = am * r / (1 - Z);
+      d[0] = r / (1 - Z);
+      d[1] = (1 - n * r * Z / ((1 + r) * (1 - Z))) * am / (1 - Z);
+      d[2] = -std::log(1 + r) * P * Z / (1 - Z);
+      break;
+    }
+    default: break;  // 105, 107 and the INTEGER-argument functions: zero
+  }
+}
+
+// Value of a library function for the numerical partials below.
+double LibraryValue(int64_t op, const double* x, const int32_t* i) {
+  switch (op) {
+    case 99: return TTestSignificance(x[0], x[1]);
+    case 100: return InverseStudentT(x[0], x[1]);
+    case 104: return ChiSquaredSignificance(x[0], x[1]);
+    case 108: return InverseChiSquared(x[0], x[1]);
+    case 105: return NoncentralChiSquared(x[0], i[1], x[2]);
+    case 107: return NoncentralChiSquaredDensity(x[0], i[1], x[2]);
+    case 122: return IncompleteBeta(x[1], x[2], x[0]);
+    case 124: return IncompleteGammaP(x[1], x[0]);
+    default: return 0.0;
+  }
+}
+
+// Partials with respect to the REAL shape arguments (degrees of freedom, beta and gamma
+// parameters) that have no handy closed form: central differences of the library routine.
+void NumericalPartials(int64_t op, const ReadArgs& a, double* d) {
+  std::vector<int> which;
+  switch (op) {
+    case 99: case 100: case 104: case 108: which = {1}; break;
+    case 105: case 107: which = {0, 2}; break;
+    case 122: which = {1, 2}; break;
+    case 124: which = {1}; break;
+    default: return;
+  }
+  for (int k : which) {
+    double x[4];
+    std::copy(a.x, a.x + 4, x);
+    const double h = 1e-6 * std::max(1.0, std::fabs(x[k]));
+    x[k] = a.x[k] + h;
+    const double up = LibraryValue(op, x, a.i);
+    x[k] = a.x[k] - h;
+    const double down = LibraryValue(op, x, a.i);
+    d[k] = (up - down) / (2 * h);
+  }
+}
+
+int Arity(int64_t op) {
+  switch (op) {
+    case 85: case 86: case 105: case 107: case 122: case 126: case 127: return 3;
+    case 87: case 94: case 97: case 99: case 100: case 104: case 106: case 108: case 110: case 121: case 124:
+    case 75: case 76: case 50: case 47: return 2;
+    default: return 1;
+  }
+}
+
+struct TempLevelGuard {
+  bool open = false;
+  ~TempLevelGuard() {
+    if (open) HostPopTemp();
+  }
+};
+}  // namespace
+
+void ZeroGradient() { std::fill_n(TopBlock(), g_n, 0.0); }
+void ScaleGradient(double a) {
+  double* g = TopBlock();
+  for (int k = 0; k < g_n; ++k) g[k] *= a;
+}
+void CombineGradients2(double a, double b) {
+  double* g = TopBlock();
+  const double* g1 = TopBlock(1);
+  for (int k = 0; k < g_n; ++k) g[k] = a * g[k] + b * g1[k];
+}
+void CombineGradients3(double a, double b, double c) {
+  double* g = TopBlock();
+  const double* g1 = TopBlock(1);
+  const double* g2 = TopBlock(2);
+  for (int k = 0; k < g_n; ++k) g[k] = a * g[k] + b * g1[k] + c * g2[k];
+}
+
+const double* GradientResult() { return g_result.data(); }
+
+int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) {
+  if (n < 0) n = 0;
+  const int64_t doubles = static_cast<int64_t>(kEvalStackSize + 2) * n;
+  if (doubles > kMaxGradientDoubles) RaiseError(628, kEvalStackSize, n);
+  ScanBlock(block);
+  g_n = n;
+  g_vars = vars;
+  if (g_area.size() < static_cast<size_t>(doubles)) g_area.resize(static_cast<size_t>(doubles));
+  g_result.assign(static_cast<size_t>(std::max(n, 1)), 0.0);
+
+  const int saved_top = EvalStackTop();
+  const int64_t state = block[kCodeRunState];
+  TempLevelGuard level;
+  if (state == 2) {
+    HostPushTemp();
+    level.open = true;
+  } else if (state == 1) {
+    HostClearTempUsed();
+  }
+
+  struct TopRestore {
+    int top;
+    bool armed = true;
+    ~TopRestore() {
+      if (armed) SetEvalStackTop(top);
+    }
+  } restore{saved_top};
+
+  const int64_t* ip = block + kCodeStart;
+  int result = 0;
+  for (;;) {
+    const int64_t op = *ip++;
+    switch (op) {
+      case 0:
+        result = EvalStackTop() > saved_top ? EvalCellAt(0).type : 0;
+        goto done;
+      case 19: case 20: break;
+      case 2: SetEvalStackTop(saved_top); break;
+      case 3: {
+        EvalCell& c = EvalPushCell();
+        std::memcpy(&c.d, ip, sizeof(double));
+        c.type = et::kReal;
+        ip += 2;
+        PushBlock();
+        break;
+      }
+      case 4: {
+        EvalCell& c = EvalPushCell();
+        c.i = static_cast<int32_t>(*ip++);
+        c.type = et::kInteger;
+        PushBlock();
+        break;
+      }
+      case 6: {
+        EvalCell& c = EvalPushCell();
+        c.p = reinterpret_cast<void*>(static_cast<intptr_t>(ip[0]));
+        c.type = static_cast<int32_t>(ip[1]);
+        ip += 2;
+        PushBlock();
+        break;
+      }
+      case 8: {
+        int64_t* frame = HostLocalFrame();
+        if (!frame) RaiseError(615);
+        EvalCell& c = EvalPushCell();
+        c.p = &frame[ip[0]];
+        c.type = static_cast<int32_t>(ip[1]);
+        ip += 2;
+        PushBlock();
+        break;
+      }
+      case 12: {
+        EvalCell& c = EvalPushCell();
+        c.i = CurrentEntry;
+        c.type = et::kInteger;
+        PushBlock();
+        break;
+      }
+      case 16:
+        if (EvalCellAt(0).p == nullptr && *ip != kFnDefined && *ip != 0) RaiseError(615);
+        break;
+      case 17: EvalPopCells(1); break;
+      case 18: {
+        const EvalCell b = EvalCellAt(0), a = EvalCellAt(-1);
+        std::vector<double> gb(TopBlock(), TopBlock() + g_n);
+        EvalPushCell() = b;
+        EvalCellAt(-1) = a;
+        std::copy(TopBlock(-2), TopBlock(-2) + g_n, TopBlock(-1));
+        std::copy(gb.begin(), gb.end(), TopBlock());
+        break;
+      }
+      case 493: {
+        EvalCell& c = EvalCellAt(0);
+        if (c.p == nullptr || c.type == 0) c.type = 0, c.i = 0;
+        else c.i = *static_cast<const int32_t*>(c.p), c.type = et::kInteger;
+        ZeroGradient();
+        break;
+      }
+      case 494: DereferenceReal(); break;
+      case 498: case 499: case 500: ElementReference(op); break;
+      case 501:
+        if (EvalCellAt(-1).type == 0) {
+          EvalPopCells(1);
+          EvalCellAt(0).type = 0;
+          result = 0;
+          goto done;
+        }
+        ElementReference(op);
+        break;
+      case 319: {
+        const int32_t number = EvalCellAt(-1).i, t = EvalCellAt(0).i;
+        EvalPopCells(1);
+        EvalCell& c = EvalCellAt(0);
+        const uint8_t saved = PanelLagCheck;
+        PanelLagCheck = 0;
+        void* s = HostSeriesByNumber(number);
+        c.p = s ? HostSeriesElement(s, t) : nullptr;
+        PanelLagCheck = saved;
+        c.type = c.p ? (et::kReal | et::kReferenceBit) : 0;
+        DereferenceReal();
+        break;
+      }
+      case 475: {
+        const int64_t k = *ip++;
+        EvalCell& c = EvalCellAt(static_cast<int>(k));
+        if (c.type == 0) c.d = MissingValue;
+        else c.d = static_cast<double>(c.i), c.type = et::kReal;
+        std::fill_n(TopBlock(static_cast<int>(k)), g_n, 0.0);
+        break;
+      }
+      case 482: ++ip; EvalCellAt(0).type = et::kInteger; break;
+      case 433: EvalCellAt(0).i = ops::ISub(CurrentEntry, EvalCellAt(0).i); break;
+      case 409: {
+        EvalCell& t = EvalCellAt(-1);
+        if (!t.p) RaiseError(613);
+        *static_cast<int32_t*>(t.p) = EvalCellAt(0).i;
+        t.i = EvalCellAt(0).i;
+        t.type = et::kInteger;
+        EvalPopCells(1);
+        ZeroGradient();
+        break;
+      }
+      case 410: {
+        EvalCell& t = EvalCellAt(-1);
+        if (!t.p) RaiseError(613);
+        const double v = EvalCellAt(0).d;
+        std::memcpy(t.p, &v, sizeof v);
+        t.d = v;
+        t.type = et::kReal;
+        EvalPopCells(1);
+        std::copy(TopBlock(1), TopBlock(1) + g_n, TopBlock());
+        break;
+      }
+
+      // INTEGER operations: the value as the machine, a zero gradient.
+      case 366: case 378: case 386: case 399: case 439: case 430:
+      case 434: case 443: case 447: case 450: case 454: case 458: case 461: case 463: case 465: case 467: {
+        const bool unary = op == 430 || op == 463;
+        const int32_t r = EvalCellAt(0).i, l = unary ? 0 : EvalCellAt(-1).i;
+        if (!unary) EvalPopCells(1);
+        EvalCell& c = EvalCellAt(0);
+        switch (op) {
+          case 366: c.i = ops::IAdd(l, r); break;
+          case 378: c.i = ops::ISub(l, r); break;
+          case 386: c.i = ops::IMul(l, r); break;
+          case 399:
+            if (r == 0) ReportWarning(1511), c.i = 0;
+            else c.i = ops::IDiv(l, r);
+            break;
+          case 439:
+            if (ip[0] == 475 && ip[1] == 0) {
+              c.d = std::pow(static_cast<double>(l), static_cast<double>(r));
+              c.type = et::kReal;
+              ip += 2;
+            } else {
+              c.i = IntegerPower(l, r);
+            }
+            break;
+          case 430: c.i = ops::INeg(r); break;
+          case 463: c.i = r == 0; break;
+          case 461: c.i = (l != 0 && r != 0); break;
+          case 465: c.i = (l != 0 || r != 0); break;
+          case 467: c.i = ((l != 0) != (r != 0)); break;
+          default: {
+            const ops::Cmp kind = op == 434 ? ops::Cmp::Eq : op == 450 ? ops::Cmp::Ne : op == 443 ? ops::Cmp::Ge
+                                  : op == 447 ? ops::Cmp::Gt : op == 454 ? ops::Cmp::Le : ops::Cmp::Lt;
+            c.i = ops::ICompare(kind, l, r);
+          }
+        }
+        ZeroGradient();
+        break;
+      }
+      // REAL comparisons and logic: zero gradient.
+      case 435: case 444: case 448: case 451: case 455: case 459: case 462: case 464: case 466: case 468: {
+        if (op == 464) {
+          EvalCellAt(0).d = ops::RNot(EvalCellAt(0).d);
+        } else {
+          const double r = EvalCellAt(0).d, l = EvalCellAt(-1).d;
+          EvalPopCells(1);
+          double& v = EvalCellAt(0).d;
+          switch (op) {
+            case 462: v = ops::RAnd(l, r); break;
+            case 466: v = ops::ROr(l, r); break;
+            case 468: v = ops::RXor(l, r); break;
+            default: {
+              const ops::Cmp kind = op == 435 ? ops::Cmp::Eq : op == 451 ? ops::Cmp::Ne : op == 444 ? ops::Cmp::Ge
+                                    : op == 448 ? ops::Cmp::Gt : op == 455 ? ops::Cmp::Le : ops::Cmp::Lt;
+              v = ops::RCompare(kind, l, r);
+            }
+          }
+        }
+        ZeroGradient();
+        break;
+      }
+
+      // REAL arithmetic.
+      case 367: case 379: case 387: case 400: case 440: {
+        const double r = EvalCellAt(0).d, l = EvalCellAt(-1).d;
+        EvalPopCells(1);
+        double& v = EvalCellAt(0).d;
+        switch (op) {
+          case 367: v = ops::RAdd(l, r); CombineGradients2(1, 1); break;
+          case 379: v = ops::RSub(l, r); CombineGradients2(1, -1); break;
+          case 387: v = ops::RMul(l, r); CombineGradients2(r, l); break;
+          case 400: v = ops::RDiv(l, r); CombineGradients2(1 / r, -l / (r * r)); break;
+          case 440: {
+            v = ops::RPow(l, r);
+            const double p = std::pow(l, r);
+            // d/dl of l^r is r l^(r-1), written so that l = 0 with r >= 1 stays finite.
+            const double dl = r == 0 ? 0.0 : r * std::pow(l, r - 1);
+            const double dr = l > 0 ? std::log(l) * p : (p == 0 ? 0.0 : std::log(l) * p);
+            CombineGradients2(dl, dr);
+            break;
+          }
+        }
+        break;
+      }
+      case 431: EvalCellAt(0).d = ops::RNeg(EvalCellAt(0).d); ScaleGradient(-1); break;
+
+      // Functions whose value has a zero gradient.
+      case 25: case 26: case 50: case 75: case 76: case 47: {
+        RunHandler(op);
+        ZeroGradient();
+        break;
+      }
+
+      default: {
+        const int n_args = Arity(op);
+        const ReadArgs args(n_args);
+        RunHandler(op);
+        const double v = EvalCellAt(0).d;
+        if (n_args == 1) {
+          ScaleGradient(UnaryFactor(op, args.x[0], v));
+        } else {
+          double d[3] = {0, 0, 0};
+          Partials(op, args, v, d);
+          NumericalPartials(op, args, d);
+          if (n_args == 2) CombineGradients2(d[0], d[1]);
+          else CombineGradients3(d[0], d[1], d[2]);
+        }
+        break;
+      }
+    }
+  }
+
+done:
+  if (EvalStackTop() > saved_top) {
+    // The result goes to the cell just above the caller's top, its gradient with it.
+    if (EvalStackTop() != saved_top + 1) {
+      const EvalCell r = EvalCellAt(0);
+      std::copy(TopBlock(), TopBlock() + g_n, BlockAt(saved_top + 1));
+      SetEvalStackTop(saved_top + 1);
+      EvalCellAt(0) = r;
+    }
+    std::copy(BlockAt(saved_top + 1), BlockAt(saved_top + 1) + g_n, g_result.begin());
+  } else {
+    result = 0;
+  }
+  if (level.open) {
+    level.open = false;
+    HostPopTemp();
+  } else if (state == 1 && HostTempWasUsed()) {
+    block[kCodeRunState] = 2;
+  }
+  return result;
+}
