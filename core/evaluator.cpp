@@ -683,14 +683,11 @@ int RunExpression(int64_t* block) {
       case 433: Top().i = ops::ISub(CurrentEntry, Top().i); break;
 
       // Dates under the current calendar.
-      case 473: {
-        DateRecord date;
-        date.year = Below().i;
-        date.period = Top().i;
-        Below().i = DateToEntry(CurrentCalendar, date);
+      case 473:
+        // As %CAL: undated and day-based calendars count from the year too.
+        Below().i = DateToEntryFromYear(CurrentCalendar, Below().i, Top().i);
         --g_top;
         break;
-      }
       case 472: {
         const int32_t e = DateToEntryYMD(CurrentCalendar, g_stack[g_top - 2].i, Below().i, Top().i);
         g_top -= 2;
