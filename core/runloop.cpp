@@ -112,6 +112,7 @@ void AppendDoForValue(DoForState* s, const EvalCell& c, int type) {
 // Ranges a TO b in an INTEGER list become their members.
 void ExpandIntegerRanges(DoForState* s) {
   std::vector<int32_t> in(s->values.size() / 4);
+  if (in.empty()) return;
   std::memcpy(in.data(), s->values.data(), in.size() * 4);
   std::vector<int32_t> out;
   for (size_t k = 0; k < in.size(); ++k) {
