@@ -112,6 +112,7 @@ void AppendDoForValue(DoForState* s, const EvalCell& c, int type) {
 // Ranges a TO b in an INTEGER list become their members.
 void ExpandIntegerRanges(DoForState* s) {
   std::vector<int32_t> in(s->values.size() / 4);
+  if (in.empty()) return;
   std::memcpy(in.data(), s->values.data(), in.size() * 4);
   std::vector<int32_t> out;
   for (size_t k = 0; k < in.size(); ++k) {
@@ -641,16 +642,6 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
       }
       char key[4];
       ReadThree(key);
-      if (negated) {
-        // "NOxxx" may be an option whose own name starts with NO.
-        char full[4] = {'N', 'O', key[0], 0};
-        bool own = false;
-        for (const auto& v : records)
-          if (v.key == PackKey(full)) own = true;
-        if (own && key[0]) {
-          (void)full;
-        }
-      }
       size_t idx = 0;
       while (idx < records.size() && records[idx].key != PackKey(key)) ++idx;
       if (idx == records.size()) RaiseSyntaxError(203, std::string(key));

@@ -1,0 +1,7 @@
+COMPUTE X = 1
+PROCEDURE P
+DISPLAY "p"
+END
+END(RESET)
+DISPLAY "after reset"
+@P
