@@ -390,7 +390,7 @@ void RunValueItem(int64_t* block) {
 
 void RunPictureStringItem(int64_t* block) {
   RunExpression(block);
-  SetPicture(HostStringText(EvalResultCell()->p));
+  SetPicture(EvalResultCell()->s ? EvalResultCell()->s : "");
 }
 
 void StartDisplayLine() {
