@@ -26,6 +26,7 @@
 #include "core/ranges.h"
 #include "core/reserved.h"
 #include "core/series.h"
+#include "core/symbols.h"
 #include "core/typecodes.h"
 
 namespace {
@@ -353,14 +354,28 @@ enum { kGsetSmp = 0 };
 // the code block carries (right after the per-entry prologue); each entry puts its
 // own address there before the code runs. Compiled code keeps the block after the
 // instruction's parameters.
+// A name GSET met for the first time was made a series of no particular type: it
+// becomes the SERIES[REAL] a user expects from a new name.
+SeriesRecord* MakeRealSeries(SeriesRecord* series) {
+  char name[33];
+  std::memcpy(name, series->name, sizeof name);
+  SeriesInitRecord(series, kTypeReal);
+  SeriesSetName(series, name);
+  SeriesRegister(series, kTypeReal);
+  SymDefine(name, kSymVariable, kRealSeries, series, kDefineGlobal);
+  return series;
+}
+
 void SetGeneralSeriesInstruction() {
   const uint8_t mode = GetInterpreterMode();
   const ParameterSlot& slot = Slot(1);
   if (mode != kModeCompiling && (slot.type == 0 || !slot.value.p)) RaiseError(403, "GSET", "series");
   auto* series = static_cast<SeriesRecord*>(slot.value.p);
+  if (series && series->elementType == kTypeAny) series = MakeRealSeries(series);
   // The element type is known only when the series is: compiled code takes the
-  // declared type of the series parameter.
-  const TypeCode element = series ? series->elementType : TypeBase(static_cast<TypeCode>(slot.type));
+  // declared type of the series parameter (a new name is a REAL series).
+  TypeCode element = series ? series->elementType : TypeBase(static_cast<TypeCode>(slot.type));
+  if (element == kTypeAny) element = kTypeReal;
   int64_t* block = nullptr;
   std::vector<int64_t> code;
   if (mode == kModeRunning) {
@@ -398,7 +413,7 @@ void SetGeneralSeriesInstruction() {
   }
 }
 
-constexpr ParamTemplateWord kGsetTemplate[] = {TemplateWord(kParamSeries, kTypeAny), TemplateWord(kParamRange, 0),
+constexpr ParamTemplateWord kGsetTemplate[] = {TemplateWord(kParamSeries, 0x4B), TemplateWord(kParamRange, 0),
                                                TemplateWord(kParamEquals, 0), TemplateWord(kParamFree, 0), 0};
 constexpr ParamTemplateWord kFrmlTemplate[] = {TemplateWord(kParamSetVariable, 0x52),
                                                TemplateWord(kParamFree, 0), 0};

@@ -20,3 +20,10 @@ COMPUTE W = SV(1)
 DISPLAY W
 COMPUTE W = SV(3)
 DISPLAY W
+* a new name becomes a REAL series
+GSET NEWS 1 3 = T
+SET NEWS 4 4 = NEWS{1}+1
+DISPLAY NEWS(3) NEWS(4)
+* a variable that is not a series is refused
+COMPUTE R = 1.0
+GSET R 1 3 = T
