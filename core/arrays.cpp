@@ -320,8 +320,36 @@ void CopyArrayValues(ArrayDescriptor* target, const ArrayDescriptor* source) {
   CheckArrayDimensioned(source);
   if (target == nullptr) RaiseError(615);
   DimensionArray(target, source->rows, source->columns, nullptr);
-  if (target->elementSize != source->elementSize || !IsObjectFree(target->elementType)) return;
   const int64_t n = std::min(ElementCount(target), ElementCount(source));
+  const uint16_t from = source->elementType;
+  const uint16_t to = target->elementType;
+  if (from != to) {
+    // Numeric elements widen (INTEGER to REAL or COMPLEX, REAL to COMPLEX);
+    // anything else cannot be copied.
+    const bool widen = (from == kTypeInteger && (to == kTypeReal || to == kTypeComplex)) ||
+                       (from == kTypeReal && to == kTypeComplex);
+    if (!widen) RaiseTypeMismatch(TypeCompose(from, target->shape), TypeCompose(to, target->shape));
+    const auto* src = static_cast<const std::byte*>(source->data);
+    auto* dst = static_cast<std::byte*>(target->data);
+    for (int64_t k = 0; k < n; ++k) {
+      double value;
+      if (from == kTypeInteger) {
+        int32_t i;
+        std::memcpy(&i, src + k * source->elementSize, 4);
+        value = i;
+      } else {
+        std::memcpy(&value, src + k * source->elementSize, 8);
+      }
+      if (to == kTypeReal) {
+        std::memcpy(dst + k * target->elementSize, &value, 8);
+      } else {
+        const double parts[2] = {value, 0.0};
+        std::memcpy(dst + k * target->elementSize, parts, 16);
+      }
+    }
+    return;
+  }
+  if (target->elementSize != source->elementSize || !IsObjectFree(target->elementType)) return;
   std::memcpy(target->data, source->data, size_t(n) * source->elementSize);
 }
 
