@@ -323,3 +323,16 @@ std::string CopySubstring(const std::string& text, long start, long count) {
   if (count < 0 || count > len - start) count = len - start;
   return text.substr(static_cast<size_t>(start), static_cast<size_t>(count));
 }
+
+void ReadThreeLetterWord(char* key) {
+  std::memset(key, 0, 4);
+  int n = 0;
+  for (;;) {
+    const int ch = InputGetChar();
+    if (ch == kEndOfInput || ch < 0 || ch >= 256 || !std::isalnum(ch)) {
+      InputUnreadChar(ch);
+      return;
+    }
+    if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
+  }
+}

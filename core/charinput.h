@@ -49,6 +49,9 @@ bool SameFirstThree(const char* a, const char* b);
 int FindThreeLetterKey(const char* key, const void* table, int count, size_t stride);
 // out holds at least 4 bytes.
 void CopyThreeLetters(char* out, const char* in);
+// Reads a word of letters and digits: its first three, upper-cased and
+// NUL-padded, go to key (4 bytes); the rest of the word is skipped.
+void ReadThreeLetterWord(char* key);
 std::string CopySubstring(const std::string& text, long start, long count);
 
 // The push-back stack: each input level pushes from its own base.

@@ -33,21 +33,6 @@ int FindOption(const OptionList* list, const char* name) {
   return -1;
 }
 
-// Reads up to three letters or digits of a word (the rest is skipped).
-void ReadThreeLetters(char* key) {
-  std::memset(key, 0, 4);
-  int n = 0;
-  for (;;) {
-    const int ch = InputGetChar();
-    if (ch != kEndOfInput && ch < 256 && std::isalnum(ch)) {
-      if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
-      continue;
-    }
-    InputUnreadChar(ch);
-    return;
-  }
-}
-
 bool IsAfterOptionsChar(int ch) {
   return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == ';' || ch == kEndOfInput;
 }
@@ -137,7 +122,7 @@ void ParseOptions(OptionList* list, int mode) {
         negated = true;
       }
       char name[4];
-      ReadThreeLetters(name);
+      ReadThreeLetterWord(name);
       InputSetUpcase(old_upcase);
       int index = FindOption(list, name);
       if (index < 0 || g_current->entries[index].given) {

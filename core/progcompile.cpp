@@ -787,16 +787,7 @@ void CompileDataLine(bool numeric) {
 void CompileInstruction() {
   OptionList* options = nullptr;
   const ParamTemplateWord* tmpl = nullptr;
-  {
-    const bool old = InputSetUpcase(true);
-    try {
-      LookupInstruction(&options, &tmpl);
-    } catch (...) {
-      InputSetUpcase(old);
-      throw;
-    }
-    InputSetUpcase(old);
-  }
+  RecognizeInstruction(&options, &tmpl);
   const int32_t code = CurrentInstructionCode;
   UnwindBlocks(code);
   if (g_levels.empty()) return;

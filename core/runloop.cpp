@@ -590,20 +590,6 @@ int64_t PackKey(const char* key) {
   return w;
 }
 
-void ReadThree(char* key) {
-  std::memset(key, 0, 4);
-  int n = 0;
-  for (;;) {
-    const int ch = InputGetChar();
-    if (ch != kEndOfInput && ch < 256 && std::isalnum(ch)) {
-      if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
-      continue;
-    }
-    InputUnreadChar(ch);
-    return;
-  }
-}
-
 // Reads "(options) arguments" of a call of rec into the pieces.
 void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
   out.push_back(reinterpret_cast<int64_t>(rec));
@@ -641,7 +627,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
         negated = true;
       }
       char key[4];
-      ReadThree(key);
+      ReadThreeLetterWord(key);
       size_t idx = 0;
       while (idx < records.size() && records[idx].key != PackKey(key)) ++idx;
       if (idx == records.size()) RaiseSyntaxError(203, std::string(key));

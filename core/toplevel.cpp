@@ -34,20 +34,6 @@ bool g_library_pending = false;
 
 bool IsWordChar(int ch) { return ch != kEndOfInput && ch >= 0 && ch < 256 && std::isalnum(ch); }
 
-// Copies up to three letters or digits, upper-cased, then skips the rest of the word.
-void ReadInstructionWord(char* key) {
-  std::memset(key, 0, 4);
-  int n = 0;
-  for (;;) {
-    const int ch = InputGetChar();
-    if (!IsWordChar(ch)) {
-      InputUnreadChar(ch);
-      return;
-    }
-    if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
-  }
-}
-
 void SetRecognition(int row) {
   CurrentInstructionIndex = row;
   CurrentInstructionCode = InstructionTable()[row].code;
@@ -63,7 +49,7 @@ void ResolveReturnOrEnd() {
       const int ch = InputSkipBlanks();
       if (!IsWordChar(ch)) RaiseSyntaxError(206);
       char word[4];
-      ReadInstructionWord(word);
+      ReadThreeLetterWord(word);
       if (std::strcmp(word, "SYS") == 0) {
         CurrentInstructionCode = 1608;
       } else if (std::strcmp(word, "RES") == 0) {
@@ -99,7 +85,7 @@ bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_tem
     key[0] = static_cast<char>(ch);
     key[1] = ' ';
   } else if (IsWordChar(ch)) {
-    ReadInstructionWord(key);
+    ReadThreeLetterWord(key);
   } else {
     RaiseSyntaxError(302);
   }
@@ -115,6 +101,18 @@ bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_tem
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
   *options = r.options;
   *param_template = r.param_template;
+  return true;
+}
+
+bool RecognizeInstruction(OptionList** options, const ParamTemplateWord** param_template) {
+  const bool old = InputSetUpcase(true);
+  try {
+    LookupInstruction(options, param_template);
+  } catch (...) {
+    InputSetUpcase(old);
+    throw;
+  }
+  InputSetUpcase(old);
   return true;
 }
 
@@ -214,16 +212,7 @@ void InteractiveStep() {
   InputSetContinuation(true);
   OptionList* options = nullptr;
   const ParamTemplateWord* tmpl = nullptr;
-  {
-    const bool old = InputSetUpcase(true);
-    try {
-      LookupInstruction(&options, &tmpl);
-    } catch (...) {
-      InputSetUpcase(old);
-      throw;
-    }
-    InputSetUpcase(old);
-  }
+  RecognizeInstruction(&options, &tmpl);
   if (const CompilerStatementRow* cs = FindCompilerStatement(CurrentInstructionCode)) {
     if (!cs->top_level) RaiseSyntaxError(1003);
     if (!g_compiler.start_compile) RaiseError(9001, CurrentInstructionName);

@@ -13,6 +13,8 @@ extern bool BatchStoppedOnError;
 // Reads the instruction word and sets the recognition state; returns the row's
 // option list and template through the out arguments.
 bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_template);
+// The same with upper-case folding on for the instruction word only.
+bool RecognizeInstruction(OptionList** options, const ParamTemplateWord** param_template);
 
 void PrepareInterpreterLoop();
 void RunInterpreterLoop();
