@@ -14,7 +14,9 @@
 #include "core/series.h"
 #include "instructions/builtins.h"
 #include "numerics/complexmath.h"
+#include "core/output.h"
 #include "numerics/dense.h"
+#include "numerics/pictures.h"
 #include "numerics/random.h"
 
 extern "C" void zheev_(const char* jobz, const char* uplo, const int* n, std::complex<double>* a, const int* lda,
@@ -252,6 +254,27 @@ void Misc(int32_t op, const int64_t*) {
       Result(2, et::kIntVector).p = v;
       break;
     }
+    case 265: case 266: {
+      // The picture under which all the array's values print in the width.
+      Mat m(Arg(0, 2));
+      const int width = Arg(1, 2).i;
+      if (width < 1 || width > 64) RaiseError(630, op == 265 ? "%BESTREP" : "%MINIMALREP");
+      std::vector<double> values(static_cast<size_t>(m.count()));
+      for (int64_t k = 0; k < m.count(); ++k) values[k] = m.Flat(k);
+      std::string picture;
+      if (op == 265) {
+        picture = FormatToPicture(
+            PickCommonNumberFormat(values.data(), nullptr, true, static_cast<int>(values.size()), width).c_str());
+      } else {
+        std::string format;
+        NumberFormatForValues(values.data(), static_cast<int>(values.size()), width, &format);
+        picture = FormatToPicture(format.c_str());
+      }
+      EvalCell& c = Result(2, et::kLabel);
+      std::memset(c.label, ' ', 16);
+      std::memcpy(c.label, picture.data(), std::min<size_t>(picture.size(), 16));
+      break;
+    }
     case 320: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
     case 349: Result(0, et::kReal).d = RandomLogKernel(); break;
     case 357: {
@@ -324,5 +347,5 @@ const int32_t* LastRegressionStore() { return g_has_regression ? g_regression : 
 void RegisterMoreBuiltinFunctions() {
   for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
     RegisterBuiltinHandler(op, Reductions);
-  for (int op : {215, 216, 217, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
+  for (int op : {215, 216, 217, 265, 266, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
 }

@@ -225,6 +225,8 @@ TEST_F(Builtins, NumberedErrors) {
   EXPECT_EQ(Error("%CXINV(||%CMPLX(1.0,0.0),%CMPLX(2.0,0.0)|%CMPLX(2.0,0.0),%CMPLX(4.0,0.0)||)"), 614);
   EXPECT_EQ(Error("%DOT(||1,2,3||,||1,2||)"), 602);
   EXPECT_EQ(Error("%RANCOMBO(3,5)"), 630);
+  EXPECT_EQ(Error("%BESTREP(||1.5||,0)"), 630);
+  EXPECT_EQ(Error("%RANPERMUTE(-1)"), 630);
 }
 
 TEST_F(Builtins, RegressionStoreCopiesByValueAndChecksSize) {
