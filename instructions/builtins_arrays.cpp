@@ -16,6 +16,7 @@
 #include "numerics/complexmath.h"
 #include "core/output.h"
 #include "numerics/dense.h"
+#include "numerics/distributions.h"
 #include "numerics/pictures.h"
 #include "numerics/random.h"
 
@@ -223,6 +224,41 @@ void Reductions(int32_t op, const int64_t*) {
   }
 }
 
+// %LOGDENSITY(S, u) and %LOGTDENSITY(S, u, nu): S a SYMMETRIC covariance (a REAL is
+// a 1 x 1 one) and u a vector of S's order (or a REAL).
+void LogDensities(int32_t op, const int64_t*) {
+  const int nargs = op == 98 ? 3 : 2;
+  const EvalCell& sc = Arg(0, nargs);
+  const EvalCell& uc = Arg(1, nargs);
+  const char* name = op == 98 ? "%LOGTDENSITY" : "%LOGDENSITY";
+  std::vector<double> S, u;
+  bool valid = true;
+  if ((sc.type & 0xFFF) == et::kReal) {
+    S = {sc.d};
+  } else {
+    Mat m(sc);
+    if (m.rows != m.cols) RaiseError(602, m.rows, m.cols, m.rows, m.rows, name);
+    for (int i = 1; i <= m.rows; ++i)
+      for (int j = 1; j <= i; ++j) S.push_back(m.At(i, j));
+  }
+  if ((uc.type & 0xFFF) == et::kReal) {
+    u = {uc.d};
+  } else {
+    Mat m(uc);
+    for (int64_t k = 0; k < m.count(); ++k) u.push_back(m.Flat(k));
+  }
+  const int n = static_cast<int>(u.size());
+  if (static_cast<int64_t>(S.size()) != static_cast<int64_t>(n) * (n + 1) / 2)
+    RaiseError(602, static_cast<int32_t>(S.size()), 1, n, 1, name);
+  for (double x : S) valid = valid && Valid(x);
+  for (double x : u) valid = valid && Valid(x);
+  const double nu = op == 98 ? Arg(2, nargs).d : 0.0;
+  if (op == 98) valid = valid && Valid(nu);
+  double v = kNA;
+  if (valid) v = op == 98 ? MvStudentTLogDensity(S.data(), u.data(), n, nu) : MvNormalLogDensity(S.data(), u.data(), n);
+  Result(nargs, et::kReal).d = Valid(v) ? v : kNA;
+}
+
 void Misc(int32_t op, const int64_t*) {
   switch (op) {
     case 215: Result(1, et::kInteger).i = PackedIndexRow(EvalCellAt(0).i - 1) + 1; break;
@@ -347,5 +383,7 @@ const int32_t* LastRegressionStore() { return g_has_regression ? g_regression : 
 void RegisterMoreBuiltinFunctions() {
   for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
     RegisterBuiltinHandler(op, Reductions);
+  RegisterBuiltinHandler(89, LogDensities);
+  RegisterBuiltinHandler(98, LogDensities);
   for (int op : {215, 216, 217, 265, 266, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
 }

@@ -159,7 +159,9 @@ TEST_F(Builtins, FunctionValuesAndInvalidArguments) {
       {"%INVCHISQRNC(%CHISQRNC(4.0,3,2.0),3,2.0)", "4"}, {"%TDENSITYNC(0.0,5.0,0.0)", "0.3796066898"},
       {"%TCDFNC(0.0,5.0,0.0)", "0.5"}, {"%BESSELJ(0,0.0)", "1"}, {"%MILLS(0.0)", "0.7978845608"},
       {"%DMILLS(0.0)", "-0.6366197724"}, {"%LOGNEGBIN(0.0,1.0,0.5)", "-0.6931471806"},
-      {"%NEGBIN(0.0,1.0,0.5)", "0.5"}, {"%TDENSITY(%NA,3.0)", "NA"}, {"%RANLOGKERNEL()", "0"},
+      {"%NEGBIN(0.0,1.0,0.5)", "0.5"}, {"%LOGDENSITY(1.0,0.0)", "-0.9189385332"},
+      {"%LOGDENSITY(4.0,2.0)", "-2.112085714"}, {"%LOGDENSITY(||1,0|0,1||,||0,0||)", "-1.837877066"}, {"%LOGDENSITY(%NA,2.0)", "NA"}, {"%LOGDENSITY(-1.0,2.0)", "NA"},
+      {"%LOGTDENSITY(1.0,%NA,5.0)", "NA"}, {"%TDENSITY(%NA,3.0)", "NA"}, {"%RANLOGKERNEL()", "0"},
   };
   for (const Case& c : cases) {
     int type = 0;
@@ -309,7 +311,7 @@ TEST_F(Builtins, GradientAgreesWithCentralDifferencesAndValueWithMachine) {
       {"%GAMMAINC(X,Z)", 2.4, 0.3, 5}, {"%NEGBIN(X,Z,Y)", 2.0, 0.3, 5}, {"%LOGNEGBIN(X,Z,Y)", 2.0, 0.3, 5},
       {"%ANNUITY(X,Y,Z)", 100, 0.05, 10}, {"%ANNUITY(X,Y,Z)", 100, 0.05, -10}, {"%PAYMENT(X,Y,Z)", 100, 0.05, 10},
       {"%MAX(X,2.0)+%MIN(Y,Z)*0.0", 1, 0.5, 3}, {"FLOAT(FIX(X))+X", 1.7, 0.5, 3},
-      {"%IF(0,X,Y)*0.0+X", 1.7, 0.5, 3},
+      {"%IF(0,X,Y)*0.0+X", 1.7, 0.5, 3}, {"%LOGDENSITY(Z,X)", 0.4, 0.5, 2}, {"%LOGTDENSITY(Z,X,Y)", 0.4, 5, 2},
   };
   for (const GradCase& c : cases) {
     std::vector<int64_t> code;
