@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprhost.h"
@@ -45,7 +46,7 @@ int OperandWords(int64_t op) {
     case 367: case 379: case 387: case 400: case 440: case 431:
     case 434: case 443: case 447: case 450: case 454: case 458: case 461: case 463: case 465: case 467:
     case 435: case 444: case 448: case 451: case 455: case 459: case 462: case 464: case 466: case 468:
-    case 25: case 26: case 50: case 75: case 76:
+    case 25: case 26: case 50: case 75: case 76: case 472: case 473:
     case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 39: case 40:
     case 41: case 42: case 43: case 44: case 47:
     case 88: case 93: case 95: case 112: case 115: case 116: case 117: case 118: case 119: case 156:
@@ -577,6 +578,22 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         break;
       }
       case 431: EvalCellAt(0).d = ops::RNeg(EvalCellAt(0).d); ScaleGradient(-1); break;
+
+      // Dates to entries, as the machine: zero gradient.
+      case 473: {
+        const int32_t y = EvalCellAt(-1).i, p = EvalCellAt(0).i;
+        EvalPopCells(1);
+        EvalCellAt(0).i = DateToEntryFromYear(CurrentCalendar, y, p);
+        ZeroGradient();
+        break;
+      }
+      case 472: {
+        const int32_t y = EvalCellAt(-2).i, m = EvalCellAt(-1).i, d = EvalCellAt(0).i;
+        EvalPopCells(2);
+        EvalCellAt(0).i = DateToEntryYMD(CurrentCalendar, y, m, d);
+        ZeroGradient();
+        break;
+      }
 
       // Functions whose value has a zero gradient.
       case 25: case 26: case 50: case 75: case 76: case 47: {

@@ -312,6 +312,7 @@ TEST_F(Builtins, GradientAgreesWithCentralDifferencesAndValueWithMachine) {
       {"%ANNUITY(X,Y,Z)", 100, 0.05, 10}, {"%ANNUITY(X,Y,Z)", 100, 0.05, -10}, {"%PAYMENT(X,Y,Z)", 100, 0.05, 10},
       {"%MAX(X,2.0)+%MIN(Y,Z)*0.0", 1, 0.5, 3}, {"FLOAT(FIX(X))+X", 1.7, 0.5, 3},
       {"%IF(0,X,Y)*0.0+X", 1.7, 0.5, 3}, {"%LOGDENSITY(Z,X)", 0.4, 0.5, 2}, {"%LOGTDENSITY(Z,X,Y)", 0.4, 5, 2},
+      {"X*FLOAT(2000:2+2000:1:3+%CAL(2001,1))", 0.4, 5, 2},
   };
   for (const GradCase& c : cases) {
     std::vector<int64_t> code;
@@ -333,7 +334,9 @@ TEST_F(Builtins, GradientAgreesWithCentralDifferencesAndValueWithMachine) {
         EXPECT_EQ(u.code, 627);
         continue;
       }
-      ADD_FAILURE() << c.text << " raised " << u.code;
+      std::string words;
+      for (int64_t w : code) words += " " + std::to_string(w);
+      ADD_FAILURE() << c.text << " raised " << u.code << ":" << words;
       continue;
     }
     const double machine = RunReal(code);
