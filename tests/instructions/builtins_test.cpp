@@ -376,6 +376,41 @@ TEST_F(Builtins, DerivativeEdgeCases) {
   EXPECT_DOUBLE_EQ(grad1("Y=X*X", 2), 4.0);
 }
 
+// Array elements are variables when their addresses are in the table; the others are
+// constants. Covers the element references, the stack copy of assignments and lags.
+TEST_F(Builtins, GradientThroughArrayElements) {
+  void* v = FindOrCreateVariable("V", 0x12);
+  HostDimensionArray(v, 3, 1);
+  for (int i = 1; i <= 3; ++i) {
+    const double d = i * 1.5;
+    std::memcpy(HostArrayElement(v, i, 1), &d, sizeof d);
+  }
+  const double* vars[2] = {static_cast<const double*>(HostArrayElement(v, 2, 1)), x_};
+  *x_ = 2.0;
+  for (const char* text : {"V(2)*V(2)*X+V(1)", "SIN(V(2))*0.0+V(2)/X", "Y=V(2)*X", "V(3)*V(2)+V(4)*0.0"}) {
+    auto code = Compile(text);
+    RunExpressionWithGradient(code.data(), vars, 2);
+    const double value = EvalResultCell()->d;
+    const double g0 = GradientResult()[0], g1 = GradientResult()[1];
+    const double machine = RunReal(code);
+    if (IsValidValue(machine)) EXPECT_DOUBLE_EQ(value, machine) << text;
+    double* e = static_cast<double*>(HostArrayElement(v, 2, 1));
+    const double saved = *e;
+    *e = saved + 1e-6;
+    const double up = RunReal(code);
+    *e = saved - 1e-6;
+    const double down = RunReal(code);
+    *e = saved;
+    if (IsValidValue(up)) EXPECT_NEAR(g0, (up - down) / 2e-6, 1e-5) << text;
+    *x_ = 2.0 + 1e-6;
+    const double xu = RunReal(code);
+    *x_ = 2.0 - 1e-6;
+    const double xd = RunReal(code);
+    *x_ = 2.0;
+    if (IsValidValue(xu)) EXPECT_NEAR(g1, (xu - xd) / 2e-6, 1e-5) << text;
+  }
+}
+
 TEST_F(Builtins, DerivativeRefusesWhatItCannotDifferentiate) {
   const double* vars[1] = {x_};
   for (const char* text : {"%STRLEN(\"ab\")*X", "%IF(X,1.0,2.0)", "%TRIGAMMA(X)", "%CABS(%CMPLX(X,1.0))"}) {
