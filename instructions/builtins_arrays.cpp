@@ -233,16 +233,26 @@ void LogDensities(int32_t op, const int64_t*) {
   const char* name = op == 98 ? "%LOGTDENSITY" : "%LOGDENSITY";
   std::vector<double> S, u;
   bool valid = true;
-  if ((sc.type & 0xFFF) == et::kReal) {
-    S = {sc.d};
+  // The signature is open: anything but a number or a numeric array is refused here.
+  for (int k = 0; k < nargs; ++k) {
+    const int t = Arg(k, nargs).type;
+    const int base = et::Base(t);
+    const bool number = t == et::kReal || t == et::kInteger;
+    const bool array = k < 2 && !(t & et::kReferenceBit) && et::IsArray(t) && (base == et::kReal || base == et::kInteger) &&
+                       Arg(k, nargs).p;
+    if (!number && !array) RaiseError(630, name);
+  }
+  auto number = [](const EvalCell& c) { return c.type == et::kInteger ? static_cast<double>(c.i) : c.d; };
+  if (sc.type == et::kReal || sc.type == et::kInteger) {
+    S = {number(sc)};
   } else {
     Mat m(sc);
     if (m.rows != m.cols) RaiseError(602, m.rows, m.cols, m.rows, m.rows, name);
     for (int i = 1; i <= m.rows; ++i)
       for (int j = 1; j <= i; ++j) S.push_back(m.At(i, j));
   }
-  if ((uc.type & 0xFFF) == et::kReal) {
-    u = {uc.d};
+  if (uc.type == et::kReal || uc.type == et::kInteger) {
+    u = {number(uc)};
   } else {
     Mat m(uc);
     for (int64_t k = 0; k < m.count(); ++k) u.push_back(m.Flat(k));
@@ -252,7 +262,7 @@ void LogDensities(int32_t op, const int64_t*) {
     RaiseError(602, static_cast<int32_t>(S.size()), 1, n, 1, name);
   for (double x : S) valid = valid && Valid(x);
   for (double x : u) valid = valid && Valid(x);
-  const double nu = op == 98 ? Arg(2, nargs).d : 0.0;
+  const double nu = op == 98 ? number(Arg(2, nargs)) : 0.0;
   if (op == 98) valid = valid && Valid(nu);
   double v = kNA;
   if (valid) v = op == 98 ? MvStudentTLogDensity(S.data(), u.data(), n, nu) : MvNormalLogDensity(S.data(), u.data(), n);

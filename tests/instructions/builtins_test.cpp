@@ -229,6 +229,9 @@ TEST_F(Builtins, NumberedErrors) {
   EXPECT_EQ(Error("%RANCOMBO(3,5)"), 630);
   EXPECT_EQ(Error("%BESTREP(||1.5||,0)"), 630);
   EXPECT_EQ(Error("%RANPERMUTE(-1)"), 630);
+  EXPECT_EQ(Error("%LOGDENSITY(\"a\",1.0)"), 630);
+  EXPECT_EQ(Error("%LOGDENSITY(||1,0|0,1||,||1,2,3||)"), 602);
+  EXPECT_DOUBLE_EQ(Run("%LOGDENSITY(1,0)").d, -0.9189385332046728);
 }
 
 TEST_F(Builtins, RegressionStoreCopiesByValueAndChecksSize) {
