@@ -14,7 +14,10 @@
 #include "core/series.h"
 #include "instructions/builtins.h"
 #include "numerics/complexmath.h"
+#include "core/output.h"
 #include "numerics/dense.h"
+#include "numerics/distributions.h"
+#include "numerics/pictures.h"
 #include "numerics/random.h"
 
 extern "C" void zheev_(const char* jobz, const char* uplo, const int* n, std::complex<double>* a, const int* lda,
@@ -221,6 +224,51 @@ void Reductions(int32_t op, const int64_t*) {
   }
 }
 
+// %LOGDENSITY(S, u) and %LOGTDENSITY(S, u, nu): S a SYMMETRIC covariance (a REAL is
+// a 1 x 1 one) and u a vector of S's order (or a REAL).
+void LogDensities(int32_t op, const int64_t*) {
+  const int nargs = op == 98 ? 3 : 2;
+  const EvalCell& sc = Arg(0, nargs);
+  const EvalCell& uc = Arg(1, nargs);
+  const char* name = op == 98 ? "%LOGTDENSITY" : "%LOGDENSITY";
+  std::vector<double> S, u;
+  bool valid = true;
+  // The signature is open: anything but a number or a numeric array is refused here.
+  for (int k = 0; k < nargs; ++k) {
+    const int t = Arg(k, nargs).type;
+    const int base = et::Base(t);
+    const bool number = t == et::kReal || t == et::kInteger;
+    const bool array = k < 2 && !(t & et::kReferenceBit) && et::IsArray(t) && (base == et::kReal || base == et::kInteger) &&
+                       Arg(k, nargs).p;
+    if (!number && !array) RaiseError(630, name);
+  }
+  auto number = [](const EvalCell& c) { return c.type == et::kInteger ? static_cast<double>(c.i) : c.d; };
+  if (sc.type == et::kReal || sc.type == et::kInteger) {
+    S = {number(sc)};
+  } else {
+    Mat m(sc);
+    if (m.rows != m.cols) RaiseError(602, m.rows, m.cols, m.rows, m.rows, name);
+    for (int i = 1; i <= m.rows; ++i)
+      for (int j = 1; j <= i; ++j) S.push_back(m.At(i, j));
+  }
+  if (uc.type == et::kReal || uc.type == et::kInteger) {
+    u = {number(uc)};
+  } else {
+    Mat m(uc);
+    for (int64_t k = 0; k < m.count(); ++k) u.push_back(m.Flat(k));
+  }
+  const int n = static_cast<int>(u.size());
+  if (static_cast<int64_t>(S.size()) != static_cast<int64_t>(n) * (n + 1) / 2)
+    RaiseError(602, static_cast<int32_t>(S.size()), 1, n, 1, name);
+  for (double x : S) valid = valid && Valid(x);
+  for (double x : u) valid = valid && Valid(x);
+  const double nu = op == 98 ? number(Arg(2, nargs)) : 0.0;
+  if (op == 98) valid = valid && Valid(nu);
+  double v = kNA;
+  if (valid) v = op == 98 ? MvStudentTLogDensity(S.data(), u.data(), n, nu) : MvNormalLogDensity(S.data(), u.data(), n);
+  Result(nargs, et::kReal).d = Valid(v) ? v : kNA;
+}
+
 void Misc(int32_t op, const int64_t*) {
   switch (op) {
     case 215: Result(1, et::kInteger).i = PackedIndexRow(EvalCellAt(0).i - 1) + 1; break;
@@ -250,6 +298,27 @@ void Misc(int32_t op, const int64_t*) {
       void* v = NewArray(et::kInteger, et::kAggVector, static_cast<int>(count), 1);
       for (int64_t k = 0; k < count; ++k) SetInt(v, static_cast<int>(k + 1), static_cast<int32_t>(a + step * k));
       Result(2, et::kIntVector).p = v;
+      break;
+    }
+    case 265: case 266: {
+      // The picture under which all the array's values print in the width.
+      Mat m(Arg(0, 2));
+      const int width = Arg(1, 2).i;
+      if (width < 1 || width > 64) RaiseError(630, op == 265 ? "%BESTREP" : "%MINIMALREP");
+      std::vector<double> values(static_cast<size_t>(m.count()));
+      for (int64_t k = 0; k < m.count(); ++k) values[k] = m.Flat(k);
+      std::string picture;
+      if (op == 265) {
+        picture = FormatToPicture(
+            PickCommonNumberFormat(values.data(), nullptr, true, static_cast<int>(values.size()), width).c_str());
+      } else {
+        std::string format;
+        NumberFormatForValues(values.data(), static_cast<int>(values.size()), width, &format);
+        picture = FormatToPicture(format.c_str());
+      }
+      EvalCell& c = Result(2, et::kLabel);
+      std::memset(c.label, ' ', 16);
+      std::memcpy(c.label, picture.data(), std::min<size_t>(picture.size(), 16));
       break;
     }
     case 320: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
@@ -324,5 +393,7 @@ const int32_t* LastRegressionStore() { return g_has_regression ? g_regression : 
 void RegisterMoreBuiltinFunctions() {
   for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
     RegisterBuiltinHandler(op, Reductions);
-  for (int op : {215, 216, 217, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
+  RegisterBuiltinHandler(89, LogDensities);
+  RegisterBuiltinHandler(98, LogDensities);
+  for (int op : {215, 216, 217, 265, 266, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
 }

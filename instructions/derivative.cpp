@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/calendar.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprhost.h"
@@ -45,12 +46,12 @@ int OperandWords(int64_t op) {
     case 367: case 379: case 387: case 400: case 440: case 431:
     case 434: case 443: case 447: case 450: case 454: case 458: case 461: case 463: case 465: case 467:
     case 435: case 444: case 448: case 451: case 455: case 459: case 462: case 464: case 466: case 468:
-    case 25: case 26: case 50: case 75: case 76:
+    case 25: case 26: case 50: case 75: case 76: case 472: case 473:
     case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 39: case 40:
     case 41: case 42: case 43: case 44: case 47:
     case 88: case 93: case 95: case 112: case 115: case 116: case 117: case 118: case 119: case 156:
     case 85: case 86: case 87: case 94: case 97: case 99: case 100: case 104: case 105: case 106: case 107:
-    case 108: case 110: case 121: case 122: case 124: case 126: case 127: case 319:
+    case 108: case 110: case 121: case 122: case 124: case 126: case 127: case 319: case 89: case 98:
       return 0;
     default:
       return -1;
@@ -250,7 +251,12 @@ void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
       d[2] = -std::log(1 + r) * P * Z / (1 - Z);
       break;
     }
-    default: break;  // 105, 107 and the INTEGER-argument functions: zero
+    case 89: {  // %LOGDENSITY(v, x) on REAL cells
+      d[0] = -0.5 / x[0] + x[1] * x[1] / (2 * x[0] * x[0]);
+      d[1] = -x[1] / x[0];
+      break;
+    }
+    default: break;  // the INTEGER-argument functions: zero
   }
 }
 
@@ -265,6 +271,10 @@ double LibraryValue(int64_t op, const double* x, const int32_t* i) {
     case 107: return NoncentralChiSquaredDensity(x[0], i[1], x[2]);
     case 122: return IncompleteBeta(x[1], x[2], x[0]);
     case 124: return IncompleteGammaP(x[1], x[0]);
+    case 98: {
+      double S = x[0];
+      return MvStudentTLogDensity(&S, &x[1], 1, x[2]);
+    }
     default: return 0.0;
   }
 }
@@ -278,6 +288,7 @@ void NumericalPartials(int64_t op, const ReadArgs& a, double* d) {
     case 105: case 107: which = {0, 2}; break;
     case 122: which = {1, 2}; break;
     case 124: which = {1}; break;
+    case 98: which = {0, 1, 2}; break;
     default: return;
   }
   for (int k : which) {
@@ -294,7 +305,8 @@ void NumericalPartials(int64_t op, const ReadArgs& a, double* d) {
 
 int Arity(int64_t op) {
   switch (op) {
-    case 85: case 86: case 105: case 107: case 122: case 126: case 127: return 3;
+    case 85: case 86: case 105: case 107: case 122: case 126: case 127: case 98: return 3;
+    case 89: return 2;
     case 87: case 94: case 97: case 99: case 100: case 104: case 106: case 108: case 110: case 121: case 124:
     case 75: case 76: case 50: case 47: return 2;
     default: return 1;
@@ -567,6 +579,22 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
       }
       case 431: EvalCellAt(0).d = ops::RNeg(EvalCellAt(0).d); ScaleGradient(-1); break;
 
+      // Dates to entries, as the machine: zero gradient.
+      case 473: {
+        const int32_t y = EvalCellAt(-1).i, p = EvalCellAt(0).i;
+        EvalPopCells(1);
+        EvalCellAt(0).i = DateToEntryFromYear(CurrentCalendar, y, p);
+        ZeroGradient();
+        break;
+      }
+      case 472: {
+        const int32_t y = EvalCellAt(-2).i, m = EvalCellAt(-1).i, d = EvalCellAt(0).i;
+        EvalPopCells(2);
+        EvalCellAt(0).i = DateToEntryYMD(CurrentCalendar, y, m, d);
+        ZeroGradient();
+        break;
+      }
+
       // Functions whose value has a zero gradient.
       case 25: case 26: case 50: case 75: case 76: case 47: {
         RunHandler(op);
@@ -576,6 +604,10 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
 
       default: {
         const int n_args = Arity(op);
+        // The log densities are differentiated on REAL cells only, not on arrays.
+        if (op == 89 || op == 98)
+          for (int k = 0; k < n_args; ++k)
+            if ((EvalCellAt(k - (n_args - 1)).type & 0xFFF) != et::kReal) Refuse(op);
         const ReadArgs args(n_args);
         RunHandler(op);
         const double v = EvalCellAt(0).d;

@@ -159,7 +159,9 @@ TEST_F(Builtins, FunctionValuesAndInvalidArguments) {
       {"%INVCHISQRNC(%CHISQRNC(4.0,3,2.0),3,2.0)", "4"}, {"%TDENSITYNC(0.0,5.0,0.0)", "0.3796066898"},
       {"%TCDFNC(0.0,5.0,0.0)", "0.5"}, {"%BESSELJ(0,0.0)", "1"}, {"%MILLS(0.0)", "0.7978845608"},
       {"%DMILLS(0.0)", "-0.6366197724"}, {"%LOGNEGBIN(0.0,1.0,0.5)", "-0.6931471806"},
-      {"%NEGBIN(0.0,1.0,0.5)", "0.5"}, {"%TDENSITY(%NA,3.0)", "NA"}, {"%RANLOGKERNEL()", "0"},
+      {"%NEGBIN(0.0,1.0,0.5)", "0.5"}, {"%LOGDENSITY(1.0,0.0)", "-0.9189385332"},
+      {"%LOGDENSITY(4.0,2.0)", "-2.112085714"}, {"%LOGDENSITY(||1,0|0,1||,||0,0||)", "-1.837877066"}, {"%LOGDENSITY(%NA,2.0)", "NA"}, {"%LOGDENSITY(-1.0,2.0)", "NA"},
+      {"%LOGTDENSITY(1.0,%NA,5.0)", "NA"}, {"%TDENSITY(%NA,3.0)", "NA"}, {"%RANLOGKERNEL()", "0"},
   };
   for (const Case& c : cases) {
     int type = 0;
@@ -225,6 +227,11 @@ TEST_F(Builtins, NumberedErrors) {
   EXPECT_EQ(Error("%CXINV(||%CMPLX(1.0,0.0),%CMPLX(2.0,0.0)|%CMPLX(2.0,0.0),%CMPLX(4.0,0.0)||)"), 614);
   EXPECT_EQ(Error("%DOT(||1,2,3||,||1,2||)"), 602);
   EXPECT_EQ(Error("%RANCOMBO(3,5)"), 630);
+  EXPECT_EQ(Error("%BESTREP(||1.5||,0)"), 630);
+  EXPECT_EQ(Error("%RANPERMUTE(-1)"), 630);
+  EXPECT_EQ(Error("%LOGDENSITY(\"a\",1.0)"), 630);
+  EXPECT_EQ(Error("%LOGDENSITY(||1,0|0,1||,||1,2,3||)"), 602);
+  EXPECT_DOUBLE_EQ(Run("%LOGDENSITY(1,0)").d, -0.9189385332046728);
 }
 
 TEST_F(Builtins, RegressionStoreCopiesByValueAndChecksSize) {
@@ -307,7 +314,8 @@ TEST_F(Builtins, GradientAgreesWithCentralDifferencesAndValueWithMachine) {
       {"%GAMMAINC(X,Z)", 2.4, 0.3, 5}, {"%NEGBIN(X,Z,Y)", 2.0, 0.3, 5}, {"%LOGNEGBIN(X,Z,Y)", 2.0, 0.3, 5},
       {"%ANNUITY(X,Y,Z)", 100, 0.05, 10}, {"%ANNUITY(X,Y,Z)", 100, 0.05, -10}, {"%PAYMENT(X,Y,Z)", 100, 0.05, 10},
       {"%MAX(X,2.0)+%MIN(Y,Z)*0.0", 1, 0.5, 3}, {"FLOAT(FIX(X))+X", 1.7, 0.5, 3},
-      {"%IF(0,X,Y)*0.0+X", 1.7, 0.5, 3},
+      {"%IF(0,X,Y)*0.0+X", 1.7, 0.5, 3}, {"%LOGDENSITY(Z,X)", 0.4, 0.5, 2}, {"%LOGTDENSITY(Z,X,Y)", 0.4, 5, 2},
+      {"X*FLOAT(2000:2+2000:1:3+%CAL(2001,1))", 0.4, 5, 2},
   };
   for (const GradCase& c : cases) {
     std::vector<int64_t> code;
@@ -329,7 +337,9 @@ TEST_F(Builtins, GradientAgreesWithCentralDifferencesAndValueWithMachine) {
         EXPECT_EQ(u.code, 627);
         continue;
       }
-      ADD_FAILURE() << c.text << " raised " << u.code;
+      std::string words;
+      for (int64_t w : code) words += " " + std::to_string(w);
+      ADD_FAILURE() << c.text << " raised " << u.code << ":" << words;
       continue;
     }
     const double machine = RunReal(code);
@@ -367,6 +377,41 @@ TEST_F(Builtins, DerivativeEdgeCases) {
   EXPECT_FALSE(std::isfinite(grad1("Y/(X-X)", 5)));
   // An assignment passes the assigned value's gradient on.
   EXPECT_DOUBLE_EQ(grad1("Y=X*X", 2), 4.0);
+}
+
+// Array elements are variables when their addresses are in the table; the others are
+// constants. Covers the element references, the stack copy of assignments and lags.
+TEST_F(Builtins, GradientThroughArrayElements) {
+  void* v = FindOrCreateVariable("V", 0x12);
+  HostDimensionArray(v, 3, 1);
+  for (int i = 1; i <= 3; ++i) {
+    const double d = i * 1.5;
+    std::memcpy(HostArrayElement(v, i, 1), &d, sizeof d);
+  }
+  const double* vars[2] = {static_cast<const double*>(HostArrayElement(v, 2, 1)), x_};
+  *x_ = 2.0;
+  for (const char* text : {"V(2)*V(2)*X+V(1)", "SIN(V(2))*0.0+V(2)/X", "Y=V(2)*X", "V(3)*V(2)+V(4)*0.0"}) {
+    auto code = Compile(text);
+    RunExpressionWithGradient(code.data(), vars, 2);
+    const double value = EvalResultCell()->d;
+    const double g0 = GradientResult()[0], g1 = GradientResult()[1];
+    const double machine = RunReal(code);
+    if (IsValidValue(machine)) EXPECT_DOUBLE_EQ(value, machine) << text;
+    double* e = static_cast<double*>(HostArrayElement(v, 2, 1));
+    const double saved = *e;
+    *e = saved + 1e-6;
+    const double up = RunReal(code);
+    *e = saved - 1e-6;
+    const double down = RunReal(code);
+    *e = saved;
+    if (IsValidValue(up)) EXPECT_NEAR(g0, (up - down) / 2e-6, 1e-5) << text;
+    *x_ = 2.0 + 1e-6;
+    const double xu = RunReal(code);
+    *x_ = 2.0 - 1e-6;
+    const double xd = RunReal(code);
+    *x_ = 2.0;
+    if (IsValidValue(xu)) EXPECT_NEAR(g1, (xu - xd) / 2e-6, 1e-5) << text;
+  }
 }
 
 TEST_F(Builtins, DerivativeRefusesWhatItCannotDifferentiate) {

@@ -8,3 +8,5 @@ DISPLAY "long  " %STRLEN(%STRREP("abc",100000)) %STRLEN(%RIGHT(%STRREP("xy",1000
 DISPLAY "case  " %STRUPPER("aBc1") %STRLOWER("aBc1")
 DISPLAY "cmp   " %STRCMP("a","z") %STRCMP("b","b") %STRCMP("zzz","a") %STRCMPNC("B","a") %STRCMPNC("ABC","abc")
 DISPLAY "label |" %CONCAT("ab","cd") "|" %CONCAT("abcdefghij","klmnopqrst") "|" %STRING(-42) "|" %L(-32765) "|"
+DISPLAY "picture " %BESTREP(||1.5,22.25,-3||,8) %MINIMALREP(||1.5,22.25,-3||,8) %BESTREP(||1234567.0,0.001||,10)
+DISPLAY "value  " %VALUE(" 2.5e1 ") %VALUE("12x") %STRVAL(3.14159,"*.##") %STRVAL(2.5,"###.#")
