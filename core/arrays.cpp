@@ -17,9 +17,11 @@
 
 namespace {
 
-#ifndef NDEBUG
+// Permanent arrays that show storage they do not own (OVERLAY, outside data),
+// so that freeing that storage can detach them instead of leaving them
+// pointing into freed memory.
 struct ShownBlock {
-  const ArrayDescriptor* array;
+  ArrayDescriptor* array;
   const std::byte* begin;
   const std::byte* end;
 };
@@ -27,27 +29,18 @@ std::vector<ShownBlock>& ShownBlocks() {
   static std::vector<ShownBlock> blocks;
   return blocks;
 }
-#endif
 
 void ForgetShown(const ArrayDescriptor* array) {
-#ifndef NDEBUG
   auto& v = ShownBlocks();
   v.erase(std::remove_if(v.begin(), v.end(), [&](const ShownBlock& b) { return b.array == array; }), v.end());
-#else
-  (void)array;
-#endif
 }
 
-void NoteShown(const ArrayDescriptor* array, const void* data, int64_t bytes) {
-#ifndef NDEBUG
+void NoteShown(ArrayDescriptor* array, const void* data, int64_t bytes) {
   // Only permanent arrays outlive an instruction; temporary ones die with
   // their level and are not tracked.
   if (!PoolIsPermanent(array->pool) || data == nullptr) return;
   const auto* b = static_cast<const std::byte*>(data);
   ShownBlocks().push_back(ShownBlock{array, b, b + bytes});
-#else
-  (void)array, (void)data, (void)bytes;
-#endif
 }
 
 int64_t ElementCount(const ArrayDescriptor* a) { return CountArrayElements(a->rows, a->columns, a->shape); }
@@ -64,26 +57,26 @@ bool IsObjectFree(uint16_t type) {
 
 }  // namespace
 
-void DebugAssertBlockNotShown(const void* begin, const void* end) {
-#ifndef NDEBUG
+void DetachArraysShowing(const void* begin, const void* end) {
   const auto* b = static_cast<const std::byte*>(begin);
   const auto* e = static_cast<const std::byte*>(end);
-  for (const ShownBlock& s : ShownBlocks()) {
-    if (s.begin < e && b < s.end) {
-      std::fprintf(stderr, "storage freed while array %s still shows it\n", s.array->name);
-      assert(!"storage freed while an array still shows it");
+  auto& v = ShownBlocks();
+  for (auto it = v.begin(); it != v.end();) {
+    if (it->begin < e && b < it->end) {
+      // The array is left undimensioned: using it is the ordinary error.
+      ArrayDescriptor* a = it->array;
+      a->data = nullptr;
+      a->rows = 0;
+      a->columns = 0;
+      a->outsideData = 0;
+      it = v.erase(it);
+    } else {
+      ++it;
     }
   }
-#else
-  (void)begin, (void)end;
-#endif
 }
 
-void DebugForgetShownBlocks() {
-#ifndef NDEBUG
-  ShownBlocks().clear();
-#endif
-}
+void ForgetShownBlocks() { ShownBlocks().clear(); }
 
 int64_t CountArrayElements(int32_t rows, int32_t columns, int shape) {
   switch (shape) {
@@ -153,7 +146,7 @@ void FreeArrayStorage(ArrayDescriptor* array) {
   if (array->ownedBlock == nullptr || !PoolIsPermanent(array->pool)) return;
   const int64_t n = ElementCount(array);
   auto* base = static_cast<std::byte*>(array->ownedBlock);
-  DebugAssertBlockNotShown(base, base + n * array->elementSize);
+  DetachArraysShowing(base, base + n * array->elementSize);
   const uint16_t et = array->elementType;
   const uint16_t agg = TypeAggregate(et);
   for (int64_t k = 0; k < n; ++k) {

@@ -88,6 +88,8 @@ void SetArrayValues(ArrayDescriptor* array, const void* values, int32_t rows, in
 void ObjectGetName(const void* object, char* out);  // out holds 33 bytes
 void ObjectSetName(void* object, const char* name);
 
-// Debug bookkeeping of permanent arrays that show outside data.
-void DebugAssertBlockNotShown(const void* begin, const void* end);
-void DebugForgetShownBlocks();
+// Permanent arrays that show outside data are remembered: when that storage
+// is freed or moved they are detached (left undimensioned), never left
+// pointing into freed memory. The interpreter reset forgets them all.
+void DetachArraysShowing(const void* begin, const void* end);
+void ForgetShownBlocks();

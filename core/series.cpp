@@ -61,7 +61,7 @@ void EnsurePseudo() {
 void ReleaseStorage(SeriesRecord* rec) {
   if (rec->base != nullptr && rec->ownsStorage == 0xFF && rec->ownedBlock != nullptr) {
     const int64_t n = int64_t(rec->allocLast) - rec->allocFirst + 1;
-    DebugAssertBlockNotShown(rec->base, rec->base + n * rec->elementSize);
+    DetachArraysShowing(rec->base, rec->base + n * rec->elementSize);
     if (AggregateAttributes(TypeAggregate(rec->elementType)) & kAggIsArray) {
       for (int64_t k = 0; k < n; ++k)
         FreeArrayStorage(reinterpret_cast<ArrayDescriptor*>(rec->base + k * rec->elementSize));
@@ -176,7 +176,7 @@ void SeriesStateReset() {
   DefaultComplexLength = 0;
   PanelLagCheck = 0;
   ForgetSmplState();
-  DebugForgetShownBlocks();
+  ForgetShownBlocks();
 }
 
 int32_t SeriesCount() { return g_real ? DynArrayCount(g_real) : 0; }
@@ -340,7 +340,7 @@ SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
     }
     const bool owned = rec->ownsStorage == 0xFF && rec->ownedBlock != nullptr;
     if (owned) {
-      DebugAssertBlockNotShown(rec->base, rec->base + (oldLast - oldFirst + 1) * size);
+      DetachArraysShowing(rec->base, rec->base + (oldLast - oldFirst + 1) * size);
       MemFreePerm(rec->ownedBlock);
     }
   } else {

@@ -190,15 +190,16 @@ TEST_F(ArraysTest, OutsideDataIsShownAndNeverWrittenByALaterDim) {
   EXPECT_EQ(outside[3], 4);
 }
 
-#ifndef NDEBUG
-TEST_F(ArraysTest, FreeingStorageThatAnArrayShowsAssertsInDebugBuilds) {
+TEST_F(ArraysTest, FreeingStorageThatAnArrayShowsDetachesIt) {
   ArrayDescriptor* owner = NewArray(0x22, "OWNER");
   void* d = DimensionArray(owner, 2, 2, nullptr);
   ArrayDescriptor* alias = NewArray(0x22, "ALIAS");
   DimensionArray(alias, 2, 2, d);
-  EXPECT_DEATH(DimensionArray(owner, 3, 3, nullptr), "ALIAS");
+  DimensionArray(owner, 3, 3, nullptr);  // the old block is freed
+  EXPECT_EQ(alias->data, nullptr);
+  EXPECT_EQ(alias->rows, 0);
+  EXPECT_NE(ErrorCode([&] { ArrayGetData(alias, nullptr, nullptr); }), 0);
 }
-#endif
 
 TEST_F(ArraysTest, HelpersCloneScalarAndValidity) {
   ArrayDescriptor* a = NewArray(0x22, "A");
