@@ -1,6 +1,7 @@
 // Built-in functions computed by the expression machine. Each handler takes its arguments
 // from the stack (first argument lowest) and leaves the value in the first argument's cell.
 #include "instructions/builtins.h"
+#include "instructions/builtins_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,27 +29,13 @@
 void RegisterMoreBuiltinFunctions();  // builtins_arrays.cpp
 
 namespace {
-const double kNA = MissingValue;
+using builtins::Arg;
+using builtins::kNA;
+using builtins::Result;
+using builtins::Valid;
 constexpr double kTwoPi = 6.283185307179586;
 // Longest text a string function builds; beyond it the result is refused rather than cut.
 constexpr int64_t kMaxStringResult = 16 * 1024 * 1024;
-
-// Argument k (from 0) of a call with n arguments.
-inline EvalCell& Arg(int k, int n) { return EvalCellAt(k - (n - 1)); }
-inline bool Valid(double x) { return IsValidValue(x); }
-
-// Leaves the value in the first argument's cell (or a new cell for n = 0).
-EvalCell& Result(int n, int type) {
-  EvalCell* c;
-  if (n == 0) {
-    c = &EvalPushCell();
-  } else {
-    EvalPopCells(n - 1);
-    c = &EvalCellAt(0);
-  }
-  c->type = type;
-  return *c;
-}
 void ReturnReal(int n, double v) { Result(n, et::kReal).d = v; }
 void ReturnInt(int n, int32_t v) { Result(n, et::kInteger).i = v; }
 void ReturnComplex(int n, Complex z) { Result(n, et::kComplex).c = z; }

@@ -13,6 +13,7 @@
 #include "core/reserved.h"
 #include "core/series.h"
 #include "instructions/builtins.h"
+#include "instructions/builtins_support.h"
 #include "numerics/complexmath.h"
 #include "core/output.h"
 #include "numerics/dense.h"
@@ -26,21 +27,10 @@ extern "C" void zheev_(const char* jobz, const char* uplo, const int* n, std::co
 void RegisterMoreBuiltinFunctions();
 
 namespace {
-const double kNA = MissingValue;
-inline EvalCell& Arg(int k, int n) { return EvalCellAt(k - (n - 1)); }
-inline bool Valid(double x) { return IsValidValue(x); }
-
-EvalCell& Result(int n, int type) {
-  EvalCell* c;
-  if (n == 0) {
-    c = &EvalPushCell();
-  } else {
-    EvalPopCells(n - 1);
-    c = &EvalCellAt(0);
-  }
-  c->type = type;
-  return *c;
-}
+using builtins::Arg;
+using builtins::kNA;
+using builtins::Result;
+using builtins::Valid;
 
 bool g_has_regression = false;
 int32_t g_regression[kRegStoreWords] = {};
