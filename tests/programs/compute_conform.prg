@@ -1,0 +1,3 @@
+COMPUTE A = ||1,2|3,4||
+COMPUTE B = ||1,2,3||
+COMPUTE C = A*B

@@ -1,0 +1,1 @@
+COMPUTE Z = QQ + 1
