@@ -39,6 +39,7 @@ struct TempLevel {
   TempPage* first = nullptr;
   TempPage* current = nullptr;
   TempPage* big = nullptr;
+  bool untouched = true;  // nothing handed out since the level was made or released
 };
 
 struct PoolState {
@@ -161,6 +162,7 @@ void ReleaseLevel(int level) {
     g.level = 0;
     g.initial->free = g.initial->capacity;
     row.first = row.current = g.initial;
+    row.untouched = true;
   } else {
     row = TempLevel{};
   }
@@ -314,6 +316,7 @@ void* MemAllocTempAt(int64_t count, int64_t size, int level) {
   const int64_t n = RequestBytes(count, size);
   g.temp_used = true;
   TempLevel& row = g.levels[level];
+  row.untouched = false;
   char* piece;
 #ifdef MOLV_POOL_MALLOC_EACH
   constexpr bool kOwnPage = true;
@@ -382,6 +385,8 @@ void MemPopTempTo(int level) {
   EnsureInitialized();
   if (level < 0) level = 0;
   if (level > g.level) return;
+  // The run loop releases after every statement; most statements take nothing.
+  if (level == g.level && g.levels[level].untouched) return;
   while (g.level > level) {
     ReleaseLevel(g.level);
     --g.level;
