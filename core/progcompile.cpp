@@ -19,6 +19,7 @@
 #include "core/options.h"
 #include "core/output.h"
 #include "core/params.h"
+#include "core/series.h"
 #include "core/symbols.h"
 #include "core/toplevel.h"
 #include "core/typecodes.h"
@@ -915,6 +916,39 @@ int32_t ReserveLocalWords(int32_t words) {
   const int32_t pos = IntArrayCount(local);
   for (int32_t k = 0; k < words; ++k) IntArrayAppend(local, 0);
   return pos;
+}
+
+void LinkLocalForRegistration(uint16_t type, int32_t pos) {
+  const int32_t link = ReserveLocalWords(3);
+  DynArray* local = Top().local;
+  IntArrayAt(local, link + 1) = type;
+  IntArrayAt(local, link + 2) = pos;
+  int32_t last = 0;
+  while (IntArrayAt(local, last) != 0) last = static_cast<int32_t>(IntArrayAt(local, last));
+  IntArrayAt(local, last) = link;
+}
+
+namespace {
+bool IsLocalSeries(int64_t type) { return TypeAggregate(static_cast<TypeCode>(type & 0xFFF)) == kAggSeries; }
+}  // namespace
+
+void RegisterProcedureLocals(int64_t* frame) {
+  try {
+    for (int64_t link = frame[0]; link != 0; link = frame[link]) {
+      if (!IsLocalSeries(frame[link + 1])) continue;
+      auto* rec = reinterpret_cast<SeriesRecord*>(&frame[frame[link + 2]]);
+      rec->local = 1;
+      SeriesRegister(rec, rec->elementType);
+    }
+  } catch (...) {
+    UnregisterProcedureLocals(frame);
+    throw;
+  }
+}
+
+void UnregisterProcedureLocals(int64_t* frame) {
+  for (int64_t link = frame[0]; link != 0; link = frame[link])
+    if (IsLocalSeries(frame[link + 1])) SeriesUnregister(reinterpret_cast<SeriesRecord*>(&frame[frame[link + 2]]));
 }
 
 void AppendExpressionToCode() {

@@ -60,6 +60,15 @@ ProcRecord* CurrentCompiledProcedure();
 bool CompilingProcedure();
 // Reserves words in the local area of the open level; returns the position.
 int32_t ReserveLocalWords(int32_t words);
+// Chains a LOC object (its type and position in the local area) onto the list
+// headed by word 0 of the open level's local area; each link is
+// [next link][type][position of the object's storage], 0 ending the chain.
+void LinkLocalForRegistration(uint16_t type, int32_t pos);
+// Registers the chained local series of a procedure's frame (a copy of its
+// local area) with their tables when the procedure starts, and takes them out
+// again when it ends.
+void RegisterProcedureLocals(int64_t* frame);
+void UnregisterProcedureLocals(int64_t* frame);
 // Appends the expression code last compiled to the open level's code.
 void AppendExpressionToCode();
 

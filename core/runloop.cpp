@@ -399,9 +399,11 @@ struct Activation {
     };
     for (const ProcSlotInfo& s : rec->params) init(s);
     for (const ProcSlotInfo& s : rec->option_slots) init(s);
+    RegisterProcedureLocals(frame);
     ++rec->active;
   }
   ~Activation() {
+    UnregisterProcedureLocals(frame);
     --rec->active;
     HostSetLocalFrame(caller_frame);
   }

@@ -445,6 +445,25 @@ void SeriesDelete(SeriesRecord* rec) {
   NotifySeriesListChanged();
 }
 
+void SeriesUnregister(SeriesRecord* rec) {
+  if (rec == nullptr || !rec->registered) return;
+  const bool complex = rec->elementType == kTypeComplex;
+  DynArray* table = complex ? g_complex : g_real;
+  const int32_t slot = complex ? rec->number - 1 : rec->number;
+  if (table != nullptr && slot >= 0 && slot < DynArrayCount(table) && TableRecord(table, slot) == rec) {
+    // The last slot is given back, so a procedure called in a loop reuses its numbers.
+    if (slot == DynArrayCount(table) - 1 && slot > 0) {
+      DynArraySetCount(table, slot);
+    } else {
+      SeriesRecord* none = nullptr;
+      DynArraySetItem(table, slot, &none);
+    }
+  }
+  rec->registered = 0;
+  rec->number = kSeriesNumberNone;
+  NotifySeriesListChanged();
+}
+
 SeriesRecord* SeriesIterBegin(int32_t n) {
   g_iterNext = std::max(n, 0);
   return SeriesIterNext();

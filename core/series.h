@@ -194,6 +194,10 @@ void SeriesClear(SeriesRecord* rec);
 void ComplexSeriesClear(SeriesRecord* rec);
 // Frees owned storage, marks deleted, empties a real series' slot, announces.
 void SeriesDelete(SeriesRecord* rec);
+// Empties the table slot that holds a registered record and clears its number;
+// a procedure's local series leaves the table this way when the call ends.
+// A record in the table's last slot gives the slot back.
+void SeriesUnregister(SeriesRecord* rec);
 
 // Iteration over the real table from number n, skipping empty slots and
 // deleted series; null at the end.

@@ -130,6 +130,7 @@ void DeclareInstruction() {
         const int32_t words = (VarStorageSize(type) + 7) / 8;
         const int32_t pos = ReserveLocalWords(words < 1 ? 1 : words);
         CurrentCompiledProcedure()->locals.push_back(ProcLocalInfo{pos, type, name});
+        if (IsSeriesOrEquation(type)) LinkLocalForRegistration(type, pos);
         SymDefine(name, kSymLocalVariable, type, SymDataFromNumber(pos), kDefineLocal);
       }
       ch = InputPeekChar();
