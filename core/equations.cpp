@@ -74,6 +74,25 @@ int32_t EquationRegister(EquationRecord* eq) {
   return eq->number;
 }
 
+void EquationUnregister(EquationRecord* eq) {
+  if (eq == nullptr || !eq->registered) return;
+  const int32_t n = eq->number;
+  eq->registered = 0;
+  eq->number = 0;
+  if (n < 1 || n > static_cast<int32_t>(g_registry.size()) || g_registry[static_cast<size_t>(n - 1)] != eq) return;
+  if (n == static_cast<int32_t>(g_registry.size())) {
+    g_registry.pop_back();
+    return;
+  }
+  auto* fresh = static_cast<EquationRecord*>(MemAllocPerm(1, sizeof(EquationRecord)));
+  std::memset(fresh, 0, sizeof(EquationRecord));
+  EquationInit(fresh, kPoolPermanent);
+  fresh->registered = 1;
+  fresh->number = n;
+  std::snprintf(fresh->name, sizeof fresh->name, "No Label(%d)", n);
+  g_registry[static_cast<size_t>(n - 1)] = fresh;
+}
+
 void EnsureEquationCount(int32_t n) {
   if (!g_registry_made) RaiseError(501);
   while (static_cast<int32_t>(g_registry.size()) < n) {

@@ -42,6 +42,10 @@ struct EquationRecord {
 void EquationRegistryReset();
 void EquationRegistryInit();
 int32_t EquationRegister(EquationRecord* eq);
+// Takes a registered record out (a procedure's local equation when the call
+// ends): the last number is given back; an inner one gets a fresh unnamed
+// equation, so numbers stay dense and never reach a freed record.
+void EquationUnregister(EquationRecord* eq);
 void EnsureEquationCount(int32_t n);
 int32_t EquationCount();
 // -32766 gives the range marker; a negative number is error 801; 0 gives null.

@@ -8,6 +8,7 @@
 #include "core/charinput.h"
 #include "core/dynarray.h"
 #include "core/envopts.h"
+#include "core/equations.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
 #include "core/exprcompile.h"
@@ -930,11 +931,13 @@ void LinkLocalForRegistration(uint16_t type, int32_t pos) {
 
 namespace {
 bool IsLocalSeries(int64_t type) { return TypeAggregate(static_cast<TypeCode>(type & 0xFFF)) == kAggSeries; }
+bool IsLocalEquation(int64_t type) { return (type & 0xFFF) == kTypeEquation; }
 }  // namespace
 
 void RegisterProcedureLocals(int64_t* frame) {
   try {
     for (int64_t link = frame[0]; link != 0; link = frame[link]) {
+      if (IsLocalEquation(frame[link + 1])) EquationRegister(reinterpret_cast<EquationRecord*>(&frame[frame[link + 2]]));
       if (!IsLocalSeries(frame[link + 1])) continue;
       auto* rec = reinterpret_cast<SeriesRecord*>(&frame[frame[link + 2]]);
       rec->local = 1;
@@ -947,8 +950,14 @@ void RegisterProcedureLocals(int64_t* frame) {
 }
 
 void UnregisterProcedureLocals(int64_t* frame) {
-  for (int64_t link = frame[0]; link != 0; link = frame[link])
-    if (IsLocalSeries(frame[link + 1])) SeriesUnregister(reinterpret_cast<SeriesRecord*>(&frame[frame[link + 2]]));
+  // Newest first, so each table can give its last numbers back.
+  std::vector<int64_t> links;
+  for (int64_t link = frame[0]; link != 0; link = frame[link]) links.push_back(link);
+  for (auto it = links.rbegin(); it != links.rend(); ++it) {
+    void* object = &frame[frame[*it + 2]];
+    if (IsLocalSeries(frame[*it + 1])) SeriesUnregister(static_cast<SeriesRecord*>(object));
+    if (IsLocalEquation(frame[*it + 1])) EquationUnregister(static_cast<EquationRecord*>(object));
+  }
 }
 
 void AppendExpressionToCode() {

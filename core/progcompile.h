@@ -64,7 +64,7 @@ int32_t ReserveLocalWords(int32_t words);
 // headed by word 0 of the open level's local area; each link is
 // [next link][type][position of the object's storage], 0 ending the chain.
 void LinkLocalForRegistration(uint16_t type, int32_t pos);
-// Registers the chained local series of a procedure's frame (a copy of its
+// Registers the chained local series and equations of a procedure's frame (a copy of its
 // local area) with their tables when the procedure starts, and takes them out
 // again when it ends.
 void RegisterProcedureLocals(int64_t* frame);

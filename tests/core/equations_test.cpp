@@ -61,6 +61,17 @@ TEST_F(Objects, RegistryNumbersEquationsAndMakesUnnamedOnes) {
   EXPECT_EQ(EquationRegister(eq), 4);
   EXPECT_EQ(EquationByNumber(4), eq);
   EXPECT_EQ(ErrorCode([] { EquationByNumber(-2); }), 801);
+  // Unregistering the last gives its number back; an inner one is replaced.
+  EquationUnregister(eq);
+  EXPECT_EQ(EquationCount(), 3);
+  EXPECT_EQ(eq->registered, 0);
+  EquationRecord* second = EquationByNumber(2);
+  EquationUnregister(second);
+  EXPECT_EQ(EquationCount(), 3);
+  EXPECT_NE(EquationByNumber(2), second);
+  EXPECT_STREQ(EquationGetName(EquationByNumber(2)), "No Label(2)");
+  EXPECT_EQ(EquationGetNumber(EquationByNumber(2)), 2);
+  EXPECT_EQ(EquationByNumber(3), third);
   EquationRegistryReset();
   EXPECT_EQ(ErrorCode([] { EquationByNumber(1); }), 501);
 }
