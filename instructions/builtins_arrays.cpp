@@ -19,6 +19,7 @@
 #include "numerics/dense.h"
 #include "numerics/distributions.h"
 #include "numerics/pictures.h"
+#include "numerics/qform.h"
 #include "numerics/random.h"
 
 extern "C" void zheev_(const char* jobz, const char* uplo, const int* n, std::complex<double>* a, const int* lda,
@@ -371,6 +372,27 @@ void Misc(int32_t op, const int64_t*) {
     default: break;
   }
 }
+// %QFORMPDF(A, x) and %QFORMDPDF(d, x): P(Q <= x) for the quadratic form whose weights are the
+// eigenvalues of A or the elements of d.
+void QuadFormDistribution(int32_t op, const int64_t*) {
+  Mat a(Arg(0, 2));
+  const double x = Arg(1, 2).d;
+  double v = kNA;
+  if (Valid(x)) {
+    if (op == 136) {
+      const int n = a.rows;
+      std::vector<double> packed(static_cast<size_t>(n) * (n + 1) / 2);
+      for (int i = 1; i <= n; ++i)
+        for (int j = 1; j <= i; ++j) packed[PackedIndex(i - 1, j - 1)] = a.At(i, j);
+      v = QuadFormNormalCdf(packed.data(), n, x);
+    } else {
+      std::vector<double> w(static_cast<size_t>(a.count()));
+      for (int64_t k = 0; k < a.count(); ++k) w[static_cast<size_t>(k)] = a.Flat(k);
+      v = QuadFormCdfFromEigen(w.data(), static_cast<int32_t>(w.size()), x);
+    }
+  }
+  Result(2, et::kReal).d = Valid(v) ? v : kNA;
+}
 }  // namespace
 
 void SetLastRegressionStore(const int32_t* words) {
@@ -385,5 +407,7 @@ void RegisterMoreBuiltinFunctions() {
     RegisterBuiltinHandler(op, Reductions);
   RegisterBuiltinHandler(89, LogDensities);
   RegisterBuiltinHandler(98, LogDensities);
+  RegisterBuiltinHandler(136, QuadFormDistribution);
+  RegisterBuiltinHandler(137, QuadFormDistribution);
   for (int op : {215, 216, 217, 265, 266, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
 }

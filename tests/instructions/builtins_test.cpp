@@ -266,6 +266,42 @@ TEST_F(Builtins, ArrayReductions) {
   EXPECT_TRUE(r == 3 || r == 4);
 }
 
+// Two unit weights make a chi-squared(2): P(Q <= x) = 1 - exp(-x/2); a symmetric matrix
+// gives its eigenvalues (3 and 1 here) as the weights. The inversion is good to 1e-4.
+TEST_F(Builtins, QuadFormDistributions) {
+  auto put = [](void* a, int i, int j, double d) { std::memcpy(HostArrayElement(a, i, j), &d, sizeof d); };
+  void* w = FindOrCreateVariable("QW", 0x12);
+  HostDimensionArray(w, 2, 1);
+  void* s = FindOrCreateVariable("QS", 0x32);
+  HostDimensionArray(s, 2, 2);
+  void* e = FindOrCreateVariable("QE", 0x32);
+  HostDimensionArray(e, 2, 2);
+  put(w, 1, 1, 1.0);
+  put(w, 2, 1, 1.0);
+  put(e, 1, 1, 1.0);
+  put(e, 2, 1, 0.0);
+  put(e, 2, 2, 1.0);
+  put(s, 1, 1, 2.0);
+  put(s, 2, 1, 1.0);
+  put(s, 2, 2, 2.0);
+  EXPECT_NEAR(Run("%QFORMDPDF(QW,3.0)").d, 1 - std::exp(-1.5), 2e-4);
+  EXPECT_NEAR(Run("%QFORMPDF(QE,3.0)").d, 1 - std::exp(-1.5), 2e-4);
+  const double from_matrix = Run("%QFORMPDF(QS,4.0)").d;
+  put(w, 1, 1, 3.0);
+  EXPECT_NEAR(from_matrix, Run("%QFORMDPDF(QW,4.0)").d, 1e-9);
+  int type = 0;
+  for (const char* text : {"%QFORMDPDF(QW,%NA)", "%QFORMPDF(QS,%NA)"}) {
+    const EvalCell r = Run(text, &type);
+    EXPECT_EQ(type & 0xFFF, 2) << text;
+    EXPECT_FALSE(IsValidValue(r.d)) << text;
+  }
+  put(w, 2, 1, MissingValue);
+  EXPECT_FALSE(IsValidValue(Run("%QFORMDPDF(QW,1.0)").d));
+  put(w, 1, 1, 1e-5);
+  put(w, 2, 1, 0.0);
+  EXPECT_FALSE(IsValidValue(Run("%QFORMDPDF(QW,1.0)").d));
+}
+
 TEST_F(Builtins, ComplexEigenDecompositionGivesValuesAndVectors) {
   // [[2, i], [-i, 2]] has eigenvalues 1 and 3.
   int type = 0;
