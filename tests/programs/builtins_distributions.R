@@ -1,5 +1,6 @@
 # R 4.2.2: Rscript builtins_distributions.R prints the reference values of builtins_distributions.prg.
 f <- function(...) cat(sprintf("%.8f", c(...)), "\n")
+f4 <- function(...) cat(sprintf("%.4f", c(...)), "\n")
 f6 <- function(...) cat(sprintf("%.6f", c(...)), "\n")
 f(pnorm(-1.5), pnorm(0), pnorm(1.96))
 f(dnorm(0.5), dt(0.5, 4), dchisq(2.5, 3))
@@ -17,3 +18,5 @@ f(dnbinom(3, 4, 0.6), dnbinom(3, 4, 0.6, log = TRUE))
 f(dchisq(5, 3, ncp = 2), qchisq(0.5, 3, ncp = 2), dt(1, 6, ncp = 0.5), pt(1, 6, ncp = 0.5))
 f6(besselI(2, 1), dbeta(0.3, 2, 5, log = TRUE), plogis(0.7, log.p = TRUE), dnorm(0.5) / pnorm(0.5))
 f(choose(10, 3), factorial(6))
+# closed forms: chi-squared(2), its mirror, exponentials of means 6 and 2
+f4(pchisq(3, 2), pchisq(3, 2, lower.tail = FALSE), 1 - (6 * exp(-8 / 6) - 2 * exp(-4)) / 4)
