@@ -109,12 +109,6 @@ struct FormulaDepthGuard {
 };
 
 // A state-2 run's temporary level; popped on the way out, also when an error unwinds.
-struct TempLevelGuard {
-  bool open = false;
-  ~TempLevelGuard() {
-    if (open) HostPopTemp();
-  }
-};
 
 void DereferenceTop(int64_t opcode) {
   EvalCell& c = Top();
@@ -316,16 +310,28 @@ bool PrepareCodeBlock(int64_t* block) {
   return true;
 }
 
-int RunExpression(int64_t* block) {
-  const int saved_top = g_top;
+RunStateLevel::RunStateLevel(const int64_t* block) {
   const int64_t state = block[kCodeRunState];
-  TempLevelGuard level;
   if (state == 2) {
     HostPushTemp();
-    level.open = true;
+    open_ = true;
   } else if (state == 1) {
     HostClearTempUsed();
   }
+}
+
+RunStateLevel::~RunStateLevel() { Close(); }
+
+void RunStateLevel::Close() {
+  if (!open_) return;
+  open_ = false;
+  HostPopTemp();
+}
+
+int RunExpression(int64_t* block) {
+  const int saved_top = g_top;
+  const int64_t state = block[kCodeRunState];
+  RunStateLevel level(block);
   struct InlineContext {
     int32_t kind;
     int32_t* variable;
@@ -803,7 +809,7 @@ done:
     if (g_top != saved_top + 1) g_stack[saved_top + 1] = g_stack[g_top];
     EvalCell& r = g_stack[saved_top + 1];
     const int t = r.type & 0xFFF;
-    if (level.open) {
+    if (level.open()) {
       // The run's level goes now: keep what the caller reads in the level below.
       if (r.type == et::kString && r.s) {
         const size_t n = std::strlen(r.s);
@@ -825,9 +831,8 @@ done:
   } else {
     result = 0;
   }
-  if (level.open) {
-    level.open = false;
-    HostPopTemp();
+  if (level.open()) {
+    level.Close();
   } else if (state == 1 && HostTempWasUsed()) {
     block[kCodeRunState] = 2;
   }

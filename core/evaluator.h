@@ -38,6 +38,24 @@ void ResetEvalStack();
 int EvalStackTop();
 void SetEvalStackTop(int top);
 
+// The temporary level a run uses, by the block's run state: state 2 runs in a
+// level of its own (popped when the guard ends), state 1 clears the
+// temporary-used flag. Shared by RunExpression and the derivative evaluator.
+class RunStateLevel {
+ public:
+  explicit RunStateLevel(const int64_t* block);
+  ~RunStateLevel();
+  RunStateLevel(const RunStateLevel&) = delete;
+  RunStateLevel& operator=(const RunStateLevel&) = delete;
+  // True while the run's own level is open.
+  bool open() const { return open_; }
+  // Pops the run's own level now (before the result is handed back).
+  void Close();
+
+ private:
+  bool open_ = false;
+};
+
 // Stack access for function and operator handlers: offset 0 is the top, -1 below it.
 EvalCell& EvalCellAt(int offset);
 EvalCell& EvalPushCell();

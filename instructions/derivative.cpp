@@ -313,12 +313,6 @@ int Arity(int64_t op) {
   }
 }
 
-struct TempLevelGuard {
-  bool open = false;
-  ~TempLevelGuard() {
-    if (open) HostPopTemp();
-  }
-};
 }  // namespace
 
 void ZeroGradient() { std::fill_n(TopBlock(), g_n, 0.0); }
@@ -352,13 +346,7 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
 
   const int saved_top = EvalStackTop();
   const int64_t state = block[kCodeRunState];
-  TempLevelGuard level;
-  if (state == 2) {
-    HostPushTemp();
-    level.open = true;
-  } else if (state == 1) {
-    HostClearTempUsed();
-  }
+  RunStateLevel level(block);
 
   struct TopRestore {
     int top;
@@ -638,9 +626,8 @@ done:
   } else {
     result = 0;
   }
-  if (level.open) {
-    level.open = false;
-    HostPopTemp();
+  if (level.open()) {
+    level.Close();
   } else if (state == 1 && HostTempWasUsed()) {
     block[kCodeRunState] = 2;
   }

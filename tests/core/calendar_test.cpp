@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "tests/core/calendar_schemes.h"
 
 namespace {
 
@@ -38,27 +39,6 @@ std::map<std::string, CalendarScheme> LoadSchemes() {
     schemes[id] = s;
   }
   return schemes;
-}
-
-CalendarScheme PerYear(int32_t p, int32_t year, int32_t period) {
-  CalendarScheme s;
-  s.base = 0;
-  s.kind = kFreqPerYear;
-  s.param = p;
-  s.start_year = year;
-  s.start_period = period;
-  return s;
-}
-
-CalendarScheme DayBased(int16_t kind, int32_t param, int32_t y, int32_t m, int32_t d) {
-  CalendarScheme s;
-  s.base = static_cast<int32_t>(DayNumberFromDate(y, m, d));
-  s.kind = kind;
-  s.param = param;
-  s.start_year = y;
-  s.start_period = m;
-  s.start_day = d;
-  return s;
 }
 
 // The number of the error a call raises, 0 when it returns.
