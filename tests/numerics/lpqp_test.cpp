@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +252,52 @@ TEST_F(LpQp, KktStepMatchesADirectSolve) {
   EXPECT_NEAR(p[0] + p[1] + p[2], 0, 1e-12);
   EXPECT_NEAR(p[1] - 2 * p[2], 0, 1e-12);
   EXPECT_GT(std::fabs(p[0]), 0.01);
+}
+
+// Random shapes and data, rounded so that ties and degenerate vertices
+// occur: every run ends with a known code, and a solved one is feasible.
+TEST_F(LpQp, RandomProblemsEndWithAKnownCodeAndFeasibleSolutions) {
+  std::mt19937 rng(7);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  auto value = [&] { return pick(-3, 3) * 0.5; };
+  int solved = 0;
+  for (int round = 0; round < 400; ++round) {
+    Problem p;
+    p.n = pick(1, 5);
+    p.m = pick(0, 5);
+    p.e = pick(0, p.m);
+    p.ge = pick(0, p.m - p.e);
+    p.nn = pick(0, p.n);
+    Vec& A = p.v["A"];
+    for (int i = 0; i < p.m * p.n; ++i) A.push_back(value());
+    Vec& b = p.v["b"];
+    for (int i = 0; i < p.m; ++i) b.push_back(value());
+    Vec c;
+    for (int j = 0; j < p.n; ++j) c.push_back(value());
+    Vec M(p.n * p.n), Q(p.n * p.n);
+    for (double& v : M) v = value();
+    for (int i = 0; i < p.n; ++i)
+      for (int j = 0; j < p.n; ++j) {
+        for (int k = 0; k < p.n; ++k) Q[i + j * p.n] += M[k + i * p.n] * M[k + j * p.n];
+        if (i == j) Q[i + j * p.n] += 0.25;
+      }
+    Vec x(p.n), y(p.m);
+    double f = 0;
+    const bool quadratic = round % 2 == 1;
+    int32_t limit = 0;
+    const int32_t code = quadratic ? QuadraticProgram(x.data(), Q.data(), c.data(), A.data(), b.data(), p.n, p.m, p.e,
+                                                      p.ge, p.nn, &limit, false, 0, &f, y.data())
+                                   : LinearProgram(x.data(), c.data(), A.data(), b.data(), p.n, p.m, p.e, p.ge, p.nn, 0,
+                                                   false, 0, &f, y.data());
+    if (code != 0) {
+      EXPECT_TRUE(code >= 1601 && code <= 1605 && (quadratic || code != 1605)) << code;
+      continue;
+    }
+    ++solved;
+    p.name = "round " + std::to_string(round);
+    ExpectFeasible(p, x, 1e-7);
+  }
+  EXPECT_GT(solved, 100);
 }
 
 }  // namespace
