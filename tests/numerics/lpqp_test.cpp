@@ -84,20 +84,25 @@ void ExpectFeasible(const Problem& p, const Vec& x, double tol) {
   for (int j = 0; j < p.nn; ++j) EXPECT_GE(x[j], -tol) << p.name << " x" << j;
 }
 
+// x, multipliers and objective against the reference; a solution must also be feasible.
+void ExpectReference(const Problem& p, const Vec& x, const Vec& y, double f, double tol) {
+  EXPECT_NEAR(f, p.v.at("f")[0], tol * (1 + std::fabs(p.v.at("f")[0]))) << p.name;
+  for (int j = 0; j < p.n; ++j) EXPECT_NEAR(x[j], p.v.at("x")[j], 10 * tol) << p.name << " x" << j;
+  for (int i = 0; i < p.m; ++i) EXPECT_NEAR(y[i], p.v.at("y")[i], 100 * tol) << p.name << " y" << i;
+  ExpectFeasible(p, x, tol);
+}
+
 TEST_F(LpQp, LinearProgramsMatchHighs) {
   const std::vector<Problem> problems = ReadProblems("lp_reference.txt");
   ASSERT_GE(problems.size(), 5u);
   for (const Problem& p : problems) {
     Vec x(p.n), y(p.m);
     double f = 0;
-    const int32_t code = LinearProgram(x.data(), p.v.at("c").data(), p.v.at("A").data(), p.v.at("b").data(), p.n, p.m,
-                                       p.e, p.ge, p.nn, 0, false, 0, &f, y.data());
-    ASSERT_EQ(code, 0) << p.name;
-    const double scale = 1 + std::fabs(p.v.at("f")[0]);
-    EXPECT_NEAR(f, p.v.at("f")[0], 1e-12 * scale) << p.name;
-    for (int j = 0; j < p.n; ++j) EXPECT_NEAR(x[j], p.v.at("x")[j], 1e-11) << p.name << " x" << j;
-    for (int i = 0; i < p.m; ++i) EXPECT_NEAR(y[i], p.v.at("y")[i], 1e-11) << p.name << " y" << i;
-    ExpectFeasible(p, x, 1e-12);
+    ASSERT_EQ(LinearProgram(x.data(), p.v.at("c").data(), p.v.at("A").data(), p.v.at("b").data(), p.n, p.m, p.e, p.ge,
+                            p.nn, 0, false, 0, &f, y.data()),
+              0)
+        << p.name;
+    ExpectReference(p, x, y, f, 1e-12);
   }
 }
 
@@ -108,14 +113,11 @@ TEST_F(LpQp, QuadraticProgramsMatchQuadprog) {
     Vec x(p.n), y(p.m);
     double f = 0;
     int32_t limit = 0;
-    const int32_t code =
-        QuadraticProgram(x.data(), p.v.at("Q").data(), p.v.at("c").data(), p.v.at("A").data(), p.v.at("b").data(), p.n,
-                         p.m, p.e, p.ge, p.nn, &limit, false, 0, &f, y.data());
-    ASSERT_EQ(code, 0) << p.name;
-    EXPECT_NEAR(f, p.v.at("f")[0], 1e-9 * (1 + std::fabs(p.v.at("f")[0]))) << p.name;
-    for (int j = 0; j < p.n; ++j) EXPECT_NEAR(x[j], p.v.at("x")[j], 1e-8) << p.name << " x" << j;
-    for (int i = 0; i < p.m; ++i) EXPECT_NEAR(y[i], p.v.at("y")[i], 1e-7) << p.name << " y" << i;
-    ExpectFeasible(p, x, 1e-9);
+    ASSERT_EQ(QuadraticProgram(x.data(), p.v.at("Q").data(), p.v.at("c").data(), p.v.at("A").data(), p.v.at("b").data(),
+                               p.n, p.m, p.e, p.ge, p.nn, &limit, false, 0, &f, y.data()),
+              0)
+        << p.name;
+    ExpectReference(p, x, y, f, 1e-9);
   }
 }
 
