@@ -9,9 +9,12 @@
 
 namespace {
 // Grows as needed: alias texts and formula checks push whole texts back.
-std::vector<uint8_t> g_stack;
+// An entry is a byte, with kLiteralDollar added to a '$' that stands inside a
+// name or a quoted string, so that it keeps that reading when read again.
+std::vector<uint16_t> g_stack;
 size_t g_base = 0;
 size_t g_top = 0;
+constexpr uint16_t kLiteralDollar = 0x100;
 
 bool g_upcase = false;
 bool g_continuation = false;
@@ -20,14 +23,62 @@ bool g_at_end = false;
 InputFilterFn g_filter = ContinuationFilter;
 StatementEndFn g_statement_end = IsStatementEnd;
 
-void Push(int ch) {
+void Push(int ch, bool literal = false) {
   if (g_top >= g_stack.size()) g_stack.resize(g_stack.empty() ? 512 : g_stack.size() * 2);
-  g_stack[g_top++] = static_cast<uint8_t>(ch);
+  g_stack[g_top++] = static_cast<uint16_t>((ch & 0xFF) | (literal ? kLiteralDollar : 0));
 }
 
-int RawGet() {
-  if (g_top > g_base) return g_stack[--g_top];
-  return ReadInputChar();
+// Only a '$' outside names and quoted strings continues a line. The reader
+// follows the source text as it arrives (pushed-back characters are not seen
+// twice) to tell where a '$' stands: inside quotes, or after name characters
+// of a word that began with a letter or '%' (after a number it continues).
+struct SourceContext {
+  int quote = 0;
+  enum Word : uint8_t { kNone, kName, kNumber } word = kNone;
+};
+SourceContext g_context;
+// How the last '$' handed out was read, for a caller that pushes it back.
+bool g_last_dollar_literal = false;
+
+// Takes in one character of the source; true for a '$' inside a name or a
+// quoted string.
+bool TrackSource(int ch) {
+  SourceContext& c = g_context;
+  if (ch == '\n' || ch == kEndOfInput || ch < 0 || ch > 0xFF) {
+    c = SourceContext{};
+    return false;
+  }
+  if (c.quote) {
+    if (ch == c.quote) c.quote = 0;
+    return ch == '$';
+  }
+  if (ch == '"' || ch == '\'') {
+    c.quote = ch;
+    c.word = SourceContext::kNone;
+    return false;
+  }
+  if (!IsNameCharacter(ch, true)) {
+    c.word = SourceContext::kNone;
+    return false;
+  }
+  if (c.word == SourceContext::kNone) {
+    if (std::isalpha(ch) || ch == '%')
+      c.word = SourceContext::kName;
+    else if (std::isdigit(ch))
+      c.word = SourceContext::kNumber;
+  }
+  return ch == '$' && c.word == SourceContext::kName;
+}
+
+int RawGet(bool* literal) {
+  if (g_top > g_base) {
+    const uint16_t entry = g_stack[--g_top];
+    *literal = (entry & kLiteralDollar) != 0;
+    return entry & 0xFF;
+  }
+  const int ch = ReadInputChar();
+  *literal = TrackSource(ch);
+  return ch;
 }
 
 bool IsBlank(int ch) { return ch == ' ' || ch == '\t'; }
@@ -57,6 +108,7 @@ bool ContinuationFilter(int ch) {
     const int c = ReadInputChar();
     if (c == '\n' || c == kEndOfInput) break;
   }
+  g_context = SourceContext{};
   return true;
 }
 
@@ -64,9 +116,11 @@ bool IsStatementEnd(int ch) { return ch == ';'; }
 
 int InputGetChar() {
   int ch;
+  bool literal;
   do {
-    ch = RawGet();
-  } while (ch != kEndOfInput && g_filter && g_filter(ch));
+    ch = RawGet(&literal);
+  } while (ch != kEndOfInput && !literal && g_filter && g_filter(ch));
+  if (ch == '$') g_last_dollar_literal = literal;
   if (ch == kEndOfInput) {
     g_at_end = true;
     return ch;
@@ -96,12 +150,15 @@ bool InputSetNewlineHolding(bool on) {
 bool InputAtEnd() { return g_at_end; }
 void InputClearEndFlag() { g_at_end = false; }
 
-void InputClearPushback() { g_top = g_base; }
+void InputClearPushback() {
+  g_top = g_base;
+  g_context = SourceContext{};
+}
 
 void InputUnreadChar(int ch) {
   if (ch == kEndOfInput || ch < 0) return;
   if (ch == '\n' && g_top > g_base && g_stack[g_top - 1] == '\n') return;
-  Push(ch);
+  Push(ch, ch == '$' && g_last_dollar_literal);
 }
 
 void InputUnreadString(const char* text) {

@@ -8,12 +8,13 @@
 #include "core/iounits.h"
 #include "core/typecodes.h"
 
-// Input filter: true when it swallowed the character. Statement-end test.
+// Input filter: true when it swallowed the character. A '$' inside a name or
+// a quoted string is not offered to it. Statement-end test.
 using InputFilterFn = bool (*)(int ch);
 using StatementEndFn = bool (*)(int ch);
 void SetInputFilter(InputFilterFn filter);
 void SetStatementEndTest(StatementEndFn test);
-// The standard pair: '$' continuation and ';'.
+// The standard pair: '$' continuation (only outside names and strings) and ';'.
 bool ContinuationFilter(int ch);
 bool IsStatementEnd(int ch);
 

@@ -110,6 +110,40 @@ TEST_F(InputTest, SymbolNames) {
   EXPECT_STREQ(name, "%PI");
 }
 
+TEST_F(InputTest, DollarContinuesOnlyOutsideNamesAndStrings) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"X$ = Y_$ + 1\nB\n", "X$ = Y_$ + 1"},
+      {"\"a$b\" 'c$d' \"$\"\nB\n", "\"a$b\" 'c$d' \"$\""},
+      {"A + $ gone\nB\n", "A + B"},
+      {"A+$\nB\n", "A+B"},
+      {"12$ after a number\nB\n", "12B"},
+      {"\"s\" $ after a string\nB\n", "\"s\" B"},
+      {"\"open $\nB\n", "\"open $"},  // an unclosed quote ends with its line
+  };
+  for (const auto& [text, statement] : cases) {
+    ResetAll();
+    PushText(text);
+    EXPECT_EQ(ReadStatement(), statement) << text;
+  }
+}
+
+TEST_F(InputTest, PushedBackDollarKeepsItsReading) {
+  PushText("X$ $\nB\n");
+  InputSetContinuation(true);
+  EXPECT_EQ(InputGetChar(), 'X');
+  EXPECT_EQ(InputGetChar(), '$');
+  InputUnreadChar('$');
+  EXPECT_EQ(InputGetChar(), '$');  // still part of the name
+  EXPECT_EQ(InputGetChar(), ' ');
+  // A '$' first looked at with continuation off still continues the line
+  // when it is read again with continuation on.
+  InputSetContinuation(false);
+  EXPECT_EQ(InputGetChar(), '$');
+  InputUnreadChar('$');
+  InputSetContinuation(true);
+  EXPECT_EQ(InputGetChar(), 'B');
+}
+
 TEST_F(InputTest, PushbackOfTextsAndUpcase) {
   PushText("z\n");
   InputUnreadString("abc");
