@@ -274,5 +274,8 @@ void RunInterpreterLoop() {
       }
     }
   }
+  // A statement that stopped the run keeps its temporaries: the next step
+  // would release them, but there is none.
+  MemFreeTemp();
   SetCurrentOptionBlock(own_block);
 }

@@ -10,6 +10,9 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1 
 cmake --build build-asan -j "$jobs"
 status=0
 ctest --test-dir build -j "$jobs" --output-on-failure || status=1
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+# Leaks fail the run. A sanitizer's own exit status (23) is one no test
+# expects: with the default of 1, a report from a program that is meant to
+# stop on an error (exit 1) would pass unseen.
+ASAN_OPTIONS=detect_leaks=1:exitcode=23 UBSAN_OPTIONS=print_stacktrace=1:exitcode=23 \
   ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
 exit $status

@@ -15,6 +15,8 @@ if(EXISTS ${dir}/${stem}.rc)
 endif()
 execute_process(COMMAND ${MOLV} /RUN ${stem}.prg WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
+fail_on_sanitizer_report("${err}")
 if(NOT EXISTS ${WORK}/${stem}.OUT)
   message(FATAL_ERROR "no output file ${stem}.OUT (exit ${rc})\nstdout:\n${out}\nstderr:\n${err}")
 endif()

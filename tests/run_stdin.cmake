@@ -1,5 +1,7 @@
 # Runs molvw32 with a file on standard input: -DMOLV=program -DINPUT=file -DEXPECTED=file.
 execute_process(COMMAND ${MOLV} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
+fail_on_sanitizer_report("${err}")
 file(READ ${EXPECTED} expected)
 if(NOT out STREQUAL expected)
   message(FATAL_ERROR "standard output differs:\n--- expected\n${expected}\n--- got\n${out}\n--- stderr\n${err}")
