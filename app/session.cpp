@@ -1,6 +1,8 @@
 #include "app/session.h"
 
+#include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "core/charinput.h"
 #include "core/errors.h"
@@ -23,6 +25,21 @@ std::string BatchOutputName(const std::string& path) {
   const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot) : path;
   return stem + "." + kBatchExtension;
 }
+
+// Ends the last line and pushes the unit's text out; false when the unit's
+// writes failed (error 1808, reported on standard error).
+bool FlushRunOutput(IOUnit* unit) {
+  ErrorTrapScope trap;
+  try {
+    if (OutputColumn() > 0) OutputPutChar('\n');
+    FlushOutputLine();
+    return FlushIOUnitStream(unit);
+  } catch (const InterpreterUnwind&) {
+    return false;
+  }
+}
+
+IOUnit* Screen() { return FindIOUnit("SCREEN", kFindMustExist); }
 }  // namespace
 
 void StartSession(const char* program_path, const std::string& procedure_directory) {
@@ -34,10 +51,19 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   SetProgramExitHook([] { QuitFlag = 1; });
   RegisterAllInstructions();
   InstallBreakSignalHandler();
+#ifdef SIGXFSZ
+  // Past the file-size limit a write fails (error 1808) instead of killing us.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   if (!procedure_directory.empty()) SetProcedureDirectory(procedure_directory);
 }
 
 int RunProgramFile(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    std::fprintf(stderr, "molvw32: %s is a directory\n", path.c_str());
+    return 1;
+  }
   const std::string out_name = BatchOutputName(path);
   IOUnit* input = nullptr;
   IOUnit* output = nullptr;
@@ -48,6 +74,13 @@ int RunProgramFile(const std::string& path) {
       input = OpenIOUnit("INPUT", 0, 0);
       if (!input || input->status <= 0) {
         std::fprintf(stderr, "molvw32: cannot open %s\n", path.c_str());
+        return 1;
+      }
+      // The banner goes to the session's output before output goes to the
+      // file; when it cannot be written the run does not start.
+      PrintStartBanner();
+      if (!FlushRunOutput(Screen())) {
+        CloseIOUnit(input);
         return 1;
       }
       OpenIOUnitFile("OUTPUT", out_name.c_str(), kUnitWrite | kUnitCreate);
@@ -61,7 +94,6 @@ int RunProgramFile(const std::string& path) {
       return 1;
     }
   }
-  PrintStartBanner();  // to the session's output, before output goes to the file
   SetOutputUnit(output);
   InteractiveFlag = 0;
   SetIOBatchMode(true);
@@ -69,10 +101,8 @@ int RunProgramFile(const std::string& path) {
   PushInputUnit(input, kInputInteractive | kInputEcho);
   PrepareInterpreterLoop();
   RunInterpreterLoop();
-  if (OutputColumn() > 0) OutputPutChar('\n');
-  FlushOutputLine();
-  const bool failed = BatchStoppedOnError;
-  SetOutputUnit(FindIOUnit("SCREEN", kFindMustExist));
+  const bool failed = !FlushRunOutput(output) || BatchStoppedOnError;
+  SetOutputUnit(Screen());
   CloseIOUnit(output);
   CloseIOUnit(input);
   return failed ? 1 : 0;
@@ -88,11 +118,8 @@ int RunStandardInput() {
   SetOutputUnit(FindIOUnit("OUTPUT", kFindMustExist));
   PrepareInterpreterLoop();
   RunInterpreterLoop();
-  FlushOutputLine();
-  return 0;
+  const bool written = FlushRunOutput(FindIOUnit("OUTPUT", kFindMustExist));
+  return written && !SessionOutputFailed() ? 0 : 1;
 }
 
-void EndSession() {
-  FlushOutputLine();
-  std::fflush(stdout);
-}
+int EndSession() { return FlushRunOutput(Screen()) ? 0 : 1; }

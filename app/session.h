@@ -6,5 +6,7 @@ void StartSession(const char* program_path, const std::string& procedure_directo
 // Runs a program file into the file of the same name with the batch extension.
 // Exit status: 0 on success, 1 when the run stopped on an error or could not start.
 int RunProgramFile(const std::string& path);
+// Exit status 1 when the output could not be written.
 int RunStandardInput();
-void EndSession();
+// Flushes standard output; 1 when that fails.
+int EndSession();

@@ -24,10 +24,6 @@ CurrentCodeBlock g_code;
 
 InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
 
-void RequestExit() {
-  if (g_exit_hook) g_exit_hook();
-}
-
 void RebindInputAlias(IOUnit* target) {
   IOUnit* input = FindIOUnit("INPUT", kFindCreate);
   input->alias = (target == input) ? nullptr : target;
@@ -49,6 +45,9 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
   return old;
 }
 void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
+void RequestExit() {
+  if (g_exit_hook) g_exit_hook();
+}
 void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
 
 InputEchoFn SetInputEchoCallback(InputEchoFn fn) {

@@ -1,8 +1,10 @@
 #include "core/iounits.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "core/charinput.h"
 #include "core/errors.h"
@@ -59,6 +61,44 @@ IOUnit* NewUnit(const char* name) {
   u->next = g_units;
   g_units = u;
   return u;
+}
+
+// Streams of the session's output (standard output, and the file behind
+// OUTPUT) whose failed write has been raised: what is still written to them
+// is dropped, so one failure is reported once.
+std::vector<FILE*> g_failed_streams;
+
+bool WritesStandardOutput(const IOUnit* u);
+
+bool IsSessionStream(FILE* f) {
+  if (f == g_std_out) return true;
+  IOUnit* out = FindIOUnit("OUTPUT", kFindIfHasFile);
+  const IOUnit* u = out ? ResolvedIOUnit(out) : nullptr;
+  return u && !WritesStandardOutput(u) && u->stream == f;
+}
+
+// Text (message 5 a line, 0 bytes) that did not reach its stream: run-time
+// error 1808. A failed session output also ends the session, since all that
+// follows would be lost. While an error message is printed the failed output
+// cannot carry it and raising again would loop: it goes to standard error.
+void WriteFailed(FILE* f, int message, const char* text, size_t length) {
+  if (ErrorOutputActive()) {
+    if (message == 5)
+      std::fputs(text, stderr);
+    else if (message == 0)
+      std::fwrite(text, 1, length, stderr);
+    return;
+  }
+  if (std::find(g_failed_streams.begin(), g_failed_streams.end(), f) != g_failed_streams.end()) return;
+  if (IsSessionStream(f)) {
+    g_failed_streams.push_back(f);
+    RequestExit();
+  }
+  RaiseError(1808);
+}
+
+void ForgetFailedStream(FILE* f) {
+  g_failed_streams.erase(std::remove(g_failed_streams.begin(), g_failed_streams.end(), f), g_failed_streams.end());
 }
 
 const char* AccessText(int32_t mode, std::string& buffer) {
@@ -182,6 +222,7 @@ IOUnit* CloseIOUnit(IOUnit* unit) {
 
 void CloseIOUnitStream(IOUnit* unit) {
   if (!unit->stream) return;
+  ForgetFailedStream(unit->stream);
   if (unit->data == unit->stream) unit->data = nullptr;
   if (unit->stream != stdin && unit->stream != stdout && unit->stream != stderr) std::fclose(unit->stream);
   unit->stream = nullptr;
@@ -421,6 +462,7 @@ bool FileTextWriter(int message, void* data, const char* text, size_t length) {
     std::fputc('\f', f);
   else if (message == 0)
     std::fwrite(text, 1, length, f);
+  if (std::ferror(f)) WriteFailed(f, message, text, length);
   return true;
 }
 
@@ -467,6 +509,7 @@ bool IOUnitSinkWriter(int message, void* data, const char* text) {
 // ---- Standard units -----------------------------------------------------------
 
 void SetStandardStreams(FILE* in, FILE* out) {
+  ForgetFailedStream(g_std_out);
   g_std_in = in;
   g_std_out = out;
   if (IOUnit* k = FindIOUnit("KEYBOARD", kFindIfHasFile)) {
@@ -475,8 +518,10 @@ void SetStandardStreams(FILE* in, FILE* out) {
   }
 }
 
-bool ScreenWrite(int message, void*, const char* text, size_t) {
-  if (message == 5) std::fputs(text, g_std_out);
+bool ScreenWrite(int message, void*, const char* text, size_t length) {
+  if (message != 5) return true;
+  std::fputs(text, g_std_out);
+  if (std::ferror(g_std_out)) WriteFailed(g_std_out, message, text, length);
   return true;
 }
 
@@ -485,7 +530,20 @@ bool PrinterWrite(int message, void* data, const char* text, size_t length) {
   if (message == 4) return true;
   return ScreenWrite(message, data, text, length);
 }
+
+bool WritesStandardOutput(const IOUnit* u) { return u->writer == ScreenWrite || u->writer == PrinterWrite; }
 }  // namespace
+
+bool FlushIOUnitStream(IOUnit* unit) {
+  const IOUnit* u = ResolvedIOUnit(unit);
+  FILE* f = !u ? nullptr : WritesStandardOutput(u) ? g_std_out : u->stream;
+  if (!f) return true;
+  if (std::fflush(f) == 0 && !std::ferror(f)) return true;
+  WriteFailed(f, -1, nullptr, 0);
+  return false;
+}
+
+bool SessionOutputFailed() { return !g_failed_streams.empty(); }
 
 int KeyboardRead(void* data, int) {
   FILE* in = static_cast<FILE*>(data);

@@ -115,6 +115,16 @@ bool IOUnitSinkWriter(int message, void* data, const char* text);
 // units the output engine's sinks (SetOutputUnit, UnitPrintf).
 void RegisterStandardUnits();
 bool ScreenWrite(int message, void* data, const char* text, size_t length);
+// Failed writes. Text that does not reach a file or standard output (a full
+// disk, the file-size limit) is run-time error 1808. When the stream is the
+// session's output (standard output, or the file behind OUTPUT) the session
+// ends too, the error's message goes to standard error, and what is still
+// written to that stream is dropped.
+// Pushes the unit's buffered text out (standard output for the screen units);
+// false when its stream has failed (error 1808 is raised the first time).
+bool FlushIOUnitStream(IOUnit* unit);
+// True once the session's output has failed.
+bool SessionOutputFailed();
 int KeyboardRead(void* data, int prompt);
 // Where KEYBOARD and SCREEN read and write (tests point them at files).
 void SetStandardStreams(FILE* in, FILE* out);

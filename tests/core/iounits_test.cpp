@@ -1,4 +1,5 @@
 #include "core/dataformats.h"
+#include "core/output.h"
 #include "tests/core/input_fixture.h"
 
 namespace {
@@ -271,6 +272,49 @@ TEST_F(InputTest, StandardUnitsReadAndWriteStandardStreams) {
   EXPECT_STREQ(buf, "to the screen\nprinted\n");
   std::fclose(in);
   std::fclose(out);
+}
+
+TEST_F(InputTest, FailedWritesAreError1808AndTheSessionOutputEndsTheSession) {
+  std::FILE* full = std::fopen("/dev/full", "w");
+  ASSERT_NE(full, nullptr);
+  std::setvbuf(full, nullptr, _IONBF, 0);  // every write reaches the device
+  RegisterStandardUnits();
+  SetStandardStreams(stdin, full);
+  AliasIOUnit("OUTPUT", "SCREEN", false);
+  ResolveIOUnitAliases(false);
+  SetOutputUnit(FindIOUnit("OUTPUT", kFindMustExist));
+  static int exits;
+  exits = 0;
+  SetProgramExitHook([] { ++exits; });
+
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ErrorOf([] { OutputPrintf("lost\n"); }), 1808);
+  // The output that failed cannot carry the message: standard error does.
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "## " + LookupMessageText(1808) + "\n");
+  EXPECT_EQ(exits, 1);
+  EXPECT_TRUE(SessionOutputFailed());
+  // Raised once: what is still written to that stream is dropped.
+  bool flushed = true;
+  EXPECT_EQ(ErrorOf([&] {
+              OutputPrintf("dropped\n");
+              flushed = FlushIOUnitStream(FindIOUnit("OUTPUT", kFindMustExist));
+            }),
+            0);
+  EXPECT_FALSE(flushed);
+
+  // Any other unit raises at each failed write and leaves the session alone.
+  OpenIOUnitFile("COPY", "/dev/full", kUnitWrite | kUnitCreate);
+  IOUnit* copy = OpenIOUnit("COPY", kUnitWrite | kUnitCreate, 0);
+  ASSERT_NE(copy->stream, nullptr);
+  std::setvbuf(copy->stream, nullptr, _IONBF, 0);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(ErrorOf([&] { UnitPrintf(copy, "x\n"); }), 1808);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exits, 1);
+  DeleteAllIOUnits();
+  SetStandardStreams(stdin, stdout);
+  EXPECT_FALSE(SessionOutputFailed());
+  std::fclose(full);
 }
 
 TEST_F(InputTest, KeyboardDropsRestOfLineAfterAnError) {

@@ -1,0 +1,43 @@
+#!/bin/sh
+# The command line of molvw32: cli_arguments.sh PROGRAM SCRATCH_FOLDER
+molv=$1
+work=$2
+. "$(dirname "$0")/cli_common.sh"
+
+mkdir progs
+printf 'DISPLAY 6*7\n' >progs/answer.prg
+printf 'DISPLAY NOSUCH\n' >progs/broken.prg
+
+# An absolute path is a file, not an option; the output lands beside it.
+run absolute_path 0 "'$molv' /RUN '$work/progs/answer.prg'"
+has progs/answer.OUT 42
+
+# -RUN and any case; each file named is run, and one that fails makes the
+# status 1 without keeping the others from running.
+rm -f progs/answer.OUT
+run two_files 1 "'$molv' -run progs/broken.prg progs/answer.prg"
+has progs/broken.OUT "NOSUCH is not defined"
+has progs/answer.OUT 42
+
+run directory 1 "'$molv' /RUN '$work/progs'"
+has err.txt "is a directory"
+[ ! -e "$work/progs.OUT" ] || fail "an output file was made for a directory"
+
+run missing_file 1 "'$molv' /RUN '$work/progs/none.prg'"
+has err.txt "cannot open"
+
+run unknown_option 1 "'$molv' /BOGUS progs/answer.prg"
+has err.txt "unknown option /BOGUS"
+has err.txt "Usage: molvw32"
+
+run help 0 "'$molv' --help"
+has out.txt "Usage: molvw32"
+[ "$(wc -l <out.txt)" -eq 1 ] || fail "the usage is not one paragraph"
+
+# Calls it cannot use: /RUN without a file, a file without /RUN.
+run run_without_file 1 "'$molv' /RUN"
+has err.txt "Usage: molvw32"
+run file_without_run 1 "'$molv' progs/answer.prg </dev/null"
+has err.txt "Usage: molvw32"
+
+finish

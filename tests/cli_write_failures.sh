@@ -1,0 +1,47 @@
+#!/bin/sh
+# Output that cannot be written (a full device, the file-size limit) stops the
+# run with error 1808 on standard error and exit status 1:
+# cli_write_failures.sh PROGRAM SCRATCH_FOLDER
+molv=$1
+work=$2
+. "$(dirname "$0")/cli_common.sh"
+
+message="## Write to file failed"
+printf 'DISPLAY "hello"\n' >small.prg
+# About 25 KB of output from one loop, then a statement that would fail.
+cat >big.prg <<'EOF'
+DO I=1,400
+  DISPLAY "line of output number" I "with some padding to make it longer"
+END DO
+DISPLAY NOSUCH
+EOF
+
+# Batch output: found at the last flush, and in the middle of the run. The
+# location lines show the run stopped inside the loop; the message is given
+# once.
+ln -s /dev/full small.OUT
+run batch_output_at_end 1 "'$molv' /RUN small.prg"
+count err.txt "$message" 1
+
+run batch_file_size_limit 1 "ulimit -f 8; '$molv' /RUN big.prg"
+count err.txt "$message" 1
+has err.txt "Line 2 of loop/block"
+[ "$(wc -c <big.OUT)" -lt 8192 ] || fail "big.OUT passed the file-size limit"
+
+# Standard output of a batch run (the banner): the run does not start.
+rm -f small.OUT
+run batch_banner 1 "'$molv' /RUN small.prg >/dev/full"
+count err.txt "$message" 1
+[ ! -e small.OUT ] || fail "the run started"
+
+# Standard input: the session ends at the failure (the later statement's
+# error would otherwise be reported), and a failure found only at the last
+# flush still gives status 1.
+run stdin_mid_session 1 "'$molv' <big.prg >/dev/full"
+count err.txt "$message" 1
+has err.txt "Line 2 of loop/block"
+count err.txt NOSUCH 0
+run stdin_at_end 1 "'$molv' <small.prg >/dev/full"
+count err.txt "$message" 1
+
+finish
