@@ -1,0 +1,373 @@
+#include "numerics/robustcov.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+#include <vector>
+
+#include "core/calendar.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/pump.h"
+#include "core/ranges.h"
+#include "core/series.h"
+#include "numerics/dense.h"
+
+namespace {
+
+inline int64_t Row0(int32_t i) { return static_cast<int64_t>(i) * (i + 1) / 2; }
+
+inline double ViewValue(const EntryValues& v, int64_t t) {
+  const double* p = v.At(t);
+  return p != nullptr ? *p : MissingValue;
+}
+
+inline double Weight(const CovarianceSettings* s, int32_t index) {
+  return s->weights != nullptr ? s->weights[index] : 1.0;
+}
+
+bool Packed(const CovarianceSettings* s) { return s->symmetric != 0; }
+
+// The moment rows of the range, formed once: f_t = row x u_t / v_t (when a
+// residual or variance series exists), over sqrt(1 - h_t) for the DM2
+// window, less the offset and (with the flag) the centre. accepted[t - first]
+// tells which entries the accessor took.
+struct MomentRows {
+  int32_t first = 0, n = 0;
+  std::vector<double> rows;      // (last - first + 1) x n, row-major
+  std::vector<uint8_t> accepted;
+  const double* At(int32_t t) const { return rows.data() + static_cast<int64_t>(t - first) * n; }
+  bool Accepted(int32_t t) const { return t >= first && accepted[t - first] != 0; }
+};
+
+void FormMomentRows(MomentRows* mr, const EntryValues* residuals, RegressionWork* work, int flags,
+                    const EntryRange* range, bool leverage) {
+  const int32_t n = work->n;
+  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
+  mr->first = range->first;
+  mr->n = n;
+  mr->rows.assign(static_cast<size_t>(len) * n, 0.0);
+  mr->accepted.assign(len, 0);
+  const bool centre = (flags & kRobustCentre) != 0 && work->centre != nullptr;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    double* f = mr->rows.data() + static_cast<int64_t>(t - range->first) * n;
+    if (!RowAccessorFetch(&work->accessor, t, f)) continue;
+    mr->accepted[t - range->first] = 1;
+    double scale = 1.0;
+    if (leverage && work->weight != nullptr) scale = 1.0 / std::sqrt(1.0 - PackedQuadForm(work->weight, f, n));
+    if (residuals != nullptr || range->spread) {
+      const double u = residuals != nullptr ? ViewValue(*residuals, t) : 1.0;
+      const double v = range->spread ? ViewValue(range->spread, t) : 1.0;
+      scale *= u / v;
+    }
+    if (scale != 1.0) VecScale(f, n, scale);
+    if (work->offset != nullptr) VecSub(f, work->offset, f, n);
+    if (centre) VecSub(f, work->centre, f, n);
+  }
+}
+
+}  // namespace
+
+// ---- Lag windows --------------------------------------------------------------
+
+double* MakeLagWindowWeights(int32_t L, double width, int32_t type, double damping) {
+  if (L < 0) L = 0;
+  double* w = static_cast<double*>(MemAllocTemp(2 * static_cast<int64_t>(L) + 1, sizeof(double)));
+  const bool fits_byte = type >= -128 && type <= 127;
+  double previous = 0.0;
+  for (int32_t i = 0; i <= L; ++i) {
+    const double x = i / (width + 1.0);
+    double v;
+    if (!fits_byte || type >= 8) {
+      v = previous;  // no window: every weight stays 0
+    } else if (type == kWindowNeweyWest || type == kWindowBartlett) {
+      v = 1.0 - x;
+    } else if (type == kWindowDamped) {
+      v = std::pow(1.0 - x, damping);
+    } else if (type == kWindowParzen) {
+      v = i <= L / 2 ? 1.0 - 6.0 * x * x * (1.0 - x) : 2.0 * (1.0 - x) * (1.0 - x) * (1.0 - x);
+    } else if (type == kWindowQuadSpectral) {
+      if (x == 0.0) {
+        v = 1.0;
+      } else {
+        const double z = 6.0 * std::numbers::pi * x / 5.0;
+        v = 25.0 / (12.0 * std::numbers::pi * std::numbers::pi * x * x) * (std::sin(z) / z - std::cos(z));
+      }
+    } else {
+      v = 1.0;
+    }
+    previous = v;
+    w[L + i] = v;
+    w[L - i] = v;
+  }
+  return w;
+}
+
+bool LagWeightsSymmetric(const double* weights, int32_t L) {
+  if (weights == nullptr) return true;
+  for (int32_t k = 1; k <= L; ++k)
+    if (weights[L - k] != weights[L + k]) return false;
+  return true;
+}
+
+void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t window, const double* user_weights,
+                    int32_t user_weight_count, const double* damping, const EntryValues* cluster,
+                    const EntryRange* range) {
+  CovarianceSettings& s = *settings;
+  s = CovarianceSettings{};
+  s.damping = damping != nullptr ? std::fabs(*damping) : 0.0;
+  s.width = lag != nullptr ? std::fabs(*lag) : 0.0;
+  s.symmetric = 1;
+  if (user_weights != nullptr) {
+    s.window = kWindowUserWeights;
+    s.lags = user_weight_count > 0 ? (user_weight_count - 1) / 2 : 0;
+    s.weights = user_weights;
+    s.symmetric = LagWeightsSymmetric(user_weights, s.lags) ? 1 : 0;
+  } else {
+    s.window = static_cast<uint8_t>(window);
+    const bool panel = CalendarIsPanel() && CurrentCalendar.per >= 1;
+    if (window == kWindowQuadSpectral) {
+      int32_t entries = range->last >= range->first ? range->last - range->first + 1 : 0;
+      if (panel) entries = std::min(entries, CurrentCalendar.per);
+      s.lags = std::max(entries - 1, 0);
+    } else if (window == kWindowPanel) {
+      s.lags = panel ? CurrentCalendar.per - 1 : 0;
+    } else if (window == kWindowWhite || window == kWindowDm1 || window == kWindowDm2) {
+      s.lags = 0;  // heteroskedasticity-consistent forms: no lags
+    } else {
+      s.lags = static_cast<int32_t>(s.width);
+    }
+    if (window == kWindowDamped && s.damping == 0.0) s.window = kWindowFlat;
+    if (window == kWindowDamped && s.damping == 1.0) s.window = kWindowBartlett;
+    s.weights = s.lags > 0 ? MakeLagWindowWeights(s.lags, s.width, s.window, s.damping) : nullptr;
+  }
+  if (cluster != nullptr) {
+    s.cluster = *cluster;
+    s.clusterBlock.mask = range->mask;
+    s.clusterBlock.series = *cluster;
+    s.values = BuildValueFrequencyTable(*cluster, range);
+  }
+  s.kind = kCovLagWindow;
+}
+
+// ---- The forms ------------------------------------------------------------------
+
+int32_t WeightedCrossProductDispatch(double* out, const EntryValues* residuals, RegressionWork* work, int flags,
+                                     const EntryRange* range) {
+  switch (work->settings->kind) {
+    case kCovLagWindow:
+      return LagWindowCrossProduct(out, residuals, work, flags, range);
+    case kCovCluster:
+      return ClusterCrossProduct(out, residuals, work, flags, range);
+    default:
+      return ResidualAutocovCrossProduct(out, residuals, work, flags, range);
+  }
+}
+
+void RegressionRowMean(const EntryValues* residuals, RegressionWork* work, const EntryRange* range) {
+  double* centre = work->centre;
+  if (centre == nullptr) return;
+  MomentRows mr;
+  work->centre = nullptr;  // the mean is of the uncentred rows
+  FormMomentRows(&mr, residuals, work, 0, range, false);
+  work->centre = centre;
+  const int32_t n = work->n;
+  VecZero(centre, n);
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!mr.Accepted(t)) continue;
+    VecAxpy(centre, mr.At(t), n, 1.0);
+    ++count;
+  }
+  if (count > 0) VecScale(centre, n, 1.0 / count);
+}
+
+int32_t LagWindowCrossProduct(double* out, const EntryValues* residuals, RegressionWork* work, int flags,
+                              const EntryRange* range) {
+  const CovarianceSettings* s = work->settings;
+  const int32_t n = work->n, L = s->lags;
+  const bool packed = Packed(s);
+  const int64_t size = packed ? PackedSize(n) : static_cast<int64_t>(n) * n;
+  PumpMessagesPeriodically(1);
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  if (work->centre != nullptr) RegressionRowMean(residuals, work, range);
+  MomentRows mr;
+  FormMomentRows(&mr, residuals, work, flags, range, s->window == kWindowDm2);
+  std::vector<double> h(n);
+  const double w0 = Weight(s, L);
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!mr.Accepted(t)) continue;
+    const double* f = mr.At(t);
+    if (packed) {
+      PackedAddScaledOuterProduct(out, f, n, w0);
+    } else {
+      for (int32_t m = 0; m < n; ++m)
+        for (int32_t l = 0; l < n; ++l) out[l + static_cast<int64_t>(m) * n] += w0 * f[l] * f[m];
+    }
+    ++count;
+    const int32_t kmax = std::min(L, t - range->first);
+    for (int32_t k = 1; k <= kmax; ++k) {
+      if (!LagStaysInIndividual(t, k)) break;
+      if (!mr.Accepted(t - k)) continue;
+      const double* hk = mr.At(t - k);
+      if (packed) {
+        const double wk = Weight(s, L - k);
+        for (int32_t i = 0; i < n; ++i) h[i] = hk[i] * wk;
+        for (int32_t l = 0; l < n; ++l) {
+          double* o = out + Row0(l);
+          for (int32_t m = 0; m <= l; ++m) o[m] += h[m] * f[l] + f[m] * h[l];
+        }
+      } else {
+        const double wm = Weight(s, L - k), wp = Weight(s, L + k);
+        for (int32_t m = 0; m < n; ++m)
+          for (int32_t l = 0; l < n; ++l)
+            out[l + static_cast<int64_t>(m) * n] += wm * f[m] * hk[l] + wp * hk[m] * f[l];
+      }
+    }
+  }
+  if (s->window == kWindowDm1) {
+    const double factor = count > work->m ? static_cast<double>(count) / (count - work->m) : MissingValue;
+    VecScale(out, static_cast<int32_t>(size), factor);
+  }
+  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
+  return count;
+}
+
+int32_t ResidualAutocovCrossProduct(double* out, const EntryValues* residuals, RegressionWork* work, int flags,
+                                    const EntryRange* range) {
+  const CovarianceSettings* s = work->settings;
+  const int32_t n = work->n, L = s->lags;
+  const bool packed = Packed(s);
+  const int64_t size = packed ? PackedSize(n) : static_cast<int64_t>(n) * n;
+  PumpMessagesPeriodically(1);
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  // Rows without residuals: the residual products scale whole blocks.
+  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
+  std::vector<double> rows(static_cast<size_t>(len) * n);
+  std::vector<uint8_t> ok(len, 0);
+  for (int32_t t = range->first; t <= range->last; ++t)
+    ok[t - range->first] = RowAccessorFetch(&work->accessor, t, &rows[static_cast<size_t>(t - range->first) * n]);
+  auto row = [&](int32_t t) { return &rows[static_cast<size_t>(t - range->first) * n]; };
+  auto u = [&](int32_t t) { return residuals != nullptr ? ViewValue(*residuals, t) : 1.0; };
+  double* B = work->lagBlock;
+  int32_t count = 0;
+  for (int32_t j = 0; j <= L; ++j) {
+    for (int64_t a = 0; a < static_cast<int64_t>(n) * n; ++a) B[a] = 0.0;
+    double d = 0.0;
+    for (int32_t k = range->first + j; k <= range->last; ++k) {
+      // A pair that crosses individuals is skipped; later ones still count.
+      if (j >= 1 && !LagStaysInIndividual(k, j)) continue;
+      if (!ok[k - range->first] || (j >= 1 && !ok[k - j - range->first])) continue;
+      const double* r = row(k);
+      if (j == 0) {
+        if (packed)
+          PackedAddOuterProduct(B, r, n);
+        else
+          DenseAddOuterProduct(B, r, r, n, n);
+        ++count;
+      } else {
+        DenseAddOuterProduct(B, r, row(k - j), n, n);
+      }
+      d += u(k) * u(k - j);
+    }
+    if (j == 0) {
+      const double e = s->weights != nullptr ? d * Weight(s, L) : d;
+      for (int64_t a = 0; a < size; ++a) out[a] = e * B[a];
+    } else if (!packed) {
+      AddScaledDensePair(out, B, d * Weight(s, L + j), d * Weight(s, L - j), n);
+    } else {
+      const double e = s->weights != nullptr ? d * Weight(s, L + j) : d;
+      AddScaledSymmetrisedPacked(out, B, e, n);
+    }
+  }
+  if (count > 0) {
+    const double divisor = (flags & kRobustDivide) != 0 ? static_cast<double>(count) * count : count;
+    VecScale(out, static_cast<int32_t>(size), 1.0 / divisor);
+  }
+  return count;
+}
+
+int32_t ClusterCrossProduct(double* out, const EntryValues* residuals, RegressionWork* work, int flags,
+                            const EntryRange* range) {
+  CovarianceSettings* s = work->settings;
+  const int32_t n = work->n;
+  const int64_t size = PackedSize(n);
+  PumpMessagesPeriodically(1);
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  const RowSkipTest saved_skip = work->accessor.skip;
+  const void* saved_data = work->accessor.skipData;
+  if (work->centre != nullptr) {
+    work->accessor.skip = range->mask ? RowAccessorMaskTest : nullptr;
+    work->accessor.skipData = range->mask ? &range->mask : nullptr;
+    RegressionRowMean(residuals, work, range);
+  }
+  // One pass: each entry's row joins the sum of its cluster; the sums are
+  // then taken in the table's order. Each cluster sums its entries in entry
+  // order, as a pass per cluster would.
+  const int32_t groups = s->values != nullptr ? DynArrayCount(s->values) : 0;
+  std::vector<double> sums(static_cast<size_t>(groups) * n, 0.0);
+  std::vector<double> keys(groups);
+  for (int32_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
+  work->accessor.skip = RowAccessorMaskTest;
+  work->accessor.skipData = &s->clusterBlock.mask;
+  MomentRows mr;
+  FormMomentRows(&mr, residuals, work, flags, range, false);
+  work->accessor.skip = saved_skip;
+  work->accessor.skipData = saved_data;
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!mr.Accepted(t)) continue;
+    const double value = ViewValue(s->clusterBlock.series, t);
+    if (!IsValidValue(value)) continue;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), value);
+    if (it == keys.end() || *it != value) continue;
+    VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * n], mr.At(t), n, 1.0);
+    ++count;
+  }
+  for (int32_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * n], n);
+  if (groups > 0) s->clusterBlock.current = keys[groups - 1];
+  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
+  return count;
+}
+
+bool ClusterMemberTest(int32_t entry, const void* block) {
+  const ClusterBlock* b = static_cast<const ClusterBlock*>(block);
+  if (b->mask) {
+    const uint8_t* m = b->mask.At(entry);
+    if (m == nullptr || *m == 0) return true;
+  }
+  return !(ViewValue(b->series, entry) == b->current);
+}
+
+DynArray* BuildValueFrequencyTable(const EntryValues& series, const EntryRange* range) {
+  std::vector<double> values;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!RangeUsesEntry(range, t)) continue;
+    const double v = ViewValue(series, t);
+    if (IsValidValue(v)) values.push_back(v);
+  }
+  std::sort(values.begin(), values.end());
+  DynArray* table = DynArrayCreate(sizeof(ValueFrequency), static_cast<PoolCode>(MemCurrentLevel()));
+  for (size_t i = 0; i < values.size();) {
+    size_t j = i;
+    while (j < values.size() && values[j] == values[i]) ++j;
+    const ValueFrequency rec{values[i], 0.0, static_cast<int32_t>(j - i)};
+    DynArrayPush(table, &rec);
+    i = j;
+  }
+  return table;
+}
+
+void AddScaledSymmetrisedPacked(double* out, const double* S, double a, int32_t n) {
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j <= i; ++j)
+      out[Row0(i) + j] += a * (S[i + static_cast<int64_t>(j) * n] + S[j + static_cast<int64_t>(i) * n]);
+}
+
+void AddScaledDensePair(double* out, const double* S, double a, double b, int32_t n) {
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = 0; i < n; ++i)
+      out[i + static_cast<int64_t>(j) * n] += a * S[i + static_cast<int64_t>(j) * n] + b * S[j + static_cast<int64_t>(i) * n];
+}
