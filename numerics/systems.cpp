@@ -1,0 +1,520 @@
+#include "numerics/systems.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/pump.h"
+#include "core/ranges.h"
+#include "core/series.h"
+#include "numerics/dense.h"
+#include "numerics/distributions.h"
+#include "numerics/factor.h"
+#include "numerics/robustcov.h"
+
+namespace {
+
+inline int64_t Row0(int64_t i) { return i * (i + 1) / 2; }
+
+double* TempDoubles(int64_t count) {
+  if (count < 1) count = 1;
+  double* p = static_cast<double*>(MemAllocTemp(count, sizeof(double)));
+  std::memset(p, 0, static_cast<size_t>(count) * sizeof(double));
+  return p;
+}
+
+EntryValues* TempViews(int64_t count) {
+  auto* v = static_cast<EntryValues*>(MemAllocTemp(count > 0 ? count : 1, sizeof(EntryValues)));
+  for (int64_t i = 0; i < count; ++i) new (&v[i]) EntryValues{};
+  return v;
+}
+
+inline double ViewValue(const EntryValues& v, int64_t t) {
+  const double* p = v.At(t);
+  return p != nullptr ? *p : MissingValue;
+}
+
+// Instruments into work->row and residuals into sys->u; false unless both
+// accessors accept the entry.
+bool FetchPair(SystemWork* sys, RegressionWork* work, int32_t t) {
+  return RowAccessorFetch(&work->accessor, t, work->row) && RowAccessorFetch(&sys->residualAccessor, t, sys->u);
+}
+
+// u_j z_l, equation outer, instrument inner, masked positions left out.
+void StackRow(const SystemWork* sys, const RegressionWork* work, double* out) {
+  const uint8_t* mask = work->coefficientMask;
+  int32_t pos = 0, idx = 0;
+  for (int32_t j = 0; j < sys->n; ++j)
+    for (int32_t l = 0; l < work->n; ++l, ++idx)
+      if (mask == nullptr || mask[idx] != 0) out[pos++] = sys->u[j] * work->row[l];
+}
+
+// The stacked moment rows of the range, less the offset and (with the flag)
+// the centre.
+struct StackedRows {
+  int32_t first = 0, b = 0;
+  std::vector<double> rows;
+  std::vector<uint8_t> accepted;
+  const double* At(int32_t t) const { return rows.data() + static_cast<int64_t>(t - first) * b; }
+  bool Accepted(int32_t t) const { return accepted[t - first] != 0; }
+};
+
+void FormStackedRows(StackedRows* sr, SystemWork* sys, RegressionWork* work, int flags, const EntryRange* range) {
+  const int32_t b = work->order;
+  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
+  sr->first = range->first;
+  sr->b = b;
+  sr->rows.assign(static_cast<size_t>(len) * b, 0.0);
+  sr->accepted.assign(len, 0);
+  const bool centre = (flags & kRobustCentre) != 0 && work->centre != nullptr;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!FetchPair(sys, work, t)) continue;
+    sr->accepted[t - range->first] = 1;
+    double* g = sr->rows.data() + static_cast<int64_t>(t - range->first) * b;
+    StackRow(sys, work, g);
+    if (work->offset != nullptr) VecSub(g, work->offset, g, b);
+    if (centre) VecSub(g, work->centre, g, b);
+  }
+}
+
+void Divide(double* out, int64_t size, int32_t count, int flags) {
+  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
+}
+
+}  // namespace
+
+// ---- The record --------------------------------------------------------------
+
+EntryValues* SystemWorkAlloc(SystemWork* sys) {
+  const int32_t n = sys->n, k = sys->k;
+  const int64_t nk = static_cast<int64_t>(n) * k;
+  sys->sigma = TempDoubles(PackedSize(n));
+  sys->W = TempDoubles(PackedSize(n));
+  PackedIdentity(sys->sigma, n);
+  PackedIdentity(sys->W, n);
+  sys->fixedCovariance = nullptr;
+  sys->block = TempDoubles(static_cast<int64_t>(n) * n);
+  sys->residualSeries = TempViews(n);
+  sys->u = TempDoubles(n);
+  sys->work = TempDoubles(n);
+  sys->regressorSeries = TempViews(nk);
+  sys->X = TempDoubles(nk);
+  sys->Xwork = TempDoubles(nk);
+  sys->residualAccessor = RowAccessor{};
+  sys->regressorAccessor = RowAccessor{};
+  sys->used = 0;
+  return sys->regressorSeries;
+}
+
+void SystemWorkInitAccessors(SystemWork* sys, const EntryRange* range) {
+  RowAccessorInitSeries(&sys->residualAccessor, sys->n, sys->residualSeries, range);
+  RowAccessorInitSeries(&sys->regressorAccessor, sys->n * sys->k, sys->regressorSeries, range);
+}
+
+void SystemRegressionWorkAlloc(SystemWork* sys, RegressionWork* work) {
+  const int64_t b = work->order, k = sys->k, n = work->n;
+  work->P = TempDoubles(PackedSize(static_cast<int32_t>(b)));
+  work->A = TempDoubles(b * k);
+  work->B = TempDoubles(b * k);
+  work->g = TempDoubles(b);
+  work->work = TempDoubles(b);
+  work->C = TempDoubles(b * k);
+  work->D = TempDoubles(b);
+  work->S = TempDoubles(PackedSize(static_cast<int32_t>(b)));
+  work->Swork = TempDoubles(PackedSize(static_cast<int32_t>(b)));
+  work->lagBlock = TempDoubles(n * n);
+  work->offset = nullptr;
+  work->centre = nullptr;
+}
+
+// ---- Covariances, weights and likelihood ---------------------------------------
+
+int32_t SystemResidualCovariance(SystemWork* sys, const EntryRange* range) {
+  sys->used = McovAccumulate(sys->sigma, nullptr, &sys->residualAccessor, sys->n, sys->u, range, kMcovDivide);
+  return sys->used;
+}
+
+void SystemWeightInverse(SystemWork* sys) {
+  std::memcpy(sys->W, sys->sigma, static_cast<size_t>(PackedSize(sys->n)) * sizeof(double));
+  const int32_t rank = PackedCholeskyInvert(sys->W, sys->n, 2, nullptr, nullptr);
+  if (rank < sys->n) RaiseError(1412, GetFirstZeroPivot());
+}
+
+double SystemLogLikelihood(SystemWork* sys) {
+  const int64_t size = PackedSize(sys->n);
+  if (sys->fixedCovariance != nullptr) {
+    std::vector<double> fixed(sys->fixedCovariance, sys->fixedCovariance + size);
+    return MvNormalLogDensityCrossProduct(fixed.data(), sys->sigma, sys->n, sys->used);
+  }
+  std::vector<double> sigma(sys->sigma, sys->sigma + size);
+  return MvNormalConcentratedLogLik(sigma.data(), sys->n, sys->used);
+}
+
+// ---- Moments and objectives -------------------------------------------------------
+
+void SystemMomentVector(SystemWork* sys, RegressionWork* work, const EntryRange* range) {
+  const int32_t b = work->order;
+  VecZero(work->g, b);
+  std::vector<double> g(b);
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!FetchPair(sys, work, t)) continue;
+    StackRow(sys, work, g.data());
+    VecAxpy(work->g, g.data(), b, 1.0);
+    ++count;
+  }
+  sys->used = count;
+}
+
+double SystemObjectiveFromMoments(SystemWork* sys, RegressionWork* work) {
+  const int32_t b = work->order, count = work->n, n = sys->n;
+  if (sys->weighting) {
+    // g'(W (x) XX) g in blocks; every position is present.
+    std::vector<double> xxg(static_cast<size_t>(n) * count);
+    for (int32_t i = 0; i < n; ++i) PackedSymTimesVector(work->crossProducts, work->g + static_cast<int64_t>(i) * count,
+                                                         &xxg[static_cast<size_t>(i) * count], count);
+    return SystemBlockQuadForm(sys->W, work->g, xxg.data(), n, count);
+  }
+  if (work->offset != nullptr) VecAxpy(work->g, work->offset, b, -static_cast<double>(sys->used));
+  return PackedQuadForm(work->P, work->g, b);
+}
+
+double SystemObjectiveValue(SystemWork* sys, RegressionWork* work, const EntryRange* range) {
+  SystemMomentVector(sys, work, range);
+  return SystemObjectiveFromMoments(sys, work);
+}
+
+void SystemApplyWeights(SystemWork* sys, RegressionWork* work) {
+  if (sys->weighting) KroneckerPacked(sys->W, work->crossProducts, work->P, sys->n, work->n);
+}
+
+void SystemQuadraticForms(SystemWork* sys, RegressionWork* work, double* H, double* c) {
+  const int32_t b = work->order, p = sys->k, n = sys->n, count = work->n;
+  if (!sys->weighting) {
+    PackedCongruence(work->P, work->A, H, work->work, b, p);
+    PackedSymTimesVector(work->P, work->g, work->work, b);
+    DenseRowsDotVector(work->A, work->work, c, b, p);
+    return;
+  }
+  // XX applied to every block of every column of A, and of g.
+  auto apply = [&](const double* v, double* out) {
+    for (int32_t i = 0; i < n; ++i)
+      PackedSymTimesVector(work->crossProducts, v + static_cast<int64_t>(i) * count, out + static_cast<int64_t>(i) * count,
+                           count);
+  };
+  std::vector<double> xxa(static_cast<size_t>(b) * p), xxg(b);
+  for (int32_t a = 0; a < p; ++a) apply(work->A + static_cast<int64_t>(a) * b, &xxa[static_cast<size_t>(a) * b]);
+  apply(work->g, xxg.data());
+  for (int32_t a = 0; a < p; ++a) {
+    const double* Aa = work->A + static_cast<int64_t>(a) * b;
+    for (int32_t e = 0; e <= a; ++e) H[Row0(a) + e] = SystemBlockQuadForm(sys->W, Aa, &xxa[static_cast<size_t>(e) * b], n, count);
+    c[a] = SystemBlockQuadForm(sys->W, Aa, xxg.data(), n, count);
+  }
+}
+
+void SystemSandwichCovariance(SystemWork* sys, RegressionWork* work, const EntryRange* range, const double* Q,
+                              double* out) {
+  const int32_t b = work->order, m = work->m, n = sys->n, count = work->n;
+  SystemCovarianceDispatch(work->S, sys, work, 0, range);
+  if (sys->weighting) {
+    std::vector<double> col(b);
+    for (int32_t a = 0; a < m; ++a) {
+      double* Ba = work->B + static_cast<int64_t>(a) * b;
+      std::memcpy(col.data(), Ba, static_cast<size_t>(b) * sizeof(double));
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t l = 0; l < count; ++l) {
+          double s = 0.0;
+          for (int32_t j = 0; j < n; ++j) s += col[l + static_cast<int64_t>(j) * count] * sys->sigma[PackedIndex(j, i)];
+          Ba[l + static_cast<int64_t>(i) * count] = s;
+        }
+    }
+  }
+  DenseTimesPacked(work->B, Q, work->C, b, m);
+  PackedCongruence(work->S, work->C, out, work->work, b, m);
+}
+
+double SystemWeightedResidualSum(SystemWork* sys, const EntryRange* range) {
+  double s = 0.0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!RowAccessorFetch(&sys->residualAccessor, t, sys->u)) continue;
+    s += PackedQuadForm(sys->W, sys->u, sys->n);
+  }
+  return s;
+}
+
+namespace {
+// u_t and X_t; false unless both accessors accept the entry.
+bool FetchResidualsAndRegressors(SystemWork* sys, int32_t t) {
+  return RowAccessorFetch(&sys->residualAccessor, t, sys->u) && RowAccessorFetch(&sys->regressorAccessor, t, sys->X);
+}
+}  // namespace
+
+int32_t SystemGlsNormalEquations(SystemWork* sys, const EntryRange* range, double* H, double* c) {
+  const int32_t n = sys->n, k = sys->k;
+  VecZero(H, static_cast<int32_t>(PackedSize(k)));
+  VecZero(c, k);
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!FetchResidualsAndRegressors(sys, t)) continue;
+    PackedSymTimesDense(sys->W, sys->X, sys->Xwork, n, k);  // W X
+    PackedSymTimesVector(sys->W, sys->u, sys->work, n);     // W u
+    for (int32_t a = 0; a < k; ++a) {
+      const double* xa = sys->X + static_cast<int64_t>(a) * n;
+      for (int32_t e = 0; e <= a; ++e) H[Row0(a) + e] += VecDot(xa, sys->Xwork + static_cast<int64_t>(e) * n, n);
+      c[a] += VecDot(xa, sys->work, n);
+    }
+    ++count;
+  }
+  sys->used = count;
+  return count;
+}
+
+bool SystemGlsMomentRow(int32_t entry, double* row, int32_t count, void* system) {
+  SystemWork* sys = static_cast<SystemWork*>(system);
+  if (!FetchResidualsAndRegressors(sys, entry)) return false;
+  PackedSymTimesVector(sys->W, sys->u, sys->work, sys->n);
+  DenseRowsDotVector(sys->X, sys->work, row, sys->n, count);
+  return true;
+}
+
+void SystemRobustSandwich(SystemWork* sys, CovarianceSettings* settings, const EntryRange* range, const double* B,
+                          double* out) {
+  const int32_t k = sys->k;
+  RegressionWork rw;
+  RegressionWorkInit(&rw, k, k);
+  rw.accessor = RowAccessor{};
+  rw.accessor.count = k;
+  rw.accessor.rowFunction = SystemGlsMomentRow;
+  rw.accessor.rowData = sys;
+  if (range->mask) {
+    rw.accessor.skip = RowAccessorMaskTest;
+    rw.accessor.skipData = &range->mask;
+  }
+  rw.settings = settings;
+  WeightedCrossProductDispatch(rw.S, nullptr, &rw, 0, range);
+  const int64_t size = PackedSize(k);
+  std::vector<double> b(B, B + size);
+  PackedSandwich(rw.S, b.data(), out, k);
+}
+
+// ---- Robust cross products of the stacked moments ------------------------------------
+
+int32_t SystemCovarianceDispatch(double* out, SystemWork* sys, RegressionWork* work, int flags,
+                                 const EntryRange* range) {
+  switch (work->settings->kind) {
+    case kCovLagWindow:
+      return SystemLagWindowCrossProduct(out, sys, work, flags, range);
+    case kCovResidualAutocov:
+      return SystemResidualAutocovCrossProduct(out, sys, work, flags, range);
+    case kCovCluster:
+      return SystemClusterCrossProduct(out, sys, work, flags, range);
+    default:
+      return SystemCrossProductsMasked(out, sys, work);
+  }
+}
+
+int32_t SystemLagWindowCrossProduct(double* out, SystemWork* sys, RegressionWork* work, int flags,
+                                    const EntryRange* range) {
+  const CovarianceSettings* s = work->settings;
+  const int32_t b = work->order, L = s->lags;
+  const int64_t size = PackedSize(b);
+  PumpMessagesPeriodically(1);
+  if (work->centre != nullptr) SystemMomentMean(sys, work, range);
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  StackedRows sr;
+  FormStackedRows(&sr, sys, work, flags, range);
+  std::vector<double> h(b);
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!sr.Accepted(t)) continue;
+    const double* g = sr.At(t);
+    PackedAddOuterProduct(out, g, b);
+    ++count;
+    const int32_t kmax = std::min(L, t - range->first);
+    for (int32_t k = 1; k <= kmax; ++k) {
+      if (!LagStaysInIndividual(t, k)) break;
+      if (!sr.Accepted(t - k)) continue;
+      const double wk = (L > 0 && s->weights != nullptr) ? s->weights[L + k] : 1.0;
+      const double* hk = sr.At(t - k);
+      for (int32_t i = 0; i < b; ++i) h[i] = hk[i] * wk;
+      for (int32_t l = 0; l < b; ++l) {
+        double* o = out + Row0(l);
+        for (int32_t m = 0; m <= l; ++m) o[m] += h[l] * g[m] + g[l] * h[m];
+      }
+    }
+  }
+  Divide(out, size, count, flags);
+  sys->used = count;
+  return count;
+}
+
+int32_t SystemResidualAutocovCrossProduct(double* out, SystemWork* sys, RegressionWork* work, int flags,
+                                          const EntryRange* range) {
+  const CovarianceSettings* s = work->settings;
+  const int32_t n = sys->n, q = work->n, L = s->lags;
+  const int64_t b = static_cast<int64_t>(n) * q, size = PackedSize(static_cast<int32_t>(b));
+  PumpMessagesPeriodically(1);
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  // Instrument and residual rows of the range, fetched once.
+  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
+  std::vector<double> z(static_cast<size_t>(len) * q), u(static_cast<size_t>(len) * n);
+  std::vector<uint8_t> ok(len, 0);
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    const size_t i = t - range->first;
+    if (!FetchPair(sys, work, t)) continue;
+    ok[i] = 1;
+    std::memcpy(&z[i * q], work->row, q * sizeof(double));
+    std::memcpy(&u[i * n], sys->u, n * sizeof(double));
+  }
+  std::vector<double> R(static_cast<size_t>(n) * n), Z(static_cast<size_t>(q) * q);
+  int32_t count = 0;
+  for (int32_t j = 0; j <= L; ++j) {
+    std::fill(R.begin(), R.end(), 0.0);
+    std::fill(Z.begin(), Z.end(), 0.0);
+    for (int32_t k = range->first + j; k <= range->last; ++k) {
+      // A pair that crosses individuals is skipped; later ones still count.
+      if (j >= 1 && !LagStaysInIndividual(k, j)) continue;
+      const size_t i = k - range->first, h = i - j;
+      if (!ok[i] || !ok[h]) continue;
+      if (j == 0) {
+        PackedAddOuterProduct(Z.data(), &z[i * q], q);
+        PackedAddOuterProduct(R.data(), &u[i * n], n);
+        ++count;
+      } else {
+        DenseAddOuterProduct(Z.data(), &z[i * q], &z[h * q], q, q);
+        DenseAddOuterProduct(R.data(), &u[i * n], &u[h * n], n, n);
+      }
+    }
+    if (j == 0) {
+      KroneckerPacked(R.data(), Z.data(), out, n, q);
+    } else {
+      const double w = s->weights != nullptr ? s->weights[L + j] : 1.0;
+      VecScale(R.data(), n * n, w);
+      KroneckerAddSymmetrised(out, R.data(), Z.data(), n, q);
+    }
+  }
+  if (count > 0) {
+    const double divisor = (flags & kRobustDivide) != 0 ? static_cast<double>(count) * count : count;
+    VecScale(out, static_cast<int32_t>(size), 1.0 / divisor);
+  }
+  sys->used = count;
+  return count;
+}
+
+int32_t SystemClusterCrossProduct(double* out, SystemWork* sys, RegressionWork* work, int flags,
+                                  const EntryRange* range) {
+  CovarianceSettings* s = work->settings;
+  const int32_t b = work->order;
+  const int64_t size = PackedSize(b);
+  PumpMessagesPeriodically(1);
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  const RowSkipTest saved_skip = work->accessor.skip;
+  const void* saved_data = work->accessor.skipData;
+  if (work->centre != nullptr) {
+    work->accessor.skip = range->mask ? RowAccessorMaskTest : nullptr;
+    work->accessor.skipData = range->mask ? &range->mask : nullptr;
+    SystemMomentMean(sys, work, range);
+  }
+  // One pass, each entry's row joining the sum of its cluster (see
+  // ClusterCrossProduct).
+  const int32_t groups = s->values != nullptr ? DynArrayCount(s->values) : 0;
+  std::vector<double> keys(groups), sums(static_cast<size_t>(groups) * b, 0.0);
+  for (int32_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
+  work->accessor.skip = RowAccessorMaskTest;
+  work->accessor.skipData = &s->clusterBlock.mask;
+  StackedRows sr;
+  FormStackedRows(&sr, sys, work, flags, range);
+  work->accessor.skip = saved_skip;
+  work->accessor.skipData = saved_data;
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!sr.Accepted(t)) continue;
+    const double value = ViewValue(s->clusterBlock.series, t);
+    if (!IsValidValue(value)) continue;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), value);
+    if (it == keys.end() || *it != value) continue;
+    VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * b], sr.At(t), b, 1.0);
+    ++count;
+  }
+  for (int32_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * b], b);
+  if (groups > 0) s->clusterBlock.current = keys[groups - 1];
+  Divide(out, size, count, flags);
+  sys->used = count;
+  return count;
+}
+
+int32_t SystemCrossProductsMasked(double* out, SystemWork* sys, RegressionWork* work) {
+  const int32_t n = sys->n, q = work->n;
+  const uint8_t* mask = work->coefficientMask;
+  std::vector<int32_t> eq, in;  // (equation, instrument) of each kept position
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t l = 0; l < q; ++l)
+      if (mask == nullptr || mask[static_cast<int64_t>(i) * q + l] != 0) {
+        eq.push_back(i);
+        in.push_back(l);
+      }
+  const int64_t b = static_cast<int64_t>(eq.size());
+  for (int64_t p = 0; p < b; ++p)
+    for (int64_t r = 0; r <= p; ++r)
+      out[Row0(p) + r] = sys->sigma[PackedIndex(eq[p], eq[r])] * work->crossProducts[PackedIndex(in[p], in[r])];
+  return 0;
+}
+
+void SystemMomentMean(SystemWork* sys, RegressionWork* work, const EntryRange* range) {
+  const int32_t b = work->order;
+  double* centre = work->centre;
+  VecZero(centre, b);
+  std::vector<double> g(b);
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!FetchPair(sys, work, t)) continue;
+    StackRow(sys, work, g.data());
+    VecAxpy(centre, g.data(), b, 1.0);
+    if (work->offset != nullptr) VecSub(centre, work->offset, centre, b);
+    ++count;
+  }
+  if (count > 0) VecScale(centre, b, 1.0 / count);
+}
+
+// ---- Block algebra ----------------------------------------------------------------
+
+double SystemBlockQuadForm(const double* S, const double* a, const double* b, int32_t n, int32_t k) {
+  double s = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double* ai = a + static_cast<int64_t>(i) * k;
+    const double* bi = b + static_cast<int64_t>(i) * k;
+    for (int32_t j = 0; j < i; ++j) {
+      const double* aj = a + static_cast<int64_t>(j) * k;
+      const double* bj = b + static_cast<int64_t>(j) * k;
+      s += S[Row0(i) + j] * (VecDot(ai, bj, k) + VecDot(aj, bi, k));
+    }
+    s += S[Row0(i) + i] * VecDot(ai, bi, k);
+  }
+  return s;
+}
+
+void KroneckerPacked(const double* S, const double* X, double* out, int32_t n, int32_t k) {
+  const int64_t nk = static_cast<int64_t>(n) * k;
+  for (int64_t a = 0; a < nk; ++a) {
+    const int32_t i = static_cast<int32_t>(a / k), ka = static_cast<int32_t>(a % k);
+    for (int64_t b = 0; b <= a; ++b) {
+      const int32_t j = static_cast<int32_t>(b / k), lb = static_cast<int32_t>(b % k);
+      out[Row0(a) + b] = X[PackedIndex(ka, lb)] * S[PackedIndex(i, j)];
+    }
+  }
+}
+
+void KroneckerAddSymmetrised(double* out, const double* S, const double* X, int32_t n, int32_t k) {
+  const int64_t nk = static_cast<int64_t>(n) * k;
+  for (int64_t a = 0; a < nk; ++a) {
+    const int64_t i = a / k, ka = a % k;
+    for (int64_t b = 0; b <= a; ++b) {
+      const int64_t j = b / k, lb = b % k;
+      out[Row0(a) + b] += X[ka + lb * k] * S[i + j * n] + X[lb + ka * k] * S[j + i * n];
+    }
+  }
+}
