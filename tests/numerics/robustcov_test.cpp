@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -104,6 +105,15 @@ TEST_F(RobustTest, SandwichStandardErrorsMatchR) {
     EXPECT_NEAR(se[0], want.v[0], 1e-12 * want.v[0]);
     EXPECT_NEAR(se[1], want.v[1], 1e-12 * want.v[1]);
   }
+  // The general step with P = W = (X'X)^-1 and the regressors as their own
+  // instruments is the same sandwich (here the last case, HC2).
+  std::copy(fit.W.begin(), fit.W.end(), fit.work.P);
+  Vec out(3);
+  EntryValues uv = View(fit.u);
+  ASSERT_TRUE(RegressionWorkStep(out.data(), &uv, &fit.work.accessor, &fit.range, &fit.work));
+  const ReferenceMatrix& hc2 = RegRef("hac_se_hc2");
+  EXPECT_NEAR(std::sqrt(out[0]), hc2.v[0], 1e-12 * hc2.v[0]);
+  EXPECT_NEAR(std::sqrt(out[2]), hc2.v[1], 1e-12 * hc2.v[1]);
 }
 
 // Gamma_j = sum_t f_t f_{t-j}' of the moment rows f_t = (1, x_t) u_t.
