@@ -8,15 +8,12 @@
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/ranges.h"
+#include "numerics/rows.h"
 #include "numerics/sort.h"
 
 namespace {
 
-inline double ViewValue(const EntryValues& v, int64_t t) {
-  const double* p = v.At(t);
-  return p != nullptr ? *p : MissingValue;
-}
-inline double WeightAt(const EntryValues* w, int32_t t) { return w != nullptr ? ViewValue(*w, t) : 1.0; }
+inline double WeightAt(const EntryValues* w, int32_t t) { return w != nullptr ? ViewValueAt(*w, t) : 1.0; }
 
 // The kernel without constant factors that the normalisation supplies
 // (Epanechnikov without 0.75, Gaussian without 1/sqrt(2 pi)); for the
@@ -58,8 +55,8 @@ RangeCopy CopyRange(const EntryValues& x, const EntryRange* range, const EntryVa
   c.admit = static_cast<uint8_t*>(MemAllocTemp(c.N > 0 ? c.N : 1, 1));
   for (int32_t p = 0; p < c.N; ++p) {
     const int32_t t = c.first + p;
-    c.values[p] = ViewValue(x, t);
-    c.admit[p] = RangeUsesEntry(range, t) && (also_valid == nullptr || IsValidValue(ViewValue(*also_valid, t)));
+    c.values[p] = ViewValueAt(x, t);
+    c.admit[p] = RangeUsesEntry(range, t) && (also_valid == nullptr || IsValidValue(ViewValueAt(*also_valid, t)));
   }
   return c;
 }
@@ -74,7 +71,7 @@ void KernelDensityOnGrid(const EntryValues& x, const EntryRange* range, const do
     double D = 0.0, E = 0.0, T = 0.0;
     for (int32_t t = range->first; t <= range->last; ++t) {
       if (!RangeUsesEntry(range, t)) continue;
-      const double v = ViewValue(x, t);
+      const double v = ViewValueAt(x, t);
       if (!IsValidValue(v)) continue;
       const double u = (v - g) / h;
       double K = KernelValue(kernel, u), dK = 0.0;
@@ -126,7 +123,7 @@ void HistogramDensity(const EntryValues& x, const EntryRange* range, const doubl
   double total = 0.0;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!RangeUsesEntry(range, t)) continue;
-    const double v = ViewValue(x, t);
+    const double v = ViewValueAt(x, t);
     if (!IsValidValue(v) || !(edges[0] <= v)) continue;
     // The last edge at or below the value, never the last edge itself.
     int32_t bin = static_cast<int32_t>(std::upper_bound(edges, edges + ne, v) - edges) - 1;
@@ -160,7 +157,7 @@ void NadarayaWatsonFit(const EntryValues& y, const EntryValues& x, const EntryRa
     double S = 0.0, T = 0.0;
     for (int32_t t = range->first; t <= range->last; ++t) {
       if (!RangeUsesEntry(range, t)) continue;
-      const double xv = ViewValue(x, t), yv = ViewValue(y, t);
+      const double xv = ViewValueAt(x, t), yv = ViewValueAt(y, t);
       if (!IsValidValue(xv) || !IsValidValue(yv)) continue;
       const double a = KernelValue(kernel, (xv - grid[i]) / h) * WeightAt(weights, t);
       S += a * yv;
@@ -181,7 +178,7 @@ void LocalLinearNeighbourFit(const EntryValues& y, const EntryValues& x, const E
     return;
   }
   auto xs = [&](int32_t p) { return *index[p]; };
-  auto ys = [&](int32_t p) { return ViewValue(y, c.first + static_cast<int32_t>(index[p] - c.values)); };
+  auto ys = [&](int32_t p) { return ViewValueAt(y, c.first + static_cast<int32_t>(index[p] - c.values)); };
   int32_t b = static_cast<int32_t>(std::trunc(v * fraction));
   b = std::clamp(b, 1, v);
   int32_t lo = 0, hi = b - 1;

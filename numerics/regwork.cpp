@@ -9,18 +9,11 @@
 #include "core/ranges.h"
 #include "numerics/dense.h"
 #include "numerics/factor.h"
+#include "numerics/momentrows.h"
 #include "numerics/qform.h"
 #include "numerics/robustcov.h"
 
 namespace {
-
-// Zeroed temporary doubles; at least one so that a zero order still has storage.
-double* TempDoubles(int64_t count) {
-  if (count < 1) count = 1;
-  double* p = static_cast<double*>(MemAllocTemp(count, sizeof(double)));
-  std::memset(p, 0, static_cast<size_t>(count) * sizeof(double));
-  return p;
-}
 
 // A = sum z x' / v over the entries both accessors accept.
 void FormA(const RowAccessor* second, int32_t m, double* row2, const EntryRange* range, RegressionWork* work) {
@@ -29,33 +22,45 @@ void FormA(const RowAccessor* second, int32_t m, double* row2, const EntryRange*
 
 }  // namespace
 
+double* TempZeroedDoubles(int64_t count) {
+  if (count < 1) count = 1;
+  double* p = static_cast<double*>(MemAllocTemp(count, sizeof(double)));
+  std::memset(p, 0, static_cast<size_t>(count) * sizeof(double));
+  return p;
+}
+
+EntryValues* TempEmptyViews(int64_t count) {
+  auto* v = static_cast<EntryValues*>(MemAllocTemp(count > 0 ? count : 1, sizeof(EntryValues)));
+  for (int64_t i = 0; i < count; ++i) new (&v[i]) EntryValues{};
+  return v;
+}
+
 void RegressionWorkInit(RegressionWork* work, int32_t n, int32_t m) {
   *work = RegressionWork{};
   work->n = n;
   work->m = m;
-  work->series = static_cast<EntryValues*>(MemAllocTemp(n > 0 ? n : 1, sizeof(EntryValues)));
-  for (int32_t i = 0; i < n; ++i) new (&work->series[i]) EntryValues{};
+  work->series = TempEmptyViews(n);
   RowAccessorInitSeries(&work->accessor, n, work->series, nullptr);
   const int64_t nn = static_cast<int64_t>(n) * n, nm = static_cast<int64_t>(n) * m;
-  work->row = TempDoubles(n);
-  work->crossProducts = TempDoubles(PackedSize(n));
-  work->lagBlock = TempDoubles(nn);
-  work->row2 = TempDoubles(m);
+  work->row = TempZeroedDoubles(n);
+  work->crossProducts = TempZeroedDoubles(PackedSize(n));
+  work->lagBlock = TempZeroedDoubles(nn);
+  work->row2 = TempZeroedDoubles(m);
   work->order = n;
   work->P = work->crossProducts;
-  work->A = TempDoubles(nm);
-  work->B = TempDoubles(nm);
-  work->g = TempDoubles(n);
-  work->work = TempDoubles(n);
-  work->C = TempDoubles(nm);
-  work->D = TempDoubles(nm);
-  work->S = TempDoubles(PackedSize(n));
-  work->Swork = TempDoubles(PackedSize(n));
+  work->A = TempZeroedDoubles(nm);
+  work->B = TempZeroedDoubles(nm);
+  work->g = TempZeroedDoubles(n);
+  work->work = TempZeroedDoubles(n);
+  work->C = TempZeroedDoubles(nm);
+  work->D = TempZeroedDoubles(nm);
+  work->S = TempZeroedDoubles(PackedSize(n));
+  work->Swork = TempZeroedDoubles(PackedSize(n));
 }
 
 void CopyWeightMatrixToWork(RegressionWork* work, const double* W) {
   const int64_t size = PackedSize(work->m);
-  work->weight = TempDoubles(size);
+  work->weight = TempZeroedDoubles(size);
   if (size > 0) std::memcpy(work->weight, W, static_cast<size_t>(size) * sizeof(double));
 }
 

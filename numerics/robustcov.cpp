@@ -13,15 +13,11 @@
 #include "core/ranges.h"
 #include "core/series.h"
 #include "numerics/dense.h"
+#include "numerics/momentrows.h"
 
 namespace {
 
 inline int64_t Row0(int32_t i) { return static_cast<int64_t>(i) * (i + 1) / 2; }
-
-inline double ViewValue(const EntryValues& v, int64_t t) {
-  const double* p = v.At(t);
-  return p != nullptr ? *p : MissingValue;
-}
 
 inline double Weight(const CovarianceSettings* s, int32_t index) {
   return s->weights != nullptr ? s->weights[index] : 1.0;
@@ -29,36 +25,23 @@ inline double Weight(const CovarianceSettings* s, int32_t index) {
 
 bool Packed(const CovarianceSettings* s) { return s->symmetric != 0; }
 
-// The moment rows of the range, formed once: f_t = row x u_t / v_t (when a
-// residual or variance series exists), over sqrt(1 - h_t) for the DM2
-// window, less the offset and (with the flag) the centre. accepted[t - first]
-// tells which entries the accessor took.
-struct MomentRows {
-  int32_t first = 0, n = 0;
-  std::vector<double> rows;      // (last - first + 1) x n, row-major
-  std::vector<uint8_t> accepted;
-  const double* At(int32_t t) const { return rows.data() + static_cast<int64_t>(t - first) * n; }
-  bool Accepted(int32_t t) const { return t >= first && accepted[t - first] != 0; }
-};
-
-void FormMomentRows(MomentRows* mr, const EntryValues* residuals, RegressionWork* work, int flags,
+// The moment rows of the range: f_t = row x u_t / v_t (when a residual or
+// variance series exists), over sqrt(1 - h_t) for the DM2 window, less the
+// offset and (with the flag) the centre.
+void FormMomentRows(MomentRowTable* mr, const EntryValues* residuals, RegressionWork* work, int flags,
                     const EntryRange* range, bool leverage) {
   const int32_t n = work->n;
-  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
-  mr->first = range->first;
-  mr->n = n;
-  mr->rows.assign(static_cast<size_t>(len) * n, 0.0);
-  mr->accepted.assign(len, 0);
+  mr->Reset(range, n);
   const bool centre = (flags & kRobustCentre) != 0 && work->centre != nullptr;
   for (int32_t t = range->first; t <= range->last; ++t) {
-    double* f = mr->rows.data() + static_cast<int64_t>(t - range->first) * n;
+    double* f = mr->Row(t);
     if (!RowAccessorFetch(&work->accessor, t, f)) continue;
     mr->accepted[t - range->first] = 1;
     double scale = 1.0;
     if (leverage && work->weight != nullptr) scale = 1.0 / std::sqrt(1.0 - PackedQuadForm(work->weight, f, n));
     if (residuals != nullptr || range->spread) {
-      const double u = residuals != nullptr ? ViewValue(*residuals, t) : 1.0;
-      const double v = range->spread ? ViewValue(range->spread, t) : 1.0;
+      const double u = residuals != nullptr ? ViewValueAt(*residuals, t) : 1.0;
+      const double v = range->spread ? ViewValueAt(range->spread, t) : 1.0;
       scale *= u / v;
     }
     if (scale != 1.0) VecScale(f, n, scale);
@@ -168,7 +151,7 @@ int32_t WeightedCrossProductDispatch(double* out, const EntryValues* residuals, 
 void RegressionRowMean(const EntryValues* residuals, RegressionWork* work, const EntryRange* range) {
   double* centre = work->centre;
   if (centre == nullptr) return;
-  MomentRows mr;
+  MomentRowTable mr;
   work->centre = nullptr;  // the mean is of the uncentred rows
   FormMomentRows(&mr, residuals, work, 0, range, false);
   work->centre = centre;
@@ -188,11 +171,9 @@ int32_t LagWindowCrossProduct(double* out, const EntryValues* residuals, Regress
   const CovarianceSettings* s = work->settings;
   const int32_t n = work->n, L = s->lags;
   const bool packed = Packed(s);
-  const int64_t size = packed ? PackedSize(n) : static_cast<int64_t>(n) * n;
-  PumpMessagesPeriodically(1);
-  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  const int64_t size = BeginRobustForm(out, n, packed);
   if (work->centre != nullptr) RegressionRowMean(residuals, work, range);
-  MomentRows mr;
+  MomentRowTable mr;
   FormMomentRows(&mr, residuals, work, flags, range, s->window == kWindowDm2);
   std::vector<double> h(n);
   const double w0 = Weight(s, L);
@@ -231,7 +212,7 @@ int32_t LagWindowCrossProduct(double* out, const EntryValues* residuals, Regress
     const double factor = count > work->m ? static_cast<double>(count) / (count - work->m) : MissingValue;
     VecScale(out, static_cast<int32_t>(size), factor);
   }
-  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
+  DivideByCount(out, size, count, flags);
   return count;
 }
 
@@ -240,9 +221,7 @@ int32_t ResidualAutocovCrossProduct(double* out, const EntryValues* residuals, R
   const CovarianceSettings* s = work->settings;
   const int32_t n = work->n, L = s->lags;
   const bool packed = Packed(s);
-  const int64_t size = packed ? PackedSize(n) : static_cast<int64_t>(n) * n;
-  PumpMessagesPeriodically(1);
-  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  const int64_t size = BeginRobustForm(out, n, packed);
   // Rows without residuals: the residual products scale whole blocks.
   const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
   std::vector<double> rows(static_cast<size_t>(len) * n);
@@ -250,7 +229,7 @@ int32_t ResidualAutocovCrossProduct(double* out, const EntryValues* residuals, R
   for (int32_t t = range->first; t <= range->last; ++t)
     ok[t - range->first] = RowAccessorFetch(&work->accessor, t, &rows[static_cast<size_t>(t - range->first) * n]);
   auto row = [&](int32_t t) { return &rows[static_cast<size_t>(t - range->first) * n]; };
-  auto u = [&](int32_t t) { return residuals != nullptr ? ViewValue(*residuals, t) : 1.0; };
+  auto u = [&](int32_t t) { return residuals != nullptr ? ViewValueAt(*residuals, t) : 1.0; };
   double* B = work->lagBlock;
   int32_t count = 0;
   for (int32_t j = 0; j <= L; ++j) {
@@ -291,45 +270,9 @@ int32_t ResidualAutocovCrossProduct(double* out, const EntryValues* residuals, R
 
 int32_t ClusterCrossProduct(double* out, const EntryValues* residuals, RegressionWork* work, int flags,
                             const EntryRange* range) {
-  CovarianceSettings* s = work->settings;
-  const int32_t n = work->n;
-  const int64_t size = PackedSize(n);
-  PumpMessagesPeriodically(1);
-  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
-  const RowSkipTest saved_skip = work->accessor.skip;
-  const void* saved_data = work->accessor.skipData;
-  if (work->centre != nullptr) {
-    work->accessor.skip = range->mask ? RowAccessorMaskTest : nullptr;
-    work->accessor.skipData = range->mask ? &range->mask : nullptr;
-    RegressionRowMean(residuals, work, range);
-  }
-  // One pass: each entry's row joins the sum of its cluster; the sums are
-  // then taken in the table's order. Each cluster sums its entries in entry
-  // order, as a pass per cluster would.
-  const int32_t groups = s->values != nullptr ? DynArrayCount(s->values) : 0;
-  std::vector<double> sums(static_cast<size_t>(groups) * n, 0.0);
-  std::vector<double> keys(groups);
-  for (int32_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
-  work->accessor.skip = RowAccessorMaskTest;
-  work->accessor.skipData = &s->clusterBlock.mask;
-  MomentRows mr;
-  FormMomentRows(&mr, residuals, work, flags, range, false);
-  work->accessor.skip = saved_skip;
-  work->accessor.skipData = saved_data;
-  int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (!mr.Accepted(t)) continue;
-    const double value = ViewValue(s->clusterBlock.series, t);
-    if (!IsValidValue(value)) continue;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), value);
-    if (it == keys.end() || *it != value) continue;
-    VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * n], mr.At(t), n, 1.0);
-    ++count;
-  }
-  for (int32_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * n], n);
-  if (groups > 0) s->clusterBlock.current = keys[groups - 1];
-  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
-  return count;
+  return ClusterForm(
+      out, work->n, work, flags, range, [&] { RegressionRowMean(residuals, work, range); },
+      [&](MomentRowTable* rows) { FormMomentRows(rows, residuals, work, flags, range, false); });
 }
 
 bool ClusterMemberTest(int32_t entry, const void* block) {
@@ -338,14 +281,14 @@ bool ClusterMemberTest(int32_t entry, const void* block) {
     const uint8_t* m = b->mask.At(entry);
     if (m == nullptr || *m == 0) return true;
   }
-  return !(ViewValue(b->series, entry) == b->current);
+  return !(ViewValueAt(b->series, entry) == b->current);
 }
 
 DynArray* BuildValueFrequencyTable(const EntryValues& series, const EntryRange* range) {
   std::vector<double> values;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!RangeUsesEntry(range, t)) continue;
-    const double v = ViewValue(series, t);
+    const double v = ViewValueAt(series, t);
     if (IsValidValue(v)) values.push_back(v);
   }
   std::sort(values.begin(), values.end());
@@ -370,4 +313,70 @@ void AddScaledDensePair(double* out, const double* S, double a, double b, int32_
   for (int32_t j = 0; j < n; ++j)
     for (int32_t i = 0; i < n; ++i)
       out[i + static_cast<int64_t>(j) * n] += a * S[i + static_cast<int64_t>(j) * n] + b * S[j + static_cast<int64_t>(i) * n];
+}
+
+// ---- Shared pieces ------------------------------------------------------------------
+
+void MomentRowTable::Reset(const EntryRange* range, int32_t row_width) {
+  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
+  first = range->first;
+  width = row_width;
+  rows.assign(static_cast<size_t>(len) * row_width, 0.0);
+  accepted.assign(len, 0);
+}
+
+int32_t ClusterSumsOuterProducts(const MomentRowTable& rows, const EntryRange* range, CovarianceSettings* s,
+                                 double* out) {
+  const int32_t b = rows.width;
+  const int32_t groups = s->values != nullptr ? DynArrayCount(s->values) : 0;
+  std::vector<double> keys(groups), sums(static_cast<size_t>(groups) * b, 0.0);
+  for (int32_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
+  int32_t count = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!rows.Accepted(t)) continue;
+    const double value = ViewValueAt(s->clusterBlock.series, t);
+    if (!IsValidValue(value)) continue;
+    const auto it = std::lower_bound(keys.begin(), keys.end(), value);
+    if (it == keys.end() || *it != value) continue;
+    VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * b], rows.At(t), b, 1.0);
+    ++count;
+  }
+  for (int32_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * b], b);
+  if (groups > 0) s->clusterBlock.current = keys[groups - 1];
+  return count;
+}
+
+int32_t ClusterForm(double* out, int32_t order, RegressionWork* work, int flags, const EntryRange* range,
+                    const std::function<void()>& centre, const std::function<void(MomentRowTable*)>& form) {
+  CovarianceSettings* s = work->settings;
+  const int64_t size = BeginRobustForm(out, order, true);
+  const RowSkipTest saved_skip = work->accessor.skip;
+  const void* saved_data = work->accessor.skipData;
+  if (work->centre != nullptr) {
+    work->accessor.skip = range->mask ? RowAccessorMaskTest : nullptr;
+    work->accessor.skipData = range->mask ? &range->mask : nullptr;
+    centre();
+  }
+  // The rows of every entry the cluster block admits; each joins its
+  // cluster's sum.
+  work->accessor.skip = RowAccessorMaskTest;
+  work->accessor.skipData = &s->clusterBlock.mask;
+  MomentRowTable rows;
+  form(&rows);
+  work->accessor.skip = saved_skip;
+  work->accessor.skipData = saved_data;
+  const int32_t count = ClusterSumsOuterProducts(rows, range, s, out);
+  DivideByCount(out, size, count, flags);
+  return count;
+}
+
+int64_t BeginRobustForm(double* out, int32_t order, bool packed) {
+  PumpMessagesPeriodically(1);
+  const int64_t size = packed ? PackedSize(order) : static_cast<int64_t>(order) * order;
+  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  return size;
+}
+
+void DivideByCount(double* out, int64_t size, int32_t count, int flags) {
+  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
 }

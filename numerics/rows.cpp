@@ -14,16 +14,11 @@
 
 namespace {
 
-inline double ViewValue(const EntryValues& v, int64_t t) {
-  const double* p = v.At(t);
-  return p != nullptr ? *p : MissingValue;
-}
-
 // RowAccessorFetch with the series element read in line.
 inline bool Fetch(const RowAccessor* a, int32_t t, double* row) {
   if (a->skip != nullptr && a->skip(t, a->skipData)) return false;
   if (a->element == RowAccessorSeriesElement) {
-    for (int32_t i = 0; i < a->count; ++i) row[i] = a->series[i] ? ViewValue(a->series[i], t) : 1.0;
+    for (int32_t i = 0; i < a->count; ++i) row[i] = a->series[i] ? ViewValueAt(a->series[i], t) : 1.0;
   } else if (a->element != nullptr) {
     for (int32_t i = 0; i < a->count; ++i) row[i] = a->element(t, i, a->series, a->elementData);
   }
@@ -33,13 +28,13 @@ inline bool Fetch(const RowAccessor* a, int32_t t, double* row) {
 
 // v_t: the variance series at t, 1 without one.
 inline double Variance(const EntryRange* range, int32_t t) {
-  return range->spread ? ViewValue(range->spread, t) : 1.0;
+  return range->spread ? ViewValueAt(range->spread, t) : 1.0;
 }
 
 // The moment-matrix row scale: 1/sqrt(v_t), else w_t, else 1.
 inline double RowScale(const EntryRange* range, int32_t t) {
-  if (range->spread) return 1.0 / std::sqrt(ViewValue(range->spread, t));
-  if (range->weight) return ViewValue(range->weight, t);
+  if (range->spread) return 1.0 / std::sqrt(ViewValueAt(range->spread, t));
+  if (range->weight) return ViewValueAt(range->weight, t);
   return 1.0;
 }
 inline bool RowsScaled(const EntryRange* range) { return range->spread || range->weight; }
@@ -107,7 +102,7 @@ void ReadColumn(const EntryValues& v, const int32_t* entries, int32_t k, double*
   } else if (k > 0 && entries[0] >= v.first && entries[k - 1] <= v.last) {
     for (int32_t r = 0; r < k; ++r) out[r] = v.base[entries[r] - v.first];
   } else {
-    for (int32_t r = 0; r < k; ++r) out[r] = ViewValue(v, entries[r]);
+    for (int32_t r = 0; r < k; ++r) out[r] = ViewValueAt(v, entries[r]);
   }
 }
 
@@ -159,7 +154,7 @@ void RowAccessorInitSeries(RowAccessor* accessor, int32_t n, const EntryValues* 
 
 double RowAccessorSeriesElement(int32_t entry, int32_t index, const EntryValues* series, const void*) {
   const EntryValues& v = series[index];
-  return v ? ViewValue(v, entry) : 1.0;
+  return v ? ViewValueAt(v, entry) : 1.0;
 }
 
 bool RowAccessorMaskTest(int32_t entry, const void* skip_data) {
@@ -174,7 +169,7 @@ bool RowAccessorFetch(const RowAccessor* accessor, int32_t entry, double* row) {
 double SeriesDifferenceElement(int32_t entry, int32_t index, const EntryValues* series, const void*) {
   const EntryValues& v = series[index];
   if (!v) return 0.0;
-  return ViewValue(v, entry) - ViewValue(v, static_cast<int64_t>(entry) - 1);
+  return ViewValueAt(v, entry) - ViewValueAt(v, static_cast<int64_t>(entry) - 1);
 }
 
 double IndividualMeanElement(int32_t entry, int32_t index, const EntryValues* series, const void* element_data) {
@@ -252,7 +247,7 @@ int32_t CrossProductWithSeries(double* out, const RowAccessor* accessor, int32_t
   int32_t count = 0;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!Fetch(accessor, t, row)) continue;
-    double f = ViewValue(y, t);
+    double f = ViewValueAt(y, t);
     if (range->spread) f /= Variance(range, t);
     VecAxpy(out, row, n, f);
     ++count;
@@ -270,7 +265,7 @@ double WeightedSumSquares(const EntryValues& x, const EntryRange* range) {
   double s = 0.0;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!MaskAdmits(range, t)) continue;
-    const double v = ViewValue(x, t);
+    const double v = ViewValueAt(x, t);
     s += v * v / Variance(range, t);
   }
   return s;
@@ -461,7 +456,7 @@ int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, 
   double sum = 0.0;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!MaskAdmits(range, t)) continue;
-    const double v = ViewValue(x, t);
+    const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
     sum += v;
     ++count;
@@ -471,7 +466,7 @@ int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, 
   out[0] = mean;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!MaskAdmits(range, t)) continue;
-    const double v = ViewValue(x, t);
+    const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
     const double d = central ? v - mean : v;
     double p = d;
@@ -488,7 +483,7 @@ bool SeriesMinMax(const EntryValues& x, const EntryRange* range, double* min, do
   bool any = false;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!MaskAdmits(range, t)) continue;
-    const double v = ViewValue(x, t);
+    const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
     if (!any || v < *min) *min = v;
     if (!any || v > *max) *max = v;

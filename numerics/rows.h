@@ -17,8 +17,15 @@
 #include <cstdint>
 
 #include "core/entryvec.h"
+#include "core/missing.h"
 
 struct EntryRange;
+
+// The view's value at entry t; the missing value where the view does not reach.
+inline double ViewValueAt(const EntryValues& v, int64_t t) {
+  const double* p = v.At(t);
+  return p != nullptr ? *p : MissingValue;
+}
 
 // True to skip the entry.
 using RowSkipTest = bool (*)(int32_t entry, const void* skip_data);

@@ -14,29 +14,12 @@
 #include "numerics/dense.h"
 #include "numerics/distributions.h"
 #include "numerics/factor.h"
+#include "numerics/momentrows.h"
 #include "numerics/robustcov.h"
 
 namespace {
 
 inline int64_t Row0(int64_t i) { return i * (i + 1) / 2; }
-
-double* TempDoubles(int64_t count) {
-  if (count < 1) count = 1;
-  double* p = static_cast<double*>(MemAllocTemp(count, sizeof(double)));
-  std::memset(p, 0, static_cast<size_t>(count) * sizeof(double));
-  return p;
-}
-
-EntryValues* TempViews(int64_t count) {
-  auto* v = static_cast<EntryValues*>(MemAllocTemp(count > 0 ? count : 1, sizeof(EntryValues)));
-  for (int64_t i = 0; i < count; ++i) new (&v[i]) EntryValues{};
-  return v;
-}
-
-inline double ViewValue(const EntryValues& v, int64_t t) {
-  const double* p = v.At(t);
-  return p != nullptr ? *p : MissingValue;
-}
 
 // Instruments into work->row and residuals into sys->u; false unless both
 // accessors accept the entry.
@@ -55,34 +38,18 @@ void StackRow(const SystemWork* sys, const RegressionWork* work, double* out) {
 
 // The stacked moment rows of the range, less the offset and (with the flag)
 // the centre.
-struct StackedRows {
-  int32_t first = 0, b = 0;
-  std::vector<double> rows;
-  std::vector<uint8_t> accepted;
-  const double* At(int32_t t) const { return rows.data() + static_cast<int64_t>(t - first) * b; }
-  bool Accepted(int32_t t) const { return accepted[t - first] != 0; }
-};
-
-void FormStackedRows(StackedRows* sr, SystemWork* sys, RegressionWork* work, int flags, const EntryRange* range) {
+void FormStackedRows(MomentRowTable* sr, SystemWork* sys, RegressionWork* work, int flags, const EntryRange* range) {
   const int32_t b = work->order;
-  const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
-  sr->first = range->first;
-  sr->b = b;
-  sr->rows.assign(static_cast<size_t>(len) * b, 0.0);
-  sr->accepted.assign(len, 0);
+  sr->Reset(range, b);
   const bool centre = (flags & kRobustCentre) != 0 && work->centre != nullptr;
   for (int32_t t = range->first; t <= range->last; ++t) {
     if (!FetchPair(sys, work, t)) continue;
     sr->accepted[t - range->first] = 1;
-    double* g = sr->rows.data() + static_cast<int64_t>(t - range->first) * b;
+    double* g = sr->Row(t);
     StackRow(sys, work, g);
     if (work->offset != nullptr) VecSub(g, work->offset, g, b);
     if (centre) VecSub(g, work->centre, g, b);
   }
-}
-
-void Divide(double* out, int64_t size, int32_t count, int flags) {
-  if ((flags & kRobustDivide) != 0 && count > 0) VecScale(out, static_cast<int32_t>(size), 1.0 / count);
 }
 
 }  // namespace
@@ -92,18 +59,18 @@ void Divide(double* out, int64_t size, int32_t count, int flags) {
 EntryValues* SystemWorkAlloc(SystemWork* sys) {
   const int32_t n = sys->n, k = sys->k;
   const int64_t nk = static_cast<int64_t>(n) * k;
-  sys->sigma = TempDoubles(PackedSize(n));
-  sys->W = TempDoubles(PackedSize(n));
+  sys->sigma = TempZeroedDoubles(PackedSize(n));
+  sys->W = TempZeroedDoubles(PackedSize(n));
   PackedIdentity(sys->sigma, n);
   PackedIdentity(sys->W, n);
   sys->fixedCovariance = nullptr;
-  sys->block = TempDoubles(static_cast<int64_t>(n) * n);
-  sys->residualSeries = TempViews(n);
-  sys->u = TempDoubles(n);
-  sys->work = TempDoubles(n);
-  sys->regressorSeries = TempViews(nk);
-  sys->X = TempDoubles(nk);
-  sys->Xwork = TempDoubles(nk);
+  sys->block = TempZeroedDoubles(static_cast<int64_t>(n) * n);
+  sys->residualSeries = TempEmptyViews(n);
+  sys->u = TempZeroedDoubles(n);
+  sys->work = TempZeroedDoubles(n);
+  sys->regressorSeries = TempEmptyViews(nk);
+  sys->X = TempZeroedDoubles(nk);
+  sys->Xwork = TempZeroedDoubles(nk);
   sys->residualAccessor = RowAccessor{};
   sys->regressorAccessor = RowAccessor{};
   sys->used = 0;
@@ -117,16 +84,16 @@ void SystemWorkInitAccessors(SystemWork* sys, const EntryRange* range) {
 
 void SystemRegressionWorkAlloc(SystemWork* sys, RegressionWork* work) {
   const int64_t b = work->order, k = sys->k, n = work->n;
-  work->P = TempDoubles(PackedSize(static_cast<int32_t>(b)));
-  work->A = TempDoubles(b * k);
-  work->B = TempDoubles(b * k);
-  work->g = TempDoubles(b);
-  work->work = TempDoubles(b);
-  work->C = TempDoubles(b * k);
-  work->D = TempDoubles(b);
-  work->S = TempDoubles(PackedSize(static_cast<int32_t>(b)));
-  work->Swork = TempDoubles(PackedSize(static_cast<int32_t>(b)));
-  work->lagBlock = TempDoubles(n * n);
+  work->P = TempZeroedDoubles(PackedSize(static_cast<int32_t>(b)));
+  work->A = TempZeroedDoubles(b * k);
+  work->B = TempZeroedDoubles(b * k);
+  work->g = TempZeroedDoubles(b);
+  work->work = TempZeroedDoubles(b);
+  work->C = TempZeroedDoubles(b * k);
+  work->D = TempZeroedDoubles(b);
+  work->S = TempZeroedDoubles(PackedSize(static_cast<int32_t>(b)));
+  work->Swork = TempZeroedDoubles(PackedSize(static_cast<int32_t>(b)));
+  work->lagBlock = TempZeroedDoubles(n * n);
   work->offset = nullptr;
   work->centre = nullptr;
 }
@@ -321,11 +288,9 @@ int32_t SystemLagWindowCrossProduct(double* out, SystemWork* sys, RegressionWork
                                     const EntryRange* range) {
   const CovarianceSettings* s = work->settings;
   const int32_t b = work->order, L = s->lags;
-  const int64_t size = PackedSize(b);
-  PumpMessagesPeriodically(1);
   if (work->centre != nullptr) SystemMomentMean(sys, work, range);
-  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
-  StackedRows sr;
+  const int64_t size = BeginRobustForm(out, b, true);
+  MomentRowTable sr;
   FormStackedRows(&sr, sys, work, flags, range);
   std::vector<double> h(b);
   int32_t count = 0;
@@ -347,7 +312,7 @@ int32_t SystemLagWindowCrossProduct(double* out, SystemWork* sys, RegressionWork
       }
     }
   }
-  Divide(out, size, count, flags);
+  DivideByCount(out, size, count, flags);
   sys->used = count;
   return count;
 }
@@ -356,9 +321,7 @@ int32_t SystemResidualAutocovCrossProduct(double* out, SystemWork* sys, Regressi
                                           const EntryRange* range) {
   const CovarianceSettings* s = work->settings;
   const int32_t n = sys->n, q = work->n, L = s->lags;
-  const int64_t b = static_cast<int64_t>(n) * q, size = PackedSize(static_cast<int32_t>(b));
-  PumpMessagesPeriodically(1);
-  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
+  const int64_t size = BeginRobustForm(out, n * q, true);
   // Instrument and residual rows of the range, fetched once.
   const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
   std::vector<double> z(static_cast<size_t>(len) * q), u(static_cast<size_t>(len) * n);
@@ -407,44 +370,10 @@ int32_t SystemResidualAutocovCrossProduct(double* out, SystemWork* sys, Regressi
 
 int32_t SystemClusterCrossProduct(double* out, SystemWork* sys, RegressionWork* work, int flags,
                                   const EntryRange* range) {
-  CovarianceSettings* s = work->settings;
-  const int32_t b = work->order;
-  const int64_t size = PackedSize(b);
-  PumpMessagesPeriodically(1);
-  for (int64_t a = 0; a < size; ++a) out[a] = 0.0;
-  const RowSkipTest saved_skip = work->accessor.skip;
-  const void* saved_data = work->accessor.skipData;
-  if (work->centre != nullptr) {
-    work->accessor.skip = range->mask ? RowAccessorMaskTest : nullptr;
-    work->accessor.skipData = range->mask ? &range->mask : nullptr;
-    SystemMomentMean(sys, work, range);
-  }
-  // One pass, each entry's row joining the sum of its cluster (see
-  // ClusterCrossProduct).
-  const int32_t groups = s->values != nullptr ? DynArrayCount(s->values) : 0;
-  std::vector<double> keys(groups), sums(static_cast<size_t>(groups) * b, 0.0);
-  for (int32_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
-  work->accessor.skip = RowAccessorMaskTest;
-  work->accessor.skipData = &s->clusterBlock.mask;
-  StackedRows sr;
-  FormStackedRows(&sr, sys, work, flags, range);
-  work->accessor.skip = saved_skip;
-  work->accessor.skipData = saved_data;
-  int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (!sr.Accepted(t)) continue;
-    const double value = ViewValue(s->clusterBlock.series, t);
-    if (!IsValidValue(value)) continue;
-    const auto it = std::lower_bound(keys.begin(), keys.end(), value);
-    if (it == keys.end() || *it != value) continue;
-    VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * b], sr.At(t), b, 1.0);
-    ++count;
-  }
-  for (int32_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * b], b);
-  if (groups > 0) s->clusterBlock.current = keys[groups - 1];
-  Divide(out, size, count, flags);
-  sys->used = count;
-  return count;
+  sys->used = ClusterForm(
+      out, work->order, work, flags, range, [&] { SystemMomentMean(sys, work, range); },
+      [&](MomentRowTable* rows) { FormStackedRows(rows, sys, work, flags, range); });
+  return sys->used;
 }
 
 int32_t SystemCrossProductsMasked(double* out, SystemWork* sys, RegressionWork* work) {

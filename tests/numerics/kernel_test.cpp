@@ -11,29 +11,12 @@
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/ranges.h"
-#include "reference_data.h"
+#include "regression_fixture.h"
 
 namespace {
 
-using Vec = std::vector<double>;
-
-EntryValues View(Vec& v) { return EntryValues{v.data(), 1, static_cast<int32_t>(v.size())}; }
-EntryRange Range(int32_t first, int32_t last) {
-  EntryRange r;
-  r.first = first;
-  r.last = last;
-  r.defaultsPending = false;
-  return r;
-}
-
-class KernelTest : public ::testing::Test {
+class KernelTest : public TempLevelTest {
  protected:
-  void SetUp() override { level_ = MemPushTemp(); }
-  void TearDown() override {
-    MemPopTempTo(level_ + 1);
-    MemPopTemp();
-  }
-  int level_ = 0;
   Vec data{1, 2, 2.5, 4, 7};
   EntryRange range = Range(1, 5);
 };
@@ -131,11 +114,6 @@ TEST_F(KernelTest, BandwidthRule) {
   Vec flat(6, 2.5);
   EntryRange r6 = Range(1, 6);
   EXPECT_EQ(KernelBandwidthRule(View(flat), &r6, &sorted, &v), 1.0);
-}
-
-const ReferenceMatrix& RegRef(const std::string& name) {
-  static const std::map<std::string, ReferenceMatrix> table = LoadReferenceBlocks("regression_reference.txt");
-  return table.at(name);
 }
 
 TEST_F(KernelTest, LocalLinearMatchesLoessAndReproducesLines) {

@@ -14,12 +14,9 @@
 #include "numerics/factor.h"
 #include "numerics/robustcov.h"
 #include "numerics/rows.h"
+#include "regression_fixture.h"
 
 namespace {
-
-using Vec = std::vector<double>;
-
-EntryValues View(Vec& v) { return EntryValues{v.data(), 1, static_cast<int32_t>(v.size())}; }
 
 // 40 entries: instruments 1, z1, z2, z3; regressors 1, x; y = 1 + 2x + noise.
 struct IvData {
@@ -50,15 +47,7 @@ struct IvData {
   }
 };
 
-class RegressionWorkTest : public ::testing::Test {
- protected:
-  void SetUp() override { level_ = MemPushTemp(); }
-  void TearDown() override {
-    MemPopTempTo(level_ + 1);
-    MemPopTemp();
-  }
-  int level_ = 0;
-};
+using RegressionWorkTest = TempLevelTest;
 
 TEST_F(RegressionWorkTest, TwoStageLeastSquaresAndJStatistic) {
   IvData d;

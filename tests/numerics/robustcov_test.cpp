@@ -18,36 +18,18 @@
 #include "numerics/dense.h"
 #include "numerics/regwork.h"
 #include "numerics/rows.h"
-#include "reference_data.h"
+#include "regression_fixture.h"
 
 namespace {
 
-using Vec = std::vector<double>;
-
-EntryValues View(Vec& v) { return EntryValues{v.data(), 1, static_cast<int32_t>(v.size())}; }
-EntryRange Range(int32_t first, int32_t last) {
-  EntryRange r;
-  r.first = first;
-  r.last = last;
-  r.defaultsPending = false;
-  return r;
-}
-const ReferenceMatrix& RegRef(const std::string& name) {
-  static const std::map<std::string, ReferenceMatrix> table = LoadReferenceBlocks("regression_reference.txt");
-  return table.at(name);
-}
-
 // A temporary level for each test.
-class RobustTest : public ::testing::Test {
+class RobustTest : public TempLevelTest {
  protected:
-  void SetUp() override { level_ = MemPushTemp(); }
   void TearDown() override {
-    MemPopTempTo(level_ + 1);
-    MemPopTemp();
     SetLagStaysInIndividualHook(nullptr);
     SetCalendarIsPanelHook(nullptr);
+    TempLevelTest::TearDown();
   }
-  int level_ = 0;
 };
 
 // OLS of y on a constant and x, with the workspace over the same regressors.

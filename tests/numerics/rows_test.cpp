@@ -17,21 +17,9 @@
 #include "core/ranges.h"
 #include "numerics/ddouble.h"
 #include "numerics/dense.h"
-#include "reference_data.h"
+#include "regression_fixture.h"
 
 namespace {
-
-using Vec = std::vector<double>;
-
-// A view of v as entries 1..size.
-EntryValues View(Vec& v) { return EntryValues{v.data(), 1, static_cast<int32_t>(v.size())}; }
-EntryRange Range(int32_t first, int32_t last) {
-  EntryRange r;
-  r.first = first;
-  r.last = last;
-  r.defaultsPending = false;
-  return r;
-}
 
 // -log10 of the relative error, capped at 15; -log10|est| where the true value is 0.
 double Lre(double est, double truth) {
@@ -161,11 +149,6 @@ TEST(LeastSquaresFromRows, ExactCollinearityDropsLastPivot) {
   double rss = 0.0;
   for (int32_t t = 0; t < T; ++t) rss += (y[t] - m[t % 4]) * (y[t] - m[t % 4]);
   EXPECT_NEAR(ex.rss, rss, 1e-13 * rss);
-}
-
-const ReferenceMatrix& RegRef(const std::string& name) {
-  static const std::map<std::string, ReferenceMatrix> table = LoadReferenceBlocks("regression_reference.txt");
-  return table.at(name);
 }
 
 TEST(LeastSquaresFromRows, VarianceSeriesMatchesWeightedLm) {

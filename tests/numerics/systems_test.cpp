@@ -17,34 +17,11 @@
 #include "numerics/factor.h"
 #include "numerics/robustcov.h"
 #include "numerics/rows.h"
-#include "reference_data.h"
+#include "regression_fixture.h"
 
 namespace {
 
-using Vec = std::vector<double>;
-
-EntryValues View(Vec& v) { return EntryValues{v.data(), 1, static_cast<int32_t>(v.size())}; }
-EntryRange Range(int32_t first, int32_t last) {
-  EntryRange r;
-  r.first = first;
-  r.last = last;
-  r.defaultsPending = false;
-  return r;
-}
-const ReferenceMatrix& RegRef(const std::string& name) {
-  static const std::map<std::string, ReferenceMatrix> table = LoadReferenceBlocks("regression_reference.txt");
-  return table.at(name);
-}
-
-class SystemsTest : public ::testing::Test {
- protected:
-  void SetUp() override { level_ = MemPushTemp(); }
-  void TearDown() override {
-    MemPopTempTo(level_ + 1);
-    MemPopTemp();
-  }
-  int level_ = 0;
-};
+using SystemsTest = TempLevelTest;
 
 // OLS residuals of y on the constant and the given series.
 Vec OlsResiduals(Vec& y, std::vector<Vec*> xs, EntryRange* range) {
@@ -132,16 +109,21 @@ TEST_F(SystemsTest, SurOnKmentaMatchesSystemfit) {
   EXPECT_NE(message.find("equation 2"), std::string::npos) << message;
 }
 
+// One equation with the constant and x as regressors and residuals u; W = 1.
+void OneEquation(SystemWork* sys, Vec& x, Vec& u, const EntryRange* range) {
+  sys->n = 1;
+  sys->k = 2;
+  EntryValues* X = SystemWorkAlloc(sys);
+  X[1] = View(x);
+  sys->residualSeries[0] = View(u);
+  SystemWorkInitAccessors(sys, range);
+}
+
 TEST_F(SystemsTest, OneEquationWithUnitWeightGivesPlainCrossProducts) {
   Vec x{1, 2, 4, 3}, u{0.5, -1, 2, 1};
   EntryRange range = Range(1, 4);
   SystemWork sys;
-  sys.n = 1;
-  sys.k = 2;
-  EntryValues* X = SystemWorkAlloc(&sys);
-  X[1] = View(x);
-  sys.residualSeries[0] = View(u);
-  SystemWorkInitAccessors(&sys, &range);
+  OneEquation(&sys, x, u, &range);
   Vec H(3), c(2);
   SystemGlsNormalEquations(&sys, &range, H.data(), c.data());
   EXPECT_EQ(H, (Vec{4, 10, 30}));
@@ -156,12 +138,7 @@ TEST_F(SystemsTest, RobustSandwichOfGlsMoments) {
   EntryRange range = Range(1, 30);
   Vec u = OlsResiduals(y, {&x}, &range);
   SystemWork sys;
-  sys.n = 1;
-  sys.k = 2;
-  EntryValues* X = SystemWorkAlloc(&sys);
-  X[1] = View(x);
-  sys.residualSeries[0] = View(u);
-  SystemWorkInitAccessors(&sys, &range);
+  OneEquation(&sys, x, u, &range);
   Vec H(3), c(2);
   SystemGlsNormalEquations(&sys, &range, H.data(), c.data());
   PackedCholeskyInvert(H.data(), 2, 2, nullptr, nullptr);
