@@ -71,9 +71,9 @@ constexpr int kMcovCentre = 1;   // centre on the mean of the scaled rows
 constexpr int kMcovDivide = 2;   // divide the sums by the count
 
 // out (packed n) = sum of r_t r_t' over the accepted entries with the rows
-// scaled as above; mean (or null) gets the mean of the scaled rows. With
-// kMcovCentre the mean must be given, and an empty sample is error 510.
-// Returns the count.
+// scaled as above. A given mean vector gets the sum of the scaled rows, and
+// with kMcovCentre their mean, on which the sums are then centred (the mean
+// vector must be given, and an empty sample is error 510). Returns the count.
 int32_t McovAccumulate(double* out, double* mean, const RowAccessor* accessor, int32_t n, double* row,
                        const EntryRange* range, int flags);
 // out (dense p x q, column-major) = sum of a_t b_t' / v_t over the entries
