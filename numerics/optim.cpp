@@ -1,6 +1,7 @@
 // Optimiser settings, context, convergence measure and iteration reports.
 #include "numerics/optim.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/mem.h"
@@ -22,6 +23,7 @@ void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent) {
   const int64_t size = count > 0 ? count : 1;
   context->block = static_cast<double*>(permanent ? MemAllocPerm(size, sizeof(double))
                                                   : MemAllocTemp(size, sizeof(double)));
+  std::fill(context->block, context->block + size, 0.0);
   context->x = context->block;
   context->change = context->block + n;
   context->saved = context->block + 2 * static_cast<int64_t>(n);
