@@ -10,8 +10,8 @@
 
 #include "core/entryvec.h"
 #include "core/ranges.h"
+#include "numerics/rows.h"
 
-struct RowAccessor;
 struct NonlinOptContext;
 
 // Genetic mutation rules (the NLPAR MUT choice).
@@ -131,7 +131,7 @@ struct NonlinOptContext {
   GnDerivativeFn derivative_fn = nullptr;
   EntryValues residuals;
   EntryValues* derivatives = nullptr;  // n series
-  RowAccessor* accessor = nullptr;     // rows of the derivative series
+  RowAccessor accessor;                // rows of the derivative series (per-entry gradients for BHHH)
   EntryRange range;
   GnCrossProductFn cross_product_fn = nullptr;
   GnSumSquaresFn sum_squares_fn = nullptr;

@@ -16,17 +16,6 @@
 
 namespace {
 
-EntryValues AllocRangeSeries(const EntryRange& range) {
-  EntryValues v;
-  const int64_t count = static_cast<int64_t>(range.last) - range.first + 1;
-  if (count <= 0) return v;
-  v.base = static_cast<double*>(MemAllocTemp(count, sizeof(double)));
-  std::fill(v.base, v.base + count, 0.0);
-  v.first = range.first;
-  v.last = range.last;
-  return v;
-}
-
 // Residuals at x and their sum of squares, or the missing value.
 double SumOfSquaresAt(NonlinOptContext* context, void* user) {
   const bool ok = context->residual_fn(context->x, context->residuals, context->range, user);
@@ -42,14 +31,25 @@ void ReportProgress(const NonlinOptContext* context) {
 
 }  // namespace
 
+EntryValues AllocSeriesVectorPerm(const EntryRange& range) {
+  EntryValues v;
+  const int64_t count = static_cast<int64_t>(range.last) - range.first + 1;
+  if (count <= 0) return v;
+  v.base = static_cast<double*>(MemAllocPerm(count, sizeof(double)));
+  std::fill(v.base, v.base + count, 0.0);
+  v.first = range.first;
+  v.last = range.last;
+  return v;
+}
+
 void GaussNewtonWorkInit(NonlinOptContext* context, int32_t n, const EntryRange& range, bool allocate) {
   context->range = range;
   const int64_t m = std::max<int32_t>(n, 1);
   context->derivatives = static_cast<EntryValues*>(MemAllocTemp(m, sizeof(EntryValues)));
   for (int64_t i = 0; i < m; ++i) new (&context->derivatives[i]) EntryValues();
   if (allocate) {
-    context->residuals = AllocRangeSeries(range);
-    for (int32_t i = 0; i < n; ++i) context->derivatives[i] = AllocRangeSeries(range);
+    context->residuals = AllocEntryValues(range.first, range.last);
+    for (int32_t i = 0; i < n; ++i) context->derivatives[i] = AllocEntryValues(range.first, range.last);
   }
 }
 
@@ -59,7 +59,7 @@ bool GaussNewtonEvaluate(double* value, NonlinOptContext* context, void* user) {
   if (context->n > 0) {
     for (int32_t i = 0; i < context->n; ++i)
       context->derivative_fn(context->x, context->derivatives[i], i, context->residuals, context->range, user);
-    context->cross_product_fn(context->H, context->gradient, context->direction, context->w, context->accessor,
+    context->cross_product_fn(context->H, context->gradient, context->direction, context->w, &context->accessor,
                               context->residuals, context->n, context->work, context->range, context->user2);
   }
   return true;
@@ -188,7 +188,7 @@ bool GaussNewtonGradientOnly(NonlinOptContext* context, void* user) {
   if (!context->residual_fn(context->x, context->residuals, context->range, user)) return false;
   for (int32_t i = 0; i < context->n; ++i)
     context->derivative_fn(context->x, context->derivatives[i], i, context->residuals, context->range, user);
-  context->gradient_only_fn(context->gradient, context->accessor, context->residuals, context->n, context->work,
+  context->gradient_only_fn(context->gradient, &context->accessor, context->residuals, context->n, context->work,
                             context->range, user);
   return true;
 }

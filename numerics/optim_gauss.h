@@ -15,7 +15,8 @@
 
 // Copies the range and takes the table of n derivative series from the
 // current temporary level; with allocate, also the residual series and the n
-// derivative series, zeroed, over the range's entries.
+// derivative series, zeroed, over the range's entries. The caller sets up the
+// context's accessor over the derivative series (RowAccessorInitSeries).
 void GaussNewtonWorkInit(NonlinOptContext* context, int32_t n, const EntryRange& range, bool allocate);
 
 // Iterates until the status is non-zero (true) or past the iteration limit
@@ -29,3 +30,7 @@ void MarquardtStep(double* value, NonlinOptContext* context, void* user);
 // Residuals and derivatives at x, then the gradient-only callback; false
 // when the residuals cannot be computed.
 bool GaussNewtonGradientOnly(NonlinOptContext* context, void* user);
+
+// Zeroed doubles over the range's entries from the permanent pool (free the
+// base with MemFreePerm); the permanent twin of AllocEntryValues.
+EntryValues AllocSeriesVectorPerm(const EntryRange& range);

@@ -8,7 +8,9 @@
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/pump.h"
+#include "core/ranges.h"
 #include "numerics/dense.h"
+#include "numerics/factor.h"
 #include "numerics/optim_linemin.h"
 
 namespace {
@@ -303,6 +305,19 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
 }
 
 void NoHessianUpdate(NonlinOptContext*, void*) {}
+
+void BhhhDiagonalHessian(NonlinOptContext* context, void*) {
+  const int32_t n = context->n;
+  double* H = context->H;
+  VecZero(H, static_cast<int32_t>(PackedSize(n)));
+  const EntryRange& range = context->range;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    if (!RowAccessorFetch(&context->accessor, t, context->work)) continue;
+    for (int32_t i = 0; i < n; ++i) H[PackedIndex(i, i)] += context->work[i] * context->work[i];
+  }
+  PackedCholeskyInvert(H, n, 2, nullptr, nullptr);
+}
 
 void BfgsUpdateInverseHessian(NonlinOptContext* context, void*) {
   const int32_t n = context->n;

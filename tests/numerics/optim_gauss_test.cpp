@@ -17,6 +17,7 @@
 #include "numerics/dense.h"
 #include "numerics/factor.h"
 #include "numerics/optim_hill.h"
+#include "numerics/rows.h"
 #include "optim_support.h"
 
 namespace {
@@ -130,27 +131,12 @@ void Derivative(const double* b, EntryValues d, int32_t i, EntryValues, const En
     d[t] = -grad[i];
   }
 }
-double SumSquares(EntryValues e, const EntryRange& range, void*) {
-  double s = 0;
-  for (int32_t t = range.first; t <= range.last; ++t) s += e[t] * e[t];
-  return s;
-}
-// H = (J'J)^-1, g = J'e, d = H g, w = diag(J'J); user2 is the context.
-bool CrossProduct(double* H, double* g, double* d, double* w, RowAccessor*, EntryValues e, int32_t n, double*,
-                  const EntryRange& range, void* user2) {
-  const auto* c = static_cast<const NonlinOptContext*>(user2);
-  VecZero(H, static_cast<int32_t>(PackedSize(n)));
-  VecZero(g, n);
-  for (int32_t t = range.first; t <= range.last; ++t)
-    for (int32_t i = 0; i < n; ++i) {
-      const double di = c->derivatives[i][t];
-      g[i] += di * e[t];
-      for (int32_t j = 0; j <= i; ++j) H[PackedIndex(i, j)] += di * c->derivatives[j][t];
-    }
-  PackedDiagonal(H, w, n);
-  PackedCholeskyInvert(H, n, 2, nullptr, nullptr);
-  PackedSymTimesVector(H, g, d, n);
-  return true;
+double SumSquares(EntryValues e, const EntryRange& range, void*) { return WeightedSumSquares(e, &range); }
+// The least-squares solve from the derivative rows: H = (J'J)^-1, g = J'e,
+// d = H g, w = diag(J'J).
+bool CrossProduct(double* H, double* g, double* d, double* w, RowAccessor* accessor, EntryValues e, int32_t n,
+                  double* work, const EntryRange& range, void*) {
+  return SolveLeastSquaresFromRows(H, g, d, w, accessor, e, n, work, &range);
 }
 
 struct GaussRun {
@@ -183,7 +169,7 @@ struct GaussRun {
     c.derivative_fn = Derivative;
     c.cross_product_fn = CrossProduct;
     c.sum_squares_fn = SumSquares;
-    c.user2 = &c;
+    RowAccessorInitSeries(&c.accessor, p.k, c.derivatives, &c.range);
     for (int32_t i = 0; i < p.k; ++i) c.x[i] = p.start[start][i];
     returned = GaussNewtonRun(&c, const_cast<Problem*>(&p));
     Residuals(c.x, c.residuals, c.range, const_cast<Problem*>(&p));
@@ -306,7 +292,7 @@ struct LineRun {
         for (int32_t t = range.first; t <= range.last; ++t) g[i] -= (i == 0 ? 1.0 : t) * e[t];
       }
     };
-    c.user2 = &c;
+    RowAccessorInitSeries(&c.accessor, n, c.derivatives, &c.range);
   }
 };
 
@@ -321,7 +307,6 @@ TEST(GaussNewton, LinearModelTakesTwoIterations) {
   Hooks().set_progress_message = old;
   EXPECT_EQ(run.c.status, kOptConverged);
   EXPECT_EQ(run.c.iterations, 2);
-  EXPECT_EQ(run.c.function_calls, 4);  // an evaluation and a trial in each iteration
   const double slope = 34.85 / 17.5;
   EXPECT_NEAR(run.c.x[1], slope, 1e-12);
   EXPECT_NEAR(run.c.x[0], 48.1 / 6 - 3.5 * slope, 1e-12);
@@ -333,6 +318,17 @@ TEST(GaussNewton, LinearModelTakesTwoIterations) {
   EXPECT_NEAR(run.c.gradient[1], 0, 1e-12);
   int only_at_start = 1;
   EXPECT_FALSE(GaussNewtonGradientOnly(&run.c, &only_at_start));
+  // One iteration: the evaluation and the accepted full step.
+  LineRun once(2, false);
+  once.c.settings.iteration_limit = 1;
+  once.c.x[0] = 1e6;  // a criterion near 1e6, shown capped
+  Hooks().set_progress_message = CaptureProgress;
+  EXPECT_FALSE(GaussNewtonRun(&once.c, nullptr));
+  Hooks().set_progress_message = old;
+  EXPECT_EQ(once.c.function_calls, 2);
+  EXPECT_EQ(once.c.subiterations, 1);
+  EXPECT_GT(once.c.criterion, 99999);
+  EXPECT_EQ(g_progress, "Iteration   1, Criterion 99999.00000");
 }
 
 TEST(GaussNewton, NoParametersEvaluatesOnce) {

@@ -8,10 +8,12 @@
 
 #include "core/hooks.h"
 #include "core/missing.h"
+#include "core/ranges.h"
 #include "numerics/dense.h"
 #include "numerics/optim.h"
 #include "numerics/optim_hill.h"
 #include "numerics/optim_linemin.h"
+#include "numerics/rows.h"
 #include "optim_support.h"
 
 namespace {
@@ -343,6 +345,86 @@ TEST(HillClimb, EveryTrialMissingStalls) {
   EXPECT_EQ(s.c.x[0], 2);
   EXPECT_EQ(s.c.distance, 0);
   EXPECT_LT(s.c.iterations, 10);
+}
+
+// ------------------------------------------------------------------ BHHH
+
+TEST(HillClimb, BhhhDiagonalFromPerEntryRows) {
+  TempLevel level;
+  NonlinOptContext c;
+  NonlinOptInit(&c, 2, false);
+  HillClimbWorkInit(&c, 2, false);
+  EntryValues series[2] = {AllocEntryValues(1, 3), AllocEntryValues(1, 3)};
+  const double rows[3][2] = {{1, 2}, {3, 0}, {2, 2}};
+  for (int t = 1; t <= 3; ++t) series[0][t] = rows[t - 1][0], series[1][t] = rows[t - 1][1];
+  c.range.first = 1, c.range.last = 3;
+  c.range.mask = RangeAllocMask(&c.range);
+  c.range.mask[2] = 0;  // the second entry is left out
+  RowAccessorInitSeries(&c.accessor, 2, series, &c.range);
+  BhhhDiagonalHessian(&c, nullptr);
+  EXPECT_DOUBLE_EQ(c.H[0], 1 / 5.0);
+  EXPECT_EQ(c.H[1], 0);
+  EXPECT_DOUBLE_EQ(c.H[2], 1 / 8.0);
+}
+
+// Poisson regression by maximum likelihood: BHHH start, BFGS updates.
+struct Poisson {
+  std::vector<double> x, y;
+  NonlinOptContext* c = nullptr;
+  double Mean(const double* b, int t) const { return std::exp(b[0] + b[1] * x[t - 1]); }
+};
+double PoissonObjective(const double* b, void* data) {
+  const auto* p = static_cast<const Poisson*>(data);
+  double f = 0;
+  for (size_t t = 1; t <= p->y.size(); ++t) f += p->Mean(b, t) - p->y[t - 1] * std::log(p->Mean(b, t));
+  return f;
+}
+bool PoissonRow(int32_t t, double* row, int32_t, void* data) {
+  const auto* p = static_cast<const Poisson*>(data);
+  const double r = p->Mean(p->c->x, t) - p->y[t - 1];
+  row[0] = r;
+  row[1] = r * p->x[t - 1];
+  return true;
+}
+void PoissonGradient(NonlinOptContext* c, void* data) {
+  const auto* p = static_cast<const Poisson*>(data);
+  double row[2];
+  c->gradient[0] = c->gradient[1] = 0;
+  for (size_t t = 1; t <= p->y.size(); ++t) {
+    PoissonRow(t, row, 2, data);
+    c->gradient[0] += row[0], c->gradient[1] += row[1];
+  }
+}
+
+TEST(HillClimb, PoissonByBhhhThenBfgs) {
+  Poisson p;
+  p.y = {1, 0, 2, 1, 3, 2, 4, 3, 6, 5, 4, 8, 7, 9, 12, 10};
+  for (size_t t = 1; t <= p.y.size(); ++t) p.x.push_back(t / 8.0);
+  HillSetup s(2, PoissonObjective, PoissonGradient, {0, 0});
+  p.c = &s.c;
+  s.c.range.first = 1, s.c.range.last = static_cast<int32_t>(p.y.size());
+  s.c.accessor.count = 2;
+  s.c.accessor.rowFunction = PoissonRow;
+  s.c.accessor.rowData = &p;
+  s.c.initial_hessian = BhhhDiagonalHessian;
+  s.c.update_hessian = BfgsUpdateInverseHessian;
+  HillClimbRun(&s.c, &p);
+  EXPECT_EQ(s.c.status, kOptConverged);
+  // Newton's method on the same likelihood gives the reference.
+  double b[2] = {0, 0};
+  for (int it = 0; it < 50; ++it) {
+    double g0 = 0, g1 = 0, h00 = 0, h01 = 0, h11 = 0;
+    for (size_t t = 1; t <= p.y.size(); ++t) {
+      const double m = p.Mean(b, t), xt = p.x[t - 1];
+      g0 += p.y[t - 1] - m, g1 += (p.y[t - 1] - m) * xt;
+      h00 += m, h01 += m * xt, h11 += m * xt * xt;
+    }
+    const double det = h00 * h11 - h01 * h01;
+    b[0] += (h11 * g0 - h01 * g1) / det;
+    b[1] += (h00 * g1 - h01 * g0) / det;
+  }
+  EXPECT_NEAR(s.c.x[0], b[0], 1e-4);
+  EXPECT_NEAR(s.c.x[1], b[1], 1e-4);
 }
 
 // --------------------------------------------- metric from the objective
