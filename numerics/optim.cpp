@@ -14,6 +14,21 @@ NonlinOptSettings& GlobalNonlinOptSettings() {
   return settings;
 }
 
+const char* OptimiserMethodText(int32_t method) {
+  switch (method) {
+    case kMethodGenetic:
+      return "Genetic";
+    case kMethodBfgs:
+      return "BFGS";
+    case kMethodEvaluation:
+      return "Evaluation";
+    default:
+      return "Simplex";
+  }
+}
+
+bool MethodReportsConvergence(int32_t method) { return method == kMethodGenetic || method == kMethodBfgs; }
+
 void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent) {
   context->settings = GlobalNonlinOptSettings();
   context->n = n;

@@ -22,6 +22,20 @@ enum GeneticRule : int32_t {
   kGeneticTwoDifferences = 4  // DOU: random base, two differences
 };
 
+// Methods of an optimisation pass (the MET and PME choices of FIND).
+enum OptimiserMethod : int32_t {
+  kMethodSimplex = 1,
+  kMethodGenetic = 2,
+  kMethodBfgs = 3,
+  kMethodEvaluation = 4  // no optimisation: the objective at the start values
+};
+// The method's name in the estimation header: "Simplex", "Genetic", "BFGS",
+// "Evaluation".
+const char* OptimiserMethodText(int32_t method);
+// Whether a pass by the method reports its convergence: not the simplex, and
+// not a mere evaluation, which has none.
+bool MethodReportsConvergence(int32_t method);
+
 // The one global set of optimiser settings; every run starts from a copy.
 struct NonlinOptSettings {
   double convergence = 0.00001;      // CVCRIT

@@ -92,6 +92,21 @@ TEST(OptimContext, InitCopiesTheGlobalSettings) {
 
 // ---------------------------------------------------------------- reports
 
+TEST(OptimReports, MethodTexts) {
+  struct Case {
+    int32_t method;
+    const char* text;
+    bool convergence;
+  } cases[] = {{kMethodSimplex, "Simplex", false},
+               {kMethodGenetic, "Genetic", true},
+               {kMethodBfgs, "BFGS", true},
+               {kMethodEvaluation, "Evaluation", false}};
+  for (const Case& k : cases) {
+    EXPECT_STREQ(OptimiserMethodText(k.method), k.text);
+    EXPECT_EQ(MethodReportsConvergence(k.method), k.convergence) << k.text;
+  }
+}
+
 TEST(OptimReports, CoefficientsFiveToALineAndMaximiseSigns) {
   TempLevel level;
   NonlinOptContext c;
