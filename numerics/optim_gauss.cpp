@@ -12,7 +12,6 @@
 #include "numerics/dense.h"
 #include "numerics/factor.h"
 #include "numerics/optim_hill.h"
-#include "numerics/optim_linemin.h"
 
 namespace {
 
@@ -94,38 +93,9 @@ void GaussNewtonStep(double* value, NonlinOptContext* context, void* user) {
   const double slope = 2 * CheckSearchDirection(context->gradient, context);
   if (previous_norm > 0 && !(context->check.adjusted_norm < 0.9 * previous_norm)) context->check.measure += 0.7;
 
-  LineSearchState& ls = context->line;
-  ls.previous_step = ls.best_step = ls.lower_step = ls.upper_step = 0;
-  ls.upper_value = MissingValue;
-  ls.trial_step = std::max(std::min(1.0, 16 * ls.accepted_step), 0.000001);
-  ls.previous_value = ls.lower_value = ls.best_value = f0;
   VecCopy(x, context->saved, n);
-  context->subiterations = 0;
-
-  if (slope != 0) {
-    const bool exact = context->settings.exact_line || context->retries >= 1;
-    for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
-      context->subiterations = k;
-      const double step = ls.trial_step;
-      for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - step * d[i];
-      const double f_t = SumOfSquaresAt(context, user);
-      const double ratio = IsValidValue(f_t) ? (f0 - f_t) / (step * slope) : 0;
-      ++context->function_calls;
-      ls.trial_value = f_t;
-      const int32_t code = LineSearchStep(ratio, exact, context);
-      if (code == 0 || ls.trial_step * slope < 1e-100) break;
-    }
-    if (context->settings.exact_line) {
-      LineSearchData data = MakeLineSearchData(context);
-      data.user = user;
-      double step = 0;
-      const double best = LineMinimise(&step, ls.lower_step, ls.upper_step, LineSearchObjective, 0.0001, &data);
-      ls.best_step = ls.trial_step = step;
-      ls.best_value = ls.trial_value = best;
-      context->subiterations = -1;
-    }
-  }
-
+  SearchAlongDirection(context, f0, slope, SumOfSquaresAt, user, context->objective, user);
+  LineSearchState& ls = context->line;
   if (ls.best_step < 0.25) context->check.measure += 0.3;
   for (int32_t i = 0; i < n; ++i) {
     context->change[i] = ls.best_step * d[i];

@@ -71,6 +71,55 @@ void HillClimbWorkFree(NonlinOptContext* context) {
   }
 }
 
+namespace {
+
+struct ObjectiveCall {
+  OptObjectiveFn objective;
+  void* user;
+};
+double ObjectiveAtX(NonlinOptContext* context, void* data) {
+  const auto* call = static_cast<const ObjectiveCall*>(data);
+  return call->objective(context->x, call->user);
+}
+
+}  // namespace
+
+void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, TrialValueFn trial, void* trial_data,
+                          OptObjectiveFn objective, void* user) {
+  const int32_t n = context->n;
+  double* x = context->x;
+  const double* d = context->direction;
+  LineSearchState& ls = context->line;
+  ls.previous_step = ls.best_step = ls.lower_step = ls.upper_step = 0;
+  ls.upper_value = MissingValue;
+  ls.trial_step = std::max(std::min(1.0, 16 * ls.accepted_step), 0.000001);
+  ls.previous_value = ls.lower_value = ls.best_value = f0;
+  context->subiterations = 0;
+  if (slope == 0) return;
+  const bool exact = context->settings.exact_line || context->retries >= 1;
+  for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
+    context->subiterations = k;
+    const double step = ls.trial_step;
+    for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - step * d[i];
+    const double f_t = trial(context, trial_data);
+    ++context->function_calls;
+    ls.trial_value = f_t;
+    const double ratio = IsValidValue(f_t) ? (f0 - f_t) / (step * slope) : 0;
+    const int32_t code = LineSearchStep(ratio, exact, context);
+    if (code == 0 || ls.trial_step * slope < 1e-100) break;
+  }
+  if (context->settings.exact_line) {
+    LineSearchData data = MakeLineSearchData(context);
+    data.objective = objective;
+    data.user = user;
+    double step = 0;
+    const double best = LineMinimise(&step, ls.lower_step, ls.upper_step, LineSearchObjective, 0.0001, &data);
+    ls.best_step = ls.trial_step = step;
+    ls.best_value = ls.trial_value = best;
+    context->subiterations = -1;
+  }
+}
+
 bool HillClimbRun(NonlinOptContext* context, void* user) {
   const int32_t n = context->n;
   double f = context->objective(context->x, user);
@@ -105,37 +154,9 @@ void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext*
   if (context->half_gradient == 1) slope *= 2;
   if (previous_norm > 0 && context->check.adjusted_norm > 0.9 * previous_norm) context->check.measure += 0.7;
 
+  ObjectiveCall call{objective, user};
+  SearchAlongDirection(context, f0, slope, ObjectiveAtX, &call, objective, user);
   LineSearchState& ls = context->line;
-  ls.previous_step = ls.best_step = ls.lower_step = ls.upper_step = 0;
-  ls.upper_value = MissingValue;
-  ls.trial_step = std::max(std::min(1.0, 16 * ls.accepted_step), 0.000001);
-  ls.previous_value = ls.lower_value = ls.best_value = f0;
-  context->subiterations = 0;
-
-  if (slope != 0) {
-    const bool exact = context->settings.exact_line || context->retries >= 1;
-    for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
-      context->subiterations = k;
-      const double step = ls.trial_step;
-      for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - step * d[i];
-      const double f_t = objective(x, user);
-      ++context->function_calls;
-      ls.trial_value = f_t;
-      const double ratio = IsValidValue(f_t) ? (f0 - f_t) / (step * slope) : 0;
-      const int32_t code = LineSearchStep(ratio, exact, context);
-      if (code == 0 || ls.trial_step * slope < 1e-100) break;
-    }
-    if (context->settings.exact_line) {
-      LineSearchData data = MakeLineSearchData(context);
-      data.objective = objective;
-      data.user = user;
-      double step = 0;
-      const double best = LineMinimise(&step, ls.lower_step, ls.upper_step, LineSearchObjective, 0.0001, &data);
-      ls.best_step = ls.trial_step = step;
-      ls.best_value = ls.trial_value = best;
-      context->subiterations = -1;
-    }
-  }
 
   context->distance = ls.accepted_step = ls.best_step;
   if (ls.best_step < 0.25) context->check.measure += 0.3;

@@ -21,6 +21,15 @@ void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext*
 // Repairs the direction so that its angle with the gradient is acceptable;
 // returns the slope g'd.
 double CheckSearchDirection(const double* gradient, NonlinOptContext* context);
+// The value at the trial point context->x.
+using TrialValueFn = double (*)(NonlinOptContext* context, void* data);
+// The line search of the hill climber and Gauss-Newton from the value f0 at
+// saved, along x = saved - step * d: fresh brackets, trial steps from the
+// last accepted one, each trial valued by trial (a function call); then,
+// with the exact-line setting, Brent's method over the bracket on objective.
+// A zero slope searches nothing.
+void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, TrialValueFn trial, void* trial_data,
+                          OptObjectiveFn objective, void* user);
 // Classifies the trial in context->line and sets the next trial step.
 // Codes: -1 too far (bisect back), 0 accept, 1 and 2 extend, 3 extend toward
 // the upper bracket.

@@ -18,6 +18,7 @@ void SimplexWorkInit(int32_t n, const double* x0, SimplexWork* work, bool perman
   const int64_t m = n > 0 ? n : 0;
   const int64_t total = (m + 1) * (m + 3);
   work->n = n;
+  work->permanent = permanent;
   work->block = static_cast<double*>(permanent ? MemAllocPerm(total, sizeof(double))
                                                : MemAllocTemp(total, sizeof(double)));
   std::fill(work->block, work->block + total, 0.0);
@@ -30,7 +31,7 @@ void SimplexWorkInit(int32_t n, const double* x0, SimplexWork* work, bool perman
 }
 
 void SimplexWorkFree(SimplexWork* work) {
-  if (work->block != nullptr) MemFreePerm(work->block);
+  if (work->permanent && work->block != nullptr) MemFreePerm(work->block);
   work->block = work->trial = nullptr;
 }
 

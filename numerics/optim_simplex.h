@@ -11,6 +11,7 @@ struct SimplexWork {
   double* block = nullptr;  // n + 1 vertices, trial (n), vertex sum (n), values (n + 1)
   double* trial = nullptr;
   int32_t n = 0;
+  bool permanent = false;
 };
 
 // Vertex 0 is x0; vertex j has coordinate j - 1 scaled by 0.9 (0.01 when 0).

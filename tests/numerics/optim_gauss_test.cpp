@@ -221,12 +221,16 @@ TEST(GaussNewton, HardStartsWithoutMarquardt) {
      // toward the local minimum at infinity, RSS 1.0273e-3
     const GaussRun run(Mgh09(), 0, false);
     EXPECT_FALSE(run.c.status == kOptConverged && WorstLre(run, Mgh09()) >= 6);
-    if (run.c.status == kOptConverged) EXPECT_NEAR(run.rss, 1.0273e-3, 1e-7);
+    if (run.c.status == kOptConverged) {
+      EXPECT_NEAR(run.rss, 1.0273e-3, 1e-7);
+    }
   }
   {  // Thurber from start 1 converges or stops at a local minimum
     const GaussRun run(Thurber(), 0, false);
     EXPECT_EQ(run.c.status, kOptConverged);
-    if (WorstLre(run, Thurber()) < 6) EXPECT_NEAR(run.rss, 14954.4355, 1e-4);
+    if (WorstLre(run, Thurber()) < 6) {
+      EXPECT_NEAR(run.rss, 14954.4355, 1e-4);
+    }
   }
 }
 
@@ -244,14 +248,8 @@ double MisraRss(const double* b, void*) {
 TEST(GaussNewton, DifferenceBfgsOnMisra1aDoesNotFakeConvergence) {
   // The search runs out of improving steps far from the minimum (RSS 20.3
   // against 0.1246); a zero step there is not convergence.
-  TempLevel level;
-  DefaultSettings defaults;
-  NonlinOptContext c;
-  NonlinOptInit(&c, 2, false);
-  HillClimbWorkInit(&c, 2, false);
-  c.objective = MisraRss;
-  c.x[0] = 500, c.x[1] = 0.0001;
-  c.gradient_fn = ForwardDifferenceGradient;
+  HillSetup s(2, MisraRss, ForwardDifferenceGradient, {500, 0.0001});
+  NonlinOptContext& c = s.c;
   c.initial_hessian = DifferenceStartInverseHessian;
   c.update_hessian = BfgsUpdateInverseHessian;
   HillClimbRun(&c, nullptr);
@@ -333,6 +331,10 @@ TEST(GaussNewton, LinearModelTakesTwoIterations) {
 
 TEST(GaussNewton, NoParametersEvaluatesOnce) {
   LineRun run(0, false);
+  run.c.residual_fn = [](const double*, EntryValues e, const EntryRange& range, void*) {
+    for (int32_t t = range.first; t <= range.last; ++t) e[t] = kLineY[t - 1];
+    return true;
+  };
   EXPECT_TRUE(GaussNewtonRun(&run.c, nullptr));
   EXPECT_EQ(run.c.function_calls, 1);
   EXPECT_EQ(run.c.iterations, 0);

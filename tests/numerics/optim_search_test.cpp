@@ -84,18 +84,26 @@ TEST(Simplex, StepLimitAndCycleLengths) {
   }
 }
 
-TEST(Simplex, MissingEverywhereButTheStart) {
+// A simplex over two parameters from x0, with the trace on.
+struct SimplexRun {
   TempLevel level;
   DefaultSettings defaults;
   NonlinOptContext c;
-  NonlinOptInit(&c, 2, false);
-  c.settings.trace = 1;
-  const double x0[2] = {3, 4};
   SimplexWork work;
-  SimplexWorkInit(2, x0, &work, false);
+  SimplexRun(double a, double b) {
+    NonlinOptInit(&c, 2, false);
+    c.settings.trace = 1;
+    const double x0[2] = {a, b};
+    SimplexWorkInit(2, x0, &work, false);
+  }
+};
+
+TEST(Simplex, MissingEverywhereButTheStart) {
+  SimplexRun run(3, 4);
+  NonlinOptContext& c = run.c;
   CapturedOutput out;
   const double* best = SimplexOptimize(
-      &work, &c, [](const double* x, void*) { return x[0] == 3 && x[1] == 4 ? 7.0 : MissingValue; }, nullptr,
+      &run.work, &c, [](const double* x, void*) { return x[0] == 3 && x[1] == 4 ? 7.0 : MissingValue; }, nullptr,
       nullptr);
   EXPECT_EQ(out.Text(), "");
   EXPECT_EQ(c.status, kOptRunning);
@@ -105,18 +113,12 @@ TEST(Simplex, MissingEverywhereButTheStart) {
 }
 
 TEST(Simplex, ValueCriterionAndTrace) {
-  TempLevel level;
-  DefaultSettings defaults;
-  NonlinOptContext c;
-  NonlinOptInit(&c, 2, false);
+  SimplexRun run(0, 0);
+  NonlinOptContext& c = run.c;
   c.settings.value_criterion = 1;
-  c.settings.trace = 1;
   c.settings.maximise = 1;  // the caller negated: the trace shows the user's sign
-  const double x0[2] = {0, 0};
-  SimplexWork work;
-  SimplexWorkInit(2, x0, &work, false);
   CapturedOutput out;
-  SimplexOptimize(&work, &c,
+  SimplexOptimize(&run.work, &c,
                   [](const double* x, void*) { return (x[0] - 3) * (x[0] - 3) + (x[1] + 1) * (x[1] + 1) - 5; },
                   nullptr, nullptr);
   EXPECT_EQ(c.status, kOptConverged);

@@ -7,6 +7,8 @@
 #include "core/mem.h"
 #include "core/output.h"
 #include "numerics/optim.h"
+#include "numerics/dense.h"
+#include "numerics/optim_hill.h"
 
 // Every allocation of a test goes with its own temporary level.
 struct TempLevel {
@@ -38,6 +40,21 @@ struct DefaultSettings {
   NonlinOptSettings saved = GlobalNonlinOptSettings();
   DefaultSettings() { GlobalNonlinOptSettings() = NonlinOptSettings{}; }
   ~DefaultSettings() { GlobalNonlinOptSettings() = saved; }
+};
+
+// A context over n parameters with an objective, ready for the hill climber.
+struct HillSetup {
+  TempLevel level;
+  DefaultSettings defaults;
+  NonlinOptContext c;
+  HillSetup(int32_t n, OptObjectiveFn f, OptContextFn gradient, std::vector<double> start) {
+    NonlinOptInit(&c, n, false);
+    HillClimbWorkInit(&c, n, false);
+    c.objective = f;
+    c.gradient_fn = gradient;
+    for (int32_t i = 0; i < n; ++i) c.x[i] = start[i];
+  }
+  void IdentityStart() { PackedIdentity(c.H, c.n); }
 };
 
 inline double Rosenbrock(const double* x, void*) {

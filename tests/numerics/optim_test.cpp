@@ -18,21 +18,6 @@
 
 namespace {
 
-// A context over n parameters with an objective, ready for the hill climber.
-struct HillSetup {
-  TempLevel level;
-  DefaultSettings defaults;
-  NonlinOptContext c;
-  HillSetup(int32_t n, OptObjectiveFn f, OptContextFn gradient, std::vector<double> start) {
-    NonlinOptInit(&c, n, false);
-    HillClimbWorkInit(&c, n, false);
-    c.objective = f;
-    c.gradient_fn = gradient;
-    for (int32_t i = 0; i < n; ++i) c.x[i] = start[i];
-  }
-  void IdentityStart() { PackedIdentity(c.H, c.n); }
-};
-
 // ------------------------------------------------------------ convergence
 
 TEST(OptimContext, MaxRelativeChangeIsRelativeFromOneUp) {
@@ -189,10 +174,8 @@ TEST(HillClimb, RosenbrockByExactLineSearch) {
 }
 
 TEST(HillClimb, BfgsUpdateKeepsHWithoutCurvature) {
-  TempLevel level;
-  NonlinOptContext c;
-  NonlinOptInit(&c, 2, false);
-  HillClimbWorkInit(&c, 2, false);
+  HillSetup s(2, nullptr, nullptr, {0, 0});
+  NonlinOptContext& c = s.c;
   auto load = [&](std::vector<double> H, std::vector<double> s_old, std::vector<double> x, std::vector<double> y_old,
                   std::vector<double> g) {
     for (int i = 0; i < 3; ++i) c.H[i] = H[i];
@@ -216,11 +199,8 @@ TEST(HillClimb, BfgsUpdateKeepsHWithoutCurvature) {
 }
 
 TEST(HillClimb, DirectionCheck) {
-  TempLevel level;
-  DefaultSettings defaults;
-  NonlinOptContext c;
-  NonlinOptInit(&c, 2, false);
-  HillClimbWorkInit(&c, 2, false);
+  HillSetup s(2, nullptr, nullptr, {0, 0});
+  NonlinOptContext& c = s.c;
   const double g[2] = {1, 2};
   {  // H = I: d = g, cosine 1, nothing adjusted
     PackedIdentity(c.H, 2);
@@ -365,10 +345,8 @@ TEST(HillClimb, EveryTrialMissingStalls) {
 // ------------------------------------------------------------------ BHHH
 
 TEST(HillClimb, BhhhDiagonalFromPerEntryRows) {
-  TempLevel level;
-  NonlinOptContext c;
-  NonlinOptInit(&c, 2, false);
-  HillClimbWorkInit(&c, 2, false);
+  HillSetup s(2, nullptr, nullptr, {0, 0});
+  NonlinOptContext& c = s.c;
   EntryValues series[2] = {AllocEntryValues(1, 3), AllocEntryValues(1, 3)};
   const double rows[3][2] = {{1, 2}, {3, 0}, {2, 2}};
   for (int t = 1; t <= 3; ++t) series[0][t] = rows[t - 1][0], series[1][t] = rows[t - 1][1];
