@@ -1,0 +1,172 @@
+// Optimiser settings, the context of one optimisation run, the convergence
+// measure and the iteration reports shared by every optimiser.
+//
+// All optimisers minimise: a maximising caller hands them the negated
+// objective and sets the maximise flag, which only restores the sign of the
+// printed function values. A missing objective value means "cannot be
+// computed here" and ranks below every valid value.
+#pragma once
+#include <cstdint>
+
+#include "core/entryvec.h"
+#include "core/ranges.h"
+#include "numerics/rows.h"
+
+struct NonlinOptContext;
+
+// Genetic mutation rules (the NLPAR MUT choice).
+enum GeneticRule : int32_t {
+  kGeneticRandomBase = 1,     // SIM: random base, one difference
+  kGeneticCurrentToBest = 2,  // SHR: current toward best, one difference
+  kGeneticBestBase = 3,       // BES: best base, two differences
+  kGeneticTwoDifferences = 4  // DOU: random base, two differences
+};
+
+// Methods of an optimisation pass (the MET and PME choices of FIND).
+enum OptimiserMethod : int32_t {
+  kMethodSimplex = 1,
+  kMethodGenetic = 2,
+  kMethodBfgs = 3,
+  kMethodEvaluation = 4  // no optimisation: the objective at the start values
+};
+// The method's name in the estimation header: "Simplex", "Genetic", "BFGS",
+// "Evaluation".
+const char* OptimiserMethodText(int32_t method);
+// Whether a pass by the method reports its convergence: not the simplex, and
+// not a mere evaluation, which has none.
+bool MethodReportsConvergence(int32_t method);
+
+// The one global set of optimiser settings; every run starts from a copy.
+struct NonlinOptSettings {
+  double convergence = 0.00001;      // CVCRIT
+  double delta = 0.1;                // step acceptance band
+  double alpha = 0.00001;            // direction angle floor
+  double genetic_scale = 0.7;        // SCA
+  double crossover = 0.5;            // CRO
+  int32_t genetic_rule = kGeneticCurrentToBest;
+  int32_t population_multiplier = 6;
+  uint8_t marquardt = 0;
+  double marquardt_factor = 10.0;
+  double initial_distance = 0.01;
+  int32_t jiggle = 30;
+  uint8_t value_criterion = 0;       // 1: converge on the function value
+  uint8_t exact_line = 0;
+  int32_t iteration_limit = 100;     // the running instruction's, per context
+  int32_t subiteration_limit = 30;
+  uint8_t trace = 0;                 // per context
+  uint8_t maximise = 0;              // per context
+};
+NonlinOptSettings& GlobalNonlinOptSettings();
+
+using OptObjectiveFn = double (*)(const double* x, void* user);
+using OptContextFn = void (*)(NonlinOptContext* context, void* user);
+
+// Gauss-Newton callbacks (see numerics/optim_gauss.h).
+using GnResidualFn = bool (*)(const double* x, EntryValues residuals, const EntryRange& range, void* user);
+using GnDerivativeFn = void (*)(const double* x, EntryValues derivative, int32_t i, EntryValues residuals,
+                                const EntryRange& range, void* user);
+using GnCrossProductFn = bool (*)(double* H, double* g, double* d, double* w, RowAccessor* accessor,
+                                  EntryValues residuals, int32_t n, double* work, const EntryRange& range,
+                                  void* user2);
+using GnSumSquaresFn = double (*)(EntryValues residuals, const EntryRange& range, void* user2);
+using GnGradientFn = void (*)(double* g, RowAccessor* accessor, EntryValues residuals, int32_t n, double* work,
+                              const EntryRange& range, void* user);
+
+// The line-search state, shared by the hill climber, Gauss-Newton and
+// conjugate gradients. An upper step of 0 means no upper bracket yet.
+struct LineSearchState {
+  double lower_step = 0, lower_value = 0;
+  double upper_step = 0, upper_value = 0;
+  double best_step = 0, best_value = 0;
+  double trial_step = 0, trial_value = 0;
+  double previous_step = 0;
+  double accepted_step = 1.0;
+  double previous_value = 0;
+};
+
+// Results of the last direction check.
+struct DirectionCheck {
+  double cosine = 0;
+  double slope = 0;
+  double adjusted_norm = 0;  // sum of H_ii g_i^2
+  double measure = 0;        // diagnostic measure, 0 = perfect
+  double alpha_used = 0;
+};
+
+inline constexpr int32_t kFlagSignsSwitched = 1;
+inline constexpr int32_t kFlagDirectionAdjusted = 2;
+
+// Status values.
+inline constexpr uint8_t kOptRunning = 0;
+inline constexpr uint8_t kOptConverged = 1;
+inline constexpr uint8_t kOptStalled = 2;
+
+struct NonlinOptContext {
+  NonlinOptSettings settings;
+  int32_t n = 0;
+  int32_t iterations = 0;         // last completed iteration
+  int32_t current_iteration = 0;  // Gauss-Newton loop counter
+  int32_t function_calls = 0;
+  uint8_t status = kOptRunning;
+  bool permanent = false;
+  double* block = nullptr;      // 4n doubles
+  double* x = nullptr;          // current coefficients (may be re-pointed)
+  double* saved = nullptr;      // coefficients at the start of the iteration
+  double* change = nullptr;     // last step
+  double* direction = nullptr;  // search direction
+  double criterion = 0;
+  OptObjectiveFn objective = nullptr;
+  void* user = nullptr;         // user data of the objective
+  int32_t subiterations = 0;    // -1 after an exact line search
+  double distance = 0;          // accepted step (Marquardt: damping)
+  LineSearchState line;
+  uint8_t half_gradient = 0;
+  DirectionCheck check;
+  int32_t flags = 0;
+  int32_t retries = 0;
+
+  // Hill-climbing block: n(n+1) + 6n doubles.
+  bool hill_permanent = false;
+  double* hill_block = nullptr;
+  double* H = nullptr;          // packed inverse Hessian
+  double* H2 = nullptr;         // second packed matrix
+  double* new_x = nullptr;
+  double* gradient = nullptr;
+  double* s = nullptr;
+  double* y = nullptr;
+  double* work = nullptr;
+  double* w = nullptr;
+  OptContextFn gradient_fn = nullptr;
+  OptContextFn update_hessian = nullptr;
+  OptContextFn initial_hessian = nullptr;
+
+  // Gauss-Newton fields.
+  GnResidualFn residual_fn = nullptr;
+  GnDerivativeFn derivative_fn = nullptr;
+  EntryValues residuals;
+  EntryValues* derivatives = nullptr;  // n series
+  RowAccessor accessor;                // rows of the derivative series (per-entry gradients for BHHH)
+  EntryRange range;
+  GnCrossProductFn cross_product_fn = nullptr;
+  GnSumSquaresFn sum_squares_fn = nullptr;
+  GnGradientFn gradient_only_fn = nullptr;
+  void* user2 = nullptr;
+};
+
+// Copies the global settings, stores n and takes the 4n-double block from
+// the permanent pool or the current temporary level.
+void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent);
+void NonlinOptFree(NonlinOptContext* context);
+
+// max_i |change_i / reference_i| where |reference_i| >= 1, |change_i| otherwise;
+// a missing change makes the result missing.
+double MaxRelativeChange(const double* reference, const double* change, int32_t n);
+bool CoefficientsConverged(NonlinOptContext* context);
+// Pumps messages; false when either value is missing.
+bool ValueOrCoefficientsConverged(NonlinOptContext* context, double old_value, double new_value);
+
+void PrintOldNewFunction(const NonlinOptContext* context, double old_value, double new_value);
+void PrintNewCoefficients(const NonlinOptContext* context);
+void PrintHillClimbTrace(const NonlinOptContext* context, double old_value, double new_value);
+// The same report numbered with the given iteration.
+void PrintIterationTrace(const NonlinOptContext* context, int32_t iteration, double old_value, double new_value);

@@ -1,0 +1,164 @@
+// Gauss-Newton engine with a Levenberg-Marquardt alternative.
+#include "numerics/optim_gauss.h"
+
+#include <algorithm>
+#include <new>
+
+#include "core/hooks.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/output.h"
+#include "core/pump.h"
+#include "numerics/dense.h"
+#include "numerics/factor.h"
+#include "numerics/optim_hill.h"
+
+namespace {
+
+// Residuals at x and their sum of squares, or the missing value.
+double SumOfSquaresAt(NonlinOptContext* context, void* user) {
+  const bool ok = context->residual_fn(context->x, context->residuals, context->range, user);
+  return ok ? context->sum_squares_fn(context->residuals, context->range, context->user2) : MissingValue;
+}
+
+void ReportProgress(const NonlinOptContext* context) {
+  const double criterion = std::min(context->criterion, 99999.0);
+  char text[64];
+  FormatToBuffer(text, sizeof text, "Iteration %3d, Criterion %11.5lf", context->current_iteration, criterion);
+  Hooks().set_progress_message(text);
+}
+
+}  // namespace
+
+EntryValues AllocSeriesVectorPerm(const EntryRange& range) {
+  EntryValues v;
+  const int64_t count = static_cast<int64_t>(range.last) - range.first + 1;
+  if (count <= 0) return v;
+  v.base = static_cast<double*>(MemAllocPerm(count, sizeof(double)));
+  std::fill(v.base, v.base + count, 0.0);
+  v.first = range.first;
+  v.last = range.last;
+  return v;
+}
+
+void GaussNewtonWorkInit(NonlinOptContext* context, int32_t n, const EntryRange& range, bool allocate) {
+  context->range = range;
+  const int64_t m = std::max<int32_t>(n, 1);
+  context->derivatives = static_cast<EntryValues*>(MemAllocTemp(m, sizeof(EntryValues)));
+  for (int64_t i = 0; i < m; ++i) new (&context->derivatives[i]) EntryValues();
+  if (allocate) {
+    context->residuals = AllocEntryValues(range.first, range.last);
+    for (int32_t i = 0; i < n; ++i) context->derivatives[i] = AllocEntryValues(range.first, range.last);
+  }
+}
+
+bool GaussNewtonEvaluate(double* value, NonlinOptContext* context, void* user) {
+  *value = SumOfSquaresAt(context, user);
+  ++context->function_calls;
+  if (context->n > 0) {
+    for (int32_t i = 0; i < context->n; ++i)
+      context->derivative_fn(context->x, context->derivatives[i], i, context->residuals, context->range, user);
+    context->cross_product_fn(context->H, context->gradient, context->direction, context->w, &context->accessor,
+                              context->residuals, context->n, context->work, context->range, context->user2);
+  }
+  return true;
+}
+
+bool GaussNewtonRun(NonlinOptContext* context, void* user) {
+  context->current_iteration = 1;
+  while (context->current_iteration <= context->settings.iteration_limit) {
+    double f = 0;
+    GaussNewtonEvaluate(&f, context, user);
+    if (context->n == 0) return true;
+    GaussNewtonStep(&f, context, user);
+    context->iterations = context->current_iteration;
+    if (context->status != kOptRunning) return true;
+    ++context->current_iteration;
+  }
+  return false;
+}
+
+void GaussNewtonStep(double* value, NonlinOptContext* context, void* user) {
+  if (context->settings.marquardt) {
+    MarquardtStep(value, context, user);
+    return;
+  }
+  PumpMessagesPeriodically(1);
+  const int32_t n = context->n;
+  const double f0 = *value;
+  double* x = context->x;
+  const double* d = context->direction;
+  context->flags = 0;
+  const double previous_norm = context->check.adjusted_norm;
+  const double slope = 2 * CheckSearchDirection(context->gradient, context);
+  if (previous_norm > 0 && !(context->check.adjusted_norm < 0.9 * previous_norm)) context->check.measure += 0.7;
+
+  VecCopy(x, context->saved, n);
+  SearchAlongDirection(context, f0, slope, SumOfSquaresAt, user, context->objective, user);
+  LineSearchState& ls = context->line;
+  if (ls.best_step < 0.25) context->check.measure += 0.3;
+  for (int32_t i = 0; i < n; ++i) {
+    context->change[i] = ls.best_step * d[i];
+    x[i] = context->saved[i] - context->change[i];
+  }
+  context->distance = ls.accepted_step = ls.best_step;
+  HillClimbConvergence(slope, context);
+  if (context->settings.trace) PrintIterationTrace(context, context->current_iteration, f0, ls.best_value);
+  ReportProgress(context);
+  *value = ls.best_value;
+}
+
+void MarquardtStep(double* value, NonlinOptContext* context, void* user) {
+  PumpMessagesPeriodically(1);
+  const int32_t n = context->n;
+  const int32_t packed = static_cast<int32_t>(PackedSize(n));
+  const double f0 = *value;
+  double* x = context->x;
+  double* C = context->H2;
+  VecCopy(context->H, C, packed);
+  PackedCholeskyInvert(C, n, 2, nullptr, nullptr);  // the cross-product matrix again
+  VecCopy(x, context->saved, n);
+  const double factor = context->settings.marquardt_factor;
+  double mu = context->distance / factor;
+  double f_t = MissingValue;
+  bool improved = false;
+  context->subiterations = 0;
+  for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
+    context->subiterations = k;
+    VecCopy(C, context->H, packed);
+    PackedAddScaledDiagonal(context->H, context->w, mu, n);
+    PackedCholeskyInvert(context->H, n, 2, nullptr, nullptr);
+    PackedSymTimesVector(context->H, context->gradient, context->change, n);
+    for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
+    f_t = SumOfSquaresAt(context, user);
+    ++context->function_calls;
+    if (IsValidValue(f_t) && f_t < f0) {
+      improved = true;
+      break;
+    }
+    mu *= factor;
+  }
+  context->distance = context->line.accepted_step = mu;
+  for (int32_t i = 0; i < n; ++i) context->change[i] = x[i] - context->saved[i];
+  context->status = CoefficientsConverged(context) ? kOptConverged : kOptRunning;
+  double best = f_t;
+  if (!improved) {
+    // Every trial raised the sum of squares: stay where the step started.
+    VecCopy(context->saved, x, n);
+    VecZero(context->change, n);
+    best = f0;
+  }
+  if (context->settings.trace) PrintIterationTrace(context, context->current_iteration, f0, best);
+  ReportProgress(context);
+  context->line.best_value = best;
+  *value = best;
+}
+
+bool GaussNewtonGradientOnly(NonlinOptContext* context, void* user) {
+  if (!context->residual_fn(context->x, context->residuals, context->range, user)) return false;
+  for (int32_t i = 0; i < context->n; ++i)
+    context->derivative_fn(context->x, context->derivatives[i], i, context->residuals, context->range, user);
+  context->gradient_only_fn(context->gradient, &context->accessor, context->residuals, context->n, context->work,
+                            context->range, user);
+  return true;
+}

@@ -1,0 +1,50 @@
+// Hill climbing with a line search, and the inverse-Hessian metrics that
+// drive it: kept by the caller, BHHH from per-entry gradients, or BFGS.
+//
+// The coefficients move as x = saved - step * d with d = H g, so the
+// gradient callback delivers the gradient of the objective to be minimised.
+#pragma once
+#include <cstdint>
+
+#include "numerics/optim.h"
+
+// Allocates the hill-climbing block (packed H and a second packed matrix, then
+// new coefficients, gradient, s, y, work and w).
+void HillClimbWorkInit(NonlinOptContext* context, int32_t n, bool permanent);
+void HillClimbWorkFree(NonlinOptContext* context);
+
+// Iterates until the status is non-zero or the iteration limit is reached.
+bool HillClimbRun(NonlinOptContext* context, void* user);
+// One iteration from x with the current gradient and H; *value is the value
+// at x on entry and the best value found on return.
+void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext* context, void* user);
+// Repairs the direction so that its angle with the gradient is acceptable;
+// returns the slope g'd.
+double CheckSearchDirection(const double* gradient, NonlinOptContext* context);
+// The value at the trial point context->x.
+using TrialValueFn = double (*)(NonlinOptContext* context, void* data);
+// The line search of the hill climber and Gauss-Newton from the value f0 at
+// saved, along x = saved - step * d: fresh brackets, trial steps from the
+// last accepted one, each trial valued by trial (a function call); then,
+// with the exact-line setting, Brent's method over the bracket on objective.
+// A zero slope searches nothing.
+void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, TrialValueFn trial, void* trial_data,
+                          OptObjectiveFn objective, void* user);
+// Classifies the trial in context->line and sets the next trial step.
+// Codes: -1 too far (bisect back), 0 accept, 1 and 2 extend, 3 extend toward
+// the upper bracket.
+int32_t LineSearchStep(double ratio, bool exact, NonlinOptContext* context);
+// Sets the status; true while a retry is pending.
+bool HillClimbConvergence(double slope, NonlinOptContext* context);
+
+// Hessian callbacks.
+void NoHessianUpdate(NonlinOptContext* context, void* user);
+void BhhhDiagonalHessian(NonlinOptContext* context, void* user);
+void BfgsUpdateInverseHessian(NonlinOptContext* context, void* user);
+
+// Derivative-free metric for an objective alone: forward differences with
+// step 1e-6 for the gradient, and a diagonal start inverse Hessian of
+// 1e-12 / |second difference| (1 where the second difference is 0). The
+// difference evaluations are not counted as function calls.
+void ForwardDifferenceGradient(NonlinOptContext* context, void* user);
+void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);

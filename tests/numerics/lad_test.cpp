@@ -1,0 +1,142 @@
+// Least absolute deviations and quantile regression by simplex pivoting,
+// against R quantreg's rq(method = "br") (data/make_lad_reference.R).
+#include "numerics/lad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "optim_support.h"
+#include "reference_data.h"
+
+namespace {
+
+const std::map<std::string, ReferenceMatrix>& LadReference() {
+  static const auto table = LoadReferenceBlocks("lad_reference.txt");
+  return table;
+}
+
+struct Fit {
+  double objective = 0;
+  std::vector<double> coef, residuals;
+  uint8_t status = 0;
+  int32_t iterations = 0;
+};
+
+// data: T x (k + 1), column-major, y last.
+Fit RunLad(const std::vector<double>& data, int32_t T, int32_t k, double tau, int32_t limit = 100) {
+  TempLevel level;
+  DefaultSettings defaults;
+  NonlinOptContext c;
+  NonlinOptInit(&c, k, false);
+  c.settings.iteration_limit = limit;
+  double* A = nullptr;
+  Fit fit;
+  fit.objective = QuantileRegressionSimplex(data.data(), T, k, &A, tau, &c);
+  for (int32_t r = 0; r < k; ++r) fit.coef.push_back(-A[T + r + static_cast<int64_t>(k) * (T + k)]);
+  fit.residuals.assign(A + static_cast<int64_t>(k) * (T + k), A + static_cast<int64_t>(k) * (T + k) + T);
+  fit.status = c.status;
+  fit.iterations = c.iterations;
+  return fit;
+}
+
+std::vector<double> Stackloss() {
+  const ReferenceMatrix& x = LadReference().at("stackloss_x");
+  const ReferenceMatrix& y = LadReference().at("stackloss_y");
+  std::vector<double> data = x.v;
+  data.insert(data.end(), y.v.begin(), y.v.end());
+  return data;
+}
+
+TEST(Lad, StacklossAgainstQuantreg) {
+  const std::vector<double> data = Stackloss();
+  for (const char* tag : {"tau50", "tau25", "tau75", "tau10", "tau90"}) {
+    const double tau = std::stoi(std::string(tag + 3)) / 100.0;
+    const Fit fit = RunLad(data, 21, 4, tau);
+    const ReferenceMatrix& coef = LadReference().at(std::string(tag) + "_coef");
+    const double objective = LadReference().at(std::string(tag) + "_objective").v[0];
+    EXPECT_EQ(fit.status, kOptConverged) << tag;
+    EXPECT_NEAR(fit.objective, objective, 1e-11 * objective) << tag;
+    for (int r = 0; r < 4; ++r) EXPECT_NEAR(fit.coef[r], coef.v[r], 1e-10 * (1 + std::fabs(coef.v[r]))) << tag << r;
+    double sum = 0;
+    for (double e : fit.residuals) sum += QuantileCheckLoss(e, tau);
+    EXPECT_NEAR(sum, fit.objective, 1e-12 * objective);
+  }
+  EXPECT_NEAR(RunLad(data, 21, 4, 0.5).objective * 2, 42.08115942, 1e-8);
+}
+
+TEST(Lad, ConstantOnlyGivesASampleMedian) {
+  const std::vector<double> y = {7, -2, 13, 4, 4.5, 11, 0.25, 9, 3};
+  std::vector<double> data(y.size(), 1.0);
+  data.insert(data.end(), y.begin(), y.end());
+  const Fit fit = RunLad(data, 9, 1, 0.5);
+  EXPECT_EQ(fit.status, kOptConverged);
+  EXPECT_EQ(fit.coef[0], 4.5);
+  // An upper quartile is an order statistic too.
+  const Fit upper = RunLad(data, 9, 1, 0.75);
+  std::vector<double> sorted = y;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(upper.coef[0], sorted[6]);
+}
+
+TEST(Lad, AsManyObservationsAsRegressors) {
+  const std::vector<double> data = {1, 1, 1, 2, 5, 7};
+  const Fit fit = RunLad(data, 2, 2, 0.5);
+  EXPECT_EQ(fit.status, kOptConverged);
+  EXPECT_EQ(fit.iterations, 0);
+  for (double e : fit.residuals) EXPECT_EQ(e, 0);
+  EXPECT_EQ(fit.objective, 0);
+}
+
+TEST(Lad, IterationLimit) {
+  const Fit fit = RunLad(Stackloss(), 21, 4, 0.5, 2);
+  EXPECT_EQ(fit.status, kOptRunning);
+  EXPECT_EQ(fit.iterations, 2);
+  EXPECT_GT(fit.objective, 21.04057971);
+}
+
+TEST(Lad, ZeroRegressorsInTheFirstRows) {
+  // The slope column is 0 in the first two rows: they cannot pivot on it.
+  const std::vector<double> x = {0, 0, 1, 2, 3, 4, 5};
+  const std::vector<double> y = {1, 1, 2.1, 2.9, 4.2, 4.8, 6.1};
+  std::vector<double> data(7, 1.0);
+  data.insert(data.end(), x.begin(), x.end());
+  data.insert(data.end(), y.begin(), y.end());
+  // Slope first, so the zero entries meet the first column.
+  std::vector<double> swapped(data.begin() + 7, data.begin() + 14);
+  swapped.insert(swapped.end(), data.begin(), data.begin() + 7);
+  swapped.insert(swapped.end(), y.begin(), y.end());
+  const Fit a = RunLad(data, 7, 2, 0.5);
+  const Fit b = RunLad(swapped, 7, 2, 0.5);
+  EXPECT_EQ(a.status, kOptConverged);
+  EXPECT_EQ(b.status, kOptConverged);
+  EXPECT_NEAR(a.objective, b.objective, 1e-12);
+  EXPECT_NEAR(a.coef[0], b.coef[1], 1e-12);
+  EXPECT_NEAR(a.coef[1], b.coef[0], 1e-12);
+}
+
+TEST(Lad, RankDeficientRegressorsAreNotOptimal) {
+  // The second regressor is twice the first: one column never pivots.
+  const std::vector<double> data = {1, 2, 3, 4, 2, 4, 6, 8, 1.5, 2.5, 3.5, 3};
+  const Fit fit = RunLad(data, 4, 2, 0.5);
+  EXPECT_EQ(fit.status, kOptRunning);
+}
+
+TEST(Lad, CheckLossAndPivot) {
+  struct Case {
+    double u, tau, loss;
+  } cases[] = {{2, 0.25, 0.5}, {-2, 0.25, 1.5}, {0, 0.9, 0}, {-1, 0.5, 0.5}};
+  for (const Case& k : cases) EXPECT_DOUBLE_EQ(QuantileCheckLoss(k.u, k.tau), k.loss) << k.u << " " << k.tau;
+  // 3 x 2 tableau; pivot on (row 1, column 0).
+  std::vector<double> A = {2, 4, 6, 1, 3, 5};
+  EXPECT_TRUE(PivotObservationTableau(A.data(), 3, 2, 0, 1));
+  EXPECT_EQ(A, (std::vector<double>{0.5, 1, 1.5, -0.5, 0, 0.5}));
+  std::vector<double> Z = {0, 4, 6, 1, 3, 5};
+  EXPECT_FALSE(PivotObservationTableau(Z.data(), 3, 2, 0, 0));
+  EXPECT_EQ(Z, (std::vector<double>{0, 4, 6, 1, 3, 5}));
+}
+
+}  // namespace
