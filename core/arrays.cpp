@@ -284,6 +284,15 @@ void* GetArrayElement(const ArrayDescriptor* array, int32_t i, int32_t j) {
   }
 }
 
+int64_t ArrayBytesFrom(const ArrayDescriptor* array, const void* element) {
+  if (array == nullptr || array->data == nullptr || element == nullptr || array->elementSize <= 0) return -1;
+  const auto* begin = static_cast<const std::byte*>(array->data);
+  const int64_t total = ElementCount(array) * array->elementSize;
+  const auto* at = static_cast<const std::byte*>(element);
+  if (at < begin || at >= begin + total || (at - begin) % array->elementSize != 0) return -1;
+  return total - (at - begin);
+}
+
 ArrayDescriptor* CloneArray(const ArrayDescriptor* source, bool shareData) {
   auto* a = static_cast<ArrayDescriptor*>(MemAllocTemp(1, sizeof(ArrayDescriptor)));
   const uint8_t level = static_cast<uint8_t>(MemCurrentLevel());

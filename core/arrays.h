@@ -71,6 +71,10 @@ void* GetMatrixElement(const ArrayDescriptor* array, int32_t i, int32_t j);
 void* GetSymmetricElement(const ArrayDescriptor* array, int32_t i, int32_t j);
 // Any shape: the element address for (i, j) (j ignored for a VECTOR).
 void* GetArrayElement(const ArrayDescriptor* array, int32_t i, int32_t j);
+// Bytes of the array's storage from the element at `element` to its end
+// (what an array overlaid there may borrow); -1 when the address is not the
+// start of one of its elements.
+int64_t ArrayBytesFrom(const ArrayDescriptor* array, const void* element);
 
 // A new temporary RECTANGULAR[REAL] descriptor copying the source's; its
 // data a fresh temporary copy unless shareData (then the source must outlive

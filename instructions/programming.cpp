@@ -637,11 +637,20 @@ void RunOverlay(int64_t*& p) {
   if (TypeAggregate(static_cast<TypeCode>(base_type)) == kAggSeries) RaiseError(610);
   void* address = IsArrayType(base_type) ? HostArrayElement(base_object, sub[0], sub[1]) : nullptr;
   if (!address) RaiseError(609);
+  const auto* lender = static_cast<const ArrayDescriptor*>(base_object);
   const int target_type = RunExpression(target_block) & 0xFFF;
   if (!IsArrayType(target_type) || !EvalResultCell()->p) RaiseError(609);
   auto* target = static_cast<ArrayDescriptor*>(EvalResultCell()->p);
+  // The overlaid array reads the elements it borrows as its own: same type,
+  // and all of them inside the storage they borrow from.
+  if (target->elementType != lender->elementType)
+    RaiseTypeMismatch(static_cast<TypeCode>(target_type), TypeCompose(lender->elementType, target->shape));
   const bool two = (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(target_type))) & kAggTwoSubscripts) != 0;
-  DimensionArray(target, rows, two ? columns : 1, address);
+  if (!two) columns = 1;
+  if (rows < 0 || columns < 0) RaiseError(615);
+  const int64_t wanted = CountArrayElements(rows, columns, target->shape) * target->elementSize;
+  if (wanted > ArrayBytesFrom(lender, address)) RaiseError(609);
+  DimensionArray(target, rows, columns, address);
 }
 
 void ReadIndexed(std::vector<int64_t>& out, bool dimensions) {
@@ -693,6 +702,8 @@ void OverlayInstruction() {
     EmitPieces(pieces);
     return;
   }
+  // Reach the end of the line first, so that its echo is complete before any message.
+  InputSkipBlanks();
   int64_t* p = pieces.data();
   RunOverlay(p);
 }
