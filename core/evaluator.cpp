@@ -80,7 +80,8 @@ void ElementReference(int64_t opcode, int64_t** stop) {
   int element_type = 0;
   if (opcode == 501) {
     addr = HostSeriesElement(base.p, i);
-    element_type = et::kReal;
+    // An entry of a series of arrays is the array itself, not a REAL.
+    element_type = HostSeriesElementType(base.p);
   } else {
     HostArrayInfo info;
     if (!HostArrayGet(base.p, &info)) RaiseError(615);

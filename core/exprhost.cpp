@@ -119,6 +119,9 @@ double* HostSeriesElement(void* series, int entry) {
   void* write = SeriesElementAddr(rec, entry);
   return static_cast<double*>(write ? write : const_cast<void*>(read));
 }
+int HostSeriesElementType(const void* series) {
+  return series ? static_cast<const SeriesRecord*>(series)->elementType : et::kReal;
+}
 void* HostSeriesByNumber(int number) { return SeriesByNumber(number); }
 void* HostComplexSeriesByNumber(int number) { return ComplexSeriesByNumber(number); }
 void* HostSeriesAsVector(void* series) { return SeriesAsVector(static_cast<SeriesRecord*>(series)); }

@@ -67,6 +67,7 @@ int HostElementSize(int element_type);
 
 // Series.
 double* HostSeriesElement(void* series, int entry);  // null outside the stored range
+int HostSeriesElementType(const void* series);       // REAL for a null series
 void* HostSeriesByNumber(int number);
 int HostSeriesNumber(const void* series);
 void* HostComplexSeriesByNumber(int number);

@@ -297,7 +297,9 @@ void DisplayElement(const void* element, int type) {
     case 3:
     case 4: std::memcpy(&cell.c, element, 16); break;
     case 5: cell.s = HostStringText(element); break;
-    default: std::memcpy(&cell.p, element, sizeof(void*)); break;
+    // Elements that are objects (arrays, series, equations ...) are stored in
+    // place: the element is the object.
+    default: cell.p = const_cast<void*>(element); break;
   }
   DisplayScalar(cell, type);
 }
@@ -550,6 +552,21 @@ int32_t ReadDimensionLiteral() {
   return static_cast<int32_t>(v);
 }
 
+// (rows) or (rows,columns), literal digits, as the array type takes them.
+void ParseFixedDimensions(int type, int32_t* rows, int32_t* columns) {
+  if (InputSkipBlanks() != '(') RaiseSyntaxError(124);
+  InputGetChar();
+  *rows = ReadDimensionLiteral();
+  *columns = 1;
+  if (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggTwoSubscripts) {
+    if (InputSkipBlanks() != ',') RaiseSyntaxError(120, ",");
+    InputGetChar();
+    *columns = ReadDimensionLiteral();
+  }
+  if (InputSkipBlanks() != ')') RaiseSyntaxError(120, ")");
+  InputGetChar();
+}
+
 // type name(dims) with the values on the following lines, kept in the block.
 void FixedArrayInstruction() {
   if (!Compiling()) RaiseSyntaxError(1003);
@@ -574,21 +591,22 @@ void FixedArrayInstruction() {
     VarSetObjectName(type, storage, name);
     SymDefine(name, kSymLocalVariable, type, SymDataFromNumber(pos), kDefineLocal);
   }
-  if (InputSkipBlanks() != '(') RaiseSyntaxError(124);
-  InputGetChar();
-  const int32_t rows = ReadDimensionLiteral();
+  int32_t rows = 0;
   int32_t columns = 1;
-  const bool two = (AggregateAttributes(TypeAggregate(type)) & kAggTwoSubscripts) != 0;
-  if (two) {
-    if (InputSkipBlanks() != ',') RaiseSyntaxError(120, ",");
-    InputGetChar();
-    columns = ReadDimensionLiteral();
-  }
-  if (InputSkipBlanks() != ')') RaiseSyntaxError(120, ")");
-  InputGetChar();
+  ParseFixedDimensions(type, &rows, &columns);
   // The descriptor lives in the local area: no reserve may move it before it is filled.
   auto* array = reinterpret_cast<ArrayDescriptor*>(&IntArrayAt(CurrentLocalArea(), pos));
   DimensionArray(array, rows, columns, nullptr);
+  if (IsArrayType(array->elementType)) {
+    // An array of arrays: a second group dimensions every element.
+    int32_t inner_rows = 0;
+    int32_t inner_columns = 1;
+    ParseFixedDimensions(array->elementType, &inner_rows, &inner_columns);
+    const int64_t n = CountArrayElements(array->rows, array->columns, array->shape);
+    for (int64_t k = 0; k < n; ++k)
+      DimensionArray(reinterpret_cast<ArrayDescriptor*>(static_cast<char*>(array->data) + k * array->elementSize),
+                     inner_rows, inner_columns, nullptr);
+  }
   SkipRestOfStatement();
   InputSkipLine(true);
   if (!ReadArrayFromInput(array, type)) RaiseError(703, static_cast<int32_t>(CountArrayElements(rows, columns, array->shape)), 0);

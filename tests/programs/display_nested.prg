@@ -1,0 +1,25 @@
+* Arrays whose elements are arrays, and series of arrays, display their values.
+ALLOCATE 4
+DECLARE SERIES[VECTOR] SV
+GSET SV = ||T,T*2||
+DISPLAY SV(2)
+DISPLAY %ROWS(SV(3)) SV(3)
+DECLARE SERIES[STRING] SS
+GSET SS = "entry "+%STRING(T)
+DISPLAY SS(3)
+PROCEDURE TABLES
+FIX VECTOR[VECTOR] PAIRS(2)(2)
+1 2
+3 4
+DISPLAY PAIRS
+DISPLAY PAIRS(2)
+FIX SYMMETRIC[RECTANGULAR] BLOCKS(2,2)(1,2)
+1 2
+3 4
+5 6
+DISPLAY BLOCKS
+END
+@TABLES
+* Elements that were never dimensioned are an error, not a crash.
+DECLARE VECTOR[VECTOR] VV(2)
+DISPLAY VV
