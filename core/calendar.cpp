@@ -34,8 +34,15 @@ int32_t Clamp32(int64_t v) {
 const int kCumulativeDays[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 int g_month_table[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
-// Weekday index, 0 = Monday, of the scheme's base day.
-int BaseWeekdayIndex(const CalendarScheme& s) { return WeekdayOfDayNumber(s.base) - 1; }
+// Weekday index, 0 = Monday, of the scheme's base day. A two-digit start year
+// stands for 1900 + year when it meets the days of the week: the base keeps
+// the year as written, its weekday is that of the same day in 1900 + year.
+int BaseWeekdayIndex(const CalendarScheme& s) {
+  int64_t day = s.base;
+  if (s.start_year >= 0 && s.start_year < 100)
+    day += DayNumberFromDate(s.start_year + 1900, 1, 1) - DayNumberFromDate(s.start_year, 1, 1);
+  return WeekdayOfDayNumber(day) - 1;
+}
 
 int DaysPerWeek(const CalendarScheme& s) { return std::clamp<int32_t>(s.param, 1, 7); }
 int32_t PositiveParam(const CalendarScheme& s) { return s.param >= 1 ? s.param : 1; }

@@ -227,6 +227,15 @@ TEST(CalendarEntries, EdgeCasesOfTheArithmetic) {
   EXPECT_EQ(FormatDateLabel(6, five, true), "2000:01:10");
   EXPECT_EQ(DateToEntryYMD(five, 2000, 1, 8), 6);
 
+  // A two-digit start year keeps its days but takes the weekdays of 1900 +
+  // year: 1 June 1998 is a Monday (1 June of the year 98 a Sunday).
+  const CalendarScheme short_year = DayBased(kFreqDaysPerWeek, 5, 98, 6, 1);
+  EXPECT_EQ(FormatDateLabel(1, short_year, true), "98:06:01");
+  EXPECT_EQ(FormatDateLabel(5, short_year, true), "98:06:05");
+  EXPECT_EQ(FormatDateLabel(6, short_year, true), "98:06:08");
+  EXPECT_EQ(DateToEntryYMD(short_year, 98, 6, 6), 6);
+  EXPECT_EQ(DateToEntryYMD(short_year, 1998, 6, 9), 7);
+
   const CalendarScheme weekly = DayBased(kFreqEveryNDays, 7, 2000, 1, 7);  // Friday
   EXPECT_EQ(DateToEntryYMD(weekly, 2000, 1, 5), 1);
   EXPECT_EQ(DateToEntryYMD(weekly, 2000, 1, 8), 2);
