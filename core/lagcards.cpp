@@ -1,9 +1,11 @@
 #include "core/lagcards.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/charinput.h"
 #include "core/errors.h"
@@ -24,7 +26,7 @@ std::vector<int32_t> g_regressor_codes;
 }  // namespace
 
 int32_t CountLagListPairs(const int32_t* codes, int32_t n) {
-  int32_t count = 0;
+  int64_t count = 0;
   Pending pending = kNothing;
   Group group = kOutside;
   int32_t previous = 0;
@@ -57,12 +59,14 @@ int32_t CountLagListPairs(const int32_t* codes, int32_t n) {
       if (previous == 1 && c == 0) {
         --count;  // 1 TO 0 is empty and takes the previous item back
       } else {
-        count += std::abs(c - previous);
+        count += std::abs(int64_t(c) - previous);
       }
       if (group != kInside) {
         for (int32_t s = (previous < c ? previous : c); s <= (previous < c ? c : previous); ++s) SeriesByNumber(s);
         group = kAfterSeries;
       }
+      // The pairs are stored: a range of lags beyond any storage is out of memory.
+      if (count > INT32_MAX / int64_t(sizeof(SeriesLagPair))) RaiseOutOfMemory(count * int64_t(sizeof(SeriesLagPair)));
       pending = kNothing;
       previous = c;
       continue;
@@ -77,11 +81,15 @@ int32_t CountLagListPairs(const int32_t* codes, int32_t n) {
   }
   if (pending == kTo) RaiseError(508);
   if (group == kInside) RaiseError(129);
-  return count;
+  return static_cast<int32_t>(count);
 }
 
 void ExpandLagList(SeriesLagPair* out, const int32_t* codes, int32_t n) {
-  int32_t m = 0;
+  // A series written before its group, and the start of a range, are taken
+  // back once the group or the range shows up: the list is built aside so
+  // that out never holds more than the pairs the codes stand for (Y{} and
+  // X{1 TO 0} stand for none).
+  std::vector<SeriesLagPair> pairs;
   bool inside = false;
   int32_t series = 0;
   bool to = false;
@@ -89,7 +97,7 @@ void ExpandLagList(SeriesLagPair* out, const int32_t* codes, int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
     const int32_t c = codes[k];
     if (c == kLagOpen) {
-      --m;  // the series' own pair
+      if (!pairs.empty()) pairs.pop_back();  // the series' own pair
       inside = true;
       to = false;
       continue;
@@ -105,24 +113,28 @@ void ExpandLagList(SeriesLagPair* out, const int32_t* codes, int32_t n) {
     }
     if (to) {
       to = false;
-      --m;  // the previous item comes again as the start of the range
+      if (!pairs.empty()) pairs.pop_back();  // the previous item comes again as the start of the range
       if (!(previous == 1 && c == 0)) {
         const int32_t lo = previous < c ? previous : c;
         const int32_t hi = previous < c ? c : previous;
-        for (int32_t v = lo; v <= hi; ++v) out[m++] = inside ? SeriesLagPair{series, v} : SeriesLagPair{v, 0};
+        for (int64_t v = lo; v <= hi; ++v) {
+          const auto value = static_cast<int32_t>(v);
+          pairs.push_back(inside ? SeriesLagPair{series, value} : SeriesLagPair{value, 0});
+        }
       }
       if (!inside) series = c;
       previous = c;
       continue;
     }
     if (inside) {
-      out[m++] = SeriesLagPair{series, c};
+      pairs.push_back(SeriesLagPair{series, c});
     } else {
       series = c;
-      out[m++] = SeriesLagPair{c, 0};
+      pairs.push_back(SeriesLagPair{c, 0});
     }
     previous = c;
   }
+  if (!pairs.empty()) std::memcpy(out, pairs.data(), pairs.size() * sizeof(SeriesLagPair));
 }
 
 int32_t FindSeriesLagPair(const SeriesLagPair* pairs, int32_t count, int32_t series, int32_t lag) {

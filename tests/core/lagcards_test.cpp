@@ -49,6 +49,35 @@ TEST_F(LagListTest, ExpandsTheListedForms) {
   for (const Case& c : cases) EXPECT_EQ(AsPairs(Expand(c.codes)), c.want);
 }
 
+// The expansion takes back a series when its group opens: it must never write
+// more pairs than the list stands for, even for empty groups.
+TEST_F(LagListTest, EmptyGroupsStayWithinTheCount) {
+  const int32_t X = 2, Y = 3;
+  struct Case {
+    std::vector<int32_t> codes;
+    Pairs want;
+  } cases[] = {
+      {{Y, Y, O, C}, {{Y, 0}}},
+      {{Y, X, O, 1, TO, 0, C}, {{Y, 0}}},
+      {{X, O, C}, {}},
+      {{X, O, C, Y, O, 1, TO, 0, C, X}, {{X, 0}}},
+  };
+  const SeriesLagPair guard{-7, -7};
+  for (const Case& c : cases) {
+    const auto size = static_cast<int32_t>(c.codes.size());
+    const int32_t n = CountLagListPairs(c.codes.data(), size);
+    ASSERT_EQ(n, static_cast<int32_t>(c.want.size()));
+    std::vector<SeriesLagPair> out(static_cast<size_t>(n) + 1, guard);
+    ExpandLagList(out.data(), c.codes.data(), size);
+    EXPECT_EQ(out.back().series, guard.series);
+    out.pop_back();
+    EXPECT_EQ(AsPairs(out), c.want);
+  }
+  // A range of lags no storage can hold is refused before anything is stored.
+  std::vector<int32_t> huge{X, O, -2000000000, TO, 2000000000, C};
+  EXPECT_EQ(ErrorCode([&] { CountLagListPairs(huge.data(), 6); }), 1504);
+}
+
 TEST_F(LagListTest, MisplacedBracesAndTo) {
   const int32_t X = 2;
   EXPECT_EQ(ErrorCode([] { std::vector<int32_t> c{O, 1, C}; CountLagListPairs(c.data(), 3); }), 128);
