@@ -475,12 +475,12 @@ void Strings(int32_t op, const int64_t*) {
       break;
     }
     case 264: {
-      // The whole text (blanks aside) must be a number; anything else is missing.
+      // The number the text begins with ("12x" is 12), as strtod reads the
+      // first 255 characters; no number at all is 0, an overflow is missing.
       const char* s = EvalCellAt(0).s ? EvalCellAt(0).s : "";
-      char* end = nullptr;
-      const double v = std::strtod(s, &end);
-      while (end && *end == ' ') ++end;
-      ReturnReal(1, end != s && end && *end == 0 && std::isfinite(v) ? v : kNA);
+      const std::string text(s, strnlen(s, 255));
+      const double v = std::strtod(text.c_str(), nullptr);
+      ReturnReal(1, std::isfinite(v) ? v : kNA);
       break;
     }
     case 267: {

@@ -149,7 +149,8 @@ TEST_F(Builtins, FunctionValuesAndInvalidArguments) {
       {"%STRUPPER(\"aBc\")", "\"ABC\""}, {"%STRLOWER(\"aBc\")", "\"abc\""}, {"%STRCMP(\"a\",\"z\")", "-1"},
       {"%STRCMP(\"b\",\"b\")", "0"}, {"%STRCMPNC(\"B\",\"a\")", "1"}, {"%CONCAT(\"ab\",\"cd\")", "'abcd'"},
       {"%CONCAT(\"abcdefghij\",\"klmnopqrst\")", "'abcdefghijklmnop'"}, {"%STRING(-42)", "'-42'"},
-      {"%L(-32765)", "''"}, {"%VALUE(\" 2.5e1 \")", "25"}, {"%STRVAL(3.14159,\"*.##\")", "\"3.14\""},
+      {"%L(-32765)", "''"}, {"%VALUE(\" 2.5e1 \")", "25"}, {"%VALUE(\"12x\")", "12"},
+      {"%VALUE(\"abc\")", "0"}, {"%STRVAL(3.14159,\"*.##\")", "\"3.14\""},
       {"%GEDCDF(0.0,2.0)", "0.5"}, {"%LOGISTIC(0.0,1.0)", "0.5"}, {"%NYBLOMTEST(0.5,1)", "0.04006423372"},
       {"%GPCDF(0.0,0.1,0.0,1.0)", "0"}, {"%GEVCDF(0.0,0.0,0.0,1.0)", "0.3678794412"},
       {"%INVGEV(%GEVCDF(0.7,0.2,0.1,2.0),0.2,0.1,2.0)", "0.7"}, {"%INVGP(%GPCDF(0.7,0.2,0.1,2.0),0.2,0.1,2.0)", "0.7"},
@@ -212,7 +213,7 @@ TEST_F(Builtins, OutOfRangeArgumentsGiveMissingValues) {
         "%INVCHISQR(2.0,3.0)", "%INVTTEST(-0.5,3.0)", "%CHISQR(1.0,-2.0)", "%TTEST(1.0,-2.0)",
         "%FTEST(1.0,-1.0,3.0)", "%BETAINC(0.5,-2.0,3.0)", "%GAMMAINC(1.0,-1.0)", "%LNBETA(-1.0,2.0)",
         "%NEGBIN(1.0,2.0,1.5)", "%INVGED(1.5,1.0)", "%INVGP(1.5,0.1,0.0,1.0)", "%INVGEV(-0.5,0.1,0.0,1.0)",
-        "%VALUE(\"12x\")", "%VALUE(\"\")"}) {
+        "%VALUE(\"1e999\")"}) {
     int type = 0;
     const EvalCell r = Run(text, &type);
     EXPECT_EQ(Show(r, type), "NA") << text;
