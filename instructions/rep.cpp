@@ -1,7 +1,7 @@
 #include "instructions/rep.h"
 
 #include <algorithm>
-
+#include <cctype>
 #include <cstring>
 
 #include "core/arrays.h"
@@ -299,7 +299,12 @@ void Show(ReportTable& t, const RepOptions& o, RepUnitBinder* binder) {
   if (o.format) {
     const int code = LookupDataFormat(o.format->c_str(), 0);
     const ReportWriterEntry entry = ReportWriterForFormat(code);
-    if (!entry.writer) RaiseError(1843, *o.format);  // a format whose writer is not built here
+    if (!entry.writer) {
+      // A known format whose report writer is not built here.
+      std::string name = *o.format;
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      RaiseError(9001, "REPORT(FORMAT=" + name + ")");
+    }
     const std::string name = o.unit.value_or("COPY");
     OutputTarget* out = binder->OpenForWriting(name, entry.binary);
     if (!out) RaiseError(1803, name);

@@ -340,8 +340,11 @@ TEST_F(RepTest, ShowExportsThroughAUnit) {
                                 "<TR><TD>A&amp;B<TD align=right>12</TR>\n<TR><TD>C<TD align=right>" +
                                     FormatToString("%lf", MissingValue) + "</TR>\n</TABLE>\n");
 
-  show.format = "XLS";
-  EXPECT_EQ(RaisedNumber([&] { Run(show); }), 1843);  // no Excel writer here
+  // Known formats whose writers are not built say so; an unknown one is 1843.
+  for (const char* format : {"XLS", "cdf", "TEX"}) {
+    show.format = format;
+    EXPECT_EQ(RaisedNumber([&] { Run(show); }), 9001) << format;
+  }
   show.format = "XY";
   EXPECT_EQ(RaisedNumber([&] { Run(show); }), 1843);
   show.format = "FREE";
