@@ -924,6 +924,10 @@ void Compiler::ReduceMarker(ParseEntry& e) {
         if (last != 435 && last != 444 && last != 455 && last != 438 && last != 446 && last != 457) RaiseSyntaxError(907);
       } else {
         StripFetch(c);
+        // A value the instruction sets needs somewhere to go: a constant or a
+        // computed scalar has no address.
+        if (marker == T_M_SET && FetchOpcode(expected) && c.kind != 0 && c.kind != 3)
+          RaiseSyntaxError(123, et::TypeName(expected));
       }
     } else if (op != 487 && op != 488 && op != 489) {
       ConvertOperand(0, expected);
