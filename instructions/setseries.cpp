@@ -100,7 +100,11 @@ EntryRange InstructionRange(int first_slot, int smp_option, bool complex_default
   } else {
     ApplyDefaultRange(&range);
   }
-  if (int64_t* mask_code = OptionCode(smp_option)) BuildMaskFromExpression(&range, mask_code);
+  // Without an SMP expression the SMPL's excluded entries are skipped. The
+  // frequency-domain range of complex series never takes the SMPL's ends, nor
+  // its mask.
+  int64_t* mask_code = OptionCode(smp_option);
+  if (mask_code || !complex_default) BuildMaskFromExpression(&range, mask_code);
   return range;
 }
 
