@@ -1,5 +1,6 @@
 #include "core/formulas.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -134,9 +135,11 @@ enum class ListState { kStart, kAfterItem, kAfterTo, kExpanding };
 struct ListParse {
   std::vector<int64_t> list;
   ListState state = ListState::kStart;
-  int32_t last = 0;
-  int32_t end = 0;
+  int64_t last = 0;  // wide: a range may end at the largest INTEGER
+  int64_t end = 0;
 };
+// A range is stored whole: one of more items than any list could hold is out of memory.
+constexpr int64_t kMostListItems = INT32_MAX / int64_t(sizeof(int64_t));
 ListParse g_list;
 
 void ListAdd(int64_t item, bool converted, bool keep_nulls) {
@@ -172,7 +175,9 @@ bool ListParseItem(int64_t item, ListToNumber to_number, ListFromNumber from_num
       return false;
     case ListState::kAfterTo:
       if (c == kListTo || c == kListNoObject) RaiseError(508);
-      if (c < g_list.last) RaiseError(509, g_list.last, c);
+      if (c < g_list.last) RaiseError(509, static_cast<int32_t>(g_list.last), c);
+      if (c - g_list.last + static_cast<int64_t>(g_list.list.size()) > kMostListItems)
+        RaiseOutOfMemory((c - g_list.last) * int64_t(sizeof(int64_t)));
       g_list.end = c;
       g_list.state = ListState::kExpanding;
       return true;
@@ -183,7 +188,7 @@ bool ListParseItem(int64_t item, ListToNumber to_number, ListFromNumber from_num
         return false;
       }
       if (from_number)
-        ListAdd(from_number(g_list.last), true, keep_nulls);
+        ListAdd(from_number(static_cast<int32_t>(g_list.last)), true, keep_nulls);
       else
         ListAdd(g_list.last, false, keep_nulls);
       return true;
@@ -218,9 +223,12 @@ int32_t SeriesToNumber(int64_t item) {
   if (IsSeriesRangeMarker(s)) return kListTo;
   return SeriesGetNumber(s);
 }
-int64_t RealSeriesFromNumber(int32_t n) { return n < SeriesCount() ? PointerWord(SeriesByNumber(n)) : 0; }
+// Numbers inside a range that name no series of the table are skipped.
+int64_t RealSeriesFromNumber(int32_t n) {
+  return n >= 0 && n < SeriesCount() ? PointerWord(SeriesByNumber(n)) : 0;
+}
 int64_t ComplexSeriesFromNumber(int32_t n) {
-  return n <= ComplexSeriesCount() ? PointerWord(ComplexSeriesByNumber(n)) : 0;
+  return n >= 1 && n <= ComplexSeriesCount() ? PointerWord(ComplexSeriesByNumber(n)) : 0;
 }
 }  // namespace
 
@@ -231,6 +239,14 @@ std::vector<int64_t> ExpandObjectList(uint16_t type, const int64_t* items, int32
     case 0x43: return ParseObjectItems(items, count, SeriesToNumber, ComplexSeriesFromNumber, keep_nulls);
     default: return ParseObjectItems(items, count, nullptr, nullptr, keep_nulls);
   }
+}
+
+std::vector<SeriesRecord*> ParseSeriesList(const int64_t* items, int32_t count, bool complex) {
+  const TypeCode type = TypeCompose(complex ? kTypeComplex : kTypeReal, kAggSeries);
+  std::vector<SeriesRecord*> list;
+  for (const int64_t item : ExpandObjectList(type, items, count, false))
+    list.push_back(reinterpret_cast<SeriesRecord*>(static_cast<intptr_t>(item)));
+  return list;
 }
 
 void InstallFormulaObjects() {

@@ -61,5 +61,8 @@ std::vector<int64_t> ParseObjectItems(const int64_t* items, int32_t count, ListT
                                       ListFromNumber from_number, bool keep_nulls);
 // Items of the type (EQUATION, SERIES[REAL], SERIES[COMPLEX] objects; plain integers otherwise).
 std::vector<int64_t> ExpandObjectList(uint16_t type, const int64_t* items, int32_t count, bool keep_nulls);
+// The series of a list of series items (records, the range marker between the
+// two ends of a range); series deleted inside a range are left out.
+std::vector<SeriesRecord*> ParseSeriesList(const int64_t* items, int32_t count, bool complex);
 
 void InstallFormulaObjects();

@@ -1,5 +1,6 @@
 // The run loop for compiled program code, procedure and user-function calls,
 // the procedure source loader, END and HALT.
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "core/exprcompile.h"
 #include "core/exprhost.h"
 #include "core/fieldtokens.h"
+#include "core/formulas.h"
 #include "core/inputstack.h"
 #include "core/instable.h"
 #include "core/iounits.h"
@@ -29,8 +31,6 @@
 #include "core/typecodes.h"
 
 namespace {
-constexpr int32_t kListTo = -32766;
-
 // ---- DOFOR state ---------------------------------------------------------------
 struct DoForState {
   uint16_t type = 0;
@@ -109,24 +109,41 @@ void AppendDoForValue(DoForState* s, const EvalCell& c, int type) {
   std::memcpy(dst, &c.i, static_cast<size_t>(s->elem));
 }
 
-// Ranges a TO b in an INTEGER list become their members.
-void ExpandIntegerRanges(DoForState* s) {
-  std::vector<int32_t> in(s->values.size() / 4);
-  if (in.empty()) return;
-  std::memcpy(in.data(), s->values.data(), in.size() * 4);
-  std::vector<int32_t> out;
-  for (size_t k = 0; k < in.size(); ++k) {
-    if (in[k] == kListTo && !out.empty() && k + 1 < in.size()) {
-      const int32_t from = out.back();
-      const int32_t to = in[++k];
-      const int32_t step = to >= from ? 1 : -1;
-      for (int32_t v = from + step; v != to + step; v += step) out.push_back(v);
-      continue;
+// Ranges a TO b in lists of integers, equations and series become their
+// members (errors 508 and 509 for a misplaced TO or a backward range).
+void ExpandListRanges(DoForState* s) {
+  const uint16_t type = s->type & 0xFFF;
+  const bool integer = type == kTypeInteger;
+  if (!integer && type != kTypeEquation && type != TypeCompose(kTypeReal, kAggSeries) &&
+      type != TypeCompose(kTypeComplex, kAggSeries))
+    return;
+  const size_t elem = static_cast<size_t>(s->elem);
+  const size_t n = s->values.size() / elem;
+  std::vector<int64_t> items(n);
+  for (size_t k = 0; k < n; ++k) {
+    const char* at = s->values.data() + k * elem;
+    if (integer) {
+      int32_t v = 0;
+      std::memcpy(&v, at, 4);
+      items[k] = v;
+    } else {
+      void* p = nullptr;
+      std::memcpy(&p, at, std::min(sizeof p, elem));
+      items[k] = static_cast<int64_t>(reinterpret_cast<intptr_t>(p));
     }
-    if (in[k] == kListTo) RaiseError(508);
-    out.push_back(in[k]);
   }
-  s->values.assign(reinterpret_cast<char*>(out.data()), reinterpret_cast<char*>(out.data() + out.size()));
+  const std::vector<int64_t> out = ExpandObjectList(type, items.data(), static_cast<int32_t>(n), false);
+  s->values.assign(out.size() * elem, 0);
+  for (size_t k = 0; k < out.size(); ++k) {
+    char* at = s->values.data() + k * elem;
+    if (integer) {
+      const auto v = static_cast<int32_t>(out[k]);
+      std::memcpy(at, &v, 4);
+    } else {
+      void* p = reinterpret_cast<void*>(static_cast<intptr_t>(out[k]));
+      std::memcpy(at, &p, std::min(sizeof p, elem));
+    }
+  }
 }
 
 DoForState* DoForSetup(int64_t*& ip) {
@@ -154,7 +171,7 @@ DoForState* DoForSetup(int64_t*& ip) {
     // ip is at the [9]; its words give the sizes.
     s->storage = static_cast<int32_t>(ip[6]);
     s->by_address = ip[7] != 0;
-    if ((s->type & 0xFFF) == kTypeInteger) ExpandIntegerRanges(s);
+    ExpandListRanges(s);
     s->remaining = static_cast<int32_t>(s->values.size() / static_cast<size_t>(s->elem));
     if (IsString(s->type)) {
       s->saved_text = HostStringText(s->index);

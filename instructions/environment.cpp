@@ -13,6 +13,7 @@
 #include "core/equations.h"
 #include "core/errors.h"
 #include "core/evaluator.h"
+#include "core/formulas.h"
 #include "core/exprcompile.h"
 #include "core/inputstack.h"
 #include "core/lagcards.h"
@@ -361,16 +362,25 @@ constexpr ParamTemplateWord kComplexListTemplate[] = {TemplateWord(kParamList, 0
 
 bool ComplexCode() { return CurrentInstructionCode == 208 || CurrentInstructionCode == 210; }
 
-SeriesRecord* ListedSeries(int k) {
-  auto* rec = static_cast<SeriesRecord*>(Slot(k).value.p);
-  if (!Given(k) || !rec) RaiseError(506);
-  return rec;
+// The listed series, ranges a TO b expanded; an omitted or unknown one is error 506.
+std::vector<SeriesRecord*> ListedSeries() {
+  const int32_t count = ParameterCount();
+  std::vector<int64_t> items;
+  for (int k = 1; k <= count; ++k) {
+    if (!Given(k) || !Slot(k).value.p) RaiseError(506);
+    items.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(Slot(k).value.p)));
+  }
+  std::vector<SeriesRecord*> series = ParseSeriesList(items.data(), count, ComplexCode());
+  for (SeriesRecord* rec : series)
+    if (!rec) RaiseError(506);
+  return series;
 }
 
 // The labels on the supplementary card, one per series.
 void LabelInstruction() {
-  const int32_t count = ParameterCount();
-  if (count == 0) return;
+  if (ParameterCount() == 0) return;
+  const std::vector<SeriesRecord*> series = ListedSeries();
+  const auto count = static_cast<int32_t>(series.size());
   int32_t n = 0;
   const auto* labels = static_cast<const char*>(ReadSupplementaryList(kTypeLabel, count, &n, false));
   for (int32_t k = 0; k < count; ++k) {
@@ -378,14 +388,16 @@ void LabelInstruction() {
     std::memcpy(text, labels + 16 * int64_t(k), 16);
     text[16] = 0;
     for (int j = 15; j >= 0 && (text[j] == ' ' || text[j] == 0); --j) text[j] = 0;
-    SeriesSetName(ListedSeries(k + 1), text);
+    SeriesSetName(series[static_cast<size_t>(k)], text);
   }
 }
 
 // The names on the lines after the instruction become variables of the series.
 void EquivalenceInstruction() {
   if (RunningCompiledCode()) RaiseError(1022, "EQV/CEQV");
-  const int count = ParameterCount();
+  if (ParameterCount() == 0) return;
+  const std::vector<SeriesRecord*> listed = ListedSeries();
+  const auto count = static_cast<int>(listed.size());
   NextLinesScope lines;
   std::vector<std::string> names;
   while (static_cast<int>(names.size()) < count) {
@@ -410,7 +422,7 @@ void EquivalenceInstruction() {
   // Every name is checked before any is defined, so a clash labels nothing.
   std::vector<SeriesRecord*> series;
   for (int k = 0; k < count; ++k) {
-    SeriesRecord* rec = ListedSeries(k + 1);
+    SeriesRecord* rec = listed[static_cast<size_t>(k)];
     SymbolEntry existing{};
     if (SymLookup(names[k].c_str(), &existing, kLookupGlobal) &&
         (!SymIsVariableKind(existing.kind) || existing.type != type || existing.data != rec))

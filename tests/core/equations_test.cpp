@@ -2,6 +2,7 @@
 // object lists and models.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,14 @@ TEST_F(Objects, ObjectListsExpandRanges) {
   EXPECT_EQ(ErrorCode([&] { ExpandObjectList(kTypeInteger, ends_in_to, 2, false); }), 508);
   const int64_t starts_with_to[] = {kListTo, 3};
   EXPECT_EQ(ErrorCode([&] { ExpandObjectList(kTypeInteger, starts_with_to, 2, false); }), 508);
+  const int64_t to_to[] = {1, kListTo, kListTo, 3};
+  EXPECT_EQ(ErrorCode([&] { ExpandObjectList(kTypeInteger, to_to, 4, false); }), 508);
+  // A range is stored whole: one no list could hold is refused, and the
+  // largest INTEGER ends a range without wrapping round.
+  const int64_t huge[] = {1, kListTo, 2000000000};
+  EXPECT_EQ(ErrorCode([&] { ExpandObjectList(kTypeInteger, huge, 3, false); }), 1504);
+  const int64_t top[] = {INT32_MAX - 1, kListTo, INT32_MAX};
+  EXPECT_EQ(ExpandObjectList(kTypeInteger, top, 3, false), (std::vector<int64_t>{INT32_MAX - 1, INT32_MAX}));
   // Series by number: a deleted series inside the range is skipped unless nulls are kept.
   SeriesRecord* a = MakeSeries("A", 1, {1});
   SeriesRecord* b = MakeSeries("B", 1, {1});
