@@ -232,6 +232,12 @@ int64_t ComplexSeriesFromNumber(int32_t n) {
 }
 }  // namespace
 
+bool ListTypeHasRanges(uint16_t type) {
+  type &= kTypeMask;
+  return type == kTypeInteger || type == kTypeEquation || type == TypeCompose(kTypeReal, kAggSeries) ||
+         type == TypeCompose(kTypeComplex, kAggSeries);
+}
+
 std::vector<int64_t> ExpandObjectList(uint16_t type, const int64_t* items, int32_t count, bool keep_nulls) {
   switch (type & kTypeMask) {
     case kTypeEquation: return ParseObjectItems(items, count, EquationToNumber, EquationFromNumber, keep_nulls);

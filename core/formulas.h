@@ -59,6 +59,8 @@ int32_t ListParseCount();
 // Feeds every item; error 508 for a list that ends after TO.
 std::vector<int64_t> ParseObjectItems(const int64_t* items, int32_t count, ListToNumber to_number,
                                       ListFromNumber from_number, bool keep_nulls);
+// Whether lists of the type have ranges a TO b: INTEGER, EQUATION and real and complex SERIES.
+bool ListTypeHasRanges(uint16_t type);
 // Items of the type (EQUATION, SERIES[REAL], SERIES[COMPLEX] objects; plain integers otherwise).
 std::vector<int64_t> ExpandObjectList(uint16_t type, const int64_t* items, int32_t count, bool keep_nulls);
 // The series of a list of series items (records, the range marker between the

@@ -10,6 +10,7 @@
 #include "core/envopts.h"
 #include "core/equations.h"
 #include "core/errors.h"
+#include "core/formulas.h"
 #include "core/evaluator.h"
 #include "core/exprcompile.h"
 #include "core/exprhost.h"
@@ -420,7 +421,9 @@ void CompileDoFor() {
     PeekWordPrefix(3, word);
     if (std::toupper(static_cast<unsigned char>(word[0])) == 'T' && std::toupper(static_cast<unsigned char>(word[1])) == 'O' &&
         (word[2] == 0 || word[2] == ' ' || word[2] == '\t')) {
-      // The range word of a list: its marker value.
+      // The range word of a list: its marker value. Lists of other types have
+      // no ranges: their TO would be a value like any other.
+      if (!ListTypeHasRanges(type)) RaiseSyntaxError(508);
       InputGetChar();
       InputGetChar();
       InputUnreadString("-32766 ");

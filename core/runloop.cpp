@@ -113,10 +113,8 @@ void AppendDoForValue(DoForState* s, const EvalCell& c, int type) {
 // members (errors 508 and 509 for a misplaced TO or a backward range).
 void ExpandListRanges(DoForState* s) {
   const uint16_t type = s->type & 0xFFF;
+  if (!ListTypeHasRanges(type)) return;
   const bool integer = type == kTypeInteger;
-  if (!integer && type != kTypeEquation && type != TypeCompose(kTypeReal, kAggSeries) &&
-      type != TypeCompose(kTypeComplex, kAggSeries))
-    return;
   const size_t elem = static_cast<size_t>(s->elem);
   const size_t n = s->values.size() / elem;
   std::vector<int64_t> items(n);
