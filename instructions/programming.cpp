@@ -668,6 +668,8 @@ void RunOverlay(int64_t*& p) {
   if (rows < 0 || columns < 0) RaiseError(615);
   const int64_t wanted = CountArrayElements(rows, columns, target->shape) * target->elementSize;
   if (wanted > ArrayBytesFrom(lender, address)) RaiseError(609);
+  // Nor may it borrow from its own storage, which dimensioning it frees.
+  if (target->ownedBlock != nullptr && !target->outsideData && ArrayBytesFrom(target, address) >= 0) RaiseError(609);
   DimensionArray(target, rows, columns, address);
 }
 
