@@ -219,26 +219,34 @@ void TrimRangeToSeries(EntryRange* range, SeriesRecord* series, int32_t lag) {
     return;
   }
   const bool oneIndividual = SameIndividual(range->first, range->last);
+  // The walks count in 64 bits: a range may end at the largest entry.
   if (range->firstDefaulted) {
-    range->first = std::max(range->first, ClampEntry(int64_t(series->allocFirst) + lag));
+    int64_t t = std::max(range->first, ClampEntry(int64_t(series->allocFirst) + lag));
     if (oneIndividual)
-      while (range->first <= range->last && IsMissingAt(series, range->first, lag)) ++range->first;
+      while (t <= range->last && IsMissingAt(series, static_cast<int32_t>(t), lag)) ++t;
+    if (t > range->last) return MakeEmpty(range);
+    range->first = static_cast<int32_t>(t);
   }
   if (range->lastDefaulted) {
-    range->last = std::min(range->last, ClampEntry(int64_t(series->allocLast) + lag));
+    int64_t t = std::min(range->last, ClampEntry(int64_t(series->allocLast) + lag));
     if (oneIndividual)
-      while (range->last >= range->first && IsMissingAt(series, range->last, lag)) --range->last;
+      while (t >= range->first && IsMissingAt(series, static_cast<int32_t>(t), lag)) --t;
+    if (t < range->first) return MakeEmpty(range);
+    range->last = static_cast<int32_t>(t);
   }
   if (range->last < range->first) MakeEmpty(range);
 }
 
 void TrimRangeToMask(EntryRange* range, bool trim) {
   if (!range->mask || !trim || RangeIsInvalid(range)) return;
+  int64_t first = range->first, last = range->last;
   if (range->firstDefaulted)
-    while (range->first <= range->last && !RangeUsesEntry(range, range->first)) ++range->first;
+    while (first <= last && !RangeUsesEntry(range, first)) ++first;
   if (range->lastDefaulted)
-    while (range->last >= range->first && !RangeUsesEntry(range, range->last)) --range->last;
-  if (range->last < range->first) MakeEmpty(range);
+    while (last >= first && !RangeUsesEntry(range, last)) --last;
+  if (last < first) return MakeEmpty(range);
+  range->first = static_cast<int32_t>(first);
+  range->last = static_cast<int32_t>(last);
 }
 
 void TrimRangeToDefinedRange(EntryRange* range, SeriesRecord* series) {

@@ -1,3 +1,4 @@
+#include <climits>
 #include <vector>
 
 #include "core/missing.h"
@@ -105,6 +106,16 @@ TEST_F(RangesTest, TrimToSeriesMovesOnlyDefaultedEnds) {
     TrimRangeToSeries(&r, x, 2);  // X{2}: data at 5 .. 42
     EXPECT_EQ(r.first, 5);
     EXPECT_EQ(r.last, 42);
+  }
+  {
+    // A lag that pushes the data to the largest entry: nothing usable, and no overflow.
+    EntryRange r = Unset();
+    TrimRangeToSeries(&r, x, INT32_MAX);
+    EXPECT_EQ(r.first, kRangeEmpty);
+    EntryRange s = Unset();
+    TrimRangeToSeries(&s, x, INT32_MAX - 40);
+    EXPECT_EQ(s.first, INT32_MAX - 37);
+    EXPECT_EQ(s.last, INT32_MAX);
   }
   {
     EntryRange r = Range(1, 50);
