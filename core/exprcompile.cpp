@@ -418,6 +418,10 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     v.text = name;
     HostSymbol sym;
     if (!HostLookupName(name.c_str(), &sym) || sym.kind == kSymNotLoaded) return T_UNDEF;
+    // Inside a FUNCTION its own name is its value; a call of it (recursion) is the
+    // name followed by '(' when the value is no array.
+    if (sym.kind == kSymLocalByAddress && !et::IsArray(sym.type) && ExprPeekChar() == '(')
+      HostLookupUserFunction(name.c_str(), &sym);
     v.sym = sym;
     v.type = sym.type;
     if (sym.kind == kSymBuiltin || sym.kind == kSymUserFunction) {
@@ -952,6 +956,12 @@ void Compiler::ReduceCall(ParseEntry& e) {
   if (e.token == T_USERFN) {
     const int arity = HostUserFunctionArity(e.sym.data);
     if (arity >= 0 && nargs != arity) RaiseSyntaxError(1039, e.text, arity);
+    for (int k = 0; k < nargs; ++k) {
+      const int word = HostUserFunctionArgumentWord(e.sym.data, nargs - 1 - k);
+      const int kind = (word >> 12) & 0xF;
+      if ((kind == 1 || kind == 3) && Cell(k).kind != 0 && Cell(k).kind != 3 && !et::IsAggregate(Cell(k).type))
+        RaiseSyntaxError(123, et::TypeName(word & 0xFFF));
+    }
     Emit(24);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
     result_type = e.type & 0xFFF;
@@ -1009,6 +1019,25 @@ void Compiler::ReduceCall(ParseEntry& e) {
 }
 
 void Compiler::BeginFunctionArguments(ParseEntry& fn) {
+  if (fn.token == T_USERFN) {
+    // Each argument is compiled by its parameter's type and passing: a parameter
+    // passed by address takes a variable.
+    const void* function = fn.sym.data;  // fn lives on the stack that Push grows
+    const int n = HostUserFunctionArity(function);
+    Push(T_FBRACKET);
+    if (n <= 0) {
+      Push(T_EMPTYARGS);
+      return;
+    }
+    for (int k = n - 1; k >= 0; --k) {
+      const int word = HostUserFunctionArgumentWord(function, k);
+      if (k < n - 1) Push(T_ARGSEP);
+      ParseEntry m;
+      m.type = word & 0xFFF;
+      Push(MarkerForKind((word >> 12) & 0xF), &m);
+    }
+    return;
+  }
   const int code = fn.type;
   if (code == kFnDo || code == kFnDefined || code == kFnBlockGlue || code == kFnBlockDiag) {
     const int32_t* sig = SignatureList(fn.sym.signature);

@@ -42,6 +42,16 @@ bool HostLookupName(const char* name, HostSymbol* out) {
   return false;
 }
 
+bool HostLookupUserFunction(const char* name, HostSymbol* out) {
+  SymbolEntry e;
+  if (!GlobalSymbolTable() || !SymLookup(name, &e, kLookupGlobal) || e.kind != kSymUserFunction) return false;
+  out->kind = e.kind;
+  out->type = e.type;
+  out->data = e.data;
+  out->signature = 0;
+  return true;
+}
+
 void* HostDefineVariable(const char* name, int type) { return FindOrCreateVariable(name, static_cast<uint16_t>(type & 0xFFF)); }
 
 void* HostTempAlloc(size_t bytes) { return MemAllocTemp(1, static_cast<int64_t>(bytes ? bytes : 1)); }
@@ -135,6 +145,11 @@ void HostSetLocalFrame(int64_t* frame) { g_frame = frame; }
 
 namespace {
 UserFunctionArityFn g_arity = nullptr;
-}
+UserFunctionArgumentFn g_argument = nullptr;
+}  // namespace
 void SetUserFunctionArityHook(UserFunctionArityFn fn) { g_arity = fn; }
 int HostUserFunctionArity(const void* function) { return g_arity && function ? g_arity(function) : -1; }
+void SetUserFunctionArgumentHook(UserFunctionArgumentFn fn) { g_argument = fn; }
+int HostUserFunctionArgumentWord(const void* function, int index) {
+  return g_argument && function ? g_argument(function, index) : et::kReal;
+}

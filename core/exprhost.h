@@ -19,6 +19,9 @@ struct HostSymbol {
 
 // Name lookup (locals first while a procedure is compiled, then globals).
 bool HostLookupName(const char* name, HostSymbol* out);
+// The user FUNCTION of that name in the global table (a FUNCTION's body sees its own
+// name as its value; followed by '(' the name calls the function again).
+bool HostLookupUserFunction(const char* name, HostSymbol* out);
 // Makes a new global variable of the type and returns its storage.
 void* HostDefineVariable(const char* name, int type);
 
@@ -87,3 +90,8 @@ void HostSetLocalFrame(int64_t* frame);
 using UserFunctionArityFn = int (*)(const void* function);
 void SetUserFunctionArityHook(UserFunctionArityFn fn);
 int HostUserFunctionArity(const void* function);
+// Template word of a user FUNCTION's argument (index from 0): the parameter's type,
+// with passing kind 3 (or 1 for series and equations) when it is passed by address.
+using UserFunctionArgumentFn = int (*)(const void* function, int index);
+void SetUserFunctionArgumentHook(UserFunctionArgumentFn fn);
+int HostUserFunctionArgumentWord(const void* function, int index);

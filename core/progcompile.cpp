@@ -974,6 +974,8 @@ void DropInstructionWords(bool uncount) {
   if (uncount) --L.statements;
 }
 
+void CountCompiledStatement() { ++Top().statements; }
+
 void StartCompileIfStatement(int32_t code) {
   const CompilerStatementRow* row = FindCompilerStatement(code);
   if (!row) return;

@@ -52,6 +52,8 @@ void ResetCompileLevels();
 int CompileNestingKind();
 // Takes the instruction's own three words off the code again.
 void DropInstructionWords(bool uncount);
+// Counts one executable statement that an instruction appended itself (run-time DIM).
+void CountCompiledStatement();
 bool CompilationOpen();
 DynArray* CurrentCompileCode();
 // The open level's local area and procedure (null when a block is compiled).

@@ -419,8 +419,23 @@ struct Activation {
   }
   ~Activation() {
     UnregisterProcedureLocals(frame);
+    // What the frame's own arrays and strings hold goes with the frame: each
+    // call makes it anew, and arrays that showed it must not keep pointing there.
+    for (const ProcLocalInfo& l : rec->locals) FreeFrameObject(l.type, &frame[l.pos]);
+    for (const ProcSlotInfo& s : rec->params)
+      if (s.own_pos >= 0) FreeFrameObject(s.type, &frame[s.own_pos]);
+    for (const ProcSlotInfo& s : rec->option_slots)
+      if (s.own_pos >= 0) FreeFrameObject(s.type, &frame[s.own_pos]);
     --rec->active;
     HostSetLocalFrame(caller_frame);
+  }
+
+  static void FreeFrameObject(uint16_t type, void* object) {
+    const auto plain = static_cast<TypeCode>(type & 0xFFF);
+    if (AggregateAttributes(TypeAggregate(plain)) & kAggIsArray)
+      FreeArrayStorage(static_cast<ArrayDescriptor*>(object));
+    else if (plain == kTypeString)
+      FreeStringRecord(static_cast<StringRecord*>(object));
   }
 };
 
@@ -442,6 +457,11 @@ void BindValue(int64_t* frame, const ProcSlotInfo& s, uint16_t type_word, int re
   const int plain = result_type & 0xFFF;
   const int kind = (type_word >> 12) & 0x7;
   if (kind == 1 || kind == 3) {
+    // By address: only a variable or an element has an address to bind.
+    if (IsScalarFetchable(plain) && !(result_type & 0x2000)) {
+      char name[64];
+      RaiseError(123, std::string(TypeNameText(static_cast<TypeCode>(type_word & 0xFFF), name)));
+    }
     slot[1] = reinterpret_cast<int64_t>(c.p);
     slot[2] = IsScalarFetchable(plain) ? (plain | 0x2000) : plain;
     return;
@@ -807,26 +827,30 @@ void CallUserFunction(const void* function) {
     }
     BindValue(act.frame, s, type_word, type, EvalCellAt(offset));
   }
+  // The function's value: its own storage, fresh for each call (a REAL starts missing).
   const ProcSlotInfo& value = rec->params[0];
-  const double missing = MissingValue;
+  const auto value_type = static_cast<TypeCode>(act.frame[value.pos] & 0xFFF);
   if (value.own_pos >= 0) {
-    std::memcpy(&act.frame[value.own_pos], &missing, 8);
     act.frame[value.pos + 1] = reinterpret_cast<int64_t>(&act.frame[value.own_pos]);
-    act.frame[value.pos + 2] = (act.frame[value.pos] & 0xFFF) | 0x2000;
+    act.frame[value.pos + 2] = IsScalarFetchable(value_type) ? (value_type | 0x2000) : value_type;
   }
   if (nargs > 0) EvalPopCells(nargs);
   const int stack_top = EvalStackTop();
-  PushInputCode(rec, act.code);
-  HostSetLocalFrame(act.frame);
-  HostPushTemp();
-  struct TempGuard {
-    ~TempGuard() { HostPopTemp(); }
-  } temp;
-  ++g_nested;
-  struct NestGuard {
-    ~NestGuard() { --g_nested; }
-  } guard;
-  RunCompiledCode(true);
+  {
+    PushInputCode(rec, act.code);
+    HostSetLocalFrame(act.frame);
+    HostPushTemp();
+    struct TempGuard {
+      ~TempGuard() { HostPopTemp(); }
+    } temp;
+    ++g_nested;
+    struct NestGuard {
+      ~NestGuard() { --g_nested; }
+    } guard;
+    RunCompiledCode(true);
+  }
+  // The body's temporary level is gone: the value is copied into the caller's
+  // level, so that it lives until the caller has used it.
   SetEvalStackTop(stack_top);
   EvalCell& out = EvalPushCell();
   const int type = static_cast<int>(act.frame[value.pos + 2]) & 0xFFF;
@@ -842,7 +866,11 @@ void CallUserFunction(const void* function) {
   } else if (type == kTypeComplex || type == kTypeLabel) {
     std::memcpy(&out.c, where, 16);
   } else if (type == kTypeString) {
-    out.s = HostStringText(where);
+    out.s = CopyStringToTemp(static_cast<const StringRecord*>(where));
+  } else if (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray) {
+    const auto* array = static_cast<const ArrayDescriptor*>(where);
+    out.p = array->data ? HostArrayCopy(array, false) : nullptr;
+    if (!out.p) RaiseError(601, rec->name);
   } else {
     out.p = const_cast<void*>(where);
   }
@@ -851,6 +879,17 @@ void CallUserFunction(const void* function) {
 int UserFunctionArity(const void* function) {
   const auto* rec = static_cast<const ProcRecord*>(function);
   return static_cast<int>(rec->params.size()) - 1;
+}
+
+int UserFunctionArgumentWord(const void* function, int index) {
+  const auto* rec = static_cast<const ProcRecord*>(function);
+  const size_t k = static_cast<size_t>(index) + 1;
+  if (index < 0 || k >= rec->params.size()) return kTypeReal;
+  const ProcSlotInfo& s = rec->params[k];
+  const int type = s.type & 0xFFF;
+  if (!s.by_address) return type;
+  const bool series_or_equation = type == kTypeEquation || TypeAggregate(static_cast<TypeCode>(type)) == kAggSeries;
+  return TemplateWord(series_or_equation ? kParamSeries : kParamSetVariable, static_cast<uint16_t>(type));
 }
 
 bool RunningCompiledCode() {
@@ -951,6 +990,7 @@ void HaltInstruction() {
 void InstallRunLoop() {
   SetUserFunctionCaller(CallUserFunction);
   SetUserFunctionArityHook(UserFunctionArity);
+  SetUserFunctionArgumentHook(UserFunctionArgumentWord);
   SetCodeBlockFreer(FreeBlockRecord);
   SetRunningCodeQuery(RunningCompiledCode);
   ErrorEnv().show_error_location = ShowLocation;

@@ -241,6 +241,8 @@ void DimensionItem() {
   if (ch != ')') RaiseSyntaxError(120, ")");
   InputGetChar();
   if (Compiling()) {
+    // Run-time DIM is an executable statement of its own (the entry may not pass it).
+    CountCompiledStatement();
     AppendWord(15);
     IntArrayAppendFrom(CurrentCompileCode(), static_cast<int32_t>(pieces.size()), pieces.data());
     return;

@@ -1,0 +1,29 @@
+* DIMENSION as the first executable statement runs and is counted
+PROCEDURE FILL N
+LOCAL VECTOR V
+DIM V(N)
+EWI V(I) = I*I
+DISPLAY V
+END
+@FILL 3
+FUNCTION SUMSQ N
+TYPE INTEGER N
+LOCAL VECTOR V
+DIM V(N)
+EWI V(I) = I*I
+COMPUTE SUMSQ = %DOT(V,||1.0,1.0,1.0,1.0||)
+END
+DISPLAY SUMSQ(4)
+DECLARE RECTANGULAR W
+{
+DIM W(2,3)
+DISPLAY %ROWS(W) %COLS(W)
+}
+* a local declared with its dimensions, then redimensioned
+PROCEDURE GROW
+LOCAL VECTOR U(2)
+DISPLAY %ROWS(U)
+DIM U(5)
+DISPLAY %ROWS(U)
+END
+@GROW

@@ -1,0 +1,43 @@
+* A FUNCTION's value of type STRING
+FUNCTION GREET NAME
+TYPE STRING GREET NAME
+COMPUTE GREET = "Hello, " + NAME
+END
+DISPLAY GREET("Ann") GREET("Bob")
+DISPLAY %LEFT(GREET(GREET("Cy")),9)
+* An array value: each call's value lives until the caller has used it
+FUNCTION MK3 A
+TYPE VECTOR MK3
+COMPUTE MK3 = ||A,A*2,A*3||
+END
+DISPLAY %DOT(MK3(1.0),MK3(10.0))
+COMPUTE V = MK3(2.0)+MK3(3.0)
+DISPLAY V
+* Parameters by address change the caller's variables
+FUNCTION SETI N
+TYPE INTEGER *N
+COMPUTE N = N + 10
+COMPUTE SETI = 1.0
+END
+COMPUTE [INTEGER] M = 5
+COMPUTE D = SETI(M)
+DISPLAY M D
+FUNCTION SWAP A B
+TYPE REAL *A *B
+LOCAL REAL T
+COMPUTE T = A, A = B, B = T
+COMPUTE SWAP = A - B
+END
+COMPUTE P = 1.0, Q = 2.0
+DISPLAY SWAP(P,Q) P Q
+* Nested and recursive calls
+FUNCTION FACT N
+TYPE INTEGER N
+IF N <= 1
+  COMPUTE FACT = 1.0
+ELSE
+  COMPUTE FACT = N*FACT(N-1)
+END
+DISPLAY FACT(5) FACT(FIX(FACT(3)))
+* A value that is not a variable cannot be passed by address
+COMPUTE D = SETI(5)
