@@ -548,17 +548,10 @@ bool SessionOutputFailed() { return !g_failed_streams.empty(); }
 int KeyboardRead(void* data, int) {
   FILE* in = static_cast<FILE*>(data);
   if (!in) return kEndOfInput;
-  if (ResetPending()) {
-    // An error since the last character: drop what is left of the line.
-    ClearResetPending();
-    IOUnit* k = FindIOUnit("KEYBOARD", kFindIfHasFile);
-    if (k && !k->at_line_start) {
-      int c;
-      do c = std::fgetc(in);
-      while (c != EOF && c != '\n');
-      if (c == '\n') return '\n';
-    }
-  }
+  // An error since the last character: nothing is queued beyond the line being read,
+  // and the loop itself drops the rest of the failed statement (up to a ';'), so the
+  // statements after it on the line still run.
+  ClearResetPending();
   for (;;) {
     const int c = std::fgetc(in);
     if (c == EOF) return kEndOfInput;

@@ -57,6 +57,8 @@ struct Label {
   int32_t depth;
 };
 
+struct LevelSnapshot;
+
 struct Level {
   DynArray* code = nullptr;
   DynArray* local = nullptr;
@@ -74,9 +76,23 @@ struct Level {
   int32_t statement_start = 0;
   ProcRecord* proc = nullptr;
   int32_t last_option = 0;  // position of the last OPTION record (0 none)
-  // Rollback of a failed statement.
-  int32_t saved_code = 0, saved_local = 0, saved_statements = 0;
-  size_t saved_lines = 0;
+  int input_depth = 0;      // the input level the compilation reads from
+  bool opened = false;      // the statement that opened the level compiled
+  // The global entry a PROCEDURE or FUNCTION header replaced, put back when the
+  // compilation is given up.
+  bool had_prior_global = false;
+  SymbolEntry prior_global{};
+  // The state before the statement being compiled, for the roll-back of a failed one.
+  std::shared_ptr<LevelSnapshot> snapshot;
+};
+
+struct LevelSnapshot {
+  Level state;
+  std::vector<int64_t> code, local;
+  std::vector<SymbolEntry> locals;
+  ProcRecord proc;
+  std::string held_label;
+  bool have_label = false;
 };
 
 std::vector<Level> g_levels;
@@ -316,6 +332,12 @@ void CompileProcedureHeader(bool function) {
   char name[17] = {};
   ReadName(name, 112);
   const std::string upper = UpperName(name);
+  // Only another procedure or function may be replaced by the new one.
+  SymbolEntry prior{};
+  const bool had_prior = SymFind(upper.c_str(), &prior, GlobalSymbolTable()) != nullptr;
+  if (had_prior && prior.kind != kSymProcedure && prior.kind != kSymUserFunction && prior.kind != kSymProcedurePending &&
+      prior.kind != kSymProcedureFailed)
+    RaiseSymbolTypeClash(prior.kind, prior.type, upper.c_str());
   ProcRecord* rec = NewProcRecord();
   rec->name = upper;
   rec->is_function = function;
@@ -325,7 +347,6 @@ void CompileProcedureHeader(bool function) {
   std::memset(IntArrayData(L.local) + 1, 0, 32);
   std::strncpy(reinterpret_cast<char*>(IntArrayData(L.local) + 1), upper.c_str(), 16);
   At(0) = 1;
-  SymDefine(upper.c_str(), function ? kSymUserFunction : kSymProcedure, function ? kTypeReal : 0, rec, kDefineGlobal);
   if (function) {
     const int32_t slot = NewSlot(0x2002);
     SymDefine(upper.c_str(), kSymLocalByAddress, kTypeReal, SymDataFromNumber(slot), kDefineLocal);
@@ -351,6 +372,10 @@ void CompileProcedureHeader(bool function) {
   L.param_end = IntArrayCount(L.local);
   PushBlock(function ? 2 : 1, false, true, 0, 0);
   --L.statements;
+  // Known by its name once the header is whole (the body may call it).
+  L.had_prior_global = had_prior;
+  L.prior_global = prior;
+  SymDefine(upper.c_str(), function ? kSymUserFunction : kSymProcedure, function ? kTypeReal : 0, rec, kDefineGlobal);
 }
 
 void CompileDo() {
@@ -818,13 +843,48 @@ void CompileInstruction() {
   }
 }
 
+// Keeps what the statement about to be compiled may change, when a failure of it is
+// rolled back rather than ending the compilation: input typed at an interactive level
+// that stays when an error pops the input sources.
+void TakeSnapshot(Level& L) {
+  L.snapshot.reset();
+  const InputSourceEntry* input = InputLevel(GetInputDepth() - 1);
+  if (!InteractiveFlag || !input || input->kind != 1 || !input->interactive || input->close_on_pop) return;
+  auto snap = std::make_shared<LevelSnapshot>();
+  snap->state = L;
+  snap->code.assign(IntArrayData(L.code), IntArrayData(L.code) + IntArrayCount(L.code));
+  snap->local.assign(IntArrayData(L.local), IntArrayData(L.local) + IntArrayCount(L.local));
+  snap->locals = SymTableEntries(L.table);
+  if (L.proc) snap->proc = *L.proc;
+  snap->held_label = g_held_label;
+  snap->have_label = g_have_label;
+  L.snapshot = std::move(snap);
+}
+
+void RestoreSnapshot(Level& L) {
+  const std::shared_ptr<LevelSnapshot> snap = L.snapshot;
+  DynArray* code = L.code;
+  DynArray* local = L.local;
+  SymbolTable* table = L.table;
+  L = snap->state;
+  L.code = code;
+  L.local = local;
+  L.table = table;
+  L.snapshot = snap;
+  IntArrayClear(code);
+  IntArrayAppendFrom(code, static_cast<int32_t>(snap->code.size()), snap->code.data());
+  IntArrayClear(local);
+  IntArrayAppendFrom(local, static_cast<int32_t>(snap->local.size()), snap->local.data());
+  SymTableRestore(table, snap->locals);
+  if (L.proc) *L.proc = snap->proc;
+  g_held_label = snap->held_label;
+  g_have_label = snap->have_label;
+}
+
 void CompileStatement() {
   Level& L = Top();
   if (L.statements == 0) L.entry = Pos();
-  L.saved_code = Pos();
-  L.saved_local = IntArrayCount(L.local);
-  L.saved_statements = L.statements;
-  L.saved_lines = L.lines.size();
+  TakeSnapshot(L);
   L.statement_start = Pos();
   const int ch = SkipToNextStatement();
   if (ch == kEndOfInput) {
@@ -883,22 +943,40 @@ bool CompileEchoDecider(int ch, bool at_line_start) {
 
 void ResetProcRecords() { g_procs.clear(); }
 
+// A compilation given up: its buffers go, and a procedure or function it had named
+// but not finished gives the name back to what it replaced.
+void DropTopLevel() {
+  Level& L = Top();
+  if (L.proc && !L.proc->defined) {
+    SymbolEntry now{};
+    if (SymFind(L.proc->name.c_str(), &now, GlobalSymbolTable()) && now.data == L.proc) {
+      if (L.had_prior_global)
+        SymDefine(L.proc->name.c_str(), L.prior_global.kind, L.prior_global.type, L.prior_global.data, kDefineGlobal);
+      else
+        SymDelete(L.proc->name.c_str());
+    }
+  }
+  DynArrayFree(L.code);
+  DynArrayFree(L.local);
+  g_levels.pop_back();
+}
+
 // After an error: an interactive compilation drops the failed statement's words
-// and goes on with the next line; otherwise the compilation is given up.
+// and goes on with the next line; otherwise the compilation is given up. A level
+// whose input went with the error, or whose opening statement failed, is given up.
 bool AbandonOrRollBack() {
   if (!InteractiveFlag || g_levels.empty() || QuitFlag) {
     FreeCompileLevels();
     return false;
   }
-  Level& L = Top();
-  IntArraySetCount(L.code, L.saved_code);
-  IntArraySetCount(L.local, L.saved_local);
-  L.statements = L.saved_statements;
-  L.lines.resize(L.saved_lines);
-  while (!L.blocks.empty() && L.blocks.back().pushed_at > L.saved_code) L.blocks.pop_back();
-  for (PendingBranch& b : L.branches)
-    if (!b.resolved && b.target >= L.saved_code) b.resolved = true;
+  while (!g_levels.empty() && (Top().input_depth > GetInputDepth() || !Top().opened || !Top().snapshot)) DropTopLevel();
   g_have_label = false;
+  if (g_levels.empty()) {
+    SetCurrentLocalTable(nullptr);
+    return false;
+  }
+  Level& L = Top();
+  RestoreSnapshot(L);
   SetCurrentLocalTable(L.table);
   return true;
 }
@@ -989,6 +1067,7 @@ void StartCompileIfStatement(int32_t code) {
   SetCurrentLocalTable(L.table);
   L.outer_code = code;
   L.open_line = CurrentLine();
+  L.input_depth = GetInputDepth();
   SetInterpreterMode(kModeCompiling);
   InputUnreadString(CurrentInstructionName);
   InputUnreadChar('\n');
@@ -1005,17 +1084,15 @@ void StartCompileIfStatement(int32_t code) {
 
 void CompileStep() {
   while (GetInterpreterMode() == kModeCompiling && !g_levels.empty()) {
+    const size_t levels = g_levels.size();
     CompileStatement();
+    if (g_levels.size() == levels) Top().opened = true;
     if (QuitFlag) return;
   }
 }
 
 void FreeCompileLevels() {
-  for (Level& L : g_levels) {
-    DynArrayFree(L.code);
-    DynArrayFree(L.local);
-  }
-  g_levels.clear();
+  while (!g_levels.empty()) DropTopLevel();
   g_have_label = false;
   SetCurrentLocalTable(nullptr);
 }

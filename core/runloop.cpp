@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -55,11 +56,31 @@ void StoreIndexBack(DoForState* s) {
   std::memcpy(s->from, s->index, static_cast<size_t>(s->elem));
 }
 
+// The states of the DOFOR loops under way. The code holds a state's address while its
+// loop runs; a loop left by an error or a reset leaves its state here, and the error
+// reset and the interpreter reset, after which no such loop can go on, free them.
+std::vector<std::unique_ptr<DoForState>> g_dofor_states;
+
+DoForState* NewDoForState() {
+  g_dofor_states.push_back(std::make_unique<DoForState>());
+  return g_dofor_states.back().get();
+}
+
+void ReleaseDoForState(DoForState* s) {
+  for (auto it = g_dofor_states.begin(); it != g_dofor_states.end(); ++it)
+    if (it->get() == s) {
+      g_dofor_states.erase(it);
+      return;
+    }
+}
+
+void ReleaseAllDoForStates() { g_dofor_states.clear(); }
+
 void DoForExit(DoForState* s) {
   StoreIndexBack(s);
   if (IsString(s->type)) HostSetString(s->index, s->saved_text.c_str());
   else std::memcpy(s->index, s->saved.data(), s->saved.size());
-  delete s;
+  ReleaseDoForState(s);
 }
 
 bool TakesValueTest() {
@@ -145,7 +166,7 @@ void ExpandListRanges(DoForState* s) {
 }
 
 DoForState* DoForSetup(int64_t*& ip) {
-  auto* s = new DoForState;
+  DoForState* s = NewDoForState();
   try {
     s->type = static_cast<uint16_t>(ip[0]);
     s->elem = static_cast<int32_t>(ip[1]);
@@ -178,7 +199,7 @@ DoForState* DoForSetup(int64_t*& ip) {
       s->saved.assign(static_cast<char*>(s->index), static_cast<char*>(s->index) + n);
     }
   } catch (...) {
-    delete s;
+    ReleaseDoForState(s);
     throw;
   }
   return s;
@@ -934,6 +955,7 @@ void FreeBlockRecord(void* code) { delete static_cast<ProcRecord*>(code); }
 void ErrorResetOfRun() {
   HostSetLocalFrame(nullptr);
   g_nested = 0;
+  ReleaseAllDoForStates();
 }
 }  // namespace
 
@@ -966,7 +988,11 @@ void SetTimingTrace(bool on) {
   g_timing_trace = on;
 }
 
-void EndInstruction() { ResetInterpreter(true); }
+void EndInstruction() {
+  // The reset frees the code that runs: leave every running block first.
+  if (RunningCompiledCode()) UnwindWithCode(kUnwindForReset);
+  ResetInterpreter(true);
+}
 
 void HaltInstruction() {
   OutputPrintf("\n\nNormal Completion");
@@ -995,4 +1021,5 @@ void InstallRunLoop() {
   SetRunningCodeQuery(RunningCompiledCode);
   ErrorEnv().show_error_location = ShowLocation;
   AddErrorResetCallback(ErrorResetOfRun);
+  AddInterpreterResetHook(ReleaseAllDoForStates);
 }

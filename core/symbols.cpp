@@ -96,6 +96,37 @@ void SymTableClear(SymbolTable* table, bool freeChains) {
   }
 }
 
+std::vector<SymbolEntry> SymTableEntries(const SymbolTable* table) {
+  std::vector<SymbolEntry> out;
+  if (table == nullptr) return out;
+  for (int32_t i = 0; i < table->count; ++i) {
+    const SymbolEntry* b = Bucket(table, i);
+    if (IsEmpty(b)) continue;
+    for (const SymbolEntry* e = b; e != nullptr; e = e->link) {
+      out.push_back(*e);
+      out.back().link = nullptr;
+    }
+  }
+  return out;
+}
+
+void SymTableRestore(SymbolTable* table, const std::vector<SymbolEntry>& entries) {
+  if (table == nullptr) return;
+  SymTableClear(table, true);
+  for (const SymbolEntry& entry : entries) {
+    SymbolEntry* e = Bucket(table, SymbolHash(entry.name, table->count));
+    if (IsEmpty(e)) {
+      *e = entry;
+      continue;
+    }
+    while (e->link != nullptr) e = e->link;
+    auto* n = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
+    *n = entry;
+    e->link = n;
+  }
+  if (table == g_global) g_iterEntry = nullptr;
+}
+
 int32_t SymTableBuckets(const SymbolTable* table) { return table ? table->count : 0; }
 SymbolTable* GlobalSymbolTable() { return g_global; }
 SymbolTable* CurrentLocalTable() { return g_local; }

@@ -13,6 +13,7 @@
 // is zero-filled storage of a placeholder size.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 struct SymbolTable;
 
@@ -66,6 +67,11 @@ void ClearGlobalUseMarks();
 // Makes a new empty global table (the old one is forgotten: the reset has
 // freed it with the rest of the unlocked permanent pool).
 void NewGlobalTable();
+
+// Every entry of a table (links cleared), and the table made to hold exactly those
+// entries again: the compiler's roll-back of a failed statement uses the pair.
+std::vector<SymbolEntry> SymTableEntries(const SymbolTable* table);
+void SymTableRestore(SymbolTable* table, const std::vector<SymbolEntry>& entries);
 
 // Sum of the name's upper-cased characters (up to the first blank, at most
 // 16) modulo buckets.

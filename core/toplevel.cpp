@@ -258,9 +258,13 @@ void RunInterpreterLoop() {
           break;
         default: break;
       }
-    } catch (const InterpreterUnwind&) {
+    } catch (const InterpreterUnwind& unwind) {
       SetEvalStackTop(stack_top);
       SetCurrentOptionBlock(nullptr);
+      if (unwind.code == kUnwindForReset) {
+        ResetInterpreter(true);
+        continue;
+      }
       // Interactive compilation rolls the failed statement back and goes on.
       bool keep_compiling = false;
       if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)

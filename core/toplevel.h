@@ -21,6 +21,9 @@ void RunInterpreterLoop();
 void DispatchInstruction();
 void InteractiveStep();
 void ResetInterpreter(bool keep_close_on_pop);
+// END(RESET) while compiled code runs: the unwind code that carries the request up
+// to the loop, which resets once the running procedures and functions are left.
+constexpr int32_t kUnwindForReset = -2;
 void PrintStartBanner();
 void InstallInputCallbacks();
 

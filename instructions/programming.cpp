@@ -448,11 +448,22 @@ void ReplayDisplay() {
   FinishDisplayLine();
 }
 
+void DisplayItems();
+
 void DisplayInstruction() {
-  if (Running()) {
-    ReplayDisplay();
-    return;
+  // A DISPLAY that fails leaves the line as it found it: what it placed so far
+  // must not show up at the front of the next line.
+  const DisplayLineState before = DisplayLine();
+  try {
+    if (Running()) ReplayDisplay();
+    else DisplayItems();
+  } catch (...) {
+    DisplayLine() = before;
+    throw;
   }
+}
+
+void DisplayItems() {
   const bool compiling = Compiling();
   if (!compiling) StartDisplayLine();
   for (;;) {

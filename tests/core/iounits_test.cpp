@@ -317,16 +317,17 @@ TEST_F(InputTest, FailedWritesAreError1808AndTheSessionOutputEndsTheSession) {
   std::fclose(full);
 }
 
-TEST_F(InputTest, KeyboardDropsRestOfLineAfterAnError) {
+TEST_F(InputTest, KeyboardKeepsTheRestOfTheLineAfterAnError) {
+  // The loop drops the failed statement itself; a statement after a ';' still runs.
   std::FILE* in = std::tmpfile();
-  std::fputs("BAD STATEMENT\nGOOD\n", in);
+  std::fputs("B;G\n", in);
   std::rewind(in);
   RegisterStandardUnits();
   SetStandardStreams(in, stdout);
   PushInputUnit(FindIOUnit("KEYBOARD", kFindMustExist), kInputInteractive);
   EXPECT_EQ(ReadInputChar(), 'B');
   ResetAfterError();  // as a raise does: the keyboard level stays
-  EXPECT_EQ(ReadInputChar(), '\n');
+  EXPECT_EQ(ReadInputChar(), ';');
   EXPECT_FALSE(ResetPending());
   EXPECT_EQ(ReadInputChar(), 'G');
   std::fclose(in);
