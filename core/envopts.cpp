@@ -17,6 +17,7 @@ std::string GraphFilePattern = "*.kpx";
 int32_t GraphFileFormat = 0;
 
 namespace {
+bool g_load_library = false;  // PRO was given: load the library after the statement
 enum EnvKind { kSwitch = 0, kNumber = 1, kText = 2, kWord = 3 };
 struct EnvOptionRow {
   const char* name;
@@ -113,11 +114,11 @@ void Apply(const std::string& key, bool negated, int64_t number, const std::stri
     RaiseError(404, text, "KPX,LAN(PS Landscape),POR(PS Portrait),HPGL,WMF,PIC");
   } else if (key == "PRO") {
     SetProcedureLibrary(text.c_str());
+    g_load_library = true;
   }
 }
-}  // namespace
 
-void ReadEnvironmentOptionsFromInput() {
+void ReadOptions() {
   for (;;) {
     int ch = InputSkipBlanks();
     if (AtStatementEnd(ch)) return;
@@ -168,6 +169,15 @@ void ReadEnvironmentOptionsFromInput() {
     }
     Apply(key, negated, number, text);
   }
+}
+}  // namespace
+
+void ReadEnvironmentOptionsFromInput() {
+  g_load_library = false;
+  ReadOptions();
+  // The library is read once the statement is done: the rest of it is no library text.
+  if (g_load_library) LoadProcedureLibrary();
+  g_load_library = false;
 }
 
 void ParseEnvironmentOptions(const char* text) {

@@ -378,7 +378,10 @@ void Compiler::CheckSyntax(int token) {
   switch (kSyntax[kClasses[top_cls].category][kClasses[cls].category]) {
     case 1: if (token != T_MAT_CLOSE) RaiseSyntaxError(116); break;
     case 2: RaiseSyntaxError(117);
-    case 3: RaiseSyntaxError(111, stack_.back().text);
+    case 3:
+      // A name declared by a [type] cast stands alone: COMPUTE [REAL] A7 + 1.
+      if (stack_.size() >= 2 && stack_[stack_.size() - 2].token == T_CAST) RaiseSyntaxError(130);
+      RaiseSyntaxError(111, stack_.back().text);
     default: break;
   }
 }
@@ -1289,7 +1292,10 @@ int Compiler::Run() {
     }
     const int top = stack_.empty() ? 0 : TopEntry().token;
     if (token == T_LPAREN) {
-      if (top == T_UNDEF) RaiseSyntaxError(111, TopEntry().text);
+      if (top == T_UNDEF) {
+        if (stack_.size() >= 2 && stack_[stack_.size() - 2].token == T_CAST) RaiseSyntaxError(130);
+        RaiseSyntaxError(111, TopEntry().text);
+      }
       if (top == T_BUILTIN || top == T_USERFN) {
         BeginFunctionArguments(TopEntry());
         continue;

@@ -24,9 +24,11 @@ CurrentCodeBlock g_code;
 
 InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
 
-void RebindInputAlias(IOUnit* target) {
+// INPUT stands for what it stood for before the level was pushed (the keyboard, when
+// standard input is read through INPUT).
+void RestoreInputAlias(IOUnit* alias) {
   IOUnit* input = FindIOUnit("INPUT", kFindCreate);
-  input->alias = (target == input) ? nullptr : target;
+  input->alias = alias == input ? nullptr : alias;
   ResolveIOUnitAliases(false);
 }
 
@@ -88,6 +90,7 @@ bool PushInputUnit(IOUnit* unit, int flags) {
     g_mode = kModeTopLevel;
     level.previous_input = g_current_input;
     IOUnit* input = FindIOUnit("INPUT", kFindCreate);
+    level.previous_alias = input->alias;
     // A unit that already reads through INPUT must not become INPUT's target.
     if (unit != input && ResolvedIOUnit(unit) != input) input->alias = unit;
   }
@@ -144,7 +147,7 @@ void PopInputSource() {
   SetPushbackBase(level.saved_base);
   if (level.kind == 1 && level.interactive) {
     g_current_input = level.previous_input;
-    RebindInputAlias(level.previous_input);
+    RestoreInputAlias(level.previous_alias);
   }
   InputSourceEntry& top = *Top();
   if (top.kind == 1) {

@@ -25,6 +25,7 @@ struct InputSourceEntry {
   size_t saved_base = 0;
   IOUnit* unit = nullptr;
   IOUnit* previous_input = nullptr;
+  IOUnit* previous_alias = nullptr;  // what INPUT stood for before an interactive push
   // Code levels. The run loop for them belongs to the program compiler; the
   // level only keeps the block, its position and its line table.
   void* code = nullptr;

@@ -66,6 +66,16 @@ int64_t ValueFromResult(int type, int passing_kind, int mode) {
 void Append(CodeWord w) { IntArrayAppend(CompileCodeBuffer(), w); }
 }  // namespace
 
+void CheckOptionValueStart(const char* option_name, bool switch_or_choice) {
+  const int ch = InputSkipBlanks();
+  char word[17] = {};
+  PeekWordPrefix(16, word);
+  // Where the value should start: the next option, the list's end or the statement's.
+  if (ch == ',' || ch == ')' || ch == '\n' || ch == kEndOfInput) RaiseSyntaxError(207, "(none)", option_name);
+  if (switch_or_choice && std::isalpha(static_cast<unsigned char>(word[0])) && !SymLookup(word, nullptr, kLookupAll))
+    RaiseSyntaxError(207, word, option_name);
+}
+
 OptionBlock* CurrentOptionBlock() { return g_current; }
 OptionBlock* SetCurrentOptionBlock(OptionBlock* block) {
   OptionBlock* old = g_current;
@@ -190,9 +200,7 @@ void ParseOptions(OptionList* list, int mode) {
       }
       char word_read[17] = {};
       PeekWordPrefix(16, word_read);
-      // A word that is neither a keyword nor a defined name cannot start a value.
-      if (is_choice && std::isalpha(static_cast<unsigned char>(word_read[0])) && !SymLookup(word_read, nullptr, kLookupAll))
-        RaiseSyntaxError(207, word_read, name);
+      CheckOptionValueStart(name, is_switch || is_choice);
       if (!CompileExpression(template_word, kCtxOption)) {
         if (!is_switch && !is_choice) return;
         RaiseSyntaxError(207, word_read, name);

@@ -26,6 +26,10 @@ enum OptionParseMode { kOptionsRun = 0, kOptionsCompile = 1, kOptionsDefaults = 
 
 void SetOptionDefaults(const OptionList* list);
 void ParseOptions(OptionList* list, int mode);
+// Before an option's value (after '='): compile error 207 when the value is missing,
+// or, for a switch or a choice, when it is a word that is no defined name (keywords
+// are matched before). Shared with the options of a procedure call.
+void CheckOptionValueStart(const char* option_name, bool switch_or_choice);
 // Reads a compiled options record at *pos (the run loop's side of compile mode).
 void LoadCompiledOptions(const OptionList* list, const int64_t* code, int64_t* pos);
 

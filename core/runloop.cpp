@@ -697,6 +697,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
       if (v.kind == 0) {
         if (ch == '=') {
           InputGetChar();
+          CheckOptionValueStart(key, true);
           if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(208, std::string(key));
           out.push_back(kTypeInteger);
           AppendBlock(out);
@@ -722,6 +723,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
         } else {
           char text[17] = {};
           PeekWordPrefix(16, text);
+          CheckOptionValueStart(key, true);
           if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(207, std::string(text), std::string(key));
           out.push_back(kTypeInteger);
           AppendBlock(out);
@@ -730,6 +732,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
         if (negated) RaiseSyntaxError(205, std::string(key), std::string(key));
         if (ch != '=') RaiseSyntaxError(208, std::string(key));
         InputGetChar();
+        CheckOptionValueStart(key, false);
         if (!CompileExpression(static_cast<int>(v.kind), kCtxOption)) RaiseSyntaxError(208, std::string(key));
         out.push_back(v.kind);
         AppendBlock(out);

@@ -184,19 +184,24 @@ void ResetInterpreter(bool keep_close_on_pop) {
   g_library_pending = true;
 }
 
-void InteractiveStep() {
-  if (g_library_pending) {
-    g_library_pending = false;
-    if (!g_procedure_library.empty()) {
-      char unit_name[32];
-      FormatToBuffer(unit_name, sizeof unit_name, "SOURCE(%ld)", GetInputDepth());
-      IOUnit* unit = OpenSourceIOUnit(unit_name, g_procedure_library.c_str(), nullptr);
-      if (unit && unit->stream && StreamHasData(unit->stream)) {
-        PushInputUnit(unit, kInputInteractive | kInputCloseOnPop);
-        InputUnreadChar('\n');
-      }
-    }
+void LoadProcedureLibrary() {
+  if (GetInterpreterMode() == kModeRunning) {
+    g_library_pending = true;
+    return;
   }
+  g_library_pending = false;
+  if (g_procedure_library.empty()) return;
+  char unit_name[32];
+  FormatToBuffer(unit_name, sizeof unit_name, "SOURCE(%ld)", GetInputDepth());
+  IOUnit* unit = OpenSourceIOUnit(unit_name, g_procedure_library.c_str(), nullptr);
+  if (unit && unit->stream && StreamHasData(unit->stream)) {
+    PushInputUnit(unit, kInputInteractive | kInputCloseOnPop);
+    InputUnreadChar('\n');
+  }
+}
+
+void InteractiveStep() {
+  if (g_library_pending) LoadProcedureLibrary();
   MemFreeTemp();
   if (GetInterpreterMode() == kModeRunning) {
     PumpMessagesPeriodically(1);

@@ -44,3 +44,7 @@ void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks);
 void AddInterpreterResetHook(void (*hook)());
 // The procedure library file loaded after each reset (empty: none).
 void SetProcedureLibrary(const char* file);
+// Pushes the procedure library as the next input, so that its procedures are compiled
+// before the next statement; while compiled code runs, the load waits for the next
+// interactive step.
+void LoadProcedureLibrary();

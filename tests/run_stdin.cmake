@@ -1,5 +1,15 @@
-# Runs molvw32 with a file on standard input: -DMOLV=program -DINPUT=file -DEXPECTED=file.
-execute_process(COMMAND ${MOLV} INPUT_FILE ${INPUT} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+# Runs molvw32 with a file on standard input: -DMOLV=program -DINPUT=file -DEXPECTED=file
+# -DWORK=scratch folder (companion files, such as procedure sources, come from NAME.files/).
+get_filename_component(stem ${INPUT} NAME_WE)
+get_filename_component(dir ${INPUT} DIRECTORY)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+if(IS_DIRECTORY ${dir}/${stem}.files)
+  file(GLOB extras ${dir}/${stem}.files/*)
+  file(COPY ${extras} DESTINATION ${WORK})
+endif()
+execute_process(COMMAND ${MOLV} INPUT_FILE ${INPUT} WORKING_DIRECTORY ${WORK}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")
 file(READ ${EXPECTED} expected)
