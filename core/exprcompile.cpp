@@ -15,6 +15,7 @@
 #include "core/exprtypes.h"
 #include "core/functable.h"
 #include "core/hooks.h"
+#include "core/missing.h"
 #include "core/output.h"
 #include "core/typecodes.h"
 
@@ -204,6 +205,7 @@ struct InlineMatrix {
 
 std::vector<int64_t> g_code;
 int g_result_type = 0;
+std::vector<AmpersandOperand> g_ampersand;
 
 class Compiler {
  public:
@@ -258,6 +260,7 @@ class Compiler {
   void BeginSubscript();
   void BeginLagBraces();
   void CheckAssignable(int token);
+  void ReduceAmpersand();
 
   // In-line matrices.
   void OpenMatrix();
@@ -278,6 +281,7 @@ class Compiler {
   std::vector<UndefinedUse> undefined_;
   InlineMatrix matrix_;
   std::string last_token_text_;
+  std::vector<AmpersandOperand> ampersand_;
 };
 
 void Compiler::EmitDouble(double d) {
@@ -302,6 +306,8 @@ void Compiler::Insert(int pos, std::initializer_list<int64_t> words) {
   for (UndefinedUse& u : undefined_)
     if (u.pos >= pos) u.pos += n;
   if (matrix_.open && matrix_.opcode_pos >= pos) matrix_.opcode_pos += n;
+  for (AmpersandOperand& a : ampersand_)
+    if (a.position >= pos) a.position += n;
   for (ParseEntry& e : stack_)
     if (e.token == T_INLINE_ARG || e.token == T_M_INLINE)
       if (e.extra >= pos) e.extra += n;
@@ -748,14 +754,9 @@ void Compiler::ReduceTop() {
       if (!stack_.empty() && stack_.back().token == T_M_INLINE) stack_.back().extra = pos;
       return;
     }
-    case T_AMP: {
-      OperandCell& c = Cell(0);
-      if (c.kind == 7) RaiseSyntaxError(111, c.name);
-      if ((c.type & 0xFFF) != et::kLabel && (c.type & 0xFFF) != et::kString)
-        RaiseSyntaxError(122, et::TypeName(et::kString), et::TypeName(c.type));
-      stack_.pop_back();
+    case T_AMP:
+      ReduceAmpersand();
       return;
-    }
     case T_ASSIGN: case T_ADDEQ: case T_SUBEQ: case T_MULEQ: case T_DIVEQ:
       ReduceAssignment(e);
       return;
@@ -776,6 +777,43 @@ void Compiler::ReduceTop() {
       ReduceOperator(e);
       return;
   }
+}
+
+// '&' passes a LABEL or STRING operand on unchanged. In a formula any other operand
+// (one that fits in a code word) is fixed when the formula is defined: its code moves
+// to a block of its own and a constant push [6][value][type] takes its place.
+void Compiler::ReduceAmpersand() {
+  OperandCell& c = Cell(0);
+  if (c.kind == 7) RaiseSyntaxError(111, c.name);
+  const int type = c.type & 0xFFF;
+  if (type == et::kLabel || type == et::kString) {
+    stack_.pop_back();
+    return;
+  }
+  bool outer = context_ == kCtxAmpersandList;
+  for (size_t k = 0; k + 1 < stack_.size(); ++k)
+    if (stack_[k].token == T_AMP) outer = false;  // inside another '&' operand
+  const int end = c.start + c.length;
+  if (!outer || type == et::kComplex || type == 0 || end != static_cast<int>(code_.size()))
+    RaiseSyntaxError(122, et::TypeName(et::kString), et::TypeName(c.type));
+  AmpersandOperand a;
+  a.position = c.start;
+  a.block.assign(4, 0);
+  a.block.insert(a.block.end(), code_.begin() + c.start, code_.end());
+  a.block[kCodeReturnPos] = static_cast<int64_t>(a.block.size());
+  a.block.push_back(0);
+  a.block[kCodeLength] = static_cast<int64_t>(a.block.size());
+  code_.resize(static_cast<size_t>(c.start));
+  spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [&](const auto& sp) { return sp.first >= a.position; }),
+               spans_.end());
+  Emit(6);
+  Emit(0);
+  Emit(type);
+  c.kind = 5;
+  c.fetch_pos = -1;
+  CloseCell(c);
+  ampersand_.push_back(std::move(a));
+  stack_.pop_back();
 }
 
 int Compiler::SelectOperator(int token, int count, bool first_pass_only) {
@@ -843,7 +881,12 @@ void Compiler::CheckAssignable(int token) {
   const ParseEntry& top = TopEntry();
   const int cat = top.cls < 0 ? 0 : kClasses[top.cls].category;
   const bool place_ok = cat == 0 || cat == 5 || top.cls == 17 || top.cls == 18;
-  if (!place_ok || static_cast<int>(operands_.size()) != top.operand_pos + 1) RaiseSyntaxError(115);
+  // In an in-line argument of %IF or %DO the cell of the argument's code block (opened
+  // at the marker's position) lies right below the target.
+  const bool single = top.token == T_M_INLINE
+                          ? operands_.size() >= 2 && Cell(1).start == top.extra
+                          : static_cast<int>(operands_.size()) == top.operand_pos + 1;
+  if (!place_ok || !single) RaiseSyntaxError(115);
   OperandCell& c = Cell(0);
   if (c.kind == 7) {
     if (token != T_ASSIGN) RaiseSyntaxError(111, c.name);
@@ -1180,7 +1223,11 @@ bool Compiler::Shift(int token, const ParseEntry& value) {
         Emit(2);
         return true;
       }
-      if (top.token == T_FBRACKET) return true;
+      if (top.token == T_FBRACKET) {
+        // The next argument starts here (an assignment in it takes its own target).
+        top.operand_pos = static_cast<int>(operands_.size());
+        return true;
+      }
     }
     const int d = kClasses[TokenClass(token)].right - kClasses[top.cls < 0 ? 0 : top.cls].left;
     if (d > 0) break;
@@ -1355,6 +1402,7 @@ int Compiler::Run() {
   code_[kCodeLength] = static_cast<int64_t>(code_.size());
   code_[kCodeRunState] = 0;
   g_code = std::move(code_);
+  g_ampersand = std::move(ampersand_);
   return 1;
 }
 
@@ -1402,9 +1450,27 @@ int CompileExpression(int template_word, int context) {
 }
 
 std::vector<int64_t>& CurrentExpressionCode() { return g_code; }
+const std::vector<AmpersandOperand>& CompiledAmpersandOperands() { return g_ampersand; }
+
+void FixAmpersandOperand(int64_t* code, int32_t position, int64_t* block) {
+  const int type = RunExpression(block) & 0xFFF;
+  const EvalCell& c = *EvalResultCell();
+  const int want = static_cast<int>(code[position + 2]);
+  int64_t word = 0;
+  if (want == et::kReal) {
+    const double d = type == et::kReal ? c.d : type == et::kInteger ? static_cast<double>(c.i) : MissingValue;
+    std::memcpy(&word, &d, sizeof d);
+  } else if (want == et::kInteger) {
+    word = type == et::kInteger ? c.i : 0;
+  } else {
+    word = type != 0 ? static_cast<int64_t>(reinterpret_cast<intptr_t>(c.p)) : 0;
+  }
+  code[position + 1] = word;
+}
 int CompiledResultType() { return g_result_type; }
 void ResetExpressionCompiler() {
   g_code.clear();
+  g_ampersand.clear();
   g_result_type = 0;
 }
 

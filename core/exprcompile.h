@@ -25,6 +25,16 @@ enum ExprContext : int {
 int CompileExpression(int template_word, int context);
 // The code of the last compiled expression (header, code, return, span list).
 std::vector<int64_t>& CurrentExpressionCode();
+// In a formula (context kCtxAmpersandList) an operand written after '&' is taken out
+// of the code as a block of its own; a push of a constant stands at its position, and
+// the operand's value goes there when the formula is defined (FixAmpersandOperand).
+struct AmpersandOperand {
+  int32_t position;             // of the constant in the formula's code
+  std::vector<int64_t> block;   // the operand's code block
+};
+const std::vector<AmpersandOperand>& CompiledAmpersandOperands();
+// Runs the operand's block (at position in code) and writes its value into the code.
+void FixAmpersandOperand(int64_t* code, int32_t position, int64_t* block);
 int CompiledResultType();
 void ResetExpressionCompiler();
 // Compiles the text as one expression without disturbing the interpreter: messages go to

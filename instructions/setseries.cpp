@@ -299,7 +299,16 @@ void FormulaFromExpression(FormulaRecord* formula, TypeCode base) {
     }
     int64_t* block = cc.position;
     cc.position += block[kCodeLength];
-    FormulaSetCode(formula, static_cast<int32_t>(block[kCodeLength]), block);
+    std::vector<int64_t> code(block, block + block[kCodeLength]);
+    // The '&' operands: [count] then per operand [position][its block].
+    const int64_t count = *cc.position++;
+    for (int64_t k = 0; k < count; ++k) {
+      const auto position = static_cast<int32_t>(*cc.position++);
+      int64_t* operand = cc.position;
+      cc.position += operand[kCodeLength];
+      FixAmpersandOperand(code.data(), position, operand);
+    }
+    FormulaSetCode(formula, static_cast<int32_t>(code.size()), code.data());
   } else {
     int ch = InputSkipBlanks();
     bool have_dependent = false;
@@ -315,13 +324,22 @@ void FormulaFromExpression(FormulaRecord* formula, TypeCode base) {
     if (ch != '=') RaiseSyntaxError(105);
     InputGetChar();
     if (mode == kModeCompiling && !have_dependent) IntArrayAppend(CurrentCompileCode(), 0);
-    if (!CompileExpression(TemplateWord(kParamPerEntry, base), kCtxLast))
+    if (!CompileExpression(TemplateWord(kParamPerEntry, base), kCtxAmpersandList))
       RaiseError(303, "FRML formula [dependent] = expression");
+    // Operands written after '&' keep the value they have when FRML runs.
+    const std::vector<AmpersandOperand> operands = CompiledAmpersandOperands();
     if (mode == kModeCompiling) {
       AppendExpressionToCode();
+      DynArray* out = CurrentCompileCode();
+      IntArrayAppend(out, static_cast<int64_t>(operands.size()));
+      for (const AmpersandOperand& a : operands) {
+        IntArrayAppend(out, a.position);
+        IntArrayAppendFrom(out, static_cast<int32_t>(a.block.size()), a.block.data());
+      }
       return;
     }
-    const std::vector<int64_t>& code = CurrentExpressionCode();
+    std::vector<int64_t> code = CurrentExpressionCode();
+    for (AmpersandOperand a : operands) FixAmpersandOperand(code.data(), a.position, a.block.data());
     FormulaSetCode(formula, static_cast<int32_t>(code.size()), code.data());
   }
   formula->dependent = dependent;
