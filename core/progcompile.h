@@ -36,6 +36,7 @@ struct ProcRecord {
   std::vector<ProcLocalInfo> locals;
   std::vector<ProcSlotInfo> option_slots;
   int32_t active = 0;  // activations running now
+  bool value_ready = false;  // a FUNCTION's object value (series, equation ...) is made
 };
 
 // Hooks into the top-level loop; called once at start.

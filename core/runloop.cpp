@@ -852,10 +852,21 @@ void CallUserFunction(const void* function) {
     BindValue(act.frame, s, type_word, type, EvalCellAt(offset));
   }
   // The function's value: its own storage, fresh for each call (a REAL starts missing).
+  // An object value (a series, an equation ...) is handed back by address, so its
+  // storage is the one kept with the function's code, not the frame that goes.
   const ProcSlotInfo& value = rec->params[0];
   const auto value_type = static_cast<TypeCode>(act.frame[value.pos] & 0xFFF);
   if (value.own_pos >= 0) {
-    act.frame[value.pos + 1] = reinterpret_cast<int64_t>(&act.frame[value.own_pos]);
+    void* storage = &act.frame[value.own_pos];
+    if (!IsScalarFetchable(value_type) && !(AggregateAttributes(TypeAggregate(value_type)) & kAggIsArray)) {
+      storage = &rec->code[static_cast<size_t>(rec->local_start + value.own_pos)];
+      if (!rec->value_ready) {
+        VarInitStorage(value_type, storage, kPoolPermanent);
+        VarSetObjectName(value_type, storage, rec->name.c_str());
+        rec->value_ready = true;
+      }
+    }
+    act.frame[value.pos + 1] = reinterpret_cast<int64_t>(storage);
     act.frame[value.pos + 2] = IsScalarFetchable(value_type) ? (value_type | 0x2000) : value_type;
   }
   if (nargs > 0) EvalPopCells(nargs);
