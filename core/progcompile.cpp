@@ -99,6 +99,9 @@ std::vector<Level> g_levels;
 std::deque<std::unique_ptr<ProcRecord>> g_procs;
 std::string g_held_label;
 bool g_have_label = false;
+// ELSE leaves the rest of its line as its body's statement: a failure there rolls
+// back the ELSE too, as the line was typed as one.
+bool g_else_body_follows = false;
 
 Level& Top() { return g_levels.back(); }
 DynArray* Code() { return Top().code; }
@@ -534,6 +537,8 @@ void CompileElse() {
   b.second = link;
   b.first = 0;
   b.body_pending = true;
+  const int next = InputSkipBlanks();
+  g_else_body_follows = next != '\n' && next != kEndOfInput;
   InputUnreadChar(';');
 }
 
@@ -884,7 +889,8 @@ void RestoreSnapshot(Level& L) {
 void CompileStatement() {
   Level& L = Top();
   if (L.statements == 0) L.entry = Pos();
-  TakeSnapshot(L);
+  if (!g_else_body_follows || !L.snapshot) TakeSnapshot(L);
+  g_else_body_follows = false;
   L.statement_start = Pos();
   const int ch = SkipToNextStatement();
   if (ch == kEndOfInput) {
@@ -971,6 +977,7 @@ bool AbandonOrRollBack() {
   }
   while (!g_levels.empty() && (Top().input_depth > GetInputDepth() || !Top().opened || !Top().snapshot)) DropTopLevel();
   g_have_label = false;
+  g_else_body_follows = false;
   if (g_levels.empty()) {
     SetCurrentLocalTable(nullptr);
     return false;
@@ -1094,12 +1101,14 @@ void CompileStep() {
 void FreeCompileLevels() {
   while (!g_levels.empty()) DropTopLevel();
   g_have_label = false;
+  g_else_body_follows = false;
   SetCurrentLocalTable(nullptr);
 }
 
 void ResetCompileLevels() {
   g_levels.clear();
   g_have_label = false;
+  g_else_body_follows = false;
   SetCurrentLocalTable(nullptr);
 }
 
