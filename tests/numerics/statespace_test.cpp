@@ -392,4 +392,395 @@ TEST_F(StateSpace, HodrickPrescottTrend) {
   EXPECT_TRUE(IsValidValue(trend[7]));
 }
 
+// ---------------------------------------------------------------- edge cases
+
+// A local level with a known start (X0, SX0) over entries 1..T.
+struct LocalLevel {
+  double a = 1, c = 1, sw = 1, sv = 1, x0 = 0, sx0 = 1;
+  EntryValues y;
+  DlmModel m;
+  TimeVaryingMatrix states, vars, vhat, yhat;
+  LocalLevel(EntryRange* range, const Vec& data) {
+    const int32_t T = range->last;
+    y = AllocSeriesVector(range);
+    for (int32_t t = 1; t <= T; ++t) y[t] = data[t - 1];
+    DlmModelInit(&m, 1, 0, 1, 1);
+    m.src.A = ConstantSource(&a);
+    m.src.C = ConstantSource(&c);
+    m.src.SW = ConstantSource(&sw);
+    m.src.SV = ConstantSource(&sv);
+    m.src.X0 = ConstantSource(&x0);
+    m.src.SX0 = ConstantSource(&sx0);
+    m.src.Y = DlmSource{SeriesValueFetch, &y};
+    m.first_counted = 1;
+    states = AllocTimeVaryingMatrix(1, T, 1);
+    vars = AllocTimeVaryingMatrix(1, T, 1);
+    vhat = AllocTimeVaryingMatrix(1, T, 1);
+    yhat = AllocTimeVaryingMatrix(1, T, 1);
+    m.out.states = StoreSource(&states);
+    m.out.state_variances = StoreSource(&vars);
+    m.out.vhat = StoreSource(&vhat);
+    m.out.yhat = StoreSource(&yhat);
+  }
+};
+
+TEST_F(StateSpace, EntryWithoutObservationsOnlyPredicts) {
+  const Vec data{1.0, 2.0, 30.0, 1.5, 2.5};
+  EntryRange range = Range(1, 5);
+  LocalLevel ll(&range, data);
+  ll.y[3] = MissingValue;
+  DlmKalmanFilterPass(&ll.m, &range);
+  EXPECT_EQ(At(ll.states, 3), At(ll.states, 2));
+  EXPECT_EQ(At(ll.vars, 3), At(ll.vars, 2) + 1.0);
+  EXPECT_TRUE(IsMissing(At(ll.vhat, 3)) && IsMissing(At(ll.yhat, 3)));
+  EXPECT_EQ(ll.m.observations, 4);
+  EXPECT_EQ(ll.m.usable, 4);
+  const double loglik = ll.m.loglik;
+  // The range's mask skipping entry 3 is the same as a missing value there.
+  ll.y[3] = 30.0;
+  RangeAllocMask(&range);
+  range.mask[3] = 0;
+  DlmKalmanFilterPass(&ll.m, &range);
+  EXPECT_EQ(ll.m.loglik, loglik);
+  EXPECT_EQ(At(ll.states, 3), At(ll.states, 2));
+}
+
+TEST_F(StateSpace, NoObservationsAtAll) {
+  EntryRange range = Range(1, 4);
+  LocalLevel ll(&range, Vec(4, MissingValue));
+  ll.x0 = 2.5;
+  DlmSmoother(&ll.m, &range);
+  EXPECT_EQ(ll.m.status, kDlmNotComputable);
+  EXPECT_TRUE(IsMissing(ll.m.loglik));
+  for (int32_t t = 1; t <= 4; ++t) {
+    EXPECT_EQ(At(ll.states, t), 2.5);
+    EXPECT_EQ(At(ll.vars, t), 1.0 + t);
+  }
+}
+
+TEST_F(StateSpace, RejectedEntriesMakeTheLikelihoodMissing) {
+  EntryRange range = Range(1, 3);
+  LocalLevel ll(&range, {1.0, 2.0, 3.0});
+  ll.sv = -5;  // F = P + SW + SV is not positive
+  DlmKalmanFilterPass(&ll.m, &range);
+  EXPECT_EQ(ll.m.rejected, 3);
+  EXPECT_EQ(ll.m.status, kDlmEveryEntryRejected);
+  EXPECT_TRUE(IsMissing(ll.m.loglik));
+}
+
+TEST_F(StateSpace, ThreeObservablesOneMissing) {
+  // One state seen three times with the third observable missing at entry 2
+  // updates as the model of the first two observables does.
+  EntryRange range = Range(2, 2);
+  static const double one = 1.0, x0 = 0.3, C3[3] = {1, 2, 0.5}, SV3[6] = {1, 0.2, 2, 0.1, 0.3, 1.5};
+  static const double C2[2] = {1, 2}, SV2[3] = {1, 0.2, 2};
+  TimeVaryingMatrix y3 = StoreOf({0, 0, 0, 1.5, 2.9, MissingValue}, 3), y2 = StoreOf({0, 0, 1.5, 2.9}, 2);
+  struct Run {
+    TimeVaryingMatrix states, vars, vhat, svhat;
+    double loglik;
+  };
+  auto run = [&](int32_t p, const double* C, const double* SV, TimeVaryingMatrix* y) {
+    Run r{Store(2, 1), Store(2, 1), Store(2, p), Store(2, p * (p + 1) / 2), 0.0};
+    VecFill(r.svhat.data, 2 * p * (p + 1) / 2, 42.0);
+    DlmModel m;
+    DlmModelInit(&m, 1, 0, p, 1);
+    m.src.A = m.src.SW = m.src.SX0 = ConstantSource(&one);
+    m.src.X0 = ConstantSource(&x0);
+    m.src.C = ConstantSource(C);
+    m.src.SV = ConstantSource(SV);
+    m.src.Y = StoreSource(y);
+    m.first_counted = 2;
+    m.out.states = StoreSource(&r.states);
+    m.out.state_variances = StoreSource(&r.vars);
+    m.out.vhat = StoreSource(&r.vhat);
+    m.out.svhat = StoreSource(&r.svhat);
+    DlmKalmanFilterPass(&m, &range);
+    EXPECT_EQ(m.observations, 2);
+    r.loglik = m.loglik;
+    return r;
+  };
+  const Run r3 = run(3, C3, SV3, &y3), r2 = run(2, C2, SV2, &y2);
+  EXPECT_EQ(At(r3.states, 2), At(r2.states, 2));
+  EXPECT_EQ(At(r3.vars, 2), At(r2.vars, 2));
+  EXPECT_EQ(r3.loglik, r2.loglik);
+  EXPECT_EQ(At(r3.vhat, 2, 0), At(r2.vhat, 2, 0));
+  EXPECT_EQ(At(r3.vhat, 2, 1), At(r2.vhat, 2, 1));
+  EXPECT_TRUE(IsMissing(At(r3.vhat, 2, 2)));
+  for (int i : {0, 1, 2}) EXPECT_EQ(At(r3.svhat, 2, i), At(r2.svhat, 2, i)) << i;
+  for (int i : {3, 4, 5}) EXPECT_EQ(At(r3.svhat, 2, i), 42.0) << i;
+}
+
+TEST_F(StateSpace, DiscountDividesThePredictedVariance) {
+  // No observation at entry 1: the filtered variance is the predicted one.
+  EntryRange range = Range(1, 1);
+  LocalLevel ll(&range, {MissingValue});
+  ll.sx0 = 2.0;
+  ll.sw = 0.5;
+  static const double d1 = 0.9;
+  ll.m.src.discount = ConstantSource(&d1);
+  DlmKalmanFilterPass(&ll.m, &range);
+  EXPECT_DOUBLE_EQ(At(ll.vars, 1), 2.0 / 0.9 + 0.5);
+  // One discount per state: element (i, j) over sqrt(d_i d_j).
+  static const double A[4] = {1, 0, 0, 1}, SX0[3] = {2, 0.6, 3}, d2[2] = {0.9, 0.8};
+  DlmModel m;
+  DlmModelInit(&m, 2, 0, 0, 2);
+  m.src.A = ConstantSource(A);
+  m.src.SX0 = ConstantSource(SX0);
+  m.src.discount = ConstantSource(d2);
+  m.discount_size = 2;
+  TimeVaryingMatrix vars = Store(1, 3);
+  m.out.state_variances = StoreSource(&vars);
+  DlmKalmanFilterPass(&m, &range);
+  EXPECT_DOUBLE_EQ(At(vars, 1, 0), 2 / 0.9);
+  EXPECT_DOUBLE_EQ(At(vars, 1, 1), 0.6 / std::sqrt(0.72));
+  EXPECT_DOUBLE_EQ(At(vars, 1, 2), 3 / 0.8);
+}
+
+// A present A source without a matrix at an entry is an error naming it.
+double* MissingAtThree(int32_t t, void* context) { return t == 3 ? nullptr : static_cast<double*>(context); }
+
+TEST_F(StateSpace, MissingTransitionMatrixIsAnError) {
+  EntryRange range = Range(1, 5);
+  LocalLevel ll(&range, {1, 2, 3, 4, 5});
+  ll.m.src.A = DlmSource{MissingAtThree, &ll.a};
+  static std::string text;
+  ASSERT_TRUE(OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg"));
+  const MessageSink old = SetMessageSink([](const char* m) { text = m; });
+  int32_t code = 0;
+  try {
+    ErrorTrapScope trap;
+    DlmKalmanFilterPass(&ll.m, &range);
+  } catch (const InterpreterUnwind& u) {
+    code = u.code;
+  }
+  SetMessageSink(old);
+  CloseMessageFile();
+  EXPECT_EQ(code, 1532);
+  EXPECT_EQ(text, "The transition matrix A has a missing value at entry 3");
+}
+
+TEST_F(StateSpace, ChiSquaredPriorGivesStudentTTerms) {
+  EntryRange range = Range(1, 2);
+  LocalLevel ll(&range, {1.7, -0.4});
+  static const double vdi = 0.5;
+  ll.m.variance_kind = kDlmVarianceChiSquared;
+  ll.m.prior_df = 4;
+  ll.m.prior_scale = 2;
+  ll.m.src.variance_discount = ConstantSource(&vdi);
+  DlmKalmanFilterPass(&ll.m, &range);
+  // log density of a t with nu degrees of freedom and scale s2 F at v.
+  auto t_term = [](double v, double F, double S, double nu) {
+    const double s2 = S / nu;
+    return -0.5 * (std::log(nu) + std::log(M_PI)) + std::lgamma((1 + nu) / 2) - std::lgamma(nu / 2) -
+           0.5 * std::log(s2 * F) - 0.5 * (1 + nu) * std::log(1 + v * v / (F * s2 * nu));
+  };
+  // Entry 1: P = 1 + 1, F = 3, v = 1.7; S and nu are first multiplied by 0.5.
+  double S = 8 * 0.5, nu = 4 * 0.5;
+  double expect = t_term(1.7, 3, S, nu);
+  const double e1 = 1.7 * 1.7 / 3;
+  S += e1;
+  nu += 1;
+  const double x1 = 1.7 * 2 / 3, p1 = 2 - 4.0 / 3;
+  const double F2 = p1 + 2, v2 = -0.4 - x1;
+  S *= 0.5;
+  nu *= 0.5;
+  expect += t_term(v2, F2, S, nu);
+  EXPECT_TRUE(Close(ll.m.loglik, expect, 1e-12));
+  EXPECT_TRUE(Close(ll.m.variance, (e1 + v2 * v2 / F2 + 8) / (2 + 4), 1e-13));
+}
+
+TEST_F(StateSpace, FreeComponentsChargeTheirFinalVariance) {
+  EntryRange range = Range(1, 100);
+  NileModel nile(range);
+  DlmKalmanFilterPass(&nile.m, &range);
+  const double loglik = nile.m.loglik, last = nile.m.P[0];
+  nile.m.free_components = 1;
+  DlmKalmanFilterPass(&nile.m, &range);
+  EXPECT_TRUE(Close(nile.m.loglik, loglik - 0.5 * std::log(last) - kHalfLog2Pi, 1e-13));
+}
+
+// Shocks through F: the smoother's disturbances live in the shock space and
+// match the model that spreads the same variance over the states directly.
+TEST_F(StateSpace, ShockLoadingMatrix) {
+  const int32_t T = 12;
+  EntryRange range = Range(1, T);
+  static const double A[4] = {0.8, 0.3, 0, 0.5}, C[2] = {1, 1}, F[2] = {1, 0}, sw = 0.7, SWfull[3] = {0.7, 0, 0};
+  static const double sv = 0.4;
+  EntryValues y = AllocSeriesVector(&range);
+  for (int32_t t = 1; t <= T; ++t) y[t] = std::sin(0.7 * t) + 0.1 * t;
+  y[5] = MissingValue;
+  struct Out {
+    TimeVaryingMatrix states, vars, what, swhat;
+  };
+  auto run = [&](bool with_f) {
+    Out o{Store(T, 2), Store(T, 3), Store(T, with_f ? 1 : 2), Store(T, with_f ? 1 : 3)};
+    DlmModel m;
+    DlmModelInit(&m, 2, 0, 1, with_f ? 1 : 2);
+    m.src.A = ConstantSource(A);
+    m.src.C = ConstantSource(C);
+    m.src.SV = ConstantSource(&sv);
+    m.src.Y = DlmSource{SeriesValueFetch, &y};
+    if (with_f) {
+      m.src.F = ConstantSource(F);
+      m.src.SW = ConstantSource(&sw);
+    } else {
+      m.src.SW = ConstantSource(SWfull);
+    }
+    m.presample = kDlmPresampleErgodic;
+    m.out.states = StoreSource(&o.states);
+    m.out.state_variances = StoreSource(&o.vars);
+    m.out.what = StoreSource(&o.what);
+    m.out.swhat = StoreSource(&o.swhat);
+    DlmSmoother(&m, &range);
+    return o;
+  };
+  const Out f = run(true), full = run(false);
+  for (int32_t t = 1; t <= T; ++t) {
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(Close(At(f.states, t, i), At(full.states, t, i), 1e-13));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Close(At(f.vars, t, i), At(full.vars, t, i), 1e-13));
+    EXPECT_TRUE(Close(At(f.what, t), At(full.what, t, 0), 1e-13)) << t;
+    EXPECT_TRUE(Close(At(f.swhat, t), At(full.swhat, t, 0), 1e-13)) << t;
+    EXPECT_EQ(At(full.what, t, 1), 0.0);
+  }
+}
+
+// ---------------------------------------------------------------- simulation
+
+TEST_F(StateSpace, SimulationWithoutNoiseIsTheDeterministicPath) {
+  const int32_t T = 6;
+  EntryRange range = Range(1, T);
+  static const double A[4] = {0.5, 0.2, -0.1, 0.9}, Z[2] = {1, -0.5}, X0[2] = {2, 3}, C[4] = {1, 0, 1, 1};
+  TimeVaryingMatrix ys = StoreOf(Vec(2 * T, 0.0), 2), states = Store(T, 2), yhat = Store(T, 2);
+  DlmModel m;
+  DlmModelInit(&m, 2, 0, 2, 2);
+  m.src.A = ConstantSource(A);
+  m.src.Z = ConstantSource(Z);
+  m.src.X0 = ConstantSource(X0);
+  m.src.C = ConstantSource(C);
+  m.src.Y = StoreSource(&ys);
+  m.out.states = StoreSource(&states);
+  m.out.yhat = StoreSource(&yhat);
+  DlmSimulate(&m, &range);
+  double x[2] = {2, 3};
+  for (int32_t t = 1; t <= T; ++t) {
+    const double n0 = 0.5 * x[0] - 0.1 * x[1] + 1, n1 = 0.2 * x[0] + 0.9 * x[1] - 0.5;
+    x[0] = n0;
+    x[1] = n1;
+    EXPECT_TRUE(Close(At(states, t, 0), x[0], 1e-15));
+    EXPECT_TRUE(Close(At(states, t, 1), x[1], 1e-15));
+    EXPECT_TRUE(Close(At(yhat, t, 0), x[0], 1e-15));
+    EXPECT_TRUE(Close(At(yhat, t, 1), x[0] + x[1], 1e-15));
+  }
+  EXPECT_EQ(m.loglik, 0.0);
+}
+
+TEST_F(StateSpace, SimulationDrawsAndTheirLogDensity) {
+  const int32_t T = 5;
+  EntryRange range = Range(1, T);
+  LocalLevel ll(&range, Vec(T, 0.0));
+  ll.x0 = 5;
+  ll.sx0 = 0;
+  ll.sw = 4;
+  ll.sv = 9;
+  TimeVaryingMatrix what = Store(T, 1);
+  ll.m.out.what = StoreSource(&what);
+  SeedRandomGenerator(77);
+  DlmSimulate(&ll.m, &range);
+  // The same stream by hand: one draw for the (degenerate) start, then per
+  // entry a state shock and a measurement draw.
+  SeedRandomGenerator(77);
+  double z[1], x = 5, ss = 0;
+  DrawStandardNormals(z, 1);
+  for (int32_t t = 1; t <= T; ++t) {
+    DrawStandardNormals(z, 1);
+    ss += z[0] * z[0];
+    x += 2 * z[0];
+    EXPECT_TRUE(Close(At(what, t), 2 * z[0], 1e-15));
+    EXPECT_TRUE(Close(At(ll.states, t), x, 1e-15));
+    DrawStandardNormals(z, 1);
+    EXPECT_TRUE(Close(At(ll.vhat, t), 3 * z[0], 1e-15));
+    EXPECT_TRUE(Close(At(ll.yhat, t), x + 3 * z[0], 1e-15));
+  }
+  EXPECT_TRUE(Close(ll.m.loglik, -kHalfLog2Pi * T - 0.5 * ss, 1e-15));
+}
+
+// Draws given the data average to the smoothed states, with the smoothed
+// variances as their spread.
+TEST_F(StateSpace, ConditionalSimulationCentresOnTheSmoother) {
+  const int32_t T = 12;
+  EntryRange range = Range(1, T);
+  Vec data(T);
+  for (int32_t t = 1; t <= T; ++t) data[t - 1] = std::cos(0.5 * t) + 0.2 * t;
+  data[6] = MissingValue;
+  LocalLevel ll(&range, data);
+  ll.sw = 0.5;
+  ll.sv = 0.8;
+  ll.m.diffuse_order = 1;
+  ll.m.out.vhat = ll.m.out.yhat = DlmSource{};
+  DlmSmoother(&ll.m, &range);
+  Vec mean(T), var(T);
+  for (int32_t t = 1; t <= T; ++t) {
+    mean[t - 1] = At(ll.states, t);
+    var[t - 1] = At(ll.vars, t);
+  }
+  const double loglik = ll.m.loglik;
+  SeedRandomGenerator(2024);
+  const int draws = 4000;
+  Vec sum(T, 0.0), sum2(T, 0.0);
+  ll.m.out.state_variances = DlmSource{};
+  for (int k = 0; k < draws; ++k) {
+    MemPushTemp();
+    DlmConditionalSimulate(&ll.m, &range);
+    MemPopTemp();
+    for (int32_t t = 1; t <= T; ++t) {
+      const double d = At(ll.states, t) - mean[t - 1];
+      sum[t - 1] += d;
+      sum2[t - 1] += d * d;
+    }
+  }
+  EXPECT_EQ(ll.m.loglik, loglik);
+  for (int32_t t = 1; t <= T; ++t) {
+    const double m = sum[t - 1] / draws, v = sum2[t - 1] / draws;
+    EXPECT_LT(std::fabs(m), 4.5 * std::sqrt(var[t - 1] / draws)) << t;
+    EXPECT_NEAR(v / var[t - 1], 1.0, 0.12) << t;
+  }
+}
+
+// ---------------------------------------------------------------- control
+
+TEST_F(StateSpace, ControlGainsAndPath) {
+  const int32_t T = 10;
+  EntryRange range = Range(1, T);
+  static const double one = 1.0;
+  DlmModel m;
+  DlmModelInit(&m, 1, 1, 0, 1);
+  m.src.A = m.src.B = m.src.Q = m.src.R = ConstantSource(&one);
+  TimeVaryingMatrix gains = Store(T, 1), path = Store(T, 1), filtered = Store(T, 1);
+  m.out.gains = StoreSource(&gains);
+  DlmControlGains(&m, &range);
+  EXPECT_DOUBLE_EQ(At(gains, 10), -0.5);
+  EXPECT_DOUBLE_EQ(At(gains, 9), -0.6);
+  EXPECT_DOUBLE_EQ(At(gains, 8), -8.0 / 13);
+  // S runs through ratios of Fibonacci numbers towards (sqrt 5 - 1) / 2.
+  EXPECT_TRUE(Close(m.P[0], 6765.0 / 10946, 1e-15));
+  EXPECT_TRUE(Close(m.P[0], 0.6180339850173579, 1e-15));
+  EXPECT_NEAR(m.P[0], (std::sqrt(5.0) - 1) / 2, 4e-9);
+  // The path from x0 = 1 under the gains: x_t = (1 + g_t) x_(t-1).
+  m.out.states = StoreSource(&path);
+  const double start = 1.0;
+  DlmControlledPath(&m, &start, &range);
+  double x = 1.0;
+  for (int32_t t = 1; t <= T; ++t) {
+    x *= 1 + At(gains, t);
+    EXPECT_DOUBLE_EQ(At(path, t), x) << t;
+  }
+  // The filter with control feedback and no observation follows the same path.
+  m.kind = kDlmControlFeedback;
+  m.src.X0 = ConstantSource(&start);
+  m.src.SW = ConstantSource(&one);
+  m.out.states = StoreSource(&filtered);
+  DlmKalmanFilterPass(&m, &range);
+  for (int32_t t = 1; t <= T; ++t) EXPECT_DOUBLE_EQ(At(filtered, t), At(path, t)) << t;
+}
+
 }  // namespace
