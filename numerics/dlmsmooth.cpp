@@ -89,7 +89,7 @@ void StateDisturbances(DlmModel* m, int32_t t, bool carry_n) {
 void BackwardPass(DlmModel* m, const EntryRange* range) {
   const int32_t n = m->n, t0 = range->first, t1 = range->last;
   const int64_t sq = int64_t(n) * n;
-  const bool carry_n = m->out.state_variances.Present() || m->out.svhat.Present() || m->out.swhat.Present();
+  const bool carry_n = m->stores.carry_n;
   const bool diffuse_stores = m->stores.diffuse;
   VecZero(m->sr, n);
   VecZero(m->srinf, n);
@@ -103,7 +103,7 @@ void BackwardPass(DlmModel* m, const EntryRange* range) {
     const double* P = StoreAt(m->stores.predicted_variance, t);
     const double* Lt = StoreAt(m->stores.transition, t);
     const double* rinc = StoreAt(m->stores.r_increment, t);
-    const double* ninc = StoreAt(m->stores.n_increment, t);
+    const double* ninc = carry_n ? StoreAt(m->stores.n_increment, t) : nullptr;
     double* xs = m->sv1;
     double* var = m->pack_n2;
     if (diffuse_stores && t <= m->last_diffuse) {
@@ -162,6 +162,14 @@ void BackwardPass(DlmModel* m, const EntryRange* range) {
             var[PackedIndex(i, j)] = a[ij] - c[ij] - d[ij] - (m->nsq2[ij] + m->nsq2[ji]);
           }
       }
+    } else if (n == 1) {  // the same recursion with scalars
+      const double L = Lt[0], Pv = P[0];
+      m->sr[0] = rinc[0] + L * m->sr[0];
+      xs[0] = xp[0] + Pv * m->sr[0];
+      if (carry_n) {
+        m->sN[0] = ninc[0] + L * m->sN[0] * L;
+        var[0] = Pv - Pv * m->sN[0] * Pv;
+      }
     } else {
       DenseTimesVector(Lt, m->sr, m->sv2, n, n);
       VecAdd(rinc, m->sv2, m->sr, n);
@@ -190,24 +198,28 @@ void DlmSmootherStoresInit(DlmModel* m, const EntryRange* range) {
   const int32_t sq = n * n;
   DlmSmootherStores& s = m->stores;
   s = DlmSmootherStores{};
-  s.predicted_state = AllocTimeVaryingMatrix(t0, t1, n);
-  s.predicted_variance = AllocTimeVaryingMatrix(t0, t1, m->nn);
-  s.n_increment = AllocTimeVaryingMatrix(t0, t1, m->nn);
-  s.transition = AllocTimeVaryingMatrix(t0, t1, sq);
-  s.r_increment = AllocTimeVaryingMatrix(t0, t1, n);
+  // The filter writes every block the backward pass reads: not zeroed, so the
+  // pages of a long range are touched once.
+  auto Store = [&](int32_t per_entry) { return AllocTimeVaryingMatrix(t0, t1, per_entry, false); };
+  s.carry_n = m->out.state_variances.Present() || m->out.svhat.Present() || m->out.swhat.Present();
+  s.predicted_state = Store(n);
+  s.predicted_variance = Store(m->nn);
+  if (s.carry_n) s.n_increment = Store(m->nn);
+  s.transition = Store(sq);
+  s.r_increment = Store(n);
   s.residuals = p > 0 && (m->out.vhat.Present() || m->out.svhat.Present());
   if (s.residuals) {
-    s.residual_transition = AllocTimeVaryingMatrix(t0, t1, n * p);
-    s.residual_increment = AllocTimeVaryingMatrix(t0, t1, p);
-    s.residual_variance_increment = AllocTimeVaryingMatrix(t0, t1, m->pp);
+    s.residual_transition = Store(n * p);
+    s.residual_increment = Store(p);
+    s.residual_variance_increment = Store(m->pp);
   }
   s.diffuse = m->presample == kDlmPresampleErgodic || m->diffuse_order > 0;
   if (s.diffuse) {
-    s.diffuse_predicted_variance = AllocTimeVaryingMatrix(t0, t1, m->nn);
-    s.diffuse_n_increment1 = AllocTimeVaryingMatrix(t0, t1, m->nn);
-    s.diffuse_n_increment2 = AllocTimeVaryingMatrix(t0, t1, m->nn);
-    s.diffuse_transition = AllocTimeVaryingMatrix(t0, t1, sq);
-    s.diffuse_r_increment = AllocTimeVaryingMatrix(t0, t1, n);
+    s.diffuse_predicted_variance = Store(m->nn);
+    s.diffuse_n_increment1 = Store(m->nn);
+    s.diffuse_n_increment2 = Store(m->nn);
+    s.diffuse_transition = Store(sq);
+    s.diffuse_r_increment = Store(n);
   }
   m->sr = AllocZeroed(n);
   m->srinf = AllocZeroed(n);

@@ -36,12 +36,15 @@ double* TimeVaryingMatrixFetch(int32_t t, void* context) {
   return StoreAt(*s, t);
 }
 
-TimeVaryingMatrix AllocTimeVaryingMatrix(int32_t first, int32_t last, int32_t per_entry) {
+TimeVaryingMatrix AllocTimeVaryingMatrix(int32_t first, int32_t last, int32_t per_entry, bool zeroed) {
   TimeVaryingMatrix s;
   s.first = first;
   s.last = last;
   s.per_entry = per_entry;
-  if (last >= first && per_entry > 0) s.data = AllocZeroed((int64_t(last) - first + 1) * per_entry);
+  if (last >= first && per_entry > 0) {
+    const int64_t count = (int64_t(last) - first + 1) * per_entry;
+    s.data = zeroed ? AllocZeroed(count) : static_cast<double*>(MemAllocTemp(count, sizeof(double)));
+  }
   return s;
 }
 
@@ -100,6 +103,19 @@ void PackedSubtractProduct(double* P, const double* X, const double* Y, int32_t 
       for (int32_t l = 0; l < q; ++l) s += El(X, i, l, n) * El(Y, j, l, n);
       P[PackedIndex(i, j)] -= s;
     }
+}
+
+// G (n x n) -= sign X Y' (X, Y n x q).
+void SubtractProduct(double* G, const double* X, const double* Y, int32_t n, int32_t q, double sign = 1.0) {
+  for (int32_t l = 0; l < q; ++l) {
+    const double* x = X + int64_t(l) * n;
+    const double* y = Y + int64_t(l) * n;
+    for (int32_t j = 0; j < n; ++j) {
+      const double yj = sign * y[j];
+      double* g = G + int64_t(j) * n;
+      for (int32_t i = 0; i < n; ++i) g[i] -= x[i] * yj;
+    }
+  }
 }
 
 // Dense q x q from packed.
@@ -280,24 +296,26 @@ void FinishPreviousTerms(DlmModel* m, int32_t t, const double* A) {
 
 // The smoother's terms of entry t from the update's inverse pieces: F2 (q x q)
 // is F^-1 for an ordinary update and the non-diffuse part at a diffuse one;
-// F1 (q x q) is the diffuse part (null for an ordinary update; any non-null
-// pointer marks a diffuse-period entry when q = 0), with Fs the finite
-// prediction variance (packed q). M holds P* C and Minf P-infinity C, the
+// F1 (q x q) is the diffuse part (null for an ordinary update), with Fs the
+// finite prediction variance (packed q). M holds P* C and Minf P-infinity C, the
 // innovations are in v; called before the variances are updated.
 void KeepSmootherTerms(DlmModel* m, int32_t t, const double* F1, const double* F2, const double* Fs) {
   const int32_t n = m->n, q = m->q, p = m->p;
   const int64_t sq = int64_t(n) * n;
   DlmSmootherStores& s = m->stores;
-  double* ninc = StoreAt(s.n_increment, t);
+  double* ninc = s.carry_n ? StoreAt(s.n_increment, t) : nullptr;
   double* rinc = StoreAt(s.r_increment, t);
-  const bool diffuse = F1 != nullptr && s.diffuse;
+  const bool diffuse = F1 != nullptr && s.diffuse && m->diffuse_remaining > 0;
   double *dn1 = nullptr, *dn2 = nullptr, *drinc = nullptr, *resinc = nullptr, *resvar = nullptr;
+  // Entries of the diffuse period carry the diffuse terms (0 unless a diffuse
+  // update ran); the stores are not zeroed beforehand.
+  const bool period = s.diffuse && m->diffuse_remaining > 0;
   m->have_prev = true;
-  m->prev_diffuse = diffuse;
+  m->prev_diffuse = period;
   Identity(m->Gprev, n);
-  VecZero(ninc, m->nn);
+  if (ninc) VecZero(ninc, m->nn);
   VecZero(rinc, n);
-  if (diffuse) {
+  if (period) {
     dn1 = StoreAt(s.diffuse_n_increment1, t);
     dn2 = StoreAt(s.diffuse_n_increment2, t);
     drinc = StoreAt(s.diffuse_r_increment, t);
@@ -316,36 +334,29 @@ void KeepSmootherTerms(DlmModel* m, int32_t t, const double* F1, const double* F
   if (q == 0) return;
   double* CF = m->keep_a;  // n x q
   double* K0 = m->keep_b;  // n x q
-  double *s1 = m->nsq1, *s2 = m->nsq2, *s3 = m->nsq3;
-  // N increment C F2 C', r increment C F2 v, transition I - C F2 C' P*.
+  // N increment C F2 C', r increment C F2 v, transition I - C F2 C' P*
+  // (C F2 C' P* = (C F2) M' with M = P* C).
   DenseMatMul(m->Cc, F2, CF, n, q, q);
-  PackedRowCrossProducts(CF, m->Cc, ninc, n, q);
+  if (ninc) PackedRowCrossProducts(CF, m->Cc, ninc, n, q);
   DenseTimesVector(CF, m->v, rinc, n, q);
-  Unpack(ninc, s1, n);
-  Unpack(m->Pp, s2, n);
-  DenseMatMul(s1, s2, s3, n, n, n);
-  for (int64_t i = 0; i < sq; ++i) m->Gprev[i] -= s3[i];
+  SubtractProduct(m->Gprev, CF, m->M, n, q);
   // K0 = M* F2 (+ M-infinity F1): the gain of the state update.
   DenseMatMul(m->M, F2, K0, n, q, q);
   if (diffuse) {
     // C F1 C', C F1 v, and C F1 F* F1 C' (stored negated).
+    double* CFF = m->npk;
     DenseMatMul(m->Cc, F1, CF, n, q, q);
     PackedRowCrossProducts(CF, m->Cc, dn1, n, q);
     DenseTimesVector(CF, m->v, drinc, n, q);
-    DenseTimesPacked(CF, Fs, m->npk, n, q);
-    PackedRowCrossProducts(m->npk, CF, dn2, n, q);
-    // The transition also loses C F1 C' P-inf; the diffuse transition is
-    // -(C F1 C' P* - C F1 F* F1 C' P-inf).
-    Unpack(dn1, s1, n);
-    Unpack(m->Pinfp, s2, n);
-    DenseMatMul(s1, s2, s3, n, n, n);
-    for (int64_t i = 0; i < sq; ++i) m->Gprev[i] -= s3[i];
-    Unpack(dn2, s3, n);
-    DenseMatMul(s3, s2, m->G1prev, n, n, n);
-    Unpack(m->Pp, s2, n);
-    DenseMatMul(s1, s2, s3, n, n, n);
-    for (int64_t i = 0; i < sq; ++i) m->G1prev[i] -= s3[i];
+    DenseTimesPacked(CF, Fs, CFF, n, q);
+    PackedRowCrossProducts(CFF, CF, dn2, n, q);
     for (int32_t i = 0; i < m->nn; ++i) dn2[i] = -dn2[i];
+    // The transition also loses C F1 C' P-inf = (C F1) M-inf'; the diffuse
+    // transition is -(C F1 C' P* - C F1 F* F1 C' P-inf).
+    SubtractProduct(m->Gprev, CF, m->Minf, n, q);
+    DenseMatMul(CFF, F1, m->keep_c, n, q, q);  // C F1 F* F1
+    SubtractProduct(m->G1prev, CF, m->M, n, q);
+    SubtractProduct(m->G1prev, m->keep_c, m->Minf, n, q, -1.0);
     DenseMatMul(m->Minf, F1, CF, n, q, q);
     for (int32_t i = 0; i < n * q; ++i) K0[i] += CF[i];
   }
@@ -650,6 +661,7 @@ void DlmModelInit(DlmModel* m, int32_t n, int32_t k, int32_t p, int32_t r) {
     m->KSVprev = AllocZeroed(np);
     m->keep_a = AllocZeroed(np);
     m->keep_b = AllocZeroed(np);
+    m->keep_c = AllocZeroed(np);
     m->keep_qq = AllocZeroed(p2);
     m->keep_pp = AllocZeroed(pp);
     m->T = AllocZeroed(p2);
@@ -844,14 +856,18 @@ void DlmKalmanFilterPass(DlmModel* m, const EntryRange* range) {
     if (keep && !updated) {  // no observation used: prediction only
       const int32_t q = m->q;
       m->q = 0;
-      static const double kDiffusePeriod = 0.0;  // marks the entry as one of the diffuse period
-      KeepSmootherTerms(m, t, m->diffuse_remaining > 0 ? &kDiffusePeriod : nullptr, nullptr, nullptr);
+      KeepSmootherTerms(m, t, nullptr, nullptr, nullptr);
       m->q = q;
     }
     VecCopy(m->xp, m->x, m->n);
     VecCopy(m->Pp, m->P, m->nn);
     VecCopy(m->Pinfp, m->Pinf, m->nn);
     WriteEntryOutputs(m, t);
+  }
+  if (keep) {  // no later entry: the last transitions are never applied, but defined
+    VecZero(StoreAt(m->stores.transition, t1), m->n * m->n);
+    if (m->stores.diffuse) VecZero(StoreAt(m->stores.diffuse_transition, t1), m->n * m->n);
+    if (m->stores.residuals) VecZero(StoreAt(m->stores.residual_transition, t1), m->n * m->p);
   }
   FinishResults(m);
 }
@@ -877,7 +893,7 @@ void HodrickPrescottTrend(const EntryValues& series, const EntryValues& out, con
   m.diffuse_order = 2;
   m.variance_kind = kDlmVarianceConcentrated;
   m.first_counted = range->first;
-  TimeVaryingMatrix states = AllocTimeVaryingMatrix(range->first, range->last, 2);
+  TimeVaryingMatrix states = AllocTimeVaryingMatrix(range->first, range->last, 2, false);
   m.out.states = StoreSource(&states);
   DlmSmoother(&m, range);
   for (int32_t t = range->first; t <= range->last; ++t)

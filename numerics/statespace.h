@@ -56,9 +56,10 @@ double* TimeVaryingMatrixFetch(int32_t t, void* context);
 inline DlmSource ConstantSource(const double* m) { return DlmSource{ConstantMatrixFetch, const_cast<double*>(m)}; }
 inline DlmSource StoreSource(TimeVaryingMatrix* s) { return DlmSource{TimeVaryingMatrixFetch, s}; }
 
-// A store over first..last with per_entry doubles an entry, zeroed, from the
-// current temporary level.
-TimeVaryingMatrix AllocTimeVaryingMatrix(int32_t first, int32_t last, int32_t per_entry);
+// A store over first..last with per_entry doubles an entry from the current
+// temporary level, zeroed unless asked not to be (a store the caller fills
+// whole then touches its pages only once).
+TimeVaryingMatrix AllocTimeVaryingMatrix(int32_t first, int32_t last, int32_t per_entry, bool zeroed = true);
 
 enum : uint8_t { kDlmPlainFilter = 0, kDlmSmootherTerms = 1, kDlmControlFeedback = 2 };
 enum : uint8_t { kDlmVarianceKnown = 1, kDlmVarianceConcentrated = 2, kDlmVarianceChiSquared = 3 };
@@ -89,6 +90,7 @@ struct DlmSmootherStores {
   TimeVaryingMatrix residual_transition, residual_increment, residual_variance_increment;
   TimeVaryingMatrix diffuse_predicted_variance, diffuse_n_increment1, diffuse_n_increment2, diffuse_transition,
       diffuse_r_increment;
+  bool carry_n = false;    // the N increment exists: variances are asked for
   bool residuals = false;  // the three residual stores exist
   bool diffuse = false;    // the five diffuse stores exist
 };
@@ -118,7 +120,7 @@ struct DlmModel {
   double *T = nullptr, *U = nullptr, *F1 = nullptr, *F2 = nullptr;      // p x p
   double *nsq1 = nullptr, *nsq2 = nullptr, *nsq3 = nullptr;             // n x n
   double *npk = nullptr;                                                // n x p
-  double *keep_a = nullptr, *keep_b = nullptr;     // n x p, for the smoother's terms
+  double *keep_a = nullptr, *keep_b = nullptr, *keep_c = nullptr;  // n x p, for the smoother's terms
   double *keep_qq = nullptr, *keep_pp = nullptr;   // p x p and packed p, likewise
   double *At = nullptr;                            // transposed A
   double *Cc = nullptr, *Yc = nullptr, *SVc = nullptr;  // compacted C (n x q), Y, SV
