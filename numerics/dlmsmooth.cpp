@@ -234,10 +234,14 @@ void DlmSmootherStoresInit(DlmModel* m, const EntryRange* range) {
 
 void DlmSmoother(DlmModel* m, const EntryRange* range) {
   if (range->last < range->first) return;
+  // The stores live in the current temporary level: a later filter pass goes
+  // back to the caller's kind instead of writing into them.
+  const uint8_t kind = m->kind;
   m->kind = kDlmSmootherTerms;
   DlmSmootherStoresInit(m, range);
   DlmKalmanFilterPass(m, range);
   BackwardPass(m, range);
+  m->kind = kind;
 }
 
 void DlmSimulate(DlmModel* m, const EntryRange* range) {

@@ -820,7 +820,10 @@ void DlmKalmanFilterPass(DlmModel* m, const EntryRange* range) {
   }
   DlmInitialState(m, t0);
   if (m->diffuse_remaining == 0) m->last_diffuse = t0 - 1;
-  const bool keep = m->kind == kDlmSmootherTerms;
+  // The smoother's terms need stores over the whole range (DlmSmootherStoresInit).
+  const TimeVaryingMatrix& ps = m->stores.predicted_state;
+  const bool keep = m->kind == kDlmSmootherTerms && ps.data != nullptr && ps.first <= t0 && ps.last >= t1;
+  if (m->kind == kDlmSmootherTerms && !keep) m->kind = kDlmPlainFilter;
   for (int32_t t = t0; t <= t1; ++t) {
     const double* A = Predict(m, t, t == t0);
     if (keep) {

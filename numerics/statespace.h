@@ -190,7 +190,9 @@ void HodrickPrescottTrend(const EntryValues& series, const EntryValues& out, con
 void DlmSmootherStoresInit(DlmModel* model, const EntryRange* range);
 // Filter pass keeping the smoother's terms, then the backward pass: smoothed
 // states and variances to the states and state-variance outputs,
-// disturbances to vhat, svhat, what and swhat.
+// disturbances to vhat, svhat, what and swhat. The model's kind is as before
+// afterwards (a filter pass that asks for the smoother's terms without stores
+// over its range runs as a plain filter).
 void DlmSmoother(DlmModel* model, const EntryRange* range);
 // One path drawn from the model: states, observations (yhat), state shocks
 // (what) and measurement noise (vhat); loglik gets the log density of the

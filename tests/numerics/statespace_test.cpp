@@ -162,7 +162,16 @@ TEST_F(StateSpace, NileFilterAndLikelihoods) {
   NileModel nile(range);
   nile.m.out.yhat = StoreSource(&nile.yhat);
   nile.m.out.vhat = StoreSource(&nile.vhat);
+  nile.m.loglik_series = AllocSeriesVector(&range);
+  nile.m.variance_series = AllocSeriesVector(&range);
+  nile.m.df_series = AllocSeriesVector(&range);
   DlmKalmanFilterPass(&nile.m, &range);
+  // Running sums: the diffuse entry adds nothing to them (its ln F-infinity is 0).
+  EXPECT_EQ(nile.m.loglik_series[1], 0.0);
+  EXPECT_TRUE(IsMissing(nile.m.variance_series[1]));
+  EXPECT_EQ(nile.m.df_series[100], 99.0);
+  EXPECT_TRUE(Close(nile.m.loglik_series[100], nile.m.loglik, 1e-13));
+  EXPECT_TRUE(Close(nile.m.variance_series[100], nile.m.sum_squares / 99, 1e-15));
   for (int32_t t = 1; t <= 100; ++t) {
     EXPECT_TRUE(Close(At(nile.states, t), Ref("nile_filtered")[t - 1], 1e-9)) << t;
     EXPECT_TRUE(Close(At(nile.vars, t), Ref("nile_filtered_var")[t - 1], 1e-9)) << t;
@@ -202,6 +211,7 @@ TEST_F(StateSpace, NileSmootherAndDisturbances) {
   m.out.what = StoreSource(&nile.what);
   m.out.swhat = StoreSource(&nile.swhat);
   DlmSmoother(&m, &range);
+  EXPECT_EQ(m.kind, kDlmPlainFilter);  // a later filter pass does not write into the stores
   for (int32_t t = 1; t <= 100; ++t) {
     EXPECT_TRUE(Close(At(nile.states, t), Ref("nile_smoothed")[t - 1], 1e-9)) << t;
     EXPECT_TRUE(Close(At(nile.vars, t), Ref("nile_smoothed_var")[t - 1], 1e-9)) << t;
