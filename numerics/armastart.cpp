@@ -15,7 +15,7 @@ namespace {
 inline double Gamma(const double* gamma, int32_t lag) { return gamma[std::abs(lag)]; }
 
 // Extended Yule-Walker: sum_j phi_j gamma(|a_i + m - a_j|) = gamma(a_i + m).
-void ArPart(LagFilter* ar, const double* gamma, int32_t m) {
+void SolveArCoefficients(LagFilter* ar, const double* gamma, int32_t m) {
   const int32_t p = ar->count;
   if (p <= 0) return;
   std::vector<double> M(static_cast<size_t>(p) * p), b(p), phi(p);
@@ -30,7 +30,7 @@ void ArPart(LagFilter* ar, const double* gamma, int32_t m) {
 
 // Autocovariances c_0..c_m of the AR-filtered series; returns false when the
 // MA iteration diverged.
-bool MaPart(const LagFilter* ar, LagFilter* ma, const double* gamma, int32_t limit) {
+bool IterateMaCoefficients(const LagFilter* ar, LagFilter* ma, const double* gamma, int32_t limit) {
   const int32_t p = ar->count, q = ma->count, m = ma->largest;
   const int32_t* a = ar->lags;
   const double* phi = ar->weights;
@@ -68,9 +68,9 @@ bool MaPart(const LagFilter* ar, LagFilter* ma, const double* gamma, int32_t lim
 
 bool ComputeArmaStartValues(LagFilter* ar, LagFilter* ma, const double* gamma, int32_t limit) {
   for (;;) {
-    ArPart(ar, gamma, ma->count > 0 ? ma->largest : 0);
+    SolveArCoefficients(ar, gamma, ma->count > 0 ? ma->largest : 0);
     if (ma->count <= 0) return true;
-    if (MaPart(ar, ma, gamma, limit) && LagPolyIsInvertible(ma, nullptr, nullptr, false)) return true;
+    if (IterateMaCoefficients(ar, ma, gamma, limit) && LagPolyIsInvertible(ma, nullptr, nullptr, false)) return true;
     // Drop the largest remaining MA lag and start again.
     ma->weights[--ma->count] = 0.0;
     ma->largest = ma->count > 0 ? ma->lags[ma->count - 1] : 0;
