@@ -34,7 +34,14 @@ std::vector<Complex> Roots(const Vec& c) {
   return out;
 }
 
-TEST(PolyArithmetic, SumsProductsAndValues) {
+// The arithmetic takes its results from the temporary pool.
+class PolyArithmetic : public ::testing::Test {
+ protected:
+  void SetUp() override { MemInitialize(32768); }
+  void TearDown() override { MemTerminate(); }
+};
+
+TEST_F(PolyArithmetic, SumsProductsAndValues) {
   const Vec a{1, 2, 3}, b{-1, 0.5};
   DensePolynomial s = PolyAdd(a.data(), 2, b.data(), 1, nullptr);
   ASSERT_EQ(s.degree, 2);
@@ -49,7 +56,7 @@ TEST(PolyArithmetic, SumsProductsAndValues) {
   EXPECT_EQ(PolyValue(a.data(), 2, 0.0), 1.0);
 }
 
-TEST(PolyArithmetic, ReuseMayBeAnOperand) {
+TEST_F(PolyArithmetic, ReuseMayBeAnOperand) {
   Vec buf{1, 1, 0};  // (1 + z), room for degree 2
   DensePolynomial p{buf.data(), 1};
   PolyMultiply(buf.data(), 1, buf.data(), 1, &p);
@@ -57,7 +64,7 @@ TEST(PolyArithmetic, ReuseMayBeAnOperand) {
   EXPECT_EQ(buf, (Vec{1, 2, 1}));
 }
 
-TEST(PolySeriesDivide, PowerSeriesQuotient) {
+TEST_F(PolyArithmetic, PowerSeriesQuotient) {
   const Vec one{1}, b{1, -0.5};
   DensePolynomial q = PolySeriesDivide(one.data(), 0, b.data(), 1, nullptr, 3);
   ASSERT_EQ(q.degree, 3);
