@@ -6,35 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/mem.h"
 
+#include "reference_blocks.h"
+
 namespace {
 using Vec = std::vector<double>;
 
-Vec Ref(const std::string& file, const std::string& name) {
-  std::ifstream in(std::string(MOLV_TEST_DATA_DIR) + "/" + file);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream head(line);
-    std::string n;
-    size_t count = 0;
-    head >> n >> count;
-    if (n != name) continue;
-    Vec v(count);
-    for (double& x : v) {
-      std::getline(in, line);
-      x = std::stod(line);
-    }
-    return v;
-  }
-  return {};
-}
+const Vec& Ref(const std::string& file, const std::string& name) { return ReferenceBlock(file, name); }
 
 // A lag polynomial over the given lags, coefficients set to a sentinel.
 struct Poly {

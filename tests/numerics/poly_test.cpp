@@ -15,16 +15,10 @@
 #include "core/missing.h"
 #include "numerics/dense.h"
 
+#include "message_capture.h"
+
 namespace {
 using Vec = std::vector<double>;
-
-std::vector<std::string> g_messages;
-void CaptureSink(const char* text) { g_messages.emplace_back(text); }
-struct SinkCapture {
-  MessageSink old;
-  SinkCapture() : old(SetMessageSink(CaptureSink)) { g_messages.clear(); }
-  ~SinkCapture() { SetMessageSink(old); }
-};
 
 double Abs(Complex z) { return std::hypot(z.re, z.im); }
 
@@ -166,7 +160,7 @@ TEST(PolyRoots, RandomPolynomialsMatchNumpyAsSets) {
       }
     }
   }
-  EXPECT_TRUE(g_messages.empty());
+  EXPECT_TRUE(capture.messages().empty());
 }
 
 TEST(PolyRoots, LaguerreThatDoesNotConvergeKeepsItsLastIterateAndWarns) {
@@ -182,7 +176,7 @@ TEST(PolyRoots, LaguerreThatDoesNotConvergeKeepsItsLastIterateAndWarns) {
 
   SinkCapture capture;
   const std::vector<Complex> r = Roots(c);
-  EXPECT_FALSE(g_messages.empty());
+  EXPECT_FALSE(capture.messages().empty());
   EXPECT_EQ(LastErrorNumber(), 1531);
   for (const Complex& z : r) EXPECT_GT(Abs(z), 0.0);
 }

@@ -5,9 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,35 +15,14 @@
 #include "numerics/dense.h"
 #include "numerics/random.h"
 
+#include "message_capture.h"
+#include "reference_blocks.h"
+
 namespace {
 using Vec = std::vector<double>;
 constexpr double kHalfLog2Pi = 0.9189385332046728;
 
-const std::map<std::string, Vec>& Reference() {
-  static const std::map<std::string, Vec> table = [] {
-    std::map<std::string, Vec> t;
-    for (const char* file : {"/statespace_reference.txt", "/arma_reference.txt"}) {
-      std::ifstream in(std::string(MOLV_TEST_DATA_DIR) + file);
-      std::string line;
-      while (std::getline(in, line)) {
-        if (line.empty() || line[0] == '#') continue;
-        std::istringstream head(line);
-        std::string name;
-        size_t count = 0;
-        head >> name >> count;
-        Vec v(count);
-        for (double& x : v) {
-          std::getline(in, line);
-          x = line.rfind("nan", 0) == 0 ? MissingValue : std::stod(line);
-        }
-        t[name] = v;
-      }
-    }
-    return t;
-  }();
-  return table;
-}
-const Vec& Ref(const std::string& name) { return Reference().at(name); }
+const Vec& Ref(const std::string& name) { return ReferenceBlock("statespace_reference.txt", name); }
 
 // |a - b| <= tol * max(|b|, floor).
 ::testing::AssertionResult Close(double a, double b, double tol, double floor = 1.0) {
@@ -553,20 +529,19 @@ TEST_F(StateSpace, MissingTransitionMatrixIsAnError) {
   EntryRange range = Range(1, 5);
   LocalLevel ll(&range, {1, 2, 3, 4, 5});
   ll.m.src.A = DlmSource{MissingAtThree, &ll.a};
-  static std::string text;
   ASSERT_TRUE(OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg"));
-  const MessageSink old = SetMessageSink([](const char* m) { text = m; });
   int32_t code = 0;
+  SinkCapture capture;
   try {
     ErrorTrapScope trap;
     DlmKalmanFilterPass(&ll.m, &range);
   } catch (const InterpreterUnwind& u) {
     code = u.code;
   }
-  SetMessageSink(old);
   CloseMessageFile();
   EXPECT_EQ(code, 1532);
-  EXPECT_EQ(text, "The transition matrix A has a missing value at entry 3");
+  ASSERT_FALSE(capture.messages().empty());
+  EXPECT_EQ(capture.messages()[0], "The transition matrix A has a missing value at entry 3");
 }
 
 TEST_F(StateSpace, ChiSquaredPriorGivesStudentTTerms) {
