@@ -450,9 +450,17 @@ int32_t GaussJordanInvert(double* A, int32_t n, int32_t* perm_work, double* /*wo
 }
 
 void GaussSolveNoPivot(double* A, double* b, double* x, int32_t n) {
+  if (!GaussSolveNoPivotChecked(A, b, x, n, 0.0)) RaiseError(614);
+}
+
+bool GaussSolveNoPivotChecked(double* A, double* b, double* x, int32_t n, double tolerance) {
+  double largest = 0.0;
+  if (tolerance > 0.0)
+    for (int64_t i = 0; i < static_cast<int64_t>(n) * n; ++i) largest = std::fmax(largest, std::fabs(A[i]));
+  const double zero = tolerance * largest;
   for (int32_t i = 0; i < n - 1; ++i) {
     const double p = At(A, i, i, n);
-    if (p == 0.0) RaiseError(614);
+    if (std::fabs(p) <= zero) return false;
     for (int32_t j = i + 1; j < n; ++j) {
       const double factor = At(A, j, i, n) / p;
       b[j] -= factor * b[i];
@@ -461,11 +469,12 @@ void GaussSolveNoPivot(double* A, double* b, double* x, int32_t n) {
   }
   for (int32_t j = n - 1; j >= 0; --j) {
     const double p = At(A, j, j, n);
-    if (p == 0.0) RaiseError(614);
+    if (std::fabs(p) <= zero) return false;
     double sum = b[j];
     for (int32_t k = j + 1; k < n; ++k) sum -= At(A, j, k, n) * x[k];
     x[j] = sum / p;
   }
+  return true;
 }
 
 void SweepPivot(double* A, int32_t n, int32_t k) {

@@ -30,6 +30,9 @@ int32_t GaussJordanInvert(double* A, int32_t n, int32_t* perm_work, double* work
 
 // x = A^-1 b without pivoting; A and b are destroyed. A zero pivot raises 614.
 void GaussSolveNoPivot(double* A, double* b, double* x, int32_t n);
+// The same elimination; false (x unfinished) at a pivot of magnitude at most
+// tolerance times the largest magnitude in A (tolerance 0: an exact zero).
+bool GaussSolveNoPivotChecked(double* A, double* b, double* x, int32_t n, double tolerance);
 
 void SweepPivot(double* A, int32_t n, int32_t k);
 

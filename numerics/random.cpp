@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/ranges.h"
+
 namespace {
 
 constexpr double kM1 = 4294967087.0;
@@ -242,4 +244,11 @@ void DrawRandomIntegers(int32_t* out, int64_t count, int32_t lo, int32_t hi, boo
   if (work != out) {
     for (int64_t i = 0; i < count; ++i) out[i] = work[i];
   }
+}
+
+EntryValues AllocSeriesVector(const EntryRange* range) { return AllocEntryValues(range->first, range->last); }
+
+void CopySeriesRange(const EntryValues& src, const EntryValues& dst, const EntryRange* range) {
+  for (int64_t t = range->first; t <= range->last; ++t)
+    if (src.Covers(t) && dst.Covers(t)) dst[t] = src[t];
 }

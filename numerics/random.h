@@ -3,6 +3,10 @@
 #pragma once
 #include <cstdint>
 
+#include "core/entryvec.h"
+
+struct EntryRange;
+
 struct RandomState {
   double log_kernel;
   double s10, s11, s12;  // recursion modulo 4294967087
@@ -34,3 +38,9 @@ void DrawRandomIntegers(int32_t* out, int64_t count, int32_t lo, int32_t hi, boo
 
 // The segment table of the normal method (60 entries).
 const double* NormalSegmentTable();
+
+// Series-vector utilities. Zeroed doubles for the range's entries from the
+// current temporary level, addressed by entry number.
+EntryValues AllocSeriesVector(const EntryRange* range);
+// Copies the range's entries (those both arrays hold) from src to dst.
+void CopySeriesRange(const EntryValues& src, const EntryValues& dst, const EntryRange* range);

@@ -13,6 +13,7 @@
 #include "core/missing.h"
 #include "core/output.h"
 #include "numerics/dense.h"
+#include "message_capture.h"
 #include "reference_data.h"
 
 namespace {
@@ -45,15 +46,6 @@ void ExpectHilbertInversePacked(const Vec& s) {
     for (int j = 0; j <= i; ++j)
       EXPECT_NEAR(s[i * (i + 1) / 2 + j], kHilbertInverse[i][j], 1e-9 * std::fabs(kHilbertInverse[i][j]));
 }
-
-// Captures numbered messages for the duration of a test.
-std::vector<std::string> g_messages;
-void CaptureSink(const char* text) { g_messages.emplace_back(text); }
-struct SinkCapture {
-  MessageSink old;
-  SinkCapture() : old(SetMessageSink(CaptureSink)) { g_messages.clear(); }
-  ~SinkCapture() { SetMessageSink(old); }
-};
 
 // ---------------------------------------------------------------- Hilbert(4)
 
@@ -432,7 +424,7 @@ TEST(Svd, NonConvergenceIsReported) {
   SinkCapture capture;
   Vec a{1, MissingValue, 3, 4}, w(2), v(4), work(2);
   EXPECT_NE(SvdDecompose(a.data(), 2, 2, w.data(), v.data(), work.data()), 0);
-  EXPECT_FALSE(g_messages.empty());  // the warning reached the message sink
+  EXPECT_FALSE(capture.messages().empty());  // the warning reached the message sink
 }
 
 TEST(Svd, EmptyAndOneByOne) {
