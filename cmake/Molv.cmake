@@ -14,10 +14,10 @@ function(molv_library name)
   endif()
 endfunction()
 
-# molv_gtest_dir(NAME DIR LIBS ...): one GoogleTest program of every *_test.cpp in DIR.
+# molv_gtest_dir(NAME DIR LIBS ...): one GoogleTest program of every *_test.cpp in DIR and its sub-folders.
 function(molv_gtest_dir name dir)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   if(NOT srcs)
     return()
   endif()

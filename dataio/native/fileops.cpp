@@ -1,0 +1,51 @@
+#include "dataio/native/fileops.h"
+
+#include <cstdio>
+
+namespace {
+bool FlushOnly(std::FILE* stream) { return std::fflush(stream) == 0; }
+
+FileSyncHook g_sync = FlushOnly;
+int64_t g_fail_at = 0;
+int64_t g_count = 0;
+
+// Counts one write operation; false when it is the one chosen to fail.
+bool Allowed() {
+  ++g_count;
+  return g_fail_at == 0 || g_count != g_fail_at;
+}
+}  // namespace
+
+bool DataFileWrite(std::FILE* stream, const void* bytes, size_t length) {
+  if (!Allowed()) return false;
+  return std::fwrite(bytes, 1, length, stream) == length;
+}
+
+bool DataFileFlush(std::FILE* stream) {
+  if (!Allowed()) return false;
+  return std::fflush(stream) == 0;
+}
+
+bool DataFileSync(std::FILE* stream) {
+  if (!Allowed()) return false;
+  if (std::fflush(stream) != 0) return false;
+  return g_sync(stream);
+}
+
+bool DataFileRename(const char* from, const char* to) {
+  if (!Allowed()) return false;
+  return std::rename(from, to) == 0;
+}
+
+FileSyncHook SetFileSyncHook(FileSyncHook hook) {
+  const FileSyncHook old = g_sync;
+  g_sync = hook ? hook : FlushOnly;
+  return old;
+}
+
+void FailDataFileWriteAt(int64_t k) {
+  g_fail_at = k;
+  g_count = 0;
+}
+
+int64_t DataFileWriteCount() { return g_count; }
