@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,9 @@
 #include "core/paths.h"
 #include "core/pump.h"
 #include "core/toplevel.h"
+#include "dataio/editing/dedit.h"
+#include "dataio/native/fileops.h"
+#include "dataio/register.h"
 #include "instructions/programming.h"
 
 namespace {
@@ -50,6 +55,9 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   InstallInputCallbacks();
   SetProgramExitHook([] { QuitFlag = 1; });
   RegisterAllInstructions();
+  RegisterDataInstructions();
+  // A saved data file reaches the disk before it replaces the old one.
+  SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
   InstallBreakSignalHandler();
 #ifdef SIGXFSZ
   // Past the file-size limit a write fails (error 1808) instead of killing us.
@@ -101,6 +109,7 @@ int RunProgramFile(const std::string& path) {
   PushInputUnit(input, kInputInteractive | kInputEcho);
   PrepareInterpreterLoop();
   RunInterpreterLoop();
+  OfferDeditSave();
   const bool failed = !FlushRunOutput(output) || BatchStoppedOnError;
   SetOutputUnit(Screen());
   CloseIOUnit(output);
@@ -118,6 +127,7 @@ int RunStandardInput() {
   SetOutputUnit(FindIOUnit("OUTPUT", kFindMustExist));
   PrepareInterpreterLoop();
   RunInterpreterLoop();
+  OfferDeditSave();
   const bool written = FlushRunOutput(FindIOUnit("OUTPUT", kFindMustExist));
   return written && !SessionOutputFailed() ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The native data file: 1,000 series of 1,000 values written to a new
-// version-4 file, and read back (target: each under 0.5 s).
+// version-4 file, and read back (target: each under 0.5 s); SAV of that file
+// after one series changed (target: under 0.2 s).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "dataio/editing/dedit.h"
 #include "dataio/native/datafile.h"
+#include "dataio/native/fileops.h"
 
 namespace {
 constexpr int kSeries = 1000;
@@ -75,4 +78,20 @@ void BM_ReadBack(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSeries * kValues);
 }
 BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAfterOneChange(benchmark::State& state) {
+  SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
+  const std::string path = BenchFile();
+  WriteFile(path);
+  DeditOpen(path.c_str(), false, false);
+  int round = 0;
+  for (auto _ : state) {
+    DeditSeriesEntry* e = NewWorkingSeries("S500", kValues);
+    for (int i = 0; i < kValues; ++i) e->values[i] = ++round;
+    DeditSave();
+  }
+  DeditClose();
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_SaveAfterOneChange)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -18,6 +18,9 @@ int32_t GraphFileFormat = 0;
 
 namespace {
 bool g_load_library = false;  // PRO was given: load the library after the statement
+EnvMolHandler g_env_mol = nullptr;
+bool g_open_mol = false;  // MOL was given: open the file after the statement
+std::string g_mol_file;
 enum EnvKind { kSwitch = 0, kNumber = 1, kText = 2, kWord = 3 };
 struct EnvOptionRow {
   const char* name;
@@ -85,7 +88,9 @@ void Apply(const std::string& key, bool negated, int64_t number, const std::stri
   } else if (key == "PLO") {
     OpenIOUnitFile("PLOT", text.c_str(), kUnitWrite | kUnitCreate | kUnitBinary);
   } else if (key == "MOL") {
-    RaiseError(9001, "ENV MOL");
+    if (!g_env_mol) RaiseError(9001, "ENV MOL");
+    g_mol_file = text;
+    g_open_mol = true;
   } else if (key == "PAT") {
     SetDefaultDataDirectory(text);
   } else if (key == "SHO" || key == "GSH") {
@@ -172,12 +177,20 @@ void ReadOptions() {
 }
 }  // namespace
 
+void SetEnvMolHandler(EnvMolHandler handler) { g_env_mol = handler; }
+
 void ReadEnvironmentOptionsFromInput() {
   g_load_library = false;
+  g_open_mol = false;
   ReadOptions();
   // The library is read once the statement is done: the rest of it is no library text.
   if (g_load_library) LoadProcedureLibrary();
   g_load_library = false;
+  // What opening the file prints follows the statement's line.
+  if (g_open_mol) {
+    g_open_mol = false;
+    g_env_mol(g_mol_file.c_str());
+  }
 }
 
 void ParseEnvironmentOptions(const char* text) {

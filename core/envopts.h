@@ -14,5 +14,9 @@ extern int32_t GraphFileFormat;  // 0 none, 201 KPX, 202/203 PostScript, 205 HPG
 // with a text, that text is read instead (pushed back in front of a newline).
 void ParseEnvironmentOptions(const char* text);
 void ReadEnvironmentOptionsFromInput();
+// ENV MOL opens a data file for editing through the handler the data
+// subsystem installs; without one the option is error 9001.
+using EnvMolHandler = void (*)(const char* file);
+void SetEnvMolHandler(EnvMolHandler handler);
 // Sets every environment option back to its value at start.
 void ResetEnvironmentOptions();

@@ -37,6 +37,11 @@ std::string JoinDefault(const std::string& name) {
   return JoinDirectoryAndName(name, g_data_dir, true);
 }
 
+}  // namespace
+
+std::string DataDirectoryPath(const std::string& name) { return JoinDefault(name); }
+
+namespace {
 std::string DirectoryOf(const std::string& path) {
   std::string dir;
   SplitDirectoryFromPath(path, &dir);

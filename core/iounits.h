@@ -136,4 +136,6 @@ bool IOBatchMode();
 // The default data directory (environment option PAT) and the procedure
 // library directory searched with mode bit 0x400.
 void SetDefaultDataDirectory(const std::string& dir);
+// The path a unit opens for a file name: placed in the default data directory.
+std::string DataDirectoryPath(const std::string& name);
 void SetProcedureDirectory(const std::string& dir);

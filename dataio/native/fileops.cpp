@@ -32,6 +32,16 @@ bool DataFileSync(std::FILE* stream) {
   return g_sync(stream);
 }
 
+bool DataFileCopyBytes(std::FILE* from, std::FILE* to) {
+  if (std::fseek(from, 0, SEEK_SET) != 0) return false;
+  char buffer[1 << 16];
+  for (;;) {
+    const size_t n = std::fread(buffer, 1, sizeof buffer, from);
+    if (n > 0 && !DataFileWrite(to, buffer, n)) return false;
+    if (n < sizeof buffer) return std::ferror(from) == 0;
+  }
+}
+
 bool DataFileRename(const char* from, const char* to) {
   if (!Allowed()) return false;
   return std::rename(from, to) == 0;

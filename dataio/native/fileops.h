@@ -12,6 +12,9 @@ bool DataFileWrite(std::FILE* stream, const void* bytes, size_t length);
 bool DataFileFlush(std::FILE* stream);
 // Flushes, then makes the file's contents durable through the sync hook.
 bool DataFileSync(std::FILE* stream);
+// Copies everything of from (read from its start) to the end of to; false
+// when a read or a write fails.
+bool DataFileCopyBytes(std::FILE* from, std::FILE* to);
 // Renames a file over another one (replacing it); false on failure.
 bool DataFileRename(const char* from, const char* to);
 

@@ -14,24 +14,17 @@
 #include "core/calendar.h"
 #include "core/errors.h"
 #include "dataio/native/datafile.h"
-
-template <class F>
-int32_t ErrorCode(F&& f) {
-  ErrorTrapScope trap;
-  try {
-    f();
-  } catch (const InterpreterUnwind& u) {
-    return u.code;
-  }
-  return 0;
-}
+#include "tests/core/workspace_fixture.h"
 
 // Messages and warnings as (number, text).
 inline std::vector<std::pair<int32_t, std::string>> g_messages;
 
-class NativeFileTest : public ::testing::Test {
+// A scratch folder per test, fixture paths, and the messages given.
+template <class Base>
+class ScratchTest : public Base {
  protected:
   void SetUp() override {
+    Base::SetUp();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = std::filesystem::temp_directory_path() /
            ("molvnative_" + std::to_string(getpid()) + "_" + info->test_suite_name() + "_" + info->name());
@@ -46,6 +39,7 @@ class NativeFileTest : public ::testing::Test {
     SetMessageSink(old_sink_);
     CloseMessageFile();
     std::filesystem::remove_all(dir_);
+    Base::TearDown();
   }
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
@@ -69,6 +63,8 @@ class NativeFileTest : public ::testing::Test {
     return n;
   }
 
+  bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+
   static CalendarScheme Annual(int year) {
     CalendarScheme s;
     s.base = 0;
@@ -85,36 +81,6 @@ class NativeFileTest : public ::testing::Test {
     return s;
   }
 
-  // Appends a series with the values seed, seed + 0.25, ...
-  static void AppendSeries(DataFileHandle* h, const char* name, const CalendarScheme& calendar, int n, double seed) {
-    std::vector<double> v(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = seed + 0.25 * i;
-    SelectDataFileEntry(h, 0);
-    SetDataFileEntryName(h, name);
-    SetDataFileEntryCalendar(h, calendar);
-    WriteDataFileValues(h, n, v.data());
-  }
-
-  static std::vector<double> ReadAll(DataFileHandle* h) {
-    std::vector<double> v(static_cast<size_t>(GetDataFileEntryObsCount(h)));
-    ReadDataFileValues(h, static_cast<int32_t>(v.size()), v.data());
-    return v;
-  }
-
-  static std::string EntryName(const DataFileHandle* h) {
-    char name[17] = {};
-    GetDataFileEntryName(h, name);
-    return name;
-  }
-
-  // The names of the directory, in order.
-  static std::vector<std::string> Directory(DataFileHandle* h) {
-    std::vector<std::string> names;
-    RewindDataFileDirectory(h);
-    while (NextDataFileEntry(h)) names.push_back(EntryName(h));
-    return names;
-  }
-
  private:
   std::FILE* Track(std::FILE* f) {
     EXPECT_NE(f, nullptr);
@@ -125,3 +91,36 @@ class NativeFileTest : public ::testing::Test {
   std::vector<std::FILE*> streams_;
   MessageSink old_sink_ = nullptr;
 };
+
+// Helpers over a handle.
+// Appends a series with the values seed, seed + 0.25, ...
+inline void AppendSeries(DataFileHandle* h, const char* name, const CalendarScheme& calendar, int n, double seed) {
+  std::vector<double> v(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = seed + 0.25 * i;
+  SelectDataFileEntry(h, 0);
+  SetDataFileEntryName(h, name);
+  SetDataFileEntryCalendar(h, calendar);
+  WriteDataFileValues(h, n, v.data());
+}
+
+inline std::vector<double> ReadAll(DataFileHandle* h) {
+  std::vector<double> v(static_cast<size_t>(GetDataFileEntryObsCount(h)));
+  ReadDataFileValues(h, static_cast<int32_t>(v.size()), v.data());
+  return v;
+}
+
+inline std::string EntryName(const DataFileHandle* h) {
+  char name[17] = {};
+  GetDataFileEntryName(h, name);
+  return name;
+}
+
+// The names of the directory, in order.
+inline std::vector<std::string> Directory(DataFileHandle* h) {
+  std::vector<std::string> names;
+  RewindDataFileDirectory(h);
+  while (NextDataFileEntry(h)) names.push_back(EntryName(h));
+  return names;
+}
+
+using NativeFileTest = ScratchTest<::testing::Test>;

@@ -9,6 +9,8 @@ expected_reuse_v4.mol          three series appended, the middle one deleted,
                                a fourth appended: the bytes the writer must give
 expected_v3.mol                four series written to a new version-3 file
 corpus/*.mol                   one damaged file per fault
+
+and the data files of the program goldens in tests/programs.
 """
 import datetime
 import os
@@ -289,6 +291,21 @@ def corpus():
     v3_file("v3_negative_link.mol", 2, 12, -1)
 
 
+def program_files():
+    import shutil
+    programs = os.path.join(HERE, "..", "..", "..", "programs")
+    copies = {
+        "env_mol.files/three.mol": "sample_v4.mol",
+        "dedit_new_quit.files/old.mol": "sample_v4.mol",
+        "dedit_new_quit.expect/old.mol": "sample_v4.mol",
+        "dedit_damaged.files/loop.mol": "corpus/directory_cycle.mol",
+    }
+    for target, source in copies.items():
+        path = os.path.join(programs, target)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        shutil.copyfile(os.path.join(HERE, source), path)
+
+
 if __name__ == "__main__":
     sample_v4()
     sample_v3()
@@ -296,3 +313,4 @@ if __name__ == "__main__":
     expected_reuse_v4()
     expected_v3()
     corpus()
+    program_files()

@@ -1,0 +1,437 @@
+#include "dataio/editing/dedit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <list>
+#include <map>
+
+#include "core/calconvert.h"
+#include "core/envopts.h"
+#include "core/errors.h"
+#include "core/hooks.h"
+#include "core/iounits.h"
+#include "core/missing.h"
+#include "core/names.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/paths.h"
+#include "core/ranges.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+#include "dataio/native/fileops.h"
+
+namespace {
+constexpr int32_t kDeditMode = kUnitWrite | kUnitBinary | kUnitQuietFail;
+// The file-kind argument of the open: native data files, no second prompt.
+constexpr int kDataFileKind = 8;
+
+struct DeditState {
+  IOUnit* unit = nullptr;  // null: no file being edited
+  std::list<DeditSeriesEntry> list;
+  bool list_changed = false;
+  bool new_file = false;  // not on disk yet
+  std::string path;       // the file's path
+  DataFileHandle handle;  // on the unit's stream (read only: SAV never writes in place)
+};
+DeditState g;
+
+bool Ask(const char* question, bool yes_is_default) { return Hooks().ask_yes_no(question, yes_is_default) == 1; }
+
+void CopyName(char* out17, const char* name) {
+  char padded[kNameLength];
+  NamePadUpper(padded, name);
+  NameUnpad(out17, padded);
+}
+
+// An entry of the working list from the current directory entry of a file.
+void AddEntryFromFile(DataFileHandle* h) {
+  DeditSeriesEntry* e = NewWorkingEntry();
+  char name[kNameFieldLength];
+  GetDataFileEntryName(h, name);
+  NameUnpad(e->name, name);
+  GetDataFileEntryCalendar(h, &e->calendar);
+  e->record = GetDataFileEntryRecord(h);
+  e->comment_count = GetDataFileEntryComments(h, nullptr);
+  e->count = GetDataFileEntryObsCount(h);
+}
+
+void ForgetFile() {
+  g.list.clear();
+  g.list_changed = false;
+  g.new_file = false;
+  g.path.clear();
+  g.handle = DataFileHandle{};
+  if (g.unit) DeleteIOUnit(g.unit);
+  g.unit = nullptr;
+}
+
+// Removes the files it names unless dismissed: a save that fails at any point
+// leaves no temporary file behind.
+class PendingFiles {
+ public:
+  ~PendingFiles() {
+    for (auto& [stream, path] : files_) {
+      if (stream) std::fclose(stream);
+      std::remove(path.c_str());
+    }
+  }
+  std::FILE* Create(const std::string& path, const std::string& shown) {
+    std::FILE* f = OpenFileShared(path.c_str(), kUnitWrite | kUnitCreate | kUnitBinary);
+    if (!f) RaiseError(1803, shown);
+    files_.emplace_back(f, path);
+    return f;
+  }
+  // Syncs and closes a file made here; error 1808 when that fails.
+  void Finish(std::FILE* f) {
+    for (auto& [stream, path] : files_) {
+      if (stream != f) continue;
+      const bool synced = DataFileSync(f);
+      const bool closed = std::fclose(f) == 0;
+      stream = nullptr;
+      if (!synced || !closed) RaiseError(1808);
+    }
+  }
+  void Dismiss() { files_.clear(); }
+
+ private:
+  std::vector<std::pair<std::FILE*, std::string>> files_;
+};
+
+void FlushOrRaise(DataFileHandle* h) {
+  if (!FlushDataFile(h)) RaiseError(1808);
+}
+
+// Opens the unit's file without prompting or a warning of the unit layer:
+// DEDIT reports the failure itself.
+bool OpenQuietly(IOUnit* u) {
+  const bool batch = IOBatchMode();
+  SetIOBatchMode(false);
+  const int status = OpenIOUnitStream(u, kDeditMode, kDataFileKind);
+  SetIOBatchMode(batch);
+  return status > 0 && u->stream;
+}
+
+// Opens the unit on the edited file and the handle on its stream.
+void OpenEditedFile() {
+  IOUnit* u = g.unit;
+  CloseIOUnitStream(u);
+  u->file = g.path;
+  u->mode = kDeditMode;
+  if (!OpenQuietly(u)) RaiseError(1803, g.path);
+  OpenDataFileOrRaise(u->stream, &g.handle, g.path.c_str());
+}
+
+void ReadDirectoryIntoList() {
+  RewindDataFileDirectory(&g.handle);
+  while (NextDataFileEntry(&g.handle)) AddEntryFromFile(&g.handle);
+}
+
+void EnvMol(const char* file) {
+  DeditOpen(file, false, false);
+  if (g.unit) AliasIOUnit("DATA", "DEDIT", false);
+}
+
+// ---- Instructions ------------------------------------------------------------------
+constexpr ParamTemplateWord kDeditTemplate[] = {TemplateWord(kParamWord, kTypeString), 0};
+OptionList g_dedit_options;
+
+void DeditInstruction() {
+  const char* name = "";
+  if (ParameterCount() >= 1 && (Slot(1).type & 0xFFF) == kTypeString && Slot(1).value.p)
+    name = static_cast<const char*>(Slot(1).value.p);
+  DeditOpen(name, OptionInt(0) != 0, OptionInt(1) != 0);
+}
+void SaveInstruction() { DeditSave(); }
+void QuitInstruction() { DeditClose(); }
+}  // namespace
+
+// ---- The file -------------------------------------------------------------------------
+
+void DeditOpen(const char* file_name, bool new_file, bool version3) {
+  if (g.unit) {
+    if (g.list_changed && Ask("Save current file?", true)) DeditSave();
+    DeditClose();
+  }
+  std::string name = file_name ? file_name : "";
+  if (name.empty()) {
+    // Only a window can ask for the name; without one nothing is edited.
+    char chosen[4096] = {};
+    if (!Hooks().prompt_unit_file("DEDIT", chosen, sizeof chosen) || !chosen[0]) return;
+    name = chosen;
+  }
+  g.unit = AssignIOUnitFile("DEDIT", name.c_str(), kDeditMode);
+  g.path = DataDirectoryPath(name);
+  const int version = version3 ? 3 : 4;
+  if (!new_file && std::filesystem::exists(g.path)) {
+    if (!OpenQuietly(g.unit)) {
+      // Creating it anew would replace what it holds.
+      ForgetFile();
+      RaiseError(1803, name);
+    }
+    struct Undo {
+      bool done = false;
+      ~Undo() {
+        if (!done) ForgetFile();
+      }
+    } undo;
+    OpenDataFileOrRaise(g.unit->stream, &g.handle, name.c_str());
+    // A record on two chains would be handed out again by the first save.
+    CheckDataFileStructure(&g.handle);
+    ReadDirectoryIntoList();
+    undo.done = true;
+    OutputPrintf("Editing data file \"%s\", %ld series\n", name, CountDataFileSeries(&g.handle));
+    return;
+  }
+  if (!new_file && !Ask("File Does Not Exist. Create?", true)) {
+    ForgetFile();
+    return;
+  }
+  // A new file: nothing is written (and an existing file stays) until SAV.
+  g.new_file = true;
+  CreateDataFile(nullptr, &g.handle, version);
+  OutputPrintf("Editing data file \"%s\"\n", name);
+}
+
+void DeditSave() {
+  if (!g.unit) RaiseError(1829);
+  if (!g.list_changed) return;
+  for (const DeditSeriesEntry& e : g.list) {
+    if (!e.changed || e.deleted) continue;
+    char name[kNameLength + 1];
+    std::strncpy(name, e.name, sizeof name);
+    if (!IsValidSeriesName(name)) RaiseError(113, e.name);
+  }
+  const bool convert = !g.new_file && g.handle.version == 3 && Ask("Convert to version 4?", false);
+  const std::string kept = ReplaceExtension(g.path, "b30");
+  if (convert && std::filesystem::exists(kept)) RaiseError(1835, g.path, kept);
+
+  // The new file is built beside the old one.
+  PendingFiles pending;
+  const std::string temp = ReplaceExtension(g.path, "$$$");
+  std::FILE* t = pending.Create(temp, g.path);
+  DataFileHandle th;
+  std::map<int32_t, int32_t> moved;  // record in the old file -> record in the new one
+  if (g.new_file) {
+    CreateDataFile(t, &th, g.handle.version);
+  } else if (convert) {
+    // Series about to be deleted are not carried over.
+    std::map<int32_t, bool> dropped;
+    for (const DeditSeriesEntry& e : g.list)
+      if (e.deleted && e.record != 0) dropped[e.record] = true;
+    CreateDataFile(t, &th, 4);
+    RewindDataFileDirectory(&g.handle);
+    while (NextDataFileEntry(&g.handle)) {
+      const int32_t from = GetDataFileEntryRecord(&g.handle);
+      if (dropped.count(from)) continue;
+      CopyDataFileSeries(&g.handle, &th);
+      moved[from] = GetDataFileEntryRecord(&th);
+    }
+  } else {
+    if (!DataFileCopyBytes(g.unit->stream, t)) RaiseError(1808);
+    if (!DataFileFlush(t)) RaiseError(1808);
+    OpenDataFileOrRaise(t, &th, g.path.c_str());
+  }
+  auto in_new_file = [&](int32_t record) {
+    if (!convert || record == 0) return record;
+    const auto it = moved.find(record);
+    return it == moved.end() ? 0 : it->second;
+  };
+
+  for (const DeditSeriesEntry& e : g.list) {
+    const int32_t record = in_new_file(e.record);
+    if (!e.deleted || record == 0) continue;
+    SelectDataFileEntry(&th, record);
+    DeleteDataFileEntry(&th);
+  }
+  FlushOrRaise(&th);
+  std::map<const DeditSeriesEntry*, int32_t> records;
+  for (const DeditSeriesEntry& e : g.list) {
+    if (e.deleted) continue;
+    const int32_t record = in_new_file(e.record);
+    if (!e.changed) {
+      records[&e] = record;
+      continue;
+    }
+    SelectDataFileEntry(&th, record);
+    SetDataFileEntryName(&th, e.name);
+    SetDataFileEntryCalendar(&th, e.calendar);
+    if (e.own_comments) SetDataFileEntryComments(&th, e.comment_count, e.comments);
+    if (e.loaded) WriteDataFileValues(&th, e.count, e.values.data());
+    WriteDataFileEntry(&th);
+    records[&e] = GetDataFileEntryRecord(&th);
+  }
+  FlushOrRaise(&th);
+  pending.Finish(t);
+  if (convert) {
+    // The old bytes are kept under ".b30" and the name stays present throughout.
+    std::FILE* b = pending.Create(kept, kept);
+    if (!DataFileCopyBytes(g.unit->stream, b)) RaiseError(1808);
+    pending.Finish(b);
+  }
+  if (!DataFileRename(temp.c_str(), g.path.c_str())) RaiseError(1835, temp, g.path);
+  pending.Dismiss();
+
+  // Saved: the list now describes the file.
+  for (auto it = g.list.begin(); it != g.list.end();) {
+    if (it->deleted) {
+      it = g.list.erase(it);
+      continue;
+    }
+    it->record = records[&*it];
+    if (it->changed) {
+      it->changed = false;
+      it->loaded = false;
+      it->values = {};
+      it->own_comments = false;
+    }
+    it->read_position = 0;
+    it->buffer.Clear();
+    ++it;
+  }
+  g.list_changed = false;
+  g.new_file = false;
+  OpenEditedFile();
+}
+
+void DeditClose() {
+  if (!g.unit) RaiseError(1829);
+  ForgetFile();
+}
+
+bool DeditFileOpen() { return g.unit != nullptr; }
+bool DeditListChanged() { return g.unit != nullptr && g.list_changed; }
+void MarkWorkingListChanged() { g.list_changed = true; }
+
+void OfferDeditSave() {
+  if (!DeditListChanged()) return;
+  if (!Ask("Save Changes to DEDIT file?", true)) return;
+  ErrorTrapScope trap;
+  try {
+    DeditSave();
+  } catch (const InterpreterUnwind&) {
+    // The message has been given; the file is as it was.
+  }
+}
+
+// ---- The working list ---------------------------------------------------------------------
+
+std::vector<DeditSeriesEntry*> WorkingEntries() {
+  std::vector<DeditSeriesEntry*> out;
+  for (DeditSeriesEntry& e : g.list) out.push_back(&e);
+  return out;
+}
+
+DeditSeriesEntry* NewWorkingEntry() {
+  g.list.emplace_back();
+  return &g.list.back();
+}
+
+void DeleteWorkingEntry(DeditSeriesEntry* entry) {
+  for (auto it = g.list.begin(); it != g.list.end(); ++it) {
+    if (&*it == entry) {
+      g.list.erase(it);
+      return;
+    }
+  }
+  ProgramBug("Dedit", __LINE__);
+}
+
+DeditSeriesEntry* FindWorkingEntry(const char* name) {
+  for (DeditSeriesEntry& e : g.list)
+    if (!e.deleted && NameEqual(e.name, name)) return &e;
+  return nullptr;
+}
+
+namespace {
+DeditSeriesEntry* FoundOrNew(const char* name) {
+  DeditSeriesEntry* e = FindWorkingEntry(name);
+  if (!e) {
+    e = NewWorkingEntry();
+    CopyName(e->name, name);
+  }
+  e->values.clear();
+  e->loaded = true;
+  e->changed = true;
+  e->read_position = 0;
+  e->buffer.Clear();
+  g.list_changed = true;
+  CopyName(e->name, name);
+  return e;
+}
+}  // namespace
+
+DeditSeriesEntry* StoreSeriesInWorkingList(const char* name, SeriesRecord* series, int32_t start, int32_t end) {
+  if (!series) return nullptr;
+  const char* own = SeriesGetName(series);
+  const std::string chosen = name && name[0] ? name : (own ? own : "");
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = start;
+  range.last = end;
+  TrimRangeToDefinedRange(&range, series);
+  if (range.first == kRangeEmpty || range.last == kRangeEmpty || range.first < 1 || range.last < range.first)
+    return nullptr;
+  EntryRange smpl;
+  RangeInitUnset(&smpl);
+  if (const int32_t* excluded = GetSmplRange(&smpl)) ApplyIntervalsToMask(&range, excluded);
+  if (RangeCountEntries(&range) == 0) return nullptr;
+
+  DeditSeriesEntry* e = FoundOrNew(chosen.c_str());
+  for (int32_t t = range.first; t <= range.last; ++t)
+    if (RangeUsesEntry(&range, t)) e->values.push_back(SeriesValueAt(series, t));
+  e->count = static_cast<int32_t>(e->values.size());
+  if (range.mask) {
+    // Entries left out by a sample series: the values keep no dates.
+    e->calendar = UndatedCalendar();
+  } else {
+    CalendarStartingAt(range.first, CurrentCalendar, &e->calendar);
+  }
+  return e;
+}
+
+DeditSeriesEntry* NewWorkingSeries(const char* name, int32_t count) {
+  DeditSeriesEntry* e = FoundOrNew(name);
+  e->count = count < 0 ? 0 : count;
+  e->values.assign(static_cast<size_t>(e->count), 0.0);
+  return e;
+}
+
+void WorkingSeriesRange(const char* name, int32_t* start, int32_t* end) {
+  if (!g.unit) RaiseError(1829);
+  DeditSeriesEntry* e = FindWorkingEntry(name);
+  if (!e) RaiseError(1830, name);
+  *start = ConvertEntryBetweenCalendars(1, e->calendar, CurrentCalendar, true);
+  *end = ConvertEntryBetweenCalendars(e->count, e->calendar, CurrentCalendar, false);
+}
+
+double NextWorkingValue(DeditSeriesEntry* e) {
+  if (e->read_position >= e->count) return MissingValue;
+  if (e->loaded) return e->values[static_cast<size_t>(e->read_position++)];
+  if (e->record == 0) return MissingValue;
+  if (e->read_position == 0) e->buffer.Clear();
+  SelectDataFileEntry(&g.handle, e->record);
+  SetDataFileBlockBuffer(&g.handle, &e->buffer);
+  ++e->read_position;
+  return ReadNextDataFileValue(&g.handle);
+}
+
+void GetWorkingComments(DeditSeriesEntry* e, char* out160) {
+  std::memset(out160, 0, 2 * kCommentLength);
+  if (e->own_comments) {
+    std::memcpy(out160, e->comments, 2 * kCommentLength);
+    return;
+  }
+  if (e->record == 0 || !g.unit || g.new_file) return;
+  SelectDataFileEntry(&g.handle, e->record);
+  for (int line = 0; line < 2; ++line) GetDataFileEntryComment(&g.handle, line, out160 + line * kCommentLength);
+}
+
+void RegisterDeditInstructions() {
+  g_dedit_options = {OptSwitch("NEW"), OptSwitch("V3")};
+  RegisterInstruction(402, kDeditTemplate, &g_dedit_options, DeditInstruction);
+  RegisterInstruction(403, nullptr, nullptr, SaveInstruction);
+  RegisterInstruction(404, nullptr, nullptr, QuitInstruction);
+  SetEnvMolHandler(EnvMol);
+}

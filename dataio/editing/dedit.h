@@ -1,0 +1,71 @@
+// Editing one native data file: DEDIT opens (or names a new) file, whose
+// series are held in a working list; the data instructions change the list;
+// SAV writes it back and QUI drops it. Nothing is written before SAV, and SAV
+// never writes the file in place: it builds the new file as a copy in the same
+// folder, syncs it and renames it over the file, so a failure at any point
+// leaves the file as it was (and the list still changed).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/calendar.h"
+#include "dataio/native/datafile.h"
+
+struct SeriesRecord;
+
+struct DeditSeriesEntry {
+  char name[17] = {};   // upper case
+  int32_t record = 0;   // its directory entry in the file (0 = not on the file yet)
+  bool loaded = false;  // values held here; otherwise they are on the file
+  std::vector<double> values;
+  int32_t count = 0;
+  int32_t read_position = 0;
+  bool deleted = false;
+  bool changed = false;
+  int comment_count = 0;
+  bool own_comments = false;  // otherwise the file's lines
+  char comments[2][kCommentLength] = {};
+  CalendarScheme calendar;
+  bool selected = false;
+  DataBlockBuffer buffer;  // streams its values from the file
+};
+
+// ---- The file ------------------------------------------------------------------
+// Opens the file for editing (saving and closing the one being edited first,
+// on request); a missing file is created on request (at SAV). Error 1827 when
+// the file is not a native data file or is not whole.
+void DeditOpen(const char* file_name, bool new_file, bool version3);
+// Error 1829 when no file is being edited; nothing when the list is unchanged.
+void DeditSave();
+// Error 1829 when no file is being edited.
+void DeditClose();
+bool DeditFileOpen();
+bool DeditListChanged();
+void MarkWorkingListChanged();
+// At program end: when the list has unsaved changes, asks "Save Changes to
+// DEDIT file?" (yes by default) and saves on yes. Errors are reported, not
+// raised.
+void OfferDeditSave();
+
+// ---- The working list -----------------------------------------------------------
+std::vector<DeditSeriesEntry*> WorkingEntries();
+DeditSeriesEntry* NewWorkingEntry();
+void DeleteWorkingEntry(DeditSeriesEntry* entry);
+// The first entry not deleted with the name (case and trailing blanks ignored).
+DeditSeriesEntry* FindWorkingEntry(const char* name);
+// The series over start..end (unset ends: its defined range), thinned by the
+// SMPL, becomes a working series under the name (empty: the series' own);
+// null when no entry is usable.
+DeditSeriesEntry* StoreSeriesInWorkingList(const char* name, SeriesRecord* series, int32_t start, int32_t end);
+// An entry with fresh storage for count values (not filled).
+DeditSeriesEntry* NewWorkingSeries(const char* name, int32_t count);
+// The workspace entries covered by the series' first and last values.
+void WorkingSeriesRange(const char* name, int32_t* start, int32_t* end);
+// The next value from the entry's read position (the missing value past its end).
+double NextWorkingValue(DeditSeriesEntry* entry);
+// Two 80-byte lines: the entry's own, else those of its directory entry.
+void GetWorkingComments(DeditSeriesEntry* entry, char* out160);
+
+// The DEDIT, SAV and QUI instructions, and ENV MOL.
+void RegisterDeditInstructions();

@@ -1,0 +1,5 @@
+#include "dataio/register.h"
+
+#include "dataio/editing/dedit.h"
+
+void RegisterDataInstructions() { RegisterDeditInstructions(); }

@@ -1,0 +1,333 @@
+#include "dataio/editing/dedit.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/hooks.h"
+#include "core/iounits.h"
+#include "core/missing.h"
+#include "core/ranges.h"
+#include "dataio/native/fileops.h"
+#include "tests/dataio/native/native_fixture.h"
+
+namespace {
+
+std::deque<int> g_answers;
+std::vector<std::string> g_questions;
+
+int AnswerYesNo(const char* question, bool yes_is_default) {
+  g_questions.emplace_back(question);
+  if (g_answers.empty()) return yes_is_default ? 1 : 0;
+  const int a = g_answers.front();
+  g_answers.pop_front();
+  return a;
+}
+
+class DeditTest : public ScratchTest<WorkspaceTest> {
+ protected:
+  void SetUp() override {
+    ScratchTest<WorkspaceTest>::SetUp();
+    g_answers.clear();
+    g_questions.clear();
+    Hooks().ask_yes_no = AnswerYesNo;
+    CurrentCalendar = PerYear(12, 1990, 1);
+  }
+  void TearDown() override {
+    FailDataFileWriteAt(0);
+    if (DeditFileOpen()) DeditClose();
+    ResetHooksToHeadless();
+    DeleteAllIOUnits();
+    ScratchTest<WorkspaceTest>::TearDown();
+  }
+
+  static std::vector<double> Seq(int n, double seed) {
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = seed + 0.25 * i;
+    return v;
+  }
+  static SeriesRecord* Series(const char* name, const std::vector<double>& values) {
+    SeriesRecord* s = SeriesFindOrCreateByName(name);
+    EntryRange r = Range(1, static_cast<int32_t>(values.size()));
+    EntryValues v = SeriesPrepareWrite(s, &r).As<double>();
+    for (size_t i = 0; i < values.size(); ++i) v[static_cast<int32_t>(i) + 1] = values[i];
+    return s;
+  }
+  static std::vector<double> WorkingValues(DeditSeriesEntry* e) {
+    e->read_position = 0;
+    std::vector<double> v;
+    for (int32_t i = 0; i < e->count; ++i) v.push_back(NextWorkingValue(e));
+    return v;
+  }
+  // The series of a saved file by name, with their values.
+  std::vector<std::pair<std::string, std::vector<double>>> Saved(const std::string& name, int* version = nullptr) {
+    std::FILE* f = std::fopen(Path(name).c_str(), "rb");
+    EXPECT_NE(f, nullptr);
+    std::vector<std::pair<std::string, std::vector<double>>> out;
+    if (!f) return out;
+    DataFileHandle h;
+    EXPECT_TRUE(OpenDataFile(f, &h));
+    EXPECT_EQ(ErrorCode([&] { CheckDataFileStructure(&h); }), 0);
+    if (version) *version = GetDataFileVersion(&h);
+    RewindDataFileDirectory(&h);
+    while (NextDataFileEntry(&h)) out.emplace_back(EntryName(&h), ReadAll(&h));
+    std::fclose(f);
+    return out;
+  }
+};
+
+TEST_F(DeditTest, MissingFileAnsweredNoLeavesNothingToSave) {
+  g_answers = {0};
+  DeditOpen(Path("missing.mol").c_str(), false, false);
+  EXPECT_EQ(g_questions, std::vector<std::string>{"File Does Not Exist. Create?"});
+  EXPECT_FALSE(DeditFileOpen());
+  EXPECT_EQ(ErrorCode([] { DeditSave(); }), 1829);
+  EXPECT_EQ(ErrorCode([] { DeditClose(); }), 1829);
+  EXPECT_FALSE(Exists("missing.mol"));
+}
+
+TEST_F(DeditTest, NewFileWritesNothingBeforeSave) {
+  CopyOf("sample_v4.mol", "old.mol");
+  const std::vector<uint8_t> before = Bytes(Path("old.mol"));
+  DeditOpen(Path("old.mol").c_str(), true, false);
+  ASSERT_TRUE(DeditFileOpen());
+  ASSERT_NE(StoreSeriesInWorkingList("x", Series("X", Seq(3, 1.0)), kRangeUnset, kRangeUnset), nullptr);
+  DeditClose();
+  EXPECT_EQ(Bytes(Path("old.mol")), before);
+  EXPECT_FALSE(Exists("old.$$$"));
+}
+
+TEST_F(DeditTest, NewVersion3FileKeepsEightCharactersOfEachName) {
+  DeditOpen(Path("new3.mol").c_str(), true, true);
+  StoreSeriesInWorkingList("", Series("CONSUMPTION_REAL", Seq(14, 1.0)), kRangeUnset, kRangeUnset);
+  StoreSeriesInWorkingList("", Series("INVESTMENT_TOTAL", Seq(40, 2.0)), 3, kRangeUnset);
+  ASSERT_TRUE(DeditListChanged());
+  DeditSave();
+  EXPECT_FALSE(DeditListChanged());
+  int version = 0;
+  const auto saved = Saved("new3.mol", &version);
+  EXPECT_EQ(version, 3);
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].first, "CONSUMPT        ");
+  EXPECT_EQ(saved[0].second, Seq(14, 1.0));
+  EXPECT_EQ(saved[1].first, "INVESTME        ");
+  const std::vector<double> all = Seq(40, 2.0);
+  EXPECT_EQ(saved[1].second, std::vector<double>(all.begin() + 2, all.end()));
+  // The list now reads from the file; the second series starts in 1990:3.
+  DeditSeriesEntry* e = FindWorkingEntry("INVESTMENT_TOTAL");
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->loaded);
+  EXPECT_EQ(WorkingValues(e).back(), 2.0 + 0.25 * 39);
+  int32_t start = 0, end = 0;
+  WorkingSeriesRange("investment_total", &start, &end);
+  EXPECT_EQ(start, 3);
+  EXPECT_EQ(end, 40);
+  EXPECT_EQ(ErrorCode([&] { WorkingSeriesRange("nothere", &start, &end); }), 1830);
+}
+
+TEST_F(DeditTest, ConvertingAVersion3FileKeepsItsOldBytes) {
+  CopyOf("sample_v3.mol", "old3.mol");
+  const std::vector<uint8_t> before = Bytes(Path("old3.mol"));
+  DeditOpen(Path("old3.mol").c_str(), false, false);
+  StoreSeriesInWorkingList("added", Series("A", Seq(5, 7.0)), kRangeUnset, kRangeUnset);
+  FindWorkingEntry("WEEKLY")->deleted = true;
+  g_answers = {1};
+  DeditSave();
+  EXPECT_EQ(g_questions, std::vector<std::string>{"Convert to version 4?"});
+  EXPECT_EQ(Bytes(Path("old3.b30")), before);
+  int version = 0;
+  const auto saved = Saved("old3.mol", &version);
+  EXPECT_EQ(version, 4);
+  std::vector<std::string> names;
+  for (const auto& s : saved) names.push_back(s.first);
+  EXPECT_EQ(names, (std::vector<std::string>{"UNDATED1        ", "MONTHLY         ", "DAYS5           ",
+                                             "DAYS7           ", "PANEL           ", "ADDED           "}));
+  // Entries point at their series in the new file.
+  EXPECT_EQ(WorkingValues(FindWorkingEntry("MONTHLY")), Seq(14, 10.0));
+  EXPECT_EQ(WorkingValues(FindWorkingEntry("ADDED")), Seq(5, 7.0));
+  EXPECT_EQ(FindWorkingEntry("WEEKLY"), nullptr);
+}
+
+TEST_F(DeditTest, ConversionRefusedWhileAnOldCopyExists) {
+  CopyOf("sample_v3.mol", "old3.mol");
+  CopyOf("sample_v4.mol", "old3.b30");
+  const std::vector<uint8_t> before = Bytes(Path("old3.mol"));
+  DeditOpen(Path("old3.mol").c_str(), false, false);
+  StoreSeriesInWorkingList("added", Series("A", Seq(5, 7.0)), kRangeUnset, kRangeUnset);
+  g_answers = {1};
+  EXPECT_EQ(ErrorCode([] { DeditSave(); }), 1835);
+  EXPECT_EQ(Bytes(Path("old3.mol")), before);
+  EXPECT_EQ(Bytes(Path("old3.b30")), Bytes(Fixture("sample_v4.mol")));
+  EXPECT_TRUE(DeditListChanged());
+  // Declined, the file stays version 3 and takes the series.
+  g_answers = {0};
+  DeditSave();
+  int version = 0;
+  EXPECT_EQ(Saved("old3.mol", &version).back().first, "ADDED           ");
+  EXPECT_EQ(version, 3);
+}
+
+TEST_F(DeditTest, SeriesStoredUnderASampleSeriesKeepsOnlyItsValuesUndated) {
+  Series("X", {1, 2, 3, 4, 5, 6});
+  EntryRange smpl = Range(1, 6);
+  RangeAllocMask(&smpl);
+  *smpl.mask.At(2) = 0;
+  *smpl.mask.At(5) = 0;
+  SetSmplRange(&smpl);
+  DeditOpen(Path("smpl.mol").c_str(), true, false);
+  DeditSeriesEntry* e = StoreSeriesInWorkingList("", SeriesFindOrCreateByName("X"), kRangeUnset, kRangeUnset);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->values, (std::vector<double>{1, 3, 4, 6}));
+  EXPECT_EQ(e->calendar.kind, kFreqUndated0);
+  EXPECT_EQ(e->calendar.base, 1);
+  DeditSave();
+  EXPECT_EQ(Saved("smpl.mol")[0].second, (std::vector<double>{1, 3, 4, 6}));
+  ClearSmplRange();
+}
+
+TEST_F(DeditTest, InvalidNameStopsTheSaveAndKeepsTheListChanged) {
+  CopyOf("sample_v4.mol", "names.mol");
+  const std::vector<uint8_t> before = Bytes(Path("names.mol"));
+  DeditOpen(Path("names.mol").c_str(), false, false);
+  StoreSeriesInWorkingList("1BAD", Series("X", Seq(3, 1.0)), kRangeUnset, kRangeUnset);
+  EXPECT_EQ(ErrorCode([] { DeditSave(); }), 113);
+  EXPECT_EQ(Bytes(Path("names.mol")), before);
+  EXPECT_TRUE(DeditListChanged());
+}
+
+TEST_F(DeditTest, EditingAnExistingFile) {
+  CopyOf("sample_v4.mol", "edit.mol");
+  DeditOpen(Path("edit.mol").c_str(), false, false);
+  ASSERT_EQ(WorkingEntries().size(), 3u);
+  DeditSeriesEntry* gdp = FindWorkingEntry("gdp");
+  ASSERT_NE(gdp, nullptr);
+  EXPECT_EQ(WorkingValues(gdp), Seq(5, 100.0));
+  char comments[160];
+  GetWorkingComments(gdp, comments);
+  EXPECT_STREQ(comments, "Gross domestic product");
+  EXPECT_STREQ(comments + 80, "Chained dollars");
+  // Two entries streamed side by side keep their own places.
+  DeditSeriesEntry* daily = FindWorkingEntry("DAILY5");
+  daily->read_position = 0;
+  gdp->read_position = 0;
+  std::vector<double> a, b;
+  for (int i = 0; i < 5; ++i) {
+    a.push_back(NextWorkingValue(daily));
+    b.push_back(NextWorkingValue(gdp));
+  }
+  EXPECT_EQ(a, Seq(5, 1.0));
+  EXPECT_EQ(b, Seq(5, 100.0));
+  EXPECT_TRUE(IsMissing(NextWorkingValue(gdp)));  // past its end
+
+  StoreSeriesInWorkingList("gdp", Series("Y", Seq(50, -1.0)), kRangeUnset, kRangeUnset);
+  daily->deleted = true;
+  MarkWorkingListChanged();
+  DeditSave();
+  const auto saved = Saved("edit.mol");
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].first, "GDP             ");
+  EXPECT_EQ(saved[0].second, Seq(50, -1.0));
+  EXPECT_EQ(saved[1].first, "UND             ");
+  EXPECT_EQ(WorkingValues(FindWorkingEntry("GDP")), Seq(50, -1.0));
+}
+
+TEST_F(DeditTest, DamagedFilesAreNotEdited) {
+  for (const char* file : {"record_on_two_chains.mol", "directory_cycle.mol", "comment_count_7.mol", "wrong_magic.mol"}) {
+    CopyOf(std::string("corpus/") + file, file);
+    const int32_t code = ErrorCode([&] { DeditOpen(Path(file).c_str(), false, false); });
+    EXPECT_TRUE(code == 1827 || code == 1828) << file << " " << code;
+    EXPECT_FALSE(DeditFileOpen()) << file;
+  }
+}
+
+TEST_F(DeditTest, FileThatCannotBeCreatedIsError1803) {
+  DeditOpen(Path("no/such/folder/x.mol").c_str(), true, false);
+  StoreSeriesInWorkingList("", Series("X", Seq(3, 1.0)), kRangeUnset, kRangeUnset);
+  EXPECT_EQ(ErrorCode([] { DeditSave(); }), 1803);
+  EXPECT_TRUE(DeditListChanged());
+}
+
+TEST_F(DeditTest, ChangesAreOfferedForSavingBeforeTheyAreLost) {
+  DeditOpen(Path("first.mol").c_str(), true, false);
+  StoreSeriesInWorkingList("", Series("X", Seq(3, 1.0)), kRangeUnset, kRangeUnset);
+  DeditOpen(Path("second.mol").c_str(), true, false);  // yes by default
+  EXPECT_EQ(g_questions, std::vector<std::string>{"Save current file?"});
+  EXPECT_EQ(Saved("first.mol").size(), 1u);
+  StoreSeriesInWorkingList("", Series("X", Seq(3, 1.0)), kRangeUnset, kRangeUnset);
+  OfferDeditSave();
+  EXPECT_EQ(g_questions.back(), "Save Changes to DEDIT file?");
+  EXPECT_EQ(Saved("second.mol").size(), 1u);
+  EXPECT_FALSE(DeditListChanged());
+}
+
+// Every save, rerun with its k-th write failing for each k: a numbered error,
+// the file as it was, no temporary file, the list still changed.
+TEST_F(DeditTest, SaveThatFailsAtAnyWriteLosesNothing) {
+  struct Scenario {
+    const char* name;
+    const char* fixture;  // null: a new file
+    std::function<void()> edit;
+    std::deque<int> answers;
+  } scenarios[] = {
+      {"new3.mol", nullptr,
+       [this] {
+         StoreSeriesInWorkingList("", Series("CONSUMPTION_REAL", Seq(40, 1.0)), kRangeUnset, kRangeUnset);
+         StoreSeriesInWorkingList("", Series("OTHER", Seq(3, 2.0)), kRangeUnset, kRangeUnset);
+       },
+       {}},
+      {"conv.mol", "sample_v3.mol",
+       [this] {
+         StoreSeriesInWorkingList("added", Series("A", Seq(35, 7.0)), kRangeUnset, kRangeUnset);
+         FindWorkingEntry("DAYS7")->deleted = true;
+       },
+       {1}},
+      {"edit.mol", "sample_v4.mol",
+       [this] {
+         StoreSeriesInWorkingList("gdp", Series("Y", Seq(50, -1.0)), kRangeUnset, kRangeUnset);
+         StoreSeriesInWorkingList("new", Series("Z", Seq(2, 5.0)), kRangeUnset, kRangeUnset);
+         FindWorkingEntry("UND")->deleted = true;
+       },
+       {}},
+  };
+  for (const Scenario& s : scenarios) {
+    std::vector<uint8_t> before;
+    auto start = [&] {
+      if (DeditFileOpen()) DeditClose();
+      std::filesystem::remove(Path(s.name));
+      std::filesystem::remove(Path(std::string(s.name).replace(std::string(s.name).size() - 3, 3, "b30")));
+      if (s.fixture) {
+        CopyOf(s.fixture, s.name);
+        before = Bytes(Path(s.name));
+      }
+      DeditOpen(Path(s.name).c_str(), s.fixture == nullptr, true);
+      s.edit();
+      g_answers = s.answers;
+    };
+    start();
+    FailDataFileWriteAt(0);
+    DeditSave();
+    const int64_t writes = DataFileWriteCount();
+    ASSERT_GT(writes, 3) << s.name;
+    for (int64_t k = 1; k <= writes; ++k) {
+      start();
+      FailDataFileWriteAt(k);
+      const int32_t code = ErrorCode([] { DeditSave(); });
+      FailDataFileWriteAt(0);
+      EXPECT_TRUE(code == 1808 || code == 1835) << s.name << " write " << k << ": " << code;
+      if (s.fixture) {
+        EXPECT_EQ(Bytes(Path(s.name)), before) << s.name << " write " << k;
+      } else {
+        EXPECT_FALSE(Exists(s.name)) << s.name << " write " << k;
+      }
+      for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+        EXPECT_EQ(entry.path().extension() == ".$$$" || entry.path().extension() == ".b30", false)
+            << s.name << " write " << k << ": " << entry.path();
+      EXPECT_TRUE(DeditListChanged()) << s.name << " write " << k;
+    }
+  }
+}
+
+}  // namespace

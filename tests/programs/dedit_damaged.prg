@@ -1,0 +1,3 @@
+* A file whose directory loops is not opened for editing.
+DEDIT loop.mol
+SAV

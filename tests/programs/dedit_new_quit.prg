@@ -1,0 +1,2 @@
+DEDIT(NEW) old.mol
+QUI

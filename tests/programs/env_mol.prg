@@ -1,0 +1,4 @@
+ENV MOL="three.mol"
+SAV
+QUI
+SAV
