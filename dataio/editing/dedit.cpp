@@ -209,7 +209,8 @@ void DeditSave() {
 
   // The new file is built beside the old one.
   PendingFiles pending;
-  const std::string temp = ReplaceExtension(g.path, "$$$");
+  std::string temp = ReplaceExtension(g.path, "$$$");
+  if (temp == g.path) temp += ".$$$";
   std::FILE* t = pending.Create(temp, g.path);
   DataFileHandle th;
   std::map<int32_t, int32_t> moved;  // record in the old file -> record in the new one
@@ -371,8 +372,7 @@ DeditSeriesEntry* StoreSeriesInWorkingList(const char* name, SeriesRecord* serie
   range.first = start;
   range.last = end;
   TrimRangeToDefinedRange(&range, series);
-  if (range.first == kRangeEmpty || range.last == kRangeEmpty || range.first < 1 || range.last < range.first)
-    return nullptr;
+  if (range.first == kRangeEmpty || range.last == kRangeEmpty || range.last < range.first) return nullptr;
   EntryRange smpl;
   RangeInitUnset(&smpl);
   if (const int32_t* excluded = GetSmplRange(&smpl)) ApplyIntervalsToMask(&range, excluded);

@@ -234,13 +234,25 @@ TEST_F(DeditTest, EditingAnExistingFile) {
   EXPECT_EQ(WorkingValues(FindWorkingEntry("GDP")), Seq(50, -1.0));
 }
 
+// Every file of the damaged corpus is refused with a numbered error, or read
+// with a warning when only a calendar is unknown.
 TEST_F(DeditTest, DamagedFilesAreNotEdited) {
-  for (const char* file : {"record_on_two_chains.mol", "directory_cycle.mol", "comment_count_7.mol", "wrong_magic.mol"}) {
-    CopyOf(std::string("corpus/") + file, file);
+  int files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Fixture("corpus"))) {
+    const std::string file = entry.path().filename().string();
+    CopyOf("corpus/" + file, file);
+    g_messages.clear();
     const int32_t code = ErrorCode([&] { DeditOpen(Path(file).c_str(), false, false); });
-    EXPECT_TRUE(code == 1827 || code == 1828) << file << " " << code;
-    EXPECT_FALSE(DeditFileOpen()) << file;
+    if (code == 0) {
+      EXPECT_GE(Warnings(1852), 1) << file;
+      DeditClose();
+    } else {
+      EXPECT_TRUE(code == 1827 || code == 1828) << file << " " << code;
+      EXPECT_FALSE(DeditFileOpen()) << file;
+    }
+    ++files;
   }
+  EXPECT_GT(files, 20);
 }
 
 TEST_F(DeditTest, FileThatCannotBeCreatedIsError1803) {
