@@ -410,58 +410,60 @@ void WriteFileRecord(std::FILE* stream, int32_t record, const uint8_t* raw) {
   if (!DataFileWrite(stream, raw, kDataRecordSize) || !DataFileFlush(stream)) RaiseError(1808);
 }
 
-bool DecodeFileRecord(std::FILE* stream, int version, int32_t record, DataFileHeader* out) {
+namespace {
+// Reads a record and decodes it; false when it cannot be read.
+template <class Decode>
+bool ReadDecoded(std::FILE* stream, int32_t record, Decode decode) {
   RawRecord raw;
   if (!ReadFileRecord(stream, record, raw.data())) return false;
-  DecodeHeader(raw.data(), version, out);
+  decode(raw.data());
   return true;
+}
+
+// Encodes a record and writes it.
+template <class Encode>
+void WriteEncoded(std::FILE* stream, int32_t record, Encode encode) {
+  RawRecord raw;
+  encode(raw.data());
+  WriteFileRecord(stream, record, raw.data());
+}
+}  // namespace
+
+bool DecodeFileRecord(std::FILE* stream, int version, int32_t record, DataFileHeader* out) {
+  return ReadDecoded(stream, record, [&](const uint8_t* raw) { DecodeHeader(raw, version, out); });
 }
 
 bool DecodeFileRecord(std::FILE* stream, int version, int32_t record, DataFileEntry* out, EntryCalendarStatus* status) {
-  RawRecord raw;
-  if (!ReadFileRecord(stream, record, raw.data())) return false;
-  const EntryCalendarStatus s = DecodeEntry(raw.data(), version, out);
-  if (status) *status = s;
-  return true;
+  return ReadDecoded(stream, record, [&](const uint8_t* raw) {
+    const EntryCalendarStatus s = DecodeEntry(raw, version, out);
+    if (status) *status = s;
+  });
 }
 
 bool DecodeFileRecord(std::FILE* stream, int version, int32_t record, DataBlock* out) {
-  RawRecord raw;
-  if (!ReadFileRecord(stream, record, raw.data())) return false;
-  DecodeBlock(raw.data(), version, out);
-  return true;
+  return ReadDecoded(stream, record, [&](const uint8_t* raw) { DecodeBlock(raw, version, out); });
 }
 
 bool DecodeFileRecord(std::FILE* stream, int version, int32_t record, DataLinkView* out) {
-  RawRecord raw;
-  if (!ReadFileRecord(stream, record, raw.data())) return false;
-  DecodeLinkView(raw.data(), version, out);
-  return true;
+  return ReadDecoded(stream, record, [&](const uint8_t* raw) { DecodeLinkView(raw, version, out); });
 }
 
 void EncodeFileRecord(std::FILE* stream, int version, int32_t record, const DataFileHeader& header) {
-  RawRecord raw;
-  EncodeHeader(header, version, raw.data());
-  WriteFileRecord(stream, record, raw.data());
+  WriteEncoded(stream, record, [&](uint8_t* raw) { EncodeHeader(header, version, raw); });
 }
 
 EntryCalendarStatus EncodeFileRecord(std::FILE* stream, int version, int32_t record, const DataFileEntry& entry) {
-  RawRecord raw;
-  const EntryCalendarStatus s = EncodeEntry(entry, version, raw.data());
-  WriteFileRecord(stream, record, raw.data());
+  EntryCalendarStatus s = EntryCalendarStatus::kKnown;
+  WriteEncoded(stream, record, [&](uint8_t* raw) { s = EncodeEntry(entry, version, raw); });
   return s;
 }
 
 void EncodeFileRecord(std::FILE* stream, int version, int32_t record, const DataBlock& block) {
-  RawRecord raw;
-  EncodeBlock(block, version, raw.data());
-  WriteFileRecord(stream, record, raw.data());
+  WriteEncoded(stream, record, [&](uint8_t* raw) { EncodeBlock(block, version, raw); });
 }
 
 void EncodeFileRecord(std::FILE* stream, int version, int32_t record, const DataLinkView& view) {
-  RawRecord raw;
-  EncodeLinkView(view, version, raw.data());
-  WriteFileRecord(stream, record, raw.data());
+  WriteEncoded(stream, record, [&](uint8_t* raw) { EncodeLinkView(view, version, raw); });
 }
 
 int DetectFileVersion(std::FILE* stream) {

@@ -150,16 +150,8 @@ TEST_F(DataFileTest, NewVersion3FileHasTheLegacyLayout) {
 
 // v4 -> v3 -> v4 keeps what version 3 can hold and says what it cannot.
 TEST_F(DataFileTest, CopyingAllSeriesConvertsBetweenVersions) {
-  CalendarScheme weekly = Annual(0);
-  weekly.kind = kFreqEveryNDays;
-  weekly.param = 7;
-  weekly.base = static_cast<int32_t>(DayNumberFromDate(2001, 1, 5));
-  weekly.start_year = 2001;
-  weekly.start_period = 1;
-  weekly.start_day = 5;
-  CalendarScheme seven = weekly;
-  seven.kind = kFreqDaysPerWeek;
-  seven.param = 7;
+  const CalendarScheme weekly = DayBased(kFreqEveryNDays, 7, 2001, 1, 5);
+  const CalendarScheme seven = DayBased(kFreqDaysPerWeek, 7, 2001, 1, 5);
   CalendarScheme intraday = PerYear(12, 2000, 1);
   intraday.structure = kCalendarIntraday;
   intraday.per = 24;

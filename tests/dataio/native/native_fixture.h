@@ -14,6 +14,7 @@
 #include "core/calendar.h"
 #include "core/errors.h"
 #include "dataio/native/datafile.h"
+#include "tests/core/calendar_schemes.h"
 #include "tests/core/workspace_fixture.h"
 
 // Messages and warnings as (number, text).
@@ -65,22 +66,6 @@ class ScratchTest : public Base {
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
 
-  static CalendarScheme Annual(int year) {
-    CalendarScheme s;
-    s.base = 0;
-    s.kind = kFreqPerYear;
-    s.param = 1;
-    s.start_year = year;
-    s.start_period = 1;
-    return s;
-  }
-  static CalendarScheme PerYear(int count, int year, int period) {
-    CalendarScheme s = Annual(year);
-    s.param = count;
-    s.start_period = period;
-    return s;
-  }
-
  private:
   std::FILE* Track(std::FILE* f) {
     EXPECT_NE(f, nullptr);
@@ -91,6 +76,8 @@ class ScratchTest : public Base {
   std::vector<std::FILE*> streams_;
   MessageSink old_sink_ = nullptr;
 };
+
+inline CalendarScheme Annual(int32_t year) { return PerYear(1, year, 1); }
 
 // Helpers over a handle.
 // Appends a series with the values seed, seed + 0.25, ...
