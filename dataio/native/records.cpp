@@ -403,7 +403,7 @@ bool ReadFileRecord(std::FILE* stream, int32_t record, uint8_t* out) {
 }
 
 void WriteFileRecord(std::FILE* stream, int32_t record, const uint8_t* raw) {
-  if (record < 1 || record > kMaxRecordsVersion4) RaiseError(1811, "Seek", -1);
+  if (!stream || record < 1 || record > kMaxRecordsVersion4) RaiseError(1811, "Seek", -1);
   const long offset = static_cast<long>(record - 1) * kDataRecordSize;
   const int seek = std::fseek(stream, offset, SEEK_SET);
   if (seek != 0) RaiseError(1811, "Seek", seek);
