@@ -165,6 +165,18 @@ void FreeArrayStorage(ArrayDescriptor* array) {
   array->data = nullptr;
 }
 
+void UndimensionArray(ArrayDescriptor* array) {
+  if (array == nullptr) return;
+  FreeArrayStorage(array);
+  array->data = nullptr;
+  array->ownedBlock = nullptr;
+  array->rows = 0;
+  array->columns = 0;
+  array->outsideData = 0;
+  array->transposed = 0;
+  array->viewOf = nullptr;
+}
+
 void InitArrayElements(ArrayDescriptor* array, int64_t count) {
   const uint16_t et = array->elementType;
   const uint16_t agg = TypeAggregate(et);

@@ -136,4 +136,5 @@ bool IOBatchMode();
 // The default data directory (environment option PAT) and the procedure
 // library directory searched with mode bit 0x400.
 void SetDefaultDataDirectory(const std::string& dir);
+const std::string& DefaultDataDirectory();
 void SetProcedureDirectory(const std::string& dir);
