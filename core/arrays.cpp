@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/equations.h"
 #include "core/errors.h"
 #include "core/mem.h"
 #include "core/missing.h"
@@ -147,6 +148,7 @@ void FreeArrayStorage(ArrayDescriptor* array) {
   const int64_t n = ElementCount(array);
   auto* base = static_cast<std::byte*>(array->ownedBlock);
   DetachArraysShowing(base, base + n * array->elementSize);
+  EquationsKeepCopiesOf(base, base + n * array->elementSize);
   const uint16_t et = array->elementType;
   const uint16_t agg = TypeAggregate(et);
   for (int64_t k = 0; k < n; ++k) {

@@ -163,8 +163,6 @@ void SetReservedArrayAlias(const char* name, int32_t rows, int32_t columns, void
   DimensionArray(a, rows, columns, data);
 }
 
-void EmptyReservedArray(const char* name) { UndimensionArray(ReservedArray(name)); }
-
 void SetReservedMatrix(const char* name, int32_t rows, int32_t columns, const void* values) {
   ArrayDescriptor* a = ReservedArray(name);
   if (a == nullptr) return;

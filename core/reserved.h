@@ -41,7 +41,4 @@ void SetReservedArrayAlias(const char* name, int32_t rows, int32_t columns, void
 // The array variable is dimensioned and the values copied in (a symmetric
 // array takes the packed lower triangle: rows(rows+1)/2 values); values are
 // of the array's element type.
-// Empties the array variable: its own storage is freed and it shows no data,
-// 0 x 0; outside data it showed is left to its owner.
-void EmptyReservedArray(const char* name);
 void SetReservedMatrix(const char* name, int32_t rows, int32_t columns, const void* values);

@@ -10,7 +10,6 @@
 #include "core/debugflags.h"
 #include "core/dynarray.h"
 #include "core/envopts.h"
-#include "core/equations.h"
 #include "core/errors.h"
 #include "core/hooks.h"
 #include "core/inputstack.h"
@@ -200,7 +199,7 @@ void ShowSeries() {
 
 void ShowFiles(const char* pattern) {
   std::string directory;
-  std::string name = SplitDirectoryFromPath(NormalizePath(pattern ? pattern : "*.*"), &directory);
+  std::string name = SplitDirectoryFromPath(NormalizePath(pattern ? pattern : ""), &directory);
   // "*.*" is every file, with or without an extension.
   if (name.empty() || name == "*.*") name = "*";
   const std::string search = JoinDirectoryAndName(name, DefaultDataDirectory(), false);
@@ -244,29 +243,11 @@ constexpr ParamTemplateWord kReleaseTemplate[] = {TemplateWord(kParamRepeat, 0),
 OptionList g_rel_options;
 enum { kRelCmo, kRelReg, kRelFre };
 
-bool IsReservedArray(const ArrayDescriptor* array) {
-  for (int32_t i = 0; i < kReservedVariableCount; ++i) {
-    const ReservedVariable& r = kReservedVariables[i];
-    if (!IsArrayType(r.type)) continue;
-    SymbolEntry* e = SymFind(r.name, nullptr, GlobalSymbolTable());
-    if (e && e->data == array) return true;
-  }
-  return false;
-}
-
-void ReleaseArray(ArrayDescriptor* array) {
-  if (!array) RaiseError(615);
-  if (IsReservedArray(array)) {
-    EmptyReservedArray(array->name);
-    return;
-  }
-  // An equation that shares coefficients in the block keeps a copy of them.
-  if (array->ownedBlock && array->data) {
-    const auto* begin = static_cast<const std::byte*>(array->ownedBlock);
-    EquationsKeepCopiesOf(begin, begin + CountArrayElements(array->rows, array->columns, array->shape) *
-                                             array->elementSize);
-  }
-  UndimensionArray(array);
+// A reserved array is emptied: its own storage freed, showing no data, 0 x 0;
+// outside data it showed (a block of series, say) is left to its owner.
+void EmptyReservedArray(const char* name) {
+  SymbolEntry* e = SymFind(name, nullptr, GlobalSymbolTable());
+  if (e && IsArrayType(e->type & kTypeMask)) UndimensionArray(static_cast<ArrayDescriptor*>(e->data));
 }
 
 void ReleaseSeries(SeriesRecord* rec) {
@@ -299,7 +280,8 @@ void ReleaseInstruction() {
     } else if (TypeAggregate(type) == kAggSeries) {
       ReleaseSeries(static_cast<SeriesRecord*>(slot.value.p));
     } else if (IsArrayType(type)) {
-      ReleaseArray(static_cast<ArrayDescriptor*>(slot.value.p));
+      if (!slot.value.p) RaiseError(615);
+      UndimensionArray(static_cast<ArrayDescriptor*>(slot.value.p));
     } else {
       RaiseError(210, "REL", "arrays or series");
     }

@@ -15,6 +15,7 @@
 
 #include "app/session.h"
 #include "core/arrays.h"
+#include "core/equations.h"
 #include "core/hooks.h"
 #include "core/instable.h"
 #include "core/iounits.h"
@@ -175,6 +176,30 @@ TEST_F(SystemTest, ReleasedArrayLeavesOverlaysUndimensioned) {
   EXPECT_EQ(Array("A")->data, nullptr);
   EXPECT_EQ(Array("B")->data, nullptr);
   EXPECT_EQ(Array("B")->rows, 0);
+}
+
+// An equation whose coefficients in use are an array's (as ASSOCIATE(PER)
+// makes them) keeps a copy when REL frees the array. The DOS hook stands in
+// for the association, mid-run.
+EquationRecord* g_shared_eq = nullptr;
+TEST_F(SystemTest, EquationSharingAReleasedArrayKeepsACopy) {
+  const auto old = GuiHooks().run_shell_command;
+  GuiHooks().run_shell_command = [](const char*) -> int32_t {
+    auto* eq = static_cast<EquationRecord*>(MemAllocPerm(1, sizeof(EquationRecord)));
+    std::memset(static_cast<void*>(eq), 0, sizeof *eq);
+    EquationInit(eq, kPoolPermanent);
+    EquationResize(eq, 2);
+    eq->shared = static_cast<double*>(Array("A")->data);
+    EquationRegister(eq);
+    g_shared_eq = eq;
+    return 0;
+  };
+  Run("DECLARE VECTOR A\nDIM A(2)\nCOMPUTE A = ||1.5,2.5||\nDOS \"associate\"\nREL A\n");
+  GuiHooks().run_shell_command = old;
+  ASSERT_NE(g_shared_eq, nullptr);
+  EXPECT_EQ(g_shared_eq->shared, nullptr);
+  EXPECT_EQ(EquationCoefficients(g_shared_eq)[0], 1.5);
+  EXPECT_EQ(EquationCoefficients(g_shared_eq)[1], 2.5);
 }
 
 TEST_F(SystemTest, ShellKilledBySignalNamesItsStatus) {
