@@ -16,19 +16,10 @@
 #include "core/inputstack.h"
 #include "core/paths.h"
 #include "core/pump.h"
+#include "tests/core/workspace_fixture.h"
+#include "tests/output_capture.h"
 
 namespace {
-
-template <class F>
-int32_t Trap(F f) {
-  ErrorTrapScope trap;
-  try {
-    f();
-  } catch (const InterpreterUnwind& u) {
-    return u.code;
-  }
-  return 0;
-}
 
 std::vector<int32_t> g_bars;
 int g_opened = 0, g_closed = 0;
@@ -108,18 +99,6 @@ TEST(HeadlessHooks, QuestionsTakeTheirDefault) {
   EXPECT_STREQ(name, "");
 }
 
-// Captures what the headless dialogs write to the output.
-struct OutputCapture {
-  std::string text;
-  OutputSink old = SetOutputSink(
-      [](int message, void* data, const char* line) {
-        if (message == kSinkWriteLine) *static_cast<std::string*>(data) += line;
-        return true;
-      },
-      &text);
-  ~OutputCapture() { SetOutputSink(old); }
-};
-
 TEST(HeadlessHooks, ScriptedAnswersByKindOfBox) {
   ResetHooksToHeadless();
   struct Case {
@@ -143,7 +122,7 @@ TEST(HeadlessHooks, ScriptedAnswersByKindOfBox) {
   for (const Case& c : cases) {
     SetScriptedAnswers({c.line, "1"});
     int32_t got = -98;
-    const int32_t code = Trap([&] { got = TakeScriptedAnswer(c.kind, c.default_answer); });
+    const int32_t code = ErrorCode([&] { got = TakeScriptedAnswer(c.kind, c.default_answer); });
     if (c.answer == -99) {
       EXPECT_EQ(code, 1862) << c.line;
     } else {
@@ -208,12 +187,12 @@ TEST(Pump, BreakBecomesInterruptAndDispatchEvery500) {
   InstallBreakSignalHandler();
   std::raise(SIGINT);
   EXPECT_TRUE(PendingBreak());
-  EXPECT_EQ(Trap([] { PumpMessagesPeriodically(0); }), 1506);
+  EXPECT_EQ(ErrorCode([] { PumpMessagesPeriodically(0); }), 1506);
   EXPECT_FALSE(PendingBreak());
 
   SetBreakHook(GoOn);
   SetPendingBreak();
-  EXPECT_EQ(Trap([] { PumpMessagesPeriodically(0); }), 0);
+  EXPECT_EQ(ErrorCode([] { PumpMessagesPeriodically(0); }), 0);
   EXPECT_FALSE(PendingBreak());
   SetBreakHook(nullptr);
   SetMessageDispatcher(nullptr);

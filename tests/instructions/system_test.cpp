@@ -26,6 +26,7 @@
 #include "core/symbols.h"
 #include "core/typecodes.h"
 #include "tests/hook_recorder.h"
+#include "tests/output_capture.h"
 
 namespace {
 
@@ -66,23 +67,11 @@ class SystemTest : public ::testing::Test {
   std::filesystem::path dir_;
 };
 
-std::string Printed(void (*print)()) {
-  std::string text;
-  const OutputSink old = SetOutputSink(
-      [](int message, void* data, const char* line) {
-        if (message == kSinkWriteLine) *static_cast<std::string*>(data) += line;
-        return true;
-      },
-      &text);
-  print();
-  FlushOutputLine();
-  SetOutputSink(old);
-  return text;
-}
-
 TEST(ShowMemory, FourLinesWithCountsPastTwoToTheThirtyOne) {
-  const std::string text = Printed([] { PrintMemoryUse(6000000000LL, 3000000123LL, 1000); });
-  EXPECT_EQ(text,
+  OutputCapture out;
+  PrintMemoryUse(6000000000LL, 3000000123LL, 1000);
+  FlushOutputLine();
+  EXPECT_EQ(out.text,
             "Available to MOLV   6000000000 bytes\n"
             "In use by MOLV      3000000123 bytes\n"
             "In use by system         1000 bytes\n"
