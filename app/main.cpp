@@ -12,11 +12,12 @@
 
 namespace {
 const char kUsage[] =
-    "Usage: molvw32 [/PROC=directory] [/RUN program ...]. With /RUN (or -RUN) each program file is run in batch "
+    "Usage: molvw32 [/PROC=directory] [/ANSWERS=file] [/RUN program ...]. With /RUN (or -RUN) each program file is run in batch "
     "mode: its output goes to a file of the same name with the extension OUT, and the exit status is 1 when a run "
     "stopped on an error or could not start. Without arguments statements are read from standard input and the "
-    "output goes to standard output. /PROC=directory names the directory searched for procedure files; --help "
-    "prints this text.\n";
+    "output goes to standard output. /PROC=directory names the directory searched for procedure files; "
+    "/ANSWERS=file answers the message boxes and menus of the run, one line each (YES, NO, OK, CANCEL or a "
+    "number; past its end a box takes its default button); --help prints this text.\n";
 
 std::string Upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -47,6 +48,7 @@ bool IsAbsolutePath(const std::string& word) {
 int main(int argc, char** argv) {
   bool run = false;
   std::string proc_dir;
+  std::string answers;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string word = WithoutQuotes(argv[i]);
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
       }
       if (up.rfind("PROC=", 0) == 0) {
         if (proc_dir.empty()) proc_dir = sw.substr(5);
+        continue;
+      }
+      if (up.rfind("ANSWERS=", 0) == 0) {
+        if (answers.empty()) answers = sw.substr(8);
         continue;
       }
       if (up == "HELP" || up == "H" || up == "?") return Usage(stdout, 0);
@@ -80,6 +86,11 @@ int main(int argc, char** argv) {
     return Usage(stderr, 1);
   }
   StartSession(argv[0], proc_dir);
+  if (!answers.empty() && !LoadScriptedAnswers(answers)) {
+    std::fprintf(stderr, "molvw32: cannot read the answers file %s\n", answers.c_str());
+    EndSession();
+    return 1;
+  }
   int status = 0;
   if (run) {
     for (const std::string& file : files)

@@ -5,9 +5,12 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "core/charinput.h"
 #include "core/errors.h"
+#include "core/hooks.h"
 #include "core/inputstack.h"
 #include "core/iounits.h"
 #include "core/mem.h"
@@ -58,6 +61,7 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   RegisterDataInstructions();
   // A saved data file reaches the disk before it replaces the old one.
   SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
+  GuiHooks().run_shell_command = RunShellCommand;
   InstallBreakSignalHandler();
 #ifdef SIGXFSZ
   // Past the file-size limit a write fails (error 1808) instead of killing us.
@@ -130,6 +134,19 @@ int RunStandardInput() {
   OfferDeditSave();
   const bool written = FlushRunOutput(FindIOUnit("OUTPUT", kFindMustExist));
   return written && !SessionOutputFailed() ? 0 : 1;
+}
+
+bool LoadScriptedAnswers(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  if (in.bad()) return false;
+  SetScriptedAnswers(std::move(lines));
+  return true;
 }
 
 int EndSession() { return FlushRunOutput(Screen()) ? 0 : 1; }

@@ -1,5 +1,6 @@
 // Start, batch runs and standard-input runs of the headless program.
 #pragma once
+#include <cstdint>
 #include <string>
 
 void StartSession(const char* program_path, const std::string& procedure_directory);
@@ -10,3 +11,13 @@ int RunProgramFile(const std::string& path);
 int RunStandardInput();
 // Flushes standard output; 1 when that fails.
 int EndSession();
+
+// The scripted answers of the headless dialogs: one line each, in file order.
+// False when the file cannot be read.
+bool LoadScriptedAnswers(const std::string& path);
+
+// Runs the command line with /bin/sh -c and waits: output is flushed first,
+// the command reads /dev/null and inherits no descriptor but standard output
+// and error. The exit status, 128 + the signal that ended it, or -1 when the
+// shell could not be started. Null: 0 when the shell exists, else -1.
+int32_t RunShellCommand(const char* command);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/equations.h"
 #include "core/errors.h"
 #include "core/mem.h"
 #include "core/missing.h"
@@ -147,6 +148,7 @@ void FreeArrayStorage(ArrayDescriptor* array) {
   const int64_t n = ElementCount(array);
   auto* base = static_cast<std::byte*>(array->ownedBlock);
   DetachArraysShowing(base, base + n * array->elementSize);
+  EquationsKeepCopiesOf(base, base + n * array->elementSize);
   const uint16_t et = array->elementType;
   const uint16_t agg = TypeAggregate(et);
   for (int64_t k = 0; k < n; ++k) {
@@ -163,6 +165,18 @@ void FreeArrayStorage(ArrayDescriptor* array) {
   MemFreePerm(array->ownedBlock);
   array->ownedBlock = nullptr;
   array->data = nullptr;
+}
+
+void UndimensionArray(ArrayDescriptor* array) {
+  if (array == nullptr) return;
+  FreeArrayStorage(array);
+  array->data = nullptr;
+  array->ownedBlock = nullptr;
+  array->rows = 0;
+  array->columns = 0;
+  array->outsideData = 0;
+  array->transposed = 0;
+  array->viewOf = nullptr;
 }
 
 void InitArrayElements(ArrayDescriptor* array, int64_t count) {

@@ -49,8 +49,13 @@ void InitArrayDescriptor(ArrayDescriptor* array, uint16_t elementType, int shape
 // returns its data. Error 615 for a null array or a negative dimension.
 void* DimensionArray(ArrayDescriptor* array, int32_t rows, int32_t columns, void* outside);
 // Frees the storage of a permanent array that owns it, with its elements'
-// own storage (arrays freed, series deleted, strings' text freed).
+// own storage (arrays freed, series deleted, strings' text freed). Arrays
+// showing it are detached and equations sharing coefficients in it keep a
+// copy.
 void FreeArrayStorage(ArrayDescriptor* array);
+// Frees what FreeArrayStorage frees and leaves the array undimensioned (no
+// data, 0 x 0); an array showing storage it does not own only lets go of it.
+void UndimensionArray(ArrayDescriptor* array);
 // Initialises `count` elements of the array's storage by element type.
 void InitArrayElements(ArrayDescriptor* array, int64_t count);
 // The name of element k (from 0): "%s(%d)" or "%s(%d,%d)"; out holds 33 bytes.

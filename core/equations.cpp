@@ -119,6 +119,23 @@ EquationRecord* EquationByNumber(int32_t n) {
 void EquationIterBegin() { g_iter = 0; }
 EquationRecord* EquationIterNext() { return g_iter < g_registry.size() ? g_registry[g_iter++] : nullptr; }
 
+void EquationsKeepCopiesOf(const void* begin, const void* end) {
+  const auto* b = static_cast<const std::byte*>(begin);
+  const auto* e = static_cast<const std::byte*>(end);
+  for (EquationRecord* eq : g_registry) {
+    const auto* at = reinterpret_cast<const std::byte*>(eq ? eq->shared : nullptr);
+    if (at == nullptr || at < b || at >= e) continue;
+    const int32_t n = eq->count > 0 ? eq->count : 0;
+    if (eq->own == nullptr || eq->capacity < n) {
+      if (eq->own && !eq->borrowed && PoolIsPermanent(eq->pool)) MemFreePerm(eq->own);
+      // The capacity stays that of the terms: a resize past it takes new arrays.
+      eq->own = static_cast<double*>(MemAllocByPool(n > 0 ? n : 1, sizeof(double), eq->pool));
+    }
+    if (n > 0) std::memmove(eq->own, eq->shared, sizeof(double) * static_cast<size_t>(n));
+    eq->shared = nullptr;
+  }
+}
+
 // ---- Record -------------------------------------------------------------------------
 void EquationInit(EquationRecord* eq, PoolCode pool) {
   eq->dependent = nullptr;

@@ -53,6 +53,9 @@ EquationRecord* EquationByNumber(int32_t n);
 EquationRecord* EquationRangeMarker();
 void EquationIterBegin();
 EquationRecord* EquationIterNext();
+// Registered equations whose coefficients in use lie in [begin, end) (storage
+// about to be freed) take a copy into their own arrays and stop sharing.
+void EquationsKeepCopiesOf(const void* begin, const void* end);
 
 // ---- Record ---------------------------------------------------------------------
 void EquationInit(EquationRecord* eq, PoolCode pool);

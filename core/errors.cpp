@@ -215,8 +215,15 @@ void ProgramBug(const char* source, int line) {
   } catch (const InterpreterUnwind&) {
   }
   std::fflush(stdout);
-  Hooks().show_alert(text);
+  // Standard error always gets the text: the alert box of a headless run
+  // writes to the output, which may be what failed.
+  std::fprintf(stderr, "%s\n", text);
   std::fflush(stderr);
+  try {
+    Hooks().show_alert(text);
+    FlushOutputLine();
+  } catch (const InterpreterUnwind&) {
+  }
   std::exit(2);
 }
 

@@ -1,7 +1,14 @@
 #include "core/hooks.h"
 
-#include <cstdio>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+
+#include "core/errors.h"
+#include "core/output.h"
+#include "core/reserved.h"
 
 namespace {
 
@@ -26,21 +33,83 @@ ReadingDeviceQuery g_reading_device = nullptr;
 bool Reading() { return g_reading_device && g_reading_device(); }
 
 void HeadlessSetMessage(const char*) {}
-void HeadlessAlert(const char* text) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s\n", text ? text : "");
+
+// ---- Scripted answers ----------------------------------------------------------
+std::vector<std::string> g_answers;
+size_t g_next_answer = 0;
+
+const char* KindName(DialogKind kind) {
+  switch (kind) {
+    case DialogKind::kYesNo: return "yes/no";
+    case DialogKind::kOkCancel: return "OK/cancel";
+    case DialogKind::kYesNoCancel: return "yes/no/cancel";
+    case DialogKind::kMenu: return "menu";
+  }
+  return "";
 }
+
+std::string Trimmed(const std::string& text) {
+  size_t a = 0;
+  size_t b = text.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(text[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1]))) --b;
+  return text.substr(a, b - a);
+}
+
+bool ParseInteger(const std::string& text, int32_t* out) {
+  if (text.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(text.c_str(), &end, 10);
+  if (errno != 0 || end == text.c_str() || *end != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+  *out = static_cast<int32_t>(v);
+  return true;
+}
+
+// The answer a line stands for in a box of the kind; false when it is none.
+bool Interpret(DialogKind kind, const std::string& upper, int32_t* answer,
+               bool (*menu_item)(int32_t, int32_t*)) {
+  const bool yes_no = kind == DialogKind::kYesNo || kind == DialogKind::kYesNoCancel;
+  if (upper == "YES" || upper == "NO") {
+    *answer = upper == "YES" ? 1 : 0;
+    return yes_no;
+  }
+  if (upper == "OK") {
+    *answer = 1;
+    return kind == DialogKind::kOkCancel;
+  }
+  if (upper == "CANCEL") {
+    *answer = kind == DialogKind::kYesNoCancel ? -1 : 0;
+    return kind != DialogKind::kYesNo;
+  }
+  int32_t n = 0;
+  if (!ParseInteger(upper, &n)) return false;
+  switch (kind) {
+    case DialogKind::kYesNo:
+    case DialogKind::kOkCancel: *answer = n; return n == 0 || n == 1;
+    case DialogKind::kYesNoCancel: *answer = n; return n >= -1 && n <= 1;
+    case DialogKind::kMenu:
+      *answer = 0;
+      if (n == 0) return true;
+      return menu_item != nullptr && menu_item(n, answer);
+  }
+  return false;
+}
+
+int32_t AskHeadless(const char* tag, DialogKind kind, const char* text, int32_t default_answer) {
+  LogDialogText(tag, text);
+  const int32_t answer = TakeScriptedAnswer(kind, default_answer);
+  LogDialogAnswer(answer);
+  return answer;
+}
+
+void HeadlessAlert(const char* text) { LogDialogText("[ALERT]", text); }
 int HeadlessYesNo(const char* question, bool yes_is_default) {
-  HeadlessAlert(question);
-  return yes_is_default ? 1 : 0;
+  return AskHeadless("[YESNO]", DialogKind::kYesNo, question, yes_is_default ? 1 : 0);
 }
-int HeadlessOkCancel(const char* text) {
-  HeadlessAlert(text);
-  return 1;
-}
+int HeadlessOkCancel(const char* text) { return AskHeadless("[OKCANCEL]", DialogKind::kOkCancel, text, 1); }
 int HeadlessYesNoCancel(const char* text) {
-  HeadlessAlert(text);
-  return 1;
+  return AskHeadless("[YESNOCANCEL]", DialogKind::kYesNoCancel, text, 1);
 }
 bool HeadlessPromptFile(const char*, char* out, size_t size) {
   if (out && size) out[0] = 0;
@@ -73,10 +142,149 @@ HookTable MakeHeadless() {
 }
 HookTable g_hooks = MakeHeadless();
 
+// ---- Headless user menus ---------------------------------------------------------
+struct MenuItem {
+  int32_t value = 0;
+  std::string text;
+  bool separator = false;
+  bool enabled = true;
+  bool checked = false;
+};
+struct UserMenu {
+  int32_t id = 0;
+  std::string title;
+  std::vector<MenuItem> items;
+};
+std::vector<UserMenu> g_menus;
+int g_current_menu = -1;
+
+MenuItem* FindMenuItem(int32_t value) {
+  for (UserMenu& m : g_menus)
+    for (MenuItem& item : m.items)
+      if (!item.separator && item.value == value) return &item;
+  return nullptr;
+}
+
+void HeadlessAddUserMenu(const char* title, int32_t id) {
+  int at = -1;
+  for (size_t k = 0; k < g_menus.size(); ++k)
+    if (g_menus[k].id == id) at = static_cast<int>(k);
+  if (at < 0) {
+    g_menus.emplace_back();
+    at = static_cast<int>(g_menus.size()) - 1;
+  }
+  g_menus[static_cast<size_t>(at)] = UserMenu{id, title ? title : "", {}};
+  g_current_menu = at;
+}
+
+void HeadlessAddUserMenuItem(int32_t value, const char* text) {
+  if (g_current_menu < 0) return;
+  MenuItem item;
+  item.value = value;
+  item.separator = text == nullptr;
+  if (text) item.text = text;
+  g_menus[static_cast<size_t>(g_current_menu)].items.push_back(std::move(item));
+}
+
+void HeadlessSetUserMenuItem(int32_t value, const char* text, int32_t enable, int32_t check) {
+  MenuItem* item = FindMenuItem(value);
+  if (!item) return;
+  if (text) item->text = text;
+  if (enable != 0) item->enabled = enable == 2;
+  if (check != 0) item->checked = check == 2;
+}
+
+bool ChoosableItem(int32_t value, int32_t* answer) {
+  const MenuItem* item = FindMenuItem(value);
+  if (!item) return false;
+  *answer = item->enabled ? value : 0;
+  return true;
+}
+
+void HeadlessRunUserMenus() {
+  if (g_menus.empty()) return;
+  for (const UserMenu& m : g_menus) {
+    LogDialogText("[MENU]", m.title.c_str());
+    for (const MenuItem& item : m.items) {
+      if (item.separator) {
+        LogDialogText("[MENU]", "-");
+        continue;
+      }
+      std::string line = FormatToString("%ld %s", item.value, item.text);
+      if (!item.enabled) line += " (disabled)";
+      if (item.checked) line += " (checked)";
+      LogDialogText("[MENU]", line.c_str());
+    }
+  }
+  const int32_t choice = TakeScriptedAnswer(DialogKind::kMenu, 0, ChoosableItem);
+  LogDialogAnswer(choice);
+  SetReservedValue("%MENUCHOICE", choice);
+}
+
+void HeadlessRemoveUserMenus(int32_t id) {
+  std::vector<UserMenu> kept;
+  for (UserMenu& m : g_menus)
+    if (id != 0 && m.id != id) kept.push_back(std::move(m));
+  g_menus = std::move(kept);
+  g_current_menu = -1;
+}
+
+int32_t HeadlessShellCommand(const char*) { return -1; }
+
+InterpreterGuiHooks MakeHeadlessGui() {
+  InterpreterGuiHooks h;
+  h.add_user_menu = HeadlessAddUserMenu;
+  h.add_user_menu_item = HeadlessAddUserMenuItem;
+  h.set_user_menu_item = HeadlessSetUserMenuItem;
+  h.run_user_menus = HeadlessRunUserMenus;
+  h.remove_user_menus = HeadlessRemoveUserMenus;
+  h.run_shell_command = HeadlessShellCommand;
+  return h;
+}
+InterpreterGuiHooks g_gui_hooks = MakeHeadlessGui();
+
 }  // namespace
 
 HookTable& Hooks() { return g_hooks; }
-void ResetHooksToHeadless() { g_hooks = MakeHeadless(); }
+InterpreterGuiHooks& GuiHooks() { return g_gui_hooks; }
+void ResetHooksToHeadless() {
+  g_hooks = MakeHeadless();
+  g_gui_hooks = MakeHeadlessGui();
+  g_menus.clear();
+  g_current_menu = -1;
+}
+
+void SetScriptedAnswers(std::vector<std::string> lines) {
+  g_answers = std::move(lines);
+  g_next_answer = 0;
+}
+size_t ScriptedAnswersLeft() { return g_answers.size() - g_next_answer; }
+
+int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer, bool (*menu_item)(int32_t, int32_t*)) {
+  if (g_next_answer >= g_answers.size()) return default_answer;
+  const std::string& line = g_answers[g_next_answer++];
+  std::string upper = Trimmed(line);
+  if (upper.empty()) return default_answer;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  int32_t answer = 0;
+  if (!Interpret(kind, upper, &answer, menu_item))
+    RaiseError(1862, static_cast<int32_t>(g_next_answer), Trimmed(line), KindName(kind));
+  return answer;
+}
+
+void LogDialogText(const char* tag, const char* text) {
+  if (OutputColumn() > 0) OutputPutChar('\n');
+  const char* p = text ? text : "";
+  for (;;) {
+    const char* end = std::strchr(p, '\n');
+    const std::string line(p, end ? static_cast<size_t>(end - p) : std::strlen(p));
+    OutputPrintf("%s %s\n", tag, line);
+    if (!end) break;
+    p = end + 1;
+  }
+}
+
+void LogDialogAnswer(int32_t answer) { OutputPrintf("[ANSWER] %ld\n", answer); }
 
 ReadingDeviceQuery SetReadingDeviceQuery(ReadingDeviceQuery query) {
   ReadingDeviceQuery old = g_reading_device;

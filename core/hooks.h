@@ -1,14 +1,19 @@
 // The hook table through which the core reaches the user interface (progress
 // box, message boxes, file prompts), and the nested progress counters.
 //
-// Every slot starts with a headless operation: the progress box does nothing,
-// alerts and questions go to standard error and questions take their default
-// answer. A windowed front end overwrites the slots it implements
-// (Hooks().show_alert = ...). The progress level records are kept apart from
-// the hooks, so deep nesting can never overwrite a slot.
+// Every slot starts with a headless operation: the progress box does nothing;
+// message boxes and user menus are written to the output, a line per text
+// line prefixed by the box's kind ("[ALERT] ", "[YESNO] ", "[OKCANCEL] ",
+// "[YESNOCANCEL] ", "[MENU] "), and a question or menu takes the next line
+// of the scripted answers ("[ANSWER] n" follows it). A windowed front end
+// overwrites the slots it implements (Hooks().show_alert = ...). The progress
+// level records are kept apart from the hooks, so deep nesting can never
+// overwrite a slot.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct HookTable {
   // The core's progress operations (defaults: the functions below).
@@ -35,8 +40,50 @@ struct HookTable {
   void (*close_progress_box)();
 };
 HookTable& Hooks();
-// Puts every slot back to its headless default.
+
+// The hooks the main program installs for the interpreter's own dialogs.
+struct InterpreterGuiHooks {
+  // User menus on the menu bar. An item is found by its value (the number
+  // its choice gives %MENUCHOICE), first match over the menus in order.
+  void (*add_user_menu)(const char* title, int32_t id);          // replaces a menu with this id
+  void (*add_user_menu_item)(int32_t value, const char* text);   // null text: a separator
+  // enable and check: 0 leave alone, 1 NO, 2 YES; a null text keeps the name.
+  void (*set_user_menu_item)(int32_t value, const char* text, int32_t enable, int32_t check);
+  void (*run_user_menus)();                                      // the choice goes to %MENUCHOICE
+  void (*remove_user_menus)(int32_t id);                         // 0: every menu
+  // Runs a command line of the operating system and waits for it: its exit
+  // status (128 + the signal when a signal ended it), -1 when no command
+  // processor could run it. A null command runs nothing and answers 0 when a
+  // command processor exists, else -1. Headless default: -1.
+  int32_t (*run_shell_command)(const char* command);
+};
+InterpreterGuiHooks& GuiHooks();
+
+// Puts every slot of both tables back to its headless default and forgets
+// the headless user menus.
 void ResetHooksToHeadless();
+
+// ---- Scripted answers of the headless dialogs ----------------------------------
+// Each question or menu takes the next line: YES, NO, OK, CANCEL (any case) or
+// an integer; an empty line, or none left, takes the box's default. Words
+// that are no button of the box, and integers that are no answer of it, are
+// run-time error 1862. The lines stay until replaced: every run of a session
+// takes from the one script.
+void SetScriptedAnswers(std::vector<std::string> lines);
+// Lines not yet taken.
+size_t ScriptedAnswersLeft();
+
+enum class DialogKind { kYesNo, kOkCancel, kYesNoCancel, kMenu };
+// Takes the next answer line for a box of the kind: the default when there
+// is none. A menu answers 0 (CANCEL) or an item's value: menu_item tells
+// whether an item has that value and gives the answer it stands for (0 for a
+// disabled item).
+int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer,
+                           bool (*menu_item)(int32_t value, int32_t* answer) = nullptr);
+// Logs each line of text under the tag ("[ALERT]" ...), starting on a new
+// line; "[ANSWER] n" for the answer.
+void LogDialogText(const char* tag, const char* text);
+void LogDialogAnswer(int32_t answer);
 
 // Progress levels: level 0 spans the whole bar (0 to 32767); a nested level
 // maps its own range onto one step of its parent. Range and position calls

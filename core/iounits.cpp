@@ -592,4 +592,5 @@ void RegisterStandardUnits() {
 void SetIOBatchMode(bool batch) { g_batch = batch; }
 bool IOBatchMode() { return g_batch; }
 void SetDefaultDataDirectory(const std::string& dir) { g_data_dir = dir; }
+const std::string& DefaultDataDirectory() { return g_data_dir; }
 void SetProcedureDirectory(const std::string& dir) { g_proc_dir = dir; }

@@ -138,4 +138,5 @@ bool IOBatchMode();
 void SetDefaultDataDirectory(const std::string& dir);
 // The path a unit opens for a file name: placed in the default data directory.
 std::string DataDirectoryPath(const std::string& name);
+const std::string& DefaultDataDirectory();
 void SetProcedureDirectory(const std::string& dir);

@@ -357,6 +357,8 @@ SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
 
 const void* SeriesElementPtr(SeriesRecord* rec, int32_t t) {
   if (rec == nullptr) RaiseError(615);
+  // A name may outlive its series (REL): reading it is an error, not a missing value.
+  if (rec->deleted) RaiseError(506);
   if (rec->valueCallback != nullptr) return rec->valueCallback(rec, t);
   if (rec == g_constant) return &kOne;
   if (rec->base == nullptr || t < rec->allocFirst || t > rec->allocLast) return nullptr;

@@ -174,7 +174,7 @@ SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last);
 
 // Address of entry t for reading: the callback's answer, the constant's 1.0,
 // null outside the storage or across a panel individual (PanelLagCheck).
-// Error 615 for a null record.
+// Error 615 for a null record, 506 for a deleted one.
 const void* SeriesElementPtr(SeriesRecord* rec, int32_t t);
 // Writable address of entry t of a numbered series (not the constant), null
 // outside the allocated range.

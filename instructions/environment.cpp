@@ -41,11 +41,13 @@ constexpr TypeCode kAnyArray = 0x6b;
 
 // The block the complex series of FRE share; freed when FRE runs again.
 Complex* g_frequency_block = nullptr;
+int64_t g_frequency_values = 0;
 
 void ResetEnvironment() {
   ResetCurrentCalendar();
   // The pool reset has given the block back already.
   g_frequency_block = nullptr;
+  g_frequency_values = 0;
   AllocationRegSetting = 0;
   AllocationCmoSetting = 0;
 }
@@ -229,15 +231,9 @@ void FrequencyInstruction() {
     block = static_cast<Complex*>(MemAllocPerm(count, int64_t(length) * int64_t(sizeof(Complex))));
     std::memset(static_cast<void*>(block), 0, size_t(count) * size_t(length) * sizeof(Complex));
   }
-  // Old complex series (and variables naming them) must not keep showing the freed block.
-  const int32_t old_count = ComplexSeriesCount();
-  for (int32_t k = 1; k <= old_count; ++k) {
-    SeriesRecord* rec = ComplexSeriesByNumber(k);
-    if (rec && rec->ownsStorage == 0) SeriesSetDataPointer(rec, nullptr, 0, 0);
-  }
-  if (g_frequency_block) MemFreePerm(g_frequency_block);
+  ReleaseFrequencyBlock();
   g_frequency_block = block;
-  ComplexSeriesTableInit();
+  g_frequency_values = int64_t(count) * length;
   if (count > 0) {
     const int32_t first = CreateUnnamedSeries(count, kTypeComplex);
     for (int32_t k = 0; k < count; ++k)
@@ -438,6 +434,23 @@ void EquivalenceInstruction() {
 }
 
 }  // namespace
+
+void ReleaseFrequencyBlock() {
+  // Old complex series (and variables naming them) must not keep showing the freed block.
+  const int32_t old_count = ComplexSeriesCount();
+  for (int32_t k = 1; k <= old_count; ++k) {
+    SeriesRecord* rec = ComplexSeriesByNumber(k);
+    if (rec && rec->ownsStorage == 0) SeriesSetDataPointer(rec, nullptr, 0, 0);
+  }
+  if (g_frequency_block) {
+    // Nor may an array overlaid on it (or %Z itself).
+    DetachArraysShowing(g_frequency_block, g_frequency_block + g_frequency_values);
+    MemFreePerm(g_frequency_block);
+  }
+  g_frequency_block = nullptr;
+  g_frequency_values = 0;
+  ComplexSeriesTableInit();
+}
 
 void RegisterEnvironmentInstructions() {
   static bool done = false;

@@ -6,6 +6,10 @@
 // and installs the reset of the calendar and the frequency-domain block.
 void RegisterEnvironmentInstructions();
 
+// Frees the block of the complex series (FRE) and makes a new empty complex
+// series table; series and arrays that showed the block let go of it.
+void ReleaseFrequencyBlock();
+
 // Values of ALL's REG and CMO options, kept for the regression code.
 extern int32_t AllocationRegSetting;
 extern int32_t AllocationCmoSetting;

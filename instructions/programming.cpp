@@ -28,6 +28,7 @@
 #include "instructions/setseries.h"
 #include "instructions/environment.h"
 #include "instructions/rep.h"
+#include "instructions/system.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -899,6 +900,7 @@ void RegisterAllInstructions() {
   RegisterProgrammingInstructions();
   RegisterSeriesSettingInstructions();
   RegisterEnvironmentInstructions();
+  RegisterSystemInstructions();
   RegisterRepInstruction();
   RegisterBuiltinFunctions();
 }

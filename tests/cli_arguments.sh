@@ -30,6 +30,16 @@ run unknown_option 1 "'$molv' /BOGUS progs/answer.prg"
 has err.txt "unknown option /BOGUS"
 has err.txt "Usage: molvw32"
 
+# The answers of the dialogs: one file for every program of the run, in turn.
+printf 'MES(STY=YES,STA=K) "First?"\nDISPLAY K\n' >progs/ask1.prg
+cp progs/ask1.prg progs/ask2.prg
+printf 'NO\nyes\n' >answers.txt
+run answers 0 "'$molv' /RUN progs/ask1.prg progs/ask2.prg /answers=answers.txt"
+has progs/ask1.OUT "[ANSWER] 0"
+has progs/ask2.OUT "[ANSWER] 1"
+run answers_missing 1 "'$molv' /ANSWERS=none.txt /RUN progs/ask1.prg"
+has err.txt "cannot read the answers file none.txt"
+
 run help 0 "'$molv' --help"
 has out.txt "Usage: molvw32"
 [ "$(wc -l <out.txt)" -eq 1 ] || fail "the usage is not one paragraph"

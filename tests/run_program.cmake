@@ -13,7 +13,17 @@ set(expected_rc 0)
 if(EXISTS ${dir}/${stem}.rc)
   file(STRINGS ${dir}/${stem}.rc expected_rc LIMIT_COUNT 1)
 endif()
-execute_process(COMMAND ${MOLV} /RUN ${stem}.prg WORKING_DIRECTORY ${WORK}
+# NAME.answers answers the run's message boxes and menus; NAME.stdin is its
+# standard input (none: an empty one, so that no run waits for a terminal).
+set(answers "")
+if(EXISTS ${dir}/${stem}.answers)
+  set(answers /ANSWERS=${dir}/${stem}.answers)
+endif()
+set(input /dev/null)
+if(EXISTS ${dir}/${stem}.stdin)
+  set(input ${dir}/${stem}.stdin)
+endif()
+execute_process(COMMAND ${MOLV} /RUN ${stem}.prg ${answers} WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")

@@ -1,5 +1,6 @@
 # Runs molvw32 with a file on standard input: -DMOLV=program -DINPUT=file -DEXPECTED=file
-# -DWORK=scratch folder (companion files, such as procedure sources, come from NAME.files/).
+# -DWORK=scratch folder (companion files, such as procedure sources, come from NAME.files/;
+# NAME.answers answers the message boxes and menus).
 get_filename_component(stem ${INPUT} NAME_WE)
 get_filename_component(dir ${INPUT} DIRECTORY)
 file(REMOVE_RECURSE ${WORK})
@@ -8,7 +9,11 @@ if(IS_DIRECTORY ${dir}/${stem}.files)
   file(GLOB extras ${dir}/${stem}.files/*)
   file(COPY ${extras} DESTINATION ${WORK})
 endif()
-execute_process(COMMAND ${MOLV} INPUT_FILE ${INPUT} WORKING_DIRECTORY ${WORK}
+set(answers "")
+if(EXISTS ${dir}/${stem}.answers)
+  set(answers /ANSWERS=${dir}/${stem}.answers)
+endif()
+execute_process(COMMAND ${MOLV} ${answers} INPUT_FILE ${INPUT} WORKING_DIRECTORY ${WORK}
                 OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")

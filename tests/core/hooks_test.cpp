@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/mem.h"
+#include "core/reserved.h"
+#include "core/symbols.h"
+#include "core/output.h"
 #include "core/inputstack.h"
 #include "core/paths.h"
 #include "core/pump.h"
+#include "tests/core/workspace_fixture.h"
+#include "tests/output_capture.h"
 
 namespace {
 
@@ -93,19 +99,81 @@ TEST(HeadlessHooks, QuestionsTakeTheirDefault) {
   EXPECT_STREQ(name, "");
 }
 
+TEST(HeadlessHooks, ScriptedAnswersByKindOfBox) {
+  ResetHooksToHeadless();
+  struct Case {
+    const char* line;
+    DialogKind kind;
+    int32_t default_answer;
+    int32_t answer;  // -99: error 1862
+  } cases[] = {
+      {"YES", DialogKind::kYesNo, 0, 1},          {" no ", DialogKind::kYesNo, 1, 0},
+      {"1", DialogKind::kYesNo, 0, 1},            {"CANCEL", DialogKind::kYesNo, 1, -99},
+      {"OK", DialogKind::kYesNo, 0, -99},         {"2", DialogKind::kYesNo, 0, -99},
+      {"ok", DialogKind::kOkCancel, 0, 1},        {"Cancel", DialogKind::kOkCancel, 1, 0},
+      {"YES", DialogKind::kOkCancel, 0, -99},     {"-1", DialogKind::kOkCancel, 1, -99},
+      {"CANCEL", DialogKind::kYesNoCancel, 1, -1}, {"-1", DialogKind::kYesNoCancel, 1, -1},
+      {"yes", DialogKind::kYesNoCancel, 0, 1},    {"maybe", DialogKind::kYesNoCancel, 1, -99},
+      {"", DialogKind::kYesNoCancel, 1, 1},       {"   ", DialogKind::kOkCancel, 0, 0},
+      {"CANCEL", DialogKind::kMenu, 3, 0},        {"0", DialogKind::kMenu, 3, 0},
+      {"99999999999", DialogKind::kMenu, 0, -99}, {"7", DialogKind::kMenu, 0, -99},
+  };
+  const MessageSink old = SetMessageSink([](const char*) {});
+  for (const Case& c : cases) {
+    SetScriptedAnswers({c.line, "1"});
+    int32_t got = -98;
+    const int32_t code = ErrorCode([&] { got = TakeScriptedAnswer(c.kind, c.default_answer); });
+    if (c.answer == -99) {
+      EXPECT_EQ(code, 1862) << c.line;
+    } else {
+      EXPECT_EQ(code, 0) << c.line;
+      EXPECT_EQ(got, c.answer) << c.line;
+    }
+    // Each question takes one line, right or wrong.
+    EXPECT_EQ(ScriptedAnswersLeft(), 1u) << c.line;
+  }
+  SetResetPending(false);
+  SetMessageSink(old);
+  // Past the last line every box takes its default.
+  SetScriptedAnswers({});
+  EXPECT_EQ(TakeScriptedAnswer(DialogKind::kMenu, 0), 0);
+  EXPECT_EQ(TakeScriptedAnswer(DialogKind::kYesNo, 1), 1);
+}
+
+TEST(HeadlessHooks, BoxesAndMenusAreLogged) {
+  ResetHooksToHeadless();
+  MemInitialize(32768);
+  DefineReservedNames();
+  SetScriptedAnswers({"NO", "2", "1"});
+  OutputCapture out;
+  OutputPrintf("partial");
+  Hooks().show_alert("one\ntwo");
+  EXPECT_EQ(Hooks().ask_yes_no_cancel("Quit?"), 0);
+  InterpreterGuiHooks& gui = GuiHooks();
+  gui.add_user_menu("File", 5);
+  gui.add_user_menu_item(1, "Open");
+  gui.add_user_menu_item(0, nullptr);
+  gui.add_user_menu_item(2, "Close");
+  gui.set_user_menu_item(2, nullptr, 1, 2);  // disabled, checked
+  gui.set_user_menu_item(9, "Nothing", 2, 2);  // no such item: nothing
+  gui.run_user_menus();                        // 2 is disabled: 0
+  gui.set_user_menu_item(2, "Shut", 2, 1);
+  gui.run_user_menus();
+  EXPECT_EQ(*static_cast<int32_t*>(SymFind("%MENUCHOICE", nullptr, GlobalSymbolTable())->data), 1);
+  gui.remove_user_menus(5);
+  gui.run_user_menus();  // no menus: nothing shown, no answer taken
+  FlushOutputLine();
+  EXPECT_EQ(out.text,
+            "partial\n[ALERT] one\n[ALERT] two\n[YESNOCANCEL] Quit?\n[ANSWER] 0\n"
+            "[MENU] File\n[MENU] 1 Open\n[MENU] -\n[MENU] 2 Close (disabled) (checked)\n[ANSWER] 0\n"
+            "[MENU] File\n[MENU] 1 Open\n[MENU] -\n[MENU] 2 Shut\n[ANSWER] 1\n");
+  EXPECT_EQ(ScriptedAnswersLeft(), 0u);
+  ResetHooksToHeadless();
+}
+
 int g_dispatched = 0;
 void Dispatch() { ++g_dispatched; }
 int16_t GoOn() { return 0; }
-
-template <class F>
-int32_t Trap(F f) {
-  try {
-    f();
-  } catch (const InterpreterUnwind& u) {
-    return u.code;
-  }
-  return 0;
-}
 
 TEST(Pump, BreakBecomesInterruptAndDispatchEvery500) {
   const MessageSink old = SetMessageSink([](const char*) {});
@@ -119,12 +187,12 @@ TEST(Pump, BreakBecomesInterruptAndDispatchEvery500) {
   InstallBreakSignalHandler();
   std::raise(SIGINT);
   EXPECT_TRUE(PendingBreak());
-  EXPECT_EQ(Trap([] { PumpMessagesPeriodically(0); }), 1506);
+  EXPECT_EQ(ErrorCode([] { PumpMessagesPeriodically(0); }), 1506);
   EXPECT_FALSE(PendingBreak());
 
   SetBreakHook(GoOn);
   SetPendingBreak();
-  EXPECT_EQ(Trap([] { PumpMessagesPeriodically(0); }), 0);
+  EXPECT_EQ(ErrorCode([] { PumpMessagesPeriodically(0); }), 0);
   EXPECT_FALSE(PendingBreak());
   SetBreakHook(nullptr);
   SetMessageDispatcher(nullptr);

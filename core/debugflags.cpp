@@ -1,0 +1,5 @@
+#include "core/debugflags.h"
+
+bool CompileListingFlag = false;
+bool SymbolReportFlag = false;
+bool AlternativeMethodFlag = false;

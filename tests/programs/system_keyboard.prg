@@ -1,0 +1,2 @@
+CNT(USE)
+DISPLAY 8
