@@ -307,9 +307,10 @@ void MarkWorkingListChanged() { g.list_changed = true; }
 
 void OfferDeditSave() {
   if (!DeditListChanged()) return;
-  if (!Ask("Save Changes to DEDIT file?", true)) return;
+  // The question itself can raise (a scripted answer that fits no button).
   ErrorTrapScope trap;
   try {
+    if (!Ask("Save Changes to DEDIT file?", true)) return;
     DeditSave();
   } catch (const InterpreterUnwind&) {
     // The message has been given; the file is as it was.
