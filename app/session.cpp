@@ -113,8 +113,9 @@ int RunProgramFile(const std::string& path) {
   PushInputUnit(input, kInputInteractive | kInputEcho);
   PrepareInterpreterLoop();
   RunInterpreterLoop();
-  OfferDeditSave();
-  const bool failed = !FlushRunOutput(output) || BatchStoppedOnError;
+  // A run whose closing save failed has not done its work.
+  const bool saved = OfferDeditSave();
+  const bool failed = !FlushRunOutput(output) || BatchStoppedOnError || !saved;
   SetOutputUnit(Screen());
   CloseIOUnit(output);
   CloseIOUnit(input);

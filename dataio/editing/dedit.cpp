@@ -161,10 +161,14 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
     if (!Hooks().prompt_unit_file("DEDIT", chosen, sizeof chosen) || !chosen[0]) return;
     name = chosen;
   }
+  const std::string path = DataDirectoryPath(name);
+  const bool exists = std::filesystem::exists(path);
+  // Asked before the unit is taken: an answer that raises leaves no file edited.
+  if (!new_file && !exists && !Ask("File Does Not Exist. Create?", true)) return;
   g.unit = AssignIOUnitFile("DEDIT", name.c_str(), kDeditMode);
-  g.path = DataDirectoryPath(name);
+  g.path = path;
   const int version = version3 ? 3 : 4;
-  if (!new_file && std::filesystem::exists(g.path)) {
+  if (!new_file && exists) {
     if (!OpenQuietly(g.unit)) {
       // Creating it anew would replace what it holds.
       ForgetFile();
@@ -184,10 +188,6 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
     OutputPrintf("Editing data file \"%s\", %ld series\n", name, CountDataFileSeries(&g.handle));
     return;
   }
-  if (!new_file && !Ask("File Does Not Exist. Create?", true)) {
-    ForgetFile();
-    return;
-  }
   // A new file: nothing is written (and an existing file stays) until SAV.
   g.new_file = true;
   CreateDataFile(nullptr, &g.handle, version);
@@ -196,7 +196,8 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
 
 void DeditSave() {
   if (!g.unit) RaiseError(1829);
-  if (!g.list_changed) return;
+  // A new file is created by its first save, even with no series in it.
+  if (!g.list_changed && !g.new_file) return;
   for (const DeditSeriesEntry& e : g.list) {
     if (!e.changed || e.deleted) continue;
     char name[kNameLength + 1];
@@ -305,16 +306,18 @@ bool DeditFileOpen() { return g.unit != nullptr; }
 bool DeditListChanged() { return g.unit != nullptr && g.list_changed; }
 void MarkWorkingListChanged() { g.list_changed = true; }
 
-void OfferDeditSave() {
-  if (!DeditListChanged()) return;
+bool OfferDeditSave() {
+  if (!DeditListChanged()) return true;
   // The question itself can raise (a scripted answer that fits no button).
   ErrorTrapScope trap;
   try {
-    if (!Ask("Save Changes to DEDIT file?", true)) return;
+    if (!Ask("Save Changes to DEDIT file?", true)) return true;
     DeditSave();
   } catch (const InterpreterUnwind&) {
     // The message has been given; the file is as it was.
+    return false;
   }
+  return true;
 }
 
 // ---- The working list ---------------------------------------------------------------------

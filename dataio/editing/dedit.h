@@ -36,7 +36,8 @@ struct DeditSeriesEntry {
 // on request); a missing file is created on request (at SAV). Error 1827 when
 // the file is not a native data file or is not whole.
 void DeditOpen(const char* file_name, bool new_file, bool version3);
-// Error 1829 when no file is being edited; nothing when the list is unchanged.
+// Error 1829 when no file is being edited; nothing when the list is unchanged
+// (a new file is still created).
 void DeditSave();
 // Error 1829 when no file is being edited.
 void DeditClose();
@@ -45,8 +46,8 @@ bool DeditListChanged();
 void MarkWorkingListChanged();
 // At program end: when the list has unsaved changes, asks "Save Changes to
 // DEDIT file?" (yes by default) and saves on yes. Errors are reported, not
-// raised.
-void OfferDeditSave();
+// raised; false when one was.
+bool OfferDeditSave();
 
 // ---- The working list -----------------------------------------------------------
 std::vector<DeditSeriesEntry*> WorkingEntries();

@@ -13,6 +13,7 @@
 #include "core/ranges.h"
 #include "dataio/native/fileops.h"
 #include "tests/dataio/native/native_fixture.h"
+#include "tests/output_capture.h"
 
 namespace {
 
@@ -273,6 +274,64 @@ TEST_F(DeditTest, ChangesAreOfferedForSavingBeforeTheyAreLost) {
   EXPECT_EQ(g_questions.back(), "Save Changes to DEDIT file?");
   EXPECT_EQ(Saved("second.mol").size(), 1u);
   EXPECT_FALSE(DeditListChanged());
+}
+
+// The questions at the end of a run and of a version-3 save, answered from a
+// script: an answer that fits no button is reported and changes nothing.
+TEST_F(DeditTest, ScriptedAnswersToTheClosingSave) {
+  struct Case {
+    const char* fixture;
+    std::vector<std::string> answers;
+    bool old_copy_exists;  // a ".b30" before the save
+    int32_t error;         // reported, not raised
+    int version;           // of the file afterwards; 0: unchanged
+  } cases[] = {
+      {"sample_v4.mol", {"no"}, false, 0, 0},
+      {"sample_v4.mol", {"maybe"}, false, 1862, 0},
+      {"sample_v3.mol", {"yes", "no"}, false, 0, 3},
+      {"sample_v3.mol", {"YES", "yes"}, false, 0, 4},
+      {"sample_v3.mol", {"yes", "ok"}, false, 1862, 0},
+      {"sample_v3.mol", {"", "yes"}, true, 1835, 0},
+  };
+  ResetHooksToHeadless();
+  int row = 0;
+  for (const Case& c : cases) {
+    const std::string name = "row" + std::to_string(++row);
+    SCOPED_TRACE(name);
+    CopyOf(c.fixture, name + ".mol");
+    if (c.old_copy_exists) CopyOf("sample_v4.mol", name + ".b30");
+    const std::vector<uint8_t> before = Bytes(Path(name + ".mol"));
+    DeditOpen(Path(name + ".mol").c_str(), false, false);
+    StoreSeriesInWorkingList("added", Series("A", Seq(5, 7.0)), kRangeUnset, kRangeUnset);
+    SetScriptedAnswers(c.answers);
+    g_messages.clear();
+    OutputCapture out;
+    EXPECT_EQ(OfferDeditSave(), c.error == 0);
+    SetScriptedAnswers({});
+
+    std::string asked = "[YESNO] Save Changes to DEDIT file?\n";
+    if (c.fixture == std::string("sample_v3.mol")) asked += "[YESNO] Convert to version 4?\n";
+    std::string log;
+    for (size_t at = 0; (at = out.text.find("[YESNO] ", at)) != std::string::npos; ++at)
+      log += out.text.substr(at, out.text.find('\n', at) - at + 1);
+    EXPECT_EQ(log, asked) << out.text;
+    EXPECT_EQ(g_messages.empty() ? 0 : g_messages.back().first, c.error);
+    if (c.version == 0) {
+      EXPECT_EQ(Bytes(Path(name + ".mol")), before);
+    } else {
+      int version = 0;
+      EXPECT_EQ(Saved(name + ".mol", &version).back().first, "ADDED           ");
+      EXPECT_EQ(version, c.version);
+    }
+    if (c.old_copy_exists)
+      EXPECT_EQ(Bytes(Path(name + ".b30")), Bytes(Fixture("sample_v4.mol")));
+    else if (c.version == 4)
+      EXPECT_EQ(Bytes(Path(name + ".b30")), before);
+    else
+      EXPECT_FALSE(Exists(name + ".b30"));
+    EXPECT_FALSE(Exists(name + ".$$$"));
+    DeditClose();
+  }
 }
 
 // Every save, rerun with its k-th write failing for each k: a numbered error,

@@ -304,6 +304,16 @@ def program_files():
         path = os.path.join(programs, target)
         os.makedirs(os.path.dirname(path), exist_ok=True)
         shutil.copyfile(os.path.join(HERE, source), path)
+    # Files created by a save with no series: the header alone.
+    made = {
+        "dedit_missing_yes.expect/missing.mol": [header4(0, 1, 0, 0, 0)],
+        "dedit_missing_yes.expect/new3.mol": [header3(0, 1, 0, 0, 0)],
+        "env_mol_answers.expect/fresh.mol": [header4(0, 1, 0, 0, 0)],
+    }
+    for target, records in made.items():
+        path = os.path.join(programs, target)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        write(path, records)
 
 
 if __name__ == "__main__":
