@@ -1,0 +1,3 @@
+* Declining to create a missing file leaves no file to save.
+DEDIT missing.mol
+SAV
