@@ -21,6 +21,7 @@
 #include "dataio/editing/dedit.h"
 #include "dataio/native/fileops.h"
 #include "dataio/register.h"
+#include "estimation/estimation.h"
 #include "instructions/programming.h"
 
 namespace {
@@ -59,6 +60,7 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   SetProgramExitHook([] { QuitFlag = 1; });
   RegisterAllInstructions();
   RegisterDataInstructions();
+  RegisterEstimationInstructions();
   // A saved data file reaches the disk before it replaces the old one.
   SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
   GuiHooks().run_shell_command = RunShellCommand;

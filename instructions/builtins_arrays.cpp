@@ -14,6 +14,7 @@
 #include "core/series.h"
 #include "instructions/builtins.h"
 #include "instructions/builtins_support.h"
+#include "instructions/regressors.h"
 #include "numerics/complexmath.h"
 #include "core/output.h"
 #include "numerics/dense.h"
@@ -32,9 +33,6 @@ using builtins::Arg;
 using builtins::kNA;
 using builtins::Result;
 using builtins::Valid;
-
-bool g_has_regression = false;
-int32_t g_regression[kRegStoreWords] = {};
 
 // An array operand seen as a matrix: logical rows and columns, elements from 1.
 struct Mat {
@@ -349,25 +347,11 @@ void Misc(int32_t op, const int64_t*) {
       Result(1, et::kInteger).i = pick;
       break;
     }
-    case 334: case 335:
-      if (!g_has_regression) RaiseError(626);
-      Result(0, et::kInteger).i = g_regression[op == 334 ? kRegStoreStart : kRegStoreEnd];
+    case 334: case 335: {
+      const LastRegressionView last = ReadLastRegression();
+      if (last.kind == 0) RaiseError(626);
+      Result(0, et::kInteger).i = op == 334 ? last.first : last.last;
       break;
-    case 315: {
-      if (!g_has_regression) RaiseError(626);
-      void* v = NewArray(et::kInteger, et::kAggVector, kRegStoreWords, 1);
-      for (int i = 0; i < kRegStoreWords; ++i) SetInt(v, i + 1, g_regression[i]);
-      Result(0, et::kIntVector).p = v;
-      break;
-    }
-    case 316: {
-      Mat v(EvalCellAt(0));
-      if (v.count() != kRegStoreWords || (v.info.element_type & 0xFFF) != et::kInteger)
-        RaiseError(605, kRegStoreWords, 1, v.rows, v.cols);
-      int32_t words[kRegStoreWords];
-      for (int i = 0; i < kRegStoreWords; ++i) std::memcpy(&words[i], HostArrayElement(v.a, i + 1, 1), 4);
-      SetLastRegressionStore(words);
-      break;  // the value left is the vector itself
     }
     default: break;
   }
@@ -395,13 +379,6 @@ void QuadFormDistribution(int32_t op, const int64_t*) {
 }
 }  // namespace
 
-void SetLastRegressionStore(const int32_t* words) {
-  g_has_regression = words != nullptr;
-  if (words) std::memcpy(g_regression, words, sizeof g_regression);
-}
-bool HasLastRegression() { return g_has_regression; }
-const int32_t* LastRegressionStore() { return g_has_regression ? g_regression : nullptr; }
-
 void RegisterMoreBuiltinFunctions() {
   for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
     RegisterBuiltinHandler(op, Reductions);
@@ -409,5 +386,5 @@ void RegisterMoreBuiltinFunctions() {
   RegisterBuiltinHandler(98, LogDensities);
   RegisterBuiltinHandler(136, QuadFormDistribution);
   RegisterBuiltinHandler(137, QuadFormDistribution);
-  for (int op : {215, 216, 217, 265, 266, 297, 315, 316, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
+  for (int op : {215, 216, 217, 265, 266, 297, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
 }

@@ -28,6 +28,7 @@
 #include "core/toplevel.h"
 #include "core/typecodes.h"
 #include "instructions/builtins.h"
+#include "instructions/regressors.h"
 
 int32_t AllocationRegSetting = 0;
 int32_t AllocationCmoSetting = 0;
@@ -62,20 +63,6 @@ struct NextLinesScope {
   bool old = InputSetNewlineHolding(false);
   ~NextLinesScope() { InputSetNewlineHolding(old); }
 };
-
-// The largest range where every (series, lag) exists, for the unset ends.
-void TrimRangeToRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_t count) {
-  for (int32_t k = 0; k < count; ++k) TrimRangeToSeries(range, SeriesByNumber(pairs[k].series), pairs[k].lag);
-}
-void MaskMissingForRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_t count) {
-  for (int32_t k = 0; k < count; ++k) MaskOutMissingEntries(range, SeriesByNumber(pairs[k].series), pairs[k].lag);
-}
-std::vector<SeriesLagPair> CardRegressorPairs() {
-  const int32_t count = ReadRegressorList(0);
-  std::vector<SeriesLagPair> pairs(static_cast<size_t>(count));
-  if (count > 0) GetRegressorPairs(pairs.data());
-  return pairs;
-}
 
 // ---- CALENDAR ----------------------------------------------------------------
 constexpr ParamTemplateWord kCalendarTemplate[] = {
@@ -306,9 +293,13 @@ void InquireInstruction() {
     const int kind = CurrentCalendar.kind;
     range.first = (kind == kFreqPerYear || kind == kFreqDaysPerWeek) ? CurrentCalendar.param : 1;
   } else if (on(kInqLas)) {
-    const int32_t* store = HasLastRegression() ? LastRegressionStore() : nullptr;
-    range.first = store ? store[kRegStoreStart] : 0;
-    range.last = store ? store[kRegStoreEnd] : 0;
+    const LastRegressionView last = ReadLastRegression();
+    range.first = last.kind != 0 ? last.first : 0;
+    range.last = last.kind != 0 ? last.last : 0;
+    if (last.kind != 0) {
+      if (last.sampleList && range.first <= range.last) ApplyIntervalsToMask(&range, last.sampleList);
+      can_mask = true;
+    }
   } else if (on(kInqReg) || OptionGiven(kInqEqu)) {
     std::vector<SeriesLagPair> pairs;
     if (OptionGiven(kInqEqu)) {

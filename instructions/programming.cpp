@@ -27,6 +27,7 @@
 #include "instructions/displayline.h"
 #include "instructions/setseries.h"
 #include "instructions/environment.h"
+#include "instructions/instruments.h"
 #include "instructions/rep.h"
 #include "instructions/system.h"
 
@@ -902,5 +903,6 @@ void RegisterAllInstructions() {
   RegisterEnvironmentInstructions();
   RegisterSystemInstructions();
   RegisterRepInstruction();
+  RegisterInstrumentsInstruction();
   RegisterBuiltinFunctions();
 }

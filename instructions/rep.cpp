@@ -15,6 +15,7 @@
 #include "core/reportrender.h"
 #include "core/reportshow.h"
 #include "core/reserved.h"
+#include "instructions/regressors.h"
 #include "numerics/reportformat.h"
 
 RepValue RepValue::Integer(int32_t v) {
@@ -565,8 +566,19 @@ void RepInstruction() {
   const RepOptions options = ReadRepOptions();
   std::vector<RepValue> values;
   for (int32_t n = 1; n <= ParameterCount(); ++n) values.push_back(ValueFromSlot(Slot(n)));
-  // No estimation instruction stores a regression yet: REG finds none.
-  const RepReserved reserved = RunRep(InstructionReport(), options, values, nullptr, nullptr);
+  // The last regression, when it holds labels and a covariance.
+  const LastRegressionView view = ReadLastRegression();
+  RepRegression last;
+  const bool have = (view.kind & kRegKindCovariance) != 0;
+  if (have) {
+    for (int32_t i = 0; i < view.count; ++i) {
+      last.labels.emplace_back(view.labels + static_cast<int64_t>(i) * kRegressorLabelSize);
+      last.coefficients.push_back(view.coefficients[i]);
+      last.std_errors.push_back(view.standardErrors[i]);
+      last.t_stats.push_back(view.tStatistics[i]);
+    }
+  }
+  const RepReserved reserved = RunRep(InstructionReport(), options, values, have ? &last : nullptr, nullptr);
   PublishRepReserved(reserved);
 }
 

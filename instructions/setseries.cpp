@@ -1,6 +1,7 @@
 #include "instructions/setseries.h"
 
 #include "instructions/builtins.h"
+#include "instructions/regressors.h"
 
 #include <cstring>
 #include <string>
@@ -266,7 +267,7 @@ void FormulaFromEquation(FormulaRecord* formula) {
     RaiseError(9001, "FRML with ADDPARMS or PARMSET");
   }
   if (Switch(kFrmLas)) {
-    if (!HasLastRegression()) RaiseError(1401);
+    if (!(ReadLastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
     RaiseError(9001, "FRML(LASTREG)");
   }
   if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");

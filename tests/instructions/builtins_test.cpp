@@ -223,7 +223,6 @@ TEST_F(Builtins, OutOfRangeArgumentsGiveMissingValues) {
 TEST_F(Builtins, NumberedErrors) {
   EXPECT_EQ(Error("%STRVAL(1.5,\"abc\")"), 1204);
   EXPECT_EQ(Error("%REGSTART()"), 626);
-  EXPECT_EQ(Error("%REGSAVE()"), 626);
   EXPECT_EQ(Error("%STRLEN(%STRREP(\"abc\",100000000))"), 629);
   EXPECT_EQ(Error("%CXINV(||%CMPLX(1.0,0.0),%CMPLX(2.0,0.0)|%CMPLX(2.0,0.0),%CMPLX(4.0,0.0)||)"), 614);
   EXPECT_EQ(Error("%DOT(||1,2,3||,||1,2||)"), 602);
@@ -233,21 +232,6 @@ TEST_F(Builtins, NumberedErrors) {
   EXPECT_EQ(Error("%LOGDENSITY(\"a\",1.0)"), 630);
   EXPECT_EQ(Error("%LOGDENSITY(||1,0|0,1||,||1,2,3||)"), 602);
   EXPECT_DOUBLE_EQ(Run("%LOGDENSITY(1,0)").d, -0.9189385332046728);
-}
-
-TEST_F(Builtins, RegressionStoreCopiesByValueAndChecksSize) {
-  int32_t words[kRegStoreWords] = {};
-  words[kRegStoreStart] = 5;
-  words[kRegStoreEnd] = 40;
-  SetLastRegressionStore(words);
-  EXPECT_EQ(Run("%REGSTART()").i, 5);
-  EXPECT_EQ(Run("%REGEND()").i, 40);
-  EXPECT_EQ(Run("%ROWS(%REGSAVE())").i, kRegStoreWords);
-  EXPECT_EQ(Error("%REGLOAD(%SEQ(1,93))"), 605);
-  Run("%REGLOAD(%SEQ(1,94))");
-  EXPECT_EQ(Run("%REGSTART()").i, 1);
-  EXPECT_EQ(Run("%REGEND()").i, 2);
-  SetLastRegressionStore(nullptr);
 }
 
 TEST_F(Builtins, ArrayReductions) {

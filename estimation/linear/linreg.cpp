@@ -1,0 +1,407 @@
+#include "estimation/linear/linreg.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/equations.h"
+#include "core/errors.h"
+#include "core/formulas.h"
+#include "core/instable.h"
+#include "core/lagcards.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/ranges.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+#include "estimation/linear/support.h"
+#include "estimation/results/laststore.h"
+#include "estimation/results/stdoutput.h"
+#include "instructions/instruments.h"
+#include "instructions/regressors.h"
+#include "numerics/dense.h"
+#include "numerics/factor.h"
+#include "numerics/momentrows.h"
+#include "numerics/optim.h"
+#include "numerics/regwork.h"
+#include "numerics/robustcov.h"
+#include "numerics/rows.h"
+
+namespace {
+
+constexpr TypeCode kSeriesReal = 0x42;
+constexpr TypeCode kVectorReal = 0x12;
+constexpr TypeCode kSymmetricReal = 0x32;
+constexpr TypeCode kFrmlReal = 0x52;
+
+OptionList g_options;
+enum {
+  kEnt, kEqu, kLas, kPri, kVcv, kSmp, kSpr, kDfc, kDef, kFrm, kIns, kWma, kRob, kLag, kLwi, kLwf, kDam, kUnr, kCmo,
+  kCre, kSca, kCoe, kCov, kRes, kReg, kTit, kWin, kOpt, kClu, kFor, kZum, kCen, kZud, kUpd, kJro, kIte, kTra, kCvc,
+};
+enum UpdateMode { kUpdateNone = 1, kUpdateOnce = 2, kUpdateRepeated = 3 };
+
+bool Switch(int i) { return OptionInt(i) != 0; }
+int Choice(int i) { return OptionGiven(i) ? OptionInt(i) : 0; }
+const int64_t* Code(int i) { return OptionGiven(i) ? static_cast<const int64_t*>(OptionPointer(i)) : nullptr; }
+template <class T>
+T* Object(int i) {
+  return OptionGiven(i) ? static_cast<T*>(OptionPointer(i)) : nullptr;
+}
+SeriesRecord* SlotSeries(int n) {
+  const ParameterSlot& s = Slot(n);
+  return s.type != 0 ? static_cast<SeriesRecord*>(s.value.p) : nullptr;
+}
+
+// Entries the interval list excludes are masked out (a mask is made when needed).
+void ExcludeIntervals(EntryRange* range, const int32_t* list) {
+  if (list == nullptr || RangeIsInvalid(range) || range->last < range->first) return;
+  EntryRange listed = *range;
+  ApplyIntervalsToMask(&listed, list);
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (RangeUsesEntry(&listed, t)) continue;
+    if (!range->mask) RangeAllocMask(range);
+    if (uint8_t* m = range->mask.At(t)) *m = 0;
+  }
+}
+
+// In place inverse of a packed matrix; a pivot at most 1e-12 of its
+// diagonal element counts as zero. Returns the rank.
+int32_t InvertPacked(double* S, int32_t n) {
+  std::vector<double> reference(S, S + PackedSize(n));
+  return PackedCholeskyInvert(S, n, 2, nullptr, reference.data());
+}
+
+const char* MethodText(bool create, bool instruments, int update, bool spread) {
+  if (const char* title = Object<const char>(kTit)) return title;
+  if (create) return "User";
+  if (instruments && update != kUpdateNone) return "GMM";
+  if (instruments) return "Instrumental Variables";
+  if (spread) return "Weighted Least Squares";
+  return "Least Squares";
+}
+
+void LinregInstruction() {
+  ResultsBlock block;
+  block.kind = 0;
+  const bool last = Switch(kLas), create = Switch(kCre), instruments = Switch(kIns);
+  auto* equation = Object<EquationRecord>(kEqu);
+  SeriesRecord* dependent = SlotSeries(1);
+
+  // 1. Regressors and the dependent variable.
+  if (last) {
+    if (!(LastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
+    RestoreLastRegression(&block);
+    if (dependent != nullptr) block.dependent = dependent;
+  } else {
+    int32_t nreg;
+    if (equation != nullptr) {
+      EquationCheckDefined(equation, false);
+      nreg = equation->count;
+    } else {
+      const int32_t wanted = OptionInt(kEnt);
+      nreg = ReadRegressorList(wanted);
+      if (wanted > 0 && nreg < wanted) RaiseError(703, wanted, nreg);
+    }
+    block.nreg = nreg;
+    AllocateResultsArrays(&block, 0);
+    if (equation != nullptr) {
+      for (int32_t i = 0; i < nreg; ++i)
+        block.regressors[i] = SeriesLagPair{SeriesGetNumber(equation->terms[i].series), equation->terms[i].lag};
+    } else if (nreg > 0) {
+      GetRegressorPairs(block.regressors);
+    }
+    block.dependent = dependent != nullptr ? dependent : (equation != nullptr ? equation->dependent : nullptr);
+  }
+  if (block.dependent == nullptr) RaiseError(403, "LINREG", "dependent variable");
+  const int32_t nreg = block.nreg;
+
+  // 2. What the options need.
+  int32_t m = 0;
+  const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
+  if (instruments && m == 0) RaiseError(1408);
+  if (Switch(kCmo)) RaiseError(1402);
+
+  // 3. The range: its ends, trimmed where unset; the sample and every entry
+  // with a missing value masked out; spread and cluster values.
+  EntryRange& range = block.range;
+  const int32_t* sample = last ? LastRegression().sampleList : nullptr;
+  if (!last) RangeInitUnset(&range);
+  range.mask = EntryMask{};
+  range.defaultsPending = true;
+  if (Slot(2).type != 0) range.first = Slot(2).value.i;
+  if (Slot(3).type != 0) range.last = Slot(3).value.i;
+  TrimRangeToSeries(&range, block.dependent, 0);
+  TrimRangeToRegressors(&range, block.regressors, nreg);
+  if (instruments) TrimRangeToRegressors(&range, instrument_pairs, m);
+  BuildMaskFromExpression(&range, Code(kSmp));
+  ExcludeIntervals(&range, sample);
+  MaskOutMissingEntries(&range, block.dependent, 0);
+  MaskMissingForRegressors(&range, block.regressors, nreg);
+  if (instruments) MaskMissingForRegressors(&range, instrument_pairs, m);
+  range.spread = Code(kSpr) != nullptr ? EvaluateExpressionOverRange(&range, Code(kSpr), 3) : EntryValues{};
+  const EntryValues cluster = Code(kClu) != nullptr ? EvaluateExpressionOverRange(&range, Code(kClu), 1) : EntryValues{};
+  RangeRequireEntries(&range);
+  GetRegressorDataPointers(block.regressors, nreg, block.regressorData);
+  block.dependentData = SeriesLagView(block.dependent, 0);
+  if (!block.dependentData) {
+    block.dependentData = AllocEntryValues(range.first, range.last);
+    for (int32_t t = range.first; t <= range.last; ++t) block.dependentData[t] = SeriesValueAt(block.dependent, t);
+  }
+  RowAccessorInitSeries(&block.regressorAccessor, nreg, block.regressorData, &range);
+
+  // 4. Statistic form.
+  block.statisticForm = OptionGiven(kFor) ? (OptionInt(kFor) == 2 ? kFormAsymptotic : kFormSmallSample)
+                                          : (Switch(kSca) ? kFormSmallSample : kFormAsymptotic);
+  block.varianceConcentrated = block.statisticForm == kFormSmallSample;
+
+  EntryValues residuals = AllocEntryValues(range.first, range.last);
+  RegressionWork work;
+  int32_t weight_rank = 0;
+  int update = kUpdateNone;
+  bool robust = false;
+  auto* weights = Object<const ArrayDescriptor>(kWma);
+  if (create) {
+    // 5. A regression from given coefficients and covariance.
+    const ResultsBlock& stored = LastRegression();
+    const bool have_both = OptionGiven(kCoe) && OptionGiven(kCov);
+    if (nreg != stored.nreg && !have_both) RaiseError(1403, "LINREG(CREATE)");
+    if (auto* coe = Object<const ArrayDescriptor>(kCoe))
+      VecCopy(static_cast<const double*>(ArrayGetDataOfSize(coe, nreg, 1)), block.coefficients, nreg);
+    else if (stored.coefficients != nullptr)
+      VecCopy(stored.coefficients, block.coefficients, nreg);
+    if (auto* cov = Object<const ArrayDescriptor>(kCov)) {
+      const auto* data = static_cast<const double*>(ArrayGetDataOfSize(cov, nreg, nreg));
+      for (int32_t i = 0; i < nreg; ++i)
+        for (int32_t j = 0; j <= i; ++j)
+          block.covariance[PackedIndex(i, j)] =
+              cov->shape == kShapeSymmetric ? data[PackedIndex(i, j)] : data[i + static_cast<int64_t>(j) * nreg];
+    } else if (stored.covariance != nullptr) {
+      VecCopy(stored.covariance, block.covariance, static_cast<int32_t>(PackedSize(nreg)));
+    }
+    if (auto* res = Object<SeriesRecord>(kRes)) {
+      for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = SeriesValueAt(res, t);
+    } else {
+      ComputeResiduals(residuals, block.dependentData, &block.regressorAccessor, block.coefficients, nreg,
+                       block.regressorRow, &range);
+    }
+    block.rank = nreg;
+    block.jDegrees = 0;
+    block.jKind = kJNone;
+  } else {
+    // 6. The optimisation context (for the trace) and the covariance settings.
+    NonlinOptContext context;
+    NonlinOptInit(&context, nreg, false);
+    context.status = kOptRunning;
+    context.settings.trace = Switch(kTra) ? 1 : 0;
+    if (OptionGiven(kCvc)) {
+      const double c = OptionReal(kCvc, MissingValue);
+      if (IsValidValue(c)) context.settings.convergence = c;
+    }
+    const double lag = OptionReal(kLag, 0.0), damping = OptionReal(kDam, 0.0);
+    const double* user_weights = nullptr;
+    int32_t user_count = 0;
+    if (auto* lwf = Object<const ArrayDescriptor>(kLwf)) {
+      int32_t rows = 0, columns = 0;
+      const auto* data = static_cast<const double*>(ArrayGetData(lwf, &rows, &columns));
+      user_count = static_cast<int32_t>(CountArrayElements(rows, columns, lwf->shape));
+      // The covariance must be symmetric (and the robust forms then stay
+      // packed): a lag and its lead get the mean of their weights.
+      auto* w = static_cast<double*>(MemAllocTemp(std::max(user_count, 1), sizeof(double)));
+      for (int32_t i = 0; i < user_count; ++i) w[i] = 0.5 * (data[i] + data[user_count - 1 - i]);
+      user_weights = w;
+    }
+    SetupLagWindow(&block.covarianceSettings, OptionGiven(kLag) ? &lag : nullptr, Choice(kLwi), user_weights,
+                   user_count, OptionGiven(kDam) ? &damping : nullptr, cluster ? &cluster : nullptr, &range);
+
+    // 7. Cross products.
+    if (instruments) {
+      InitInstrumentCrossProducts(&work, nreg, true);
+      work.settings = &block.covarianceSettings;
+      weight_rank = SetInstrumentWeightMatrix(&work, weights, &range);
+      if (weights != nullptr) block.statisticForm = kFormAsymptotic;
+      CrossProductTwoAccessors(work.A, &work.accessor, m, work.row, &block.regressorAccessor, nreg, block.regressorRow,
+                               &range);
+      if (Switch(kCen)) work.centre = TempZeroedDoubles(m);
+      if (auto* zum = Object<const ArrayDescriptor>(kZum)) {
+        work.offset = TempZeroedDoubles(m);
+        VecCopy(static_cast<const double*>(ArrayGetDataOfSize(zum, m, 1)), work.offset, m);
+      }
+      ResolveCovarianceKind(&work, Switch(kZud), false);
+      update = OptionGiven(kUpd) ? OptionInt(kUpd) : (weights != nullptr ? kUpdateNone : (Switch(kOpt) ? kUpdateRepeated : kUpdateNone));
+    } else {
+      InitRegressorCrossProducts(&work, &block);
+      work.settings = &block.covarianceSettings;
+    }
+
+    // 8. Robust covariance, statistic form, J test form and the passes.
+    robust = Switch(kRob) || (update == kUpdateNone && (OptionGiven(kLwi) || OptionGiven(kClu) || OptionGiven(kLag)));
+    if (robust || update != kUpdateNone || weights != nullptr) block.statisticForm = kFormAsymptotic;
+    const int jro = OptionGiven(kJro) ? OptionInt(kJro) : (robust ? 1 : 0);
+    const int32_t first_pass = instruments && update != kUpdateNone ? 0 : 1;
+    const int32_t last_pass = update == kUpdateRepeated ? std::max(OptionInt(kIte), 1) : 1;
+
+    // 9. Each pass.
+    for (int32_t i = first_pass; i <= last_pass; ++i) {
+      if (instruments) {
+        if (i > 0 && update != kUpdateNone) {
+          WeightedCrossProductDispatch(work.S, &residuals, &work, kRobustCentre, &range);
+          VecCopy(work.S, work.P, static_cast<int32_t>(PackedSize(m)));
+          weight_rank = InvertPacked(work.P, m);
+        }
+        RegressionWorkAccumulate(block.dependentData, &range, &work);
+        PackedCongruence(work.P, work.A, block.covariance, work.work, m, nreg);
+        PackedSymTimesVector(work.P, work.g, work.work, m);
+        DenseRowsDotVector(work.A, work.work, block.crossProductVector, m, nreg);
+        block.rank = InvertPacked(block.covariance, nreg);
+        PackedSymTimesVector(block.covariance, block.crossProductVector, block.coefficients, nreg);
+      } else {
+        LeastSquaresExtras extras;
+        SolveLeastSquaresFromRows(block.covariance, block.crossProductVector, block.coefficients, nullptr,
+                                  &block.regressorAccessor, block.dependentData, nreg, block.regressorRow, &range,
+                                  &extras);
+        block.rank = nreg > 0 ? extras.rank : 0;
+      }
+      ComputeResiduals(residuals, block.dependentData, &block.regressorAccessor, block.coefficients, nreg,
+                       block.regressorRow, &range);
+      context.iterations = i;
+      VecCopy(block.coefficients, context.x, nreg);
+      if (context.settings.trace) {
+        OutputPrintf("\nLinear GMM Estimation, Iteration %ld\n", i);
+        PrintNewCoefficients(&context);
+      }
+      VecCopy(context.x, context.saved, nreg);
+    }
+
+    // 10. The sandwich covariance and the J test.
+    CopyWeightMatrixToWork(&work, block.covariance);
+    if (robust) {
+      if (instruments)
+        RegressionWorkStep(block.covariance, &residuals, &block.regressorAccessor, &range, &work);
+      else
+        RobustSandwichCallback(block.covariance, &residuals, &range, &work);
+    }
+    if (instruments) {
+      RegressionWorkAccumulate(residuals, &range, &work);
+      block.uzwzu = PackedQuadForm(work.P, work.g, m);
+      block.jDegrees = weight_rank - block.rank;
+      if (jro != 0) {
+        if (!robust) {
+          WeightedCrossProductDispatch(work.S, &residuals, &work, 0, &range);
+          std::vector<double> scratch(static_cast<size_t>(PackedSize(nreg)) + 1);
+          RegressionSandwichCovariance(&work, work.weight, scratch.data());
+        }
+        if (jro == 1) {
+          block.jStatistic = ComputeJStatistic(&work);
+          block.jKind = kJChiSquared;
+        } else {
+          block.jStatistic = block.uzwzu;
+          block.jSignificance = JStatisticSignificance(&work, block.uzwzu);
+          block.jKind = kJStored;
+        }
+      } else {
+        block.jStatistic = block.uzwzu;
+        block.jKind = block.statisticForm == kFormAsymptotic ? kJChiSquaredAsym : kJScaledBySeesq;
+      }
+    } else {
+      block.jKind = kJNone;
+    }
+  }
+
+  // 11. The block's description.
+  if (Switch(kUnr)) UnravelEncodedRegressors(&block, 0);
+  MakeRegressorLabels(block.regressors, block.nreg, block.labels);
+  block.kind = kRegKindCoefficients | kRegKindCovariance | kRegKindLinearIndex | kRegKindRegressors |
+               kRegKindSingleEquation | kRegKindLeastSquares;
+  block.hasFitStatistics = !create && !instruments;
+  block.hasCovariance = 1;
+  block.robust = robust ? 1 : 0;
+  block.dfCorrection = OptionInt(kDfc);
+  block.rankAdjustment = block.rank - block.nreg - (create ? OptionInt(kReg) : 0);
+  block.logLikelihood = MissingValue;
+  // Free parameters: the coefficients the rank keeps, and the variance.
+  block.nfree = block.nreg + block.rankAdjustment + (block.varianceConcentrated ? 1 : 0);
+
+  // 12. Output and publishing.
+  PrintMethodHeader(&block, Switch(kPri), "Linear Regression",
+                    MethodText(create, instruments, update, static_cast<bool>(range.spread)));
+  if (block.robust) PrintCovarianceKind(&block);
+  PrintRegressionStatistics(&block, residuals, block.dependentData,
+                            kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson |
+                                kStatJTest | kStatLogLikelihood);
+  CoefficientTableRequest request;
+  FillCoefficientTableRequest(&block, &request);
+  PrintCoefficientTable(request);
+  PublishResultsBlock(&block, Switch(kVcv),
+                      kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
+                          kPublishSave);
+
+  // 13. The named outputs.
+  if (instruments && !create) {
+    SetReservedValue("%UZWZU", block.uzwzu);
+    SetReservedMatrix("%WMATRIX", m, m, work.P);
+  }
+  if (auto* defined = Object<EquationRecord>(kDef))
+    StoreResultsInEquation(&block, defined, residuals);
+  else if (equation != nullptr)
+    StoreResultsInEquation(&block, equation, residuals);
+  if (auto* formula = Object<FormulaRecord>(kFrm)) StoreResultsInFormula(&block, formula);
+  StoreResidualSeries(&block, SlotSeries(4), residuals, &range);
+  StoreValuesAsSeries(SlotSeries(5), block.coefficients, block.nreg);
+}
+
+constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
+                                           TemplateWord(kParamSeries, kSeriesReal),
+                                           TemplateWord(kParamSeries, kSeriesReal), 0};
+
+}  // namespace
+
+void RegisterLinregInstruction() {
+  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
+  g_options = {
+      OptTyped("ENT", kTypeInteger),
+      OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
+      OptSwitch("LAS"),
+      OptSwitch("PRI", 1),
+      OptSwitch("VCV"),
+      OptTyped("SMP", per_entry),
+      OptTyped("SPR", per_entry),
+      OptTyped("DFC", kTypeInteger),
+      OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
+      OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+      OptSwitch("INS"),
+      OptTyped("WMA", kSymmetricReal),
+      OptSwitch("ROB"),
+      OptTyped("LAG", kTypeReal),
+      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI", "DM1", "DM2"}, 0),
+      OptTyped("LWF", kVectorReal),
+      OptTyped("DAM", kTypeReal),
+      OptSwitch("UNR"),
+      OptSwitch("CMO"),
+      OptSwitch("CRE"),
+      OptSwitch("SCA", 1),
+      OptTyped("COE", kVectorReal),
+      OptTyped("COV", kSymmetricReal),
+      OptTyped("RES", TemplateWord(kParamSeries, kSeriesReal)),
+      OptTyped("REG", kTypeInteger),
+      OptTyped("TIT", kTypeString),
+      OptTyped("WIN", kTypeString),
+      OptSwitch("OPT"),
+      OptTyped("CLU", per_entry),
+      OptChoice("FOR", {"F", "CHI"}, 0),
+      OptTyped("ZUM", kVectorReal),
+      OptSwitch("CEN"),
+      OptSwitch("ZUD", 1),
+      OptChoice("UPD", {"NON", "ONC", "CON"}, 0),
+      OptChoice("JRO", {"STA", "DIS"}, 0),
+      OptTyped("ITE", kTypeInteger),
+      OptSwitch("TRA"),
+      OptTyped("CVC", kTypeReal),
+  };
+  RegisterInstruction(1003, kTemplate, &g_options, LinregInstruction);
+}

@@ -1,0 +1,127 @@
+#include "estimation/linear/support.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/arrays.h"
+#include "core/errors.h"
+#include "core/mem.h"
+#include "core/output.h"
+#include "core/ranges.h"
+#include "core/series.h"
+#include "instructions/instruments.h"
+#include "instructions/regressors.h"
+#include "numerics/dense.h"
+#include "numerics/factor.h"
+#include "numerics/momentrows.h"
+
+void UnravelEncodedRegressors(ResultsBlock* block, int32_t trailing) {
+  const int32_t nreg = block->nreg;
+  const int32_t plain = nreg - trailing;
+  bool any = false;
+  for (int32_t g = 0; g < plain && !any; ++g) any = FindSeriesEncoding(block->regressors[g].series) != nullptr;
+  if (!any) return;
+  ResetPairCollector();
+  for (int32_t g = 0; g < plain; ++g) {
+    const SeriesLagPair& r = block->regressors[g];
+    if (const SeriesEncoding* e = FindSeriesEncoding(r.series)) {
+      for (int32_t k = 0; k < e->count; ++k) AddUniquePair(e->terms[k].series, e->terms[k].lag + r.lag);
+    } else {
+      AddUniquePair(r.series, r.lag);
+    }
+  }
+  int32_t m = 0;
+  const SeriesLagPair* collected = GetCollectedPairs(&m);
+  const std::vector<SeriesLagPair> pairs(collected, collected + m);
+  const int32_t N = m + trailing;
+  // Q: nreg x N, column-major.
+  std::vector<double> Q(static_cast<size_t>(nreg) * N, 0.0);
+  auto at = [&](int32_t row, int32_t col) -> double& { return Q[static_cast<size_t>(row) + static_cast<size_t>(col) * nreg]; };
+  for (int32_t g = 0; g < plain; ++g) {
+    const SeriesLagPair& r = block->regressors[g];
+    if (const SeriesEncoding* e = FindSeriesEncoding(r.series)) {
+      for (int32_t k = 0; k < e->count; ++k)
+        at(g, FindSeriesLagPair(pairs.data(), m, e->terms[k].series, e->terms[k].lag + r.lag)) += e->weights[k];
+    } else {
+      at(g, FindSeriesLagPair(pairs.data(), m, r.series, r.lag)) = 1.0;
+    }
+  }
+  for (int32_t t = 0; t < trailing; ++t) at(plain + t, m + t) = 1.0;
+  std::vector<double> b(static_cast<size_t>(N)), V(static_cast<size_t>(PackedSize(N))), work(static_cast<size_t>(nreg));
+  DenseRowsDotVector(Q.data(), block->coefficients, b.data(), nreg, N);
+  PackedCongruence(block->covariance, Q.data(), V.data(), work.data(), nreg, N);
+  std::vector<SeriesLagPair> tail(block->regressors + plain, block->regressors + nreg);
+  block->nreg = N;
+  AllocateResultsArrays(block, 0);
+  for (int32_t i = 0; i < m; ++i) block->regressors[i] = pairs[static_cast<size_t>(i)];
+  for (int32_t t = 0; t < trailing; ++t) block->regressors[m + t] = tail[static_cast<size_t>(t)];
+  std::memcpy(block->coefficients, b.data(), b.size() * sizeof(double));
+  std::memcpy(block->covariance, V.data(), V.size() * sizeof(double));
+}
+
+EntryValues StoreResidualSeries(const ResultsBlock* block, SeriesRecord* series, const EntryValues& residuals,
+                                EntryRange* range) {
+  StoreResidualsSeries(residuals, range);
+  if (series == nullptr) return EntryValues{};
+  SeriesClear(series);
+  SeriesStoreRange(series, range, residuals);
+  if (std::strncmp(SeriesGetName(series), "No ", 3) == 0) {
+    char name[17];
+    if (block->dependent != nullptr)
+      FormatToBuffer(name, sizeof name, "R_%s", SeriesGetName(block->dependent));
+    else
+      FormatToBuffer(name, sizeof name, "Residuals");
+    SeriesSetName(series, name);
+  }
+  return SeriesGetData(series).As<double>();
+}
+
+void StoreValuesAsSeries(SeriesRecord* series, const double* values, int32_t n) {
+  if (series == nullptr || n <= 0) return;
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = 1;
+  range.last = n;
+  range.defaultsPending = false;
+  SeriesStoreRange(series, &range, EntryValues{const_cast<double*>(values), 1, n});
+}
+
+void InitInstrumentCrossProducts(RegressionWork* work, int32_t n, bool check) {
+  int32_t m = 0;
+  const SeriesLagPair* instruments = CurrentInstruments(&m);
+  if (check && m < n) RaiseError(1409, n, m);
+  RegressionWorkInit(work, m, n);
+  GetRegressorDataPointers(instruments, m, work->series);
+  work->offset = nullptr;
+}
+
+int32_t SetInstrumentWeightMatrix(RegressionWork* work, const ArrayDescriptor* weights, const EntryRange* range) {
+  const int32_t m = work->n;
+  if (range->mask) {
+    work->accessor.skip = RowAccessorMaskTest;
+    work->accessor.skipData = &range->mask;
+  }
+  if (weights != nullptr) {
+    const auto* data = static_cast<const double*>(ArrayGetDataOfSize(weights, m, m));
+    if (weights->shape == kShapeSymmetric) {
+      std::memcpy(work->P, data, static_cast<size_t>(PackedSize(m)) * sizeof(double));
+    } else {
+      for (int32_t i = 0; i < m; ++i)
+        for (int32_t j = 0; j <= i; ++j)
+          work->P[PackedIndex(i, j)] = 0.5 * (data[i + static_cast<int64_t>(j) * m] + data[j + static_cast<int64_t>(i) * m]);
+    }
+    return m;
+  }
+  McovAccumulate(work->P, nullptr, &work->accessor, m, work->row, range, 0);
+  std::vector<double> reference(work->P, work->P + PackedSize(m));
+  const int32_t rank = PackedCholeskyInvert(work->P, m, 2, nullptr, reference.data());
+  if (rank < m) ReportWarning(1410, GetFirstZeroPivot());
+  return rank;
+}
+
+void InitRegressorCrossProducts(RegressionWork* work, const ResultsBlock* block) {
+  RegressionWorkInit(work, block->nreg, block->nreg);
+  work->accessor = block->regressorAccessor;
+  work->offset = nullptr;
+  work->centre = nullptr;
+}

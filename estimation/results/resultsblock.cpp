@@ -1,0 +1,148 @@
+#include "estimation/results/resultsblock.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/equations.h"
+#include "core/formulas.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/series.h"
+#include "numerics/dense.h"
+#include "numerics/momentrows.h"
+
+namespace {
+
+template <class T>
+T* Zeroed(int64_t count, bool permanent) {
+  if (count < 1) count = 1;
+  void* p = permanent ? MemAllocPerm(count, sizeof(T)) : MemAllocTemp(count, sizeof(T));
+  std::memset(p, 0, static_cast<size_t>(count) * sizeof(T));
+  return static_cast<T*>(p);
+}
+
+void AllocateArrays(ResultsBlock* block, bool permanent) {
+  const int32_t c = block->capacity;
+  block->labels = Zeroed<char>(static_cast<int64_t>(c) * kRegressorLabelSize, permanent);
+  block->covariance = Zeroed<double>(PackedSize(c), permanent);
+  block->coefficients = Zeroed<double>(c, permanent);
+  block->standardErrors = Zeroed<double>(c, permanent);
+  block->tStatistics = Zeroed<double>(c, permanent);
+  block->regressors = Zeroed<SeriesLagPair>(c, permanent);
+  // Views and work rows never outlive an instruction.
+  block->regressorData = TempEmptyViews(c);
+  block->crossProductVector = TempZeroedDoubles(c);
+  block->regressorRow = TempZeroedDoubles(c);
+}
+
+}  // namespace
+
+void AllocateResultsArrays(ResultsBlock* block, int32_t extraSlots) {
+  block->extraSlots = extraSlots;
+  block->capacity = block->nreg + extraSlots;
+  AllocateArrays(block, false);
+  block->hasFitStatistics = 0;
+  block->robust = 0;
+  block->indexTermCount = 0;
+  block->indexTerms = nullptr;
+  block->indexCoefficients = nullptr;
+}
+
+void AllocateResultsArraysPermanent(ResultsBlock* block) {
+  block->capacity = block->nreg + block->extraSlots;
+  AllocateArrays(block, true);
+}
+
+void FreeResultsArraysPermanent(ResultsBlock* block) {
+  for (void* p : {static_cast<void*>(block->labels), static_cast<void*>(block->covariance),
+                  static_cast<void*>(block->coefficients), static_cast<void*>(block->standardErrors),
+                  static_cast<void*>(block->tStatistics), static_cast<void*>(block->regressors)})
+    if (p != nullptr) MemFreePerm(p);
+  block->labels = nullptr;
+  block->covariance = block->coefficients = block->standardErrors = block->tStatistics = nullptr;
+  block->regressors = nullptr;
+  block->regressorData = nullptr;
+  block->crossProductVector = block->regressorRow = nullptr;
+}
+
+EntryValues SeriesLagView(SeriesRecord* series, int32_t lag) {
+  if (series == nullptr || series->neverMissing || series->base == nullptr || series->elementSize != 8)
+    return EntryValues{};
+  return EntryValues{reinterpret_cast<double*>(series->base), series->allocFirst + lag, series->allocLast + lag};
+}
+
+void GetRegressorDataPointers(const SeriesLagPair* pairs, int32_t count, EntryValues* out) {
+  for (int32_t i = 0; i < count; ++i) out[i] = SeriesLagView(SeriesByNumber(pairs[i].series), pairs[i].lag);
+}
+
+void GetRegressorDataPointersWithPseudo(const SeriesLagPair* pairs, int32_t count, EntryValues* out,
+                                        const EntryValues& movingAverage, const EntryValues& variance) {
+  auto shifted = [](const EntryValues& v, int32_t lag) {
+    return v ? EntryValues{v.base, v.first + lag, v.last + lag} : EntryValues{};
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    if (pairs[i].series == kSeriesNumberMvgAvge)
+      out[i] = shifted(movingAverage, pairs[i].lag);
+    else if (pairs[i].series == kSeriesNumberGarchV)
+      out[i] = shifted(variance, pairs[i].lag);
+    else
+      out[i] = SeriesLagView(SeriesByNumber(pairs[i].series), pairs[i].lag);
+  }
+}
+
+void ComputeResiduals(EntryValues residuals, const EntryValues& dependent, const RowAccessor* accessor,
+                      const double* coefficients, int32_t n, double* row, const EntryRange* range) {
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    double* r = residuals.At(t);
+    if (r == nullptr) continue;
+    *r = RowAccessorFetch(accessor, t, row) ? ViewValueAt(dependent, t) - VecDot(row, coefficients, n)
+                                            : MissingValue;
+  }
+}
+
+void ComputeResidualsFromRow(EntryValues residuals, EntryValues dependentOut, const RowAccessor* accessor,
+                             const double* coefficients, int32_t n, double* row, const EntryRange* range) {
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    const bool fetched = RowAccessorFetch(accessor, t, row);
+    if (double* d = dependentOut.At(t)) *d = fetched ? row[n] : MissingValue;
+    if (double* r = residuals.At(t)) *r = fetched ? row[n] - VecDot(row, coefficients, n) : MissingValue;
+  }
+}
+
+void ComputeRobustCovariance(double* out, const SeriesLagPair* pairs, int32_t count, EntryRange* range,
+                             double* means) {
+  range->defaultsPending = false;
+  EntryValues* views = TempEmptyViews(count);
+  GetRegressorDataPointers(pairs, count, views);
+  RowAccessor accessor;
+  RowAccessorInitSeries(&accessor, count, views, range);
+  double* row = TempZeroedDoubles(count);
+  McovAccumulate(out, means, &accessor, count, row, range, means != nullptr ? kMcovCentre | kMcovDivide : kMcovDivide);
+}
+
+void StoreResultsInEquation(const ResultsBlock* block, EquationRecord* equation, const EntryValues& residuals) {
+  if (equation == nullptr) return;
+  std::vector<EquationTerm> terms(static_cast<size_t>(block->nreg));
+  for (int32_t i = 0; i < block->nreg; ++i)
+    terms[static_cast<size_t>(i)] = EquationTerm{SeriesByNumber(block->regressors[i].series), block->regressors[i].lag};
+  EquationSetTerms(equation, block->nreg, terms.data(), block->coefficients);
+  EquationSetDependent(equation, block->dependent);
+  EntryRange range = block->range;
+  if (residuals)
+    EquationStoreResiduals(equation, &residuals, &range);
+  else
+    EquationStoreResiduals(equation, nullptr, &range);
+  EquationSetVariance(equation, block->seesq);
+  EquationToFormula(equation);
+}
+
+void StoreResultsInFormula(const ResultsBlock* block, FormulaRecord* formula) {
+  if (formula == nullptr) return;
+  std::vector<EquationTerm> terms(static_cast<size_t>(block->nreg));
+  for (int32_t i = 0; i < block->nreg; ++i)
+    terms[static_cast<size_t>(i)] = EquationTerm{SeriesByNumber(block->regressors[i].series), block->regressors[i].lag};
+  FormulaBuildLinear(formula, block->nreg, terms.data(), block->coefficients, nullptr, nullptr);
+  formula->dependent = block->dependent;
+  FormulaSetVariance(formula, block->seesq);
+}

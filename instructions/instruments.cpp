@@ -1,0 +1,109 @@
+#include "instructions/instruments.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/mem.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/series.h"
+#include "core/toplevel.h"
+#include "core/typecodes.h"
+#include "instructions/regressors.h"
+
+namespace {
+
+SeriesLagPair* g_instruments = nullptr;  // permanent
+int32_t g_instrument_count = 0;
+
+void ForgetLists() {
+  // The pool reset has given the blocks back already.
+  g_instruments = nullptr;
+  g_instrument_count = 0;
+  ForgetSeriesEncodings();
+}
+
+bool Contains(const std::vector<SeriesLagPair>& list, const SeriesLagPair& p) {
+  for (const SeriesLagPair& q : list)
+    if (q.series == p.series && q.lag == p.lag) return true;
+  return false;
+}
+
+// The parameters as the codes of a regressor list: series numbers, lags,
+// the braces and TO.
+std::vector<int32_t> ParameterCodes() {
+  std::vector<int32_t> codes;
+  for (int32_t n = 1; n <= ParameterCount(); ++n) {
+    const ParameterSlot& s = Slot(n);
+    const int type = s.type & 0xFFF;
+    if (type == 0) continue;
+    if (TypeAggregate(static_cast<TypeCode>(type)) == kAggSeries)
+      codes.push_back(SeriesGetNumber(static_cast<SeriesRecord*>(s.value.p)));
+    else if (type == kTypeReal)
+      codes.push_back(static_cast<int32_t>(s.value.d));
+    else
+      codes.push_back(s.value.i);
+  }
+  return codes;
+}
+
+OptionList g_options;
+enum { kAdd = 0, kDrop, kPrint };
+
+void InstrumentsInstruction() {
+  auto on = [](int i) { return OptionGiven(i) && OptionInt(i) != 0; };
+  if (on(kAdd) && on(kDrop)) RaiseError(209, "ADD", "DROP");
+  const std::vector<int32_t> codes = ParameterCodes();
+  const int32_t n = CountLagListPairs(codes.data(), static_cast<int32_t>(codes.size()));
+  if (n <= 0) return;
+  std::vector<SeriesLagPair> given(static_cast<size_t>(n));
+  ExpandLagList(given.data(), codes.data(), static_cast<int32_t>(codes.size()));
+  std::vector<SeriesLagPair> list;
+  if (on(kAdd)) {
+    list.assign(g_instruments, g_instruments + g_instrument_count);
+    for (const SeriesLagPair& p : given)
+      if (!Contains(list, p)) list.push_back(p);
+  } else if (on(kDrop)) {
+    for (int32_t i = 0; i < g_instrument_count; ++i)
+      if (!Contains(given, g_instruments[i])) list.push_back(g_instruments[i]);
+  } else {
+    list = given;
+  }
+  SetCurrentInstruments(list.data(), static_cast<int32_t>(list.size()));
+  if (on(kPrint)) {
+    OutputPrintf("\nList of Instrumental Variables - %ld Total", g_instrument_count);
+    PrintRegressorList(g_instruments, g_instrument_count);
+    OutputPrintf("\n");
+  }
+}
+
+constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamList, 0), TemplateWord(kParamValue, kTypeInteger), 0};
+
+}  // namespace
+
+const SeriesLagPair* CurrentInstruments(int32_t* count) {
+  *count = g_instrument_count;
+  return g_instruments;
+}
+
+void SetCurrentInstruments(const SeriesLagPair* pairs, int32_t count) {
+  std::vector<SeriesLagPair> distinct;
+  for (int32_t i = 0; i < count; ++i)
+    if (!Contains(distinct, pairs[i])) distinct.push_back(pairs[i]);
+  SeriesLagPair* copy = nullptr;
+  if (!distinct.empty()) {
+    copy = static_cast<SeriesLagPair*>(MemAllocPerm(static_cast<int64_t>(distinct.size()), sizeof(SeriesLagPair)));
+    std::memcpy(copy, distinct.data(), distinct.size() * sizeof(SeriesLagPair));
+  }
+  if (g_instruments != nullptr) MemFreePerm(g_instruments);
+  g_instruments = copy;
+  g_instrument_count = static_cast<int32_t>(distinct.size());
+}
+
+void RegisterInstrumentsInstruction() {
+  g_options = {OptSwitch("ADD"), OptSwitch("DRO"), OptSwitch("PRI")};
+  RegisterInstruction(905, kTemplate, &g_options, InstrumentsInstruction);
+  AddInterpreterResetHook(ForgetLists);
+}
