@@ -82,7 +82,7 @@ const FunctionSpec kFunctionSpecs[kFunctionCount] = {
     {"%SEQA", "?"}, {"%POLYADD", "?"}, {"%POLYSUB", "?"}, {"%POLYMULT", "?"}, {"%POLYDIV", "?"},
     {"%POLYVALUE", "?"}, {"%POLYCXROOTS", "?"}, {"%POLYROOTS", "?"}, {"%RLEMPTY", "?"}, {"%RLCONCAT", "?"},
     {"%RLADDONE", "?"}, {"%RLADDLAG", "?"}, {"%RLADDLAGLIST", "?"}, {"%RLFROMTABLE", "?"}, {"%RLCOUNT", "?"},
-    {"%RLVERIFY", "?"}, {"%REGLIST", "?"}, {"%REGSAVE", "v()"}, {"%REGLOAD", "v(v)"}, {"%S", "T(L)"},
+    {"%RLVERIFY", "?"}, {"%REGLIST", "?"}, {"%REGSAVE", "V()"}, {"%REGLOAD", "V(V)"}, {"%S", "T(L)"},
     {"%L", "L(I)"}, {"%SERIESENTRY", "R(I,I)"}, {"%SELSERIES", "v()"}, {"%MODELSIZE", "?"},
     {"%MODELDEPVARS", "?"}, {"%MODELGETCOEFFS", "?"}, {"%MODELGETVCV", "?"}, {"%MODELSETCOEFFS", "A(M,Q)"},
     {"%MODELSETVCV", "?"}, {"%MODELSUBSTECT", "?"}, {"%MODELEQN", "?"}, {"%MODELLAGSUMS", "?"},

@@ -102,6 +102,16 @@ void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t win
   s.damping = damping != nullptr ? std::fabs(*damping) : 0.0;
   s.width = lag != nullptr ? std::fabs(*lag) : 0.0;
   s.symmetric = 1;
+  if (cluster != nullptr) {
+    // Sums over clusters: no lag window at all.
+    s.window = kWindowCluster;
+    s.kind = kCovCluster;
+    s.cluster = *cluster;
+    s.clusterBlock.mask = range->mask;
+    s.clusterBlock.series = *cluster;
+    s.values = BuildValueFrequencyTable(*cluster, range);
+    return;
+  }
   if (user_weights != nullptr) {
     s.window = kWindowUserWeights;
     s.lags = user_weight_count > 0 ? (user_weight_count - 1) / 2 : 0;
@@ -124,12 +134,6 @@ void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t win
     if (window == kWindowDamped && s.damping == 0.0) s.window = kWindowFlat;
     if (window == kWindowDamped && s.damping == 1.0) s.window = kWindowBartlett;
     s.weights = s.lags > 0 ? MakeLagWindowWeights(s.lags, s.width, s.window, s.damping) : nullptr;
-  }
-  if (cluster != nullptr) {
-    s.cluster = *cluster;
-    s.clusterBlock.mask = range->mask;
-    s.clusterBlock.series = *cluster;
-    s.values = BuildValueFrequencyTable(*cluster, range);
   }
   s.kind = kCovLagWindow;
 }

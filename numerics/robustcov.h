@@ -76,7 +76,9 @@ double* MakeLagWindowWeights(int32_t L, double width, int32_t type, double dampi
 bool LagWeightsSymmetric(const double* weights, int32_t L);
 // Fills the settings from the estimator's options: LAG value (or null), LWI
 // choice, LWF weights (or null, with their count), DAM value (or null),
-// cluster series (or null) and the range. The kind is left 0. No error.
+// cluster series (or null) and the range. With a cluster series the window
+// is kWindowCluster and the kind kCovCluster, without lag weights; otherwise
+// the kind is kCovLagWindow. No error.
 void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t window, const double* user_weights,
                     int32_t user_weight_count, const double* damping, const EntryValues* cluster,
                     const EntryRange* range);

@@ -136,6 +136,7 @@ void LinregInstruction() {
   range.defaultsPending = true;
   if (Slot(2).type != 0) range.first = Slot(2).value.i;
   if (Slot(3).type != 0) range.last = Slot(3).value.i;
+  if (Slot(2).type != 0 && Slot(3).type != 0 && range.last < range.first) RaiseError(511, range.first, range.last);
   TrimRangeToSeries(&range, block.dependent, 0);
   TrimRangeToRegressors(&range, block.regressors, nreg);
   if (instruments) TrimRangeToRegressors(&range, instrument_pairs, m);

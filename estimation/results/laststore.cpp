@@ -290,6 +290,17 @@ void SetLastRegressionSample(const EntryRange* range) {
   NewGeneration();
 }
 
+void AliasLastRegressionArrays() {
+  const ResultsBlock& s = g_store;
+  const int32_t all = s.nreg + s.extraSlots;
+  SetReservedArrayAlias("%BETA", s.nreg, 1, s.coefficients);
+  SetReservedArrayAlias("%BETASYS", all, 1, s.coefficients);
+  const int32_t k = s.hasCovariance ? s.nreg : 0;
+  const int32_t ks = s.hasCovariance ? all : 0;
+  SetReservedArrayAlias("%XX", k, k, s.covariance);
+  SetReservedArrayAlias("%XXSYS", ks, ks, s.covariance);
+}
+
 void ReleaseLastRegression() {
   FreePermanentBlock(&g_store);
   g_store.kind = 0;
@@ -335,6 +346,7 @@ bool LoadLastRegressionCopy(const double* values) {
     g_store.sampleList = CopySampleList(c.block.sampleList);
     // Loading a copy makes the store that state again: saving it is the same copy.
     g_generation = c.generation;
+    AliasLastRegressionArrays();
     return true;
   }
   return false;

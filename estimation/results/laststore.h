@@ -28,6 +28,9 @@ void RestoreLastRegression(ResultsBlock* block);
 void SaveLastRegressionIndex(EquationRecord* equation);
 // The sample list becomes the compressed mask of the range.
 void SetLastRegressionSample(const EntryRange* range);
+// %BETA and %BETASYS show the store's coefficients, %XX and %XXSYS its
+// covariance (empty when it has none): no copies.
+void AliasLastRegressionArrays();
 // REL(REG): frees the arrays; kind and capacity 0; %BETA, %XX, %BETASYS and
 // %XXSYS empty.
 void ReleaseLastRegression();

@@ -435,16 +435,7 @@ void PublishResultsBlock(ResultsBlock* block, bool printCovariance, int flags) {
   if (printCovariance && block->hasCovariance && !block->noOutput) PrintCovarianceMatrix(block);
   if ((flags & kPublishStdErrors) && block->hasCovariance) ComputeStandardErrors(block);
   if (flags & kPublishSave) SaveLastRegression(block);
-  if (flags & kPublishArrays) {
-    const ResultsBlock& s = LastRegression();
-    const int32_t all = block->nreg + block->extraSlots;
-    SetReservedArrayAlias("%BETA", block->nreg, 1, s.coefficients);
-    SetReservedArrayAlias("%BETASYS", all, 1, s.coefficients);
-    const int32_t k = block->hasCovariance ? block->nreg : 0;
-    const int32_t ks = block->hasCovariance ? all : 0;
-    SetReservedArrayAlias("%XX", k, k, s.covariance);
-    SetReservedArrayAlias("%XXSYS", ks, ks, s.covariance);
-  }
+  if (flags & kPublishArrays) AliasLastRegressionArrays();
   if (flags & kPublishSample) SetLastRegressionSample(&block->range);
   SetReservedValue("%NREG", block->nreg);
   SetReservedValue("%NFREE", block->nfree);

@@ -81,7 +81,8 @@ TEST_F(RobustTest, SandwichStandardErrorsMatchR) {
     SetupLagWindow(&fit.settings, c.lag != 0 ? &c.lag : nullptr, c.window, nullptr, 0, nullptr,
                    c.clustered ? &cl : nullptr, &fit.range);
     EXPECT_EQ(fit.settings.lags, c.lags);
-    if (c.clustered) fit.settings.kind = kCovCluster;
+    EXPECT_EQ(fit.settings.kind, c.clustered ? kCovCluster : kCovLagWindow);
+    EXPECT_EQ(fit.settings.window, c.clustered ? kWindowCluster : c.window);
     const Vec se = fit.Se();
     const ReferenceMatrix& want = RegRef(c.ref);
     EXPECT_NEAR(se[0], want.v[0], 1e-12 * want.v[0]);

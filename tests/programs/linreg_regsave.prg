@@ -1,0 +1,29 @@
+* %REGSAVE keeps a copy of the last regression that %REGLOAD brings back;
+* LINREG(LASTREG) then estimates it again.
+ALLOCATE 20
+SET X 1 20 = T
+SET Y 1 20 = 3 + 0.5*T + SIN(T)
+LINREG(NOPRINT,SMPL=T<>7) Y
+# CONSTANT X
+DECLARE VECTOR V
+COMPUTE V = %REGSAVE()
+DISPLAY %ROWS(V) %REGSTART() %REGEND()
+LINREG(NOPRINT) Y 2 20
+# CONSTANT X{1} X
+DISPLAY %NREG %REGSTART() %BETA(2)
+COMPUTE W = %REGLOAD(V)
+DISPLAY %NREG %REGSTART() %BETA(2)
+* Saving the loaded regression again names the same copy.
+COMPUTE W = %REGSAVE()
+DISPLAY W(2)==V(2) W(3)==V(3)
+LINREG(LASTREG,VCV)
+* REPORT(REGRESSION) reads the last regression.
+REPORT(ACTION=DEFINE)
+REPORT(REGRESSION)
+REPORT(ACTION=SHOW)
+* INQUIRE(LASTREG) gives its range.
+INQUIRE(LASTREG) S E
+DISPLAY S E
+* A vector of 94 numbers that %REGSAVE did not make is refused.
+COMPUTE V(2) = V(2)+1
+COMPUTE W = %REGLOAD(V)
