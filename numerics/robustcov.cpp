@@ -120,16 +120,19 @@ void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t win
   } else {
     s.window = static_cast<uint8_t>(window);
     const bool panel = CalendarIsPanel() && CurrentCalendar.per >= 1;
+    int32_t entries = range->last >= range->first ? range->last - range->first + 1 : 0;
+    if (panel) entries = std::min(entries, CurrentCalendar.per);
     if (window == kWindowQuadSpectral) {
-      int32_t entries = range->last >= range->first ? range->last - range->first + 1 : 0;
-      if (panel) entries = std::min(entries, CurrentCalendar.per);
       s.lags = std::max(entries - 1, 0);
     } else if (window == kWindowPanel) {
       s.lags = panel ? CurrentCalendar.per - 1 : 0;
     } else if (window == kWindowWhite || window == kWindowDm1 || window == kWindowDm2) {
       s.lags = 0;  // heteroskedasticity-consistent forms: no lags
     } else {
-      s.lags = static_cast<int32_t>(s.width);
+      // No lag reaches past the entries (the forms stop there anyway), so a
+      // huge LAG asks for no more weights than that; a missing one is 0.
+      const double most = std::max(entries - 1, 0);
+      s.lags = s.width <= most ? static_cast<int32_t>(s.width) : (s.width > most ? static_cast<int32_t>(most) : 0);
     }
     if (window == kWindowDamped && s.damping == 0.0) s.window = kWindowFlat;
     if (window == kWindowDamped && s.damping == 1.0) s.window = kWindowBartlett;

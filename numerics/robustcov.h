@@ -78,7 +78,8 @@ bool LagWeightsSymmetric(const double* weights, int32_t L);
 // choice, LWF weights (or null, with their count), DAM value (or null),
 // cluster series (or null) and the range. With a cluster series the window
 // is kWindowCluster and the kind kCovCluster, without lag weights; otherwise
-// the kind is kCovLagWindow. No error.
+// the kind is kCovLagWindow. A LAG value beyond the range's entries (an
+// individual's, in a panel) counts as the entries less one. No error.
 void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t window, const double* user_weights,
                     int32_t user_weight_count, const double* damping, const EntryValues* cluster,
                     const EntryRange* range);

@@ -148,6 +148,7 @@ void LinregInstruction() {
   range.spread = Code(kSpr) != nullptr ? EvaluateExpressionOverRange(&range, Code(kSpr), 3) : EntryValues{};
   const EntryValues cluster = Code(kClu) != nullptr ? EvaluateExpressionOverRange(&range, Code(kClu), 1) : EntryValues{};
   RangeRequireEntries(&range);
+  if (range.first < 1) RaiseError(505, "Using", range.first, range.last, SeriesGetName(block.dependent));
   GetRegressorDataPointers(block.regressors, nreg, block.regressorData);
   block.dependentData = SeriesLagView(block.dependent, 0);
   if (!block.dependentData) {
@@ -210,12 +211,14 @@ void LinregInstruction() {
     if (auto* lwf = Object<const ArrayDescriptor>(kLwf)) {
       int32_t rows = 0, columns = 0;
       const auto* data = static_cast<const double*>(ArrayGetData(lwf, &rows, &columns));
-      user_count = static_cast<int32_t>(CountArrayElements(rows, columns, lwf->shape));
+      // 2L + 1 weights for lags -L .. L; an even count leaves its last out.
+      const int32_t count = static_cast<int32_t>(CountArrayElements(rows, columns, lwf->shape));
+      user_count = count > 0 ? 2 * ((count - 1) / 2) + 1 : 0;
       // The covariance must be symmetric (and the robust forms then stay
       // packed): a lag and its lead get the mean of their weights.
       auto* w = static_cast<double*>(MemAllocTemp(std::max(user_count, 1), sizeof(double)));
       for (int32_t i = 0; i < user_count; ++i) w[i] = 0.5 * (data[i] + data[user_count - 1 - i]);
-      user_weights = w;
+      if (user_count > 0) user_weights = w;
     }
     SetupLagWindow(&block.covarianceSettings, OptionGiven(kLag) ? &lag : nullptr, Choice(kLwi), user_weights,
                    user_count, OptionGiven(kDam) ? &damping : nullptr, cluster ? &cluster : nullptr, &range);

@@ -282,6 +282,12 @@ TEST_F(RobustTest, LagWindowWeights) {
   EXPECT_EQ(s.window, kWindowFlat);
   SetupLagWindow(&s, &lag, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 19);
+  // No more lags than the entries allow; a missing LAG is none.
+  const double huge = 1e20;
+  SetupLagWindow(&s, &huge, kWindowBartlett, nullptr, 0, nullptr, nullptr, &r);
+  EXPECT_EQ(s.lags, 19);
+  SetupLagWindow(&s, &MissingValue, kWindowBartlett, nullptr, 0, nullptr, nullptr, &r);
+  EXPECT_EQ(s.lags, 0);
   SetupLagWindow(&s, &lag, kWindowPanel, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 0);
   EXPECT_EQ(s.weights, nullptr);

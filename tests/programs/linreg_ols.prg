@@ -17,6 +17,9 @@ DISPLAY %RSQUARED %RBARSQ %FSTAT %DURBIN %MEAN
 DISPLAY RES(1) RES(20) %RESIDS(20) COEFS(1) COEFS(2)
 SET FITTED 1 20 = FIT(T)
 DISPLAY FITTED(20)-(Y(20)-RES(20))
+* The equation defined above gives the regressors and the dependent variable again.
+LINREG(EQUATION=EQ,NOPRINT)
+DISPLAY %NREG ABS(%BETA(2)-0.48822739106048751)<=1.0E-10*0.48822739106048751
 * A regression without a constant prints no F line and leaves %FSTAT alone.
 COMPUTE %FSTAT = -1.0
 LINREG Y 1 20
