@@ -15,7 +15,7 @@ struct EncodingEntry {
   void* block;  // permanent: the terms, then the weights
 };
 std::vector<EncodingEntry> g_encodings;
-LastRegressionProvider g_provider = nullptr;
+LastRegressionProvider g_provider;
 char g_label[kRegressorLabelSize];
 
 }  // namespace
@@ -119,10 +119,14 @@ void ClearSeriesEncodings() {
   g_encodings.clear();
 }
 
-void SetLastRegressionProvider(LastRegressionProvider provider) { g_provider = provider; }
+void SetLastRegressionProvider(const LastRegressionProvider& provider) { g_provider = provider; }
 
 LastRegressionView ReadLastRegression() {
   LastRegressionView view;
-  if (g_provider == nullptr || !g_provider(&view)) return LastRegressionView{};
+  if (g_provider.view == nullptr || !g_provider.view(&view)) return LastRegressionView{};
   return view;
+}
+
+void ReleaseLastRegressionStore() {
+  if (g_provider.release != nullptr) g_provider.release();
 }

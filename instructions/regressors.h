@@ -72,8 +72,13 @@ struct LastRegressionView {
   int32_t first = 0, last = 0;        // estimation range
   const int32_t* sampleList = nullptr;  // its excluded entries, or null
 };
-// Fills the view; false when no provider is installed.
-using LastRegressionProvider = bool (*)(LastRegressionView* view);
-void SetLastRegressionProvider(LastRegressionProvider provider);
+// The store's owner fills the view, and frees the store's arrays on request.
+struct LastRegressionProvider {
+  bool (*view)(LastRegressionView* view) = nullptr;  // false: nothing to show
+  void (*release)() = nullptr;
+};
+void SetLastRegressionProvider(const LastRegressionProvider& provider);
 // The view of the last regression (kind 0 when there is none).
 LastRegressionView ReadLastRegression();
+// REL(REG): the store's arrays are freed and it holds no regression.
+void ReleaseLastRegressionStore();

@@ -359,7 +359,7 @@ void ForgetLastRegression() {
 
 void InstallLastRegressionStore() {
   AddInterpreterResetHook(ForgetLastRegression);
-  SetLastRegressionProvider(ProvideView);
+  SetLastRegressionProvider(LastRegressionProvider{ProvideView, ReleaseLastRegression});
   RegisterBuiltinHandler(315, RegSaveFunction);
   RegisterBuiltinHandler(316, RegSaveFunction);
 }

@@ -101,7 +101,7 @@ TEST_F(LastStoreTest, ReservedArraysNeverShowFreedStorage) {
   PublishResultsBlock(&nine, false, kPublishArrays);
   EXPECT_EQ(beta->rows, 9);
   EXPECT_EQ(static_cast<double*>(beta->data)[8], 9.0);
-  ReleaseLastRegression();
+  ReleaseLastRegressionStore();  // as REL(REG) asks for it
   EXPECT_EQ(LastRegression().kind, 0);
   EXPECT_EQ(Reserved("%BETA")->rows, 0);
   EXPECT_EQ(Reserved("%XX")->rows, 0);
