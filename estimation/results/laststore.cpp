@@ -108,36 +108,20 @@ void CopyIndexTerms(ResultsBlock* to, const ResultsBlock* from, bool permanent) 
   Copy(to->indexCoefficients, from->indexCoefficients, n);
 }
 
+// The members of `keep` named by the member pointers go back into *to.
+template <class... Members>
+void KeepMembers(ResultsBlock* to, const ResultsBlock& keep, Members... members) {
+  ((to->*members = keep.*members), ...);
+}
+
 // Everything but the arrays, with no pointer into temporary or series storage.
 void CopyScalars(ResultsBlock* to, const ResultsBlock* from) {
-  double* covariance = to->covariance;
-  double* coefficients = to->coefficients;
-  double* standardErrors = to->standardErrors;
-  double* tStatistics = to->tStatistics;
-  double* crossProductVector = to->crossProductVector;
-  double* regressorRow = to->regressorRow;
-  EntryValues* regressorData = to->regressorData;
-  SeriesLagPair* regressors = to->regressors;
-  char* labels = to->labels;
-  int32_t* sampleList = to->sampleList;
-  SeriesLagPair* indexTerms = to->indexTerms;
-  double* indexCoefficients = to->indexCoefficients;
-  const int32_t capacity = to->capacity, indexCount = to->indexTermCount;
+  const ResultsBlock keep = *to;
   *to = *from;
-  to->covariance = covariance;
-  to->coefficients = coefficients;
-  to->standardErrors = standardErrors;
-  to->tStatistics = tStatistics;
-  to->crossProductVector = crossProductVector;
-  to->regressorRow = regressorRow;
-  to->regressorData = regressorData;
-  to->regressors = regressors;
-  to->labels = labels;
-  to->sampleList = sampleList;
-  to->indexTerms = indexTerms;
-  to->indexCoefficients = indexCoefficients;
-  to->capacity = capacity;
-  to->indexTermCount = indexCount;
+  using B = ResultsBlock;
+  KeepMembers(to, keep, &B::covariance, &B::coefficients, &B::standardErrors, &B::tStatistics,
+              &B::crossProductVector, &B::regressorRow, &B::regressorData, &B::regressors, &B::labels,
+              &B::sampleList, &B::indexTerms, &B::indexCoefficients, &B::capacity, &B::indexTermCount);
   to->regressorAccessor = RowAccessor{};
   to->residuals = EntryValues{};
   to->dependentData = EntryValues{};

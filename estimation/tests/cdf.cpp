@@ -65,17 +65,15 @@ void CdfInstruction() {
       SetReservedValue("%NDFTEST", d1);
       break;
     }
-    case kT: {
-      const int32_t d = Degrees(3, "CDF TTEST", "degree1");
-      signif = TTestSignificance(x, d);
-      if (print) OutputPrintf("t(%ld)=%11.6lg with Significance Level %9.8lf\n", d, x, signif);
-      SetReservedValue("%NDFTEST", d);
-      break;
-    }
+    case kT:
     case kChiSquared: {
-      const int32_t d = Degrees(3, "CDF CHISQR", "degree1");
-      signif = ChiSquaredSignificance(x, d);
-      if (print) OutputPrintf("Chi-Squared(%ld)=%14.6lg with Significance Level %9.8lf\n", d, x, signif);
+      const bool t = kind == kT;
+      const int32_t d = Degrees(3, t ? "CDF TTEST" : "CDF CHISQR", "degree1");
+      signif = t ? TTestSignificance(x, d) : ChiSquaredSignificance(x, d);
+      if (print)
+        OutputPrintf(t ? "t(%ld)=%11.6lg with Significance Level %9.8lf\n"
+                       : "Chi-Squared(%ld)=%14.6lg with Significance Level %9.8lf\n",
+                     d, x, signif);
       SetReservedValue("%NDFTEST", d);
       break;
     }

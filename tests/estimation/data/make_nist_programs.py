@@ -1,55 +1,37 @@
 #!/usr/bin/python3
 # Writes one program golden per NIST StRD linear regression set:
 #   tests/programs/linreg_nist_<set>.prg and its expected output .out.
-# Run from this folder with Debian's Python 3.11:
+# Run with Debian's Python 3.11 (and python3-mpmath, which the least-squares
+# fixture script it takes the sets from imports):
 #   /usr/bin/python3 make_nist_programs.py
 #
-# The data come from tests/numerics/data/nist/. The regressor columns are
+# The data come from tests/numerics/data/nist/; the sets, their reader and
+# their regressors from tests/numerics/data/make_nist_linear.py. The regressor columns are
 # formed in double precision (x^k by the C library's pow, as math.pow calls
 # it) and written with repr, which reads back to the same doubles. After
 # LINREG(NOPRINT) each coefficient and standard error must lie within a
 # relative 1e-10 of the certified value (Filip: 10^-7.5; a certified
 # standard error of 0 within 1e-10 absolute), so every check prints 1.
-import math
 import os
-import re
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NIST = os.path.join(HERE, "..", "..", "numerics", "data", "nist")
 PROGRAMS = os.path.join(HERE, "..", "..", "programs")
+sys.path.insert(0, os.path.dirname(NIST))
+import make_nist_linear  # noqa: E402  (SETS: the constant and the regressor columns of each set)
 
-# name: (constant, builder of the regressors from a data row)
-SETS = {
-    "Norris": (True, lambda r: [r[1]]),
-    "Pontius": (True, lambda r: [math.pow(r[1], k) for k in range(1, 3)]),
-    "NoInt1": (False, lambda r: [r[1]]),
-    "NoInt2": (False, lambda r: [r[1]]),
-    "Filip": (True, lambda r: [math.pow(r[1], k) for k in range(1, 11)]),
-    "Longley": (True, lambda r: r[1:7]),
-    "Wampler1": (True, lambda r: [math.pow(r[1], k) for k in range(1, 6)]),
-    "Wampler2": (True, lambda r: [math.pow(r[1], k) for k in range(1, 6)]),
-    "Wampler3": (True, lambda r: [math.pow(r[1], k) for k in range(1, 6)]),
-    "Wampler4": (True, lambda r: [math.pow(r[1], k) for k in range(1, 6)]),
-    "Wampler5": (True, lambda r: [math.pow(r[1], k) for k in range(1, 6)]),
-}
 TOLERANCE = {"Filip": "3.1622776601683795E-8"}  # 10^-7.5
 
 
 def read_set(name):
-    with open(os.path.join(NIST, f"{name}.dat")) as f:
-        lines = f.read().splitlines()
-    head = "\n".join(lines[:15])
-    cert = re.search(r"Certified Values\s*\(lines\s+(\d+)\s+to\s+(\d+)\)", head)
-    data = re.search(r"Data\s*\(lines\s+(\d+)\s+to\s+(\d+)\)", head)
-    c0, c1 = int(cert.group(1)), int(cert.group(2))
-    d0, d1 = int(data.group(1)), int(data.group(2))
-    params = []
-    for line in lines[c0 - 1:c1]:
-        m = re.match(r"\s*B\d+\s+(\S+)\s+(\S+)", line)
-        if m:
-            params.append((m.group(1), m.group(2)))
-    rows = [[float(v) for v in line.split()] for line in lines[d0 - 1:d1] if line.strip()]
-    return params, rows
+    # The sets and their reader are those of the least-squares fixture.
+    here = os.getcwd()
+    os.chdir(os.path.dirname(NIST))
+    try:
+        return make_nist_linear.read_set(name)
+    finally:
+        os.chdir(here)
 
 
 def column(name, values):
@@ -75,7 +57,7 @@ def check(label, expression, certified, tolerance):
 
 
 def main():
-    for name, (constant, build) in SETS.items():
+    for name, (constant, build) in make_nist_linear.SETS.items():
         params, rows = read_set(name)
         columns = [list(build(r)) for r in rows]
         k = len(columns[0])
