@@ -27,6 +27,7 @@
 #include "core/typecodes.h"
 #include "instructions/builtins.h"
 #include "instructions/environment.h"
+#include "instructions/regressors.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -263,7 +264,7 @@ void ReleaseSeries(SeriesRecord* rec) {
 void ReleaseInstruction() {
   if (SwitchOn(kRelCmo)) EmptyReservedArray("%CMOM");
   if (SwitchOn(kRelReg)) {
-    SetLastRegressionStore(nullptr);
+    ReleaseLastRegressionStore();
     for (const char* name : {"%BETA", "%XX", "%BETASYS", "%XXSYS"}) EmptyReservedArray(name);
   }
   if (SwitchOn(kRelFre)) {

@@ -14,7 +14,15 @@
 #include "numerics/dense.h"
 #include "tests/core/workspace_fixture.h"
 #include "tests/numerics/message_capture.h"
-#include "tests/numerics/optim_support.h"
+#include "tests/output_capture.h"
+
+// The printed text so far, the line in progress included.
+struct CapturedOutput : OutputCapture {
+  std::string Text() {
+    FlushOutputLine();
+    return text;
+  }
+};
 
 class EstimationTest : public WorkspaceTest {
  protected:

@@ -168,7 +168,6 @@ TEST_F(StdOutputTest, TheRobustLineNamesTheWindow) {
 }
 
 TEST_F(StdOutputTest, ConvergenceLines) {
-  TempLevel level;
   NonlinOptContext c;
   NonlinOptInit(&c, 1, false);
   ResultsBlock b;
