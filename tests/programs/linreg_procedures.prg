@@ -1,0 +1,38 @@
+* LINREG inside procedures and loops: the supplementary line is compiled with
+* the code, the range and the options come from variables.
+ALLOCATE 30
+SET X = SQRT(T)+COS(T)
+SET Y = 1 + 0.5*X + SIN(T) + 0.2*X{1}
+PROCEDURE ROLLING DEP WIDTH
+TYPE SERIES DEP
+TYPE INTEGER WIDTH
+OPTION SWITCH ROBUST 0
+LOCAL INTEGER START
+LOCAL VECTOR SLOPES(3)
+DO START = 2, 8, 3
+  LINREG(NOPRINT,ROBUSTERRORS=ROBUST) DEP START START+WIDTH-1
+  # CONSTANT X{0 TO 1}
+  COMPUTE SLOPES((START+1)/3) = %BETA(2)
+END DO
+DISPLAY *.###### SLOPES(1) SLOPES(2) SLOPES(3) %NOBS %STDERRS(3)
+END ROLLING
+@ROLLING Y 20
+@ROLLING(ROBUST) Y 20
+* A function that runs a regression and returns its R squared.
+FUNCTION FIT LAGS
+TYPE INTEGER LAGS
+LINREG(NOPRINT) Y
+# CONSTANT X{0 TO LAGS}
+COMPUTE FIT = %RSQUARED
+END
+DISPLAY *.###### FIT(0) FIT(1) FIT(3) %NREG
+* A regression printed from compiled code, with the residuals and the
+* coefficients going to series the caller names.
+PROCEDURE SHOWFIT DEP RESID COEF
+TYPE SERIES DEP RESID COEF
+LINREG DEP / RESID COEF
+# CONSTANT X X{1}
+END
+DECLARE SERIES U B
+@SHOWFIT Y U B
+DISPLAY *.###### U(2) B(1) B(3)
