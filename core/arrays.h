@@ -102,3 +102,13 @@ void ObjectSetName(void* object, const char* name);
 // pointing into freed memory. The interpreter reset forgets them all.
 void DetachArraysShowing(const void* begin, const void* end);
 void ForgetShownBlocks();
+
+// Reads the elements of an array of INTEGER or REAL elements from the unit
+// INPUT in free format: RECTANGULAR (aggregate 2, stored by columns) row by
+// row, VECTOR (1) and SYMMETRIC (3, packed lower triangle) in storage order.
+// data holds int32_t for INTEGER elements, double for REAL. False when the
+// input ends before the array is full.
+bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data);
+// The same for an array variable of type type_code; an array of arrays reads
+// each element array in turn, in the storage order of the outer array.
+bool ReadArrayFromInput(ArrayDescriptor* array, uint16_t type_code);

@@ -9,8 +9,8 @@
 #include "core/missing.h"
 #include "core/output.h"
 #include "core/ranges.h"
+#include "core/resethooks.h"
 #include "core/symbols.h"
-#include "core/toplevel.h"
 #include "core/typecodes.h"
 
 namespace {

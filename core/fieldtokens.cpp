@@ -7,13 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/arrays.h"
 #include "core/charinput.h"
 #include "core/errors.h"
 #include "core/inputstack.h"
 #include "core/mem.h"
 #include "core/missing.h"
-#include "core/symbols.h"
 #include "core/typecodes.h"
 
 char FieldToken[kFieldTokenMax + 1] = {};
@@ -390,81 +388,6 @@ void BindReadUnitStream() {
   g_reader.line = u ? u->line : 0;
 }
 
-namespace {
-// Reads values into plain storage from the current read unit.
-bool ReadArrayValues(int base, int shape, int32_t rows, int32_t columns, void* data) {
-  auto read_into = [&](int64_t index) {
-    if (!NextInputField()) return false;
-    const double v = ParseFieldNumber();
-    if (base == kTypeReal) {
-      static_cast<double*>(data)[index] = v;
-      return true;
-    }
-    if (!IsValidValue(v) || v < INT32_MIN || v > INT32_MAX || v != std::floor(v)) {
-      TrimFieldToken();
-      RaiseError(1840, "INTEGER", FieldToken);
-    }
-    static_cast<int32_t*>(data)[index] = static_cast<int32_t>(v);
-    return true;
-  };
-  if (shape == kShapeRectangular) {
-    for (int64_t i = 0; i < rows; ++i)
-      for (int64_t j = 0; j < columns; ++j)
-        if (!read_into(i + j * rows)) return false;
-    return true;
-  }
-  const int64_t count = CountArrayElements(rows, columns, shape);
-  for (int64_t k = 0; k < count; ++k)
-    if (!read_into(k)) return false;
-  return true;
-}
-
-bool ReadArrayObject(ArrayDescriptor* array) {
-  const uint16_t et = array->elementType;
-  if (AggregateAttributes(TypeAggregate(et)) & kAggIsArray) {
-    const int64_t count = CountArrayElements(array->rows, array->columns, array->shape);
-    auto* base = static_cast<std::byte*>(array->data);
-    for (int64_t k = 0; k < count; ++k)
-      if (!ReadArrayObject(reinterpret_cast<ArrayDescriptor*>(base + k * array->elementSize))) return false;
-    return true;
-  }
-  const int base = TypeBase(et);
-  if ((base != kTypeInteger && base != kTypeReal) || !array->data) return false;
-  return ReadArrayValues(base, array->shape, array->rows, array->columns, array->data);
-}
-
-// Reads from the unit INPUT as the current read unit, pushed as an input
-// level for the whole array so that no line is dropped between elements.
-template <class F>
-bool ReadFromInputUnit(F&& read) {
-  IOUnit* const saved_unit = DataReader().unit;
-  DataReader().unit = FindIOUnit("INPUT", kFindMustExist);
-  BeginReadingIOUnit();
-  struct Restore {
-    IOUnit* unit;
-    ~Restore() {
-      EndReadingIOUnit();
-      DataReader().unit = unit;
-    }
-  } restore{saved_unit};
-  return read();
-}
-}  // namespace
-
-bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data) {
-  const int base = TypeBase(type_code);
-  const int shape = TypeAggregate(type_code);
-  if ((base != kTypeInteger && base != kTypeReal) || shape < kShapeVector || shape > kShapeSymmetric || rows < 0 ||
-      columns < 0)
-    return false;
-  return ReadFromInputUnit([&] { return ReadArrayValues(base, shape, rows, columns, data); });
-}
-
-bool ReadArrayFromInput(ArrayDescriptor* array, uint16_t type_code) {
-  (void)type_code;  // the descriptor carries the shape and the element type
-  return ReadFromInputUnit([&] { return ReadArrayObject(array); });
-}
-
 // ---- STRING values --------------------------------------------------------------
 
 void InitStringRecord(StringRecord* record) {
@@ -504,12 +427,4 @@ char* CopyStringToTemp(const StringRecord* record) {
   if (n) std::memcpy(copy, record->text, n);
   copy[n] = '\0';
   return copy;
-}
-
-void InstallStringObjectOps() {
-  VarObjectOps ops{};
-  ops.size = sizeof(StringRecord);
-  ops.init = [](void* object, uint8_t) { InitStringRecord(static_cast<StringRecord*>(object)); };
-  ops.free = [](void* object) { FreeStringRecord(static_cast<StringRecord*>(object)); };
-  SetVarObjectOps(kTypeString, ops);
 }

@@ -64,17 +64,6 @@ void SkipToNextLine();
 bool NextInputField();
 void BindReadUnitStream();
 
-// Reads the elements of an array of INTEGER or REAL elements from the unit
-// INPUT in free format: RECTANGULAR (aggregate 2, stored by columns) row by
-// row, VECTOR (1) and SYMMETRIC (3, packed lower triangle) in storage order.
-// data holds int32_t for INTEGER elements, double for REAL. False when the
-// input ends before the array is full.
-bool ReadArrayFromInput(uint16_t type_code, int32_t rows, int32_t columns, void* data);
-// The same for an array variable of type type_code; an array of arrays reads
-// each element array in turn, in the storage order of the outer array.
-struct ArrayDescriptor;
-bool ReadArrayFromInput(ArrayDescriptor* array, uint16_t type_code);
-
 // STRING variable storage: the text lives in the permanent pool.
 struct StringRecord {
   char* text = nullptr;
@@ -87,5 +76,3 @@ const char* SetStringValue(StringRecord* record, const char* text);
 const char* SetStringValue(StringRecord* record, const char* text, size_t length);
 // A copy of the text in the current temporary level ("" when none).
 char* CopyStringToTemp(const StringRecord* record);
-// Makes variables of type STRING StringRecords (called once at start).
-void InstallStringObjectOps();

@@ -565,6 +565,8 @@ int KeyboardRead(void* data, int) {
 }
 
 namespace {
+// Bound while the program starts, before any unit exists.
+const bool g_sink_bound = (SetUnitSinkBinding({IOUnitSinkWriter, ResolvedIOUnit}), true);
 OutputSink UnitAsSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
 bool ReadingDevice() { return ReadingDeviceFlag != 0; }
 }  // namespace

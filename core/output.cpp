@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/errors.h"
-#include "core/iounits.h"
 #include "core/missing.h"
 #include "core/pump.h"
 
@@ -21,15 +20,17 @@ constexpr int kMaxWidth = 4096;
 constexpr int kMaxPrecision = 340;
 
 OutputSink g_sink;
-OutputSink UnitWriterSink(IOUnit* unit) { return OutputSink{IOUnitSinkWriter, unit}; }
+// Constant-initialised: the unit layer may bind itself during static initialisation.
+UnitSinkBinding g_units;
+OutputSink UnitWriterSink(IOUnit* unit) { return OutputSink{g_units.writer, unit}; }
 UnitSinkResolver g_unit_resolver = UnitWriterSink;
 
 // Two units that lead to the same writer share the line in progress.
 bool SameSink(const OutputSink& a, const OutputSink& b) {
   if (a.callback != b.callback) return false;
   if (a.data == b.data) return true;
-  return a.callback == IOUnitSinkWriter &&
-         ResolvedIOUnit(static_cast<IOUnit*>(a.data)) == ResolvedIOUnit(static_cast<IOUnit*>(b.data));
+  return g_units.writer && a.callback == g_units.writer &&
+         g_units.resolve(static_cast<IOUnit*>(a.data)) == g_units.resolve(static_cast<IOUnit*>(b.data));
 }
 char g_line[kOutputLineMax + 1];
 int g_pos = 0;
@@ -431,6 +432,8 @@ OutputSink SetOutputSink(OutputSink sink) {
   return old;
 }
 OutputSink CurrentOutputSink() { return g_sink; }
+
+void SetUnitSinkBinding(const UnitSinkBinding& binding) { g_units = binding; }
 
 UnitSinkResolver SetUnitSinkResolver(UnitSinkResolver resolver) {
   UnitSinkResolver old = g_unit_resolver;

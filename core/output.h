@@ -37,8 +37,18 @@ OutputSink SetOutputSink(OutputSinkFn callback, void* data);
 OutputSink SetOutputSink(OutputSink sink);
 OutputSink CurrentOutputSink();
 
-// How a unit becomes a sink: by default the unit's writer after its alias
-// (IOUnitSinkWriter); a null resolver restores that default.
+// The unit layer sits above the engine and binds itself when it is linked in:
+// the sink writer of a unit (data = the IOUnit*, writing through the end of its
+// alias chain) and the end of a unit's alias chain, so that two names of one
+// unit share the line in progress.
+struct UnitSinkBinding {
+  OutputSinkFn writer = nullptr;
+  IOUnit* (*resolve)(IOUnit* unit) = nullptr;
+};
+void SetUnitSinkBinding(const UnitSinkBinding& binding);
+
+// How a unit becomes a sink: by default the unit's sink writer (the bound
+// writer); a null resolver restores that default.
 using UnitSinkResolver = OutputSink (*)(IOUnit* unit);
 UnitSinkResolver SetUnitSinkResolver(UnitSinkResolver resolver);
 // Installs the unit's writer as the sink; a null unit leaves no sink

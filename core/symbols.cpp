@@ -7,6 +7,7 @@
 #include "core/arrays.h"
 #include "core/dynarray.h"
 #include "core/errors.h"
+#include "core/fieldtokens.h"
 #include "core/mem.h"
 #include "core/missing.h"
 #include "core/names.h"
@@ -468,4 +469,12 @@ void VarSetObjectName(uint16_t type, void* storage, const char* name) {
     else if (agg == kAggFrml)
       ObjectSetName(storage, name);
   }
+}
+
+void InstallStringObjectOps() {
+  VarObjectOps ops{};
+  ops.size = sizeof(StringRecord);
+  ops.init = [](void* object, uint8_t) { InitStringRecord(static_cast<StringRecord*>(object)); };
+  ops.free = [](void* object) { FreeStringRecord(static_cast<StringRecord*>(object)); };
+  SetVarObjectOps(kTypeString, ops);
 }

@@ -154,3 +154,6 @@ void VarInitStorage(uint16_t type, void* storage, uint8_t pool);
 void VarRegisterObject(uint16_t type, void* storage);
 // Writes the variable's name into an object that carries one.
 void VarSetObjectName(uint16_t type, void* storage, const char* name);
+
+// Makes variables of type STRING StringRecords (called once at start).
+void InstallStringObjectOps();

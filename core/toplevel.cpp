@@ -28,7 +28,6 @@ bool BatchStoppedOnError = false;
 
 namespace {
 ProgramCompilerHooks g_compiler;
-std::vector<void (*)()> g_reset_hooks;
 std::string g_procedure_library;
 bool g_library_pending = false;
 
@@ -74,7 +73,6 @@ void DefaultResets() {
 }  // namespace
 
 void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks) { g_compiler = hooks; }
-void AddInterpreterResetHook(void (*hook)()) { g_reset_hooks.push_back(hook); }
 void SetProcedureLibrary(const char* file) { g_procedure_library = file ? file : ""; }
 
 bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_template) {
@@ -176,7 +174,7 @@ void ResetInterpreter(bool keep_close_on_pop) {
   SetInterpreterMode(kModeTopLevel);
   if (g_compiler.reset_compile_levels) g_compiler.reset_compile_levels();
   DefaultResets();
-  for (auto hook : g_reset_hooks) hook();
+  RunInterpreterResetHooks();
   CreateParameterSlots();
   ResetExpressionCompiler();
   ResetEvalStack();

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/instable.h"
+#include "core/resethooks.h"  // AddInterpreterResetHook, run by ResetInterpreter
 
 extern uint8_t QuitFlag;
 extern int32_t PauseCount;
@@ -40,8 +41,6 @@ struct ProgramCompilerHooks {
 };
 void SetProgramCompilerHooks(const ProgramCompilerHooks& hooks);
 
-// Resets of other subsystems, run by ResetInterpreter after the core's own.
-void AddInterpreterResetHook(void (*hook)());
 // The procedure library file loaded after each reset (empty: none).
 void SetProcedureLibrary(const char* file);
 // Pushes the procedure library as the next input, so that its procedures are compiled
