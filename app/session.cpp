@@ -8,21 +8,21 @@
 #include <fstream>
 #include <vector>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/hooks.h"
-#include "core/inputstack.h"
-#include "core/iounits.h"
-#include "core/mem.h"
-#include "core/output.h"
-#include "core/paths.h"
-#include "core/pump.h"
-#include "core/toplevel.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/base/hooks.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
+#include "core/base/paths.h"
+#include "core/base/pump.h"
+#include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/native/fileops.h"
 #include "dataio/register.h"
 #include "estimation/estimation.h"
-#include "instructions/programming.h"
+#include "instructions/programming/programming.h"
 
 namespace {
 // The batch-output extension (setting BATCH).

@@ -1,13 +1,13 @@
 // Time of one evaluation of a compiled scalar expression over REAL variables.
 #include <benchmark/benchmark.h>
 
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprlex.h"
-#include "core/mem.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/symbols.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprlex.h"
+#include "core/base/mem.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
 
 namespace {
 void BM_ScalarExpression(benchmark::State& state) {

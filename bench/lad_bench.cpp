@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "core/mem.h"
-#include "numerics/lad.h"
-#include "numerics/optim.h"
+#include "core/base/mem.h"
+#include "numerics/optim/lad.h"
+#include "numerics/optim/optim.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "numerics/dense.h"
-#include "numerics/factor.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
 
 namespace {
 

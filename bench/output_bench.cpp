@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/missing.h"
-#include "core/output.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
 
 namespace {
 std::atomic<long> g_allocations{0};

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/rows.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/regression/rows.h"
 
 namespace {
 

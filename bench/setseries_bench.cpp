@@ -1,16 +1,16 @@
 // Time per entry of SET Y 1 10000000 = X*2.0+LOG(Z) on allocated series.
 #include <benchmark/benchmark.h>
 
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprlex.h"
-#include "core/mem.h"
-#include "core/ranges.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/symbols.h"
-#include "instructions/builtins.h"
-#include "instructions/setseries.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprlex.h"
+#include "core/base/mem.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "instructions/functions/builtins.h"
+#include "instructions/programming/setseries.h"
 
 namespace {
 constexpr int32_t kEntries = 10000000;

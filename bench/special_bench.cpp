@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "numerics/distributions.h"
-#include "numerics/fft.h"
-#include "numerics/random.h"
+#include "numerics/special/distributions.h"
+#include "numerics/signal/fft.h"
+#include "numerics/random/random.h"
 
 static void BM_FftMixedRadix(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));

@@ -15,10 +15,10 @@
 #include <malloc.h>
 #endif
 
-#include "core/mem.h"
-#include "core/ranges.h"
-#include "numerics/random.h"
-#include "numerics/statespace.h"
+#include "core/base/mem.h"
+#include "core/workspace/ranges.h"
+#include "numerics/random/random.h"
+#include "numerics/timeseries/statespace.h"
 
 namespace {
 

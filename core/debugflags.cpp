@@ -1,4 +1,4 @@
-#include "core/debugflags.h"
+#include "core/base/debugflags.h"
 
 bool CompileListingFlag = false;
 bool SymbolReportFlag = false;

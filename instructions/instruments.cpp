@@ -3,14 +3,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/series.h"
-#include "core/toplevel.h"
-#include "core/typecodes.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/workspace/series.h"
+#include "core/program/toplevel.h"
+#include "core/base/typecodes.h"
 #include "instructions/regressors.h"
 
 namespace {

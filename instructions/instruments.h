@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/lagcards.h"
+#include "core/program/lagcards.h"
 
 // The distinct (series, lag) pairs of the list, in order; count 0 when empty.
 const SeriesLagPair* CurrentInstruments(int32_t* count);

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "core/mem.h"
-#include "core/output.h"
-#include "core/ranges.h"
-#include "core/series.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/lagcards.h"
+#include "core/program/lagcards.h"
 
 struct EntryRange;
 struct SeriesRecord;

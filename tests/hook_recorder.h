@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/output.h"
+#include "core/base/hooks.h"
+#include "core/base/output.h"
 
 class HookRecorder {
  public:

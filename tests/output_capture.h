@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "core/output.h"
+#include "core/base/output.h"
 
 struct OutputCapture {
   std::string text;

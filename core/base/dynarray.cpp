@@ -1,8 +1,8 @@
-#include "core/dynarray.h"
+#include "core/base/dynarray.h"
 
 #include <cstring>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 void* AllocBlock(const DynArray* a, int64_t items) {

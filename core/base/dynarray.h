@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
-#include "core/mem.h"
+#include "core/base/mem.h"
 
 struct DynArray {
   void* data;

@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/output.h"
-#include "core/paths.h"
+#include "core/base/hooks.h"
+#include "core/base/output.h"
+#include "core/base/paths.h"
 
 namespace {
 

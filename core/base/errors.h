@@ -32,7 +32,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fmtarg.h"
+#include "core/base/fmtarg.h"
 
 // Thrown by every raise after its message, location lines and reset are done.
 // Not derived from std::exception, so no generic handler swallows it; only the

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/complex.h"
+#include "core/base/complex.h"
 
 struct FmtArg {
   enum class Kind : uint8_t { Int, Double, Str, Complex, Ptr };

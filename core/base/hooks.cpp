@@ -1,4 +1,4 @@
-#include "core/hooks.h"
+#include "core/base/hooks.h"
 
 #include <cctype>
 #include <cerrno>
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "core/errors.h"
-#include "core/output.h"
-#include "core/reserved.h"
+#include "core/base/errors.h"
+#include "core/base/output.h"
+#include "core/workspace/reserved.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/mem.h"
+#include "core/base/mem.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 static_assert(alignof(std::max_align_t) >= 16, "malloc must align to 16 bytes");
 

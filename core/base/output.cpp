@@ -1,13 +1,13 @@
-#include "core/output.h"
+#include "core/base/output.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/pump.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fmtarg.h"
+#include "core/base/fmtarg.h"
 
 struct IOUnit;
 

@@ -1,9 +1,9 @@
-#include "core/pump.h"
+#include "core/base/pump.h"
 
 #include <csignal>
 #include <cstdlib>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 volatile std::sig_atomic_t g_pending_break = 0;

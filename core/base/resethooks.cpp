@@ -1,4 +1,4 @@
-#include "core/resethooks.h"
+#include "core/base/resethooks.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
-#include "core/typecodes.h"
+#include "core/base/typecodes.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 const TypeKeyword kBaseTypeTable[24] = {
     {"INT", "INTEGER", 0x01},  {"REA", "REAL", 0x02},      {"COM", "COMPLEX", 0x03},     {"LAB", "LABEL", 0x04},

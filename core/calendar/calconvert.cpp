@@ -1,11 +1,11 @@
 // Moving entries and ranges between calendar schemes.
-#include "core/calconvert.h"
+#include "core/calendar/calconvert.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 

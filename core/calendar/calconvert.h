@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 // The entry of the scheme whose period holds the day (dated schemes).
 int32_t DayToEntry(int64_t day_number, const CalendarScheme& scheme);

@@ -1,5 +1,5 @@
 // Calendar schemes, Gregorian day numbers, entry/date conversion and date labels.
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <ctime>
 #include <limits>
 
-#include "core/errors.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/base/output.h"
 
 // The member defaults are the undated scheme, so this needs no dynamic initialisation.
 CalendarScheme CurrentCalendar;

@@ -1,7 +1,7 @@
 // The checks and scheme building behind the calendar, allocation and sample instructions.
-#include "core/calsetup.h"
+#include "core/calendar/calsetup.h"
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 

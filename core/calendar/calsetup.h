@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 // What the CALENDAR statement's parameter slots and options hold.
 struct CalendarRequest {

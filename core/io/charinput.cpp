@@ -1,11 +1,11 @@
-#include "core/charinput.h"
+#include "core/io/charinput.h"
 
 #include <cctype>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/inputstack.h"
+#include "core/base/errors.h"
+#include "core/io/inputstack.h"
 
 namespace {
 // Grows as needed: alias texts and formula checks push whole texts back.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/iounits.h"
-#include "core/typecodes.h"
+#include "core/io/iounits.h"
+#include "core/base/typecodes.h"
 
 // Input filter: true when it swallowed the character. A '$' inside a name or
 // a quoted string is not offered to it. Statement-end test.

@@ -1,9 +1,9 @@
-#include "core/dataformats.h"
+#include "core/io/dataformats.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 const DataFormatRow DataFormatTable[kDataFormatCount] = {
     {"FRE", 1, 0},  {"BIN", 2, 1},  {"PRN", 3, 0},  {"DIF", 4, 0},  {"WKS", 5, 1},

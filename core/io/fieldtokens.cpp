@@ -1,4 +1,4 @@
-#include "core/fieldtokens.h"
+#include "core/io/fieldtokens.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/inputstack.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/typecodes.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/io/inputstack.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/typecodes.h"
 
 char FieldToken[kFieldTokenMax + 1] = {};
 

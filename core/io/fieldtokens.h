@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/calendar.h"
-#include "core/iounits.h"
+#include "core/calendar/calendar.h"
+#include "core/io/iounits.h"
 
 constexpr size_t kFieldTokenMax = 255;
 // The current field; at most 255 characters and a terminator.

@@ -1,11 +1,11 @@
-#include "core/inputstack.h"
+#include "core/io/inputstack.h"
 
 #include <cerrno>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/pump.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/pump.h"
 
 namespace {
 InputSourceEntry g_levels[kMaxInputLevels];

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/iounits.h"
+#include "core/io/iounits.h"
 
 enum InputPushFlags : int { kInputInteractive = 1, kInputEcho = 2, kInputCloseOnPop = 4 };
 enum InputPromptKind : int { kPromptStatement = 1, kPromptContinuation = 2 };

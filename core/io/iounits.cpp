@@ -1,4 +1,4 @@
-#include "core/iounits.h"
+#include "core/io/iounits.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,14 +6,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/hooks.h"
-#include "core/inputstack.h"
-#include "core/names.h"
-#include "core/output.h"
-#include "core/paths.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/hooks.h"
+#include "core/io/inputstack.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
+#include "core/base/paths.h"
 
 int32_t ReadingDeviceFlag = 0;
 

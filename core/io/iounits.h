@@ -105,7 +105,7 @@ int FileCharReader(void* data, int prompt);
 bool MemoryTextWriter(int message, void* data, const char* text, size_t length);
 bool FileRawWriter(int message, void* data, const char* text, size_t length);
 bool MemoryRawWriter(int message, void* data, const char* text, size_t length);
-// An output sink (core/output.h) over a unit: data is the IOUnit*; writes
+// An output sink (core/base/output.h) over a unit: data is the IOUnit*; writes
 // through the writer at the end of its alias chain.
 bool IOUnitSinkWriter(int message, void* data, const char* text);
 

@@ -1,19 +1,19 @@
-#include "core/evaluator.h"
+#include "core/lang/evaluator.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstring>
 
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/exprhost.h"
-#include "core/exprtypes.h"
-#include "core/functable.h"
-#include "core/missing.h"
-#include "core/operators.h"
-#include "core/ranges.h"
-#include "core/series.h"
-#include "core/typecodes.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
+#include "core/lang/functable.h"
+#include "core/base/missing.h"
+#include "core/lang/operators.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
 
 // Operators on arrays, strings and complex arrays (operators.cpp).
 void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integer);

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
+#include "core/base/complex.h"
 
 struct EvalCell {
   int32_t type;  // type code, possibly with the reference bit; 0 no value; -1 element iteration
@@ -26,7 +26,7 @@ constexpr int kMaxFormulaNesting = 20;
 constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntryFlag = 3, kCodeStart = 4;
 
 // CurrentEntry (the entry at which series references are evaluated, T) and
-// PanelLagCheck live with the series table (core/series.h).
+// PanelLagCheck live with the series table (core/workspace/series.h).
 
 // Runs the block; its value is left in the cell just above the caller's stack top.
 // Returns the result type: a type code, 0x4000 for a code copy (prologue 19), -1 for

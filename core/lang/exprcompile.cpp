@@ -1,23 +1,23 @@
 // Shift/reduce compiler of expressions: tokens, precedence classes, typed operator
 // selection, conversions, calls and in-line matrices.
-#include "core/exprcompile.h"
+#include "core/lang/exprcompile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprhost.h"
-#include "core/exprlex.h"
-#include "core/exprtypes.h"
-#include "core/functable.h"
-#include "core/hooks.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/typecodes.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprlex.h"
+#include "core/lang/exprtypes.h"
+#include "core/lang/functable.h"
+#include "core/base/hooks.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/typecodes.h"
 
 namespace {
 

@@ -1,20 +1,20 @@
 // The workspace seam of the expression compiler and machine over the symbol tables,
 // arrays, series table, STRING records and memory pools.
-#include "core/exprhost.h"
+#include "core/lang/exprhost.h"
 
-#include "core/formulas.h"
+#include "core/lang/formulas.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/arrays.h"
-#include "core/errors.h"
-#include "core/exprtypes.h"
-#include "core/fieldtokens.h"
-#include "core/functable.h"
-#include "core/mem.h"
-#include "core/series.h"
-#include "core/symbols.h"
+#include "core/workspace/arrays.h"
+#include "core/base/errors.h"
+#include "core/lang/exprtypes.h"
+#include "core/io/fieldtokens.h"
+#include "core/lang/functable.h"
+#include "core/base/mem.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
 
 namespace {
 int64_t* g_frame = nullptr;

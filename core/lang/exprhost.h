@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/symbols.h"
+#include "core/workspace/symbols.h"
 
 // Symbol kinds under the compiler's names.
 constexpr int kSymBuiltin = kSymBuiltinFunction, kSymForward = kSymProcedurePending, kSymNotLoaded = kSymProcedureFailed;

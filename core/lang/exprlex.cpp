@@ -1,4 +1,4 @@
-#include "core/exprlex.h"
+#include "core/lang/exprlex.h"
 
 #include <cctype>
 #include <cerrno>
@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/charinput.h"
-#include "core/errors.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
 
 namespace {
 // The interpreter's statement reader; its end of input (0xFFFF) reads as kExprEnd.

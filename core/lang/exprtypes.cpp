@@ -1,6 +1,6 @@
-#include "core/exprtypes.h"
+#include "core/lang/exprtypes.h"
 
-#include "core/typecodes.h"
+#include "core/base/typecodes.h"
 
 namespace et {
 

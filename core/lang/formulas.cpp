@@ -1,17 +1,17 @@
-#include "core/formulas.h"
+#include "core/lang/formulas.h"
 
 #include <climits>
 #include <cstdio>
 #include <cstring>
 
-#include "core/arrays.h"
-#include "core/dynarray.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/missing.h"
-#include "core/names.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/base/dynarray.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 namespace {
 constexpr int64_t kRealRef = 0x2002;  // a REAL variable or element taken by reference

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/equations.h"
-#include "core/mem.h"
-#include "core/series.h"
+#include "core/workspace/equations.h"
+#include "core/base/mem.h"
+#include "core/workspace/series.h"
 
 struct DynArray;
 struct ArrayDescriptor;

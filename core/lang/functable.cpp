@@ -1,15 +1,15 @@
 // The 341 built-in functions in code order (code = 25 + row) with their signatures,
 // written result(arguments left to right); "?" marks a signature its handler has not fixed yet.
-#include "core/functable.h"
+#include "core/lang/functable.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/exprtypes.h"
-#include "core/reserved.h"
-#include "core/symbols.h"
+#include "core/lang/exprtypes.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/symbols.h"
 
 namespace {
 struct FunctionSpec {

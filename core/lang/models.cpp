@@ -1,17 +1,17 @@
-#include "core/models.h"
+#include "core/lang/models.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "core/resethooks.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "core/base/resethooks.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 namespace {
 std::vector<ModelRecord*> g_models;

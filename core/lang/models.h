@@ -4,9 +4,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/equations.h"
-#include "core/formulas.h"
-#include "core/mem.h"
+#include "core/workspace/equations.h"
+#include "core/lang/formulas.h"
+#include "core/base/mem.h"
 
 struct ArrayDescriptor;
 struct EntryRange;

@@ -1,15 +1,15 @@
 // Operators on strings, complex powers and the array operators the machine runs itself.
-#include "core/operators.h"
+#include "core/lang/operators.h"
 
 #include <algorithm>
 #include <complex>
 #include <cstdio>
 #include <cstring>
 
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprhost.h"
-#include "core/exprtypes.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
 
 namespace ops {
 Complex CPow(Complex a, Complex b) {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/complex.h"
-#include "core/missing.h"
+#include "core/base/complex.h"
+#include "core/base/missing.h"
 
 namespace ops {
 

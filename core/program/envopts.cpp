@@ -1,13 +1,13 @@
-#include "core/envopts.h"
+#include "core/program/envopts.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/iounits.h"
-#include "core/toplevel.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/io/iounits.h"
+#include "core/program/toplevel.h"
 
 bool EchoFlag = true;
 int32_t OutputColumns = 135;

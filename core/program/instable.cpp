@@ -1,8 +1,8 @@
-#include "core/instable.h"
+#include "core/program/instable.h"
 
 #include <cstring>
 
-#include "core/output.h"
+#include "core/base/output.h"
 
 int32_t CurrentInstructionCode = 0;
 int32_t CurrentInstructionIndex = 0;

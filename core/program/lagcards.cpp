@@ -1,4 +1,4 @@
-#include "core/lagcards.h"
+#include "core/program/lagcards.h"
 
 #include <cctype>
 #include <climits>
@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprhost.h"
-#include "core/inputstack.h"
-#include "core/mem.h"
-#include "core/series.h"
-#include "core/typecodes.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprhost.h"
+#include "core/io/inputstack.h"
+#include "core/base/mem.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
 
 namespace {
 enum Pending { kNothing, kItem, kTo };

@@ -1,17 +1,17 @@
-#include "core/options.h"
+#include "core/program/options.h"
 
 #include <cctype>
 #include <cstring>
 
-#include "core/charinput.h"
-#include "core/dynarray.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/inputstack.h"
-#include "core/iounits.h"
-#include "core/mem.h"
-#include "core/symbols.h"
+#include "core/io/charinput.h"
+#include "core/base/dynarray.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
+#include "core/base/mem.h"
+#include "core/workspace/symbols.h"
 
 namespace {
 OptionBlock g_top_block;

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
-#include "core/instable.h"
+#include "core/base/complex.h"
+#include "core/program/instable.h"
 
 struct DynArray;
 

@@ -1,16 +1,16 @@
-#include "core/params.h"
+#include "core/program/params.h"
 
 #include <cstring>
 #include <vector>
 
-#include "core/charinput.h"
-#include "core/dynarray.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/inputstack.h"
-#include "core/iounits.h"
-#include "core/options.h"
+#include "core/io/charinput.h"
+#include "core/base/dynarray.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
+#include "core/program/options.h"
 
 struct ParameterSlotState {
   std::vector<ParameterSlot> slots;

@@ -1,30 +1,30 @@
-#include "core/progcompile.h"
+#include "core/program/progcompile.h"
 
 #include <cctype>
 #include <cstring>
 #include <deque>
 #include <memory>
 
-#include "core/charinput.h"
-#include "core/dynarray.h"
-#include "core/envopts.h"
-#include "core/equations.h"
-#include "core/errors.h"
-#include "core/formulas.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprhost.h"
-#include "core/inputstack.h"
-#include "core/instable.h"
-#include "core/iounits.h"
-#include "core/mem.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/series.h"
-#include "core/symbols.h"
-#include "core/toplevel.h"
-#include "core/typecodes.h"
+#include "core/io/charinput.h"
+#include "core/base/dynarray.h"
+#include "core/program/envopts.h"
+#include "core/workspace/equations.h"
+#include "core/base/errors.h"
+#include "core/lang/formulas.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprhost.h"
+#include "core/io/inputstack.h"
+#include "core/program/instable.h"
+#include "core/io/iounits.h"
+#include "core/base/mem.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "core/program/toplevel.h"
+#include "core/base/typecodes.h"
 
 namespace {
 constexpr int kMaxLevels = 4;

@@ -1,4 +1,4 @@
-#include "core/toplevel.h"
+#include "core/program/toplevel.h"
 
 #include <cctype>
 #include <cstring>
@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "core/charinput.h"
-#include "core/envopts.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/inputstack.h"
-#include "core/iounits.h"
-#include "core/mem.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/pump.h"
-#include "core/reserved.h"
-#include "core/series.h"
+#include "core/io/charinput.h"
+#include "core/program/envopts.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
+#include "core/base/mem.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/base/pump.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
 
 uint8_t QuitFlag = 0;
 int32_t PauseCount = 0;

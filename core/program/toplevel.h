@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/instable.h"
-#include "core/resethooks.h"  // AddInterpreterResetHook, run by ResetInterpreter
+#include "core/program/instable.h"
+#include "core/base/resethooks.h"  // AddInterpreterResetHook, run by ResetInterpreter
 
 extern uint8_t QuitFlag;
 extern int32_t PauseCount;

@@ -1,8 +1,8 @@
-#include "core/cellwriters.h"
+#include "core/report/cellwriters.h"
 
-#include "core/errors.h"
-#include "core/iounits.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/io/iounits.h"
+#include "core/base/output.h"
 
 FileOutputTarget::FileOutputTarget(const std::string& path, bool binary)
     : stream_(std::fopen(path.c_str(), binary ? "wb" : "w")), owns_(true) {}

@@ -1,13 +1,13 @@
-#include "core/report.h"
+#include "core/report/report.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

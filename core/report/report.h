@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/dynarray.h"
-#include "core/output.h"
+#include "core/base/dynarray.h"
+#include "core/base/output.h"
 
 // Cell kinds.
 enum : uint8_t {

@@ -1,13 +1,13 @@
-#include "core/reportrender.h"
+#include "core/report/reportrender.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "core/cellwriters.h"
-#include "core/report.h"
+#include "core/report/cellwriters.h"
+#include "core/report/report.h"
 
 struct IOUnit;
 

@@ -1,7 +1,7 @@
-#include "core/reportshow.h"
+#include "core/report/reportshow.h"
 
-#include "core/output.h"
-#include "core/reportrender.h"
+#include "core/base/output.h"
+#include "core/report/reportrender.h"
 
 namespace {
 std::deque<RecentReport>& Ring() {

@@ -3,7 +3,7 @@
 #pragma once
 #include <deque>
 
-#include "core/report.h"
+#include "core/report/report.h"
 
 inline constexpr size_t kRecentReportCount = 10;
 

@@ -1,4 +1,4 @@
-#include "core/arrays.h"
+#include "core/workspace/arrays.h"
 
 #include <algorithm>
 #include <cassert>
@@ -7,16 +7,16 @@
 #include <cstring>
 #include <vector>
 
-#include "core/equations.h"
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/iounits.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/series.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/equations.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/io/iounits.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "core/equations.h"
+#include "core/workspace/equations.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/ranges.h"
-#include "core/resethooks.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/ranges.h"
+#include "core/base/resethooks.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 namespace {
 // The registry lives outside the pools: a reset forgets the equations it lists.

@@ -8,9 +8,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
-#include "core/mem.h"
-#include "core/series.h"
+#include "core/base/entryvec.h"
+#include "core/base/mem.h"
+#include "core/workspace/series.h"
 
 struct FormulaRecord;
 struct EntryRange;

@@ -1,13 +1,13 @@
-#include "core/ranges.h"
+#include "core/workspace/ranges.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/series.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/series.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
-#include "core/entryvec.h"
+#include "core/base/complex.h"
+#include "core/base/entryvec.h"
 
 struct SeriesRecord;
 

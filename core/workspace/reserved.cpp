@@ -1,4 +1,4 @@
-#include "core/reserved.h"
+#include "core/workspace/reserved.h"
 
 #include <cmath>
 #include <cstdio>
@@ -6,14 +6,14 @@
 #include <string>
 #include <utility>
 
-#include "core/arrays.h"
-#include "core/errors.h"
-#include "core/hooks.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/series.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/base/errors.h"
+#include "core/base/hooks.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 namespace {
 

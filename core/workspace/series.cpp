@@ -1,19 +1,19 @@
-#include "core/series.h"
+#include "core/workspace/series.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "core/arrays.h"
-#include "core/calendar.h"
-#include "core/dynarray.h"
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/ranges.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/calendar/calendar.h"
+#include "core/base/dynarray.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 int32_t DefaultLength = kRangeUnset;
 int32_t DefaultComplexLength = 0;

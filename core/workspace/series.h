@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/entryvec.h"
+#include "core/base/entryvec.h"
 
 struct EntryRange;
 struct SeriesRecord;

@@ -1,19 +1,19 @@
-#include "core/symbols.h"
+#include "core/workspace/symbols.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
-#include "core/arrays.h"
-#include "core/dynarray.h"
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/names.h"
-#include "core/output.h"
-#include "core/series.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/base/dynarray.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
 
 struct SymbolTable {
   DynArray* buckets;  // one SymbolEntry per bucket: the first entry of its chain

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 #include "dataio/native/datafile.h"
 
 struct SeriesRecord;

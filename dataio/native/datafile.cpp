@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/iounits.h"
-#include "core/names.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/io/iounits.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
 #include "dataio/native/fileops.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <unordered_set>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 #include "dataio/native/records.h"
 
 // A decoded data block and the position of a stream of values in its chain.

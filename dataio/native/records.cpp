@@ -4,8 +4,8 @@
 #include <cstring>
 #include <limits>
 
-#include "core/errors.h"
-#include "core/missing.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
 #include "dataio/native/fileops.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 inline constexpr int kDataRecordSize = 256;
 inline constexpr int kValuesPerBlock = 31;

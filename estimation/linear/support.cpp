@@ -3,17 +3,17 @@
 #include <cstring>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/output.h"
-#include "core/ranges.h"
-#include "core/series.h"
+#include "core/workspace/arrays.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 #include "instructions/instruments.h"
 #include "instructions/regressors.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/momentrows.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/momentrows.h"
 
 void UnravelEncodedRegressors(ResultsBlock* block, int32_t trailing) {
   const int32_t nreg = block->nreg;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "estimation/results/resultsblock.h"
-#include "numerics/regwork.h"
+#include "numerics/regression/regwork.h"
 
 struct ArrayDescriptor;
 struct SeriesRecord;

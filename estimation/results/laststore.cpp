@@ -4,21 +4,21 @@
 #include <cstring>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/equations.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprhost.h"
-#include "core/exprtypes.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/toplevel.h"
-#include "instructions/builtins.h"
-#include "instructions/builtins_support.h"
-#include "instructions/environment.h"
-#include "numerics/dense.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/program/toplevel.h"
+#include "instructions/functions/builtins.h"
+#include "instructions/functions/builtins_support.h"
+#include "instructions/environment/environment.h"
+#include "numerics/linalg/dense.h"
 
 namespace {
 

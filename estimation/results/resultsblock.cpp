@@ -4,13 +4,13 @@
 #include <new>
 #include <vector>
 
-#include "core/equations.h"
-#include "core/formulas.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/series.h"
-#include "numerics/dense.h"
-#include "numerics/momentrows.h"
+#include "core/workspace/equations.h"
+#include "core/lang/formulas.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/series.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/regression/momentrows.h"
 
 namespace {
 

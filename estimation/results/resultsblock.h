@@ -8,12 +8,12 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
-#include "core/lagcards.h"
-#include "core/ranges.h"
+#include "core/base/entryvec.h"
+#include "core/program/lagcards.h"
+#include "core/workspace/ranges.h"
 #include "instructions/regressors.h"
-#include "numerics/robustcov.h"
-#include "numerics/rows.h"
+#include "numerics/regression/robustcov.h"
+#include "numerics/regression/rows.h"
 
 struct EquationRecord;
 struct FormulaRecord;

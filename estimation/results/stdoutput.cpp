@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "core/envopts.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/reserved.h"
-#include "core/series.h"
+#include "core/program/envopts.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
 #include "estimation/results/laststore.h"
-#include "numerics/dense.h"
-#include "numerics/distributions.h"
-#include "numerics/factor.h"
-#include "numerics/optim.h"
-#include "numerics/pictures.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/special/distributions.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/optim/optim.h"
+#include "numerics/format/pictures.h"
 
 namespace {
 

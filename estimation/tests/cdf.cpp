@@ -4,18 +4,18 @@
 #include <cmath>
 #include <string>
 
-#include "core/errors.h"
-#include "core/instable.h"
-#include "core/missing.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/reserved.h"
-#include "core/typecodes.h"
+#include "core/base/errors.h"
+#include "core/program/instable.h"
+#include "core/base/missing.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/workspace/reserved.h"
+#include "core/base/typecodes.h"
 #include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
-#include "numerics/distributions.h"
-#include "numerics/special.h"
+#include "numerics/special/distributions.h"
+#include "numerics/special/special.h"
 
 namespace {
 

@@ -1,22 +1,22 @@
-#include "instructions/rep.h"
+#include "instructions/environment/rep.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 
-#include "core/arrays.h"
-#include "core/dataformats.h"
-#include "core/errors.h"
-#include "core/exprhost.h"
-#include "core/iounits.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/reportrender.h"
-#include "core/reportshow.h"
-#include "core/reserved.h"
+#include "core/workspace/arrays.h"
+#include "core/io/dataformats.h"
+#include "core/base/errors.h"
+#include "core/lang/exprhost.h"
+#include "core/io/iounits.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/report/reportrender.h"
+#include "core/report/reportshow.h"
+#include "core/workspace/reserved.h"
 #include "instructions/regressors.h"
-#include "numerics/reportformat.h"
+#include "numerics/format/reportformat.h"
 
 RepValue RepValue::Integer(int32_t v) {
   RepValue r;

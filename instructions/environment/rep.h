@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/cellwriters.h"
-#include "core/complex.h"
-#include "core/report.h"
-#include "core/typecodes.h"
+#include "core/report/cellwriters.h"
+#include "core/base/complex.h"
+#include "core/report/report.h"
+#include "core/base/typecodes.h"
 
 enum class RepAction { Define, Modify, Format, Show, Sort };
 enum class RepPlace { Input, New, Current, Find };

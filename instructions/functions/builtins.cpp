@@ -1,7 +1,7 @@
 // Built-in functions computed by the expression machine. Each handler takes its arguments
 // from the stack (first argument lowest) and leaves the value in the first argument's cell.
-#include "instructions/builtins.h"
-#include "instructions/builtins_support.h"
+#include "instructions/functions/builtins.h"
+#include "instructions/functions/builtins_support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprhost.h"
-#include "core/exprtypes.h"
-#include "core/missing.h"
-#include "core/names.h"
-#include "core/output.h"
-#include "core/series.h"
-#include "numerics/complexmath.h"
-#include "numerics/dense.h"
-#include "numerics/distributions.h"
-#include "numerics/random.h"
-#include "numerics/special.h"
+#include "core/workspace/arrays.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
+#include "core/workspace/series.h"
+#include "numerics/signal/complexmath.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/special/distributions.h"
+#include "numerics/random/random.h"
+#include "numerics/special/special.h"
 
 void RegisterMoreBuiltinFunctions();  // builtins_arrays.cpp
 

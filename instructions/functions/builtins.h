@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/evaluator.h"
+#include "core/lang/evaluator.h"
 
 // Registers every handler with the machine; run once at start.
 void RegisterBuiltinFunctions();

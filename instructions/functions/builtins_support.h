@@ -1,7 +1,7 @@
 // Argument and result cells shared by the built-in function handlers.
 #pragma once
-#include "core/evaluator.h"
-#include "core/missing.h"
+#include "core/lang/evaluator.h"
+#include "core/base/missing.h"
 
 namespace builtins {
 inline const double kNA = MissingValue;

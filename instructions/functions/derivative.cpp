@@ -1,25 +1,25 @@
 // The derivative evaluator: a twin of the expression machine for the numeric core of the
 // language, carrying a gradient block of n doubles beside every stack cell. Values come
 // from the same operators and function handlers as the machine's, so both agree.
-#include "instructions/derivative.h"
+#include "instructions/functions/derivative.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprhost.h"
-#include "core/exprtypes.h"
-#include "core/functable.h"
-#include "core/missing.h"
-#include "core/operators.h"
-#include "core/series.h"
-#include "instructions/builtins.h"
-#include "numerics/distributions.h"
-#include "numerics/special.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
+#include "core/lang/functable.h"
+#include "core/base/missing.h"
+#include "core/lang/operators.h"
+#include "core/workspace/series.h"
+#include "instructions/functions/builtins.h"
+#include "numerics/special/distributions.h"
+#include "numerics/special/special.h"
 
 namespace {
 constexpr int kMaxGradientDoubles = 1 << 22;

@@ -1,9 +1,9 @@
-#include "instructions/displayline.h"
+#include "instructions/programming/displayline.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/output.h"
+#include "core/base/output.h"
 
 namespace {
 DisplayLineState g_line = [] {

@@ -1,10 +1,10 @@
-#include "numerics/axis.h"
+#include "numerics/format/axis.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/missing.h"
-#include "numerics/pictures.h"
+#include "core/base/missing.h"
+#include "numerics/format/pictures.h"
 
 namespace {
 bool NegligibleAgainst(double a, double b) { return std::fabs(a) <= 1e-12 * std::fabs(b); }

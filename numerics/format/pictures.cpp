@@ -1,11 +1,11 @@
-#include "numerics/pictures.h"
+#include "numerics/format/pictures.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/missing.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
 
 namespace {
 // Name under which these routines report internal failures.

@@ -1,9 +1,9 @@
-#include "numerics/reportformat.h"
+#include "numerics/format/reportformat.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "numerics/pictures.h"
+#include "numerics/format/pictures.h"
 
 std::string ReportChooseBlockFormat(ReportTable& table, int32_t r1, int32_t r2, int32_t c1, int32_t c2,
                                     int max_width) {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/report.h"
+#include "core/report/report.h"
 
 // One picture for the real cells of a block within the maximum width; the
 // block's columns are widened to the picture. Returns the picture.

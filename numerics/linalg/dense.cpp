@@ -1,4 +1,4 @@
-#include "numerics/dense.h"
+#include "numerics/linalg/dense.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "numerics/factor.h"
+#include "numerics/linalg/factor.h"
 
 namespace {
 inline int64_t Row0(int32_t i) { return static_cast<int64_t>(i) * (i + 1) / 2; }

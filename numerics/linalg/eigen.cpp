@@ -1,11 +1,11 @@
-#include "numerics/eigen.h"
+#include "numerics/linalg/eigen.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-#include "numerics/dense.h"
-#include "numerics/factor.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
 
 namespace {
 inline int64_t Row0(int32_t i) { return static_cast<int64_t>(i) * (i + 1) / 2; }

@@ -1,14 +1,14 @@
-#include "numerics/factor.h"
+#include "numerics/linalg/factor.h"
 
 #include <cmath>
 #include <utility>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "numerics/dense.h"
-#include "numerics/pictures.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/format/pictures.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Quantile regression by simplex pivoting over bases of observations.
-#include "numerics/lad.h"
+#include "numerics/optim/lad.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "numerics/sort.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "numerics/stats/sort.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 
 // rho_tau(u): tau u for u >= 0, (tau - 1) u below.
 double QuantileCheckLoss(double u, double tau);

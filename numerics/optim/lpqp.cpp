@@ -1,13 +1,13 @@
 // Two-phase revised simplex and the primal active-set QP.
-#include "numerics/lpqp.h"
+#include "numerics/optim/lpqp.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "core/mem.h"
-#include "core/output.h"
-#include "numerics/factor.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
+#include "numerics/linalg/factor.h"
 
 namespace {
 

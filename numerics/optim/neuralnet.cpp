@@ -1,16 +1,16 @@
 // Neural-net training by backpropagation with adaptive per-weight steps.
-#include "numerics/neuralnet.h"
+#include "numerics/optim/neuralnet.h"
 
 #include <cmath>
 #include <cstring>
 #include <exception>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/pump.h"
-#include "numerics/random.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
+#include "numerics/random/random.h"
 
 namespace {
 

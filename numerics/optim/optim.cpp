@@ -1,13 +1,13 @@
 // Optimiser settings, context, convergence measure and iteration reports.
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/pump.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
 
 NonlinOptSettings& GlobalNonlinOptSettings() {
   static NonlinOptSettings settings;

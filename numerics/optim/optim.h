@@ -8,9 +8,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
-#include "core/ranges.h"
-#include "numerics/rows.h"
+#include "core/base/entryvec.h"
+#include "core/workspace/ranges.h"
+#include "numerics/regression/rows.h"
 
 struct NonlinOptContext;
 
@@ -61,7 +61,7 @@ NonlinOptSettings& GlobalNonlinOptSettings();
 using OptObjectiveFn = double (*)(const double* x, void* user);
 using OptContextFn = void (*)(NonlinOptContext* context, void* user);
 
-// Gauss-Newton callbacks (see numerics/optim_gauss.h).
+// Gauss-Newton callbacks (see numerics/optim/optim_gauss.h).
 using GnResidualFn = bool (*)(const double* x, EntryValues residuals, const EntryRange& range, void* user);
 using GnDerivativeFn = void (*)(const double* x, EntryValues derivative, int32_t i, EntryValues residuals,
                                 const EntryRange& range, void* user);

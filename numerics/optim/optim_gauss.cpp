@@ -1,17 +1,17 @@
 // Gauss-Newton engine with a Levenberg-Marquardt alternative.
-#include "numerics/optim_gauss.h"
+#include "numerics/optim/optim_gauss.h"
 
 #include <algorithm>
 #include <new>
 
-#include "core/hooks.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/pump.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/optim_hill.h"
+#include "core/base/hooks.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/optim/optim_hill.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/ranges.h"
-#include "numerics/optim.h"
+#include "core/workspace/ranges.h"
+#include "numerics/optim/optim.h"
 
 // Copies the range and takes the table of n derivative series from the
 // current temporary level; with allocate, also the residual series and the n

@@ -1,13 +1,13 @@
 // Differential-evolution search.
-#include "numerics/optim_genetic.h"
+#include "numerics/optim/optim_genetic.h"
 
 #include <algorithm>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/pump.h"
-#include "numerics/random.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
+#include "numerics/random/random.h"
 
 namespace {
 

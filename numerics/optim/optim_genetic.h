@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 
 struct GeneticWork {
   double scale = 0;      // F

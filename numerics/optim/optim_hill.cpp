@@ -1,17 +1,17 @@
 // Hill climbing with a line search; BFGS, BHHH and difference metrics.
-#include "numerics/optim_hill.h"
+#include "numerics/optim/optim_hill.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "core/hooks.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/pump.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/optim_linemin.h"
+#include "core/base/hooks.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/optim/optim_linemin.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 
 // Allocates the hill-climbing block (packed H and a second packed matrix, then
 // new coefficients, gradient, s, y, work and w).

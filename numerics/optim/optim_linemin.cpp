@@ -1,13 +1,13 @@
 // Brent's line minimiser and Polak-Ribiere conjugate gradients.
-#include "numerics/optim_linemin.h"
+#include "numerics/optim/optim_linemin.h"
 
 #include <cmath>
 #include <utility>
 
-#include "core/missing.h"
-#include "core/pump.h"
-#include "numerics/dense.h"
-#include "numerics/optim_hill.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/optim/optim_hill.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 
 using LineFunction = double (*)(double step, void* data);
 

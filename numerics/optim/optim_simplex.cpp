@@ -1,12 +1,12 @@
 // Nelder-Mead simplex in cycles with a closing jiggle.
-#include "numerics/optim_simplex.h"
+#include "numerics/optim/optim_simplex.h"
 
 #include <algorithm>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/pump.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
 
 namespace {
 

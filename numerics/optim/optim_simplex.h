@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 
 struct SimplexWork {
   double* block = nullptr;  // n + 1 vertices, trial (n), vertex sum (n), values (n + 1)

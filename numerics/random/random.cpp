@@ -1,11 +1,11 @@
-#include "numerics/random.h"
+#include "numerics/random/random.h"
 
 #include <cmath>
 #include <ctime>
 #include <utility>
 #include <vector>
 
-#include "core/ranges.h"
+#include "core/workspace/ranges.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/entryvec.h"
+#include "core/base/entryvec.h"
 
 struct EntryRange;
 struct CovarianceSettings;

@@ -1,17 +1,17 @@
-#include "numerics/regwork.h"
+#include "numerics/regression/regwork.h"
 
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/momentrows.h"
-#include "numerics/qform.h"
-#include "numerics/robustcov.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/momentrows.h"
+#include "numerics/special/qform.h"
+#include "numerics/regression/robustcov.h"
 
 namespace {
 

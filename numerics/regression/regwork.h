@@ -4,13 +4,13 @@
 //
 // n is the workspace accessor's row length (the instruments, or the
 // regressors in least squares), m the number of coefficients. Dense blocks
-// are column-major, symmetric ones packed (see numerics/dense.h). Every block
+// are column-major, symmetric ones packed (see numerics/linalg/dense.h). Every block
 // comes from the current temporary level and dies with the instruction.
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
-#include "numerics/rows.h"
+#include "core/base/entryvec.h"
+#include "numerics/regression/rows.h"
 
 struct EntryRange;
 struct CovarianceSettings;

@@ -1,4 +1,4 @@
-#include "numerics/robustcov.h"
+#include "numerics/regression/robustcov.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 #include <numbers>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/pump.h"
-#include "core/ranges.h"
-#include "core/series.h"
-#include "numerics/dense.h"
-#include "numerics/momentrows.h"
+#include "core/calendar/calendar.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/regression/momentrows.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/dynarray.h"
-#include "core/entryvec.h"
-#include "numerics/regwork.h"
+#include "core/base/dynarray.h"
+#include "core/base/entryvec.h"
+#include "numerics/regression/regwork.h"
 
 struct EntryRange;
 

@@ -1,16 +1,16 @@
-#include "numerics/rows.h"
+#include "numerics/regression/rows.h"
 
 #include <cmath>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/pump.h"
-#include "core/ranges.h"
-#include "core/series.h"
-#include "numerics/ddouble.h"
-#include "numerics/dense.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
+#include "numerics/linalg/ddouble.h"
+#include "numerics/linalg/dense.h"
 
 namespace {
 

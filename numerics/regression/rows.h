@@ -16,8 +16,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
-#include "core/missing.h"
+#include "core/base/entryvec.h"
+#include "core/base/missing.h"
 
 struct EntryRange;
 

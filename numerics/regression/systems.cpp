@@ -1,21 +1,21 @@
-#include "numerics/systems.h"
+#include "numerics/regression/systems.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/pump.h"
-#include "core/ranges.h"
-#include "core/series.h"
-#include "numerics/dense.h"
-#include "numerics/distributions.h"
-#include "numerics/factor.h"
-#include "numerics/momentrows.h"
-#include "numerics/robustcov.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/special/distributions.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/momentrows.h"
+#include "numerics/regression/robustcov.h"
 
 namespace {
 

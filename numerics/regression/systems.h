@@ -11,9 +11,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
-#include "numerics/regwork.h"
-#include "numerics/rows.h"
+#include "core/base/entryvec.h"
+#include "numerics/regression/regwork.h"
+#include "numerics/regression/rows.h"
 
 struct EntryRange;
 struct CovarianceSettings;

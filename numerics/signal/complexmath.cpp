@@ -1,10 +1,10 @@
-#include "numerics/complexmath.h"
+#include "numerics/signal/complexmath.h"
 
 #include <cmath>
 
-#include "core/missing.h"
-#include "numerics/factor.h"
-#include "numerics/special_util.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/special/special_util.h"
 
 using molv_special::CleanResult;
 

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
+#include "core/base/complex.h"
 
 Complex ComplexMake(double a, double b);
 Complex ComplexMakeConj(double a, double b);

@@ -1,4 +1,4 @@
-#include "numerics/fft.h"
+#include "numerics/signal/fft.h"
 
 #include <cmath>
 #include <vector>

@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
+#include "core/base/complex.h"
 
 // out_k = sum_j (re_j + i im_j) e^(-2 pi i jk/n), k = 0..n-1, unnormalised.
 // re and im are worked on in place and left scrambled. Returns n.

@@ -1,17 +1,17 @@
-#include "numerics/poly.h"
+#include "numerics/signal/poly.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "numerics/complexmath.h"
-#include "numerics/dense.h"
-#include "numerics/eigen.h"
-#include "numerics/factor.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "numerics/signal/complexmath.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/eigen.h"
+#include "numerics/linalg/factor.h"
 
 extern "C" {
 void dgeqr2_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);

@@ -5,11 +5,11 @@
 // Gram-Schmidt orthonormalisation.
 //
 // Matrices are column-major n x n; symmetric ones are packed lower triangles
-// (numerics/dense.h).
+// (numerics/linalg/dense.h).
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
+#include "core/base/complex.h"
 
 // coefficients[0] is the constant term; degree + 1 coefficients.
 struct DensePolynomial {

@@ -1,14 +1,14 @@
-#include "numerics/distributions.h"
+#include "numerics/special/distributions.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/special.h"
-#include "numerics/special_util.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/special/special.h"
+#include "numerics/special/special_util.h"
 
 using molv_special::AnyMissing;
 using molv_special::CleanResult;

@@ -1,12 +1,12 @@
 // Imhof's inversion for the distribution of a quadratic form in normal variables.
-#include "numerics/qform.h"
+#include "numerics/special/qform.h"
 
 #include <cmath>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/distributions.h"
-#include "numerics/eigen.h"
+#include "core/base/missing.h"
+#include "numerics/special/distributions.h"
+#include "numerics/linalg/eigen.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;

@@ -1,10 +1,10 @@
-#include "numerics/special.h"
+#include "numerics/special/special.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "core/missing.h"
-#include "numerics/special_util.h"
+#include "core/base/missing.h"
+#include "numerics/special/special_util.h"
 
 using molv_special::AnyMissing;
 using molv_special::CleanResult;

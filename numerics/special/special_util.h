@@ -2,7 +2,7 @@
 #pragma once
 #include <cmath>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace molv_special {
 

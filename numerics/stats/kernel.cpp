@@ -1,15 +1,15 @@
-#include "numerics/kernel.h"
+#include "numerics/stats/kernel.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/rows.h"
-#include "numerics/sort.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/regression/rows.h"
+#include "numerics/stats/sort.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
+#include "core/base/entryvec.h"
 
 struct EntryRange;
 

@@ -1,10 +1,10 @@
-#include "numerics/sort.h"
+#include "numerics/stats/sort.h"
 
 #include <cmath>
 #include <cstring>
 #include <utility>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, const uint8_t* mask,
                            bool ascending, const double** index, int32_t* s, int32_t* v) {

@@ -1,14 +1,14 @@
-#include "numerics/armastart.h"
+#include "numerics/timeseries/armastart.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
-#include "core/mem.h"
-#include "numerics/complexmath.h"
-#include "numerics/factor.h"
-#include "numerics/poly.h"
+#include "core/base/mem.h"
+#include "numerics/signal/complexmath.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/signal/poly.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <cstdint>
 
-#include "core/complex.h"
-#include "numerics/lagfilter.h"
+#include "core/base/complex.h"
+#include "numerics/timeseries/lagfilter.h"
 
 // gamma holds the autocovariances at lags 0 .. (largest AR lag + largest MA
 // lag). The AR coefficients solve the extended Yule-Walker equations beyond

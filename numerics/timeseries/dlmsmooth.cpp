@@ -5,14 +5,14 @@
 #include <cstring>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/random.h"
-#include "numerics/statespace.h"
-#include "numerics/statespace_detail.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/random/random.h"
+#include "numerics/timeseries/statespace.h"
+#include "numerics/timeseries/statespace_detail.h"
 
 using namespace dlm_detail;
 

@@ -1,21 +1,21 @@
 // The state-space model record, its initial state and the Kalman filter pass
 // with the exact diffuse update; the Hodrick-Prescott trend built on them.
-#include "numerics/statespace.h"
+#include "numerics/timeseries/statespace.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/poly.h"
-#include "numerics/special.h"
-#include "numerics/statespace_detail.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/signal/poly.h"
+#include "numerics/special/special.h"
+#include "numerics/timeseries/statespace_detail.h"
 
 using namespace dlm_detail;
 

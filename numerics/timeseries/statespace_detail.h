@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "numerics/statespace.h"
+#include "numerics/timeseries/statespace.h"
 
 namespace dlm_detail {
 

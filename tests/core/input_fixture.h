@@ -11,11 +11,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "core/charinput.h"
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/inputstack.h"
-#include "core/iounits.h"
+#include "core/io/charinput.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
 
 class InputTest : public ::testing::Test {
  protected:

@@ -6,13 +6,13 @@
 
 #include <cstdint>
 
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/ranges.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/symbols.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
 
 inline int g_seriesNotices = 0;
 inline int g_symbolNotices = 0;

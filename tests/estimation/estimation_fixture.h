@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/arrays.h"
-#include "core/symbols.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/symbols.h"
 #include "estimation/results/laststore.h"
 #include "estimation/results/resultsblock.h"
-#include "numerics/dense.h"
+#include "numerics/linalg/dense.h"
 #include "tests/core/workspace_fixture.h"
 #include "tests/numerics/message_capture.h"
 #include "tests/output_capture.h"

@@ -1,4 +1,4 @@
-#include "instructions/system.h"
+#include "instructions/environment/system.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@
 #include <vector>
 
 #include "app/session.h"
-#include "core/arrays.h"
-#include "core/equations.h"
-#include "core/hooks.h"
-#include "core/instable.h"
-#include "core/iounits.h"
-#include "core/mem.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
+#include "core/base/hooks.h"
+#include "core/program/instable.h"
+#include "core/io/iounits.h"
+#include "core/base/mem.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 #include "tests/hook_recorder.h"
 #include "tests/output_capture.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 inline const std::vector<double>& ReferenceBlock(const std::string& file, const std::string& name) {
   static std::map<std::string, std::map<std::string, std::vector<double>>> files;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/ranges.h"
-#include "reference_data.h"
+#include "core/base/mem.h"
+#include "core/workspace/ranges.h"
+#include "tests/numerics/reference_data.h"
 
 using Vec = std::vector<double>;
 

@@ -1,4 +1,4 @@
-#include "core/dynarray.h"
+#include "core/base/dynarray.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/inputstack.h"
-#include "core/output.h"
-#include "core/pump.h"
+#include "core/io/inputstack.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/hooks.h"
+#include "core/base/hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/reserved.h"
-#include "core/symbols.h"
-#include "core/output.h"
-#include "core/inputstack.h"
-#include "core/paths.h"
-#include "core/pump.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/symbols.h"
+#include "core/base/output.h"
+#include "core/io/inputstack.h"
+#include "core/base/paths.h"
+#include "core/base/pump.h"
 #include "tests/core/workspace_fixture.h"
 #include "tests/output_capture.h"
 

@@ -1,4 +1,4 @@
-#include "core/mem.h"
+#include "core/base/mem.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
-#include "core/output.h"
+#include "core/base/output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/complex.h"
-#include "core/errors.h"
-#include "core/iounits.h"
-#include "core/missing.h"
-#include "core/pump.h"
+#include "core/base/complex.h"
+#include "core/base/errors.h"
+#include "core/io/iounits.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "core/typecodes.h"
+#include "core/base/typecodes.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 

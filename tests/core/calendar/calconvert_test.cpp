@@ -1,4 +1,4 @@
-#include "core/calconvert.h"
+#include "core/calendar/calconvert.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "tests/core/calendar_schemes.h"
+#include "core/base/errors.h"
+#include "tests/core/calendar/calendar_schemes.h"
 
 namespace {
 

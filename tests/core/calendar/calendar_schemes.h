@@ -1,6 +1,6 @@
 // Calendar schemes built directly, for the calendar and conversion tests.
 #pragma once
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 inline CalendarScheme PerYear(int32_t p, int32_t year, int32_t period) {
   CalendarScheme s;

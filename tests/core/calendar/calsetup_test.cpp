@@ -1,11 +1,11 @@
-#include "core/calsetup.h"
+#include "core/calendar/calsetup.h"
 
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 
-#include "core/errors.h"
+#include "core/base/errors.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <climits>
 #include <cmath>
 
-#include "core/arrays.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/symbols.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 #include "tests/core/input_fixture.h"
 
 namespace {

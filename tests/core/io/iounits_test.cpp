@@ -1,5 +1,5 @@
-#include "core/dataformats.h"
-#include "core/output.h"
+#include "core/io/dataformats.h"
+#include "core/base/output.h"
 #include "tests/core/input_fixture.h"
 
 namespace {

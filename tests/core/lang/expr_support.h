@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprlex.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprlex.h"
 
 namespace exprtest {
 

@@ -3,16 +3,16 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprlex.h"
-#include "core/mem.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/symbols.h"
-#include "core/arrays.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprlex.h"
+#include "core/base/mem.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "core/workspace/arrays.h"
+#include "core/base/output.h"
 // Random token strings through the compiler and the machine: every input ends in a
 // value or a numbered error, never in a crash, and runs leave the stack as they found it.
 namespace {

@@ -1,4 +1,4 @@
-#include "core/envopts.h"
+#include "core/program/envopts.h"
 
 #include "tests/core/input_fixture.h"
 

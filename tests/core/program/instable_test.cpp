@@ -1,4 +1,4 @@
-#include "core/instable.h"
+#include "core/program/instable.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "core/charinput.h"
-#include "core/lagcards.h"
-#include "workspace_fixture.h"
+#include "core/io/charinput.h"
+#include "core/program/lagcards.h"
+#include "tests/core/workspace_fixture.h"
 
 namespace {
 constexpr int32_t O = kLagOpen, C = kLagClose, TO = kLagTo;

@@ -1,13 +1,13 @@
-#include "core/options.h"
+#include "core/program/options.h"
 
 #include <cstring>
 
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/mem.h"
-#include "core/params.h"
-#include "core/reserved.h"
-#include "core/series.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/base/mem.h"
+#include "core/program/params.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
 #include "tests/core/input_fixture.h"
 
 namespace {

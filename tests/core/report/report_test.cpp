@@ -1,10 +1,10 @@
-#include "core/report.h"
+#include "core/report/report.h"
 
 #include <gtest/gtest.h>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/reportrender.h"
+#include "core/report/reportrender.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/reportshow.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/report/reportshow.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <cstring>
 
-#include "core/arrays.h"
-#include "core/missing.h"
-#include "core/typecodes.h"
-#include "workspace_fixture.h"
+#include "core/workspace/arrays.h"
+#include "core/base/missing.h"
+#include "core/base/typecodes.h"
+#include "tests/core/workspace_fixture.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/equations.h"
-#include "core/evaluator.h"
-#include "core/formulas.h"
-#include "core/missing.h"
-#include "core/models.h"
-#include "core/output.h"
-#include "core/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/formulas.h"
+#include "core/base/missing.h"
+#include "core/lang/models.h"
+#include "core/base/output.h"
+#include "core/base/typecodes.h"
 #include "tests/core/workspace_fixture.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include <climits>
 #include <vector>
 
-#include "core/missing.h"
-#include "workspace_fixture.h"
+#include "core/base/missing.h"
+#include "tests/core/workspace_fixture.h"
 
 namespace {
 

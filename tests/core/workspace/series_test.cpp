@@ -2,11 +2,11 @@
 #include <functional>
 #include <string>
 
-#include "core/arrays.h"
-#include "core/calendar.h"
-#include "core/missing.h"
-#include "core/typecodes.h"
-#include "workspace_fixture.h"
+#include "core/workspace/arrays.h"
+#include "core/calendar/calendar.h"
+#include "core/base/missing.h"
+#include "core/base/typecodes.h"
+#include "tests/core/workspace_fixture.h"
 
 namespace {
 

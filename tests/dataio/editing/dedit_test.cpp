@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/iounits.h"
-#include "core/missing.h"
-#include "core/ranges.h"
+#include "core/base/hooks.h"
+#include "core/io/iounits.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
 #include "dataio/native/fileops.h"
 #include "tests/dataio/native/native_fixture.h"
 #include "tests/output_capture.h"

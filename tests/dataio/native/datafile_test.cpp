@@ -8,7 +8,7 @@
 #include <map>
 #include <random>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 #include "dataio/native/fileops.h"
 #include "native_fixture.h"
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/errors.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
 #include "dataio/native/datafile.h"
-#include "tests/core/calendar_schemes.h"
+#include "tests/core/calendar/calendar_schemes.h"
 #include "tests/core/workspace_fixture.h"
 
 // Messages and warnings as (number, text).

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/equations.h"
+#include "core/workspace/equations.h"
 #include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
-#include "instructions/environment.h"
+#include "instructions/environment/environment.h"
 #include "instructions/regressors.h"
 #include "tests/estimation/estimation_fixture.h"
 

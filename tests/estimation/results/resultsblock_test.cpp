@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 #include "estimation/results/resultsblock.h"
 #include "tests/estimation/estimation_fixture.h"
 

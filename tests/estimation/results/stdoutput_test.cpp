@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/envopts.h"
-#include "core/missing.h"
+#include "core/program/envopts.h"
+#include "core/base/missing.h"
 #include "estimation/results/stdoutput.h"
-#include "numerics/optim.h"
+#include "numerics/optim/optim.h"
 #include "tests/estimation/estimation_fixture.h"
 
 namespace {

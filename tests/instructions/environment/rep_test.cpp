@@ -1,4 +1,4 @@
-#include "instructions/rep.h"
+#include "instructions/environment/rep.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +8,14 @@
 #include <sstream>
 #include <memory>
 
-#include "core/errors.h"
-#include "core/iounits.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/reportrender.h"
-#include "core/reportshow.h"
-#include "core/reserved.h"
-#include "core/symbols.h"
+#include "core/base/errors.h"
+#include "core/io/iounits.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/report/reportrender.h"
+#include "core/report/reportshow.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/symbols.h"
 
 namespace {
 

@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/evaluator.h"
-#include "core/exprcompile.h"
-#include "core/exprhost.h"
-#include "core/exprlex.h"
-#include "core/functable.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/symbols.h"
-#include "instructions/builtins.h"
-#include "instructions/derivative.h"
+#include "core/base/errors.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprcompile.h"
+#include "core/lang/exprhost.h"
+#include "core/lang/exprlex.h"
+#include "core/lang/functable.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "instructions/functions/builtins.h"
+#include "instructions/functions/derivative.h"
 
 namespace {
 

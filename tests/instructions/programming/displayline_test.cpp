@@ -1,4 +1,4 @@
-#include "instructions/displayline.h"
+#include "instructions/programming/displayline.h"
 
 #include <gtest/gtest.h>
 

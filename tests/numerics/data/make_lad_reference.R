@@ -1,4 +1,4 @@
-# Reference values for tests/numerics/lad_test.cpp: quantile regressions of
+# Reference values for tests/numerics/optim/lad_test.cpp: quantile regressions of
 # R's stackloss data by the Barrodale-Roberts simplex of quantreg.
 # Run from this folder: Rscript make_lad_reference.R
 # (written with R 4.2.2 and quantreg 5.94 from Debian's r-cran-quantreg)

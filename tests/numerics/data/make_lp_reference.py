@@ -1,4 +1,4 @@
-# Reference solutions for the linear programs of tests/numerics/lpqp_test.cpp.
+# Reference solutions for the linear programs of tests/numerics/optim/lpqp_test.cpp.
 # Run from this folder with Debian's Python (python3-scipy 1.10.1):
 #   /usr/bin/python3 make_lp_reference.py > lp_reference.txt
 # Each problem: "problem NAME lp n m e ge nn", then the lines c, A (column-major),

@@ -1,4 +1,4 @@
-# Reference solutions for the quadratic programs of tests/numerics/lpqp_test.cpp.
+# Reference solutions for the quadratic programs of tests/numerics/optim/lpqp_test.cpp.
 # Run from this folder (Debian r-base-core 4.2.2, r-cran-quadprog 1.5-8):
 #   Rscript make_qp_reference.R > qp_reference.txt
 # Each problem: "problem NAME qp n m e ge nn", then the lines c, A (column-major),

@@ -1,8 +1,8 @@
-#include "numerics/axis.h"
+#include "numerics/format/axis.h"
 
 #include <gtest/gtest.h>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "numerics/pictures.h"
+#include "numerics/format/pictures.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

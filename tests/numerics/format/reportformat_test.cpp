@@ -1,10 +1,10 @@
-#include "numerics/reportformat.h"
+#include "numerics/format/reportformat.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

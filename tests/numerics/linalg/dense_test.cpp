@@ -1,5 +1,5 @@
 // Dense and packed kernels against plain reference loops on full matrices.
-#include "numerics/dense.h"
+#include "numerics/linalg/dense.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/factor.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/factor.h"
 
 namespace {
 

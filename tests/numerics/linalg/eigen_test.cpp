@@ -1,5 +1,5 @@
 // Symmetric and general eigen decompositions against R 4.2 reference values.
-#include "numerics/eigen.h"
+#include "numerics/linalg/eigen.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <complex>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/dense.h"
-#include "reference_data.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/dense.h"
+#include "tests/numerics/reference_data.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Factorisations: Cholesky modes with dropped pivots, LU, Gauss-Jordan, the
 // sweep, elimination without pivoting and the singular value decomposition.
-#include "numerics/factor.h"
+#include "numerics/linalg/factor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "numerics/dense.h"
-#include "message_capture.h"
-#include "reference_data.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "numerics/linalg/dense.h"
+#include "tests/numerics/message_capture.h"
+#include "tests/numerics/reference_data.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Least absolute deviations and quantile regression by simplex pivoting,
 // against R quantreg's rq(method = "br") (data/make_lad_reference.R).
-#include "numerics/lad.h"
+#include "numerics/optim/lad.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "optim_support.h"
-#include "reference_data.h"
+#include "tests/numerics/optim/optim_support.h"
+#include "tests/numerics/reference_data.h"
 
 namespace {
 

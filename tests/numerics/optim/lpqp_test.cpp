@@ -1,7 +1,7 @@
 // Linear and quadratic programming against scipy's HiGHS and R's quadprog
 // (fixtures made by data/make_lp_reference.py and data/make_qp_reference.R),
 // plus the tie rules, iteration counts and failure codes of our own method.
-#include "numerics/lpqp.h"
+#include "numerics/optim/lpqp.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/output.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
 
 namespace {
 

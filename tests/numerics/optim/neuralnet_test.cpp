@@ -1,6 +1,6 @@
 // Neural-net training and application: XOR end to end, the gradients against
 // central differences, the adaptive step, the epoch loop and the network array.
-#include "numerics/neuralnet.h"
+#include "numerics/optim/neuralnet.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/output.h"
-#include "core/pump.h"
-#include "numerics/random.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
+#include "numerics/random/random.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Gauss-Newton and Marquardt on NIST StRD nonlinear regressions (data/nist),
 // judged by the log relative error of the coefficients and the residual sum
 // of squares against the certified values.
-#include "numerics/optim_gauss.h"
+#include "numerics/optim/optim_gauss.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/missing.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/optim_hill.h"
-#include "numerics/rows.h"
-#include "optim_support.h"
+#include "core/base/hooks.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/optim/optim_hill.h"
+#include "numerics/regression/rows.h"
+#include "tests/numerics/optim/optim_support.h"
 
 namespace {
 

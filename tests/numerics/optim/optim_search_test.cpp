@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/optim.h"
-#include "numerics/optim_genetic.h"
-#include "numerics/optim_simplex.h"
-#include "numerics/random.h"
-#include "optim_support.h"
+#include "core/base/missing.h"
+#include "numerics/optim/optim.h"
+#include "numerics/optim/optim_genetic.h"
+#include "numerics/optim/optim_simplex.h"
+#include "numerics/random/random.h"
+#include "tests/numerics/optim/optim_support.h"
 
 namespace {
 

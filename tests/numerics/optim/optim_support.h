@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/output.h"
-#include "numerics/optim.h"
-#include "numerics/dense.h"
-#include "numerics/optim_hill.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
+#include "numerics/optim/optim.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/optim/optim_hill.h"
 
 // Every allocation of a test goes with its own temporary level.
 struct TempLevel {

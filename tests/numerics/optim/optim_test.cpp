@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/hooks.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/optim.h"
-#include "numerics/optim_hill.h"
-#include "numerics/optim_linemin.h"
-#include "numerics/rows.h"
-#include "optim_support.h"
+#include "core/base/hooks.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/optim/optim.h"
+#include "numerics/optim/optim_hill.h"
+#include "numerics/optim/optim_linemin.h"
+#include "numerics/regression/rows.h"
+#include "tests/numerics/optim/optim_support.h"
 
 namespace {
 

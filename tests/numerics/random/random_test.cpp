@@ -1,4 +1,4 @@
-#include "numerics/random.h"
+#include "numerics/random/random.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <numeric>
 #include <vector>
 
-#include "numerics/distributions.h"
-#include "numerics/special.h"
-#include "reference_table.h"
+#include "numerics/special/distributions.h"
+#include "numerics/special/special.h"
+#include "tests/numerics/reference_table.h"
 
 namespace {
 

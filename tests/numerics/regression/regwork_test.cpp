@@ -1,6 +1,6 @@
 // The regression workspace: instrumental-variables callbacks and the J
 // statistic with its significance.
-#include "numerics/regwork.h"
+#include "numerics/regression/regwork.h"
 
 #include <gtest/gtest.h>
 
@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/robustcov.h"
-#include "numerics/rows.h"
-#include "regression_fixture.h"
+#include "core/base/mem.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/robustcov.h"
+#include "numerics/regression/rows.h"
+#include "tests/numerics/regression_fixture.h"
 
 namespace {
 

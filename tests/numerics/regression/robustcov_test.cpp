@@ -1,6 +1,6 @@
 // Robust covariance forms: HAC windows and clusters against R's sandwich,
 // asymmetric user weights, panels, and the lag-window setup.
-#include "numerics/robustcov.h"
+#include "numerics/regression/robustcov.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "core/series.h"
-#include "numerics/dense.h"
-#include "numerics/regwork.h"
-#include "numerics/rows.h"
-#include "regression_fixture.h"
+#include "core/calendar/calendar.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/regression/regwork.h"
+#include "numerics/regression/rows.h"
+#include "tests/numerics/regression_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Row accessors, weighted cross products and least squares from rows.
-#include "numerics/rows.h"
+#include "numerics/regression/rows.h"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/ddouble.h"
-#include "numerics/dense.h"
-#include "regression_fixture.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/ddouble.h"
+#include "numerics/linalg/dense.h"
+#include "tests/numerics/regression_fixture.h"
 
 namespace {
 

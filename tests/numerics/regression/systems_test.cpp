@@ -1,6 +1,6 @@
 // Systems estimation: SUR normal equations against systemfit, the singular
 // residual covariance, and the stacked-moment cross products.
-#include "numerics/systems.h"
+#include "numerics/regression/systems.h"
 
 #include <gtest/gtest.h>
 
@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/factor.h"
-#include "numerics/robustcov.h"
-#include "numerics/rows.h"
-#include "regression_fixture.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/robustcov.h"
+#include "numerics/regression/rows.h"
+#include "tests/numerics/regression_fixture.h"
 
 namespace {
 

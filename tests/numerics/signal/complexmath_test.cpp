@@ -1,4 +1,4 @@
-#include "numerics/complexmath.h"
+#include "numerics/signal/complexmath.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <complex>
 #include <vector>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

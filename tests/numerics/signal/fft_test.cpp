@@ -1,4 +1,4 @@
-#include "numerics/fft.h"
+#include "numerics/signal/fft.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Polynomial arithmetic and roots (against numpy.roots, data/poly_reference.txt),
 // the Lyapunov solvers, the square QR decomposition and Gram-Schmidt.
-#include "numerics/poly.h"
+#include "numerics/signal/poly.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "numerics/dense.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/dense.h"
 
-#include "message_capture.h"
+#include "tests/numerics/message_capture.h"
 
 namespace {
 using Vec = std::vector<double>;

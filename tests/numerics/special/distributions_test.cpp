@@ -1,13 +1,13 @@
-#include "numerics/distributions.h"
+#include "numerics/special/distributions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/special.h"
-#include "reference_table.h"
+#include "core/base/missing.h"
+#include "numerics/special/special.h"
+#include "tests/numerics/reference_table.h"
 
 namespace {
 

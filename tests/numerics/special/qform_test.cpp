@@ -1,15 +1,15 @@
 // Distribution of a quadratic form in normal variables against closed forms: one weight or
 // equal weights give a scaled chi-squared, two weights each with two degrees of freedom give
 // a sum of two exponentials.
-#include "numerics/qform.h"
+#include "numerics/special/qform.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/distributions.h"
+#include "core/base/missing.h"
+#include "numerics/special/distributions.h"
 
 namespace {
 using Vec = std::vector<double>;

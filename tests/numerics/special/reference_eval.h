@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/distributions.h"
-#include "numerics/special.h"
-#include "reference_table.h"
+#include "core/base/missing.h"
+#include "numerics/special/distributions.h"
+#include "numerics/special/special.h"
+#include "tests/numerics/reference_table.h"
 
 inline bool EvaluateReference(const ReferenceCase& c, double* out) {
   const std::vector<double>& a = c.args;

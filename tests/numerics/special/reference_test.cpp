@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "reference_eval.h"
+#include "tests/numerics/special/reference_eval.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "numerics/special.h"
+#include "numerics/special/special.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/missing.h"
+#include "core/base/missing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Kernel densities, histograms, the bandwidth rule and nonparametric fits.
-#include "numerics/kernel.h"
+#include "numerics/stats/kernel.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "regression_fixture.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "tests/numerics/regression_fixture.h"
 
 namespace {
 

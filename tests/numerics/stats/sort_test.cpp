@@ -1,5 +1,5 @@
 // Sorted indexes, fractiles, ranks, the multi-key sort, heap sort and bisection.
-#include "numerics/sort.h"
+#include "numerics/stats/sort.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "core/missing.h"
-#include "reference_data.h"
+#include "core/base/missing.h"
+#include "tests/numerics/reference_data.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // ARMA start values against R 4.2's acf2AR and statsmodels' arma_acovf
 // (data/arma_reference.txt, data/statespace_reference.txt), and the
 // invertibility test.
-#include "numerics/armastart.h"
+#include "numerics/timeseries/armastart.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/mem.h"
+#include "core/base/mem.h"
 
-#include "reference_blocks.h"
+#include "tests/numerics/reference_blocks.h"
 
 namespace {
 using Vec = std::vector<double>;

@@ -1,6 +1,6 @@
 // The state-space engine against statsmodels 0.13.5 (data/statespace_reference.txt,
 // made by data/make_statespace_reference.py), hand recursions and closed forms.
-#include "numerics/statespace.h"
+#include "numerics/timeseries/statespace.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/random.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/random/random.h"
 
-#include "message_capture.h"
-#include "reference_blocks.h"
+#include "tests/numerics/message_capture.h"
+#include "tests/numerics/reference_blocks.h"
 
 namespace {
 using Vec = std::vector<double>;
