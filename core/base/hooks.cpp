@@ -8,10 +8,10 @@
 
 #include "core/base/errors.h"
 #include "core/base/output.h"
-#include "core/workspace/reserved.h"
 
 namespace {
 
+MenuChoiceReceiver g_menu_choice = nullptr;
 constexpr int kDrawnLevels = 4;
 constexpr int32_t kBarMax = 32767;
 
@@ -218,7 +218,7 @@ void HeadlessRunUserMenus() {
   }
   const int32_t choice = TakeScriptedAnswer(DialogKind::kMenu, 0, ChoosableItem);
   LogDialogAnswer(choice);
-  SetReservedValue("%MENUCHOICE", choice);
+  if (g_menu_choice) g_menu_choice(choice);
 }
 
 void HeadlessRemoveUserMenus(int32_t id) {
@@ -247,6 +247,7 @@ InterpreterGuiHooks g_gui_hooks = MakeHeadlessGui();
 
 HookTable& Hooks() { return g_hooks; }
 InterpreterGuiHooks& GuiHooks() { return g_gui_hooks; }
+void SetMenuChoiceReceiver(MenuChoiceReceiver receiver) { g_menu_choice = receiver; }
 void ResetHooksToHeadless() {
   g_hooks = MakeHeadless();
   g_gui_hooks = MakeHeadlessGui();

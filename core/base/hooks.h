@@ -58,6 +58,10 @@ struct InterpreterGuiHooks {
   int32_t (*run_shell_command)(const char* command);
 };
 InterpreterGuiHooks& GuiHooks();
+// Where the headless user menus put their choice (%MENUCHOICE): the reserved
+// variables sit above this layer and install the receiver when linked in.
+using MenuChoiceReceiver = void (*)(int32_t choice);
+void SetMenuChoiceReceiver(MenuChoiceReceiver receiver);
 
 // Puts every slot of both tables back to its headless default and forgets
 // the headless user menus.

@@ -92,6 +92,12 @@ const ReservedVariable kReservedVariables[] = {
 };
 const int32_t kReservedVariableCount = sizeof kReservedVariables / sizeof kReservedVariables[0];
 
+namespace {
+// The headless user menus' choice lands here while the program starts.
+const bool g_menu_choice_bound =
+    (SetMenuChoiceReceiver([](int32_t choice) { SetReservedValue("%MENUCHOICE", choice); }), true);
+}  // namespace
+
 BuiltinNamesHook SetBuiltinNamesHook(BuiltinNamesHook hook) {
   std::swap(hook, g_builtinHook);
   return hook;
