@@ -11,7 +11,7 @@
 #include "core/base/entryvec.h"
 #include "core/program/lagcards.h"
 #include "core/workspace/ranges.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/regression/robustcov.h"
 #include "numerics/regression/rows.h"
 

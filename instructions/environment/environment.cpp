@@ -28,7 +28,7 @@
 #include "core/program/toplevel.h"
 #include "core/base/typecodes.h"
 #include "instructions/functions/builtins.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 
 int32_t AllocationRegSetting = 0;
 int32_t AllocationCmoSetting = 0;

@@ -15,7 +15,7 @@
 #include "core/report/reportrender.h"
 #include "core/report/reportshow.h"
 #include "core/workspace/reserved.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/format/reportformat.h"
 
 RepValue RepValue::Integer(int32_t v) {

@@ -27,7 +27,7 @@
 #include "core/base/typecodes.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/environment/environment.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};

@@ -1,4 +1,4 @@
-#include "instructions/instruments.h"
+#include "instructions/equations/instruments.h"
 
 #include <cstring>
 #include <vector>
@@ -11,7 +11,7 @@
 #include "core/workspace/series.h"
 #include "core/program/toplevel.h"
 #include "core/base/typecodes.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 
 namespace {
 

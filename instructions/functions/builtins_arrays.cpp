@@ -14,7 +14,7 @@
 #include "core/workspace/series.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/signal/complexmath.h"
 #include "core/base/output.h"
 #include "numerics/linalg/dense.h"

@@ -27,7 +27,7 @@
 #include "instructions/programming/displayline.h"
 #include "instructions/programming/setseries.h"
 #include "instructions/environment/environment.h"
-#include "instructions/instruments.h"
+#include "instructions/equations/instruments.h"
 #include "instructions/environment/rep.h"
 #include "instructions/environment/system.h"
 

@@ -1,7 +1,7 @@
 #include "instructions/programming/setseries.h"
 
 #include "instructions/functions/builtins.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 
 #include <cstring>
 #include <string>

@@ -1,4 +1,4 @@
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 
 #include <cstring>
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "estimation/linear/support.h"
-#include "instructions/instruments.h"
-#include "instructions/regressors.h"
+#include "instructions/equations/instruments.h"
+#include "instructions/shared/regressors.h"
 #include "tests/estimation/estimation_fixture.h"
 
 namespace {

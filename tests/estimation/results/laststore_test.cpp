@@ -7,7 +7,7 @@
 #include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
 #include "instructions/environment/environment.h"
-#include "instructions/regressors.h"
+#include "instructions/shared/regressors.h"
 #include "tests/estimation/estimation_fixture.h"
 
 namespace {
