@@ -9,6 +9,7 @@
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/functable.h"
+#include "core/lang/opcodes.h"
 #include "core/base/missing.h"
 #include "core/lang/operators.h"
 #include "core/workspace/ranges.h"
@@ -26,7 +27,7 @@ namespace {
 // One spare cell above the stack for the result of a run at the very top.
 EvalCell g_stack[kEvalStackSize + 1];
 int g_top = -1;
-EvalHandler g_handlers[503] = {};
+EvalHandler g_handlers[op::LastOpcode + 1] = {};
 UserFunctionCaller g_user_caller = nullptr;
 ElementIterator g_iterator;
 int g_formula_depth = 0;
@@ -71,14 +72,14 @@ void CallHandler(int32_t opcode, const int64_t* next) {
 
 void ElementReference(int64_t opcode, int64_t** stop) {
   (void)stop;
-  int subscripts = (opcode == 499 || opcode == 500) ? 2 : 1;
+  int subscripts = (opcode == op::RectElement || opcode == op::SymmetricElement) ? 2 : 1;
   EvalCell& base = g_stack[g_top - subscripts];
   const int i = g_stack[g_top - subscripts + 1].i;
   const int j = subscripts == 2 ? Top().i : 1;
   g_top -= subscripts;
   void* addr = nullptr;
   int element_type = 0;
-  if (opcode == 501) {
+  if (opcode == op::SeriesElement) {
     addr = HostSeriesElement(base.p, i);
     // An entry of a series of arrays is the array itself, not a REAL.
     element_type = HostSeriesElementType(base.p);
@@ -115,19 +116,19 @@ void DereferenceTop(int64_t opcode) {
   EvalCell& c = Top();
   const bool null = c.p == nullptr || c.type == 0;
   switch (opcode) {
-    case 493:
+    case op::FetchInteger:
       if (null) c.type = 0, c.i = 0;
       else c.i = *RefPtr<int32_t>(c), c.type = et::kInteger;
       break;
-    case 494:
+    case op::FetchReal:
       if (null) c.type = 0, c.d = MissingValue;
       else std::memcpy(&c.d, c.p, sizeof(double)), c.type = et::kReal;
       break;
-    case 495:
+    case op::FetchComplex:
       if (null) c.type = 0, c.c = Complex{};
       else std::memcpy(&c.c, c.p, sizeof(Complex)), c.type = et::kComplex;
       break;
-    case 496:
+    case op::FetchLabel:
       if (null) {
         c.type = 0;
         std::memset(c.label, 0, 16);
@@ -138,7 +139,7 @@ void DereferenceTop(int64_t opcode) {
         c.type = et::kLabel;
       }
       break;
-    case 497:
+    case op::FetchString:
       if (null) {
         c.type = 0;
         c.p = nullptr;
@@ -208,7 +209,7 @@ EvalCell& EvalCellAt(int offset) { return g_stack[g_top + offset]; }
 EvalCell& EvalPushCell() { return Push(); }
 void EvalPopCells(int count) { g_top -= count; }
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler) {
-  if (opcode >= 0 && opcode <= 502) g_handlers[opcode] = handler;
+  if (opcode >= 0 && opcode <= op::LastOpcode) g_handlers[opcode] = handler;
 }
 void SetUserFunctionCaller(UserFunctionCaller caller) { g_user_caller = caller; }
 ElementIterator* CurrentElementIterator() { return &g_iterator; }
@@ -303,8 +304,8 @@ int ElementIteratorNext(ElementIterator* it) {
 
 bool PrepareCodeBlock(int64_t* block) {
   block[kCodeRunState] = 1;
-  if (block[kCodeStart] == 19) block[kCodeStart] = 20;
-  if (block[kCodeStart] == 7) {
+  if (block[kCodeStart] == op::CopyBlock) block[kCodeStart] = op::NoPrologue;
+  if (block[kCodeStart] == op::PushLocalValue) {
     const int64_t* frame = HostLocalFrame();
     if (!frame || frame[block[kCodeStart + 1] + 2] == 0) return false;
   }
@@ -346,30 +347,31 @@ int RunExpression(int64_t* block) {
   int result = 0;
 
   for (;;) {
-    const int64_t op = *ip++;
-    switch (op) {
-      case 0:
+    const int64_t opcode = *ip++;
+    switch (opcode) {
+      case op::End:
         result = g_top > saved_top ? Top().type : 0;
         goto done;
-      case 1: case 15: case 20: case 23: case 438: case 446: case 457:
+      case op::NoConversion: case op::ConversionImpossible: case op::NoPrologue: case op::NoAction:
+      case op::EqMatrixReal: case op::GeMatrixReal: case op::LeMatrixReal:
         break;
-      case 2:
+      case op::Discard:
         g_top = saved_top;
         break;
-      case 3: {
+      case op::PushRealConstant: {
         EvalCell& c = Push();
         c.d = WordToDouble(ip);
         c.type = et::kReal;
         ip += 2;
         break;
       }
-      case 4: {
+      case op::PushIntegerConstant: {
         EvalCell& c = Push();
         c.i = static_cast<int32_t>(*ip++);
         c.type = et::kInteger;
         break;
       }
-      case 5: {
+      case op::PushStringConstant: {
         const int64_t n = *ip++;
         char* s = static_cast<char*>(HostTempAlloc(static_cast<size_t>(n) + 1));
         for (int64_t k = 0; k < n; ++k) s[k] = static_cast<char>((ip[k / 4] >> (8 * (k % 4))) & 0xFF);
@@ -380,14 +382,14 @@ int RunExpression(int64_t* block) {
         c.type = et::kString;
         break;
       }
-      case 6: {
+      case op::PushGlobal: {
         EvalCell& c = Push();
         c.p = reinterpret_cast<void*>(static_cast<intptr_t>(ip[0]));
         c.type = static_cast<int32_t>(ip[1]);
         ip += 2;
         break;
       }
-      case 7: {
+      case op::PushLocalValue: {
         int64_t* frame = HostLocalFrame();
         if (!frame) RaiseError(615);
         EvalCell& c = Push();
@@ -396,7 +398,7 @@ int RunExpression(int64_t* block) {
         ip += 1;
         break;
       }
-      case 8: {
+      case op::PushLocalAddress: {
         int64_t* frame = HostLocalFrame();
         if (!frame) RaiseError(615);
         EvalCell& c = Push();
@@ -405,12 +407,12 @@ int RunExpression(int64_t* block) {
         ip += 2;
         break;
       }
-      case 9:
+      case op::SetResultType:
         if (saved_top + 1 >= kEvalStackSize) RaiseError(619, kEvalStackSize);
         g_top = saved_top + 1;
         Top().type = static_cast<int32_t>(*ip++);
         break;
-      case 10: {
+      case op::BeginMatrix: {
         void* array = reinterpret_cast<void*>(static_cast<intptr_t>(*ip++));
         HostArrayInfo info;
         HostArrayGet(array, &info);
@@ -419,7 +421,7 @@ int RunExpression(int64_t* block) {
         c.type = et::Compose(info.element_type, et::kAggRect);
         break;
       }
-      case 11: {
+      case op::StoreMatrixElement: {
         const int i = static_cast<int>(ip[0]) + 1, j = static_cast<int>(ip[1]) + 1;
         ip += 2;
         HostArrayInfo info;
@@ -439,53 +441,53 @@ int RunExpression(int64_t* block) {
         --g_top;
         break;
       }
-      case 12: {
+      case op::PushCurrentEntry: {
         EvalCell& c = Push();
         c.i = CurrentEntry;
         c.type = et::kInteger;
         break;
       }
-      case 13:
+      case op::StartElementIteration:
         ElementIteratorStart(Top().p, static_cast<int>(*ip++), &g_iterator);
         Top().type = -1;
         break;
-      case 14:
+      case op::UpperCaseLabel:
         for (char& ch : Top().label) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
         break;
-      case 16:
-        if (Top().p == nullptr && *ip != kFnDefined && *ip != 0) RaiseError(615);
+      case op::CheckDefined:
+        if (Top().p == nullptr && *ip != fn::DEFINED && *ip != op::End) RaiseError(615);
         break;
-      case 17:
+      case op::Pop:
         --g_top;
         break;
-      case 18: {
+      case op::CopyUnderTop: {
         EvalCell b = Top();
         EvalCell a = Below();
         Push() = b;
         Below() = a;
         break;
       }
-      case 19: {
+      case op::CopyBlock: {
         const int64_t n = block[kCodeLength];
         auto* copy = static_cast<int64_t*>(HostTempAlloc(static_cast<size_t>(n) * sizeof(int64_t)));
         std::memcpy(copy, block, static_cast<size_t>(n) * sizeof(int64_t));
-        copy[kCodeStart] = 20;
+        copy[kCodeStart] = op::NoPrologue;
         EvalCell& c = Push();
         c.code = copy;
         c.type = et::kCodeValueType;
         result = et::kCodeValueType;
         goto done;
       }
-      case 21: {
+      case op::InlineCode: {
         EvalCell& c = Push();
         c.code = ip + 1;
         ip += *ip;
         break;
       }
-      case 22: {
+      case op::EndInlineCode: {
         if (ncontexts == 0) MOLV_PROGRAM_BUG();
         InlineContext& x = contexts[ncontexts - 1];
-        if (x.kind == kFnIf) {
+        if (x.kind == fn::IF) {
           ip = x.return_to;
           --ncontexts;
           break;
@@ -493,34 +495,34 @@ int RunExpression(int64_t* block) {
         --g_top;
         goto do_loop_test;
       }
-      case 24:
-        if (!g_user_caller) NotAvailable(24);
+      case op::CallUserFunction:
+        if (!g_user_caller) NotAvailable(op::CallUserFunction);
         g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)));
         break;
-      case kFnIf: {
+      case fn::IF: {
         g_top -= 3;
         const EvalCell* cells = &g_stack[g_top + 1];
         if (ncontexts >= kMaxInlineContexts) RaiseError(621, kMaxInlineContexts);
-        contexts[ncontexts++] = InlineContext{kFnIf, nullptr, 0, 0, nullptr, ip};
+        contexts[ncontexts++] = InlineContext{fn::IF, nullptr, 0, 0, nullptr, ip};
         const double cond = cells[0].d;
         ip = (IsValidValue(cond) && cond != 0.0) ? cells[1].code : cells[2].code;
         break;
       }
-      case kFnDo: {
+      case fn::DO: {
         const EvalCell* cells = &g_stack[g_top - 3];
         if (ncontexts >= kMaxInlineContexts) RaiseError(621, kMaxInlineContexts);
         contexts[ncontexts++] =
-            InlineContext{kFnDo, static_cast<int32_t*>(cells[0].p), cells[1].i, cells[2].i, cells[3].code, ip};
+            InlineContext{fn::DO, static_cast<int32_t*>(cells[0].p), cells[1].i, cells[2].i, cells[3].code, ip};
         g_top -= 3;
         goto do_loop_test;
       }
-      case kFnComma: {
+      case fn::PCT: {
         const int64_t n = *ip++;
         g_stack[g_top - n] = Top();
         g_top -= static_cast<int>(n);
         break;
       }
-      case kFnDefined: {
+      case fn::DEFINED: {
         EvalCell& c = Top();
         c.i = c.type != 0 ? 1 : 0;
         c.type = et::kInteger;
@@ -528,10 +530,10 @@ int RunExpression(int64_t* block) {
       }
 
       // INTEGER arithmetic.
-      case 366: Below().i = ops::IAdd(Below().i, Top().i); --g_top; break;
-      case 378: Below().i = ops::ISub(Below().i, Top().i); --g_top; break;
-      case 386: Below().i = ops::IMul(Below().i, Top().i); --g_top; break;
-      case 399: {
+      case op::AddInteger: Below().i = ops::IAdd(Below().i, Top().i); --g_top; break;
+      case op::SubInteger: Below().i = ops::ISub(Below().i, Top().i); --g_top; break;
+      case op::MulInteger: Below().i = ops::IMul(Below().i, Top().i); --g_top; break;
+      case op::DivInteger: {
         const int32_t d = Top().i;
         --g_top;
         if (d == 0) {
@@ -542,11 +544,11 @@ int RunExpression(int64_t* block) {
         }
         break;
       }
-      case 439: {
+      case op::PowInteger: {
         const int32_t e = Top().i;
         --g_top;
         EvalCell& c = Top();
-        if (ip[0] == 475 && ip[1] == 0) {
+        if (ip[0] == op::IntegerToReal && ip[1] == 0) {
           c.d = std::pow(static_cast<double>(c.i), static_cast<double>(e));
           c.type = et::kReal;
           ip += 2;
@@ -555,42 +557,42 @@ int RunExpression(int64_t* block) {
         }
         break;
       }
-      case 430: Top().i = ops::INeg(Top().i); break;
+      case op::NegInteger: Top().i = ops::INeg(Top().i); break;
 
       // REAL arithmetic.
-      case 367: Below().d = ops::RAdd(Below().d, Top().d); --g_top; break;
-      case 379: Below().d = ops::RSub(Below().d, Top().d); --g_top; break;
-      case 387: Below().d = ops::RMul(Below().d, Top().d); --g_top; break;
-      case 400: Below().d = ops::RDiv(Below().d, Top().d); --g_top; break;
-      case 440: Below().d = ops::RPow(Below().d, Top().d); --g_top; break;
-      case 431: Top().d = ops::RNeg(Top().d); break;
+      case op::AddReal: Below().d = ops::RAdd(Below().d, Top().d); --g_top; break;
+      case op::SubReal: Below().d = ops::RSub(Below().d, Top().d); --g_top; break;
+      case op::MulReal: Below().d = ops::RMul(Below().d, Top().d); --g_top; break;
+      case op::DivReal: Below().d = ops::RDiv(Below().d, Top().d); --g_top; break;
+      case op::PowReal: Below().d = ops::RPow(Below().d, Top().d); --g_top; break;
+      case op::NegReal: Top().d = ops::RNeg(Top().d); break;
 
       // COMPLEX arithmetic.
-      case 368: Below().c = ops::CAdd(Below().c, Top().c); --g_top; break;
-      case 380: Below().c = ops::CSub(Below().c, Top().c); --g_top; break;
-      case 390: Below().c = ops::CMul(Below().c, Top().c); --g_top; break;
-      case 401: Below().c = ops::CDiv(Below().c, Top().c); --g_top; break;
-      case 441: Below().c = ops::CPow(Below().c, Top().c); --g_top; break;
-      case 388: {
+      case op::AddComplex: Below().c = ops::CAdd(Below().c, Top().c); --g_top; break;
+      case op::SubComplex: Below().c = ops::CSub(Below().c, Top().c); --g_top; break;
+      case op::MulComplex: Below().c = ops::CMul(Below().c, Top().c); --g_top; break;
+      case op::DivComplex: Below().c = ops::CDiv(Below().c, Top().c); --g_top; break;
+      case op::PowComplex: Below().c = ops::CPow(Below().c, Top().c); --g_top; break;
+      case op::MulRealComplex: {
         const double r = Below().d;
         Below().c = ops::CScale(Top().c, r);
         Below().type = et::kComplex;
         --g_top;
         break;
       }
-      case 389: Below().c = ops::CScale(Below().c, Top().d); --g_top; break;
-      case 432: Top().c = Complex{-Top().c.re, -Top().c.im}; break;
+      case op::MulComplexReal: Below().c = ops::CScale(Below().c, Top().d); --g_top; break;
+      case op::NegComplex: Top().c = Complex{-Top().c.re, -Top().c.im}; break;
 
       // STRING joins.
-      case 369: EvalStringAppend(Below(), Top(), true); --g_top; break;
-      case 370: EvalStringAppend(Below(), Top(), false); --g_top; break;
+      case op::AppendInteger: EvalStringAppend(Below(), Top(), true); --g_top; break;
+      case op::AppendString: EvalStringAppend(Below(), Top(), false); --g_top; break;
 
       // Assignments: the left cell is a reference, the right the value.
-      case 409: { int32_t* t = static_cast<int32_t*>(AssignTarget(Below())); *t = Top().i; Below().i = *t; Below().type = et::kInteger; --g_top; break; }
-      case 410: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().d, 8); Below().d = Top().d; Below().type = et::kReal; --g_top; break; }
-      case 411: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().c, 16); Below().c = Top().c; Below().type = et::kComplex; --g_top; break; }
-      case 412: { void* t = AssignTarget(Below()); std::memcpy(t, Top().label, 16); std::memcpy(Below().label, Top().label, 16); Below().type = et::kLabel; --g_top; break; }
-      case 413: {
+      case op::AssignInteger: { int32_t* t = static_cast<int32_t*>(AssignTarget(Below())); *t = Top().i; Below().i = *t; Below().type = et::kInteger; --g_top; break; }
+      case op::AssignReal: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().d, 8); Below().d = Top().d; Below().type = et::kReal; --g_top; break; }
+      case op::AssignComplex: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().c, 16); Below().c = Top().c; Below().type = et::kComplex; --g_top; break; }
+      case op::AssignLabel: { void* t = AssignTarget(Below()); std::memcpy(t, Top().label, 16); std::memcpy(Below().label, Top().label, 16); Below().type = et::kLabel; --g_top; break; }
+      case op::AssignString: {
         void* t = AssignTarget(Below());
         HostSetString(t, Top().s);
         Below().s = HostStringText(t);
@@ -598,20 +600,21 @@ int RunExpression(int64_t* block) {
         --g_top;
         break;
       }
-      case 414: {
-        if (g_handlers[414]) { CallHandler(414, ip); break; }
+      case op::AssignArray: {
+        if (g_handlers[op::AssignArray]) { CallHandler(op::AssignArray, ip); break; }
         void* t = AssignTarget(Below());
         HostCopyArray(t, Top().p);
         --g_top;
         break;
       }
-      case 418: case 421: case 424: case 427: {
+      case op::AddAssignInteger: case op::SubAssignInteger: case op::MulAssignInteger:
+      case op::DivAssignInteger: {
         int32_t* t = static_cast<int32_t*>(AssignTarget(Below()));
         const int32_t v = Top().i;
         int32_t r;
-        if (op == 418) r = ops::IAdd(*t, v);
-        else if (op == 421) r = ops::ISub(*t, v);
-        else if (op == 424) r = ops::IMul(*t, v);
+        if (opcode == op::AddAssignInteger) r = ops::IAdd(*t, v);
+        else if (opcode == op::SubAssignInteger) r = ops::ISub(*t, v);
+        else if (opcode == op::MulAssignInteger) r = ops::IMul(*t, v);
         else if (v == 0) ReportWarning(1511), r = 0;
         else r = ops::IDiv(*t, v);
         *t = r;
@@ -620,24 +623,31 @@ int RunExpression(int64_t* block) {
         --g_top;
         break;
       }
-      case 419: case 422: case 425: case 428: {
+      case op::AddAssignReal: case op::SubAssignReal: case op::MulAssignReal: case op::DivAssignReal: {
         void* t = AssignTarget(Below());
         double old;
         std::memcpy(&old, t, 8);
         const double v = Top().d;
-        const double r = op == 419 ? ops::RAdd(old, v) : op == 422 ? ops::RSub(old, v) : op == 425 ? ops::RMul(old, v) : ops::RDiv(old, v);
+        const double r = opcode == op::AddAssignReal   ? ops::RAdd(old, v)
+                         : opcode == op::SubAssignReal ? ops::RSub(old, v)
+                         : opcode == op::MulAssignReal ? ops::RMul(old, v)
+                                                       : ops::RDiv(old, v);
         std::memcpy(t, &r, 8);
         Below().d = r;
         Below().type = et::kReal;
         --g_top;
         break;
       }
-      case 420: case 423: case 426: case 429: {
+      case op::AddAssignComplex: case op::SubAssignComplex: case op::MulAssignComplex:
+      case op::DivAssignComplex: {
         void* t = AssignTarget(Below());
         Complex old;
         std::memcpy(&old, t, 16);
         const Complex v = Top().c;
-        const Complex r = op == 420 ? ops::CAdd(old, v) : op == 423 ? ops::CSub(old, v) : op == 426 ? ops::CMul(old, v) : ops::CDiv(old, v);
+        const Complex r = opcode == op::AddAssignComplex   ? ops::CAdd(old, v)
+                          : opcode == op::SubAssignComplex ? ops::CSub(old, v)
+                          : opcode == op::MulAssignComplex ? ops::CMul(old, v)
+                                                           : ops::CDiv(old, v);
         std::memcpy(t, &r, 16);
         Below().c = r;
         Below().type = et::kComplex;
@@ -646,90 +656,88 @@ int RunExpression(int64_t* block) {
       }
 
       // Comparisons.
-      case 434: case 450: case 443: case 447: case 454: case 458: {
-        static const ops::Cmp kind[] = {ops::Cmp::Eq, ops::Cmp::Ne, ops::Cmp::Ge, ops::Cmp::Gt, ops::Cmp::Le, ops::Cmp::Lt};
-        const int k = op == 434 ? 0 : op == 450 ? 1 : op == 443 ? 2 : op == 447 ? 3 : op == 454 ? 4 : 5;
-        Below().i = ops::ICompare(kind[k], Below().i, Top().i);
+      case op::EqInteger: case op::NeInteger: case op::GeInteger: case op::GtInteger: case op::LeInteger:
+      case op::LtInteger: {
+        Below().i = ops::ICompare(ops::ComparisonOf(opcode), Below().i, Top().i);
         --g_top;
         break;
       }
-      case 435: case 451: case 444: case 448: case 455: case 459: {
-        static const ops::Cmp kind[] = {ops::Cmp::Eq, ops::Cmp::Ne, ops::Cmp::Ge, ops::Cmp::Gt, ops::Cmp::Le, ops::Cmp::Lt};
-        const int k = op == 435 ? 0 : op == 451 ? 1 : op == 444 ? 2 : op == 448 ? 3 : op == 455 ? 4 : 5;
-        Below().d = ops::RCompare(kind[k], Below().d, Top().d);
+      case op::EqReal: case op::NeReal: case op::GeReal: case op::GtReal: case op::LeReal: case op::LtReal: {
+        Below().d = ops::RCompare(ops::ComparisonOf(opcode), Below().d, Top().d);
         --g_top;
         break;
       }
-      case 436: case 452: {
+      case op::EqComplex: case op::NeComplex: {
         const bool eq = Below().c.re == Top().c.re && Below().c.im == Top().c.im;
-        Below().i = (op == 436) == eq ? 1 : 0;
+        Below().i = (opcode == op::EqComplex) == eq ? 1 : 0;
         Below().type = et::kInteger;
         --g_top;
         break;
       }
-      case 437: case 453: case 445: case 449: case 456: case 460: {
-        static const ops::Cmp kind[] = {ops::Cmp::Eq, ops::Cmp::Ne, ops::Cmp::Ge, ops::Cmp::Gt, ops::Cmp::Le, ops::Cmp::Lt};
-        const int k = op == 437 ? 0 : op == 453 ? 1 : op == 445 ? 2 : op == 449 ? 3 : op == 456 ? 4 : 5;
+      case op::EqString: case op::NeString: case op::GeString: case op::GtString: case op::LeString:
+      case op::LtString: {
         const int32_t c = EvalStringCompare(Below().s, Top().s);
-        Below().i = ops::ICompare(kind[k], c, 0);
+        Below().i = ops::ICompare(ops::ComparisonOf(opcode), c, 0);
         Below().type = et::kInteger;
         --g_top;
         break;
       }
 
       // Logic.
-      case 461: Below().i = (Below().i != 0 && Top().i != 0); --g_top; break;
-      case 465: Below().i = (Below().i != 0 || Top().i != 0); --g_top; break;
-      case 467: Below().i = ((Below().i != 0) != (Top().i != 0)); --g_top; break;
-      case 463: Top().i = Top().i == 0; break;
-      case 462: Below().d = ops::RAnd(Below().d, Top().d); --g_top; break;
-      case 466: Below().d = ops::ROr(Below().d, Top().d); --g_top; break;
-      case 468: Below().d = ops::RXor(Below().d, Top().d); --g_top; break;
-      case 464: Top().d = ops::RNot(Top().d); break;
+      case op::AndInteger: Below().i = (Below().i != 0 && Top().i != 0); --g_top; break;
+      case op::OrInteger: Below().i = (Below().i != 0 || Top().i != 0); --g_top; break;
+      case op::XorInteger: Below().i = ((Below().i != 0) != (Top().i != 0)); --g_top; break;
+      case op::NotInteger: Top().i = Top().i == 0; break;
+      case op::AndReal: Below().d = ops::RAnd(Below().d, Top().d); --g_top; break;
+      case op::OrReal: Below().d = ops::ROr(Below().d, Top().d); --g_top; break;
+      case op::XorReal: Below().d = ops::RXor(Below().d, Top().d); --g_top; break;
+      case op::NotReal: Top().d = ops::RNot(Top().d); break;
 
-      case 433: Top().i = ops::ISub(CurrentEntry, Top().i); break;
+      case op::LagToEntry: Top().i = ops::ISub(CurrentEntry, Top().i); break;
 
       // Dates under the current calendar.
-      case 473:
+      case op::DateToEntry:
         // As %CAL: undated and day-based calendars count from the year too.
         Below().i = DateToEntryFromYear(CurrentCalendar, Below().i, Top().i);
         --g_top;
         break;
-      case 472: {
+      case op::DateYmdToEntry: {
         const int32_t e = DateToEntryYMD(CurrentCalendar, g_stack[g_top - 2].i, Below().i, Top().i);
         g_top -= 2;
         Top().i = e;
         break;
       }
-      case 474: Below().i = CombineEntryOrdered(CurrentCalendar, Below().i, Top().i); --g_top; break;
+      case op::PanelDateToEntry: Below().i = CombineEntryOrdered(CurrentCalendar, Below().i, Top().i); --g_top; break;
 
       // Array operators.
-      case 371: case 372: case 381: case 382: case 393: case 394: case 395: case 396: case 403:
-        if (g_handlers[op]) CallHandler(static_cast<int32_t>(op), ip);
-        else EvalArrayOperator(static_cast<int32_t>(op));
+      case op::AddMatrix: case op::AddComplexMatrix: case op::SubMatrix: case op::SubComplexMatrix:
+      case op::MulMatrix: case op::MulComplexComplexMatrix: case op::MulComplexMatrixComplex:
+      case op::MulComplexMatrix: case op::DivComplexMatrixComplex:
+        if (g_handlers[opcode]) CallHandler(static_cast<int32_t>(opcode), ip);
+        else EvalArrayOperator(static_cast<int32_t>(opcode));
         break;
 
       // Element references.
-      case 498: case 499: case 500:
-        ElementReference(op, nullptr);
+      case op::VectorElement: case op::RectElement: case op::SymmetricElement:
+        ElementReference(opcode, nullptr);
         break;
-      case 501:
+      case op::SeriesElement:
         if (g_stack[g_top - 1].type == 0) {
           g_top -= 1;
           Top().type = 0;
           result = 0;
           goto done;
         }
-        ElementReference(op, nullptr);
+        ElementReference(opcode, nullptr);
         break;
-      case 502: {
+      case op::FormulaAtEntry: {
         void* frml = Below().p;
         const int32_t entry = Top().i;
         g_top -= 2;
         int64_t* code = HostFormulaCode(frml);
         if (!code) RaiseError(903, HostFormulaName(frml));
         FormulaDepthGuard guard;
-        if (code[kCodeStart] == 19) code[kCodeStart] = 20;
+        if (code[kCodeStart] == op::CopyBlock) code[kCodeStart] = op::NoPrologue;
         const int32_t saved_entry = CurrentEntry;
         CurrentEntry = entry;
         try {
@@ -744,18 +752,19 @@ int RunExpression(int64_t* block) {
       }
 
       // Dereferences and conversions.
-      case 493: case 494: case 495: case 496: case 497:
-        DereferenceTop(op);
+      case op::FetchInteger: case op::FetchReal: case op::FetchComplex: case op::FetchLabel:
+      case op::FetchString:
+        DereferenceTop(opcode);
         break;
-      case 475: { EvalCell& c = CellAt(*ip++); if (c.type == 0) c.d = MissingValue; else c.d = static_cast<double>(c.i), c.type = et::kReal; break; }
-      case 476: { EvalCell& c = CellAt(*ip++); c.c = Complex{static_cast<double>(c.i), 0.0}; c.type = et::kComplex; break; }
-      case 484: { EvalCell& c = CellAt(*ip++); c.c = Complex{c.d, 0.0}; c.type = et::kComplex; break; }
-      case 477: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesByNumber(c.i); c.type = et::kSeries; break; }
-      case 483: { EvalCell& c = CellAt(*ip++); c.i = HostSeriesNumber(c.p); c.type = et::kInteger; break; }
-      case 480: { EvalCell& c = CellAt(*ip++); c.s = LabelToString(c.label); c.type = et::kString; break; }
-      case 481: { EvalCell& c = CellAt(*ip++); StringToLabel(c); c.type = et::kLabel; break; }
-      case 482: ++ip; Top().type = et::kInteger; break;
-      case 486: {
+      case op::IntegerToReal: { EvalCell& c = CellAt(*ip++); if (c.type == 0) c.d = MissingValue; else c.d = static_cast<double>(c.i), c.type = et::kReal; break; }
+      case op::IntegerToComplex: { EvalCell& c = CellAt(*ip++); c.c = Complex{static_cast<double>(c.i), 0.0}; c.type = et::kComplex; break; }
+      case op::RealToComplex: { EvalCell& c = CellAt(*ip++); c.c = Complex{c.d, 0.0}; c.type = et::kComplex; break; }
+      case op::IntegerToSeries: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesByNumber(c.i); c.type = et::kSeries; break; }
+      case op::SeriesToInteger: { EvalCell& c = CellAt(*ip++); c.i = HostSeriesNumber(c.p); c.type = et::kInteger; break; }
+      case op::LabelToString: { EvalCell& c = CellAt(*ip++); c.s = LabelToString(c.label); c.type = et::kString; break; }
+      case op::StringToLabel: { EvalCell& c = CellAt(*ip++); StringToLabel(c); c.type = et::kLabel; break; }
+      case op::RetypeAsInteger: ++ip; Top().type = et::kInteger; break;
+      case op::RealToMatrix: {
         EvalCell& c = CellAt(*ip++);
         void* a = HostNewWorkArray(et::kReal, et::kAggRect);
         HostDimensionArray(a, 1, 1);
@@ -765,24 +774,24 @@ int RunExpression(int64_t* block) {
         c.type = et::kRect;
         break;
       }
-      case 490: { EvalCell& c = CellAt(*ip++); c.p = ConvertArrayElements(c.p, et::kComplex); c.type = et::kComplexRect; break; }
-      case 491: { EvalCell& c = CellAt(*ip++); c.p = ConvertArrayElements(c.p, et::kReal); c.type = et::kRect; break; }
-      case 487: case 488: case 489:
-        if (g_handlers[op]) CallHandler(static_cast<int32_t>(op), ip);
+      case op::RealArrayToComplex: { EvalCell& c = CellAt(*ip++); c.p = ConvertArrayElements(c.p, et::kComplex); c.type = et::kComplexRect; break; }
+      case op::IntegerArrayToReal: { EvalCell& c = CellAt(*ip++); c.p = ConvertArrayElements(c.p, et::kReal); c.type = et::kRect; break; }
+      case op::ToSymmetric: case op::ToRectangular: case op::ToVector:
+        if (g_handlers[opcode]) CallHandler(static_cast<int32_t>(opcode), ip);
         ++ip;  // the form of an array is read through its shape by the array operators
         break;
-      case 478: { EvalCell& c = CellAt(*ip++); c.p = HostComplexSeriesByNumber(c.i); c.type = et::kCSeries; break; }
-      case 485: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesAsVector(c.p); c.type = et::kVector; break; }
-      case 479: case 492: {
+      case op::IntegerToCSeries: { EvalCell& c = CellAt(*ip++); c.p = HostComplexSeriesByNumber(c.i); c.type = et::kCSeries; break; }
+      case op::SeriesToVector: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesAsVector(c.p); c.type = et::kVector; break; }
+      case op::IntegerToEquation: case op::EquationToModel: {
         // Conversions owned by the series, equation and model handlers.
-        CallHandler(static_cast<int32_t>(op), ip);
+        CallHandler(static_cast<int32_t>(opcode), ip);
         ++ip;
         break;
       }
 
       default:
-        if (op < 0 || op > 502) MOLV_PROGRAM_BUG();
-        CallHandler(static_cast<int32_t>(op), ip);
+        if (opcode < 0 || opcode > op::LastOpcode) MOLV_PROGRAM_BUG();
+        CallHandler(static_cast<int32_t>(opcode), ip);
         break;
     }
     continue;

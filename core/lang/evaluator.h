@@ -29,7 +29,7 @@ constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntry
 // PanelLagCheck live with the series table (core/workspace/series.h).
 
 // Runs the block; its value is left in the cell just above the caller's stack top.
-// Returns the result type: a type code, 0x4000 for a code copy (prologue 19), -1 for
+// Returns the result type: a type code, 0x4000 for a code copy (op::CopyBlock), -1 for
 // a started element iteration, 0 when an undefined series reference ended the run.
 int RunExpression(int64_t* block);
 EvalCell* EvalResultCell();
@@ -67,7 +67,7 @@ void EvalPopCells(int count);
 // next points at the code word after the opcode.
 using EvalHandler = void (*)(int32_t opcode, const int64_t* next);
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler);
-// A user FUNCTION call (opcode 24): handle from the code; the arguments are on the stack.
+// A user FUNCTION call (op::CallUserFunction): handle from the code; the arguments are on the stack.
 using UserFunctionCaller = void (*)(const void* function);
 void SetUserFunctionCaller(UserFunctionCaller caller);
 
@@ -78,7 +78,7 @@ void EvalConvertCell(int wanted, int offset);
 // Makes the machine the sample ranges' expression runner (done at start-up).
 void InstallExpressionRunner();
 
-// The element iterator (opcode 13).
+// The element iterator (op::StartElementIteration).
 struct ElementIterator {
   const char* data = nullptr;
   int remaining = 0;

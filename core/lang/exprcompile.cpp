@@ -12,8 +12,10 @@
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprlex.h"
+#include "core/lang/exprtokens.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/functable.h"
+#include "core/lang/opcodes.h"
 #include "core/base/hooks.h"
 #include "core/base/missing.h"
 #include "core/base/output.h"
@@ -21,24 +23,7 @@
 
 namespace {
 
-// Tokens.
-enum : int {
-  T_NOTHING = 503, T_START = 504, T_END = 505, T_SKIPPED = 506,
-  T_VAR = 507, T_UNDEF = 508, T_FUNCVALUE = 509, T_PARAM = 510, T_LOCAL = 511, T_OPTION = 512,
-  T_REAL = 513, T_INT = 514, T_EMPTYARGS = 515, T_VARVALUE = 516, T_OPTVALUE = 517, T_SERIESENTRY = 518,
-  T_PARENVALUE = 519, T_INDEXED = 520, T_STRING = 521, T_LPAREN = 522, T_RPAREN = 523,
-  T_FBRACKET = 524, T_FBRACKET_CLOSE = 525, T_LBRACE = 526, T_RBRACE = 527, T_ARGSEP = 528, T_COMMA = 529,
-  T_POW = 530, T_MUL = 531, T_DIV = 532, T_ADD = 533, T_SUB = 534, T_NEG = 535, T_PLUS = 536,
-  T_AND = 537, T_OR = 538, T_XOR = 539, T_NOT = 540, T_EQ = 541, T_NE = 542, T_GT = 543, T_LT = 544,
-  T_GE = 545, T_LE = 546, T_ASSIGN = 547, T_SHIFT = 548, T_ARROW = 549, T_AMP = 550,
-  T_EMUL = 551, T_EDIV = 552, T_EPOW = 553, T_ADDEQ = 554, T_SUBEQ = 555, T_MULEQ = 556, T_DIVEQ = 557,
-  T_JOIN = 558, T_JOIN2 = 559, T_JOIN3 = 560, T_LIST = 563, T_CAST = 564,
-  T_M_VALUE = 565, T_M_SERIES = 566, T_M_REF = 567, T_M_SET = 568, T_M_ENTRY = 569, T_M_DECL = 570,
-  T_M_WORD = 571, T_M_COMPARE = 572, T_COLON = 574, T_COLON2 = 575, T_PANEL = 576, T_LAG = 577,
-  T_MAT_OPEN = 578, T_MAT_CLOSE = 579, T_ROW_OPEN = 580, T_ROW_CLOSE = 581,
-  T_BUILTIN = 583, T_PROC = 584, T_USERFN = 585, T_M_INLINE = 589, T_INLINE_ARG = 590, T_M_LIST = 591,
-  T_DECLARED = 592,
-};
+using namespace tok;
 
 struct ClassRow {
   int left, right, category;
@@ -106,17 +91,55 @@ struct ConversionRow {
   bool common_is_target;
 };
 const ConversionRow kConversions[] = {
-    {1, 2, 475, true}, {1, 3, 476, true}, {1, 0x42, 477, true}, {1, 0x43, 478, true}, {1, 6, 479, true},
-    {4, 5, 480, true}, {5, 4, 481, false}, {0, 1, 482, true}, {0, 0x42, 477, true}, {0, 0x43, 478, true},
-    {0x42, 1, 483, false}, {0x43, 1, 483, false}, {2, 3, 484, true}, {0x42, 0x12, 485, true},
-    {0x42, 0x62, 485, true}, {2, 0x12, 486, true}, {2, 0x32, 486, true}, {2, 0x22, 486, true},
-    {2, 0x62, 486, true}, {1, 14, 1, true}, {2, 14, 1, true}, {3, 14, 1, true}, {4, 14, 1, true},
-    {5, 14, 1, true}, {6, 14, 1, true}, {0, 14, 482, true}, {0x42, 14, 483, true}, {0x43, 14, 483, true},
-    {0x12, 0x32, 487, false}, {0x22, 0x32, 487, false}, {0x62, 0x32, 487, false}, {0x12, 0x22, 488, true},
-    {0x32, 0x22, 488, true}, {0x22, 0x12, 489, false}, {0x32, 0x12, 489, false}, {0x62, 0x12, 489, false},
-    {0x12, 0x63, 490, true}, {0x32, 0x63, 490, true}, {0x22, 0x63, 490, true}, {0x62, 0x63, 490, true},
-    {0x21, 0x62, 491, true}, {0x22, 0x62, 1, false}, {0x32, 0x62, 1, false}, {0x12, 0x62, 1, false},
-    {1, 10, 1, true}, {0, 10, 1, true}, {6, 0x603, 1, true}, {0x52, 0x603, 1, true}, {6, 7, 492, true},
+    {1, 2, op::IntegerToReal, true},
+    {1, 3, op::IntegerToComplex, true},
+    {1, 0x42, op::IntegerToSeries, true},
+    {1, 0x43, op::IntegerToCSeries, true},
+    {1, 6, op::IntegerToEquation, true},
+    {4, 5, op::LabelToString, true},
+    {5, 4, op::StringToLabel, false},
+    {0, 1, op::RetypeAsInteger, true},
+    {0, 0x42, op::IntegerToSeries, true},
+    {0, 0x43, op::IntegerToCSeries, true},
+    {0x42, 1, op::SeriesToInteger, false},
+    {0x43, 1, op::SeriesToInteger, false},
+    {2, 3, op::RealToComplex, true},
+    {0x42, 0x12, op::SeriesToVector, true},
+    {0x42, 0x62, op::SeriesToVector, true},
+    {2, 0x12, op::RealToMatrix, true},
+    {2, 0x32, op::RealToMatrix, true},
+    {2, 0x22, op::RealToMatrix, true},
+    {2, 0x62, op::RealToMatrix, true},
+    {1, 14, op::NoConversion, true},
+    {2, 14, op::NoConversion, true},
+    {3, 14, op::NoConversion, true},
+    {4, 14, op::NoConversion, true},
+    {5, 14, op::NoConversion, true},
+    {6, 14, op::NoConversion, true},
+    {0, 14, op::RetypeAsInteger, true},
+    {0x42, 14, op::SeriesToInteger, true},
+    {0x43, 14, op::SeriesToInteger, true},
+    {0x12, 0x32, op::ToSymmetric, false},
+    {0x22, 0x32, op::ToSymmetric, false},
+    {0x62, 0x32, op::ToSymmetric, false},
+    {0x12, 0x22, op::ToRectangular, true},
+    {0x32, 0x22, op::ToRectangular, true},
+    {0x22, 0x12, op::ToVector, false},
+    {0x32, 0x12, op::ToVector, false},
+    {0x62, 0x12, op::ToVector, false},
+    {0x12, 0x63, op::RealArrayToComplex, true},
+    {0x32, 0x63, op::RealArrayToComplex, true},
+    {0x22, 0x63, op::RealArrayToComplex, true},
+    {0x62, 0x63, op::RealArrayToComplex, true},
+    {0x21, 0x62, op::IntegerArrayToReal, true},
+    {0x22, 0x62, op::NoConversion, false},
+    {0x32, 0x62, op::NoConversion, false},
+    {0x12, 0x62, op::NoConversion, false},
+    {1, 10, op::NoConversion, true},
+    {0, 10, op::NoConversion, true},
+    {6, 0x603, op::NoConversion, true},
+    {0x52, 0x603, op::NoConversion, true},
+    {6, 7, op::EquationToModel, true},
 };
 
 const ConversionRow* FindConversion(int a, int b) {
@@ -133,32 +156,32 @@ bool ShapesOnlyDiffer(int a, int b) {
 // Type of the value an array conversion leaves.
 int ConvertedType(int opcode, int to) {
   switch (opcode) {
-    case 485: case 489: return et::kVector;
-    case 486: case 488: case 491: return et::kRect;
-    case 487: return et::kSymmetric;
-    case 490: return et::kComplexRect;
+    case op::SeriesToVector: case op::ToVector: return et::kVector;
+    case op::RealToMatrix: case op::ToRectangular: case op::IntegerArrayToReal: return et::kRect;
+    case op::ToSymmetric: return et::kSymmetric;
+    case op::RealArrayToComplex: return et::kComplexRect;
     default: return to;
   }
 }
 
 int FetchOpcode(int type) {
   switch (type & 0xFFF) {
-    case et::kInteger: return 493;
-    case et::kReal: return 494;
-    case et::kComplex: return 495;
-    case et::kLabel: return 496;
-    case et::kString: return 497;
+    case et::kInteger: return op::FetchInteger;
+    case et::kReal: return op::FetchReal;
+    case et::kComplex: return op::FetchComplex;
+    case et::kLabel: return op::FetchLabel;
+    case et::kString: return op::FetchString;
     default: return 0;
   }
 }
 
 int ElementReferenceOpcode(int aggregate) {
   switch (aggregate) {
-    case et::kAggVector: return 498;
-    case et::kAggRect: return 499;
-    case et::kAggSymmetric: return 500;
-    case et::kAggSeries: return 501;
-    case et::kAggFrml: return 502;
+    case et::kAggVector: return op::VectorElement;
+    case et::kAggRect: return op::RectElement;
+    case et::kAggSymmetric: return op::SymmetricElement;
+    case et::kAggSeries: return op::SeriesElement;
+    case et::kAggFrml: return op::FormulaAtEntry;
     default: return 0;
   }
 }
@@ -215,8 +238,10 @@ class Compiler {
  private:
   // Input.
   int NextToken(ParseEntry& value, std::string& source_text);
-  bool BlankEnds() const { return context_ == 0 || context_ == 6 || context_ == 7 || context_ == 10; }
-  bool TabEnds() const { return context_ == 0 || context_ == 6 || context_ == 10; }
+  bool BlankEnds() const {
+    return context_ == kCtxParameter || context_ == kCtxItem || context_ == kCtxBlankComma || context_ == kCtxColon;
+  }
+  bool TabEnds() const { return context_ == kCtxParameter || context_ == kCtxItem || context_ == kCtxColon; }
 
   // Stack.
   void Push(int token, const ParseEntry* value = nullptr);
@@ -555,14 +580,14 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
 
 void Compiler::ConvertOperand(int from_top, int type) {
   OperandCell& c = Cell(from_top);
-  const int op = ConversionOpcode(c.type, type);
-  if (op == 15) RaiseSyntaxError(122, et::TypeName(type), et::TypeName(c.type));
-  if (op == 1) return;
-  if (op == 475 && c.kind == 6 && code_[c.start] == 4) {
+  const int conversion = ConversionOpcode(c.type, type);
+  if (conversion == op::ConversionImpossible) RaiseSyntaxError(122, et::TypeName(type), et::TypeName(c.type));
+  if (conversion == op::NoConversion) return;
+  if (conversion == op::IntegerToReal && c.kind == 6 && code_[c.start] == op::PushIntegerConstant) {
     const double d = static_cast<double>(static_cast<int32_t>(code_[c.start + 1]));
     int64_t w;
     std::memcpy(&w, &d, sizeof w);
-    code_[c.start] = 3;
+    code_[c.start] = op::PushRealConstant;
     code_[c.start + 1] = w;
     Insert(c.start + 2, {0});
     Cell(from_top).length += 1;
@@ -570,10 +595,10 @@ void Compiler::ConvertOperand(int from_top, int type) {
     return;
   }
   const int end = c.start + c.length;
-  Insert(end, {op, 0});
+  Insert(end, {conversion, 0});
   OperandCell& cc = Cell(from_top);
   cc.length = end + 2 - cc.start;
-  cc.type = ConvertedType(op, type & 0xFFF);
+  cc.type = ConvertedType(conversion, type & 0xFFF);
   cc.kind = 5;
   cc.fetch_pos = -1;
 }
@@ -603,10 +628,10 @@ void Compiler::ReduceName(ParseEntry& e) {
   const int type = SymbolValueType(e.type);
   if (e.token == T_VAR && (e.type & 0xFFF) == 0) {
     // A marker name without storage (CONSTANT, TO, ...): its number, as an INTEGER.
-    Emit(6);
+    Emit(op::PushGlobal);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
     Emit(0);
-    Emit(482);
+    Emit(op::RetypeAsInteger);
     Emit(0);
     OperandCell& c = PushOperand(et::kInteger, 5, start);
     c.name = e.text;
@@ -616,15 +641,15 @@ void Compiler::ReduceName(ParseEntry& e) {
     return;
   }
   if (e.token == T_VAR) {
-    Emit(6);
+    Emit(op::PushGlobal);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
     Emit(FetchOpcode(type) ? (type | et::kReferenceBit) : type);
   } else if (e.token == T_LOCAL || e.token == T_OPTION) {
-    Emit(8);
+    Emit(op::PushLocalAddress);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
     Emit(FetchOpcode(type) ? (type | et::kReferenceBit) : type);
   } else {
-    Emit(7);
+    Emit(op::PushLocalValue);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
   }
   OperandCell& c = PushOperand(type, 5, start);
@@ -640,7 +665,7 @@ void Compiler::ReduceVariableValue(ParseEntry& e) {
   OperandCell& c = Cell(0);
   const bool option = e.token == T_OPTVALUE;
   if (et::IsAggregate(c.type)) {
-    if (!option) Emit(16);
+    if (!option) Emit(op::CheckDefined);
     c.kind = option ? 3 : 0;
   } else if (const int fetch = FetchOpcode(c.type)) {
     c.fetch_pos = Emit(fetch);
@@ -686,9 +711,9 @@ void Compiler::ReduceTop() {
       ReduceName(e);
       // In a per-entry expression a series name alone is its value at the current entry.
       if (per_entry_ && et::Aggregate(type) == et::kAggSeries) {
-        const int start = Emit(12);
+        const int start = Emit(op::PushCurrentEntry);
         PushOperand(et::kInteger, 5, start).length = 1;
-        code_[3] = 1;
+        code_[kCodeEntryFlag] = 1;
         TopEntry().token = T_INDEXED;
         TopEntry().cls = TokenClass(T_INDEXED);
         TopEntry().extra = 1;
@@ -700,7 +725,7 @@ void Compiler::ReduceTop() {
       ReduceVariableValue(e);
       return;
     case T_UNDEF: {
-      const int start = Emit(6);
+      const int start = Emit(op::PushGlobal);
       Emit(0);
       Emit(0);
       OperandCell& c = PushOperand(0, 7, start);
@@ -712,21 +737,21 @@ void Compiler::ReduceTop() {
       return;
     }
     case T_REAL: {
-      const int start = Emit(3);
+      const int start = Emit(op::PushRealConstant);
       EmitDouble(e.real);
       CloseCell(PushOperand(et::kReal, 6, start));
       stack_.pop_back();
       return;
     }
     case T_INT: {
-      const int start = Emit(4);
+      const int start = Emit(op::PushIntegerConstant);
       Emit(static_cast<int32_t>(e.integer));
       CloseCell(PushOperand(et::kInteger, 6, start));
       stack_.pop_back();
       return;
     }
     case T_STRING: {
-      const int start = Emit(5);
+      const int start = Emit(op::PushStringConstant);
       const int n = static_cast<int>(e.text.size());
       Emit(n);
       for (int k = 0; k < n; k += 4) {
@@ -745,7 +770,7 @@ void Compiler::ReduceTop() {
       ReduceIndexed(e);
       return;
     case T_INLINE_ARG: {
-      const int start = Emit(21);
+      const int start = Emit(op::InlineCode);
       Emit(0);
       CloseCell(PushOperand(et::kAny, 5, start));
       // The marker below finishes the block: remember where it starts.
@@ -771,7 +796,8 @@ void Compiler::ReduceTop() {
     case T_M_COMPARE: case T_M_INLINE: case T_M_LIST: case T_CAST:
       ReduceMarker(e);
       return;
-    case T_LPAREN: case T_FBRACKET: case T_LBRACE: case T_MAT_OPEN: case T_ROW_OPEN: case T_ARGSEP: case T_START:
+    case T_LPAREN: case T_FBRACKET: case T_LBRACE: case T_MAT_OPEN: case T_ROW_OPEN: case T_ARGSEP:
+    case T_START:
       ReportBracketMismatch(T_END, e.token);
     default:
       ReduceOperator(e);
@@ -781,7 +807,7 @@ void Compiler::ReduceTop() {
 
 // '&' passes a LABEL or STRING operand on unchanged. In a formula any other operand
 // (one that fits in a code word) is fixed when the formula is defined: its code moves
-// to a block of its own and a constant push [6][value][type] takes its place.
+// to a block of its own and a constant push [PushGlobal][value][type] takes its place.
 void Compiler::ReduceAmpersand() {
   OperandCell& c = Cell(0);
   if (c.kind == 7) RaiseSyntaxError(111, c.name);
@@ -806,7 +832,7 @@ void Compiler::ReduceAmpersand() {
   code_.resize(static_cast<size_t>(c.start));
   spans_.erase(std::remove_if(spans_.begin(), spans_.end(), [&](const auto& sp) { return sp.first >= a.position; }),
                spans_.end());
-  Emit(6);
+  Emit(op::PushGlobal);
   Emit(0);
   Emit(type);
   c.kind = 5;
@@ -820,12 +846,14 @@ int Compiler::SelectOperator(int token, int count, bool first_pass_only) {
   for (int pass = 0; pass < (first_pass_only ? 1 : 2); ++pass) {
     for (const OperatorRow& row : OperatorTable()) {
       if (row.token != token) continue;
-      if ((row.opcode == 438 || row.opcode == 446 || row.opcode == 457) && !comparison_) continue;
+      const bool constraint_only =
+          row.opcode == op::EqMatrixReal || row.opcode == op::GeMatrixReal || row.opcode == op::LeMatrixReal;
+      if (constraint_only && !comparison_) continue;
       const int32_t* sig = SignatureList(row.signature);
       bool ok = true;
       for (int k = 0; k < count && ok; ++k) {
-        const int op = ConversionOpcode(Cell(k).type, sig[1 + k] & 0xFFF);
-        ok = pass == 0 ? op == 1 : op != 15;
+        const int conversion = ConversionOpcode(Cell(k).type, sig[1 + k] & 0xFFF);
+        ok = pass == 0 ? conversion == op::NoConversion : conversion != op::ConversionImpossible;
       }
       if (ok && sig[1 + count] == kSigEnd) return static_cast<int>(&row - OperatorTable().data());
     }
@@ -941,7 +969,7 @@ void Compiler::ReduceMarker(ParseEntry& e) {
   if (marker == T_M_INLINE) {
     // End of an inline argument: close the block opened by its 21.
     const int pos = e.extra;
-    Emit(22);
+    Emit(op::EndInlineCode);
     code_[pos + 1] = static_cast<int64_t>(code_.size()) - (pos + 1);
     const int type = Cell(0).type;
     DropCells(1);
@@ -958,10 +986,11 @@ void Compiler::ReduceMarker(ParseEntry& e) {
     return;
   }
   if (expected != et::kAny && c.kind != 7) {
-    const int op = ConversionOpcode(c.type, expected);
-    if (op == 15) {
-      if (under_list && et::IsArray(c.type) && ConversionOpcode(et::Base(c.type), expected) != 15) {
-        Emit(13);
+    const int conversion = ConversionOpcode(c.type, expected);
+    if (conversion == op::ConversionImpossible) {
+      if (under_list && et::IsArray(c.type) &&
+          ConversionOpcode(et::Base(c.type), expected) != op::ConversionImpossible) {
+        Emit(op::StartElementIteration);
         Emit(expected);
         CloseCell(Cell(0));
       } else {
@@ -971,7 +1000,9 @@ void Compiler::ReduceMarker(ParseEntry& e) {
       if ((c.type & 0xFFF) != expected) RaiseSyntaxError(123, et::TypeName(expected));
       if (marker == T_M_COMPARE) {
         const int64_t last = code_.empty() ? 0 : code_.back();
-        if (last != 435 && last != 444 && last != 455 && last != 438 && last != 446 && last != 457) RaiseSyntaxError(907);
+        if (last != op::EqReal && last != op::GeReal && last != op::LeReal && last != op::EqMatrixReal &&
+            last != op::GeMatrixReal && last != op::LeMatrixReal)
+          RaiseSyntaxError(907);
       } else {
         StripFetch(c);
         // A value the instruction sets needs somewhere to go: a constant or a
@@ -979,14 +1010,14 @@ void Compiler::ReduceMarker(ParseEntry& e) {
         if (marker == T_M_SET && FetchOpcode(expected) && c.kind != 0 && c.kind != 3)
           RaiseSyntaxError(123, et::TypeName(expected));
       }
-    } else if (op != 487 && op != 488 && op != 489) {
+    } else if (conversion != op::ToSymmetric && conversion != op::ToRectangular && conversion != op::ToVector) {
       ConvertOperand(0, expected);
     }
   }
   if (marker == T_M_WORD) {
     --unit_word_depth_;
     if ((Cell(0).type & 0xFFF) == et::kLabel) {
-      Emit(14);
+      Emit(op::UpperCaseLabel);
       CloseCell(Cell(0));
     }
   }
@@ -996,7 +1027,7 @@ void Compiler::ReduceMarker(ParseEntry& e) {
 void Compiler::ReduceCall(ParseEntry& e) {
   const int nargs = static_cast<int>(operands_.size()) - e.operand_pos;
   for (int k = 0; k < nargs; ++k)
-    if (Cell(k).kind == 7 && e.type != kFnDefined) RaiseSyntaxError(111, Cell(k).name);
+    if (Cell(k).kind == 7 && e.type != fn::DEFINED) RaiseSyntaxError(111, Cell(k).name);
   const int start = nargs > 0 ? Cell(nargs - 1).start : static_cast<int>(code_.size());
   int result_type = et::kReal;
   if (e.token == T_USERFN) {
@@ -1008,7 +1039,7 @@ void Compiler::ReduceCall(ParseEntry& e) {
       if ((kind == 1 || kind == 3) && Cell(k).kind != 0 && Cell(k).kind != 3 && !et::IsAggregate(Cell(k).type))
         RaiseSyntaxError(123, et::TypeName(word & 0xFFF));
     }
-    Emit(24);
+    Emit(op::CallUserFunction);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
     result_type = e.type & 0xFFF;
     if (result_type == 0) result_type = et::kReal;
@@ -1017,17 +1048,18 @@ void Compiler::ReduceCall(ParseEntry& e) {
     const int sig_index = e.sym.signature;
     const int32_t* sig = SignatureList(sig_index);
     const int listed = SignatureArgumentCount(sig_index);
-    if (code == kFnComma) {
+    if (code == fn::PCT) {
       if (nargs == 0) RaiseSyntaxError(116);
       result_type = Cell(0).type;
-    } else if (code == kFnDo || code == kFnDefined) {
+    } else if (code == fn::DO || code == fn::DEFINED) {
       result_type = (sig[0] & 0xFFF) == et::kAny ? (nargs > 0 ? Cell(nargs - 1).type : et::kReal) : sig[0] & 0xFFF;
     } else if (listed < 0) {
       result_type = nargs > 0 ? Cell(nargs - 1).type : et::kReal;
     } else {
       bool ok = nargs == listed;
       // The list holds the last argument first.
-      for (int k = 0; ok && k < nargs; ++k) ok = ConversionOpcode(Cell(k).type, sig[1 + k] & 0xFFF) != 15;
+      for (int k = 0; ok && k < nargs; ++k)
+        ok = ConversionOpcode(Cell(k).type, sig[1 + k] & 0xFFF) != op::ConversionImpossible;
       if (!ok) {
         std::string line = FormatToString("Can't Find Match for %s(", e.text);
         for (int k = nargs - 1; k >= 0; --k) line += et::TypeName(Cell(k).type) + (k > 0 ? "," : "");
@@ -1044,8 +1076,8 @@ void Compiler::ReduceCall(ParseEntry& e) {
           // Inline code: 21 with the length in front, 22 behind.
           OperandCell& a = Cell(k);
           const int a_start = a.start, a_end = a.start + a.length;
-          Insert(a_end, {22});
-          Insert(a_start, {21, a_end - a_start + 2});
+          Insert(a_end, {op::EndInlineCode});
+          Insert(a_start, {op::InlineCode, a_end - a_start + 2});
           Cell(k).start = a_start;
           Cell(k).length = a_end - a_start + 3;
         }
@@ -1053,12 +1085,12 @@ void Compiler::ReduceCall(ParseEntry& e) {
       result_type = (sig[0] & 0xFFF) == et::kAny ? (nargs > 0 ? Cell(nargs - 1).type : et::kReal) : sig[0] & 0xFFF;
     }
     Emit(code);
-    if (code == kFnComma) Emit(nargs - 1);
+    if (code == fn::PCT) Emit(nargs - 1);
   }
   if (nargs > 0) DropCells(nargs);
   OperandCell& c = PushOperand(result_type, 5, start);
   CloseCell(c);
-  const bool option_like = e.token == T_BUILTIN && e.type == kFnS;
+  const bool option_like = e.token == T_BUILTIN && e.type == fn::S;
   e.token = option_like ? T_OPTVALUE : T_PARENVALUE;
   e.cls = TokenClass(e.token);
   if (option_like) c.kind = 3;
@@ -1085,7 +1117,7 @@ void Compiler::BeginFunctionArguments(ParseEntry& fn) {
     return;
   }
   const int code = fn.type;
-  if (code == kFnDo || code == kFnDefined || code == kFnBlockGlue || code == kFnBlockDiag) {
+  if (code == fn::DO || code == fn::DEFINED || code == fn::BLOCKGLUE || code == fn::BLOCKDIAG) {
     const int32_t* sig = SignatureList(fn.sym.signature);
     const int n = SignatureArgumentCount(fn.sym.signature);
     Push(T_FBRACKET);
@@ -1149,7 +1181,7 @@ void Compiler::OpenMatrix() {
     }
     if (it->cls != 2 && it->cls != 13 && it->cls != 17) break;
   }
-  matrix_.opcode_pos = Emit(10);
+  matrix_.opcode_pos = Emit(op::BeginMatrix);
   Emit(0);
   PushOperand(et::kRect, 6, matrix_.opcode_pos).length = 2;
   Push(T_MAT_OPEN);
@@ -1162,7 +1194,7 @@ void Compiler::EndMatrixElement() {
   if (c.kind == 7) RaiseSyntaxError(111, c.name);
   const int type = c.type & 0xFFF;
   if (matrix_.fixed) {
-    if (ConversionOpcode(type, matrix_.element_type) == 15)
+    if (ConversionOpcode(type, matrix_.element_type) == op::ConversionImpossible)
       RaiseSyntaxError(122, et::TypeName(matrix_.element_type), et::TypeName(type));
   } else if (matrix_.element_type == 0) {
     matrix_.element_type = type;
@@ -1171,7 +1203,7 @@ void Compiler::EndMatrixElement() {
     if (common == 0) RaiseSyntaxError(122, et::TypeName(matrix_.element_type), et::TypeName(type));
     matrix_.element_type = common;
   }
-  Emit(11);
+  Emit(op::StoreMatrixElement);
   Emit(matrix_.rows);
   Emit(matrix_.column);
   matrix_.element_types.push_back(type);
@@ -1214,13 +1246,13 @@ bool Compiler::Shift(int token, const ParseEntry& value) {
     if (token == T_COMMA) {
       if (top.token == T_M_LIST && static_cast<int>(operands_.size()) > top.operand_pos) {
         DropCells(1);
-        Emit(17);
+        Emit(op::Pop);
         return true;
       }
       if ((top.token == T_M_VALUE || top.token == T_M_ENTRY) && stack_.size() >= 2 &&
           stack_[stack_.size() - 2].token == T_START && static_cast<int>(operands_.size()) > top.operand_pos) {
         DropCells(1);
-        Emit(2);
+        Emit(op::Discard);
         return true;
       }
       if (top.token == T_FBRACKET) {
@@ -1307,9 +1339,9 @@ int Compiler::Run() {
     if (marker == T_M_WORD) ++unit_word_depth_;
     if (marker == T_M_INLINE) Push(T_INLINE_ARG);
   }
-  if (per_entry_) Emit(19);
+  if (per_entry_) Emit(op::CopyBlock);
   if (context_ == kCtxAssignTo) {
-    const int start = Emit(6);
+    const int start = Emit(op::PushGlobal);
     Emit(0);
     Emit(et::IsAggregate(expected) ? expected : (expected | et::kReferenceBit));
     CloseCell(PushOperand(expected, 0, start));
@@ -1393,7 +1425,7 @@ int Compiler::Run() {
 
   // The result cell's type, then the return and the span list.
   g_result_type = operands_.empty() ? 0 : operands_.back().type;
-  const int ret = Emit(0);
+  const int ret = Emit(op::End);
   code_[kCodeReturnPos] = ret;
   for (const auto& s : spans_) {
     code_.push_back(s.first);
@@ -1411,25 +1443,26 @@ int Compiler::Run() {
 int ConversionOpcode(int a, int b) {
   a &= 0xFFF;
   b &= 0xFFF;
-  if (a == b || b == et::kAny) return 1;
+  if (a == b || b == et::kAny) return op::NoConversion;
   if (const ConversionRow* r = FindConversion(a, b)) return r->opcode;
   if (ShapesOnlyDiffer(a, b)) {
     switch (et::Aggregate(b)) {
-      case et::kAggVector: return 489;
-      case et::kAggRect: return 488;
-      case et::kAggSymmetric: return 487;
+      case et::kAggVector: return op::ToVector;
+      case et::kAggRect: return op::ToRectangular;
+      case et::kAggSymmetric: return op::ToSymmetric;
       default: break;
     }
   }
-  if (et::TypesCompatible(a, b)) return 1;
-  return 15;
+  if (et::TypesCompatible(a, b)) return op::NoConversion;
+  return op::ConversionImpossible;
 }
 
 int CommonType(int a, int b) {
   a &= 0xFFF;
   b &= 0xFFF;
   if (a == b) return b;
-  const bool ab = ConversionOpcode(a, b) != 15, ba = ConversionOpcode(b, a) != 15;
+  const bool ab = ConversionOpcode(a, b) != op::ConversionImpossible,
+             ba = ConversionOpcode(b, a) != op::ConversionImpossible;
   if (ab && !ba) return b;
   if (ba && !ab) return a;
   if (!ab && !ba) return 0;

@@ -8,6 +8,7 @@
 #include "core/base/dynarray.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
+#include "core/lang/opcodes.h"
 #include "core/base/missing.h"
 #include "core/base/names.h"
 #include "core/workspace/symbols.h"
@@ -78,13 +79,14 @@ void FormulaBuildLinear(FormulaRecord* formula, int32_t n, const EquationTerm* t
   formula->rebuilt = 0;
   DynArray* code = formula->code;
   std::vector<int64_t> refs;
-  IntArrayAppendList(code, {0, 0, 0, 0, 20});
+  IntArrayAppendList(code, {0, 0, 0, 0, op::NoPrologue});
   if (vector) DimensionArray(vector, n, 1, nullptr);
   for (int32_t i = 0; i < n; ++i) {
     const double c = coefficients ? coefficients[i] : 0.0;
     const int32_t at = IntArrayCount(code);
     if (vector) {
-      IntArrayAppendList(code, {6, PointerWord(vector), TypeCompose(kTypeReal, kAggVector), 4, i + 1, 498, 494});
+      IntArrayAppendList(code, {op::PushGlobal, PointerWord(vector), TypeCompose(kTypeReal, kAggVector),
+                                op::PushIntegerConstant, i + 1, op::VectorElement, op::FetchReal});
       refs.insert(refs.end(), {at, 3});
       *static_cast<double*>(GetVectorElement(vector, i + 1)) = c;
     } else if (base_name) {
@@ -93,30 +95,30 @@ void FormulaBuildLinear(FormulaRecord* formula, int32_t n, const EquationTerm* t
       for (char* p = plain; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
       auto* variable = static_cast<double*>(FindOrCreateVariable(plain, kTypeReal));
       *variable = c;
-      IntArrayAppendList(code, {6, PointerWord(variable), kRealRef, 494});
+      IntArrayAppendList(code, {op::PushGlobal, PointerWord(variable), kRealRef, op::FetchReal});
       refs.insert(refs.end(), {at, 3});
     } else {
       int64_t w;
       std::memcpy(&w, &c, sizeof w);
-      IntArrayAppendList(code, {3, w, 0});
+      IntArrayAppendList(code, {op::PushRealConstant, w, 0});
     }
     SeriesRecord* s = terms[i].series;
     const int32_t number = s ? SeriesGetNumber(s) : kSeriesNumberNone;
     if (number < 0) RaiseError(904, number);
     if (number != 0) {
       const int32_t series_at = IntArrayCount(code);
-      IntArrayAppendList(code, {6, PointerWord(s), 0x42});
+      IntArrayAppendList(code, {op::PushGlobal, PointerWord(s), 0x42});
       if (terms[i].lag != 0)
-        IntArrayAppendList(code, {4, terms[i].lag, 433});
+        IntArrayAppendList(code, {op::PushIntegerConstant, terms[i].lag, op::LagToEntry});
       else
-        IntArrayAppend(code, 12);
-      IntArrayAppendList(code, {501, 494, 387});
+        IntArrayAppend(code, op::PushCurrentEntry);
+      IntArrayAppendList(code, {op::SeriesElement, op::FetchReal, op::MulReal});
       refs.insert(refs.end(), {series_at, 3});
     }
-    if (i > 0) IntArrayAppend(code, 367);
+    if (i > 0) IntArrayAppend(code, op::AddReal);
   }
   IntArrayAt(code, kCodeReturnPos) = IntArrayCount(code);
-  IntArrayAppend(code, 0);
+  IntArrayAppend(code, op::End);
   for (int64_t r : refs) IntArrayAppend(code, r);
   IntArrayAt(code, kCodeLength) = IntArrayCount(code);
   IntArrayAt(code, kCodeEntryFlag) = 1;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "core/lang/opcodes.h"
+
 // A signature list in the shared area reads: result type, argument types from the
 // last argument to the first, then -1. Type words may carry a passing kind in bits
 // 12-15 (0x8000 inline code, 0x3000 a variable the function sets, 0xA000 counted).
@@ -17,13 +19,12 @@ struct BuiltinFunction {
   int16_t signature;  // index into the signature area
 };
 
+// The codes are named in core/lang/opcodes.h (fn::); the table is written with
+// those names and checked against them when it is compiled.
 constexpr int kFunctionCount = 341;
-constexpr int32_t kFirstFunctionCode = 25;
-constexpr int32_t kLastFunctionCode = kFirstFunctionCode + kFunctionCount - 1;  // 365
-
-// Function codes the compiler and machine treat specially.
-constexpr int32_t kFnIf = 81, kFnDo = 82, kFnComma = 83, kFnDefined = 269, kFnBlockGlue = 209,
-                  kFnBlockDiag = 210, kFnS = 317;
+constexpr int32_t kFirstFunctionCode = fn::FLOAT;
+constexpr int32_t kLastFunctionCode = fn::SIGMACMOM;
+static_assert(kLastFunctionCode - kFirstFunctionCode + 1 == kFunctionCount);
 
 std::span<const BuiltinFunction> FunctionTable();
 const BuiltinFunction* FindBuiltinFunction(const char* name);  // upper-case name

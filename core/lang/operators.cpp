@@ -10,6 +10,7 @@
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
+#include "core/lang/opcodes.h"
 
 namespace ops {
 Complex CPow(Complex a, Complex b) {
@@ -53,18 +54,18 @@ void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integ
 
 const char* EvalOpcodeName(int32_t opcode) {
   switch (opcode) {
-    case 371: case 372: return "+";
-    case 381: case 382: return "-";
-    case 393: case 396: return "*";
-    case 469: return ".*";
-    case 470: return "./";
-    case 442: return "^ or **";
-    case 404: return "~";
-    case 405: return "~~";
-    case 472: return "The date operator ::";
-    case 473: return "The date operator :";
-    case 474: return "The panel date operator //";
-    case 24: return "User FUNCTION calls";
+    case op::AddMatrix: case op::AddComplexMatrix: return "+";
+    case op::SubMatrix: case op::SubComplexMatrix: return "-";
+    case op::MulMatrix: case op::MulComplexMatrix: return "*";
+    case op::ElementMul: return ".*";
+    case op::ElementDiv: return "./";
+    case op::PowMatrixInteger: return "^ or **";
+    case op::JoinColumns: return "~";
+    case op::JoinRows: return "~~";
+    case op::DateYmdToEntry: return "The date operator ::";
+    case op::DateToEntry: return "The date operator :";
+    case op::PanelDateToEntry: return "The panel date operator //";
+    case op::CallUserFunction: return "User FUNCTION calls";
     default: break;
   }
   static char text[32];
@@ -120,14 +121,17 @@ void* NewResult(int element_type, int rows, int columns) {
 void EvalArrayOperator(int32_t opcode) {
   EvalCell& left = EvalCellAt(-1);
   const EvalCell& right = EvalCellAt(0);
-  const bool complex = opcode == 372 || opcode == 382 || opcode == 394 || opcode == 395 || opcode == 396 || opcode == 403;
+  const bool complex = opcode == op::AddComplexMatrix || opcode == op::SubComplexMatrix ||
+                       opcode == op::MulComplexComplexMatrix || opcode == op::MulComplexMatrixComplex ||
+                       opcode == op::MulComplexMatrix || opcode == op::DivComplexMatrixComplex;
   void* result = nullptr;
-  if (opcode == 394 || opcode == 395 || opcode == 403) {
+  if (opcode == op::MulComplexComplexMatrix || opcode == op::MulComplexMatrixComplex ||
+      opcode == op::DivComplexMatrixComplex) {
     // A complex scalar with a complex array.
-    const bool scalar_left = opcode == 394;
+    const bool scalar_left = opcode == op::MulComplexComplexMatrix;
     Complex s = scalar_left ? left.c : right.c;
     const Operand a = GetOperand(scalar_left ? right.p : left.p);
-    if (opcode == 403) {
+    if (opcode == op::DivComplexMatrixComplex) {
       const double m = s.re * s.re + s.im * s.im;
       s = m == 0.0 ? Complex{0.0, 0.0} : Complex{s.re / m, -s.im / m};
     }
@@ -140,7 +144,7 @@ void EvalArrayOperator(int32_t opcode) {
   } else {
     const Operand a = GetOperand(left.p);
     Operand b = GetOperand(right.p);
-    if (opcode == 393 || opcode == 396) {
+    if (opcode == op::MulMatrix || opcode == op::MulComplexMatrix) {
       if (a.columns != b.rows) NotConformable(a, b, opcode);
       result = NewResult(complex ? et::kComplex : et::kReal, a.rows, b.columns);
       for (int j = 1; j <= b.columns; ++j)
@@ -159,7 +163,7 @@ void EvalArrayOperator(int32_t opcode) {
       // Elementwise + and -: an n by 1 and a 1 by n operand also conform.
       const bool flipped = a.rows != b.rows && a.rows == b.columns && a.columns == b.rows && (a.rows == 1 || a.columns == 1);
       if (!flipped && (a.rows != b.rows || a.columns != b.columns)) NotConformable(a, b, opcode);
-      const bool subtract = opcode == 381 || opcode == 382;
+      const bool subtract = opcode == op::SubMatrix || opcode == op::SubComplexMatrix;
       result = NewResult(complex ? et::kComplex : et::kReal, a.rows, a.columns);
       for (int j = 1; j <= a.columns; ++j)
         for (int i = 1; i <= a.rows; ++i) {

@@ -7,6 +7,7 @@
 
 #include "core/base/complex.h"
 #include "core/base/missing.h"
+#include "core/lang/opcodes.h"
 
 namespace ops {
 
@@ -40,6 +41,17 @@ Complex CPow(Complex a, Complex b);
 
 // REAL comparisons with their missing-value rules.
 enum class Cmp { Eq, Ne, Ge, Gt, Le, Lt };
+// The comparison a comparison opcode makes, whatever its operand type (< for any other).
+inline Cmp ComparisonOf(int64_t opcode) {
+  switch (opcode) {
+    case op::EqInteger: case op::EqReal: case op::EqString: return Cmp::Eq;
+    case op::NeInteger: case op::NeReal: case op::NeString: return Cmp::Ne;
+    case op::GeInteger: case op::GeReal: case op::GeString: return Cmp::Ge;
+    case op::GtInteger: case op::GtReal: case op::GtString: return Cmp::Gt;
+    case op::LeInteger: case op::LeReal: case op::LeString: return Cmp::Le;
+    default: return Cmp::Lt;
+  }
+}
 inline double RCompare(Cmp op, double a, double b) {
   const bool va = Valid(a), vb = Valid(b);
   if (va && vb) {

@@ -16,6 +16,7 @@
 #include "core/base/mem.h"
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
+#include "core/program/progcodes.h"
 
 namespace {
 enum Pending { kNothing, kItem, kTo };
@@ -187,7 +188,8 @@ const SeriesLagPair* GetCollectedPairs(int32_t* count) {
 // ---- cards -------------------------------------------------------------------------
 int64_t* FindCard(bool allow_cards) {
   int64_t** position =
-      FindEnclosingCodeLevel(allow_cards ? [](int64_t w) { return w == -3 || w == -4; } : [](int64_t w) { return w == -3; });
+      FindEnclosingCodeLevel(allow_cards ? [](int64_t w) { return w == prog::HashData || w == prog::CardsData; }
+                                         : [](int64_t w) { return w == prog::HashData; });
   if (!position) return nullptr;
   int64_t* card = *position;
   *position = card + card[1];

@@ -21,6 +21,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/workspace/series.h"
 #include "core/workspace/symbols.h"
 #include "core/program/toplevel.h"
@@ -166,11 +167,11 @@ void CompileBranch(const std::string& name) {
   for (const Label& l : L.labels) {
     if (l.name != name) continue;
     if (l.depth > Depth()) RaiseError(1011, name);
-    Emit(2);
+    Emit(prog::Jump);
     Emit(l.pos);
     return;
   }
-  Emit(2);
+  Emit(prog::Jump);
   const int32_t target = Pos();
   Emit(0);
   for (PendingBranch& b : L.branches) {
@@ -206,15 +207,15 @@ void CloseBlock() {
 
 void CloseImplicit(Block& b) {
   switch (b.code) {
-    case 8:
-    case 9:
-      Emit(2);
+    case blk::While:
+    case blk::Until:
+      Emit(prog::Jump);
       Emit(b.first);
       At(b.second) = Pos();
       b.second = Pos();
       break;
-    case 10:
-    case 11: {
+    case blk::If:
+    case blk::Else: {
       int32_t link = b.second;
       while (link) {
         const int32_t next = static_cast<int32_t>(At(link));
@@ -224,8 +225,8 @@ void CloseImplicit(Block& b) {
       if (b.first) At(b.first) = Pos();
       break;
     }
-    case 12:
-      Emit(2);
+    case blk::Choice:
+      Emit(prog::Jump);
       Emit(b.second);
       break;
     default: break;
@@ -236,15 +237,15 @@ void CloseImplicit(Block& b) {
 void UnwindBlocks(int32_t c) {
   while (!g_levels.empty() && !Top().blocks.empty()) {
     Block& b = Top().blocks.back();
-    if (b.code == 4 && c != 12 && c != 18) RaiseSyntaxError(1006);
+    if (b.code == blk::Menu && c != ins::CHO && c != ins::END) RaiseSyntaxError(1006);
     if (b.explicit_) return;
     if (b.body_pending) {
-      if (!(b.code == 12 && (c == 12 || c == 18))) {
+      if (!(b.code == blk::Choice && (c == ins::CHO || c == ins::END))) {
         b.body_pending = false;
         return;
       }
     }
-    if (b.code == 10 && c == 11) return;
+    if (b.code == blk::If && c == ins::ELS) return;
     const size_t levels = g_levels.size();
     CloseImplicit(b);
     if (g_levels.size() != levels) return;
@@ -260,10 +261,10 @@ void FinishLevel() {
   Level& L = Top();
   for (const PendingBranch& b : L.branches)
     if (!b.resolved) RaiseSyntaxError(1008, b.name);
-  const bool procedure = L.outer_code == 1 || L.outer_code == 2;
+  const bool procedure = L.outer_code == blk::Procedure || L.outer_code == blk::Function;
   if (!procedure) {
     if (L.statements <= 1) L.entry = Pos();
-    Emit(5);
+    Emit(prog::Return);
   }
   At(1) = L.entry;
   At(2) = Pos();
@@ -346,7 +347,7 @@ void CompileProcedureHeader(bool function) {
   rec->is_function = function;
   L.proc = rec;
   L.name = upper;
-  L.outer_code = function ? 1 + 1 : 1;
+  L.outer_code = function ? blk::Function : blk::Procedure;
   std::memset(IntArrayData(L.local) + 1, 0, 32);
   std::strncpy(reinterpret_cast<char*>(IntArrayData(L.local) + 1), upper.c_str(), 16);
   At(0) = 1;
@@ -383,7 +384,7 @@ void CompileProcedureHeader(bool function) {
 
 void CompileDo() {
   NeedText("DO index=startvalue,endvalue[,increment]");
-  Emit(6);
+  Emit(prog::DoSetup);
   CompileInto(TemplateWord(kParamSetVariable, kTypeInteger), kCtxBeforeEqual, 103);
   if (InputSkipBlanks() != '=') RaiseSyntaxError(105);
   InputGetChar();
@@ -393,18 +394,18 @@ void CompileDo() {
   CompileInto(kTypeInteger, kCtxComma);
   if (InputSkipBlanks() == ',') {
     InputGetChar();
-    Emit(1);
+    Emit(prog::Evaluate);
     CompileInto(kTypeInteger, kCtxComma);
   } else {
     Emit(0);
   }
   const int32_t step = Pos();
-  Emit(7);
+  Emit(prog::DoStep);
   Emit(0);
   Emit(0);
   Emit(0);
   Emit(0);
-  PushBlock(5, true, true, step, step + 4);
+  PushBlock(blk::Do, true, true, step, step + 4);
 }
 
 void CompileDoFor() {
@@ -432,7 +433,7 @@ void CompileDoFor() {
   }
   const int32_t elem = DoForElementSize(type);
   const int32_t storage = VarStorageSize(type);
-  Emit(8);
+  Emit(prog::DoForSetup);
   Emit(type);
   Emit(elem);
   const int32_t count_pos = Pos();
@@ -462,9 +463,9 @@ void CompileDoFor() {
   }
   At(count_pos) = count;
   const int32_t nine = Pos();
-  Emit(9);
+  Emit(prog::DoForStep);
   Emit(0);
-  Emit(10);
+  Emit(prog::DoForExit);
   Emit(0);
   Emit(type);
   Emit(elem);
@@ -474,7 +475,7 @@ void CompileDoFor() {
   Emit(by_address ? 1 : 0);
   Emit(0);  // run-time state
   At(nine + 1) = Pos();
-  PushBlock(6, true, true, nine, nine + 3);
+  PushBlock(blk::DoFor, true, true, nine, nine + 3);
 }
 
 void CompileCondition() {
@@ -486,50 +487,50 @@ void CompileCondition() {
 void CompileWhile() {
   NeedText("WHILE condition");
   const int32_t start = Pos();
-  Emit(1);
+  Emit(prog::Evaluate);
   CompileCondition();
-  Emit(3);
+  Emit(prog::JumpIfFalse);
   const int32_t exit = Pos();
   Emit(0);
-  PushBlock(8, true, false, start, exit);
+  PushBlock(blk::While, true, false, start, exit);
 }
 
 void CompileUntil() {
   NeedText("UNTIL condition");
-  Emit(2);
+  Emit(prog::Jump);
   const int32_t jump = Pos();
   Emit(0);
   const int32_t test = Pos();
-  Emit(1);
+  Emit(prog::Evaluate);
   CompileCondition();
-  Emit(4);
+  Emit(prog::JumpIfTrue);
   const int32_t exit = Pos();
   Emit(0);
   At(jump) = Pos();
-  PushBlock(9, true, false, test, exit);
+  PushBlock(blk::Until, true, false, test, exit);
 }
 
 void CompileIf() {
   NeedText("IF condition");
   int32_t chain = 0;
   Level& L = Top();
-  if (!L.blocks.empty() && L.blocks.back().code == 11) {
+  if (!L.blocks.empty() && L.blocks.back().code == blk::Else) {
     chain = L.blocks.back().second;
     L.blocks.pop_back();
   }
-  Emit(1);
+  Emit(prog::Evaluate);
   CompileCondition();
-  Emit(3);
+  Emit(prog::JumpIfFalse);
   const int32_t target = Pos();
   Emit(0);
-  PushBlock(10, false, false, target, chain);
+  PushBlock(blk::If, false, false, target, chain);
 }
 
 void CompileElse() {
   Level& L = Top();
-  if (L.blocks.empty() || L.blocks.back().code != 10) RaiseSyntaxError(1004);
+  if (L.blocks.empty() || L.blocks.back().code != blk::If) RaiseSyntaxError(1004);
   Block& b = L.blocks.back();
-  Emit(2);
+  Emit(prog::Jump);
   const int32_t link = Pos();
   Emit(b.second);
   if (b.first) At(b.first) = Pos();
@@ -544,19 +545,19 @@ void CompileElse() {
 
 void CompileMenu() {
   NeedText("MENU  menu description");
-  Emit(11);
+  Emit(prog::Menu);
   CompileInto(kTypeString, kCtxLast);
   const int32_t first = Pos();
   Emit(0);
-  Emit(2);
+  Emit(prog::Jump);
   const int32_t exit = Pos();
   Emit(0);
-  PushBlock(4, false, true, first, exit);
+  PushBlock(blk::Menu, false, true, first, exit);
 }
 
 void CompileChoice() {
   Level& L = Top();
-  if (L.blocks.empty() || L.blocks.back().code != 4) RaiseSyntaxError(1005);
+  if (L.blocks.empty() || L.blocks.back().code != blk::Menu) RaiseSyntaxError(1005);
   NeedText("CHOICE  choice identifier");
   Block& menu = L.blocks.back();
   if (++menu.choices > kMaxChoices) RaiseSyntaxError(1038, kMaxChoices);
@@ -567,7 +568,7 @@ void CompileChoice() {
   const int32_t exit_jump = menu.second - 1;
   Emit(0);
   CompileInto(kTypeString, kCtxLast);
-  PushBlock(12, false, false, 0, exit_jump);
+  PushBlock(blk::Choice, false, false, 0, exit_jump);
 }
 
 bool InsideLoop() {
@@ -583,10 +584,10 @@ void EndBlock() {
   if (L.blocks.empty()) RaiseSyntaxError(1001);
   Block& b = L.blocks.back();
   switch (b.code) {
-    case 1:
-    case 2: {
+    case blk::Procedure:
+    case blk::Function: {
       if (L.statements <= 1) L.entry = Pos();
-      Emit(5);
+      Emit(prog::Return);
       ProcRecord* rec = L.proc;
       for (size_t k = 0; k < rec->params.size(); ++k) {
         ProcSlotInfo& s = rec->params[k];
@@ -601,30 +602,30 @@ void EndBlock() {
       CloseBlock();
       return;
     }
-    case 5:
-    case 6:
-    case 7:
-    case 99:
-      Emit(2);
+    case blk::Do:
+    case blk::DoFor:
+    case blk::Loop:
+    case blk::Find:
+      Emit(prog::Jump);
       Emit(b.first);
       [[fallthrough]];
-    case 4:
-      if (b.code != 7) {
+    case blk::Menu:
+      if (b.code != blk::Loop) {
         At(b.second) = Pos();
-        b.second = b.code == 6 ? b.second - 1 : Pos();
+        b.second = b.code == blk::DoFor ? b.second - 1 : Pos();
       } else {
         b.second = Pos();
       }
       CloseBlock();
       return;
-    case 3: CloseBlock(); return;
+    case blk::Begin: CloseBlock(); return;
     default: RaiseSyntaxError(1001);
   }
 }
 
 void CompileOption() {
   Level& L = Top();
-  if (L.blocks.empty() || L.blocks.front().code != 1) RaiseSyntaxError(1020, "OPTION");
+  if (L.blocks.empty() || L.blocks.front().code != blk::Procedure) RaiseSyntaxError(1020, "OPTION");
   --L.statements;
   if (L.statements > 0) RaiseSyntaxError(1002);
   NeedText("OPTION  type  name  default  (list of choices)");
@@ -713,7 +714,7 @@ void CompileOption() {
 }
 
 void CompileCardsData() {
-  Emit(-4);
+  Emit(prog::CardsData);
   const int32_t start = Pos() - 1;
   Emit(0);
   Emit(0);
@@ -745,38 +746,38 @@ void CompileCardsData() {
 void CompileDirective(int32_t code) {
   Level& L = Top();
   switch (code) {
-    case 1: CompileProcedureHeader(false); break;
-    case 2: CompileProcedureHeader(true); break;
-    case 3:
-      PushBlock(3, false, true, 0, 0);
+    case ins::PRO: CompileProcedureHeader(false); break;
+    case ins::FUN: CompileProcedureHeader(true); break;
+    case ins::BEG:
+      PushBlock(blk::Begin, false, true, 0, 0);
       --L.statements;
       break;
-    case 4: CompileMenu(); break;
-    case 5: CompileDo(); break;
-    case 6: CompileDoFor(); break;
-    case 7: PushBlock(7, true, true, Pos(), 0); break;
-    case 8: CompileWhile(); break;
-    case 9: CompileUntil(); break;
-    case 10: CompileIf(); break;
-    case 11: CompileElse(); break;
-    case 12: CompileChoice(); break;
-    case 13: {
+    case ins::MEN: CompileMenu(); break;
+    case ins::DO: CompileDo(); break;
+    case ins::DOF: CompileDoFor(); break;
+    case ins::LOO: PushBlock(blk::Loop, true, true, Pos(), 0); break;
+    case ins::WHI: CompileWhile(); break;
+    case ins::UNT: CompileUntil(); break;
+    case ins::IF: CompileIf(); break;
+    case ins::ELS: CompileElse(); break;
+    case ins::CHO: CompileChoice(); break;
+    case ins::BRA: {
       NeedText("BRANCH label");
       char name[17] = {};
       if (!ReadSymbolName(name)) RaiseSyntaxError(303, "BRANCH label");
       CompileBranch(UpperName(name));
       break;
     }
-    case 14:
-    case 15:
+    case ins::NEX:
+    case ins::BRE:
       if (!InsideLoop()) RaiseSyntaxError(1007);
-      CompileBranch(code == 14 ? "__NEXT" : "__BREAK");
+      CompileBranch(code == ins::NEX ? "__NEXT" : "__BREAK");
       break;
-    case 16: Emit(5); break;
-    case 17:
-    case 18: EndBlock(); break;
-    case 19: CompileCardsData(); break;
-    case 20: CompileOption(); break;
+    case ins::RET: Emit(prog::Return); break;
+    case ins::EXI:
+    case ins::END: EndBlock(); break;
+    case ins::CAR: CompileCardsData(); break;
+    case ins::OPT: CompileOption(); break;
     default: break;  // NOT: nothing
   }
 }
@@ -784,7 +785,7 @@ void CompileDirective(int32_t code) {
 void CompileDataLine(bool numeric) {
   if (g_have_label) RaiseSyntaxError(1010);
   const int32_t start = Pos();
-  Emit(numeric ? -2 : -3);
+  Emit(numeric ? prog::NumericData : prog::HashData);
   Emit(0);
   Emit(0);
   int32_t count = 0;
@@ -830,7 +831,7 @@ void CompileInstruction() {
     g_have_label = false;
     DefineLabel(g_held_label, Pos());
   }
-  if (code <= 100) {
+  if (code <= ins::kLastCompilerStatement) {
     CompileDirective(code);
     if (GetInterpreterMode() == kModeCompiling) SkipRestOfStatement();
     return;
@@ -1085,7 +1086,7 @@ void StartCompileIfStatement(int32_t code) {
   IntArrayAppend(L.local, 0);
   IntArrayAppend(L.local, 0);
   std::strncpy(reinterpret_cast<char*>(IntArrayData(L.local) + 1), "loop/block", 16);
-  if (row->implicit_block) PushBlock(3, false, true, 0, 0);
+  if (row->implicit_block) PushBlock(blk::Begin, false, true, 0, 0);
   g_have_label = false;
 }
 

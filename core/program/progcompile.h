@@ -42,7 +42,7 @@ struct ProcRecord {
 // Hooks into the top-level loop; called once at start.
 void InstallProgramCompiler();
 void InstallRunLoop();
-// Run-time DIM (opcode 15), installed by the programming instructions.
+// Run-time DIM (prog::RunDimension), installed by the programming instructions.
 extern void (*g_run_dimension)();
 
 // Compiler side.

@@ -25,6 +25,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/program/progcompile.h"
 #include "core/base/pump.h"
 #include "core/workspace/symbols.h"
@@ -187,7 +188,7 @@ DoForState* DoForSetup(int64_t*& ip) {
       }
       AppendDoForValue(s, *EvalResultCell(), type);
     }
-    // ip is at the [9]; its words give the sizes.
+    // ip is at the DoForStep; its words give the sizes.
     s->storage = static_cast<int32_t>(ip[6]);
     s->by_address = ip[7] != 0;
     ExpandListRanges(s);
@@ -293,32 +294,32 @@ void RunCompiledCode(bool nested) {
     }
     // Jumps and loop steps allocate nothing and run no user code: the release
     // and the poll wait for the next statement.
-    if (w != 2 && w != 7) {
+    if (w != prog::Jump && w != prog::DoStep) {
       MemPopTempTo(temp_level);
       PumpMessagesPeriodically(0);
     }
-    if (w >= 16 && w < 229) {
+    if (w >= prog::kFirstInstructionIndex && w < InstructionTableSize()) {
       RunInstructionWord(w, ip);
       continue;
     }
     switch (w) {
-      case -4:
-      case -3:
-      case -2:
-      case -1:
+      case prog::CardsData:
+      case prog::HashData:
+      case prog::NumericData:
+      case prog::OtherData:
         ReportWarning(1015);
         ip = ip - 1 + ip[0];
         break;
-      case 1: RunBlockAt(ip); break;
-      case 2:
-      case 14: ip = cc.begin + ip[0]; break;
-      case 3: ip = TakesValueTest() ? ip + 1 : cc.begin + ip[0]; break;
-      case 4: ip = TakesValueTest() ? cc.begin + ip[0] : ip + 1; break;
-      case 5:
+      case prog::Evaluate: RunBlockAt(ip); break;
+      case prog::Jump:
+      case prog::JumpAlso: ip = cc.begin + ip[0]; break;
+      case prog::JumpIfFalse: ip = TakesValueTest() ? ip + 1 : cc.begin + ip[0]; break;
+      case prog::JumpIfTrue: ip = TakesValueTest() ? cc.begin + ip[0] : ip + 1; break;
+      case prog::Return:
         PopInputSource();
         if (nested) return;
         continue;
-      case 6: {
+      case prog::DoSetup: {
         RunBlockAt(ip);
         auto* index = static_cast<int32_t*>(EvalResultCell()->p);
         const int32_t start = RunIntegerAt(ip);
@@ -334,7 +335,7 @@ void RunCompiledCode(bool nested) {
           else count = (static_cast<int64_t>(end) - start) / step + 1;
         }
         if (index) *index = start;
-        // ip is at the [7]: count, step, index address, exit.
+        // ip is at the DoStep: count, step, index address, exit.
         if (count < 1 || !index) {
           ip = cc.begin + ip[4];
           break;
@@ -345,7 +346,7 @@ void RunCompiledCode(bool nested) {
         ip += 5;
         break;
       }
-      case 7: {
+      case prog::DoStep: {
         if (--ip[0] < 1) {
           ip = cc.begin + ip[3];
           break;
@@ -354,13 +355,13 @@ void RunCompiledCode(bool nested) {
         ip += 4;
         break;
       }
-      case 8: {
+      case prog::DoForSetup: {
         DoForState* s = DoForSetup(ip);
         ip[4] = reinterpret_cast<int64_t>(s);
-        ++ip;  // now as opcode 9
+        ++ip;  // now as DoForStep
         [[fallthrough]];
       }
-      case 9: {
+      case prog::DoForStep: {
         auto* s = reinterpret_cast<DoForState*>(ip[3]);
         if (DoForStep(s)) {
           ip = cc.begin + ip[0];
@@ -372,7 +373,7 @@ void RunCompiledCode(bool nested) {
         }
         break;
       }
-      case 10: {
+      case prog::DoForExit: {
         auto* s = reinterpret_cast<DoForState*>(ip[1]);
         ip[1] = 0;
         const int64_t exit = ip[0];
@@ -380,14 +381,14 @@ void RunCompiledCode(bool nested) {
         ip = cc.begin + exit;
         break;
       }
-      case 11: {
+      case prog::Menu: {
         // No user interface to offer the menu: nothing is chosen.
         RunBlockAt(ip);
         ++ip;  // past the first-choice link: the MENU's exit jump
         break;
       }
-      case 13: cc.position = ip; return;
-      case 15:
+      case prog::ReturnToCaller: cc.position = ip; return;
+      case prog::RunDimension:
         cc.position = ip;
         if (g_run_dimension) g_run_dimension();
         ip = cc.position;

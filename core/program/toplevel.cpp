@@ -17,6 +17,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/base/pump.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
@@ -40,9 +41,9 @@ void SetRecognition(int row) {
 
 void ResolveReturnOrEnd() {
   const bool compiling = GetInterpreterMode() == kModeCompiling;
-  if (CurrentInstructionCode == 16) {
-    if (!compiling) CurrentInstructionCode = 307;
-  } else if (CurrentInstructionCode == 18) {
+  if (CurrentInstructionCode == ins::RET) {
+    if (!compiling) CurrentInstructionCode = ins::RET_IO;
+  } else if (CurrentInstructionCode == ins::END) {
     if (InputPeekChar() == '(') {
       InputGetChar();
       const int ch = InputSkipBlanks();
@@ -50,9 +51,9 @@ void ResolveReturnOrEnd() {
       char word[4];
       ReadThreeLetterWord(word);
       if (std::strcmp(word, "SYS") == 0) {
-        CurrentInstructionCode = 1608;
+        CurrentInstructionCode = ins::END_SYS;
       } else if (std::strcmp(word, "RES") == 0) {
-        CurrentInstructionCode = 119;
+        CurrentInstructionCode = ins::END_RES;
       } else {
         RaiseSyntaxError(203, word);
       }
@@ -95,7 +96,7 @@ bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_tem
   if (row < 0) RaiseSyntaxError(301, key);
   SetRecognition(row);
   std::memcpy(CurrentInstructionName, key, 4);
-  if (CurrentInstructionCode == 16 || CurrentInstructionCode == 18) ResolveReturnOrEnd();
+  if (CurrentInstructionCode == ins::RET || CurrentInstructionCode == ins::END) ResolveReturnOrEnd();
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
   *options = r.options;
   *param_template = r.param_template;
@@ -124,7 +125,7 @@ void DispatchInstruction() {
   }
   // Compiler statements that reach the dispatcher do nothing; every other
   // instruction without a handler is not part of this build.
-  if (CurrentInstructionCode >= 100) RaiseError(9001, CurrentInstructionName);
+  if (CurrentInstructionCode > ins::kLastCompilerStatement) RaiseError(9001, CurrentInstructionName);
 }
 
 void PrintStartBanner() {
@@ -224,7 +225,7 @@ void InteractiveStep() {
   }
   const int32_t error_before = LastErrorNumber();
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
-  if (!r.handler && CurrentInstructionCode >= 100) {
+  if (!r.handler && CurrentInstructionCode > ins::kLastCompilerStatement) {
     // Recognised but not part of this build: skip its text, then say so.
     SkipRestOfStatement();
     DispatchInstruction();

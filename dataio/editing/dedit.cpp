@@ -16,6 +16,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/base/paths.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
@@ -434,8 +435,8 @@ void GetWorkingComments(DeditSeriesEntry* e, char* out160) {
 
 void RegisterDeditInstructions() {
   g_dedit_options = {OptSwitch("NEW"), OptSwitch("V3")};
-  RegisterInstruction(402, kDeditTemplate, &g_dedit_options, DeditInstruction);
-  RegisterInstruction(403, nullptr, nullptr, SaveInstruction);
-  RegisterInstruction(404, nullptr, nullptr, QuitInstruction);
+  RegisterInstruction(ins::DED, kDeditTemplate, &g_dedit_options, DeditInstruction);
+  RegisterInstruction(ins::SAV, nullptr, nullptr, SaveInstruction);
+  RegisterInstruction(ins::QUI, nullptr, nullptr, QuitInstruction);
   SetEnvMolHandler(EnvMol);
 }

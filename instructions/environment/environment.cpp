@@ -21,6 +21,7 @@
 #include "core/base/missing.h"
 #include "core/program/options.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
@@ -347,7 +348,7 @@ constexpr ParamTemplateWord kRealListTemplate[] = {TemplateWord(kParamList, 0),
 constexpr ParamTemplateWord kComplexListTemplate[] = {TemplateWord(kParamList, 0),
                                                       TemplateWord(kParamValue, kSeriesComplex), 0};
 
-bool ComplexCode() { return CurrentInstructionCode == 208 || CurrentInstructionCode == 210; }
+bool ComplexCode() { return CurrentInstructionCode == ins::CLA || CurrentInstructionCode == ins::CEQ; }
 
 // The listed series, ranges a TO b expanded; an omitted or unknown one is error 506.
 std::vector<SeriesRecord*> ListedSeries() {
@@ -465,15 +466,15 @@ void RegisterEnvironmentInstructions() {
                        OptTyped("DSE", TemplateWord(kParamWord, kTypeString)),
                        OptTyped("VAL", TemplateWord(kParamSetVariable, kSeriesReal)),
                        OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation))};
-  RegisterInstruction(201, kCalendarTemplate, &g_calendar_options, CalendarInstruction);
-  RegisterInstruction(202, kAllocateTemplate, &g_allocate_options, AllocateInstruction);
-  RegisterInstruction(203, kScratchTemplate, &g_scratch_options, ScratchInstruction);
-  RegisterInstruction(204, kFrequencyTemplate, nullptr, FrequencyInstruction);
-  RegisterInstruction(205, kSmplTemplate, &g_smpl_options, SmplInstruction);
-  RegisterInstruction(206, kInquireTemplate, &g_inquire_options, InquireInstruction);
-  RegisterInstruction(207, kRealListTemplate, nullptr, LabelInstruction);
-  RegisterInstruction(208, kComplexListTemplate, nullptr, LabelInstruction);
-  RegisterInstruction(209, kRealListTemplate, nullptr, EquivalenceInstruction);
-  RegisterInstruction(210, kComplexListTemplate, nullptr, EquivalenceInstruction);
+  RegisterInstruction(ins::CAL, kCalendarTemplate, &g_calendar_options, CalendarInstruction);
+  RegisterInstruction(ins::ALL, kAllocateTemplate, &g_allocate_options, AllocateInstruction);
+  RegisterInstruction(ins::SCR, kScratchTemplate, &g_scratch_options, ScratchInstruction);
+  RegisterInstruction(ins::FRE, kFrequencyTemplate, nullptr, FrequencyInstruction);
+  RegisterInstruction(ins::SMP, kSmplTemplate, &g_smpl_options, SmplInstruction);
+  RegisterInstruction(ins::INQ, kInquireTemplate, &g_inquire_options, InquireInstruction);
+  RegisterInstruction(ins::LAB, kRealListTemplate, nullptr, LabelInstruction);
+  RegisterInstruction(ins::CLA, kComplexListTemplate, nullptr, LabelInstruction);
+  RegisterInstruction(ins::EQV, kRealListTemplate, nullptr, EquivalenceInstruction);
+  RegisterInstruction(ins::CEQ, kComplexListTemplate, nullptr, EquivalenceInstruction);
   AddInterpreterResetHook(ResetEnvironment);
 }

@@ -12,6 +12,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/report/reportrender.h"
 #include "core/report/reportshow.h"
 #include "core/workspace/reserved.h"
@@ -614,5 +615,5 @@ void RegisterRepInstruction() {
       OptTyped("FOR", (kParamWord << 12) | kString),
       OptTyped("BYC", kTypeInteger, 1),
   };
-  RegisterInstruction(222, kRepTemplate, &g_rep_options, RepInstruction);
+  RegisterInstruction(ins::REP, kRepTemplate, &g_rep_options, RepInstruction);
 }

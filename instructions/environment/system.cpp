@@ -18,6 +18,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/base/paths.h"
 #include "core/program/progcompile.h"
 #include "core/workspace/reserved.h"
@@ -163,7 +164,7 @@ void DefaultsInstruction() {
   const ParamTemplateWord* tmpl = nullptr;
   RecognizeInstruction(&list, &tmpl);
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
-  if (!r.handler && r.code >= 100) {
+  if (!r.handler && r.code > ins::kLastCompilerStatement) {
     if (Compiling()) RaiseSyntaxError(9001, CurrentInstructionName);
     RaiseError(9001, CurrentInstructionName);
   }
@@ -452,14 +453,14 @@ void RegisterSystemInstructions() {
                    OptChoice("CHE", {"NO", "YES"}, 0), OptTyped("ID", integer)};
   g_inf_options = {OptChoice("ACT", {"DEFINE", "MODIFY", "REMOVE"}, kInfModify), OptSwitch("PRO"),
                    OptTyped("LOW", integer, 1), OptTyped("UPP", integer, 1), OptTyped("CUR", integer, kNoPosition)};
-  RegisterInstruction(212, kFreeTemplate, nullptr, DefaultsInstruction);
-  RegisterInstruction(213, kShowTemplate, nullptr, ShowInstruction);
-  RegisterInstruction(215, kTextTemplate, &g_cnt_options, ControlInstruction);
-  RegisterInstruction(216, kReleaseTemplate, &g_rel_options, ReleaseInstruction);
-  RegisterInstruction(217, nullptr, &g_deb_options, DebugInstruction);
-  RegisterInstruction(218, kTextTemplate, &g_mes_options, MessageInstruction);
-  RegisterInstruction(219, kUserMenuTemplate, &g_use_options, UserMenuInstruction);
-  RegisterInstruction(220, kTextTemplate, &g_inf_options, ProgressInstruction);
-  RegisterInstruction(221, kTextTemplate, nullptr, ShellInstruction);
+  RegisterInstruction(ins::DEF, kFreeTemplate, nullptr, DefaultsInstruction);
+  RegisterInstruction(ins::SHO, kShowTemplate, nullptr, ShowInstruction);
+  RegisterInstruction(ins::CNT, kTextTemplate, &g_cnt_options, ControlInstruction);
+  RegisterInstruction(ins::REL, kReleaseTemplate, &g_rel_options, ReleaseInstruction);
+  RegisterInstruction(ins::DEB, nullptr, &g_deb_options, DebugInstruction);
+  RegisterInstruction(ins::MES, kTextTemplate, &g_mes_options, MessageInstruction);
+  RegisterInstruction(ins::USE, kUserMenuTemplate, &g_use_options, UserMenuInstruction);
+  RegisterInstruction(ins::INF, kTextTemplate, &g_inf_options, ProgressInstruction);
+  RegisterInstruction(ins::DOS, kTextTemplate, nullptr, ShellInstruction);
   AddInterpreterResetHook(RemoveUserMenusAtReset);
 }

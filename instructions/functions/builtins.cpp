@@ -78,51 +78,51 @@ double Annuity(double a, double r, double n, bool payment) {
 }
 
 // ---- Integer, elementary and distribution functions ----
-void Scalar(int32_t op, const int64_t*) {
+void Scalar(int32_t code, const int64_t*) {
   auto x1 = [] { return EvalCellAt(0).d; };
   auto unary = [&](double (*f)(double)) {
     const double x = x1();
     ReturnReal(1, Valid(x) ? f(x) : kNA);
   };
-  switch (op) {
-    case 25: ReturnReal(1, static_cast<double>(EvalCellAt(0).i)); break;
-    case 26: {
+  switch (code) {
+    case fn::FLOAT: ReturnReal(1, static_cast<double>(EvalCellAt(0).i)); break;
+    case fn::FIX: {
       const double x = x1();
       ReturnInt(1, Valid(x) && std::fabs(x) < 2147483648.0 ? static_cast<int32_t>(std::trunc(x)) : 0);
       break;
     }
-    case 27: unary([](double x) { return std::sin(x); }); break;
-    case 28: unary([](double x) { return std::cos(x); }); break;
-    case 29: unary([](double x) { return std::tan(x); }); break;
-    case 30: unary([](double x) { return x > 0 ? std::log(x) : kNA; }); break;
-    case 31: unary([](double x) { return std::exp(x); }); break;
-    case 32: unary([](double x) { return std::fabs(x); }); break;
-    case 33: unary([](double x) { return x >= 0 ? std::sqrt(x) : kNA; }); break;
-    case 34: unary([](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); break;
-    case 35: {
+    case fn::SIN: unary([](double x) { return std::sin(x); }); break;
+    case fn::COS: unary([](double x) { return std::cos(x); }); break;
+    case fn::TAN: unary([](double x) { return std::tan(x); }); break;
+    case fn::LOG: unary([](double x) { return x > 0 ? std::log(x) : kNA; }); break;
+    case fn::EXP: unary([](double x) { return std::exp(x); }); break;
+    case fn::ABS: unary([](double x) { return std::fabs(x); }); break;
+    case fn::SQRT: unary([](double x) { return x >= 0 ? std::sqrt(x) : kNA; }); break;
+    case fn::SIGN: unary([](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); break;
+    case fn::TSIGN: {
       const double a = Arg(0, 2).d, b = Arg(1, 2).d;
       double v = kNA;
       if (Valid(a) && Valid(b)) v = b == 0.0 ? 0.0 : (b > 0 ? std::fabs(a) : -std::fabs(a));
       ReturnReal(2, v);
       break;
     }
-    case 36: unary([](double x) { return 1.0 / std::tan(x); }); break;
-    case 37: unary([](double x) { return 1.0 / std::cos(x); }); break;
-    case 38: unary([](double x) { return 1.0 / std::sin(x); }); break;
-    case 39: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::acos(x); }); break;
-    case 40: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::asin(x); }); break;
-    case 41: unary([](double x) { return std::atan(x); }); break;
-    case 42: unary([](double x) { return std::cosh(x); }); break;
-    case 43: unary([](double x) { return std::sinh(x); }); break;
-    case 44: unary([](double x) { return std::tanh(x); }); break;
-    case 45: case 46: case 47: {
+    case fn::COT: unary([](double x) { return 1.0 / std::tan(x); }); break;
+    case fn::SEC: unary([](double x) { return 1.0 / std::cos(x); }); break;
+    case fn::CSC: unary([](double x) { return 1.0 / std::sin(x); }); break;
+    case fn::ACOS: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::acos(x); }); break;
+    case fn::ASIN: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::asin(x); }); break;
+    case fn::ATAN: unary([](double x) { return std::atan(x); }); break;
+    case fn::COSH: unary([](double x) { return std::cosh(x); }); break;
+    case fn::SINH: unary([](double x) { return std::sinh(x); }); break;
+    case fn::TANH: unary([](double x) { return std::tanh(x); }); break;
+    case fn::CLOCK: case fn::MOD: case fn::IDIV: {
       const int64_t i = Arg(0, 2).i, n = Arg(1, 2).i;
       int64_t v = 0;
       if (n == 0) {
-        if (op == 47) ReportWarning(1511);
-      } else if (op == 46) {
+        if (code == fn::IDIV) ReportWarning(1511);
+      } else if (code == fn::MOD) {
         v = i % n;
-      } else if (op == 47) {
+      } else if (code == fn::IDIV) {
         v = i / n;
       } else {
         const int64_t m = std::llabs(n);
@@ -131,37 +131,37 @@ void Scalar(int32_t op, const int64_t*) {
       ReturnInt(2, static_cast<int32_t>(v));
       break;
     }
-    case 72: ReturnInt(2, std::max(Arg(0, 2).i, Arg(1, 2).i)); break;
-    case 73: ReturnInt(2, std::min(Arg(0, 2).i, Arg(1, 2).i)); break;
-    case 74: {
+    case fn::IMAX: ReturnInt(2, std::max(Arg(0, 2).i, Arg(1, 2).i)); break;
+    case fn::IMIN: ReturnInt(2, std::min(Arg(0, 2).i, Arg(1, 2).i)); break;
+    case fn::IABS: {
       const int32_t i = EvalCellAt(0).i;
       ReturnInt(1, i < 0 ? static_cast<int32_t>(0u - static_cast<uint32_t>(i)) : i);
       break;
     }
-    case 75: case 76: {
+    case fn::MAX: case fn::MIN: {
       const double a = Arg(0, 2).d, b = Arg(1, 2).d;
       double v = kNA;
-      if (Valid(a) && Valid(b)) v = op == 75 ? std::max(a, b) : std::min(a, b);
+      if (Valid(a) && Valid(b)) v = code == fn::MAX ? std::max(a, b) : std::min(a, b);
       ReturnReal(2, v);
       break;
     }
-    case 77: ReturnReal(2, RoundTo(Arg(0, 2).d, Arg(1, 2).i)); break;
-    case 78: unary(FracOf); break;
-    case 79: unary([](double x) { return std::fabs(x) <= 1e-12 ? 1.0 : 0.0; }); break;
-    case 84: unary([](double x) { return x > 1e50 || x < -1e50 ? kNA : x; }); break;
-    case 85: case 86:
-      ReturnReal(3, Annuity(Arg(0, 3).d, Arg(1, 3).d, Arg(2, 3).d, op == 86));
+    case fn::ROUND: ReturnReal(2, RoundTo(Arg(0, 2).d, Arg(1, 2).i)); break;
+    case fn::FRAC: unary(FracOf); break;
+    case fn::NOPREC: unary([](double x) { return std::fabs(x) <= 1e-12 ? 1.0 : 0.0; }); break;
+    case fn::OVCHECK: unary([](double x) { return x > 1e50 || x < -1e50 ? kNA : x; }); break;
+    case fn::ANNUITY: case fn::PAYMENT:
+      ReturnReal(3, Annuity(Arg(0, 3).d, Arg(1, 3).d, Arg(2, 3).d, code == fn::PAYMENT));
       break;
-    case 87: {
+    case fn::BOXCOX: {
       const double x = Arg(0, 2).d, l = Arg(1, 2).d;
       double v = kNA;
       if (Valid(x) && Valid(l)) v = l == 0.0 ? (x > 0 ? std::log(x) : kNA) : (std::pow(x, l) - 1.0) / l;
       ReturnReal(2, Valid(v) ? v : kNA);
       break;
     }
-    case 88: unary([](double x) { return std::exp(-x * x / 2) * 0.3989422804014327; }); break;
-    case 93: unary([](double x) { double c, t; NormalCdfAndTail(x, &c, &t); return c; }); break;
-    case 94: {
+    case fn::DENSITY: unary([](double x) { return std::exp(-x * x / 2) * 0.3989422804014327; }); break;
+    case fn::CDF: unary([](double x) { double c, t; NormalCdfAndTail(x, &c, &t); return c; }); break;
+    case fn::LOGCDF: {
       const double v = Arg(0, 2).d, x = Arg(1, 2).d;
       double r = kNA;
       if (Valid(v) && Valid(x) && v > 0) {
@@ -172,34 +172,37 @@ void Scalar(int32_t op, const int64_t*) {
       ReturnReal(2, r);
       break;
     }
-    case 95: unary([](double x) { double c, t; NormalCdfAndTail(std::fabs(x), &c, &t); return 2 * t; }); break;
-    case 112: unary(InverseNormalCdf); break;
-    case 115: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return l; }); break;
-    case 116: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return d; }); break;
-    case 117: unary(GammaFunction); break;
-    case 118: unary(LogGamma); break;
-    case 119: unary(Digamma); break;
-    case 120: unary(Trigamma); break;
-    case 128: unary(LogLogisticCdf); break;
-    case 156: unary(FactorialFromGamma); break;
+    case fn::ZTEST: unary([](double x) { double c, t; NormalCdfAndTail(std::fabs(x), &c, &t); return 2 * t; }); break;
+    case fn::INVNORMAL: unary(InverseNormalCdf); break;
+    case fn::MILLS: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return l; }); break;
+    case fn::DMILLS: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return d; }); break;
+    case fn::GAMMA: unary(GammaFunction); break;
+    case fn::LNGAMMA: unary(LogGamma); break;
+    case fn::DIGAMMA: unary(Digamma); break;
+    case fn::TRIGAMMA: unary(Trigamma); break;
+    case fn::LNLOGISTIC: unary(LogLogisticCdf); break;
+    case fn::FACTORIAL: unary(FactorialFromGamma); break;
     default: RaiseError(622, "function");
   }
 }
 
 // Library routines of two, three and four REAL arguments; a missing argument gives NA.
-void Library(int32_t op, const int64_t*) {
+void Library(int32_t code, const int64_t*) {
   int n = 2;
-  switch (op) {
-    case 96: case 102: case 103: case 113: case 122: case 123: case 126: case 127: n = 3; break;
-    case 105: case 107: case 109: n = 3; break;
-    case 130: case 131: case 132: case 133: case 134: case 135: n = 4; break;
+  switch (code) {
+    case fn::FTEST: case fn::TDENSITYNC: case fn::TCDFNC: case fn::INVFTEST: case fn::BETAINC:
+    case fn::LOGBETADENSITY: case fn::NEGBIN: case fn::LOGNEGBIN: n = 3; break;
+    case fn::CHISQRNC: case fn::CHISQRNCDENSITY: case fn::INVCHISQRNC: n = 3; break;
+    case fn::GPCDF: case fn::LOGGPDENSITY: case fn::INVGP: case fn::GEVCDF: case fn::LOGGEVDENSITY:
+    case fn::INVGEV: n = 4; break;
     default: break;
   }
   // INTEGER arguments by position: df of the noncentral chi-squared, k of %POISSON,
   // the order of %BESSELJ, k of %NYBLOMTEST.
   auto is_int = [&](int k) {
-    return ((op == 105 || op == 107 || op == 109) && k == 1) || ((op == 110 || op == 138) && k == 1) ||
-           (op == 125 && k == 0);
+    return ((code == fn::CHISQRNC || code == fn::CHISQRNCDENSITY || code == fn::INVCHISQRNC) && k == 1) ||
+           ((code == fn::POISSON || code == fn::NYBLOMTEST) && k == 1) ||
+           (code == fn::BESSELJ && k == 0);
   };
   double a[4] = {0, 0, 0, 0};
   int32_t ia[4] = {0, 0, 0, 0};
@@ -216,40 +219,40 @@ void Library(int32_t op, const int64_t*) {
     }
   }
   double v = kNA;
-  switch (op) {
-    case 96: v = FTestSignificance(a[0], a[1], a[2]); break;
-    case 97: v = StudentTDensity(a[0], a[1]); break;
-    case 99: v = TTestSignificance(a[0], a[1]); break;
-    case 100: v = InverseStudentT(a[0], a[1]); break;
-    case 101: v = InverseTCdf(a[0], a[1]); break;
-    case 102: v = NoncentralTDensity(a[0], a[1], a[2]); break;
-    case 103: v = NoncentralTCdf(a[0], a[1], a[2]); break;
-    case 104: v = ChiSquaredSignificance(a[0], a[1]); break;
-    case 105: v = NoncentralChiSquared(a[0], ia[1], a[2]); break;
-    case 106: v = ChiSquaredDensity(a[0], a[1]); break;
-    case 107: v = NoncentralChiSquaredDensity(a[0], ia[1], a[2]); break;
-    case 108: v = InverseChiSquared(a[0], a[1]); break;
-    case 109: v = InverseNoncentralChiSquared(a[0], ia[1], a[2]); break;
-    case 110: v = PoissonCdf(a[0], ia[1]); break;
-    case 111: v = GedCdf(a[0], a[1]); break;
-    case 113: v = InverseFTest(a[0], a[1], a[2]); break;
-    case 114: v = InverseGed(a[0], a[1]); break;
-    case 121: v = LogBeta(a[0], a[1]); break;
-    case 122: v = IncompleteBeta(a[1], a[2], a[0]); break;
-    case 123: v = LogBetaDensity(a[0], a[1], a[2]); break;
-    case 124: v = IncompleteGammaP(a[1], a[0]); break;
-    case 125: v = BesselI(ia[0], a[1]); break;
-    case 126: v = NegBinomialProbability(a[0], a[1], a[2]); break;
-    case 127: v = NegBinomialLogDensity(a[0], a[1], a[2]); break;
-    case 129: v = LogisticCdf(a[0], a[1]); break;
-    case 130: v = GpCdf(a[0], a[1], a[2], a[3]); break;
-    case 131: v = GpLogDensity(a[0], a[1], a[2], a[3]); break;
-    case 132: v = InverseGp(a[0], a[1], a[2], a[3]); break;
-    case 133: v = GevCdf(a[0], a[1], a[2], a[3]); break;
-    case 134: v = GevLogDensity(a[0], a[1], a[2], a[3]); break;
-    case 135: v = InverseGev(a[0], a[1], a[2], a[3]); break;
-    case 138: v = NyblomTailProbability(a[0], ia[1]); break;
-    case 157: v = BinomialCoefficient(a[0], a[1]); break;
+  switch (code) {
+    case fn::FTEST: v = FTestSignificance(a[0], a[1], a[2]); break;
+    case fn::TDENSITY: v = StudentTDensity(a[0], a[1]); break;
+    case fn::TTEST: v = TTestSignificance(a[0], a[1]); break;
+    case fn::INVTTEST: v = InverseStudentT(a[0], a[1]); break;
+    case fn::INVTCDF: v = InverseTCdf(a[0], a[1]); break;
+    case fn::TDENSITYNC: v = NoncentralTDensity(a[0], a[1], a[2]); break;
+    case fn::TCDFNC: v = NoncentralTCdf(a[0], a[1], a[2]); break;
+    case fn::CHISQR: v = ChiSquaredSignificance(a[0], a[1]); break;
+    case fn::CHISQRNC: v = NoncentralChiSquared(a[0], ia[1], a[2]); break;
+    case fn::CHISQRDENSITY: v = ChiSquaredDensity(a[0], a[1]); break;
+    case fn::CHISQRNCDENSITY: v = NoncentralChiSquaredDensity(a[0], ia[1], a[2]); break;
+    case fn::INVCHISQR: v = InverseChiSquared(a[0], a[1]); break;
+    case fn::INVCHISQRNC: v = InverseNoncentralChiSquared(a[0], ia[1], a[2]); break;
+    case fn::POISSON: v = PoissonCdf(a[0], ia[1]); break;
+    case fn::GEDCDF: v = GedCdf(a[0], a[1]); break;
+    case fn::INVFTEST: v = InverseFTest(a[0], a[1], a[2]); break;
+    case fn::INVGED: v = InverseGed(a[0], a[1]); break;
+    case fn::LNBETA: v = LogBeta(a[0], a[1]); break;
+    case fn::BETAINC: v = IncompleteBeta(a[1], a[2], a[0]); break;
+    case fn::LOGBETADENSITY: v = LogBetaDensity(a[0], a[1], a[2]); break;
+    case fn::GAMMAINC: v = IncompleteGammaP(a[1], a[0]); break;
+    case fn::BESSELJ: v = BesselI(ia[0], a[1]); break;
+    case fn::NEGBIN: v = NegBinomialProbability(a[0], a[1], a[2]); break;
+    case fn::LOGNEGBIN: v = NegBinomialLogDensity(a[0], a[1], a[2]); break;
+    case fn::LOGISTIC: v = LogisticCdf(a[0], a[1]); break;
+    case fn::GPCDF: v = GpCdf(a[0], a[1], a[2], a[3]); break;
+    case fn::LOGGPDENSITY: v = GpLogDensity(a[0], a[1], a[2], a[3]); break;
+    case fn::INVGP: v = InverseGp(a[0], a[1], a[2], a[3]); break;
+    case fn::GEVCDF: v = GevCdf(a[0], a[1], a[2], a[3]); break;
+    case fn::LOGGEVDENSITY: v = GevLogDensity(a[0], a[1], a[2], a[3]); break;
+    case fn::INVGEV: v = InverseGev(a[0], a[1], a[2], a[3]); break;
+    case fn::NYBLOMTEST: v = NyblomTailProbability(a[0], ia[1]); break;
+    case fn::BINOMIAL: v = BinomialCoefficient(a[0], a[1]); break;
     default: break;
   }
   ReturnReal(n, Valid(v) ? v : kNA);
@@ -258,29 +261,29 @@ void Library(int32_t op, const int64_t*) {
 // ---- Complex scalars ----
 // The frequency-domain length is the one FREQUENCY set (DefaultComplexLength).
 
-void ComplexFn(int32_t op, const int64_t*) {
-  switch (op) {
-    case 139: ReturnComplex(2, Complex{Arg(0, 2).d, Arg(1, 2).d}); break;
-    case 140: ReturnReal(1, EvalCellAt(0).c.re); break;
-    case 141: ReturnReal(1, EvalCellAt(0).c.im); break;
-    case 142: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexExp(z.re, z.im)); break; }
-    case 143: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexLog(z.re, z.im)); break; }
-    case 144: { const Complex z = EvalCellAt(0).c; ReturnReal(1, ComplexAbs(z.re, z.im)); break; }
-    case 145: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexSquareRoot(z.re, z.im)); break; }
-    case 146: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, Complex{z.re, -z.im}); break; }
-    case 147: { const Complex z = EvalCellAt(0).c; ReturnReal(1, ComplexArg(z.re, z.im)); break; }
-    case 148: {
+void ComplexFn(int32_t code, const int64_t*) {
+  switch (code) {
+    case fn::CMPLX: ReturnComplex(2, Complex{Arg(0, 2).d, Arg(1, 2).d}); break;
+    case fn::REAL: ReturnReal(1, EvalCellAt(0).c.re); break;
+    case fn::IMAG: ReturnReal(1, EvalCellAt(0).c.im); break;
+    case fn::CEXP: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexExp(z.re, z.im)); break; }
+    case fn::CLOG: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexLog(z.re, z.im)); break; }
+    case fn::CABS: { const Complex z = EvalCellAt(0).c; ReturnReal(1, ComplexAbs(z.re, z.im)); break; }
+    case fn::CSQRT: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, ComplexSquareRoot(z.re, z.im)); break; }
+    case fn::CONJG: { const Complex z = EvalCellAt(0).c; ReturnComplex(1, Complex{z.re, -z.im}); break; }
+    case fn::ARG: { const Complex z = EvalCellAt(0).c; ReturnReal(1, ComplexArg(z.re, z.im)); break; }
+    case fn::UNIT: {
       const double x = EvalCellAt(0).d;
       ReturnComplex(1, Valid(x) ? Complex{std::cos(x), std::sin(x)} : Complex{0, 0});
       break;
     }
-    case 149: {
+    case fn::UNIT2: {
       const int32_t j = Arg(0, 2).i, n = Arg(1, 2).i;
       const double a = n == 0 ? 0.0 : kTwoPi * (j - 1.0) / n;
       ReturnComplex(2, Complex{std::cos(a), std::sin(a)});
       break;
     }
-    case 150: {
+    case fn::ZLAG: {
       const int32_t j = Arg(0, 2).i;
       const double lag = Arg(1, 2).d;
       if (!Valid(lag) || lag == 0 || DefaultComplexLength == 0) {
@@ -291,7 +294,7 @@ void ComplexFn(int32_t op, const int64_t*) {
       }
       break;
     }
-    case 151: {
+    case fn::FREQSIZE: {
       const int32_t n = EvalCellAt(0).i;
       int64_t v = 1;
       if (CurrentCalendar.kind == kFreqPerYear && CurrentCalendar.param == 12) {
@@ -303,7 +306,7 @@ void ComplexFn(int32_t op, const int64_t*) {
       ReturnInt(1, static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)));
       break;
     }
-    case 152: ReturnInt(0, DefaultComplexLength); break;
+    case fn::FREQEND: ReturnInt(0, DefaultComplexLength); break;
     default: break;
   }
 }
@@ -317,23 +320,23 @@ DateRecord DateOf(int32_t entry, int32_t* sub = nullptr) {
   return d;
 }
 
-void Calendar(int32_t op, const int64_t*) {
+void Calendar(int32_t code, const int64_t*) {
   const CalendarScheme& cal = CurrentCalendar;
-  switch (op) {
-    case 48: ReturnInt(0, static_cast<int32_t>(std::time(nullptr))); break;
-    case 49: ReturnReal(0, 7.0); break;
-    case 50: ReturnInt(2, DateToEntryFromYear(cal, Arg(0, 2).i, Arg(1, 2).i)); break;
-    case 51: ReturnInt(1, DateOf(EvalCellAt(0).i).year); break;
-    case 52: ReturnInt(1, DateOf(EvalCellAt(0).i).period); break;
-    case 53: ReturnInt(1, DateOf(EvalCellAt(0).i).day); break;
-    case 54: {
+  switch (code) {
+    case fn::CPUTIME: ReturnInt(0, static_cast<int32_t>(std::time(nullptr))); break;
+    case fn::MOLVVERSION: ReturnReal(0, 7.0); break;
+    case fn::CAL: ReturnInt(2, DateToEntryFromYear(cal, Arg(0, 2).i, Arg(1, 2).i)); break;
+    case fn::YEAR: ReturnInt(1, DateOf(EvalCellAt(0).i).year); break;
+    case fn::MONTH: ReturnInt(1, DateOf(EvalCellAt(0).i).period); break;
+    case fn::DAY: ReturnInt(1, DateOf(EvalCellAt(0).i).day); break;
+    case fn::TODAY: {
       const std::time_t now = std::time(nullptr);
       std::tm tm{};
       localtime_r(&now, &tm);
       ReturnInt(0, DateToEntryYMD(cal, tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday));
       break;
     }
-    case 55: {
+    case fn::WEEKDAY: {
       const DateRecord d = DateOf(EvalCellAt(0).i);
       if (d.day != 0) {
         ReturnInt(1, DayOfWeek(d.year, d.period, d.day));
@@ -347,26 +350,26 @@ void Calendar(int32_t op, const int64_t*) {
       ReturnInt(1, DayOfWeek(first.year, first.period, first.day));
       break;
     }
-    case 56: {
+    case fn::INDIV: {
       int32_t sub = 0;
       DateOf(EvalCellAt(0).i, &sub);
       ReturnInt(1, sub);
       break;
     }
-    case 57: ReturnInt(1, PeriodOfEntry(EvalCellAt(0).i, cal)); break;
-    case 58: {
+    case fn::PERIOD: ReturnInt(1, PeriodOfEntry(EvalCellAt(0).i, cal)); break;
+    case fn::JULIAN: {
       const DateRecord d = DateOf(EvalCellAt(0).i);
       double start = 0, end = 0;
       PeriodBounds(d, cal, &start, &end);
       ReturnInt(1, static_cast<int32_t>(end - 1e-6));
       break;
     }
-    case 59: {
+    case fn::DATELABEL: {
       const std::string s = FormatDateLabel(EvalCellAt(0).i, cal, true);
       ReturnLabel(1, s.data(), s.size());
       break;
     }
-    case 60: {
+    case fn::CALENDAR: {
       int32_t words[9];
       PackCalendarVector(words, cal);
       void* v = HostNewWorkArray(et::kInteger, et::kAggVector);
@@ -375,23 +378,23 @@ void Calendar(int32_t op, const int64_t*) {
       ReturnPointer(0, et::kIntVector, v);
       break;
     }
-    case 61: ReturnInt(0, cal.structure == kCalendarPanel ? cal.per : 0); break;
-    case 62: {
+    case fn::PANELOBS: ReturnInt(0, cal.structure == kCalendarPanel ? cal.per : 0); break;
+    case fn::DATEANDTIME: {
       std::string date, time;
       FormatCurrentDateTime(&date, &time);
       const std::string s = date + " " + time;
       ReturnString(0, s.data(), s.size());
       break;
     }
-    case 63: ReturnInt(2, CountWeekdayInPeriod(Arg(0, 2).i, Arg(1, 2).i, cal)); break;
-    case 64: ReturnInt(1, static_cast<int32_t>(DaysInPeriod(EvalCellAt(0).i, cal))); break;
-    case 65: ReturnInt(1, EasterOffset(EvalCellAt(0).i)); break;
-    case 66: ReturnInt(4, NthWeekdayOfMonth(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
-    case 67: ReturnInt(4, NearestWeekday(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
-    case 68: ReturnInt(3, ObservedWeekday(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
-    case 69: ReturnInt(3, DayOfWeek(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
+    case fn::TRADEDAY: ReturnInt(2, CountWeekdayInPeriod(Arg(0, 2).i, Arg(1, 2).i, cal)); break;
+    case fn::DAYCOUNT: ReturnInt(1, static_cast<int32_t>(DaysInPeriod(EvalCellAt(0).i, cal))); break;
+    case fn::EASTER: ReturnInt(1, EasterOffset(EvalCellAt(0).i)); break;
+    case fn::FLOATINGDATE: ReturnInt(4, NthWeekdayOfMonth(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
+    case fn::CLOSESTDATE: ReturnInt(4, NearestWeekday(Arg(0, 4).i, Arg(1, 4).i, Arg(2, 4).i, Arg(3, 4).i)); break;
+    case fn::CLOSESTWEEKDAY: ReturnInt(3, ObservedWeekday(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
+    case fn::DOW: ReturnInt(3, DayOfWeek(Arg(0, 3).i, Arg(1, 3).i, Arg(2, 3).i)); break;
     // The default length ALLOCATE set; unset (-32766) until something sets one.
-    case 70: ReturnInt(0, DefaultLength); break;
+    case fn::ALLOCEND: ReturnInt(0, DefaultLength); break;
     default: break;
   }
 }
@@ -410,9 +413,9 @@ void Substring(const char* s, int64_t start0, int64_t count, int nargs) {
   ReturnString(nargs, s + pos, static_cast<size_t>(count));
 }
 
-void Strings(int32_t op, const int64_t*) {
-  switch (op) {
-    case 253: {
+void Strings(int32_t code, const int64_t*) {
+  switch (code) {
+    case fn::CONCAT: {
       const char* a = Arg(0, 2).label;
       const char* b = Arg(1, 2).label;
       char out[32];
@@ -422,35 +425,35 @@ void Strings(int32_t op, const int64_t*) {
       ReturnLabel(2, out, std::min<size_t>(na + nb, 16));
       break;
     }
-    case 254: {
+    case fn::STRING: {
       const std::string s = std::to_string(EvalCellAt(0).i);
       ReturnLabel(1, s.data(), s.size());
       break;
     }
-    case 255: {
+    case fn::LEFT: {
       const char* s = Arg(0, 2).s ? Arg(0, 2).s : "";
       Substring(s, 0, Arg(1, 2).i, 2);
       break;
     }
-    case 256: {
+    case fn::RIGHT: {
       const char* s = Arg(0, 2).s ? Arg(0, 2).s : "";
       const int64_t len = static_cast<int64_t>(std::strlen(s)), n = Arg(1, 2).i;
       if (n < 0 || n >= len) Substring(s, 0, -1, 2);
       else Substring(s, len - n, n, 2);
       break;
     }
-    case 257: {
+    case fn::MID: {
       const char* s = Arg(0, 3).s ? Arg(0, 3).s : "";
       const int64_t start = Arg(1, 3).i, n = Arg(2, 3).i;
       Substring(s, start > 0 ? start - 1 : start, n < 1 ? -1 : n, 3);
       break;
     }
-    case 258: {
+    case fn::STRLEN: {
       const char* s = EvalCellAt(0).s ? EvalCellAt(0).s : "";
       ReturnInt(1, static_cast<int32_t>(std::min<size_t>(std::strlen(s), INT32_MAX)));
       break;
     }
-    case 259: {
+    case fn::STRREP: {
       const char* s = Arg(0, 2).s ? Arg(0, 2).s : "";
       const int64_t n = std::max<int32_t>(Arg(1, 2).i, 0), len = static_cast<int64_t>(std::strlen(s));
       const int64_t total = n * len;
@@ -461,20 +464,22 @@ void Strings(int32_t op, const int64_t*) {
       ReturnString(2, out.data(), out.size());
       break;
     }
-    case 260: case 261: {
+    case fn::STRUPPER: case fn::STRLOWER: {
       std::string t = EvalCellAt(0).s ? EvalCellAt(0).s : "";
-      for (char& ch : t) ch = static_cast<char>(op == 260 ? std::toupper(static_cast<unsigned char>(ch)) : std::tolower(static_cast<unsigned char>(ch)));
+      for (char& ch : t)
+        ch = static_cast<char>(code == fn::STRUPPER ? std::toupper(static_cast<unsigned char>(ch))
+                                                    : std::tolower(static_cast<unsigned char>(ch)));
       ReturnString(1, t.data(), t.size());
       break;
     }
-    case 262: case 263: {
+    case fn::STRCMP: case fn::STRCMPNC: {
       const char* a = Arg(0, 2).s ? Arg(0, 2).s : "";
       const char* b = Arg(1, 2).s ? Arg(1, 2).s : "";
-      const int c = op == 262 ? StrCompare(a, b) : StrCompareNoCase(a, b);
+      const int c = code == fn::STRCMP ? StrCompare(a, b) : StrCompareNoCase(a, b);
       ReturnInt(2, c < 0 ? -1 : c > 0 ? 1 : 0);
       break;
     }
-    case 264: {
+    case fn::VALUE: {
       // The number the text begins with ("12x" is 12), as strtod reads the
       // first 255 characters; no number at all is 0, an overflow is missing.
       const char* s = EvalCellAt(0).s ? EvalCellAt(0).s : "";
@@ -483,7 +488,7 @@ void Strings(int32_t op, const int64_t*) {
       ReturnReal(1, std::isfinite(v) ? v : kNA);
       break;
     }
-    case 267: {
+    case fn::STRVAL: {
       const double x = Arg(0, 2).d;
       std::string picture = Arg(1, 2).s ? Arg(1, 2).s : "";
       const std::string given = picture;
@@ -493,7 +498,7 @@ void Strings(int32_t op, const int64_t*) {
       ReturnString(2, out.data(), out.size());
       break;
     }
-    case 268: {
+    case fn::LABEL: {
       EvalCell& c = EvalCellAt(0);
       const int t = c.type & 0xFFF;
       const char* name = "";
@@ -504,7 +509,7 @@ void Strings(int32_t op, const int64_t*) {
       ReturnLabel(1, name, std::strlen(name));
       break;
     }
-    case 318: {
+    case fn::L: {
       const int32_t n = EvalCellAt(0).i;
       const char* name = "";
       if (n != kSeriesNumberNone)
@@ -521,23 +526,32 @@ namespace {
 EvalHandler g_own[kLastOwnCode + 1] = {};
 }
 
-void RegisterBuiltinHandler(int32_t op, EvalHandler handler) {
-  g_own[op] = handler;
-  RegisterEvalHandler(op, handler);
+void RegisterBuiltinHandler(int32_t code, EvalHandler handler) {
+  g_own[code] = handler;
+  RegisterEvalHandler(code, handler);
 }
 
-EvalHandler BuiltinHandler(int32_t op) { return op >= 0 && op <= kLastOwnCode ? g_own[op] : nullptr; }
+EvalHandler BuiltinHandler(int32_t code) { return code >= 0 && code <= kLastOwnCode ? g_own[code] : nullptr; }
 
 void RegisterBuiltinFunctions() {
-  for (int op : {25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47,
-                 72, 73, 74, 75, 76, 77, 78, 79, 84, 85, 86, 87, 88, 93, 94, 95, 112, 115, 116, 117, 118, 119,
-                 120, 128, 156})
-    RegisterBuiltinHandler(op, Scalar);
-  for (int op : {96, 97, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 113, 114, 121, 122,
-                 123, 124, 125, 126, 127, 129, 130, 131, 132, 133, 134, 135, 138, 157})
-    RegisterBuiltinHandler(op, Library);
-  for (int op = 139; op <= 152; ++op) RegisterBuiltinHandler(op, ComplexFn);
-  for (int op = 48; op <= 70; ++op) RegisterBuiltinHandler(op, Calendar);
-  for (int op : {253, 254, 255, 256, 257, 258, 259, 260, 261, 262, 263, 264, 267, 268, 318}) RegisterBuiltinHandler(op, Strings);
+  for (int code : {fn::FLOAT, fn::FIX, fn::SIN, fn::COS, fn::TAN, fn::LOG, fn::EXP, fn::ABS, fn::SQRT, fn::SIGN,
+                   fn::TSIGN, fn::COT, fn::SEC, fn::CSC, fn::ACOS, fn::ASIN, fn::ATAN, fn::COSH, fn::SINH,
+                   fn::TANH, fn::CLOCK, fn::MOD, fn::IDIV, fn::IMAX, fn::IMIN, fn::IABS, fn::MAX, fn::MIN,
+                   fn::ROUND, fn::FRAC, fn::NOPREC, fn::OVCHECK, fn::ANNUITY, fn::PAYMENT, fn::BOXCOX,
+                   fn::DENSITY, fn::CDF, fn::LOGCDF, fn::ZTEST, fn::INVNORMAL, fn::MILLS, fn::DMILLS, fn::GAMMA,
+                   fn::LNGAMMA, fn::DIGAMMA, fn::TRIGAMMA, fn::LNLOGISTIC, fn::FACTORIAL})
+    RegisterBuiltinHandler(code, Scalar);
+  for (int code : {fn::FTEST, fn::TDENSITY, fn::TTEST, fn::INVTTEST, fn::INVTCDF, fn::TDENSITYNC, fn::TCDFNC,
+                   fn::CHISQR, fn::CHISQRNC, fn::CHISQRDENSITY, fn::CHISQRNCDENSITY, fn::INVCHISQR,
+                   fn::INVCHISQRNC, fn::POISSON, fn::GEDCDF, fn::INVFTEST, fn::INVGED, fn::LNBETA, fn::BETAINC,
+                   fn::LOGBETADENSITY, fn::GAMMAINC, fn::BESSELJ, fn::NEGBIN, fn::LOGNEGBIN, fn::LOGISTIC,
+                   fn::GPCDF, fn::LOGGPDENSITY, fn::INVGP, fn::GEVCDF, fn::LOGGEVDENSITY, fn::INVGEV,
+                   fn::NYBLOMTEST, fn::BINOMIAL})
+    RegisterBuiltinHandler(code, Library);
+  for (int code = fn::CMPLX; code <= fn::FREQEND; ++code) RegisterBuiltinHandler(code, ComplexFn);
+  for (int code = fn::CPUTIME; code <= fn::ALLOCEND; ++code) RegisterBuiltinHandler(code, Calendar);
+  for (int code : {fn::CONCAT, fn::STRING, fn::LEFT, fn::RIGHT, fn::MID, fn::STRLEN, fn::STRREP, fn::STRUPPER,
+                   fn::STRLOWER, fn::STRCMP, fn::STRCMPNC, fn::VALUE, fn::STRVAL, fn::LABEL, fn::L})
+    RegisterBuiltinHandler(code, Strings);
   RegisterMoreBuiltinFunctions();
 }

@@ -77,26 +77,26 @@ void SetReal(void* a, int i, int j, double d) { std::memcpy(HostArrayElement(a, 
 void SetInt(void* a, int i, int32_t v) { std::memcpy(HostArrayElement(a, i, 1), &v, sizeof v); }
 void SetComplex(void* a, int i, int j, Complex z) { std::memcpy(HostArrayElement(a, i, j), &z, sizeof z); }
 
-void Reductions(int32_t op, const int64_t*) {
-  switch (op) {
-    case 247: case 248: {
+void Reductions(int32_t code, const int64_t*) {
+  switch (code) {
+    case fn::ROWS: case fn::COLS: {
       Mat m(EvalCellAt(0));
-      Result(1, et::kInteger).i = op == 247 ? m.rows : m.cols;
+      Result(1, et::kInteger).i = code == fn::ROWS ? m.rows : m.cols;
       break;
     }
-    case 246: {
+    case fn::SCALAR: {
       Mat m(EvalCellAt(0));
       Result(1, et::kReal).d = m.count() > 0 ? m.Flat(0) : kNA;
       break;
     }
-    case 80: {
+    case fn::VALID: {
       Mat m(EvalCellAt(0));
       bool ok = true;
       for (int64_t k = 0; k < m.count() && ok; ++k) ok = Valid(m.Flat(k));
       Result(1, et::kReal).d = ok ? 1.0 : 0.0;
       break;
     }
-    case 180: {
+    case fn::NORMSQR: {
       Mat m(EvalCellAt(0));
       double s = 0;
       for (int64_t k = 0; k < m.count(); ++k)
@@ -104,28 +104,29 @@ void Reductions(int32_t op, const int64_t*) {
       Result(1, et::kReal).d = s;
       break;
     }
-    case 225: case 223: case 245: {
+    case fn::DOT: case fn::QFORMD: case fn::TESTDIFF: {
       Mat a(Arg(0, 2)), b(Arg(1, 2));
-      if (a.count() != b.count()) NotConformable(a, b, op == 225 ? "%DOT" : op == 223 ? "%QFORMD" : "%TESTDIFF");
+      if (a.count() != b.count())
+        NotConformable(a, b, code == fn::DOT ? "%DOT" : code == fn::QFORMD ? "%QFORMD" : "%TESTDIFF");
       double s = 0;
       for (int64_t k = 0; k < a.count(); ++k) {
         const double x = a.Flat(k), y = b.Flat(k);
         if (!Valid(x) || !Valid(y)) continue;
-        if (op == 225) s += x * y;
-        else if (op == 223) s += x * y * y;
+        if (code == fn::DOT) s += x * y;
+        else if (code == fn::QFORMD) s += x * y * y;
         else s = std::max(s, std::fabs(x) >= 1 ? std::fabs(y - x) / std::fabs(x) : std::fabs(y - x));
       }
       Result(2, et::kReal).d = s;
       break;
     }
-    case 222: case 224: {
+    case fn::QFORM: case fn::QFORMINV: {
       Mat A(Arg(0, 2)), x(Arg(1, 2));
       const int n = A.rows;
-      if (A.cols != n || x.count() != n) NotConformable(A, x, op == 222 ? "%QFORM" : "%QFORMINV");
+      if (A.cols != n || x.count() != n) NotConformable(A, x, code == fn::QFORM ? "%QFORM" : "%QFORMINV");
       std::vector<double> xv(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) xv[i] = x.Flat(i);
       double v = 0;
-      if (op == 222) {
+      if (code == fn::QFORM) {
         for (int i = 1; i <= n; ++i)
           for (int j = 1; j <= n; ++j) v += xv[i - 1] * A.At(i, j) * xv[j - 1];
       } else {
@@ -139,9 +140,9 @@ void Reductions(int32_t op, const int64_t*) {
       Result(2, et::kReal).d = Valid(v) ? v : kNA;
       break;
     }
-    case 178: case 179: {
+    case fn::INNERXX: case fn::OUTERXX: {
       Mat A(EvalCellAt(0));
-      const bool inner = op == 178;
+      const bool inner = code == fn::INNERXX;
       const int n = inner ? A.cols : A.rows, m = inner ? A.rows : A.cols;
       const bool symmetric_in = A.info.shape == et::kAggSymmetric;
       void* r = symmetric_in ? NewArray(et::kReal, et::kAggRect, n, n) : NewArray(et::kReal, et::kAggSymmetric, n, n);
@@ -154,9 +155,9 @@ void Reductions(int32_t op, const int64_t*) {
       Result(1, symmetric_in ? et::kRect : et::kSymmetric).p = r;
       break;
     }
-    case 249: case 250: {
+    case fn::CXINV: case fn::CXADJ: {
       Mat A(EvalCellAt(0));
-      if (op == 249) {
+      if (code == fn::CXINV) {
         const int n = A.rows;
         if (A.cols != n) RaiseError(602, A.rows, A.cols, A.rows, A.cols, "%CXINV");
         std::vector<Complex> m(static_cast<size_t>(n) * n), work(static_cast<size_t>(n) * 2 + 2);
@@ -179,7 +180,7 @@ void Reductions(int32_t op, const int64_t*) {
       }
       break;
     }
-    case 251: {
+    case fn::CXEIGDECOMP: {
       // Eigenvalues (as an n x 1 array, ascending) and eigenvectors (columns) of a
       // Hermitian matrix whose lower triangle is stored.
       Mat A(EvalCellAt(0));
@@ -215,11 +216,11 @@ void Reductions(int32_t op, const int64_t*) {
 
 // %LOGDENSITY(S, u) and %LOGTDENSITY(S, u, nu): S a SYMMETRIC covariance (a REAL is
 // a 1 x 1 one) and u a vector of S's order (or a REAL).
-void LogDensities(int32_t op, const int64_t*) {
-  const int nargs = op == 98 ? 3 : 2;
+void LogDensities(int32_t code, const int64_t*) {
+  const int nargs = code == fn::LOGTDENSITY ? 3 : 2;
   const EvalCell& sc = Arg(0, nargs);
   const EvalCell& uc = Arg(1, nargs);
-  const char* name = op == 98 ? "%LOGTDENSITY" : "%LOGDENSITY";
+  const char* name = code == fn::LOGTDENSITY ? "%LOGTDENSITY" : "%LOGDENSITY";
   std::vector<double> S, u;
   bool valid = true;
   // The signature is open: anything but a number or a numeric array is refused here.
@@ -251,24 +252,26 @@ void LogDensities(int32_t op, const int64_t*) {
     RaiseError(602, static_cast<int32_t>(S.size()), 1, n, 1, name);
   for (double x : S) valid = valid && Valid(x);
   for (double x : u) valid = valid && Valid(x);
-  const double nu = op == 98 ? number(Arg(2, nargs)) : 0.0;
-  if (op == 98) valid = valid && Valid(nu);
+  const double nu = code == fn::LOGTDENSITY ? number(Arg(2, nargs)) : 0.0;
+  if (code == fn::LOGTDENSITY) valid = valid && Valid(nu);
   double v = kNA;
-  if (valid) v = op == 98 ? MvStudentTLogDensity(S.data(), u.data(), n, nu) : MvNormalLogDensity(S.data(), u.data(), n);
+  if (valid)
+    v = code == fn::LOGTDENSITY ? MvStudentTLogDensity(S.data(), u.data(), n, nu)
+                                : MvNormalLogDensity(S.data(), u.data(), n);
   Result(nargs, et::kReal).d = Valid(v) ? v : kNA;
 }
 
-void Misc(int32_t op, const int64_t*) {
-  switch (op) {
-    case 215: Result(1, et::kInteger).i = PackedIndexRow(EvalCellAt(0).i - 1) + 1; break;
-    case 216: Result(1, et::kInteger).i = PackedIndexColumn(EvalCellAt(0).i - 1) + 1; break;
-    case 217: {
+void Misc(int32_t code, const int64_t*) {
+  switch (code) {
+    case fn::SYMMROW: Result(1, et::kInteger).i = PackedIndexRow(EvalCellAt(0).i - 1) + 1; break;
+    case fn::SYMMCOL: Result(1, et::kInteger).i = PackedIndexColumn(EvalCellAt(0).i - 1) + 1; break;
+    case fn::SYMMPOS: {
       const int64_t i = Arg(0, 2).i, j = Arg(1, 2).i;
       const int64_t r = std::max(i, j), c = std::min(i, j);
       Result(2, et::kInteger).i = static_cast<int32_t>(r * (r - 1) / 2 + c);
       break;
     }
-    case 319: {
+    case fn::SERIESENTRY: {
       const int32_t n = Arg(0, 2).i, t = Arg(1, 2).i;
       const uint8_t saved = PanelLagCheck;
       PanelLagCheck = 0;
@@ -279,7 +282,7 @@ void Misc(int32_t op, const int64_t*) {
       c.d = p ? *p : kNA;
       break;
     }
-    case 297: {
+    case fn::SEQ: {
       const int64_t a = Arg(0, 2).i, b = Arg(1, 2).i;
       const int64_t count = (b >= a ? b - a : a - b) + 1;
       if (count > 100000000) RaiseError(630, "%SEQ");
@@ -289,15 +292,15 @@ void Misc(int32_t op, const int64_t*) {
       Result(2, et::kIntVector).p = v;
       break;
     }
-    case 265: case 266: {
+    case fn::BESTREP: case fn::MINIMALREP: {
       // The picture under which all the array's values print in the width.
       Mat m(Arg(0, 2));
       const int width = Arg(1, 2).i;
-      if (width < 1 || width > 64) RaiseError(630, op == 265 ? "%BESTREP" : "%MINIMALREP");
+      if (width < 1 || width > 64) RaiseError(630, code == fn::BESTREP ? "%BESTREP" : "%MINIMALREP");
       std::vector<double> values(static_cast<size_t>(m.count()));
       for (int64_t k = 0; k < m.count(); ++k) values[k] = m.Flat(k);
       std::string picture;
-      if (op == 265) {
+      if (code == fn::BESTREP) {
         picture = FormatToPicture(
             PickCommonNumberFormat(values.data(), nullptr, true, static_cast<int>(values.size()), width).c_str());
       } else {
@@ -310,20 +313,20 @@ void Misc(int32_t op, const int64_t*) {
       std::memcpy(c.label, picture.data(), std::min<size_t>(picture.size(), 16));
       break;
     }
-    case 320: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
-    case 349: Result(0, et::kReal).d = RandomLogKernel(); break;
-    case 357: {
+    case fn::SELSERIES: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
+    case fn::RANLOGKERNEL: Result(0, et::kReal).d = RandomLogKernel(); break;
+    case fn::RANINTEGER: {
       int32_t v = 0;
       const int32_t lo = Arg(0, 2).i, hi = Arg(1, 2).i;
       DrawRandomIntegers(&v, 1, std::min(lo, hi), std::max(lo, hi), true);
       Result(2, et::kInteger).i = v;
       break;
     }
-    case 355: case 356: {
-      const int nargs = op == 355 ? 1 : 2;
+    case fn::RANPERMUTE: case fn::RANCOMBO: {
+      const int nargs = code == fn::RANPERMUTE ? 1 : 2;
       const int32_t n = Arg(0, nargs).i;
-      const int32_t k = op == 355 ? n : Arg(1, nargs).i;
-      if (n < 0 || k < 0 || k > n) RaiseError(630, op == 355 ? "%RANPERMUTE" : "%RANCOMBO");
+      const int32_t k = code == fn::RANPERMUTE ? n : Arg(1, nargs).i;
+      if (n < 0 || k < 0 || k > n) RaiseError(630, code == fn::RANPERMUTE ? "%RANPERMUTE" : "%RANCOMBO");
       std::vector<int32_t> draws(static_cast<size_t>(k));
       if (k > 0) DrawRandomIntegers(draws.data(), k, 1, n, false);
       void* v = NewArray(et::kInteger, et::kAggVector, k, 1);
@@ -331,7 +334,7 @@ void Misc(int32_t op, const int64_t*) {
       Result(nargs, et::kIntVector).p = v;
       break;
     }
-    case 358: {
+    case fn::RANBRANCH: {
       Mat p(EvalCellAt(0));
       double s = 0;
       for (int64_t k = 0; k < p.count(); ++k) s += p.Flat(k);
@@ -347,10 +350,10 @@ void Misc(int32_t op, const int64_t*) {
       Result(1, et::kInteger).i = pick;
       break;
     }
-    case 334: case 335: {
+    case fn::REGSTART: case fn::REGEND: {
       const LastRegressionView last = ReadLastRegression();
       if (last.kind == 0) RaiseError(626);
-      Result(0, et::kInteger).i = op == 334 ? last.first : last.last;
+      Result(0, et::kInteger).i = code == fn::REGSTART ? last.first : last.last;
       break;
     }
     default: break;
@@ -358,12 +361,12 @@ void Misc(int32_t op, const int64_t*) {
 }
 // %QFORMPDF(A, x) and %QFORMDPDF(d, x): P(Q <= x) for the quadratic form whose weights are the
 // eigenvalues of A or the elements of d.
-void QuadFormDistribution(int32_t op, const int64_t*) {
+void QuadFormDistribution(int32_t code, const int64_t*) {
   Mat a(Arg(0, 2));
   const double x = Arg(1, 2).d;
   double v = kNA;
   if (Valid(x)) {
-    if (op == 136) {
+    if (code == fn::QFORMPDF) {
       const int n = a.rows;
       std::vector<double> packed(static_cast<size_t>(n) * (n + 1) / 2);
       for (int i = 1; i <= n; ++i)
@@ -380,11 +383,16 @@ void QuadFormDistribution(int32_t op, const int64_t*) {
 }  // namespace
 
 void RegisterMoreBuiltinFunctions() {
-  for (int op : {80, 178, 179, 180, 222, 223, 224, 225, 245, 246, 247, 248, 249, 250, 251})
-    RegisterBuiltinHandler(op, Reductions);
-  RegisterBuiltinHandler(89, LogDensities);
-  RegisterBuiltinHandler(98, LogDensities);
-  RegisterBuiltinHandler(136, QuadFormDistribution);
-  RegisterBuiltinHandler(137, QuadFormDistribution);
-  for (int op : {215, 216, 217, 265, 266, 297, 319, 320, 334, 335, 349, 355, 356, 357, 358}) RegisterBuiltinHandler(op, Misc);
+  for (int code : {fn::VALID, fn::INNERXX, fn::OUTERXX, fn::NORMSQR, fn::QFORM, fn::QFORMD, fn::QFORMINV,
+                   fn::DOT, fn::TESTDIFF, fn::SCALAR, fn::ROWS, fn::COLS, fn::CXINV, fn::CXADJ,
+                   fn::CXEIGDECOMP})
+    RegisterBuiltinHandler(code, Reductions);
+  RegisterBuiltinHandler(fn::LOGDENSITY, LogDensities);
+  RegisterBuiltinHandler(fn::LOGTDENSITY, LogDensities);
+  RegisterBuiltinHandler(fn::QFORMPDF, QuadFormDistribution);
+  RegisterBuiltinHandler(fn::QFORMDPDF, QuadFormDistribution);
+  for (int code : {fn::SYMMROW, fn::SYMMCOL, fn::SYMMPOS, fn::BESTREP, fn::MINIMALREP, fn::SEQ, fn::SERIESENTRY,
+                   fn::SELSERIES, fn::REGSTART, fn::REGEND, fn::RANLOGKERNEL, fn::RANPERMUTE, fn::RANCOMBO,
+                   fn::RANINTEGER, fn::RANBRANCH})
+    RegisterBuiltinHandler(code, Misc);
 }

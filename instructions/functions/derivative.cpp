@@ -14,6 +14,7 @@
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/functable.h"
+#include "core/lang/opcodes.h"
 #include "core/base/missing.h"
 #include "core/lang/operators.h"
 #include "core/workspace/series.h"
@@ -36,41 +37,53 @@ inline double* TopBlock(int up = 0) { return BlockAt(EvalStackTop() + up); }
 double Phi(double x) { return std::exp(-x * x / 2) * kInvSqrt2Pi; }
 
 // Operand words after each supported opcode; -1 marks one that is refused.
-int OperandWords(int64_t op) {
-  switch (op) {
-    case 3: case 6: case 8: return 2;
-    case 4: case 475: case 482: return 1;
-    case 0: case 2: case 12: case 16: case 17: case 18: case 19: case 20: case 433: case 409: case 410:
-    case 493: case 494: case 498: case 499: case 500: case 501:
-    case 366: case 378: case 386: case 399: case 439: case 430:
-    case 367: case 379: case 387: case 400: case 440: case 431:
-    case 434: case 443: case 447: case 450: case 454: case 458: case 461: case 463: case 465: case 467:
-    case 435: case 444: case 448: case 451: case 455: case 459: case 462: case 464: case 466: case 468:
-    case 25: case 26: case 50: case 75: case 76: case 472: case 473:
-    case 27: case 28: case 29: case 30: case 31: case 32: case 33: case 36: case 37: case 38: case 39: case 40:
-    case 41: case 42: case 43: case 44: case 47:
-    case 88: case 93: case 95: case 112: case 115: case 116: case 117: case 118: case 119: case 156:
-    case 85: case 86: case 87: case 94: case 97: case 99: case 100: case 104: case 105: case 106: case 107:
-    case 108: case 110: case 121: case 122: case 124: case 126: case 127: case 319: case 89: case 98:
+int OperandWords(int64_t opcode) {
+  switch (opcode) {
+    case op::PushRealConstant: case op::PushGlobal: case op::PushLocalAddress: return 2;
+    case op::PushIntegerConstant: case op::IntegerToReal: case op::RetypeAsInteger: return 1;
+    case op::End: case op::Discard: case op::PushCurrentEntry: case op::CheckDefined: case op::Pop:
+    case op::CopyUnderTop: case op::CopyBlock: case op::NoPrologue: case op::LagToEntry:
+    case op::AssignInteger: case op::AssignReal:
+    case op::FetchInteger: case op::FetchReal: case op::VectorElement: case op::RectElement:
+    case op::SymmetricElement: case op::SeriesElement:
+    case op::AddInteger: case op::SubInteger: case op::MulInteger: case op::DivInteger: case op::PowInteger:
+    case op::NegInteger:
+    case op::AddReal: case op::SubReal: case op::MulReal: case op::DivReal: case op::PowReal:
+    case op::NegReal:
+    case op::EqInteger: case op::GeInteger: case op::GtInteger: case op::NeInteger: case op::LeInteger:
+    case op::LtInteger: case op::AndInteger: case op::NotInteger: case op::OrInteger: case op::XorInteger:
+    case op::EqReal: case op::GeReal: case op::GtReal: case op::NeReal: case op::LeReal: case op::LtReal:
+    case op::AndReal: case op::NotReal: case op::OrReal: case op::XorReal:
+    case fn::FLOAT: case fn::FIX: case fn::CAL: case fn::MAX: case fn::MIN: case op::DateYmdToEntry:
+    case op::DateToEntry:
+    case fn::SIN: case fn::COS: case fn::TAN: case fn::LOG: case fn::EXP: case fn::ABS: case fn::SQRT:
+    case fn::COT: case fn::SEC: case fn::CSC: case fn::ACOS: case fn::ASIN:
+    case fn::ATAN: case fn::COSH: case fn::SINH: case fn::TANH: case fn::IDIV:
+    case fn::DENSITY: case fn::CDF: case fn::ZTEST: case fn::INVNORMAL: case fn::MILLS: case fn::DMILLS:
+    case fn::GAMMA: case fn::LNGAMMA: case fn::DIGAMMA: case fn::FACTORIAL:
+    case fn::ANNUITY: case fn::PAYMENT: case fn::BOXCOX: case fn::LOGCDF: case fn::TDENSITY: case fn::TTEST:
+    case fn::INVTTEST: case fn::CHISQR: case fn::CHISQRNC: case fn::CHISQRDENSITY: case fn::CHISQRNCDENSITY:
+    case fn::INVCHISQR: case fn::POISSON: case fn::LNBETA: case fn::BETAINC: case fn::GAMMAINC:
+    case fn::NEGBIN: case fn::LOGNEGBIN: case fn::SERIESENTRY: case fn::LOGDENSITY: case fn::LOGTDENSITY:
       return 0;
     default:
       return -1;
   }
 }
 
-[[noreturn]] void Refuse(int64_t op) {
-  if (const BuiltinFunction* f = BuiltinFunctionByCode(static_cast<int32_t>(op))) RaiseError(627, f->name);
-  RaiseError(627, ("operation " + std::to_string(op)).c_str());
+[[noreturn]] void Refuse(int64_t opcode) {
+  if (const BuiltinFunction* f = BuiltinFunctionByCode(static_cast<int32_t>(opcode))) RaiseError(627, f->name);
+  RaiseError(627, ("operation " + std::to_string(opcode)).c_str());
 }
 
 void ScanBlock(const int64_t* block) {
   const int64_t length = block[kCodeLength];
   int64_t p = kCodeStart;
   while (p < length) {
-    const int64_t op = block[p++];
-    if (op == 0) return;
-    const int words = OperandWords(op);
-    if (words < 0) Refuse(op);
+    const int64_t opcode = block[p++];
+    if (opcode == op::End) return;
+    const int words = OperandWords(opcode);
+    if (words < 0) Refuse(opcode);
     p += words;
   }
   RaiseError(627, "a block without an end");
@@ -79,10 +92,10 @@ void ScanBlock(const int64_t* block) {
 void PushBlock() { std::fill_n(TopBlock(), g_n, 0.0); }
 
 // Runs the machine's handler for a function code; its value lands in the first argument.
-void RunHandler(int64_t op) {
-  EvalHandler h = BuiltinHandler(static_cast<int32_t>(op));
-  if (!h) Refuse(op);
-  h(static_cast<int32_t>(op), nullptr);
+void RunHandler(int64_t opcode) {
+  EvalHandler h = BuiltinHandler(static_cast<int32_t>(opcode));
+  if (!h) Refuse(opcode);
+  h(static_cast<int32_t>(opcode), nullptr);
 }
 
 struct ReadArgs {
@@ -98,15 +111,15 @@ struct ReadArgs {
 };
 
 // Element references as the machine makes them; a missing element is a null reference.
-void ElementReference(int64_t op) {
-  const int subscripts = (op == 499 || op == 500) ? 2 : 1;
+void ElementReference(int64_t opcode) {
+  const int subscripts = (opcode == op::RectElement || opcode == op::SymmetricElement) ? 2 : 1;
   EvalCell& base = EvalCellAt(-subscripts);
   const int i = EvalCellAt(-subscripts + 1).i;
   const int j = subscripts == 2 ? EvalCellAt(0).i : 1;
   EvalPopCells(subscripts);
   void* addr = nullptr;
   int element_type = et::kReal;
-  if (op == 501) {
+  if (opcode == op::SeriesElement) {
     addr = HostSeriesElement(base.p, i);
   } else {
     HostArrayInfo info;
@@ -135,55 +148,55 @@ void DereferenceReal() {
 }
 
 // d(value)/d(argument) for the one-argument functions; x the argument, v the value.
-double UnaryFactor(int64_t op, double x, double v) {
-  switch (op) {
-    case 27: return std::cos(x);
-    case 28: return -std::sin(x);
-    case 29: return 1.0 / (std::cos(x) * std::cos(x));
-    case 36: return -1.0 / (std::sin(x) * std::sin(x));
-    case 37: return std::tan(x) / std::cos(x);
-    case 38: return -std::cos(x) / (std::sin(x) * std::sin(x));
-    case 39: return -1.0 / std::sqrt(1 - x * x);
-    case 40: return 1.0 / std::sqrt(1 - x * x);
-    case 41: return 1.0 / (1 + x * x);
-    case 42: return std::sinh(x);
-    case 43: return std::cosh(x);
-    case 44: return 1.0 / (std::cosh(x) * std::cosh(x));
-    case 30: return 1.0 / x;
-    case 31: return std::exp(x);
-    case 32: return x > 0 ? 1.0 : -1.0;
-    case 33: return 0.5 / std::sqrt(x);
-    case 88: return -x * Phi(x);
-    case 93: return Phi(x);
+double UnaryFactor(int64_t opcode, double x, double v) {
+  switch (opcode) {
+    case fn::SIN: return std::cos(x);
+    case fn::COS: return -std::sin(x);
+    case fn::TAN: return 1.0 / (std::cos(x) * std::cos(x));
+    case fn::COT: return -1.0 / (std::sin(x) * std::sin(x));
+    case fn::SEC: return std::tan(x) / std::cos(x);
+    case fn::CSC: return -std::cos(x) / (std::sin(x) * std::sin(x));
+    case fn::ACOS: return -1.0 / std::sqrt(1 - x * x);
+    case fn::ASIN: return 1.0 / std::sqrt(1 - x * x);
+    case fn::ATAN: return 1.0 / (1 + x * x);
+    case fn::COSH: return std::sinh(x);
+    case fn::SINH: return std::cosh(x);
+    case fn::TANH: return 1.0 / (std::cosh(x) * std::cosh(x));
+    case fn::LOG: return 1.0 / x;
+    case fn::EXP: return std::exp(x);
+    case fn::ABS: return x > 0 ? 1.0 : -1.0;
+    case fn::SQRT: return 0.5 / std::sqrt(x);
+    case fn::DENSITY: return -x * Phi(x);
+    case fn::CDF: return Phi(x);
     // The value is the two-sided level 2(1 - Phi(|x|)).
-    case 95: return x > 0 ? -2 * Phi(x) : x < 0 ? 2 * Phi(x) : 0.0;
-    case 112: return 1.0 / Phi(v);
-    case 115: { double l, d; NormalInverseMills(x, &l, &d); return d; }
-    case 116: {
+    case fn::ZTEST: return x > 0 ? -2 * Phi(x) : x < 0 ? 2 * Phi(x) : 0.0;
+    case fn::INVNORMAL: return 1.0 / Phi(v);
+    case fn::MILLS: { double l, d; NormalInverseMills(x, &l, &d); return d; }
+    case fn::DMILLS: {
       double l, d;
       NormalInverseMills(x, &l, &d);
       return -2 * l * d - d * x - l;
     }
-    case 117: return Digamma(x) * v;
-    case 118: return Digamma(x);
-    case 119: return Trigamma(x);
-    case 156: return Digamma(x + 1) * v;
+    case fn::GAMMA: return Digamma(x) * v;
+    case fn::LNGAMMA: return Digamma(x);
+    case fn::DIGAMMA: return Trigamma(x);
+    case fn::FACTORIAL: return Digamma(x + 1) * v;
     default: return 0.0;
   }
 }
 
 // Partial derivatives of the functions of several arguments (a: arguments, v: value).
-void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
+void Partials(int64_t opcode, const ReadArgs& a, double v, double* d) {
   const double* x = a.x;
-  switch (op) {
-    case 87: {  // %BOXCOX(x, l)
+  switch (opcode) {
+    case fn::BOXCOX: {  // %BOXCOX(x, l)
       const double l = x[1];
       d[0] = l == 1.0 ? 1.0 : std::pow(x[0], l - 1);
       const double lx = std::log(x[0]);
       d[1] = l == 0.0 ? lx * lx / 2 : (lx * std::pow(x[0], l) - v) / l;
       break;
     }
-    case 94: {  // %LOGCDF(var, x)
+    case fn::LOGCDF: {  // %LOGCDF(var, x)
       const double z = x[1] / std::sqrt(x[0]);
       double c, t;
       NormalCdfAndTail(z, &c, &t);
@@ -192,50 +205,50 @@ void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
       d[1] = m / std::sqrt(x[0]);
       break;
     }
-    case 97: {  // %TDENSITY(x, nu)
+    case fn::TDENSITY: {  // %TDENSITY(x, nu)
       const double t = x[0], nu = x[1], q = 1 + t * t / nu;
       d[0] = -(nu + 1) * t * v / (nu * q);
       d[1] = v * (-std::log(q) / 2 - 1 / (2 * nu) - Digamma(nu / 2) / 2 + Digamma((nu + 1) / 2) / 2 +
                   (nu + 1) * t * t / (2 * nu * nu * q));
       break;
     }
-    case 99: {  // %TTEST(t, nu): two-sided level, falling in |t|
+    case fn::TTEST: {  // %TTEST(t, nu): two-sided level, falling in |t|
       const double f = 2 * StudentTDensity(x[0], x[1]);
       d[0] = x[0] > 0 ? -f : x[0] < 0 ? f : 0.0;
       break;
     }
-    case 100: d[0] = -0.5 / StudentTDensity(v, x[1]); break;
-    case 104:
+    case fn::INVTTEST: d[0] = -0.5 / StudentTDensity(v, x[1]); break;
+    case fn::CHISQR:
       d[0] = -0.5 * std::exp((x[1] / 2 - 1) * std::log(x[0] / 2) - x[0] / 2 - LogGamma(x[1] / 2));
       break;
-    case 106: {
+    case fn::CHISQRDENSITY: {
       const double nu = x[1];
       d[0] = ((nu / 2 - 1) / x[0] - 0.5) * v;
       d[1] = (-0.3465735902799726 - Digamma(nu / 2) / 2 + std::log(x[0]) / 2) * v;
       break;
     }
-    case 108: d[0] = -1.0 / ChiSquaredDensity(v, x[1]); break;
-    case 110: d[0] = -std::exp(a.i[1] * std::log(x[0]) - x[0] - LogGamma(a.i[1] + 1.0)); break;
-    case 121: {
+    case fn::INVCHISQR: d[0] = -1.0 / ChiSquaredDensity(v, x[1]); break;
+    case fn::POISSON: d[0] = -std::exp(a.i[1] * std::log(x[0]) - x[0] - LogGamma(a.i[1] + 1.0)); break;
+    case fn::LNBETA: {
       const double s = Digamma(x[0] + x[1]);
       d[0] = Digamma(x[0]) - s;
       d[1] = Digamma(x[1]) - s;
       break;
     }
-    case 122:
+    case fn::BETAINC:
       d[0] = std::exp((x[1] - 1) * std::log(x[0]) + (x[2] - 1) * std::log(1 - x[0]) - LogBeta(x[1], x[2]));
       break;
-    case 124: d[0] = std::exp((x[1] - 1) * std::log(x[0]) - x[0] - LogGamma(x[1])); break;
-    case 126: case 127: {
+    case fn::GAMMAINC: d[0] = std::exp((x[1] - 1) * std::log(x[0]) - x[0] - LogGamma(x[1])); break;
+    case fn::NEGBIN: case fn::LOGNEGBIN: {
       const double k = x[0], r = x[1], p = x[2];
       d[0] = Digamma(k + r) - Digamma(k + 1) + std::log(1 - p);
       d[1] = Digamma(k + r) - Digamma(r) + std::log(p);
       d[2] = r / p - k / (1 - p);
-      if (op == 126)
+      if (opcode == fn::NEGBIN)
         for (int j = 0; j < 3; ++j) d[j] *= v;
       break;
     }
-    case 85: {  // %ANNUITY(a, r, n) = s a F, s = -1 for n < 0
+    case fn::ANNUITY: {  // %ANNUITY(a, r, n) = s a F, s = -1 for n < 0
       const double am = x[0], r = x[1], n = x[2], s = n < 0 ? -1.0 : 1.0;
       const double Z = std::pow(1 + r, -n), F = (1 - Z) / r;
       d[0] = s * F;
@@ -243,7 +256,7 @@ void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
       d[2] = s * std::log(1 + r) * am * Z / r;
       break;
     }
-    case 86: {  // %PAYMENT(a, r, n) = a r / (1 - Z)
+    case fn::PAYMENT: {  // %PAYMENT(a, r, n) = a r / (1 - Z)
       const double am = x[0], r = x[1], n = x[2];
       const double Z = std::pow(1 + r, -n), P = am * r / (1 - Z);
       d[0] = r / (1 - Z);
@@ -251,7 +264,7 @@ void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
       d[2] = -std::log(1 + r) * P * Z / (1 - Z);
       break;
     }
-    case 89: {  // %LOGDENSITY(v, x) on REAL cells
+    case fn::LOGDENSITY: {  // %LOGDENSITY(v, x) on REAL cells
       d[0] = -0.5 / x[0] + x[1] * x[1] / (2 * x[0] * x[0]);
       d[1] = -x[1] / x[0];
       break;
@@ -261,17 +274,17 @@ void Partials(int64_t op, const ReadArgs& a, double v, double* d) {
 }
 
 // Value of a library function for the numerical partials below.
-double LibraryValue(int64_t op, const double* x, const int32_t* i) {
-  switch (op) {
-    case 99: return TTestSignificance(x[0], x[1]);
-    case 100: return InverseStudentT(x[0], x[1]);
-    case 104: return ChiSquaredSignificance(x[0], x[1]);
-    case 108: return InverseChiSquared(x[0], x[1]);
-    case 105: return NoncentralChiSquared(x[0], i[1], x[2]);
-    case 107: return NoncentralChiSquaredDensity(x[0], i[1], x[2]);
-    case 122: return IncompleteBeta(x[1], x[2], x[0]);
-    case 124: return IncompleteGammaP(x[1], x[0]);
-    case 98: {
+double LibraryValue(int64_t opcode, const double* x, const int32_t* i) {
+  switch (opcode) {
+    case fn::TTEST: return TTestSignificance(x[0], x[1]);
+    case fn::INVTTEST: return InverseStudentT(x[0], x[1]);
+    case fn::CHISQR: return ChiSquaredSignificance(x[0], x[1]);
+    case fn::INVCHISQR: return InverseChiSquared(x[0], x[1]);
+    case fn::CHISQRNC: return NoncentralChiSquared(x[0], i[1], x[2]);
+    case fn::CHISQRNCDENSITY: return NoncentralChiSquaredDensity(x[0], i[1], x[2]);
+    case fn::BETAINC: return IncompleteBeta(x[1], x[2], x[0]);
+    case fn::GAMMAINC: return IncompleteGammaP(x[1], x[0]);
+    case fn::LOGTDENSITY: {
       double S = x[0];
       return MvStudentTLogDensity(&S, &x[1], 1, x[2]);
     }
@@ -281,14 +294,14 @@ double LibraryValue(int64_t op, const double* x, const int32_t* i) {
 
 // Partials with respect to the REAL shape arguments (degrees of freedom, beta and gamma
 // parameters) that have no handy closed form: central differences of the library routine.
-void NumericalPartials(int64_t op, const ReadArgs& a, double* d) {
+void NumericalPartials(int64_t opcode, const ReadArgs& a, double* d) {
   std::vector<int> which;
-  switch (op) {
-    case 99: case 100: case 104: case 108: which = {1}; break;
-    case 105: case 107: which = {0, 2}; break;
-    case 122: which = {1, 2}; break;
-    case 124: which = {1}; break;
-    case 98: which = {0, 1, 2}; break;
+  switch (opcode) {
+    case fn::TTEST: case fn::INVTTEST: case fn::CHISQR: case fn::INVCHISQR: which = {1}; break;
+    case fn::CHISQRNC: case fn::CHISQRNCDENSITY: which = {0, 2}; break;
+    case fn::BETAINC: which = {1, 2}; break;
+    case fn::GAMMAINC: which = {1}; break;
+    case fn::LOGTDENSITY: which = {0, 1, 2}; break;
     default: return;
   }
   for (int k : which) {
@@ -296,19 +309,21 @@ void NumericalPartials(int64_t op, const ReadArgs& a, double* d) {
     std::copy(a.x, a.x + 4, x);
     const double h = 1e-6 * std::max(1.0, std::fabs(x[k]));
     x[k] = a.x[k] + h;
-    const double up = LibraryValue(op, x, a.i);
+    const double up = LibraryValue(opcode, x, a.i);
     x[k] = a.x[k] - h;
-    const double down = LibraryValue(op, x, a.i);
+    const double down = LibraryValue(opcode, x, a.i);
     d[k] = (up - down) / (2 * h);
   }
 }
 
-int Arity(int64_t op) {
-  switch (op) {
-    case 85: case 86: case 105: case 107: case 122: case 126: case 127: case 98: return 3;
-    case 89: return 2;
-    case 87: case 94: case 97: case 99: case 100: case 104: case 106: case 108: case 110: case 121: case 124:
-    case 75: case 76: case 50: case 47: return 2;
+int Arity(int64_t opcode) {
+  switch (opcode) {
+    case fn::ANNUITY: case fn::PAYMENT: case fn::CHISQRNC: case fn::CHISQRNCDENSITY: case fn::BETAINC:
+    case fn::NEGBIN: case fn::LOGNEGBIN: case fn::LOGTDENSITY: return 3;
+    case fn::LOGDENSITY: return 2;
+    case fn::BOXCOX: case fn::LOGCDF: case fn::TDENSITY: case fn::TTEST: case fn::INVTTEST: case fn::CHISQR:
+    case fn::CHISQRDENSITY: case fn::INVCHISQR: case fn::POISSON: case fn::LNBETA: case fn::GAMMAINC:
+    case fn::MAX: case fn::MIN: case fn::CAL: case fn::IDIV: return 2;
     default: return 1;
   }
 }
@@ -359,14 +374,14 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
   const int64_t* ip = block + kCodeStart;
   int result = 0;
   for (;;) {
-    const int64_t op = *ip++;
-    switch (op) {
-      case 0:
+    const int64_t opcode = *ip++;
+    switch (opcode) {
+      case op::End:
         result = EvalStackTop() > saved_top ? EvalCellAt(0).type : 0;
         goto done;
-      case 19: case 20: break;
-      case 2: SetEvalStackTop(saved_top); break;
-      case 3: {
+      case op::CopyBlock: case op::NoPrologue: break;
+      case op::Discard: SetEvalStackTop(saved_top); break;
+      case op::PushRealConstant: {
         EvalCell& c = EvalPushCell();
         std::memcpy(&c.d, ip, sizeof(double));
         c.type = et::kReal;
@@ -374,14 +389,14 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         PushBlock();
         break;
       }
-      case 4: {
+      case op::PushIntegerConstant: {
         EvalCell& c = EvalPushCell();
         c.i = static_cast<int32_t>(*ip++);
         c.type = et::kInteger;
         PushBlock();
         break;
       }
-      case 6: {
+      case op::PushGlobal: {
         EvalCell& c = EvalPushCell();
         c.p = reinterpret_cast<void*>(static_cast<intptr_t>(ip[0]));
         c.type = static_cast<int32_t>(ip[1]);
@@ -389,7 +404,7 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         PushBlock();
         break;
       }
-      case 8: {
+      case op::PushLocalAddress: {
         int64_t* frame = HostLocalFrame();
         if (!frame) RaiseError(615);
         EvalCell& c = EvalPushCell();
@@ -399,18 +414,18 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         PushBlock();
         break;
       }
-      case 12: {
+      case op::PushCurrentEntry: {
         EvalCell& c = EvalPushCell();
         c.i = CurrentEntry;
         c.type = et::kInteger;
         PushBlock();
         break;
       }
-      case 16:
-        if (EvalCellAt(0).p == nullptr && *ip != kFnDefined && *ip != 0) RaiseError(615);
+      case op::CheckDefined:
+        if (EvalCellAt(0).p == nullptr && *ip != fn::DEFINED && *ip != op::End) RaiseError(615);
         break;
-      case 17: EvalPopCells(1); break;
-      case 18: {
+      case op::Pop: EvalPopCells(1); break;
+      case op::CopyUnderTop: {
         const EvalCell b = EvalCellAt(0), a = EvalCellAt(-1);
         std::vector<double> gb(TopBlock(), TopBlock() + g_n);
         EvalPushCell() = b;
@@ -419,25 +434,26 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         std::copy(gb.begin(), gb.end(), TopBlock());
         break;
       }
-      case 493: {
+      case op::FetchInteger: {
         EvalCell& c = EvalCellAt(0);
         if (c.p == nullptr || c.type == 0) c.type = 0, c.i = 0;
         else c.i = *static_cast<const int32_t*>(c.p), c.type = et::kInteger;
         ZeroGradient();
         break;
       }
-      case 494: DereferenceReal(); break;
-      case 498: case 499: case 500: ElementReference(op); break;
-      case 501:
+      case op::FetchReal: DereferenceReal(); break;
+      case op::VectorElement: case op::RectElement: case op::SymmetricElement:
+        ElementReference(opcode); break;
+      case op::SeriesElement:
         if (EvalCellAt(-1).type == 0) {
           EvalPopCells(1);
           EvalCellAt(0).type = 0;
           result = 0;
           goto done;
         }
-        ElementReference(op);
+        ElementReference(opcode);
         break;
-      case 319: {
+      case fn::SERIESENTRY: {
         const int32_t number = EvalCellAt(-1).i, t = EvalCellAt(0).i;
         EvalPopCells(1);
         EvalCell& c = EvalCellAt(0);
@@ -450,7 +466,7 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         DereferenceReal();
         break;
       }
-      case 475: {
+      case op::IntegerToReal: {
         const int64_t k = *ip++;
         EvalCell& c = EvalCellAt(static_cast<int>(k));
         if (c.type == 0) c.d = MissingValue;
@@ -458,9 +474,9 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         std::fill_n(TopBlock(static_cast<int>(k)), g_n, 0.0);
         break;
       }
-      case 482: ++ip; EvalCellAt(0).type = et::kInteger; break;
-      case 433: EvalCellAt(0).i = ops::ISub(CurrentEntry, EvalCellAt(0).i); break;
-      case 409: {
+      case op::RetypeAsInteger: ++ip; EvalCellAt(0).type = et::kInteger; break;
+      case op::LagToEntry: EvalCellAt(0).i = ops::ISub(CurrentEntry, EvalCellAt(0).i); break;
+      case op::AssignInteger: {
         EvalCell& t = EvalCellAt(-1);
         if (!t.p) RaiseError(613);
         *static_cast<int32_t*>(t.p) = EvalCellAt(0).i;
@@ -470,7 +486,7 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         ZeroGradient();
         break;
       }
-      case 410: {
+      case op::AssignReal: {
         EvalCell& t = EvalCellAt(-1);
         if (!t.p) RaiseError(613);
         const double v = EvalCellAt(0).d;
@@ -483,22 +499,24 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
       }
 
       // INTEGER operations: the value as the machine, a zero gradient.
-      case 366: case 378: case 386: case 399: case 439: case 430:
-      case 434: case 443: case 447: case 450: case 454: case 458: case 461: case 463: case 465: case 467: {
-        const bool unary = op == 430 || op == 463;
+      case op::AddInteger: case op::SubInteger: case op::MulInteger: case op::DivInteger: case op::PowInteger:
+      case op::NegInteger:
+      case op::EqInteger: case op::GeInteger: case op::GtInteger: case op::NeInteger: case op::LeInteger:
+      case op::LtInteger: case op::AndInteger: case op::NotInteger: case op::OrInteger: case op::XorInteger: {
+        const bool unary = opcode == op::NegInteger || opcode == op::NotInteger;
         const int32_t r = EvalCellAt(0).i, l = unary ? 0 : EvalCellAt(-1).i;
         if (!unary) EvalPopCells(1);
         EvalCell& c = EvalCellAt(0);
-        switch (op) {
-          case 366: c.i = ops::IAdd(l, r); break;
-          case 378: c.i = ops::ISub(l, r); break;
-          case 386: c.i = ops::IMul(l, r); break;
-          case 399:
+        switch (opcode) {
+          case op::AddInteger: c.i = ops::IAdd(l, r); break;
+          case op::SubInteger: c.i = ops::ISub(l, r); break;
+          case op::MulInteger: c.i = ops::IMul(l, r); break;
+          case op::DivInteger:
             if (r == 0) ReportWarning(1511), c.i = 0;
             else c.i = ops::IDiv(l, r);
             break;
-          case 439:
-            if (ip[0] == 475 && ip[1] == 0) {
+          case op::PowInteger:
+            if (ip[0] == op::IntegerToReal && ip[1] == 0) {
               c.d = std::pow(static_cast<double>(l), static_cast<double>(r));
               c.type = et::kReal;
               ip += 2;
@@ -506,14 +524,13 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
               c.i = IntegerPower(l, r);
             }
             break;
-          case 430: c.i = ops::INeg(r); break;
-          case 463: c.i = r == 0; break;
-          case 461: c.i = (l != 0 && r != 0); break;
-          case 465: c.i = (l != 0 || r != 0); break;
-          case 467: c.i = ((l != 0) != (r != 0)); break;
+          case op::NegInteger: c.i = ops::INeg(r); break;
+          case op::NotInteger: c.i = r == 0; break;
+          case op::AndInteger: c.i = (l != 0 && r != 0); break;
+          case op::OrInteger: c.i = (l != 0 || r != 0); break;
+          case op::XorInteger: c.i = ((l != 0) != (r != 0)); break;
           default: {
-            const ops::Cmp kind = op == 434 ? ops::Cmp::Eq : op == 450 ? ops::Cmp::Ne : op == 443 ? ops::Cmp::Ge
-                                  : op == 447 ? ops::Cmp::Gt : op == 454 ? ops::Cmp::Le : ops::Cmp::Lt;
+            const ops::Cmp kind = ops::ComparisonOf(opcode);
             c.i = ops::ICompare(kind, l, r);
           }
         }
@@ -521,20 +538,20 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         break;
       }
       // REAL comparisons and logic: zero gradient.
-      case 435: case 444: case 448: case 451: case 455: case 459: case 462: case 464: case 466: case 468: {
-        if (op == 464) {
+      case op::EqReal: case op::GeReal: case op::GtReal: case op::NeReal: case op::LeReal: case op::LtReal:
+      case op::AndReal: case op::NotReal: case op::OrReal: case op::XorReal: {
+        if (opcode == op::NotReal) {
           EvalCellAt(0).d = ops::RNot(EvalCellAt(0).d);
         } else {
           const double r = EvalCellAt(0).d, l = EvalCellAt(-1).d;
           EvalPopCells(1);
           double& v = EvalCellAt(0).d;
-          switch (op) {
-            case 462: v = ops::RAnd(l, r); break;
-            case 466: v = ops::ROr(l, r); break;
-            case 468: v = ops::RXor(l, r); break;
+          switch (opcode) {
+            case op::AndReal: v = ops::RAnd(l, r); break;
+            case op::OrReal: v = ops::ROr(l, r); break;
+            case op::XorReal: v = ops::RXor(l, r); break;
             default: {
-              const ops::Cmp kind = op == 435 ? ops::Cmp::Eq : op == 451 ? ops::Cmp::Ne : op == 444 ? ops::Cmp::Ge
-                                    : op == 448 ? ops::Cmp::Gt : op == 455 ? ops::Cmp::Le : ops::Cmp::Lt;
+              const ops::Cmp kind = ops::ComparisonOf(opcode);
               v = ops::RCompare(kind, l, r);
             }
           }
@@ -544,16 +561,16 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
       }
 
       // REAL arithmetic.
-      case 367: case 379: case 387: case 400: case 440: {
+      case op::AddReal: case op::SubReal: case op::MulReal: case op::DivReal: case op::PowReal: {
         const double r = EvalCellAt(0).d, l = EvalCellAt(-1).d;
         EvalPopCells(1);
         double& v = EvalCellAt(0).d;
-        switch (op) {
-          case 367: v = ops::RAdd(l, r); CombineGradients2(1, 1); break;
-          case 379: v = ops::RSub(l, r); CombineGradients2(1, -1); break;
-          case 387: v = ops::RMul(l, r); CombineGradients2(r, l); break;
-          case 400: v = ops::RDiv(l, r); CombineGradients2(1 / r, -l / (r * r)); break;
-          case 440: {
+        switch (opcode) {
+          case op::AddReal: v = ops::RAdd(l, r); CombineGradients2(1, 1); break;
+          case op::SubReal: v = ops::RSub(l, r); CombineGradients2(1, -1); break;
+          case op::MulReal: v = ops::RMul(l, r); CombineGradients2(r, l); break;
+          case op::DivReal: v = ops::RDiv(l, r); CombineGradients2(1 / r, -l / (r * r)); break;
+          case op::PowReal: {
             v = ops::RPow(l, r);
             const double p = std::pow(l, r);
             // d/dl of l^r is r l^(r-1), written so that l = 0 with r >= 1 stays finite.
@@ -565,17 +582,17 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         }
         break;
       }
-      case 431: EvalCellAt(0).d = ops::RNeg(EvalCellAt(0).d); ScaleGradient(-1); break;
+      case op::NegReal: EvalCellAt(0).d = ops::RNeg(EvalCellAt(0).d); ScaleGradient(-1); break;
 
       // Dates to entries, as the machine: zero gradient.
-      case 473: {
+      case op::DateToEntry: {
         const int32_t y = EvalCellAt(-1).i, p = EvalCellAt(0).i;
         EvalPopCells(1);
         EvalCellAt(0).i = DateToEntryFromYear(CurrentCalendar, y, p);
         ZeroGradient();
         break;
       }
-      case 472: {
+      case op::DateYmdToEntry: {
         const int32_t y = EvalCellAt(-2).i, m = EvalCellAt(-1).i, d = EvalCellAt(0).i;
         EvalPopCells(2);
         EvalCellAt(0).i = DateToEntryYMD(CurrentCalendar, y, m, d);
@@ -584,27 +601,27 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
       }
 
       // Functions whose value has a zero gradient.
-      case 25: case 26: case 50: case 75: case 76: case 47: {
-        RunHandler(op);
+      case fn::FLOAT: case fn::FIX: case fn::CAL: case fn::MAX: case fn::MIN: case fn::IDIV: {
+        RunHandler(opcode);
         ZeroGradient();
         break;
       }
 
       default: {
-        const int n_args = Arity(op);
+        const int n_args = Arity(opcode);
         // The log densities are differentiated on REAL cells only, not on arrays.
-        if (op == 89 || op == 98)
+        if (opcode == fn::LOGDENSITY || opcode == fn::LOGTDENSITY)
           for (int k = 0; k < n_args; ++k)
-            if ((EvalCellAt(k - (n_args - 1)).type & 0xFFF) != et::kReal) Refuse(op);
+            if ((EvalCellAt(k - (n_args - 1)).type & 0xFFF) != et::kReal) Refuse(opcode);
         const ReadArgs args(n_args);
-        RunHandler(op);
+        RunHandler(opcode);
         const double v = EvalCellAt(0).d;
         if (n_args == 1) {
-          ScaleGradient(UnaryFactor(op, args.x[0], v));
+          ScaleGradient(UnaryFactor(opcode, args.x[0], v));
         } else {
           double d[3] = {0, 0, 0};
-          Partials(op, args, v, d);
-          NumericalPartials(op, args, d);
+          Partials(opcode, args, v, d);
+          NumericalPartials(opcode, args, d);
           if (n_args == 2) CombineGradients2(d[0], d[1]);
           else CombineGradients3(d[0], d[1], d[2]);
         }

@@ -20,6 +20,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/program/progcompile.h"
 #include "core/base/dynarray.h"
 #include "core/workspace/symbols.h"
@@ -56,7 +57,7 @@ void ComputeInstruction() {
   if (Compiling()) {
     // The run loop runs it as an expression statement.
     DropInstructionWords(false);
-    AppendWord(1);
+    AppendWord(prog::Evaluate);
     AppendExpressionToCode();
     return;
   }
@@ -102,10 +103,10 @@ void TypeParameter(TypeCode type, const char* name, bool marked) {
 
 void DeclareInstruction() {
   const int32_t code = CurrentInstructionCode;
-  if (code != 101 && !Compiling()) RaiseSyntaxError(1003);
+  if (code != ins::DEC && !Compiling()) RaiseSyntaxError(1003);
   if (Compiling()) {
     DropInstructionWords(true);
-    if (code != 101 && !CompilingProcedure()) RaiseSyntaxError(1003);
+    if (code != ins::DEC && !CompilingProcedure()) RaiseSyntaxError(1003);
   }
   CommandReaderTypeSource source;
   const TypeCode type = ParseTypeNameOrNone(source);
@@ -120,11 +121,11 @@ void DeclareInstruction() {
     char name[17] = {};
     if (!ReadSymbolName(name)) RaiseSyntaxError(103);
     UpperCase(name);
-    if (code == 103) {
+    if (code == ins::TYP) {
       TypeParameter(type, name, marked);
       continue;
     }
-    if (code == 102) {
+    if (code == ins::LOC) {
       SymbolEntry local{};
       if (SymLookup(name, &local, kLookupLocal)) {
         if (!SymIsVariableKind(local.kind) || local.type != type) RaiseSymbolTypeClash(local.kind, local.type, name);
@@ -168,7 +169,7 @@ void DeclareInstruction() {
 // ---- DIMENSION ---------------------------------------------------------------
 bool IsArrayType(int type) { return (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray) != 0; }
 
-// Compiled DIM item: [15][array block][rows block][0 | 1 columns block].
+// Compiled DIM item: [RunDimension][array block][rows block][0 | 1 columns block].
 int32_t IntegerFromBlock(int64_t* block) {
   const int type = RunExpression(block);
   const EvalCell* c = EvalResultCell();
@@ -245,7 +246,7 @@ void DimensionItem() {
   if (Compiling()) {
     // Run-time DIM is an executable statement of its own (the entry may not pass it).
     CountCompiledStatement();
-    AppendWord(15);
+    AppendWord(prog::RunDimension);
     IntArrayAppendFrom(CurrentCompileCode(), static_cast<int32_t>(pieces.size()), pieces.data());
     return;
   }
@@ -296,11 +297,11 @@ void DisplayElement(const void* element, int type) {
   EvalCell cell;
   const int base = type & 0xFFF;
   switch (base) {
-    case 1: std::memcpy(&cell.i, element, 4); break;
-    case 2: std::memcpy(&cell.d, element, 8); break;
-    case 3:
-    case 4: std::memcpy(&cell.c, element, 16); break;
-    case 5: cell.s = HostStringText(element); break;
+    case kTypeInteger: std::memcpy(&cell.i, element, 4); break;
+    case kTypeReal: std::memcpy(&cell.d, element, 8); break;
+    case kTypeComplex:
+    case kTypeLabel: std::memcpy(&cell.c, element, 16); break;
+    case kTypeString: cell.s = HostStringText(element); break;
     // Elements that are objects (arrays, series, equations ...) are stored in
     // place: the element is the object.
     default: cell.p = const_cast<void*>(element); break;
@@ -317,13 +318,13 @@ void DisplayScalar(const EvalCell& cell, int type) {
   std::string text;
   switch (plain) {
     case 0: text = "##undefined##"; break;
-    case 1:
+    case kTypeInteger:
       text = DisplayLine().picture_width <= 0 ? FormatToString("%ld", cell.i)
                                               : FormatToString("%*ld", DisplayLine().picture_width, cell.i);
       break;
-    case 2: text = FormatReal(cell.d); break;
-    case 3: text = FormatComplexValue(cell.c); break;
-    case 4: {
+    case kTypeReal: text = FormatReal(cell.d); break;
+    case kTypeComplex: text = FormatComplexValue(cell.c); break;
+    case kTypeLabel: {
       char label[17];
       std::memcpy(label, cell.label, 16);
       label[16] = 0;
@@ -331,7 +332,7 @@ void DisplayScalar(const EvalCell& cell, int type) {
       while (!text.empty() && text.back() == ' ') text.pop_back();
       break;
     }
-    case 5: text = cell.s ? cell.s : ""; break;
+    case kTypeString: text = cell.s ? cell.s : ""; break;
     default: {
       char name[64] = "";
       TypeNameText(static_cast<TypeCode>(plain), name);
@@ -881,18 +882,18 @@ void EnvInstruction() {
 void RegisterProgrammingInstructions() {
   g_display_options = {OptTyped("STO", (kParamSetVariable << 12) | kTypeString),
                        OptTyped("UNI", (kParamWord << 12) | kTypeString), OptSwitch("HOL")};
-  for (int code : {101, 102, 103})
+  for (int code : {ins::DEC, ins::LOC, ins::TYP})
     RegisterInstruction(code, kFreeTemplate, nullptr, DeclareInstruction);
-  RegisterInstruction(104, kFreeTemplate, nullptr, DimensionInstruction);
-  RegisterInstruction(107, kFreeTemplate, nullptr, ComputeInstruction);
-  RegisterInstruction(108, kFreeTemplate, &g_display_options, DisplayInstruction);
-  RegisterInstruction(214, kFreeTemplate, nullptr, EnvInstruction);
-  RegisterInstruction(105, kFreeTemplate, nullptr, FixedArrayInstruction);
-  RegisterInstruction(106, kFreeTemplate, nullptr, OverlayInstruction);
-  RegisterInstruction(109, kFreeTemplate, nullptr, ElementwiseInstruction);
-  RegisterInstruction(118, kFreeTemplate, nullptr, ExecuteInstruction);
-  RegisterInstruction(119, nullptr, nullptr, EndInstruction);
-  RegisterInstruction(120, kHaltTemplate, nullptr, HaltInstruction);
+  RegisterInstruction(ins::DIM, kFreeTemplate, nullptr, DimensionInstruction);
+  RegisterInstruction(ins::COM, kFreeTemplate, nullptr, ComputeInstruction);
+  RegisterInstruction(ins::DIS, kFreeTemplate, &g_display_options, DisplayInstruction);
+  RegisterInstruction(ins::ENV, kFreeTemplate, nullptr, EnvInstruction);
+  RegisterInstruction(ins::FIX, kFreeTemplate, nullptr, FixedArrayInstruction);
+  RegisterInstruction(ins::OVE, kFreeTemplate, nullptr, OverlayInstruction);
+  RegisterInstruction(ins::EWI, kFreeTemplate, nullptr, ElementwiseInstruction);
+  RegisterInstruction(ins::EXE, kFreeTemplate, nullptr, ExecuteInstruction);
+  RegisterInstruction(ins::END_RES, nullptr, nullptr, EndInstruction);
+  RegisterInstruction(ins::HAL, kHaltTemplate, nullptr, HaltInstruction);
   g_run_dimension = RunDimensionOpcode;
   InstallProgramCompiler();
 }

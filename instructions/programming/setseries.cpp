@@ -21,6 +21,7 @@
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/program/instable.h"
+#include "core/program/progcodes.h"
 #include "core/base/missing.h"
 #include "core/program/options.h"
 #include "core/program/params.h"
@@ -415,7 +416,8 @@ void SetGeneralSeriesInstruction() {
     code = CurrentExpressionCode();
     block = code.data();
   }
-  if (!(block[kCodeStart] == 19 || block[kCodeStart] == 20) || block[kCodeStart + 1] != 6) MOLV_PROGRAM_BUG();
+  const bool prologue = block[kCodeStart] == op::CopyBlock || block[kCodeStart] == op::NoPrologue;
+  if (!prologue || block[kCodeStart + 1] != op::PushGlobal) MOLV_PROGRAM_BUG();
   int64_t* address = &block[kCodeStart + 2];
   EntryRange range = InstructionRange(2, kGsetSmp, false);
   SeriesSpan span = SeriesPrepareWrite(series, &range);
@@ -478,9 +480,9 @@ void RegisterSeriesSettingInstructions() {
                     OptSwitch("FIX"),
                     OptSwitch("REG")};
   g_gset_options = {OptTyped("SMP", per_entry_real)};
-  RegisterInstruction(112, kGsetTemplate, &g_gset_options, SetGeneralSeriesInstruction);
-  RegisterInstruction(113, kFrmlTemplate, &g_frml_options, FormulaInstruction);
-  RegisterInstruction(110, kSetTemplate, &g_set_options, SetSeriesInstruction);
-  RegisterInstruction(111, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction);
-  RegisterInstruction(122, kSstTemplate, &g_sst_options, SumStatisticsInstruction);
+  RegisterInstruction(ins::GSE, kGsetTemplate, &g_gset_options, SetGeneralSeriesInstruction);
+  RegisterInstruction(ins::FRM, kFrmlTemplate, &g_frml_options, FormulaInstruction);
+  RegisterInstruction(ins::SET, kSetTemplate, &g_set_options, SetSeriesInstruction);
+  RegisterInstruction(ins::CSE, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction);
+  RegisterInstruction(ins::SST, kSstTemplate, &g_sst_options, SumStatisticsInstruction);
 }

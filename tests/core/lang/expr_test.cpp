@@ -421,11 +421,11 @@ TEST_F(Expr, EveryFunctionNameCompilesToItsCode) {
     const int32_t* sig = SignatureList(f.signature);
     std::string text = std::string(f.name) + "(";
     for (int k = n - 1, first = 1; k >= 0; --k, first = 0) text += (first ? "" : ",") + arg(sig[1 + k]);
-    if (f.code == kFnComma) text += "1";
+    if (f.code == fn::PCT) text += "1";
     text += ")";
     const std::vector<int64_t> code = Compile(text);
     const int64_t ret = code[kCodeReturnPos];
-    const int64_t last = f.code == kFnComma ? code[ret - 2] : code[ret - 1];
+    const int64_t last = f.code == fn::PCT ? code[ret - 2] : code[ret - 1];
     EXPECT_EQ(last, f.code) << text;
   }
   // A function whose handler is not built raises error 622 when run.
