@@ -15,6 +15,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
@@ -407,5 +408,5 @@ void RegisterLinregInstruction() {
       OptSwitch("TRA"),
       OptTyped("CVC", kTypeReal),
   };
-  RegisterInstruction(1003, kTemplate, &g_options, LinregInstruction);
+  RegisterInstruction(ins::LIN, kTemplate, &g_options, LinregInstruction);
 }

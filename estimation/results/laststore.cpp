@@ -10,6 +10,7 @@
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
+#include "core/lang/opcodes.h"
 #include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/workspace/reserved.h"
@@ -203,9 +204,9 @@ bool ProvideView(LastRegressionView* view) {
 }
 
 // %REGSAVE() and %REGLOAD(v).
-void RegSaveFunction(int32_t op, const int64_t*) {
+void RegSaveFunction(int32_t code, const int64_t*) {
   using builtins::Result;
-  if (op == 315) {
+  if (code == fn::REGSAVE) {
     void* v = HostNewWorkArray(et::kReal, et::kAggVector);
     HostDimensionArray(v, kRegSaveLength, 1);
     double values[kRegSaveLength];
@@ -344,6 +345,6 @@ void ForgetLastRegression() {
 void InstallLastRegressionStore() {
   AddInterpreterResetHook(ForgetLastRegression);
   SetLastRegressionProvider(LastRegressionProvider{ProvideView, ReleaseLastRegression});
-  RegisterBuiltinHandler(315, RegSaveFunction);
-  RegisterBuiltinHandler(316, RegSaveFunction);
+  RegisterBuiltinHandler(fn::REGSAVE, RegSaveFunction);
+  RegisterBuiltinHandler(fn::REGLOAD, RegSaveFunction);
 }

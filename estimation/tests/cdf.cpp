@@ -10,6 +10,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/workspace/reserved.h"
 #include "core/base/typecodes.h"
 #include "estimation/results/laststore.h"
@@ -133,5 +134,5 @@ void PrintTestStatistics(const WaldTestResult& test) {
 
 void RegisterCdfInstruction() {
   g_options = {OptSwitch("PRI", 1), OptTyped("TIT", kTypeString)};
-  RegisterInstruction(1706, kTemplate, &g_options, CdfInstruction);
+  RegisterInstruction(ins::CDF, kTemplate, &g_options, CdfInstruction);
 }

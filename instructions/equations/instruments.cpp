@@ -8,6 +8,7 @@
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
+#include "core/program/progcodes.h"
 #include "core/workspace/series.h"
 #include "core/program/toplevel.h"
 #include "core/base/typecodes.h"
@@ -104,6 +105,6 @@ void SetCurrentInstruments(const SeriesLagPair* pairs, int32_t count) {
 
 void RegisterInstrumentsInstruction() {
   g_options = {OptSwitch("ADD"), OptSwitch("DRO"), OptSwitch("PRI")};
-  RegisterInstruction(905, kTemplate, &g_options, InstrumentsInstruction);
+  RegisterInstruction(ins::INS, kTemplate, &g_options, InstrumentsInstruction);
   AddInterpreterResetHook(ForgetLists);
 }
