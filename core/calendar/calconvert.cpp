@@ -87,14 +87,13 @@ int32_t LastEndingOnOrBefore(double end, const CalendarScheme& to) {
 
 double Compare(int64_t x, int64_t y) { return x < y ? 2.0 : x > y ? -2.0 : 1.0; }
 
-// Overlap of [as, ae) with [bs, be) as a share of B, or +-2 when disjoint.
-double Share(double as, double ae, double bs, double be) {
+}  // namespace
+
+double PeriodShare(double as, double ae, double bs, double be) {
   if (ae <= bs + kSlack) return 2.0;
   if (as >= be - kSlack) return -2.0;
   return std::fabs(std::min(ae, be) - std::max(as, bs)) / (be - bs);
 }
-
-}  // namespace
 
 int32_t DayToEntry(int64_t day_number, const CalendarScheme& s) {
   DateRecord date;
@@ -245,7 +244,7 @@ double PeriodOverlap(int32_t a, const DateRecord& A, const CalendarScheme& S, in
   if (IsIntraday(T) && as <= bs + kSlack && ae >= be - kSlack) {
     const double per_s = IsIntraday(S) ? S.per : 1.0;
     const double per_t = T.per;
-    return Share((a - 1) / per_s, a / per_s, (b - 1) / per_t, b / per_t);
+    return PeriodShare((a - 1) / per_s, a / per_s, (b - 1) / per_t, b / per_t);
   }
-  return Share(as, ae, bs, be);
+  return PeriodShare(as, ae, bs, be);
 }

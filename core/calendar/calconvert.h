@@ -17,6 +17,9 @@ int32_t ConvertEntryBetweenCalendars(int32_t entry, const CalendarScheme& from, 
 bool ConvertRangeToCalendar(bool convert, CalendarScheme* target, const CalendarScheme& source, int32_t range[2]);
 // A scheme that both schemes' data can be brought to.
 void CommonCalendar(const CalendarScheme& a, const CalendarScheme& b, CalendarScheme* out);
+// Overlap of the day spans [as, ae) and [bs, be) as a share of B; +2 when A
+// lies wholly before B, -2 wholly after.
+double PeriodShare(double as, double ae, double bs, double be);
 // +2 when A's period lies wholly before B's, -2 wholly after, else the share
 // of B's period that A's covers (1 for equal undated entries). a and b are the
 // sub-numbers of EntryToDate.

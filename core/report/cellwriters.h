@@ -107,7 +107,9 @@ enum : int {
   kCellBeginRow = 2,
   kCellEndRow = 3,
   kCellHeader = 4,      // value points at a CellHeaderRecord
-  kCellText = 6,
+  kCellBlockBreak = 5,  // column = the values written so far (by variable) or the column
+  kCellText = 6,        // also a series name
+  kCellDateLabel = 7,   // text = the label
   kCellReal = 8,        // text when given, else the double behind value in the format
   kCellInteger = 9,
   kCellEmpty = 10,
@@ -116,10 +118,14 @@ enum : int {
   kCellEndOutput = 13,  // closes the target
 };
 
+struct CalendarScheme;
+
+// Kinds: 6 a report column, 7 the date column of a series table, 8 a series column.
 struct CellHeaderRecord {
   uint8_t kind = 6;
   int32_t width = 0;
   int32_t extra = 0;
+  const CalendarScheme* calendar = nullptr;  // the date column's calendar
 };
 
 // writer(out, message, row, column, text or null, value pointer or null, default format)

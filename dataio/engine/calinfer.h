@@ -1,0 +1,25 @@
+// The date recorder of the table readers and the inference of a table's
+// calendar from the dates it holds.
+#pragma once
+#include <cstdint>
+
+#include "core/calendar.h"
+
+// Dates kept for by-variable tables, one 32-bit word each: day in bits 0-7,
+// period or month in bits 8-17, year in bits 18 and up.
+inline constexpr int32_t kPackedMaxDay = 255;
+inline constexpr int32_t kPackedMaxPeriod = 1023;
+inline constexpr int32_t kPackedMaxYear = 16383;
+uint32_t PackTableDate(const DateRecord& date);
+DateRecord UnpackTableDate(uint32_t word);
+
+// The current item is the table's first date: false when it is not a date.
+// Starts the scan afresh (and, by variable, the list of dates).
+bool RecordFirstDate();
+// The current item is the next date: one that is not a date is passed over,
+// except by variable, where every observation needs its date (error 1813).
+// A date beyond the packed form is error 1813 with the cell.
+void RecordNextDate();
+// Sets the import engine's source calendar from the dates recorded (undated
+// when the table has none).
+void InferSourceCalendar();

@@ -1,0 +1,118 @@
+#include "dataio/engine/datahooks.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/fieldtokens.h"
+#include "core/names.h"
+#include "core/series.h"
+#include "dataio/engine/engineflags.h"
+
+namespace {
+
+struct DataHookState {
+  std::vector<SeriesRecord*> listed;
+  std::vector<bool> found;
+  EntryRange requested;  // the instruction's range, before any end is completed
+};
+DataHookState g_data;
+
+bool InRange(int32_t entry) { return entry <= Import().range.last; }
+
+bool Excluded(int32_t entry) {
+  const uint8_t* m = Import().range.mask.At(entry);
+  return m != nullptr && *m == 0;
+}
+
+void Store(int32_t entry, ReadItem* item) {
+  if (double* v = item->target.At(entry)) *v = item->accumulated;
+}
+
+}  // namespace
+
+void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRange& range) {
+  g_data.listed.assign(listed, listed + (count > 0 ? count : 0));
+  g_data.found.assign(g_data.listed.size(), false);
+  g_data.requested = range;
+  ImportState& s = Import();
+  s.hooks = ImportHooks{};
+  s.hooks.select_series = SelectListedSeries;
+  s.hooks.before_series = PrepareListedTarget;
+  s.hooks.store_value = Store;
+  s.hooks.target_in_range = InRange;
+  s.hooks.skip_target = Excluded;
+  s.range = range;
+  s.wanted = static_cast<int32_t>(g_data.listed.size());
+}
+
+bool SelectListedSeries(ReadItem* item) {
+  const char* token = TrimFieldToken();
+  SeriesRecord* series = nullptr;
+  if (!g_data.listed.empty()) {
+    for (size_t i = 0; i < g_data.listed.size(); ++i) {
+      if (!g_data.found[i] && NameEqual(token, SeriesGetName(g_data.listed[i])) &&
+          std::strlen(token) <= static_cast<size_t>(kNameLength)) {
+        g_data.found[i] = true;
+        series = g_data.listed[i];
+        break;
+      }
+    }
+  } else {
+    char name[kFieldTokenMax + 1];
+    std::strcpy(name, token);
+    if (std::strlen(name) <= static_cast<size_t>(kNameLength) && IsValidSeriesName(name))
+      series = SeriesFindOrCreateByName(name);
+    else
+      ReportWarning(113, token);
+  }
+  StrCopyN(item->name, token, kImportNameLength);
+  item->weight = 0;
+  item->record = series;
+  item->skip = series == nullptr;
+  if (series && !Import().series_by_series) PrepareListedTarget(item);
+  return series != nullptr;
+}
+
+void PrepareListedTarget(ReadItem* item) {
+  ImportState& s = Import();
+  auto* series = static_cast<SeriesRecord*>(item->record);
+  if (!series) return;
+  EntryRange r = g_data.requested;
+  if (r.first == kRangeUnset && r.last == kRangeUnset) {
+    // The whole source: the target entries its observations cover (1 to the
+    // count when either calendar is undated). A dated table may skip periods:
+    // its last date decides. Entries before the first can hold nothing.
+    int32_t n = s.observations, first = 1, last = n;
+    if (!s.series_by_series && DataEngine().dates && s.scan.count > 0 && IsDatedScheme(s.source) &&
+        IsDatedScheme(s.target)) {
+      DateRecord end = s.scan.previous;
+      NormalizeDateToCalendar(&end, s.source);
+      n = std::max(n, DateToEntry(s.source, end));
+    }
+    CoveredTargetRange(s.source, n, s.target, &first, &last);
+    if (first < 1) first = 1;
+    if (last < first) {
+      item->skip = true;
+      return;
+    }
+    r.first = first;
+    r.last = last;
+  }
+  item->target = SeriesPrepareWrite(series, &r).As<double>();
+  item->skip = false;
+  s.range = r;
+}
+
+bool SelectListedItem(int32_t index) {
+  if (index < 0 || static_cast<size_t>(index) >= g_data.listed.size()) return false;
+  const char* name = SeriesGetName(g_data.listed[static_cast<size_t>(index)]);
+  SetFieldToken(name, std::strlen(name));
+  return true;
+}
+
+void ReportUnreadSeries() {
+  for (size_t i = 0; i < g_data.listed.size(); ++i)
+    if (!g_data.found[i]) ReportWarning(1830, SeriesGetName(g_data.listed[i]));
+}

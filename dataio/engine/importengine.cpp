@@ -1,0 +1,522 @@
+#include "dataio/engine/importengine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/calconvert.h"
+#include "core/errors.h"
+#include "core/fieldtokens.h"
+#include "core/missing.h"
+#include "core/names.h"
+#include "core/output.h"
+#include "dataio/engine/calinfer.h"
+#include "dataio/engine/engineflags.h"
+
+namespace {
+
+ImportState g_import;
+
+bool IsPanel(const CalendarScheme& c) { return c.structure == kCalendarPanel && c.per >= 1; }
+bool IsStructured(const CalendarScheme& c) { return c.structure != kCalendarPlain && c.per >= 1; }
+
+int32_t ReaderLine() { return DataReader().line; }
+
+std::string SourceLabel(int32_t observation) { return FormatDateLabel(observation, g_import.source, true); }
+std::string TargetLabel(int32_t entry) { return FormatDateLabel(entry, g_import.target, true); }
+
+std::string DateText(const DateRecord& d) {
+  if (d.day > 0) return FormatToString("%d:%02d:%02d", d.year, d.period, d.day);
+  return FormatToString("%d:%02d", d.year, d.period);
+}
+
+// Strictly later, with two-digit years read as 1900 + year.
+bool IsLater(const DateRecord& a, const DateRecord& b) {
+  const int32_t ya = FourDigitYear(a.year), yb = FourDigitYear(b.year);
+  if (ya != yb) return ya > yb;
+  if (a.period != b.period) return a.period > b.period;
+  return a.day > b.day;
+}
+
+// Between plain dated calendars other than two periods-a-year calendars that
+// divide each other, an overlap is the share of two day spans: the target
+// entry's span is kept while consecutive observations meet it again.
+struct SpanCache {
+  bool on = false;
+  int64_t entry = 0;  // the target entry whose span is held (none: beyond int32)
+  double target_start = 0, target_end = 0;
+  double source_start = 0, source_end = 0;
+};
+SpanCache g_span;
+
+void StartSpanCache() {
+  const CalendarScheme &a = g_import.source, &b = g_import.target;
+  const bool plain = !IsStructured(a) && !IsStructured(b);
+  const bool period_pair =
+      a.kind == kFreqPerYear && b.kind == kFreqPerYear && a.param >= 1 && b.param >= 1 &&
+      (a.param % b.param == 0 || b.param % a.param == 0);
+  g_span = SpanCache{};
+  g_span.on = plain && IsDatedScheme(a) && IsDatedScheme(b) && !period_pair && g_import.mode != kConvertPanel &&
+              g_import.mode != kConvertUndated;
+  g_span.entry = int64_t{INT32_MAX} + 1;
+}
+
+// Date and position number of source observation i.
+void ReadObservationDate(int32_t i, int32_t j) {
+  ImportState& s = g_import;
+  if (!DataEngine().dates) {
+    EntryToDate(i, s.source, &s.source_date, &s.source_position);
+    return;
+  }
+  DateRecord date;
+  if (DataEngine().by_variable) {
+    if (s.packed_cursor >= s.packed_dates.size()) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
+    date = UnpackTableDate(s.packed_dates[s.packed_cursor++]);
+  } else {
+    if (!s.reader.next_item()) {
+      if (DataReader().end_of_file) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
+      RaiseError(1813, "", ReaderLine());
+    }
+    const int cls = s.reader.classify();
+    const bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
+    if (s.mode != kConvertUndated && !is_date)
+      RaiseError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
+    if (is_date && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
+      RaiseError(1813, FieldToken, ReaderLine());
+  }
+  NormalizeDateToCalendar(&date, s.source);
+  // Dates that do not increase would put values in the wrong periods unseen.
+  if (i > 1 && s.mode != kConvertUndated && !IsLater(date, s.source_date))
+    RaiseError(1833, DateText(date), ReaderLine());
+  s.source_date = date;
+  s.source_position = 1;
+}
+
+void ReadObservationDateAndSpan(int32_t i, int32_t j) {
+  ReadObservationDate(i, j);
+  if (g_span.on) PeriodBounds(g_import.source_date, g_import.source, &g_span.source_start, &g_span.source_end);
+}
+
+void ReadObservationValues(int32_t i, int32_t count, ReadItem* items) {
+  ImportState& s = g_import;
+  for (int32_t k = 0; k < count; ++k) {
+    ReadItem& it = items[k];
+    it.value = MissingValue;
+    if (!s.reader.next_item()) {
+      if (DataReader().end_of_file) RaiseError(1810, ReaderLine(), it.name, SourceLabel(i));
+      ReportWarning(1818, ReaderLine(), it.name, SourceLabel(i));
+      continue;
+    }
+    if (it.skip) continue;
+    const int cls = s.reader.classify();
+    if (cls == kTokenInteger || cls == kTokenReal)
+      it.value = s.reader.value();
+    else if (cls != kTokenNA && cls != kTokenBlanks && cls != kTokenEmpty)
+      ReportWarning(1809, FieldToken, ReaderLine(), it.name, SourceLabel(i));
+  }
+}
+
+// Weight of target entry k for the current source observation: the share of
+// the source period that k covers (of k that the source covers when
+// expanding); +-2 when they do not meet (2: k lies after the source).
+double Weight(int32_t k) {
+  const ImportState& s = g_import;
+  if (s.mode == kConvertUndated) return 0.0;
+  if (g_span.on) {
+    if (g_span.entry != k) {
+      DateRecord date;
+      EntryToDate(k, s.target, &date, nullptr);
+      PeriodBounds(date, s.target, &g_span.target_start, &g_span.target_end);
+      g_span.entry = k;
+    }
+    if (s.mode == kConvertExpand)
+      return PeriodShare(g_span.source_start, g_span.source_end, g_span.target_start, g_span.target_end);
+    const double h = PeriodShare(g_span.target_start, g_span.target_end, g_span.source_start, g_span.source_end);
+    return (h >= 0.0 && h <= 1.0) ? h : -h;
+  }
+  DateRecord date;
+  int32_t sub = 1;
+  EntryToDate(k, s.target, &date, &sub);
+  if (s.mode == kConvertPanel) return s.source_position == sub ? 0.0 : (s.source_position < sub ? 2.0 : -2.0);
+  if (s.mode == kConvertExpand) return PeriodOverlap(s.source_position, s.source_date, s.source, sub, date, s.target);
+  const double h = PeriodOverlap(sub, date, s.target, s.source_position, s.source_date, s.source);
+  return (h >= 0.0 && h <= 1.0) ? h : -h;
+}
+
+void Accumulate(double w, int32_t count, ReadItem* items) {
+  const int mode = g_import.mode;
+  for (int32_t k = 0; k < count; ++k) {
+    ReadItem& it = items[k];
+    if (it.skip || it.weight < 0) continue;
+    const double v = it.value;
+    if (mode == kConvertSelect) {
+      it.weight += w;
+      if (static_cast<int64_t>(it.weight) == g_import.select_entry) {
+        it.accumulated = v;
+        it.weight = g_import.select_entry + 1.0;
+      }
+      continue;
+    }
+    if (!IsValidValue(v)) continue;
+    switch (mode) {
+      case kConvertGeometric:
+        if (v <= 0) {
+          it.weight = -1;
+          break;
+        }
+        [[fallthrough]];
+      case kConvertAverage:
+      case kConvertSum:
+      case kConvertExpand: {
+        const double x = mode == kConvertGeometric ? std::log(v) : v;
+        if (it.weight == 0) {
+          it.accumulated = w * x;
+          it.weight = w;
+        } else {
+          it.accumulated += w * x;
+          it.weight += w;
+        }
+        break;
+      }
+      case kConvertMaximum:
+        if (it.weight == 0 || v > it.accumulated) it.accumulated = v;
+        it.weight = 1;
+        break;
+      case kConvertMinimum:
+        if (it.weight == 0 || v < it.accumulated) it.accumulated = v;
+        it.weight = 1;
+        break;
+      case kConvertFirst:
+        if (it.weight == 0) {
+          it.accumulated = v;
+          it.weight = 1;
+        }
+        break;
+      default:  // copy, last, by position, without dates
+        it.accumulated = v;
+        it.weight = 1;
+        break;
+    }
+  }
+}
+
+bool SkipTarget(int32_t k) { return g_import.hooks.skip_target && g_import.hooks.skip_target(k); }
+
+bool OpenAll(bool (*open)(), bool (*after_open)(), bool third) {
+  const ImportHooks& h = g_import.hooks;
+  if (!open()) return false;
+  if (h.after_open1 && !h.after_open1()) return false;
+  if (after_open && !after_open()) return false;
+  if (h.after_open2 && !h.after_open2()) return false;
+  if (third && h.after_open3 && !h.after_open3()) return false;
+  return true;
+}
+
+void ClearForSelect(ReadItem* item) {
+  *item = ReadItem{};
+  ResetReadItem(item);
+}
+
+void PrintProcessing(const ReadItem& item, const SeriesHeader* header) {
+  PrintVerbose("Processing %s\n", item.name);
+  if (!header) return;
+  const int n = std::clamp<int>(header->comment_count, 0, 2);
+  for (int c = 0; c < n; ++c) {
+    char line[kHeaderCommentLength + 1];
+    std::memcpy(line, header->comments[c], kHeaderCommentLength);
+    line[kHeaderCommentLength] = '\0';
+    PrintVerbose("  %s\n", line);
+  }
+}
+
+// Series-by-series and table readers both point the field scanner's entry
+// parser at the source calendar.
+struct SourceCalendarBinding {
+  const CalendarScheme* saved;
+  SourceCalendarBinding() : saved(DataReader().calendar) { DataReader().calendar = &g_import.source; }
+  ~SourceCalendarBinding() { DataReader().calendar = saved; }
+};
+
+}  // namespace
+
+ImportState& Import() { return g_import; }
+
+void ResetImportState() {
+  g_import = ImportState{};
+  g_import.source = UndatedCalendar();
+  g_import.target = UndatedCalendar();
+}
+
+void SetReaderCallbacks(bool (*next_item)(), void (*skip_line)(), int (*classify)(), double (*value)(),
+                        int32_t (*item_as_entry)(), bool (*parse_date)(DateRecord*)) {
+  ReaderCallbacks& r = g_import.reader;
+  r.next_item = next_item;
+  r.skip_line = skip_line;
+  r.classify = classify;
+  r.value = value;
+  r.item_as_entry = item_as_entry;
+  r.parse_date = parse_date;
+}
+
+void ResetReadItem(ReadItem* item) {
+  item->accumulated = MissingValue;
+  item->weight = 0;
+}
+
+double PeriodsPerYear(const CalendarScheme& c) {
+  double p = 0;
+  switch (c.kind) {
+    case kFreqPerYear: p = c.param; break;
+    case kFreqDaysPerWeek: p = c.param * 52.0; break;
+    case kFreqEveryNDays: p = c.param >= 1 ? static_cast<double>(365 / c.param) : 0.0; break;
+    case kFreqEveryNYears: p = c.param >= 1 ? 1.0 / c.param : 0.0; break;
+    default: return 0;
+  }
+  if (c.structure == kCalendarIntraday && c.per >= 1) p *= c.per;
+  return p;
+}
+
+int ChooseConversionMode(const CalendarScheme& source, const CalendarScheme& target) {
+  if (IsUndatedKind(source.kind) || IsUndatedKind(target.kind))
+    return IsPanel(source) && IsPanel(target) ? kConvertPanel : kConvertUndated;
+  const double ps = PeriodsPerYear(source), pt = PeriodsPerYear(target);
+  if (ps == pt) return kConvertCopy;
+  if (ps > pt) return g_import.select_entry > 0 ? static_cast<int>(kConvertSelect) : g_import.compaction;
+  return kConvertExpand;
+}
+
+void ReportConversion() {
+  ImportState& s = g_import;
+  s.mode = ChooseConversionMode(s.source, s.target);
+  if (!DataEngine().verbose) return;
+  switch (s.mode) {
+    case kConvertPanel:
+    case kConvertUndated: OutputPrintf("Copy without dates"); break;
+    case kConvertCopy: OutputPrintf("Copy with dates"); break;
+    case kConvertSelect: OutputPrintf("Select entry %d", s.select_entry); break;
+    case kConvertExpand: OutputPrintf("Expand"); break;
+    default: OutputPrintf("Compact"); break;
+  }
+  OutputPrintf(" from %s ", FormatFrequencyName(s.source, false));
+  OutputPrintf("%s ", FormatDateLabel(1, s.source, true));
+  OutputPrintf("to %s ", FormatFrequencyName(s.target, false));
+  OutputPrintf("%s\n", FormatDateLabel(1, s.target, true));
+}
+
+void FlushTargetEntry(int32_t entry, int32_t count, ReadItem* items) {
+  const int mode = g_import.mode;
+  for (int32_t k = 0; k < count; ++k) {
+    ReadItem& it = items[k];
+    if (it.skip) continue;
+    if (it.weight < 0) {
+      it.accumulated = MissingValue;
+    } else if ((mode == kConvertAverage || mode == kConvertGeometric) && it.weight > 0) {
+      it.accumulated /= it.weight;
+      if (mode == kConvertGeometric) it.accumulated = std::exp(it.accumulated);
+    }
+    g_import.hooks.store_value(entry, &it);
+    it.accumulated = MissingValue;
+    it.weight = 0;
+  }
+}
+
+void ConvertCellsToSeries(int32_t count, ReadItem* items) {
+  ImportState& s = g_import;
+  const ImportHooks& h = s.hooks;
+  int32_t j = s.range.first;
+  if (j == kRangeUnset || j == kRangeEmpty) return;
+  double w = 0;
+  StartSpanCache();
+  for (int32_t i = 1; i <= s.observations; ++i) {
+    if (!h.target_in_range(j)) break;
+    ReadObservationDateAndSpan(i, j);
+    ReadObservationValues(i, count, items);
+    if (!DataEngine().by_variable && s.reader.skip_line) s.reader.skip_line();
+    if (!(h.observation && h.observation(i, count, items))) {
+      for (int32_t k = j; h.target_in_range(k); ++k) {
+        if (SkipTarget(k)) continue;
+        w = Weight(k);
+        if (w <= 1 && k != j) {
+          FlushTargetEntry(j, count, items);
+          j = k;
+        }
+        if (w >= 0) {
+          if (w > 1) break;
+          Accumulate(w, count, items);
+          if (w == 0) {
+            FlushTargetEntry(j, count, items);
+            ++j;
+            break;
+          }
+          // A source period wholly inside k meets no later target period.
+          if (w == 1 && s.mode != kConvertExpand) break;
+        }
+      }
+    }
+    if (w < 0) break;  // the source lies beyond the target range
+  }
+  if (s.mode != kConvertPanel && s.mode != kConvertUndated && h.target_in_range(j) && !SkipTarget(j))
+    FlushTargetEntry(j, count, items);
+}
+
+void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
+                        int32_t* last) {
+  *first = 1;
+  *last = n;
+  if (n < 1 || IsStructured(source) || IsStructured(target) || !IsDatedScheme(source) || !IsDatedScheme(target))
+    return;
+  // Does target entry k share time with source observation i?
+  auto meets = [&](int32_t k, int32_t i) {
+    DateRecord dk, di;
+    int32_t sk = 1, si = 1;
+    EntryToDate(k, target, &dk, &sk);
+    EntryToDate(i, source, &di, &si);
+    const double h = PeriodOverlap(sk, dk, target, si, di, source);
+    return h > 0.0 && h <= 1.0;
+  };
+  int32_t f = ConvertEntryBetweenCalendars(1, source, target, true);
+  if (meets(f - 1, 1)) --f;
+  int32_t l = ConvertEntryBetweenCalendars(n, source, target, false);
+  if (meets(l + 1, n)) ++l;
+  *first = f;
+  *last = l;
+}
+
+void ReadSeriesBySeries(bool (*open)(), bool (*next_series)(SeriesHeader*), void (*skip_series)(),
+                        bool (*read_series)(SeriesHeader*), void (*finish)(), void (*close)()) {
+  ImportState& s = g_import;
+  s.series_by_series = true;
+  SourceCalendarBinding binding;
+  if (!open()) return;
+  ProgressBoxScope box("Processing Data");
+  if (s.series_count > 0) box.SetRange(0, s.series_count);
+  ReadItem item;
+  SeriesHeader header;
+  int32_t done = 0;
+  for (;;) {
+    header = SeriesHeader{};
+    if (!next_series(&header)) break;
+    box.SetPosition(++s.progress_position);
+    ClearForSelect(&item);
+    if (s.hooks.select_series(&item)) {
+      if (!read_series(&header)) continue;
+      if (s.hooks.before_series) s.hooks.before_series(&item);
+      box.SetText(item.name);
+      PrintProcessing(item, &header);
+      ReportConversion();
+      ResetReadItem(&item);
+      if (!item.skip) ConvertCellsToSeries(1, &item);
+      if (s.hooks.finish_series) s.hooks.finish_series(&item, s.source, &header);
+      if (++done == s.wanted && s.wanted > 0) break;
+    } else if (skip_series) {
+      skip_series();
+    }
+  }
+  if (finish) finish();
+  if (close) close();
+  box.SetPosition(s.series_count);
+}
+
+void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int32_t index), void (*finish)(),
+                   void (*close)(), bool skip_rest_of_name_line) {
+  ImportState& s = g_import;
+  s.series_by_series = false;
+  SourceCalendarBinding binding;
+  ProgressBoxScope box("Processing Data");
+  if (!OpenAll(open, after_open, false)) return;
+  ReportConversion();
+  const ImportHooks& h = s.hooks;
+  if (DataEngine().by_variable) {
+    box.SetText("Processing By Variable");
+    box.SetRange(0, s.table_lines);
+    ReadItem item;
+    for (int32_t line = 0; line < s.table_lines; ++line) {
+      box.SetPosition(line);
+      ClearForSelect(&item);
+      if (!select_item(line)) break;
+      if (h.select_series(&item)) {
+        PrintProcessing(item, nullptr);
+        ResetReadItem(&item);
+        s.packed_cursor = 0;
+        if (!item.skip) ConvertCellsToSeries(1, &item);
+        if (h.finish_series) h.finish_series(&item, s.target, nullptr);
+      }
+      if (s.reader.skip_line) s.reader.skip_line();
+    }
+  } else {
+    box.SetText("Processing By Observation");
+    // Items grow with the columns found, never sized from a count the file gives.
+    std::vector<ReadItem> items;
+    bool any = false;
+    for (int32_t column = 0; column < s.line_items; ++column) {
+      ReadItem item;
+      ClearForSelect(&item);
+      if (!select_item(column)) break;
+      if (h.select_series(&item)) {
+        PrintProcessing(item, nullptr);
+        item.skip = false;
+        any = true;
+      } else {
+        item.skip = true;
+      }
+      ResetReadItem(&item);
+      items.push_back(item);
+    }
+    if (skip_rest_of_name_line && s.reader.skip_line) s.reader.skip_line();
+    const int32_t count = static_cast<int32_t>(items.size());
+    if (any) ConvertCellsToSeries(count, items.data());
+    for (ReadItem& item : items)
+      if (!item.skip && h.finish_series) h.finish_series(&item, s.target, nullptr);
+  }
+  if (finish) finish();
+  if (close) close();
+}
+
+int ScanTableLayout(bool (*open)(), bool (*after_open)()) {
+  ImportState& s = g_import;
+  s.series_by_series = false;
+  SourceCalendarBinding binding;
+  ProgressBoxScope box("Processing Data");
+  if (!open()) return 1;
+  {
+    const ImportHooks& h = s.hooks;
+    if ((h.after_open1 && !h.after_open1()) || (after_open && !after_open()) || (h.after_open2 && !h.after_open2()) ||
+        (h.after_open3 && !h.after_open3()))
+      return 2;
+  }
+  const bool by_variable = DataEngine().by_variable;
+  const int32_t n = by_variable ? s.table_lines : s.line_items;
+  box.SetText(by_variable ? "Processing By Variable" : "Processing By Observation");
+  box.SetRange(0, n);
+  for (int32_t k = 0; k < n; ++k) {
+    box.SetPosition(k);
+    const bool text = ReadNameItem();
+    if (s.hooks.name_hook) s.hooks.name_hook(text ? FieldToken : nullptr, k + 1);
+    if (by_variable && s.reader.skip_line) s.reader.skip_line();
+  }
+  return 0;
+}
+
+bool ReadNameItem() {
+  const ReaderCallbacks& r = g_import.reader;
+  if (!r.next_item()) return false;
+  if (r.classify() != kTokenLiteral) return false;
+  TrimFieldToken();
+  return true;
+}
+
+bool ReadSeriesNameItem(int32_t) {
+  const ReaderCallbacks& r = g_import.reader;
+  if (!r.next_item()) FieldToken[0] = '\0';
+  const int cls = r.classify();
+  if (cls != kTokenLiteral) {
+    ReportWarning(1840, "SERIES NAME", GetTokenClassName(cls));
+    return false;
+  }
+  const char* t = TrimFieldToken();
+  char name[kFieldTokenMax + 1];
+  std::strcpy(name, t);
+  if (std::strlen(name) > static_cast<size_t>(kNameLength) || !IsValidSeriesName(name)) ReportWarning(113, t);
+  return true;
+}

@@ -1,0 +1,153 @@
+// The import engine. Every format reader is a set of callbacks driven by one
+// of two drivers: ReadSeriesBySeries for sources that deliver whole series
+// with their own calendar, ReadTableData for tables of cells. The engine maps
+// the source observations onto the entries of the target calendar (copy,
+// compaction, selection of one entry, expansion); the reading instruction
+// installs hooks that choose the series and store the values.
+//
+// The state is one static block: one read runs at a time. The readers' stream,
+// line counter, end flags and MIS code are the field scanner's (DataReader()).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/calendar.h"
+#include "core/entryvec.h"
+#include "core/ranges.h"
+
+inline constexpr int kImportNameLength = 16;
+inline constexpr int kHeaderCommentLength = 80;
+
+// One per series being read.
+struct ReadItem {
+  double value = 0;        // the current source value
+  double accumulated = 0;  // missing while nothing is accumulated
+  double weight = 0;       // 0 nothing accumulated; -1 the target value is missing
+  EntryValues target;      // the workspace series' entries (DATA)
+  void* record = nullptr;  // the caller's own record (DATA: the SeriesRecord)
+  bool skip = false;       // not wanted
+  char name[kImportNameLength + 1] = {};
+};
+
+// What a series-by-series reader tells about each series.
+struct SeriesHeader {
+  char name[kImportNameLength + 1] = {};
+  char comments[2][kHeaderCommentLength] = {};
+  int16_t comment_count = 0;
+};
+
+// A format's reader callbacks. The item is the field token (core/fieldtokens.h).
+struct ReaderCallbacks {
+  bool (*next_item)() = nullptr;  // true when an item was read
+  void (*skip_line)() = nullptr;
+  int (*classify)() = nullptr;    // token class
+  double (*value)() = nullptr;
+  int32_t (*item_as_entry)() = nullptr;  // text readers only; no driver calls it
+  bool (*parse_date)(DateRecord* date) = nullptr;
+};
+
+// The reading instruction's hooks; any may be null unless noted.
+struct ImportHooks {
+  // True when the caller took the observation itself.
+  bool (*observation)(int32_t observation, int32_t count, ReadItem* items) = nullptr;
+  bool (*skip_target)(int32_t entry) = nullptr;      // pass the entry over
+  bool (*target_in_range)(int32_t entry) = nullptr;  // required
+  void (*store_value)(int32_t entry, ReadItem* item) = nullptr;  // required
+  void (*before_series)(ReadItem* item) = nullptr;
+  bool (*after_open1)() = nullptr;  // false gives up
+  bool (*after_open2)() = nullptr;
+  bool (*select_series)(ReadItem* item) = nullptr;  // required: true when wanted
+  void (*finish_series)(ReadItem* item, const CalendarScheme& calendar, const SeriesHeader* header) = nullptr;
+  void (*name_hook)(const char* name, int32_t line) = nullptr;  // ScanTableLayout
+  bool (*after_open3)() = nullptr;                              // ScanTableLayout
+};
+
+// Conversion modes; 1-7 are the COM choices AVE GEO SUM MAX MIN FIR LAS.
+enum ConversionMode : int {
+  kConvertCopy = 0,
+  kConvertAverage = 1,
+  kConvertGeometric = 2,
+  kConvertSum = 3,
+  kConvertMaximum = 4,
+  kConvertMinimum = 5,
+  kConvertFirst = 6,
+  kConvertLast = 7,
+  kConvertSelect = 8,
+  kConvertExpand = 9,
+  kConvertPanel = 254,    // panel data matched by position
+  kConvertUndated = 255,  // copy without dates
+};
+
+// What the date recorder has seen of a table's dates.
+struct DateScan {
+  DateRecord first, previous;
+  int32_t run = 0, longest_run = 0;
+  int32_t max_period = 0, max_day = 0;
+  int32_t count = 0;  // dates recorded
+};
+
+struct ImportState {
+  int64_t scratch[7] = {};  // readers' private words
+  ReaderCallbacks reader;
+  ImportHooks hooks;
+  CalendarScheme source;  // inferred, or delivered by the reader
+  EntryRange range;       // target range and entry mask
+  DateScan scan;
+  DateRecord source_date;      // date of the current observation
+  int32_t source_position = 1; // its position number (individual, or within the day)
+  std::vector<uint32_t> packed_dates;  // by variable: the table's dates
+  size_t packed_cursor = 0;
+
+  int mode = kConvertCopy;
+  int compaction = kConvertAverage;  // the COM choice
+  int32_t select_entry = 0;          // SEL; 0 when not given
+  bool blanks_missing = false;
+  int32_t skip_lines = 0;
+  int32_t observations = 0;  // observations per series
+  int32_t table_lines = 0;   // outer count
+  int32_t line_items = 0;    // items per line
+  int32_t wanted = 0;        // series wanted; 0 = all
+  int32_t series_count = 0;  // series-by-series readers
+  int32_t progress_position = 0;
+  CalendarScheme target;  // the workspace calendar (DATA)
+  bool series_by_series = false;  // which driver runs
+};
+ImportState& Import();
+// Every field back to its default (hooks and callbacks cleared).
+void ResetImportState();
+
+void SetReaderCallbacks(bool (*next_item)(), void (*skip_line)(), int (*classify)(), double (*value)(),
+                        int32_t (*item_as_entry)(), bool (*parse_date)(DateRecord*));
+
+void ReadSeriesBySeries(bool (*open)(), bool (*next_series)(SeriesHeader*), void (*skip_series)(),
+                        bool (*read_series)(SeriesHeader*), void (*finish)(), void (*close)());
+void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int32_t index), void (*finish)(),
+                   void (*close)(), bool skip_rest_of_name_line);
+// Walks the series names of a table without reading values: 0 done, 1 the open
+// callback failed, 2 a hook gave up.
+int ScanTableLayout(bool (*open)(), bool (*after_open)());
+
+// Select-item callback of tables that carry their series names: warning 1840
+// (and false) for a cell that is not text, warning 113 for an invalid name.
+bool ReadSeriesNameItem(int32_t index);
+// True when the next item is text (then trimmed).
+bool ReadNameItem();
+
+// The conversion mode the source and target calendars call for.
+int ChooseConversionMode(const CalendarScheme& source, const CalendarScheme& target);
+// Sets the mode for the current source and target and describes it verbosely.
+void ReportConversion();
+// Maps observations 1..observations of the source onto the target entries
+// from the range's first entry.
+void ConvertCellsToSeries(int32_t count, ReadItem* items);
+void FlushTargetEntry(int32_t entry, int32_t count, ReadItem* items);
+// Periods a year of a calendar's entries: days a week * 52, 365 / N for every
+// N days, 1 / N for every N years; 0 undated; times the entries a day.
+double PeriodsPerYear(const CalendarScheme& calendar);
+// Accumulated value missing, weight 0.
+void ResetReadItem(ReadItem* item);
+
+// The entries of the target whose periods the source observations 1..n cover
+// (1..n when either side is undated or structured).
+void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
+                        int32_t* last);

@@ -1,0 +1,232 @@
+// The export engine: series tables through a recording cell writer, series
+// by series through a recording series writer.
+#include "dataio/engine/exportengine.h"
+
+#include "tests/dataio/cell_reader.h"
+
+namespace {
+
+// Series with calendars of their own, fetched in order.
+struct MemoryWriteList {
+  struct Entry {
+    std::string name;
+    CalendarScheme calendar;
+    std::vector<double> values;  // entries 1..n; empty: nothing to write
+  };
+  static std::vector<Entry>& List() {
+    static std::vector<Entry> list;
+    return list;
+  }
+  static size_t& Next() {
+    static size_t next;
+    return next;
+  }
+  static void Fetch(WriteItem* item, SeriesHeader* header) {
+    Entry& e = List()[Next()++];
+    *item = WriteItem{};
+    item->calendar = e.calendar;
+    StrCopyN(item->name, e.name.c_str(), kImportNameLength);
+    item->defined = !e.values.empty();
+    item->first = item->data_first = 1;
+    item->last = item->data_last = static_cast<int32_t>(e.values.size());
+    item->data = EntryValues{e.values.data(), 1, item->last};
+    if (header) {
+      StrCopyN(header->comments[0], ("about " + e.name).c_str(), kHeaderCommentLength - 1);
+      header->comment_count = 1;
+    }
+  }
+  static void FetchValue(int32_t entry, WriteItem* item) { item->value = item->data[entry]; }
+  static void Install(std::vector<Entry> list) {
+    List() = std::move(list);
+    Next() = 0;
+    Export().hooks = ExportHooks{};
+    Export().hooks.fetch_series = Fetch;
+    Export().hooks.fetch_value = FetchValue;
+  }
+};
+
+// Every message as code(row,column,text or value), the way the writer got it.
+std::vector<CellHeaderRecord>& Descriptors() {
+  static std::vector<CellHeaderRecord> d;
+  return d;
+}
+void RecordingCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                         const void* value, const char*) {
+  std::string m = std::to_string(message);
+  std::string quoted = "\"";
+  quoted += text ? text : "";
+  quoted += '"';
+  switch (message) {
+    case kCellBeginTable:
+    case kCellBlockBreak:
+    case kCellMissing: m += FormatToString("(%d,%d)", row, column); break;
+    case kCellBeginRow:
+    case kCellEndRow: m += FormatToString("(%d)", row); break;
+    case kCellText: m += FormatToString("(%d,%s)", row, quoted); break;
+    case kCellHeader:
+      Descriptors().push_back(*static_cast<const CellHeaderRecord*>(value));
+      [[fallthrough]];
+    case kCellDateLabel: m += FormatToString("(%d,%d,%s)", row, column, quoted); break;
+    case kCellReal:
+      // The value message points at the WriteItem, which begins with the value.
+      m += FormatToString("(%d,%d,%s)", row, column,
+                          FormatToString("%.17g", static_cast<const WriteItem*>(value)->value));
+      break;
+    default: break;
+  }
+  out.Write(m + " ");
+}
+
+class ExportEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    Export() = ExportState{};
+    Descriptors().clear();
+  }
+  static std::string Table(int32_t count, const CellWriterOptions* options = nullptr) {
+    StringOutputTarget out;
+    WriteSeriesTable(count, RecordingCellWriter, out, options);
+    std::string s = out.text();
+    if (!s.empty()) s.pop_back();
+    return s;
+  }
+};
+
+const MemoryWriteList::Entry kMonthly{"M", PerYear(12, 1990, 1), {1, 2, 3, 4, 5, 6}};
+const MemoryWriteList::Entry kQuarterly{"Q", PerYear(4, 1990, 1), {10, 20}};
+
+TEST_F(ExportEngineTest, MonthlyAndQuarterlyByObservationGiveAMonthlyTable) {
+  DataEngine().dates = true;
+  MemoryWriteList::Install({kMonthly, kQuarterly});
+  std::string want = R"(1(7,3) 2(0) 4(0,0,"") 4(0,1,"M") 4(0,2,"Q") 3(0))";
+  for (int k = 1; k <= 6; ++k) {
+    want += FormatToString(R"( 2(%d) 7(%d,0,"1990:%02d") 8(%d,1,%d))", k, k, k, k, k);
+    want += k == 1 ? " 8(1,2,10)" : k == 4 ? " 8(4,2,20)" : FormatToString(" 11(%d,2)", k);
+    want += FormatToString(" 3(%d)", k);
+  }
+  want += " 12 13";
+  EXPECT_EQ(Table(2), want);
+  EXPECT_EQ(Export().observations, 6);
+  EXPECT_EQ(Export().common.param, 12);
+  ASSERT_EQ(Descriptors().size(), 3u);
+  EXPECT_EQ(Descriptors()[0].kind, 7);
+  EXPECT_EQ(Descriptors()[0].width, GetDateLabelLength(PerYear(12, 1990, 1), true));
+  ASSERT_NE(Descriptors()[0].calendar, nullptr);
+  EXPECT_EQ(Descriptors()[0].calendar->param, 12);
+  EXPECT_EQ(Descriptors()[1].kind, 8);
+  EXPECT_EQ(Descriptors()[1].width, 14);
+  EXPECT_EQ(Descriptors()[1].calendar, nullptr);
+}
+
+TEST_F(ExportEngineTest, ByVariableBlocksBreakEveryFourValuesWithTheirDate) {
+  DataEngine().dates = true;
+  DataEngine().by_variable = true;
+  MemoryWriteList::Install({kMonthly});
+  CellWriterOptions options;
+  options.per_block = 4;
+  EXPECT_EQ(Table(1, &options),
+            R"(1(2,7) 2(1) 5(1,0) 7(1,0,"1990:01") 8(1,1,1) 8(1,2,2) 8(1,3,3) 8(1,4,4) )"
+            R"(5(1,4) 7(1,4,"1990:05") 8(1,5,5) 8(1,6,6) 3(1) 12 13)");
+}
+
+TEST_F(ExportEngineTest, ByVariableWithoutBlocksHasADateLineAndNames) {
+  DataEngine().dates = true;
+  DataEngine().by_variable = true;
+  MemoryWriteList::Install({kQuarterly, {"E", PerYear(4, 1990, 2), {7}}});
+  EXPECT_EQ(Table(2), R"(1(3,3) 2(0) 10 7(0,1,"1990:01") 7(0,2,"1990:02") 3(0) )"
+                      R"(2(1) 6(1,"Q") 8(1,1,10) 8(1,2,20) 3(1) 2(2) 6(2,"E") 11(2,1) 8(2,2,7) 3(2) 12 13)");
+}
+
+TEST_F(ExportEngineTest, AnnualWithSemiAnnualIsTwoAYear) {
+  DataEngine().dates = true;
+  MemoryWriteList::Install({{"A", PerYear(1, 1990, 1), {1, 2}}, {"S", PerYear(2, 1990, 1), {10, 20}}});
+  EXPECT_EQ(Table(2), R"(1(5,3) 2(0) 4(0,0,"") 4(0,1,"A") 4(0,2,"S") 3(0) )"
+                      R"(2(1) 7(1,0,"1990:01") 8(1,1,1) 8(1,2,10) 3(1) 2(2) 7(2,0,"1990:02") 11(2,1) 8(2,2,20) 3(2) )"
+                      R"(2(3) 7(3,0,"1991:01") 8(3,1,2) 11(3,2) 3(3) 2(4) 7(4,0,"1991:02") 11(4,1) 11(4,2) 3(4) 12 13)");
+}
+
+TEST_F(ExportEngineTest, NoDefinedSeriesWarnsAndWritesNoValues) {
+  MemoryWriteList::Install({{"EMPTY", PerYear(4, 1990, 1), {}}});
+  EXPECT_EQ(Table(1), R"(1(1,1) 2(0) 4(0,0,"EMPTY") 3(0) 12 13)");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "No usable entries in the range");
+  Messages().clear();
+  MemoryWriteList::Install({{"EMPTY", PerYear(4, 1990, 1), {}}});
+  DataEngine().by_variable = true;
+  EXPECT_EQ(Table(1), R"(1(1,1) 2(0) 6(0,"EMPTY") 3(0) 12 13)");
+  EXPECT_EQ(Messages().size(), 1u);
+}
+
+TEST_F(ExportEngineTest, APreCheckThatFailsWritesNothing) {
+  MemoryWriteList::Install({kMonthly});
+  Export().hooks.pre_check = [] { return false; };
+  EXPECT_EQ(Table(1), "");
+}
+
+TEST_F(ExportEngineTest, CalendarsThatCannotMeetAreRefused) {
+  CalendarScheme panel = PerYear(4, 1990, 1);
+  panel.structure = kCalendarPanel;
+  panel.per = 4;
+  const std::pair<const char*, CalendarScheme> partners[] = {
+      {"undated", UndatedCalendar()},
+      {"five a year", PerYear(5, 1990, 1)},
+      {"daily", DayBased(kFreqDaysPerWeek, 5, 1990, 1, 1)},
+      {"panel", panel},
+  };
+  for (const auto& [what, calendar] : partners) {
+    SCOPED_TRACE(what);
+    MemoryWriteList::Install({kMonthly, {"B", calendar, {1, 2}}});
+    EXPECT_EQ(ErrorCode([&] { Table(2); }), 1838);
+  }
+}
+
+// The series-by-series driver, recorded.
+std::string& Written() {
+  static std::string s;
+  return s;
+}
+SeriesWriter RecordingSeriesWriter() {
+  SeriesWriter w;
+  w.begin = [](void*) { Written() += "begin "; };
+  w.begin_series = [](void*, WriteItem* item, const SeriesHeader* header) {
+    Written() += FormatToString("%s[%d..%d] (%s) ", item->name, item->first, item->last, header->comments[0]);
+  };
+  w.write_value = [](void*, WriteItem* item) { Written() += FormatToString("%.17g ", item->value); };
+  w.end_series = [](void*, WriteItem*) { Written() += "end "; };
+  w.finish = [](void*) { Written() += "finish"; };
+  return w;
+}
+
+TEST_F(ExportEngineTest, SeriesBySeriesWritesEachDefinedSeriesWhole) {
+  Written().clear();
+  MemoryWriteList::Install({kQuarterly, {"EMPTY", PerYear(4, 1990, 1), {}}, {"T", PerYear(1, 1990, 1), {1.5}}});
+  WriteSeriesBySeries(3, RecordingSeriesWriter(), nullptr);
+  EXPECT_EQ(Written(), "begin Q[1..2] (about Q) 10 20 end T[1..1] (about T) 1.5 end finish");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "No usable entries in the range");
+}
+
+TEST_F(ExportEngineTest, WorkspaceSeriesGoOutOverTheirDataOrTheRangeGiven) {
+  // A: data at 3..5; B: none. The range's unset end takes A's data end; values
+  // outside the data are missing.
+  SeriesRecord* a = MakeSeries("A", 3, {1, 2, 3});
+  SeriesRecord* b = SeriesFindOrCreateByName("B");
+  SeriesRecord* list[] = {a, b};
+  Written().clear();
+  InstallSeriesListWriteHooks(list, 2, 2, kRangeUnset, PerYear(4, 1990, 1));
+  WriteSeriesBySeries(2, RecordingSeriesWriter(), nullptr);
+  EXPECT_EQ(Written(), "begin A[2..5] () NA 1 2 3 end finish");
+  EXPECT_EQ(Messages().size(), 1u);
+
+  Written().clear();
+  InstallSeriesListWriteHooks(list, 1, kRangeUnset, kRangeUnset, PerYear(4, 1990, 1),
+                              [](int32_t, SeriesHeader* h) {
+                                StrCopyN(h->comments[0], "the header", kHeaderCommentLength - 1);
+                                h->comment_count = 1;
+                              });
+  WriteSeriesBySeries(1, RecordingSeriesWriter(), nullptr);
+  EXPECT_EQ(Written(), "begin A[3..5] (the header) 1 2 3 end finish");
+}
+
+}  // namespace

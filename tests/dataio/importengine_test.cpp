@@ -1,0 +1,319 @@
+// The import engine driven over tables of cells in memory, with the DATA
+// hooks storing into workspace series.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "core/symbols.h"
+#include "tests/dataio/cell_reader.h"
+
+namespace {
+
+using ImportEngineTest = EngineTest;
+
+const double NA = MissingValue;
+
+// 24 monthly values from 1990:1; by quarter 3 1 2 | 4 NA 6 | 7 8 9 | 0 11 12 |
+// 13 -14 15 | NA NA NA | 19 20 21 | 22 23 24.
+CellRows MonthlyTable(const char* name) {
+  const char* values[24] = {"3",  "1",   "2",  "4",  "NA", "6",  "7",  "8",  "9",  "0",  "11", "12",
+                            "13", "-14", "15", "NA", "NA", "NA", "19", "20", "21", "22", "23", "24"};
+  CellRows rows{{"DATE", name}};
+  for (int m = 0; m < 24; ++m)
+    rows.push_back({std::to_string(1990 + m / 12) + ":" + std::to_string(m % 12 + 1), values[m]});
+  return rows;
+}
+
+// The reference rows: choice, then 8 quarterly values.
+std::vector<std::pair<std::string, std::vector<double>>> PandasRows() {
+  std::ifstream in(MOLV_TEST_DATA_DIR "/compaction_reference.txt");
+  std::vector<std::pair<std::string, std::vector<double>>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string name, v;
+    fields >> name;
+    std::vector<double> values;
+    while (fields >> v) values.push_back(v == "NA" ? NA : std::stod(v));
+    rows.emplace_back(name, values);
+  }
+  return rows;
+}
+
+TEST_F(ImportEngineTest, MonthlyTableCompactsToQuartersLikePandas) {
+  const auto rows = PandasRows();
+  ASSERT_EQ(rows.size(), 8u);
+  const std::pair<const char*, int> choices[] = {{"AVE", 1}, {"GEO", 2}, {"SUM", 3}, {"MAX", 4},
+                                                 {"MIN", 5}, {"FIR", 6}, {"LAS", 7}, {"SEL2", 0}};
+  for (const auto& [name, choice] : choices) {
+    SCOPED_TRACE(name);
+    ResetImportState();
+    DataEngine().dates = true;
+    Import().target = PerYear(4, 1990, 1);
+    Import().compaction = choice ? choice : kConvertAverage;
+    Import().select_entry = choice ? 0 : 2;
+    SeriesRecord* x = SeriesFindOrCreateByName("X");
+    SeriesClear(x);
+    ReadTable(MonthlyTable("X"), {x});
+    EXPECT_EQ(Import().source.kind, kFreqPerYear);
+    EXPECT_EQ(Import().source.param, 12);
+    const auto& want = std::find_if(rows.begin(), rows.end(), [&](auto& r) { return r.first == name; })->second;
+    EXPECT_TRUE(SameValues(Values(x, 1, 8), want, 1e-14));
+    // The unset range takes the quarters that the months cover.
+    int32_t first, last;
+    SeriesGetDefinedRange(x, &first, &last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 8);
+  }
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(ImportEngineTest, VerboseReadingNamesTheConversion) {
+  PrintedText printed;
+  DataEngine().dates = true;
+  DataEngine().verbose = true;
+  Import().target = PerYear(4, 1990, 1);
+  ReadTable(MonthlyTable("X"), {});
+  EXPECT_EQ(printed.Text(), "Compact from Monthly 1990:01 to Quarterly 1990:01\nProcessing X\n");
+}
+
+TEST_F(ImportEngineTest, AnnualIntoMonthlyRepeatsEachYear) {
+  DataEngine().dates = true;
+  Import().target = PerYear(12, 1990, 1);
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  // A one-part date is a quoted year, as spreadsheets give it.
+  ReadTable({{"", "X"}, {"'1990'", "5"}, {"'1991'", "7.5"}}, {x});
+  std::vector<double> want(12, 5.0);
+  want.insert(want.end(), 12, 7.5);
+  EXPECT_TRUE(SameValues(Values(x, 1, 24), want));
+  int32_t first, last;
+  SeriesGetDefinedRange(x, &first, &last);
+  EXPECT_EQ(last, 24);
+}
+
+TEST_F(ImportEngineTest, DatedTableLaterThanTheWorkspaceStartLandsOnItsOwnDates) {
+  // Read with an unset range, values go to the entries of their dates, not to 1..N.
+  DataEngine().dates = true;
+  Import().target = PerYear(12, 1980, 1);
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  ReadTable({{"", "X"}, {"1990:11", "1"}, {"1990:12", "2"}}, {x});
+  int32_t first, last;
+  SeriesGetDefinedRange(x, &first, &last);
+  EXPECT_EQ(first, 131);
+  EXPECT_EQ(last, 132);
+  EXPECT_TRUE(SameValues(Values(x, 131, 132), {1, 2}));
+}
+
+TEST_F(ImportEngineTest, UndatedIntoDatedFillsTheRangeAndPassesOverExcludedEntries) {
+  Import().target = PerYear(12, 1990, 1);
+  SeriesRecord* x = MakeSeries("X", 1, {99, 99, 99, 99, 99, 99, 99, 99, 99});
+  EntryRange range = Range(3, 8);
+  const int32_t excluded[] = {4, 6, 0};
+  ApplyIntervalsToMask(&range, excluded);
+  DataEngine().by_variable = true;
+  ReadTable({{"X", "1", "2", "3", "4", "5"}}, {x}, range);
+  EXPECT_TRUE(SameValues(Values(x, 1, 9), {99, 99, 1, NA, 2, NA, 3, 4, 99}));
+}
+
+TEST_F(ImportEngineTest, UnnamedColumnsTakeTheListedNames) {
+  MemoryCells::Named() = false;
+  SeriesRecord* a = SeriesFindOrCreateByName("A");
+  SeriesRecord* b = SeriesFindOrCreateByName("B");
+  ReadTable({{"1", "10"}, {"2", "20"}, {"3", "30"}}, {a, b});
+  EXPECT_TRUE(SameValues(Values(a, 1, 3), {1, 2, 3}));
+  EXPECT_TRUE(SameValues(Values(b, 1, 3), {10, 20, 30}));
+}
+
+TEST_F(ImportEngineTest, ByVariableWithDatesReadsEachLineAsASeries) {
+  DataEngine().dates = true;
+  DataEngine().by_variable = true;
+  Import().target = PerYear(4, 1990, 1);
+  ReadTable({{"", "1990:1", "1990:2", "1990:3"}, {"a", "1", "2", "3"}, {"b", "4", "NA", "6"}}, {});
+  EXPECT_EQ(Import().source.param, 4);
+  EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName("A"), 1, 3), {1, 2, 3}));
+  EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName("B"), 1, 3), {4, NA, 6}));
+}
+
+TEST_F(ImportEngineTest, BadCellsWarnAndReadAsMissing) {
+  DataEngine().dates = true;
+  Import().target = PerYear(12, 1990, 1);
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  SeriesRecord* y = SeriesFindOrCreateByName("Y");
+  ReadTable({{"", "X"}, {"1990:1", "1"}, {"1990:2", "abc"}, {"1990:3"}, {"1990:4", "4"}}, {x, y});
+  EXPECT_TRUE(SameValues(Values(x, 1, 4), {1, NA, NA, 4}));
+  ASSERT_EQ(Messages().size(), 3u);
+  EXPECT_EQ(Messages()[0], "Bad value abc at line 3 of X, 1990:02: stored as NA");
+  EXPECT_EQ(Messages()[1], "Missing value at line 4 of X, 1990:03");
+  EXPECT_EQ(Messages()[2], "Series Y is not in the data file");
+}
+
+TEST_F(ImportEngineTest, MISCodeReadsAsMissing) {
+  const double code = -999;
+  DataReader().na_code = &code;
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  ReadTable({{"X"}, {"1"}, {"-999"}, {"3"}}, {x});
+  EXPECT_TRUE(SameValues(Values(x, 1, 3), {1, NA, 3}));
+}
+
+TEST_F(ImportEngineTest, BadTablesStopWithTheirErrors) {
+  struct Case {
+    const char* what;
+    bool by_variable;
+    CellRows rows;
+    int32_t code;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty date cell", false, {{"", "X"}, {"1990:1", "1"}, {"", "2"}}, 1813,
+       "Expected a date, found Empty Cell at line 3"},
+      {"text in the date column", false, {{"", "X"}, {"1990:1", "1"}, {"x", "2"}}, 1813,
+       "Expected a date, found x at line 3"},
+      {"dates out of order", false, {{"", "X"}, {"1990:2", "1"}, {"1990:1", "2"}}, 1833,
+       "Date 1990:01 is not later than the date before it (line 3)"},
+      {"repeated date", false, {{"", "X"}, {"1990:2", "1"}, {"1990:3", "2"}, {"1990:3", "2"}}, 1833,
+       "Date 1990:03 is not later than the date before it (line 4)"},
+      {"period beyond the packed form", true, {{"", "1990:1", "1990:1024"}, {"X", "1", "2"}}, 1813,
+       "Expected a date, found 1990:1024 at line 1"},
+      {"text among the dates of a line", true, {{"", "1990:1", "x"}, {"X", "1", "2"}}, 1813,
+       "Expected a date, found x at line 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetImportState();
+    Messages().clear();
+    DataEngine().dates = true;
+    DataEngine().by_variable = c.by_variable;
+    Import().target = PerYear(12, 1990, 1);
+    SeriesRecord* x = SeriesFindOrCreateByName("X");
+    EXPECT_EQ(ErrorCode([&] { ReadTable(c.rows, {x}); }), c.code);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages()[0], c.message);
+  }
+  EXPECT_EQ(ProgressLevel(), -1);
+}
+
+TEST_F(ImportEngineTest, ANameCellThatIsNotTextEndsTheColumns) {
+  ReadTable({{"a", "3", "b"}, {"1", "2", "3"}}, {});
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Expected SERIES NAME, found INTEGER");
+  EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName("A"), 1, 1), {1}));
+  EXPECT_FALSE(SymLookup("B", nullptr, kLookupAll));
+}
+
+TEST_F(ImportEngineTest, InvalidNamesAreWarnedAndPassedOver) {
+  ReadTable({{"a", "x.y", "b"}, {"1", "2", "3"}}, {});
+  ASSERT_FALSE(Messages().empty());
+  EXPECT_EQ(Messages()[0], "x.y is not a valid name");
+  EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName("B"), 1, 1), {3}));
+}
+
+}  // namespace
+
+namespace {
+
+using SeriesBySeriesTest = EngineTest;
+
+std::vector<std::string> Cells(std::initializer_list<double> values) {
+  std::vector<std::string> out;
+  for (double v : values) out.push_back(IsMissing(v) ? "NA" : FormatToString("%.17g", v));
+  return out;
+}
+
+TEST_F(SeriesBySeriesTest, AnUnsetRangeTakesTheQuartersTheMonthsCover) {
+  Import().target = PerYear(4, 1990, 1);
+  MemorySeries::List() = {
+      {"INSIDE", PerYear(12, 1990, 2), Cells({1, 2, 3, 4}), {}},
+      {"EARLY", PerYear(12, 1989, 11), Cells({100, 200, 1, 2, 6}), {}},
+      {"BEFORE", PerYear(12, 1988, 1), Cells({1, 2}), {}},
+  };
+  InstallDataHooks(nullptr, 0, EntryRange{});
+  MemorySeries::Read();
+  struct Want {
+    const char* name;
+    int32_t first, last;
+    std::vector<double> values;
+  };
+  for (const Want& w : {Want{"INSIDE", 1, 2, {1.5, 3.5}}, Want{"EARLY", 1, 1, {3}}, Want{"BEFORE", 0, 0, {}}}) {
+    SCOPED_TRACE(w.name);
+    SeriesRecord* s = SeriesFindOrCreateByName(w.name);
+    int32_t first, last;
+    SeriesGetDefinedRange(s, &first, &last);
+    EXPECT_EQ(first, w.first);
+    EXPECT_EQ(last, w.last);
+    if (!w.values.empty()) {
+      EXPECT_TRUE(SameValues(Values(s, w.first, w.last), w.values));
+    }
+  }
+}
+
+TEST_F(SeriesBySeriesTest, AListReadsItsSeriesStopsWhenAllAreFoundAndNamesTheMissing) {
+  Import().target = PerYear(4, 1990, 1);
+  DataEngine().verbose = true;
+  PrintedText printed;
+  MemorySeries::List() = {
+      {"OTHER", PerYear(4, 1990, 1), Cells({9}), {}},
+      {"B", PerYear(4, 1990, 1), Cells({1, 2}), {"first line", "second line"}},
+      {"OTHER2", PerYear(4, 1990, 1), Cells({9}), {}},
+  };
+  SeriesRecord* listed[] = {SeriesFindOrCreateByName("B"), SeriesFindOrCreateByName("MISSING")};
+  InstallDataHooks(listed, 2, Range(1, 3));
+  MemorySeries::Read();
+  EXPECT_TRUE(SameValues(Values(listed[0], 1, 3), {1, 2, NA}));
+  EXPECT_EQ(MemorySeries::Skipped(), 2);
+  EXPECT_EQ(printed.Text(),
+            "Processing B\n  first line\n  second line\nCopy with dates from Quarterly 1990:01 to Quarterly 1990:01\n");
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Series MISSING is not in the data file");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SeriesBySeriesTest, WeeksThatStraddleMonthsShareTheirWeight) {
+  // Weeks ending Fri 26 Jan, Fri 2 Feb and Fri 9 Feb 2024: the middle one has
+  // five days in January and two in February.
+  Import().target = PerYear(12, 2024, 1);
+  const std::pair<int, std::vector<double>> choices[] = {
+      {kConvertAverage, {(7 + 14 * 5.0 / 7) / (1 + 5.0 / 7), (14 * 2.0 / 7 + 21) / (2.0 / 7 + 1)}},
+      {kConvertSum, {7 + 14 * 5.0 / 7, 14 * 2.0 / 7 + 21}},
+      {kConvertMaximum, {14, 21}},
+      {kConvertFirst, {7, 14}},
+  };
+  for (const auto& [choice, want] : choices) {
+    SCOPED_TRACE(choice);
+    Import().compaction = choice;
+    MemorySeries::List() = {{"W", DayBased(kFreqEveryNDays, 7, 2024, 1, 26), Cells({7, 14, 21}), {}}};
+    InstallDataHooks(nullptr, 0, EntryRange{});
+    MemorySeries::Read();
+    SeriesRecord* w = SeriesFindOrCreateByName("W");
+    int32_t first, last;
+    SeriesGetDefinedRange(w, &first, &last);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 2);
+    EXPECT_TRUE(SameValues(Values(w, 1, 2), want, 1e-15));
+  }
+}
+
+TEST_F(SeriesBySeriesTest, DaysCompactIntoTheirMonthsAndMonthsExpandIntoWorkingDays) {
+  Import().target = PerYear(12, 2024, 1);
+  MemorySeries::List() = {{"D", DayBased(kFreqEveryNDays, 1, 2024, 1, 30), Cells({1, 2, 3, 4}), {}}};
+  InstallDataHooks(nullptr, 0, EntryRange{});
+  MemorySeries::Read();
+  EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName("D"), 1, 2), {1.5, 3.5}));
+
+  // February 2024 into a five-day week from Monday 29 January: 21 working days.
+  ResetImportState();
+  Import().target = DayBased(kFreqDaysPerWeek, 5, 2024, 1, 29);
+  MemorySeries::List() = {{"M", PerYear(12, 2024, 2), Cells({8}), {}}};
+  InstallDataHooks(nullptr, 0, EntryRange{});
+  MemorySeries::Read();
+  SeriesRecord* m = SeriesFindOrCreateByName("M");
+  int32_t first, last;
+  SeriesGetDefinedRange(m, &first, &last);
+  EXPECT_EQ(first, 4);
+  EXPECT_EQ(last, 24);
+  EXPECT_TRUE(SameValues(Values(m, 4, 24), std::vector<double>(21, 8.0)));
+}
+
+}  // namespace
