@@ -317,3 +317,29 @@ TEST_F(SeriesBySeriesTest, DaysCompactIntoTheirMonthsAndMonthsExpandIntoWorkingD
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string>& Names() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+TEST_F(ImportEngineTest, ScanningALayoutWalksTheNamesOnly) {
+  Import().hooks.name_hook = [](const char* name, int32_t line) {
+    Names().push_back(std::to_string(line) + ":" + (name ? name : "-"));
+  };
+  MemoryCells::Rows() = {{"", "1990:1", "1990:2"}, {"a", "1", "2"}, {"3", "4", "5"}, {"'c d'", "6", "7"}};
+  DataEngine().by_variable = true;
+  DataEngine().dates = true;
+  Names().clear();
+  EXPECT_EQ(ScanTableLayout(MemoryCells::Open, MemoryCells::AfterOpen), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"1:a", "2:-", "3:c d"}));
+
+  Import().hooks.after_open3 = [] { return false; };
+  EXPECT_EQ(ScanTableLayout(MemoryCells::Open, MemoryCells::AfterOpen), 2);
+  EXPECT_EQ(ScanTableLayout([] { return false; }, nullptr), 1);
+  EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace

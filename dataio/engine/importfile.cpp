@@ -1,0 +1,42 @@
+#include "dataio/engine/importfile.h"
+
+#include <map>
+#include <string>
+
+#include "core/fieldtokens.h"
+#include "core/iounits.h"
+
+namespace {
+
+std::map<int, ImportOpenFn>& Formats() {
+  static std::map<int, ImportOpenFn> formats;
+  return formats;
+}
+
+bool IsTextCode(int code) { return code == kImportCommaText || code == kImportTabText || code == kImportPrn; }
+
+}  // namespace
+
+void RegisterImportFormat(int code, ImportOpenFn open) { Formats()[code] = open; }
+
+bool ImportDataFile(int code, IOUnit* unit, ImportOpenFn* open, FILE* stream) {
+  *open = nullptr;
+  const auto found = Formats().find(code);
+  if (found == Formats().end() || !unit || !stream) return false;
+  const std::string path = unit->file;
+  const bool text = IsTextCode(code);
+  if (!text && !(stream = std::freopen(path.c_str(), "rb", stream))) return false;
+  InitIOUnit(unit);
+  SetIOUnitName(unit, "Data Import");
+  unit->file = path;
+  unit->stream = stream;
+  unit->mode = 0;
+  if (text) SetIOUnitCallbacks(unit, FileTextWriter, FileCharReader, stream);
+  DataReader().unit = unit;
+  if (text)
+    BeginReadingIOUnit();  // binds the stream and reads the unit as input
+  else
+    BindReadUnitStream();
+  *open = found->second;
+  return true;
+}
