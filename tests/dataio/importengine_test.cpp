@@ -2,6 +2,8 @@
 // hooks storing into workspace series.
 #include <algorithm>
 #include <fstream>
+#include <map>
+#include <random>
 #include <sstream>
 
 #include "core/symbols.h"
@@ -340,6 +342,51 @@ TEST_F(ImportEngineTest, ScanningALayoutWalksTheNamesOnly) {
   EXPECT_EQ(ScanTableLayout(MemoryCells::Open, MemoryCells::AfterOpen), 2);
   EXPECT_EQ(ScanTableLayout([] { return false; }, nullptr), 1);
   EXPECT_TRUE(Messages().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Tables of odd cells in odd shapes read with odd settings: every read ends
+// normally or with a numbered error, never a crash (run under the sanitizers).
+TEST_F(ImportEngineTest, MutatedTablesEndInNumberedErrorsOnly) {
+  const char* pool[] = {"1990:1",   "1990:2",     "1990:12",    "1991:1",  "1990:13", "'1990'",    "1990:01:31",
+                        "2024:02:29", "2024:02:30", "abc",        "",        "  ",      "NA",        "1",
+                        "-2.5",     "1e308",      "0",          "-0",      "1990:1024", "1990:01:300", "0:0",
+                        "-5:1",     "x:y",        "'quoted'",   "1.5D3",   "1990/3/4", "9999:12",   "a b"};
+  const CalendarScheme targets[] = {PerYear(12, 1990, 1), PerYear(4, 1990, 1), UndatedCalendar(),
+                                    DayBased(kFreqDaysPerWeek, 5, 1990, 1, 1), PerYear(1, 1985, 1)};
+  std::mt19937 random(20240601);
+  auto pick = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  std::map<int32_t, int> outcomes;
+  for (int round = 0; round < 400; ++round) {
+    ResetImportState();
+    WorkspaceTest::ResetWorkspace();
+    DataEngine().dates = pick(3) != 0;
+    DataEngine().by_variable = pick(2) != 0;
+    MemoryCells::Named() = pick(4) != 0;
+    Import().target = targets[pick(std::size(targets))];
+    Import().compaction = 1 + static_cast<int>(pick(7));
+    Import().select_entry = pick(5) == 0 ? static_cast<int32_t>(pick(4)) : 0;
+    CellRows rows(pick(6));
+    for (auto& row : rows) {
+      row.resize(pick(5));
+      for (auto& cell : row) cell = pool[pick(std::size(pool))];
+    }
+    std::vector<SeriesRecord*> listed;
+    if (!MemoryCells::Named() || pick(2)) {
+      listed.push_back(SeriesFindOrCreateByName("X"));
+      listed.push_back(SeriesFindOrCreateByName("Y"));
+    }
+    EntryRange range = pick(3) == 0 ? Range(1 + static_cast<int32_t>(pick(3)), static_cast<int32_t>(pick(30)))
+                                    : EntryRange{};
+    const int32_t code = ErrorCode([&] { ReadTable(rows, listed, range); });
+    ++outcomes[code];
+    EXPECT_TRUE(code == 0 || code == 1810 || code == 1813 || code == 1833 || code == 511 || code == 513)
+        << "round " << round << " error " << code;
+  }
+  EXPECT_GT(outcomes[0], 100);
 }
 
 }  // namespace
