@@ -65,7 +65,8 @@ void StartSpanCache() {
 // Date and position number of source observation i.
 void ReadObservationDate(int32_t i, int32_t j) {
   ImportState& s = g_import;
-  if (!DataEngine().dates) {
+  // A whole series comes with its own calendar: its dates follow from it.
+  if (!DataEngine().dates || s.series_by_series) {
     EntryToDate(i, s.source, &s.source_date, &s.source_position);
     return;
   }

@@ -1,7 +1,7 @@
 // Bringing the calendars of a table's series onto one.
 #include "dataio/engine/tablealign.h"
 
-#include "tests/dataio/cell_reader.h"
+#include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Inferring a table's calendar from its dates.
-#include "tests/dataio/cell_reader.h"
+#include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
 

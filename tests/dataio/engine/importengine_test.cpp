@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "core/symbols.h"
-#include "tests/dataio/cell_reader.h"
+#include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ CellRows MonthlyTable(const char* name) {
 
 // The reference rows: choice, then 8 quarterly values.
 std::vector<std::pair<std::string, std::vector<double>>> PandasRows() {
-  std::ifstream in(MOLV_TEST_DATA_DIR "/compaction_reference.txt");
+  std::ifstream in(MOLV_TEST_DATA_DIR "/engine/compaction_reference.txt");
   std::vector<std::pair<std::string, std::vector<double>>> rows;
   std::string line;
   while (std::getline(in, line)) {

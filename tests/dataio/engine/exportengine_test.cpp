@@ -2,48 +2,9 @@
 // by series through a recording series writer.
 #include "dataio/engine/exportengine.h"
 
-#include "tests/dataio/cell_reader.h"
+#include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
-
-// Series with calendars of their own, fetched in order.
-struct MemoryWriteList {
-  struct Entry {
-    std::string name;
-    CalendarScheme calendar;
-    std::vector<double> values;  // entries 1..n; empty: nothing to write
-  };
-  static std::vector<Entry>& List() {
-    static std::vector<Entry> list;
-    return list;
-  }
-  static size_t& Next() {
-    static size_t next;
-    return next;
-  }
-  static void Fetch(WriteItem* item, SeriesHeader* header) {
-    Entry& e = List()[Next()++];
-    *item = WriteItem{};
-    item->calendar = e.calendar;
-    StrCopyN(item->name, e.name.c_str(), kImportNameLength);
-    item->defined = !e.values.empty();
-    item->first = item->data_first = 1;
-    item->last = item->data_last = static_cast<int32_t>(e.values.size());
-    item->data = EntryValues{e.values.data(), 1, item->last};
-    if (header) {
-      StrCopyN(header->comments[0], ("about " + e.name).c_str(), kHeaderCommentLength - 1);
-      header->comment_count = 1;
-    }
-  }
-  static void FetchValue(int32_t entry, WriteItem* item) { item->value = item->data[entry]; }
-  static void Install(std::vector<Entry> list) {
-    List() = std::move(list);
-    Next() = 0;
-    Export().hooks = ExportHooks{};
-    Export().hooks.fetch_series = Fetch;
-    Export().hooks.fetch_value = FetchValue;
-  }
-};
 
 // Every message as code(row,column,text or value), the way the writer got it.
 std::vector<CellHeaderRecord>& Descriptors() {

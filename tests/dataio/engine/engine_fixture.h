@@ -19,6 +19,7 @@
 #include "dataio/engine/calinfer.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
+#include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
 #include "tests/core/calendar_schemes.h"
 #include "tests/core/workspace_fixture.h"
@@ -190,6 +191,46 @@ struct MemorySeries {
   }
   static void Read() {
     ReadSeriesBySeries(Open, NextSeries, [] { ++Skipped(); }, ReadSeries, ReportUnreadSeries, nullptr);
+  }
+};
+
+// Series with calendars of their own, fetched in order.
+struct MemoryWriteList {
+  struct Entry {
+    std::string name;
+    CalendarScheme calendar;
+    std::vector<double> values;  // entries first..; empty: nothing to write
+    int32_t first = 1;
+  };
+  static std::vector<Entry>& List() {
+    static std::vector<Entry> list;
+    return list;
+  }
+  static size_t& Next() {
+    static size_t next;
+    return next;
+  }
+  static void Fetch(WriteItem* item, SeriesHeader* header) {
+    Entry& e = List()[Next()++];
+    *item = WriteItem{};
+    item->calendar = e.calendar;
+    StrCopyN(item->name, e.name.c_str(), kImportNameLength);
+    item->defined = !e.values.empty();
+    item->first = item->data_first = e.first;
+    item->last = item->data_last = e.first + static_cast<int32_t>(e.values.size()) - 1;
+    item->data = EntryValues{e.values.data(), e.first, item->last};
+    if (header) {
+      StrCopyN(header->comments[0], ("about " + e.name).c_str(), kHeaderCommentLength - 1);
+      header->comment_count = 1;
+    }
+  }
+  static void FetchValue(int32_t entry, WriteItem* item) { item->value = item->data[entry]; }
+  static void Install(std::vector<Entry> list) {
+    List() = std::move(list);
+    Next() = 0;
+    Export().hooks = ExportHooks{};
+    Export().hooks.fetch_series = Fetch;
+    Export().hooks.fetch_value = FetchValue;
   }
 };
 

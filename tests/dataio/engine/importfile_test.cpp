@@ -6,7 +6,7 @@
 
 #include "core/inputstack.h"
 #include "core/iounits.h"
-#include "tests/dataio/cell_reader.h"
+#include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
 
