@@ -293,6 +293,7 @@ bool ParseFieldDate(DateRecord* out, char* separator) {
 int32_t ParseFieldEntry() {
   DateRecord date;
   if (!g_reader.calendar || !ParseFieldDate(&date)) return kEntryNone;
+  NormalizeDateToCalendar(&date, *g_reader.calendar);  // a day's date names its period
   return DateToEntry(*g_reader.calendar, date);
 }
 

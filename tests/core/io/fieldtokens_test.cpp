@@ -94,6 +94,8 @@ TEST(FieldTokens, NumbersAndDates) {
   DataReader().calendar = &quarterly;
   SetFieldToken("1991:2", 6);
   EXPECT_EQ(ParseFieldEntry(), 6);
+  SetFieldToken("1991:05:15", 10);
+  EXPECT_EQ(ParseFieldEntry(), 6);
   SetFieldToken("abc", 3);
   EXPECT_EQ(ParseFieldEntry(), kEntryNone);
   DataReader().calendar = nullptr;

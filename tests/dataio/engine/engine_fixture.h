@@ -23,6 +23,7 @@
 #include "dataio/engine/importengine.h"
 #include "tests/core/calendar_schemes.h"
 #include "tests/core/workspace_fixture.h"
+#include "tests/output_capture.h"
 
 using CellRows = std::vector<std::vector<std::string>>;
 
@@ -232,27 +233,6 @@ struct MemoryWriteList {
     Export().hooks.fetch_series = Fetch;
     Export().hooks.fetch_value = FetchValue;
   }
-};
-
-// What the engine prints while alive.
-class PrintedText {
- public:
-  PrintedText() : old_(SetOutputSink(&PrintedText::Sink, this)) {}
-  ~PrintedText() { SetOutputSink(old_); }
-  PrintedText(const PrintedText&) = delete;
-  PrintedText& operator=(const PrintedText&) = delete;
-  std::string Text() {
-    FlushOutputLine();
-    return text_;
-  }
-
- private:
-  static bool Sink(int message, void* data, const char* text) {
-    if (message == kSinkWriteLine) static_cast<PrintedText*>(data)->text_ += text;
-    return true;
-  }
-  OutputSink old_;
-  std::string text_;
 };
 
 // Workspace, messages and a clean engine state for each test.

@@ -71,12 +71,13 @@ TEST_F(ImportEngineTest, MonthlyTableCompactsToQuartersLikePandas) {
 }
 
 TEST_F(ImportEngineTest, VerboseReadingNamesTheConversion) {
-  PrintedText printed;
+  OutputCapture printed;
   DataEngine().dates = true;
   DataEngine().verbose = true;
   Import().target = PerYear(4, 1990, 1);
   ReadTable(MonthlyTable("X"), {});
-  EXPECT_EQ(printed.Text(), "Compact from Monthly 1990:01 to Quarterly 1990:01\nProcessing X\n");
+  FlushOutputLine();
+  EXPECT_EQ(printed.text, "Compact from Monthly 1990:01 to Quarterly 1990:01\nProcessing X\n");
 }
 
 TEST_F(ImportEngineTest, AnnualIntoMonthlyRepeatsEachYear) {
@@ -124,6 +125,18 @@ TEST_F(ImportEngineTest, UnnamedColumnsTakeTheListedNames) {
   ReadTable({{"1", "10"}, {"2", "20"}, {"3", "30"}}, {a, b});
   EXPECT_TRUE(SameValues(Values(a, 1, 3), {1, 2, 3}));
   EXPECT_TRUE(SameValues(Values(b, 1, 3), {10, 20, 30}));
+}
+
+TEST_F(ImportEngineTest, ObservationsTheCallerTakesAreNotStored) {
+  MemoryCells::Named() = false;
+  SeriesRecord* a = SeriesFindOrCreateByName("A");
+  MemoryCells::Rows() = {{"1"}, {"2"}, {"3"}, {"4"}};
+  InstallDataHooks(&a, 1, EntryRange{});
+  Import().hooks.observation = [](int32_t observation, int32_t count, ReadItem* items) {
+    return count == 1 && IsValidValue(items[0].value) && observation % 2 == 0;
+  };
+  ReadTableData(MemoryCells::Open, MemoryCells::AfterOpen, SelectListedItem, nullptr, nullptr, false);
+  EXPECT_TRUE(SameValues(Values(a, 1, 4), {1, 3, NA, NA}));
 }
 
 TEST_F(ImportEngineTest, ByVariableWithDatesReadsEachLineAsASeries) {
@@ -251,7 +264,7 @@ TEST_F(SeriesBySeriesTest, AnUnsetRangeTakesTheQuartersTheMonthsCover) {
 TEST_F(SeriesBySeriesTest, AListReadsItsSeriesStopsWhenAllAreFoundAndNamesTheMissing) {
   Import().target = PerYear(4, 1990, 1);
   DataEngine().verbose = true;
-  PrintedText printed;
+  OutputCapture printed;
   MemorySeries::List() = {
       {"OTHER", PerYear(4, 1990, 1), Cells({9}), {}},
       {"B", PerYear(4, 1990, 1), Cells({1, 2}), {"first line", "second line"}},
@@ -262,7 +275,8 @@ TEST_F(SeriesBySeriesTest, AListReadsItsSeriesStopsWhenAllAreFoundAndNamesTheMis
   MemorySeries::Read();
   EXPECT_TRUE(SameValues(Values(listed[0], 1, 3), {1, 2, NA}));
   EXPECT_EQ(MemorySeries::Skipped(), 2);
-  EXPECT_EQ(printed.Text(),
+  FlushOutputLine();
+  EXPECT_EQ(printed.text,
             "Processing B\n  first line\n  second line\nCopy with dates from Quarterly 1990:01 to Quarterly 1990:01\n");
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Messages()[0], "Series MISSING is not in the data file");
