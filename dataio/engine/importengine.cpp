@@ -1,6 +1,7 @@
 #include "dataio/engine/importengine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -325,28 +326,33 @@ void FlushTargetEntry(int32_t entry, int32_t count, ReadItem* items) {
 void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   ImportState& s = g_import;
   const ImportHooks& h = s.hooks;
-  int32_t j = s.range.first;
-  if (j == kRangeUnset || j == kRangeEmpty) return;
+  if (s.range.first == kRangeUnset || s.range.first == kRangeEmpty) return;
+  // Entries are walked in 64 bits: a range that reaches the largest entry
+  // ends there instead of wrapping.
+  auto in_range = [&](int64_t k) { return k <= INT32_MAX && h.target_in_range(static_cast<int32_t>(k)); };
+  int64_t j = s.range.first;
   double w = 0;
   StartSpanCache();
   for (int32_t i = 1; i <= s.observations; ++i) {
-    if (!h.target_in_range(j)) break;
-    ReadObservationDateAndSpan(i, j);
+    if (!in_range(j)) break;
+    const auto pending = static_cast<int32_t>(j);
+    ReadObservationDateAndSpan(i, pending);
     ReadObservationValues(i, count, items);
     if (!DataEngine().by_variable && s.reader.skip_line) s.reader.skip_line();
     if (!(h.observation && h.observation(i, count, items))) {
-      for (int32_t k = j; h.target_in_range(k); ++k) {
-        if (SkipTarget(k)) continue;
-        w = Weight(k);
+      for (int64_t k = j; in_range(k); ++k) {
+        const auto entry = static_cast<int32_t>(k);
+        if (SkipTarget(entry)) continue;
+        w = Weight(entry);
         if (w <= 1 && k != j) {
-          FlushTargetEntry(j, count, items);
+          FlushTargetEntry(static_cast<int32_t>(j), count, items);
           j = k;
         }
         if (w >= 0) {
           if (w > 1) break;
           Accumulate(w, count, items);
           if (w == 0) {
-            FlushTargetEntry(j, count, items);
+            FlushTargetEntry(entry, count, items);
             ++j;
             break;
           }
@@ -357,8 +363,8 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
     }
     if (w < 0) break;  // the source lies beyond the target range
   }
-  if (s.mode != kConvertPanel && s.mode != kConvertUndated && h.target_in_range(j) && !SkipTarget(j))
-    FlushTargetEntry(j, count, items);
+  if (s.mode != kConvertPanel && s.mode != kConvertUndated && in_range(j) && !SkipTarget(static_cast<int32_t>(j)))
+    FlushTargetEntry(static_cast<int32_t>(j), count, items);
 }
 
 void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
@@ -377,9 +383,9 @@ void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarS
     return h > 0.0 && h <= 1.0;
   };
   int32_t f = ConvertEntryBetweenCalendars(1, source, target, true);
-  if (meets(f - 1, 1)) --f;
+  if (f > INT32_MIN && meets(f - 1, 1)) --f;
   int32_t l = ConvertEntryBetweenCalendars(n, source, target, false);
-  if (meets(l + 1, n)) ++l;
+  if (l < INT32_MAX && meets(l + 1, n)) ++l;
   *first = f;
   *last = l;
 }

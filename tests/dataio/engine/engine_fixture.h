@@ -270,7 +270,7 @@ class EngineTest : public WorkspaceTest {
 
   static std::vector<double> Values(SeriesRecord* s, int32_t first, int32_t last) {
     std::vector<double> v;
-    for (int32_t t = first; t <= last; ++t) v.push_back(SeriesValueAt(s, t));
+    for (int64_t t = first; t <= last; ++t) v.push_back(SeriesValueAt(s, static_cast<int32_t>(t)));
     return v;
   }
 

@@ -1,6 +1,7 @@
 // The import engine driven over tables of cells in memory, with the DATA
 // hooks storing into workspace series.
 #include <algorithm>
+#include <climits>
 #include <fstream>
 #include <map>
 #include <random>
@@ -116,6 +117,13 @@ TEST_F(ImportEngineTest, UndatedIntoDatedFillsTheRangeAndPassesOverExcludedEntri
   DataEngine().by_variable = true;
   ReadTable({{"X", "1", "2", "3", "4", "5"}}, {x}, range);
   EXPECT_TRUE(SameValues(Values(x, 1, 9), {99, 99, 1, NA, 2, NA, 3, 4, 99}));
+}
+
+TEST_F(ImportEngineTest, ARangeEndingAtTheLargestEntryStopsThere) {
+  MemoryCells::Named() = false;
+  SeriesRecord* a = SeriesFindOrCreateByName("A");
+  ReadTable({{"1"}, {"2"}, {"3"}}, {a}, Range(INT32_MAX - 1, INT32_MAX));
+  EXPECT_TRUE(SameValues(Values(a, INT32_MAX - 1, INT32_MAX), {1, 2}));
 }
 
 TEST_F(ImportEngineTest, UnnamedColumnsTakeTheListedNames) {
