@@ -45,6 +45,9 @@ bool IsLater(const DateRecord& a, const DateRecord& b) {
 // entry's span is kept while consecutive observations meet it again.
 struct SpanCache {
   bool on = false;
+  // Every N days with dates that follow from the calendar: observation i is
+  // the N days up to day base + N * (i - 1), no date needed.
+  bool arithmetic = false;
   int64_t entry = 0;  // the target entry whose span is held (none: beyond int32)
   double target_start = 0, target_end = 0;
   double source_start = 0, source_end = 0;
@@ -61,6 +64,12 @@ void StartSpanCache() {
   g_span.on = plain && IsDatedScheme(a) && IsDatedScheme(b) && !period_pair && g_import.mode != kConvertPanel &&
               g_import.mode != kConvertUndated;
   g_span.entry = int64_t{INT32_MAX} + 1;
+  // Two-digit years read as 1900 + year, so the days of those calendars are
+  // left to the dates.
+  DateRecord first;
+  DateFromDayNumber(a.base, &first);
+  g_span.arithmetic = g_span.on && a.kind == kFreqEveryNDays && a.param >= 1 && first.year >= 100 &&
+                      (g_import.series_by_series || !DataEngine().dates) && !g_import.hooks.observation;
 }
 
 // Date and position number of source observation i.
@@ -96,6 +105,13 @@ void ReadObservationDate(int32_t i, int32_t j) {
 }
 
 void ReadObservationDateAndSpan(int32_t i, int32_t j) {
+  if (g_span.arithmetic) {
+    const double n = static_cast<double>(g_import.source.param);
+    g_span.source_end = static_cast<double>(g_import.source.base) + n * (i - 1) + 1.0;
+    g_span.source_start = g_span.source_end - n;
+    g_import.source_position = 1;
+    return;
+  }
   ReadObservationDate(i, j);
   if (g_span.on) PeriodBounds(g_import.source_date, g_import.source, &g_span.source_start, &g_span.source_end);
 }
