@@ -8,13 +8,13 @@
 
 #include <vector>
 
-#include "core/cellwriters.h"
-#include "core/fieldtokens.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "core/reserved.h"
-#include "core/series.h"
+#include "core/report/cellwriters.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"

@@ -1,7 +1,7 @@
 #include "dataio/engine/calinfer.h"
 
-#include "core/errors.h"
-#include "core/fieldtokens.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 // Dates kept for by-variable tables, one 32-bit word each: day in bits 0-7,
 // period or month in bits 8-17, year in bits 18 and up.

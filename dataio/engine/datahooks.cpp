@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/names.h"
-#include "core/series.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/names.h"
+#include "core/workspace/series.h"
 #include "dataio/engine/engineflags.h"
 
 namespace {

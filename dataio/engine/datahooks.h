@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/ranges.h"
+#include "core/workspace/ranges.h"
 #include "dataio/engine/importengine.h"
 
 struct SeriesRecord;

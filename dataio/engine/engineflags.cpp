@@ -1,6 +1,6 @@
 #include "dataio/engine/engineflags.h"
 
-#include "core/hooks.h"
+#include "core/base/hooks.h"
 
 DataEngineFlags& DataEngine() {
   static DataEngineFlags flags;

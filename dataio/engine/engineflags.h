@@ -1,7 +1,7 @@
 // Settings that the import and export engines share with the format readers
 // and writers: one set for the program (one read and one write at a time).
 #pragma once
-#include "core/output.h"
+#include "core/base/output.h"
 
 struct DataEngineFlags {
   bool by_variable = false;  // each table line is a series (else each column)

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "core/names.h"
-#include "core/ranges.h"
-#include "core/series.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/tablealign.h"
 

@@ -8,9 +8,9 @@
 #pragma once
 #include <cstdint>
 
-#include "core/calendar.h"
-#include "core/cellwriters.h"
-#include "core/entryvec.h"
+#include "core/calendar/calendar.h"
+#include "core/report/cellwriters.h"
+#include "core/base/entryvec.h"
 #include "dataio/engine/importengine.h"
 
 struct SeriesRecord;

@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "core/calconvert.h"
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/missing.h"
-#include "core/names.h"
-#include "core/output.h"
+#include "core/calendar/calconvert.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
 #include "dataio/engine/calinfer.h"
 #include "dataio/engine/engineflags.h"
 

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/entryvec.h"
-#include "core/ranges.h"
+#include "core/calendar/calendar.h"
+#include "core/base/entryvec.h"
+#include "core/workspace/ranges.h"
 
 inline constexpr int kImportNameLength = 16;
 inline constexpr int kHeaderCommentLength = 80;

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "core/fieldtokens.h"
-#include "core/iounits.h"
+#include "core/io/fieldtokens.h"
+#include "core/io/iounits.h"
 
 namespace {
 

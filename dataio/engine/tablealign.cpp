@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <numeric>
 
-#include "core/errors.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/base/output.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/calendar.h"
+#include "core/calendar/calendar.h"
 
 struct TableKey {
   int64_t key = 0;

@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/fieldtokens.h"
-#include "core/hooks.h"
-#include "core/missing.h"
-#include "core/names.h"
-#include "core/output.h"
+#include "core/base/errors.h"
+#include "core/io/fieldtokens.h"
+#include "core/base/hooks.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
 #include "dataio/engine/calinfer.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
-#include "tests/core/calendar_schemes.h"
+#include "tests/core/calendar/calendar_schemes.h"
 #include "tests/core/workspace_fixture.h"
 #include "tests/output_capture.h"
 

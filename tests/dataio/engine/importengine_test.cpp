@@ -7,7 +7,7 @@
 #include <random>
 #include <sstream>
 
-#include "core/symbols.h"
+#include "core/workspace/symbols.h"
 #include "tests/dataio/engine/engine_fixture.h"
 
 namespace {

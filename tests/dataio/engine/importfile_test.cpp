@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/inputstack.h"
-#include "core/iounits.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
 #include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
