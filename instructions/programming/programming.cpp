@@ -29,6 +29,8 @@
 #include "instructions/programming/setseries.h"
 #include "instructions/environment/environment.h"
 #include "instructions/equations/instruments.h"
+#include "instructions/series/correlation.h"
+#include "instructions/series/seriestrans.h"
 #include "instructions/environment/rep.h"
 #include "instructions/environment/system.h"
 
@@ -901,6 +903,8 @@ void RegisterProgrammingInstructions() {
 void RegisterAllInstructions() {
   RegisterProgrammingInstructions();
   RegisterSeriesSettingInstructions();
+  RegisterSeriesInstructions();
+  RegisterCorrelationInstructions();
   RegisterEnvironmentInstructions();
   RegisterSystemInstructions();
   RegisterRepInstruction();

@@ -1,8 +1,10 @@
 #include "numerics/stats/sort.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "core/base/missing.h"
 
@@ -47,17 +49,66 @@ void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, cons
         std::swap(index[i], index[i + gap]);
 }
 
-double FractileFromSortedIndex(const double* const* index, int32_t v, double p) {
-  if (v < 1 || !IsValidValue(p)) return MissingValue;
-  // A p outside 0..1 reads the nearest end rather than outside the index.
+namespace {
+// Where the p-fractile of v sorted values lies: position c and the weight d
+// of position c + 1 (0 when the fractile is position c itself).
+bool FractilePosition(int32_t v, double p, int32_t* c, double* d) {
+  if (v < 1 || !IsValidValue(p)) return false;
+  // A p outside 0..1 reads the nearest end rather than outside the values.
   p = p < 0.0 ? 0.0 : p > 1.0 ? 1.0 : p;
   const double x = (v - 1) * p + 1e-10;
   const double cf = std::floor(x);
-  const double d = x - cf - 1e-10;
-  int32_t c = static_cast<int32_t>(cf);
-  if (c > v - 1) c = v - 1;
-  if (d > 1e-11 && c < v - 1) return (1.0 - d) * *index[c] + d * *index[c + 1];
+  *d = x - cf - 1e-10;
+  *c = static_cast<int32_t>(cf);
+  if (*c > v - 1) *c = v - 1;
+  if (!(*d > 1e-11 && *c < v - 1)) *d = 0.0;
+  return true;
+}
+}  // namespace
+
+double FractileFromSortedIndex(const double* const* index, int32_t v, double p) {
+  int32_t c = 0;
+  double d = 0.0;
+  if (!FractilePosition(v, p, &c, &d)) return MissingValue;
+  if (d > 0.0) return (1.0 - d) * *index[c] + d * *index[c + 1];
   return *index[c];
+}
+
+double FractileFromSorted(const double* sorted, int32_t v, double p) {
+  int32_t c = 0;
+  double d = 0.0;
+  if (!FractilePosition(v, p, &c, &d)) return MissingValue;
+  if (d > 0.0) return (1.0 - d) * sorted[c] + d * sorted[c + 1];
+  return sorted[c];
+}
+
+void FractilesBySelection(double* values, int32_t v, const double* p, int32_t count, double* out) {
+  // The ranks needed, placed in ascending order: after nth_element at rank r
+  // everything before r is no larger, so each later rank searches the tail.
+  std::vector<int32_t> ranks;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t c = 0;
+    double d = 0.0;
+    if (!FractilePosition(v, p[i], &c, &d)) continue;
+    ranks.push_back(c);
+    if (d > 0.0) ranks.push_back(c + 1);
+  }
+  std::sort(ranks.begin(), ranks.end());
+  ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+  int32_t placed = 0;  // values[0..placed-1] hold their sorted places
+  for (const int32_t r : ranks) {
+    if (r >= placed) std::nth_element(values + placed, values + r, values + v);
+    placed = r + 1;
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t c = 0;
+    double d = 0.0;
+    if (!FractilePosition(v, p[i], &c, &d)) {
+      out[i] = MissingValue;
+      continue;
+    }
+    out[i] = d > 0.0 ? (1.0 - d) * values[c] + d * values[c + 1] : values[c];
+  }
 }
 
 void CumulativeWeightsFromSortedIndex(const double* const* index, const double* series_base,

@@ -17,6 +17,11 @@ void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, cons
 
 // p-fractile of the first v sorted values (linear interpolation); missing when v < 1.
 double FractileFromSortedIndex(const double* const* index, int32_t v, double p);
+// The same from v values sorted ascending.
+double FractileFromSorted(const double* sorted, int32_t v, double p);
+// out[i] = the p[i]-fractile of the v values, as from the values sorted, by
+// selection rather than a full sort; the values are reordered.
+void FractilesBySelection(double* values, int32_t v, const double* p, int32_t count, double* out);
 
 // out_i = running sum of the weights (entry-indexed like the series at
 // series_base) in sorted order, divided by the total.

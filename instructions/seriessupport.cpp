@@ -1,0 +1,114 @@
+#include "instructions/seriessupport.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/errors.h"
+#include "core/formulas.h"
+#include "core/missing.h"
+#include "core/options.h"
+#include "core/output.h"
+#include "core/params.h"
+#include "core/reportshow.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+#include "numerics/rows.h"
+
+namespace seriesinstr {
+
+bool SlotGiven(int n) { return Slot(n).type != 0; }
+
+SeriesRecord* SlotSeries(int n) { return SlotGiven(n) ? static_cast<SeriesRecord*>(Slot(n).value.p) : nullptr; }
+
+int32_t SlotInteger(int n, int32_t fallback) { return SlotGiven(n) ? Slot(n).value.i : fallback; }
+
+EntryRange SlotRange(int n) {
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = EntryParamOrUnset(Slot(n).value.i, SlotGiven(n));
+  range.last = EntryParamOrUnset(Slot(n + 1).value.i, SlotGiven(n + 1));
+  return range;
+}
+
+std::vector<SeriesRecord*> ListedSeries(int first) {
+  std::vector<int64_t> items;
+  for (int k = first; k <= ParameterCount(); ++k) {
+    if (!SlotGiven(k) || !Slot(k).value.p) RaiseError(506);
+    items.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(Slot(k).value.p)));
+  }
+  std::vector<SeriesRecord*> series = ParseSeriesList(items.data(), static_cast<int32_t>(items.size()), false);
+  for (SeriesRecord* rec : series)
+    if (!rec) RaiseError(506);
+  return series;
+}
+
+bool Switch(int option) { return OptionInt(option) != 0; }
+
+int32_t IntegerOption(int option, int32_t fallback) { return OptionGiven(option) ? OptionInt(option) : fallback; }
+
+std::string TextOption(int option) {
+  if (!OptionGiven(option) || !OptionPointer(option)) return {};
+  return static_cast<const char*>(OptionPointer(option));
+}
+
+int64_t* CodeOption(int option) {
+  return OptionGiven(option) ? static_cast<int64_t*>(OptionPointer(option)) : nullptr;
+}
+
+SeriesRecord* SeriesOption(int option) {
+  return OptionGiven(option) ? static_cast<SeriesRecord*>(OptionPointer(option)) : nullptr;
+}
+
+EntryValues CopySeriesValues(SeriesRecord* series, int32_t first, int32_t last) {
+  EntryValues copy = AllocEntryValues(first, last);
+  for (int64_t t = first; t <= last; ++t) copy[t] = SeriesValueAt(series, static_cast<int32_t>(t));
+  return copy;
+}
+
+EntryValues SeriesValues(SeriesRecord* series, int32_t first, int32_t last) {
+  if (series->elementType == kTypeReal && series->valueCallback == nullptr && !series->neverMissing &&
+      series->base != nullptr)
+    return SeriesGetData(series).As<double>();
+  return CopySeriesValues(series, first, last);
+}
+
+void StoreSeriesValues(SeriesRecord* series, const EntryRange& range, int32_t shift, const EntryValues& values) {
+  EntryRange out;
+  RangeInitUnset(&out);
+  out.first = static_cast<int32_t>(int64_t(range.first) + shift);
+  out.last = static_cast<int32_t>(int64_t(range.last) + shift);
+  out.defaultsPending = false;
+  const EntryValues target = SeriesPrepareWrite(series, &out).As<double>();
+  for (int64_t t = range.first; t <= range.last; ++t)
+    if (RangeUsesEntry(&range, t)) target[t + shift] = ViewValueAt(values, t);
+}
+
+void StoreFromEntryOne(SeriesRecord* series, const double* values, int32_t count) {
+  if (!series || count < 1) return;
+  EntryRange out;
+  RangeInitUnset(&out);
+  out.first = 1;
+  out.last = count;
+  out.defaultsPending = false;
+  const EntryValues target = SeriesPrepareWrite(series, &out).As<double>();
+  for (int32_t k = 0; k < count; ++k) target[k + 1] = values[k];
+}
+
+int32_t DefaultLagCount(int64_t N) {
+  if (N <= 64) return static_cast<int32_t>(N / 4);
+  return static_cast<int32_t>(std::trunc(2.0 * std::sqrt(static_cast<double>(N))));
+}
+
+std::string PictureFormat(const std::string& picture) {
+  std::string text = picture;
+  int width = 0, decimals = 0;
+  if (text.empty() || !PictureToFormat(text, &width, &decimals)) return {};
+  return text;
+}
+
+void ShowInstructionReport(ReportTable& table, bool print, const std::string& window) {
+  if (!print && window.empty()) return;
+  ShowReport(table, window.empty() ? nullptr : window.c_str());
+}
+
+}  // namespace seriesinstr

@@ -1,0 +1,384 @@
+// Series transformations of instruction group 7: constant and seasonal
+// dummy series, entry-wise transformations and arithmetic, sampling, sorting
+// and clearing; the group's dispatcher.
+#include "instructions/seriestrans.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/calendar.h"
+#include "core/errors.h"
+#include "core/instable.h"
+#include "core/mem.h"
+#include "core/missing.h"
+#include "core/options.h"
+#include "core/params.h"
+#include "core/ranges.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "core/typecodes.h"
+#include "instructions/seriesstats.h"
+#include "instructions/seriessupport.h"
+#include "numerics/rows.h"
+#include "numerics/sort.h"
+
+using namespace seriesinstr;
+
+namespace {
+
+// Instruction codes of the group.
+enum : int32_t {
+  kCodeUnits = 701, kCodeZeros = 702, kCodeSeasonal = 703, kCodeAccumulate = 704, kCodeLog = 705, kCodeExp = 706,
+  kCodeSqrt = 707, kCodeMove = 708, kCodeSample = 709, kCodeOrder = 710, kCodeTable = 711, kCodeStatistics = 712,
+  kCodeExtremum = 713, kCodeMvstats = 714, kCodeAdd = 716, kCodeSubtract = 717, kCodeMultiply = 718,
+  kCodeDivide = 719, kCodeClear = 720,
+};
+
+int64_t PositiveMod(int64_t a, int64_t m) {
+  const int64_t r = a % m;
+  return r < 0 ? r + m : r;
+}
+
+// The series of slot n; error 403 naming the instruction when omitted.
+SeriesRecord* RequiredSeries(int n, const char* word) {
+  SeriesRecord* s = SlotSeries(n);
+  if (!s) RaiseError(403, word, "series");
+  return s;
+}
+
+// Ranges of created series: the defaults; an explicit reversed range is 511.
+EntryRange CreatedSeriesRange(int slot) {
+  EntryRange range = SlotRange(slot);
+  ApplyDefaultRange(&range);
+  if (range.last < range.first) RaiseError(511, range.first, range.last);
+  return range;
+}
+
+// Ranges of instructions that read series: trimmed to each, the mask from
+// the expression (the SMPL without one), at least one entry.
+EntryRange InputRange(int slot, std::initializer_list<SeriesRecord*> series, int64_t* mask_code) {
+  EntryRange range = SlotRange(slot);
+  for (SeriesRecord* s : series) TrimRangeToSeries(&range, s, 0);
+  BuildMaskFromExpression(&range, mask_code);
+  RangeRequireEntries(&range);
+  return range;
+}
+
+// Output shift: the new start less the working start, when a new start is given.
+int32_t OutputShift(int slot, const EntryRange& range) {
+  return SlotGiven(slot) ? static_cast<int32_t>(int64_t(SlotInteger(slot, 0)) - range.first) : 0;
+}
+
+// ---- UNITS, ZEROS ----------------------------------------------------------------
+void RunUnitsOrZeros(bool units) {
+  const char* word = units ? "UNITS" : "ZEROS";
+  SeriesRecord* series = RequiredSeries(1, word);
+  EntryRange range = CreatedSeriesRange(2);
+  const SeriesSpan span = SeriesPrepareWrite(series, &range);
+  if (!span.base) {
+    ReportWarning(403, word, "series");
+    return;
+  }
+  BuildMaskFromSeries(&range, nullptr);
+  const EntryValues out = span.As<double>();
+  for (int64_t t = range.first; t <= range.last; ++t)
+    if (RangeUsesEntry(&range, t)) out[t] = units ? 1.0 : 0.0;
+}
+
+// ---- SEASONAL --------------------------------------------------------------------
+OptionList g_seasonal_options;
+enum { kSeaCen, kSeaSpa, kSeaPer };
+
+void RunSeasonalDummy() {
+  SeriesRecord* series = RequiredSeries(1, "SEASONAL");
+  EntryRange range = CreatedSeriesRange(2);
+  const CalendarScheme& calendar = CurrentCalendar;
+  const bool per_year = calendar.kind == kFreqPerYear;
+  int64_t span = 0;
+  if (SlotGiven(4) || OptionGiven(kSeaSpa)) {
+    span = IntegerOption(kSeaSpa, 0);
+    if (span == 0) span = SlotInteger(4, 0);
+    if (span <= 0) RaiseError(1501, "seasonal", static_cast<int32_t>(span), 2, 32767);
+  } else {
+    if (!per_year) ReportWarning(1209);
+    span = calendar.param > 0 ? calendar.param : 1;
+  }
+  const int64_t panel = calendar.structure == kCalendarPanel && calendar.per > 0 ? calendar.per : 0;
+  int64_t e = span;
+  if (OptionGiven(kSeaPer)) {
+    e = OptionInt(kSeaPer);
+    if (per_year) e = e + 1 - calendar.start_period;
+  } else if (SlotGiven(5)) {
+    e = SlotInteger(5, 0);
+  }
+  e -= 1;
+  if (panel > 0) e = PositiveMod(e, panel);
+  const int64_t phase = PositiveMod(e, span) + 1;
+  // The series alone: the dummies run on to complete the last year.
+  if (panel == 0 && ParameterCount() <= 1)
+    range.last = static_cast<int32_t>(std::min<int64_t>(int64_t(range.last) + span - 1, INT32_MAX));
+  const SeriesSpan storage = SeriesPrepareWrite(series, &range);
+  if (!storage.base) {
+    ReportWarning(403, "SEASONAL", "series");
+    return;
+  }
+  BuildMaskFromSeries(&range, nullptr);
+  const double centre = Switch(kSeaCen) ? 1.0 / static_cast<double>(span) : 0.0;
+  const EntryValues out = storage.As<double>();
+  for (int64_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    const int64_t q = panel > 0 ? PositiveMod(t - 1, panel) + 1 : t;
+    out[t] = PositiveMod(q - phase, span) == 0 ? 1.0 - centre : -centre;
+  }
+}
+
+// ---- ACCUMULATE, LOG, EXP, SQRT, MOVE --------------------------------------------
+OptionList g_accumulate_options;
+enum { kAccSta };
+enum TransformKind { kAccumulate, kLog, kExp, kSqrt, kMove };
+
+void RunSeriesTransform(int kind) {
+  static const char* const kWords[] = {"ACCUMULATE", "LOG", "EXP", "SQRT", "MOVE"};
+  SeriesRecord* in = RequiredSeries(1, kWords[kind]);
+  const EntryRange range = InputRange(2, {in}, nullptr);
+  SeriesRecord* out = SlotSeries(4) ? SlotSeries(4) : in;
+  const int32_t shift = OutputShift(5, range);
+  const EntryValues x = CopySeriesValues(in, range.first, range.last);
+  const EntryValues y = AllocEntryValues(range.first, range.last);
+  double sum = 0.0;
+  for (int64_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    const double v = x[t];
+    const bool valid = IsValidValue(v);
+    double r = MissingValue;
+    switch (kind) {
+      case kAccumulate:
+        if (valid) r = sum += v;
+        break;
+      case kLog: r = valid && v > 0.0 ? std::log(v) : MissingValue; break;
+      case kExp: r = valid ? std::exp(v) : MissingValue; break;
+      case kSqrt: r = valid && v >= 0.0 ? std::sqrt(v) : MissingValue; break;
+      default: r = v; break;
+    }
+    // Overflow (EXP of a large value) gives the missing value, as the math-error rule asks.
+    y[t] = IsValidValue(r) ? r : MissingValue;
+  }
+  if (kind == kAccumulate && OptionGiven(kAccSta) && Switch(kAccSta) && sum != 0.0)
+    for (int64_t t = range.first; t <= range.last; ++t)
+      if (RangeUsesEntry(&range, t) && IsValidValue(x[t])) y[t] /= sum;
+  StoreSeriesValues(out, range, shift, y);
+}
+
+// ---- SAMPLE ----------------------------------------------------------------------
+OptionList g_sample_options;
+enum { kSamInt, kSamSmp };
+
+void RunSampleSeries() {
+  SeriesRecord* in = RequiredSeries(1, "SAMPLE");
+  const EntryRange range = InputRange(2, {in}, CodeOption(kSamSmp));
+  const int32_t step = OptionInt(kSamInt) < 2 ? 1 : OptionInt(kSamInt);
+  SeriesRecord* out = SlotSeries(4) ? SlotSeries(4) : in;
+  const int64_t start = SlotGiven(5) ? SlotInteger(5, 0) : range.first;
+  const int64_t end = (int64_t(range.last) - range.first) / step + start;
+  const EntryValues x = CopySeriesValues(in, range.first, range.last);
+  EntryRange target;
+  RangeInitUnset(&target);
+  target.first = static_cast<int32_t>(start);
+  target.last = static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX));
+  target.defaultsPending = false;
+  const EntryValues y = SeriesPrepareWrite(out, &target).As<double>();
+  int64_t next = target.first;
+  for (int64_t t = range.first; t <= range.last; t += step)
+    if (RangeUsesEntry(&range, t)) y[next++] = x[t];
+  const int32_t copied = static_cast<int32_t>(next - target.first);
+  // Entries that the mask took out leave no gap: the output ends early and
+  // the rest of its nominal range holds no sample.
+  for (; next <= target.last; ++next) y[next] = MissingValue;
+  SetReservedValue("%NOBS", copied);
+}
+
+// ---- ORDER -----------------------------------------------------------------------
+OptionList g_order_options;
+enum { kOrdDec, kOrdRan, kOrdAll, kOrdSmp, kOrdInd };
+
+void RunOrderSeries() {
+  SeriesRecord* sorted_series = RequiredSeries(1, "ORDER");
+  const EntryRange range = InputRange(2, {sorted_series}, CodeOption(kOrdSmp));
+  const int32_t first = range.first;
+  const int32_t N = range.last - range.first + 1;
+  // Values and admission bytes at positions 0..N-1, so that the index never
+  // points outside storage.
+  auto* values = static_cast<double*>(MemAllocTemp(N, sizeof(double)));
+  auto* admit = static_cast<uint8_t*>(MemAllocTemp(N, 1));
+  for (int32_t p = 0; p < N; ++p) {
+    values[p] = SeriesValueAt(sorted_series, first + p);
+    admit[p] = RangeUsesEntry(&range, int64_t(first) + p) ? 1 : 0;
+  }
+  auto** index = static_cast<const double**>(MemAllocTemp(N, sizeof(const double*)));
+  int32_t admitted = 0, valid = 0;
+  BuildSortedValidIndex(values, 0, N - 1, admit, !Switch(kOrdDec), index, &admitted, &valid);
+  SetReservedValue("%NOBS", admitted);
+  auto entry_of = [&](int32_t i) { return first + static_cast<int32_t>(index[i] - values); };
+
+  SeriesRecord* ranks = SeriesOption(kOrdRan);
+  SeriesRecord* entries = SeriesOption(kOrdInd);
+  if (ranks || entries) {
+    if (ranks) {
+      EntryValues r = AllocEntryValues(range.first, range.last);
+      RanksFromSortedIndex(index, r.base, values, N, valid);
+      EntryRange whole = range;
+      whole.mask = EntryMask{};
+      StoreSeriesValues(ranks, whole, 0, r);
+    }
+    if (entries) {
+      EntryRange target;
+      RangeInitUnset(&target);
+      target.first = first;
+      target.last = first + admitted - 1;
+      target.defaultsPending = false;
+      const EntryVector<int32_t> out = SeriesPrepareWrite(entries, &target).As<int32_t>();
+      for (int32_t i = 0; i < admitted; ++i) out[int64_t(first) + i] = entry_of(i);
+    }
+    return;
+  }
+  std::vector<SeriesRecord*> list{sorted_series};
+  if (Switch(kOrdAll)) {
+    int32_t count = 0;
+    SeriesRecord** all = AllRealSeriesList(&count);
+    list.insert(list.end(), all, all + count);
+  } else {
+    const std::vector<SeriesRecord*> listed = ListedSeries(4);
+    list.insert(list.end(), listed.begin(), listed.end());
+  }
+  for (size_t k = 0; k < list.size(); ++k) {
+    SeriesRecord* s = list[k];
+    if (k > 0 && s == sorted_series) continue;
+    const EntryValues copy = CopySeriesValues(s, range.first, range.last);
+    EntryRange target = range;
+    target.mask = EntryMask{};
+    const EntryValues out = SeriesPrepareWrite(s, &target).As<double>();
+    for (int32_t i = 0; i < N; ++i) out[int64_t(first) + i] = copy[entry_of(i)];
+  }
+}
+
+// ---- ADD, SUBTRACT, MULTIPLY, DIVIDE ----------------------------------------------
+void RunSeriesArithmetic(int kind) {
+  static const char* const kWords[] = {"ADD", "SUBTRACT", "MULTIPLY", "DIVIDE"};
+  SeriesRecord* a = RequiredSeries(1, kWords[kind]);
+  SeriesRecord* b = RequiredSeries(2, kWords[kind]);
+  const EntryRange range = InputRange(3, {a, b}, nullptr);
+  SeriesRecord* out = SlotSeries(5) ? SlotSeries(5) : a;
+  const int32_t shift = OutputShift(6, range);
+  const EntryValues x = CopySeriesValues(a, range.first, range.last);
+  const EntryValues z = CopySeriesValues(b, range.first, range.last);
+  const EntryValues y = AllocEntryValues(range.first, range.last);
+  for (int64_t t = range.first; t <= range.last; ++t) {
+    const double u = x[t], v = z[t];
+    double r = MissingValue;
+    if (IsValidValue(u) && IsValidValue(v)) {
+      switch (kind) {
+        case 0: r = u + v; break;
+        case 1: r = u - v; break;
+        case 2: r = u * v; break;
+        default: r = v != 0.0 ? u / v : MissingValue; break;
+      }
+    }
+    y[t] = IsValidValue(r) ? r : MissingValue;
+  }
+  StoreSeriesValues(out, range, shift, y);
+}
+
+// ---- CLEAR -----------------------------------------------------------------------
+OptionList g_clear_options;
+enum { kCleAll };
+
+void RunClearSeries() {
+  std::vector<SeriesRecord*> list;
+  if (Switch(kCleAll)) {
+    int32_t count = 0;
+    SeriesRecord** all = AllRealSeriesList(&count);
+    list.assign(all, all + count);
+  } else {
+    list = ListedSeries(1);
+  }
+  for (SeriesRecord* s : list) {
+    EntryRange range;
+    RangeInitUnset(&range);
+    if (SeriesHasStorage(s)) {
+      SeriesGetAllocatedRange(s, &range.first, &range.last);
+      range.defaultsPending = false;
+    } else {
+      ApplyDefaultRange(&range);
+    }
+    SeriesPrepareWrite(s, &range);
+    SeriesClear(s);
+  }
+}
+
+// ---- Templates and registration ----------------------------------------------------
+constexpr ParamTemplateWord kSeries = TemplateWord(kParamSeries, kRealSeriesType);
+constexpr ParamTemplateWord kRange = TemplateWord(kParamRange, 0);
+constexpr ParamTemplateWord kEntry = TemplateWord(kParamValue, kTypeEntryValue);
+constexpr ParamTemplateWord kInteger = TemplateWord(kParamValue, kTypeInteger);
+constexpr ParamTemplateWord kSeriesList = TemplateWord(kParamList, 0);
+constexpr ParamTemplateWord kSeriesItem = TemplateWord(kParamValue, kRealSeriesType);
+
+constexpr ParamTemplateWord kCreatedTemplate[] = {kSeries, kRange, 0};
+constexpr ParamTemplateWord kSeasonalTemplate[] = {kSeries, kRange, kInteger, kEntry, 0};
+constexpr ParamTemplateWord kTransformTemplate[] = {kSeries, kRange, kSeries, kEntry, 0};
+constexpr ParamTemplateWord kOrderTemplate[] = {kSeries, kRange, kSeriesList, kSeriesItem, 0};
+constexpr ParamTemplateWord kArithmeticTemplate[] = {kSeries, kSeries, kRange, kSeries, kEntry, 0};
+constexpr ParamTemplateWord kClearTemplate[] = {kSeriesList, kSeriesItem, 0};
+
+}  // namespace
+
+void RunSeriesInstruction() {
+  const int32_t code = CurrentInstructionCode;
+  switch (code) {
+    case kCodeUnits:
+    case kCodeZeros: RunUnitsOrZeros(code == kCodeUnits); break;
+    case kCodeSeasonal: RunSeasonalDummy(); break;
+    case kCodeAccumulate:
+    case kCodeLog:
+    case kCodeExp:
+    case kCodeSqrt:
+    case kCodeMove: RunSeriesTransform(code - kCodeAccumulate); break;
+    case kCodeSample: RunSampleSeries(); break;
+    case kCodeOrder: RunOrderSeries(); break;
+    case kCodeTable: RunTableSeries(); break;
+    case kCodeStatistics: RunStatistics(); break;
+    case kCodeExtremum: RunExtremum(); break;
+    case kCodeMvstats: RunMovingStatistics(); break;
+    case kCodeAdd:
+    case kCodeSubtract:
+    case kCodeMultiply:
+    case kCodeDivide: RunSeriesArithmetic(code - kCodeAdd); break;
+    case kCodeClear: RunClearSeries(); break;
+    default: break;
+  }
+}
+
+void RegisterSeriesInstructions() {
+  const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
+  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
+  g_seasonal_options = {OptSwitch("CEN"), OptTyped("SPA", integer), OptTyped("PER", integer)};
+  g_accumulate_options = {OptSwitch("STA")};
+  g_sample_options = {OptTyped("INT", integer, 1), OptTyped("SMP", per_entry)};
+  g_order_options = {OptSwitch("DEC"), OptTyped("RAN", TemplateWord(kParamSetVariable, kRealSeriesType)),
+                     OptSwitch("ALL"), OptTyped("SMP", per_entry),
+                     OptTyped("IND", TemplateWord(kParamSetVariable, kIntegerSeriesType))};
+  g_clear_options = {OptSwitch("ALL")};
+  RegisterInstruction(kCodeUnits, kCreatedTemplate, nullptr, RunSeriesInstruction);
+  RegisterInstruction(kCodeZeros, kCreatedTemplate, nullptr, RunSeriesInstruction);
+  RegisterInstruction(kCodeSeasonal, kSeasonalTemplate, &g_seasonal_options, RunSeriesInstruction);
+  RegisterInstruction(kCodeAccumulate, kTransformTemplate, &g_accumulate_options, RunSeriesInstruction);
+  for (int32_t code : {kCodeLog, kCodeExp, kCodeSqrt, kCodeMove})
+    RegisterInstruction(code, kTransformTemplate, nullptr, RunSeriesInstruction);
+  RegisterInstruction(kCodeSample, kTransformTemplate, &g_sample_options, RunSeriesInstruction);
+  RegisterInstruction(kCodeOrder, kOrderTemplate, &g_order_options, RunSeriesInstruction);
+  for (int32_t code : {kCodeAdd, kCodeSubtract, kCodeMultiply, kCodeDivide})
+    RegisterInstruction(code, kArithmeticTemplate, nullptr, RunSeriesInstruction);
+  RegisterInstruction(kCodeClear, kClearTemplate, &g_clear_options, RunSeriesInstruction);
+  RegisterSeriesStatisticsInstructions();
+}
