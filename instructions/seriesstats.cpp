@@ -56,7 +56,6 @@ struct TableRow {
 TableRow SummariseSeries(SeriesRecord* s) {
   TableRow row{s};
   EntryRange range = SlotRange(1);
-  if (SlotGiven(1) && SlotGiven(2) && range.last < range.first) RaiseError(511, range.first, range.last);
   TrimRangeToSeries(&range, s, 0);
   if (RangeIsInvalid(&range) || range.last < range.first) return row;
   BuildMaskFromExpression(&range, CodeOption(kTabSmp));

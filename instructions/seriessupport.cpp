@@ -27,6 +27,8 @@ EntryRange SlotRange(int n) {
   RangeInitUnset(&range);
   range.first = EntryParamOrUnset(Slot(n).value.i, SlotGiven(n));
   range.last = EntryParamOrUnset(Slot(n + 1).value.i, SlotGiven(n + 1));
+  // Checked before any trimming, which would make it an empty range.
+  if (SlotGiven(n) && SlotGiven(n + 1) && range.last < range.first) RaiseError(511, range.first, range.last);
   return range;
 }
 

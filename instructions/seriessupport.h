@@ -21,7 +21,8 @@ bool SlotGiven(int n);
 // The series of slot n, null when omitted.
 SeriesRecord* SlotSeries(int n);
 int32_t SlotInteger(int n, int32_t fallback);
-// Slots n and n + 1 as the range's ends, unset when omitted.
+// Slots n and n + 1 as the range's ends, unset when omitted; a reversed
+// range given in full is error 511.
 EntryRange SlotRange(int n);
 // The series listed from slot `first` on, a TO b expanded; an omitted or
 // unknown series is error 506.

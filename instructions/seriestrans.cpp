@@ -47,7 +47,7 @@ SeriesRecord* RequiredSeries(int n, const char* word) {
   return s;
 }
 
-// Ranges of created series: the defaults; an explicit reversed range is 511.
+// Ranges of created series: the defaults; a default end before a given start is 511.
 EntryRange CreatedSeriesRange(int slot) {
   EntryRange range = SlotRange(slot);
   ApplyDefaultRange(&range);
@@ -129,7 +129,7 @@ void RunSeasonalDummy() {
   for (int64_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
     const int64_t q = panel > 0 ? PositiveMod(t - 1, panel) + 1 : t;
-    out[t] = PositiveMod(q - phase, span) == 0 ? 1.0 - centre : -centre;
+    out[t] = PositiveMod(q - phase, span) == 0 ? 1.0 - centre : 0.0 - centre;
   }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -242,3 +244,25 @@ TEST(Swap, Elements) {
 }
 
 }  // namespace
+
+// Fractiles by selection equal those of the sorted values, ties and ends included.
+TEST(SortFractiles, SelectionMatchesSortedValues) {
+  std::vector<double> values;
+  for (int i = 0; i < 1000; ++i) values.push_back((i * 7919) % 101 * 0.5);  // every value 9 or 10 times
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  const double p[] = {0.0, 1.0, 0.01, 0.99, 0.05, 0.95, 0.1, 0.9, 0.25, 0.75, 0.5, 0.333, -1.0, 2.0};
+  double out[14];
+  FractilesBySelection(values.data(), 1000, p, 14, out);
+  for (int i = 0; i < 14; ++i) EXPECT_EQ(out[i], FractileFromSorted(sorted.data(), 1000, p[i])) << p[i];
+  // R's quantile(type = 7) of 1, 4, 9, ..., 144.
+  std::vector<double> squares;
+  for (int t = 12; t >= 1; --t) squares.push_back(t * t);
+  const double q[] = {0.25, 0.5, 0.99};
+  FractilesBySelection(squares.data(), 12, q, 3, out);
+  EXPECT_NEAR(out[0], 14.25, 1e-13);
+  EXPECT_NEAR(out[1], 42.5, 1e-13);
+  EXPECT_NEAR(out[2], 141.47, 1e-13);
+  FractilesBySelection(squares.data(), 0, q, 1, out);
+  EXPECT_FALSE(IsValidValue(out[0]));
+}
