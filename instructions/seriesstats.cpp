@@ -318,6 +318,38 @@ std::vector<double> FractionsOption() {
   }
   return out;
 }
+
+// An output series of MVSTATS: without a mask the values go straight into
+// its storage (every entry of the range is written), else through a
+// temporary that is stored for the used entries only.
+struct MovingOutput {
+  SeriesRecord* series = nullptr;
+  EntryValues values;  // indexed by the input entry
+  bool direct = false;
+};
+
+MovingOutput PrepareMovingOutput(SeriesRecord* series, const EntryRange& range, int32_t shift) {
+  MovingOutput out;
+  out.series = series;
+  if (!series) return out;
+  if (range.mask) {
+    out.values = TempValues(range.first, range.last);
+    return out;
+  }
+  EntryRange target;
+  RangeInitUnset(&target);
+  target.first = static_cast<int32_t>(int64_t(range.first) + shift);
+  target.last = static_cast<int32_t>(int64_t(range.last) + shift);
+  target.defaultsPending = false;
+  const EntryValues storage = SeriesPrepareWrite(series, &target).As<double>();
+  out.values = EntryValues{storage.At(target.first), range.first, range.last};
+  out.direct = true;
+  return out;
+}
+
+void FinishMovingOutput(const MovingOutput& out, const EntryRange& range, int32_t shift) {
+  if (out.series && !out.direct) StoreSeriesValues(out.series, range, shift, out.values);
+}
 }  // namespace
 
 void RunMovingStatistics() {
@@ -339,41 +371,9 @@ void RunMovingStatistics() {
   BuildMaskFromSeries(&range, nullptr);
   RangeRequireEntries(&range);
   const int64_t N = int64_t(range.last) - range.first + 1;
-
-  // The work copy runs from the first window's first entry to the last
-  // window's last entry.
-  const int64_t work_first = int64_t(range.first) - before;
-  const int64_t work_count = N + before + after;
-  EntryValues own = SeriesValues(s, static_cast<int32_t>(std::max<int64_t>(work_first, 1)),
-                                 static_cast<int32_t>(std::min<int64_t>(work_first + work_count - 1, INT32_MAX)));
-  const EntryValues work = AllocEntryValues(0, static_cast<int32_t>(work_count - 1));
-  for (int64_t p = 0; p < work_count; ++p) {
-    const int64_t t = work_first + p;
-    double v = MissingValue;
-    if (t >= range.first && t <= range.last) {
-      if (RangeUsesEntry(&range, t)) v = ViewValueAt(own, t);
-    } else if (extend == kExtendZeros) {
-      v = 0.0;
-    } else if (extend == kExtendRepeat) {
-      v = ViewValueAt(own, t < range.first ? range.first : range.last);
-    } else if (extend == kExtendNone) {
-      v = ViewValueAt(own, t);
-    }
-    work[p] = v;
-  }
   const int32_t shift = SlotGiven(5) ? static_cast<int32_t>(int64_t(SlotInteger(5, 0)) - range.first) : 0;
-  auto output = [&]() { return AllocEntryValues(range.first, range.last); };
 
-  SeriesRecord* mean_series = SeriesOption(kMvsMea);
-  SeriesRecord* variance_series = SeriesOption(kMvsVar);
-  if (mean_series || variance_series) {
-    const EntryValues mean = output(), variance = output();
-    MovingMeanVariance(work.base, work_count, len, mean_series ? mean.base : nullptr,
-                       variance_series ? variance.base : nullptr);
-    if (mean_series) StoreSeriesValues(mean_series, range, shift, mean);
-    if (variance_series) StoreSeriesValues(variance_series, range, shift, variance);
-  }
-
+  // Every output, in the order they are stored.
   const std::vector<double> fractions = FractionsOption();
   std::vector<SeriesRecord*> fractile_series(fractions.size(), nullptr);
   if (OptionGiven(kMvsRes) && OptionPointer(kMvsRes)) {
@@ -384,35 +384,75 @@ void RunMovingStatistics() {
   } else if (!fractions.empty()) {
     fractile_series[0] = SlotSeries(4);
   }
-  SeriesRecord* order_series[] = {SeriesOption(kMvsMin), SeriesOption(kMvsMax), SeriesOption(kMvsMed),
-                                  SeriesOption(kMvsIqr)};
-  bool order_asked = false;
-  for (SeriesRecord* o : order_series) order_asked = order_asked || o;
-  for (SeriesRecord* o : fractile_series) order_asked = order_asked || o;
+  SeriesRecord* const moment_series[] = {SeriesOption(kMvsMea), SeriesOption(kMvsVar)};
+  SeriesRecord* const order_series[] = {SeriesOption(kMvsMin), SeriesOption(kMvsMax), SeriesOption(kMvsMed),
+                                        SeriesOption(kMvsIqr)};
+  std::vector<SeriesRecord*> all(std::begin(moment_series), std::end(moment_series));
+  all.insert(all.end(), std::begin(order_series), std::end(order_series));
+  all.insert(all.end(), fractile_series.begin(), fractile_series.end());
+  bool in_place = false, moments_asked = false, order_asked = false;
+  for (size_t k = 0; k < all.size(); ++k) {
+    in_place = in_place || all[k] == s;
+    (k < 2 ? moments_asked : order_asked) |= all[k] != nullptr;
+  }
+  if (!moments_asked && !order_asked) return;
+
+  // The windows run from the first window's first entry to the last window's
+  // last entry: over the series' own storage when nothing changes its values
+  // and no output overwrites them, else over a work copy.
+  const int64_t work_first = int64_t(range.first) - before;
+  const int64_t work_count = N + before + after;
+  const double* work = nullptr;
+  if (!in_place && !range.mask && extend == kExtendNone)
+    work = StorageRun(s, work_first, work_first + work_count - 1);
+  if (!work) {
+    const EntryValues own = SeriesValues(s, static_cast<int32_t>(std::max<int64_t>(work_first, 1)),
+                                         static_cast<int32_t>(std::min<int64_t>(work_first + work_count - 1, INT32_MAX)));
+    const EntryValues copy = TempValues(0, static_cast<int32_t>(work_count - 1));
+    for (int64_t p = 0; p < work_count; ++p) {
+      const int64_t t = work_first + p;
+      double v = MissingValue;
+      if (t >= range.first && t <= range.last) {
+        if (RangeUsesEntry(&range, t)) v = ViewValueAt(own, t);
+      } else if (extend == kExtendZeros) {
+        v = 0.0;
+      } else if (extend == kExtendRepeat) {
+        v = ViewValueAt(own, t < range.first ? range.first : range.last);
+      } else if (extend == kExtendNone) {
+        v = ViewValueAt(own, t);
+      }
+      copy[p] = v;
+    }
+    work = copy.base;
+  }
+
+  if (moments_asked) {
+    const MovingOutput mean = PrepareMovingOutput(moment_series[0], range, shift);
+    const MovingOutput variance = PrepareMovingOutput(moment_series[1], range, shift);
+    MovingMeanVariance(work, work_count, len, mean.values.base, variance.values.base);
+    FinishMovingOutput(mean, range, shift);
+    FinishMovingOutput(variance, range, shift);
+  }
   if (!order_asked) return;
-  EntryValues order_values[4];
+  MovingOutput order[4];
   MovingOrderOutputs outputs;
   double** targets[] = {&outputs.minimum, &outputs.maximum, &outputs.median, &outputs.iqr};
-  for (int k = 0; k < 4; ++k)
-    if (order_series[k]) {
-      order_values[k] = output();
-      *targets[k] = order_values[k].base;
-    }
-  std::vector<EntryValues> fractile_values(fractions.size());
+  for (int k = 0; k < 4; ++k) {
+    order[k] = PrepareMovingOutput(order_series[k], range, shift);
+    *targets[k] = order[k].values.base;
+  }
+  std::vector<MovingOutput> fractile(fractions.size());
   std::vector<double*> fractile_targets(fractions.size(), nullptr);
-  for (size_t f = 0; f < fractions.size(); ++f)
-    if (fractile_series[f]) {
-      fractile_values[f] = output();
-      fractile_targets[f] = fractile_values[f].base;
-    }
+  for (size_t f = 0; f < fractions.size(); ++f) {
+    fractile[f] = PrepareMovingOutput(fractile_series[f], range, shift);
+    fractile_targets[f] = fractile[f].values.base;
+  }
   outputs.fractions = fractions.data();
   outputs.fractionCount = static_cast<int32_t>(fractions.size());
   outputs.fractiles = fractile_targets.data();
-  MovingOrderStatistics(work.base, work_count, len, outputs);
-  for (int k = 0; k < 4; ++k)
-    if (order_series[k]) StoreSeriesValues(order_series[k], range, shift, order_values[k]);
-  for (size_t f = 0; f < fractions.size(); ++f)
-    if (fractile_series[f]) StoreSeriesValues(fractile_series[f], range, shift, fractile_values[f]);
+  MovingOrderStatistics(work, work_count, len, outputs);
+  for (const MovingOutput& o : order) FinishMovingOutput(o, range, shift);
+  for (const MovingOutput& o : fractile) FinishMovingOutput(o, range, shift);
 }
 
 // ---- Templates and registration ----------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/formulas.h"
+#include "core/mem.h"
 #include "core/missing.h"
 #include "core/options.h"
 #include "core/output.h"
@@ -61,16 +62,32 @@ SeriesRecord* SeriesOption(int option) {
   return OptionGiven(option) ? static_cast<SeriesRecord*>(OptionPointer(option)) : nullptr;
 }
 
+namespace {
+bool PlainStorage(const SeriesRecord* series) {
+  return series->elementType == kTypeReal && series->valueCallback == nullptr && !series->neverMissing &&
+         series->base != nullptr;
+}
+}  // namespace
+
+const double* StorageRun(SeriesRecord* series, int64_t first, int64_t last) {
+  if (!PlainStorage(series) || first < series->allocFirst || last > series->allocLast) return nullptr;
+  return SeriesGetData(series).As<double>().At(first);
+}
+
+EntryValues TempValues(int32_t first, int32_t last) {
+  if (last < first) return {};
+  auto* data = static_cast<double*>(MemAllocTemp(int64_t(last) - first + 1, sizeof(double)));
+  return EntryValues{data, first, last};
+}
+
 EntryValues CopySeriesValues(SeriesRecord* series, int32_t first, int32_t last) {
-  EntryValues copy = AllocEntryValues(first, last);
+  EntryValues copy = TempValues(first, last);
   for (int64_t t = first; t <= last; ++t) copy[t] = SeriesValueAt(series, static_cast<int32_t>(t));
   return copy;
 }
 
 EntryValues SeriesValues(SeriesRecord* series, int32_t first, int32_t last) {
-  if (series->elementType == kTypeReal && series->valueCallback == nullptr && !series->neverMissing &&
-      series->base != nullptr)
-    return SeriesGetData(series).As<double>();
+  if (PlainStorage(series)) return SeriesGetData(series).As<double>();
   return CopySeriesValues(series, first, last);
 }
 

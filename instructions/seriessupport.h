@@ -42,6 +42,11 @@ SeriesRecord* SeriesOption(int option);
 // temporary copy of first..last read entry by entry. The view of storage is
 // stale once the series is written over a wider range.
 EntryValues SeriesValues(SeriesRecord* series, int32_t first, int32_t last);
+// The address of entry first of the series' plain REAL storage when it holds
+// every entry first..last; null otherwise.
+const double* StorageRun(SeriesRecord* series, int64_t first, int64_t last);
+// Temporary doubles over first..last, not initialised.
+EntryValues TempValues(int32_t first, int32_t last);
 // A temporary copy of first..last.
 EntryValues CopySeriesValues(SeriesRecord* series, int32_t first, int32_t last);
 // Writes the values of the range's used entries, entry t to t + shift, into

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "core/mem.h"
 #include "core/missing.h"
+#include "core/pump.h"
 #include "core/ranges.h"
 #include "numerics/dense.h"
 #include "numerics/distributions.h"
@@ -78,7 +79,10 @@ int ComputeAutocorrelations(const EntryValues& x, const EntryRange* range, int32
   const double ss = LaggedProduct(d, d, N);
   const double c0 = ss / n;
   if (!(c0 > 0.0) || !std::isfinite(c0)) return 0;
-  for (int32_t k = 1; k <= maxlag; ++k) acf[k] = k < N ? LaggedProduct(d, d + k, N - k) / ss : 0.0;
+  for (int32_t k = 1; k <= maxlag; ++k) {
+    PumpMessagesPeriodically(0);
+    acf[k] = k < N ? LaggedProduct(d, d + k, N - k) / ss : 0.0;
+  }
   if (pacf) PartialAutocorrelations(acf, maxlag, pacf);
   if (iacf) InverseAutocorrelations(acf, maxlag, iacf, covariance, c0);
   if (covariance)
@@ -94,6 +98,7 @@ void PartialAutocorrelations(const double* acf, int32_t m, double* out) {
   double* G = PackedToeplitz(acf, m);
   PackedCholeskyInvert(G, m, 1, nullptr, nullptr);
   for (int32_t k = 2; k <= m; ++k) {
+    PumpMessagesPeriodically(0);
     const double* row = G + int64_t(k - 1) * k / 2;
     double s = 0.0;
     for (int32_t j = 1; j <= k; ++j) s += row[j - 1] * acf[j];
@@ -142,6 +147,7 @@ int BurgAutocorrelations(const EntryValues& x, const EntryRange* range, int32_t 
   double* next = Scratch(maxlag + 1);
   double P = variance;
   for (int32_t t = 1; t <= maxlag; ++t) {
+    PumpMessagesPeriodically(0);
     const int64_t len = N - t;
     double num = 0.0, den = 0.0;
     for (int64_t i = 0; i < len; ++i) {
@@ -237,6 +243,7 @@ int CrossCorrelations(const EntryValues& x, const EntryValues& y, const EntryRan
     if (!std::isfinite(scale)) return -1;
   }
   for (int64_t k = first_lag; k <= last_lag; ++k) {
+    PumpMessagesPeriodically(0);
     const int64_t lag = k < 0 ? -k : k;
     double s = 0.0;
     if (lag < N) s = k >= 0 ? LaggedProduct(u + lag, v, N - lag) : LaggedProduct(u, v + lag, N - lag);

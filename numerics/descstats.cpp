@@ -52,6 +52,8 @@ MomentStatistics StatisticsFromMoments(int32_t n, double mean, double m2, double
 
 int32_t SeriesFractiles(const EntryValues& x, const EntryRange* range, const double* p, int32_t count, double* out) {
   const int64_t N = range->last >= range->first ? int64_t(range->last) - range->first + 1 : 0;
+  if (N > 0 && !range->mask && x.Covers(range->first) && x.Covers(range->last))
+    return FractilesOfValues(x.At(range->first), N, p, count, out);
   auto* values = static_cast<double*>(MemAllocTemp(N > 0 ? N : 1, sizeof(double)));
   int32_t v = 0;
   for (int64_t t = range->first; t <= range->last; ++t) {

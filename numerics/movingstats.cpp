@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/missing.h"
+#include "core/pump.h"
 #include "numerics/sort.h"
 
 namespace {
@@ -56,6 +57,7 @@ void MovingMeanVariance(const double* w, int64_t n, int32_t len, double* mean, d
   ShiftedSums sums;
   sums.Refresh(w, len);
   for (int64_t i = 0; i + len <= n; ++i) {
+    if ((i & 0xFFFF) == 0) PumpMessagesPeriodically(0);
     if (i > 0) {
       sums.Add(w[i - 1], -1.0);
       sums.Add(w[i + len - 1], 1.0);
@@ -88,6 +90,7 @@ void MovingOrderStatistics(const double* w, int64_t n, int32_t len, const Moving
   };
   for (int32_t j = 0; j < len - 1; ++j) insert(w[j]);
   for (int64_t i = 0; i + len <= n; ++i) {
+    if ((i & 0xFFFF) == 0) PumpMessagesPeriodically(0);
     if (i > 0) remove(w[i - 1]);
     insert(w[i + len - 1]);
     const auto c = static_cast<int32_t>(sorted.size());

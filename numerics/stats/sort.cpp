@@ -82,9 +82,20 @@ double FractileFromSorted(const double* sorted, int32_t v, double p) {
   return sorted[c];
 }
 
+namespace {
+// Puts the values of the sorted ranks (ascending, all in lo..hi-1) in their
+// sorted places: the middle rank first, then each side on its own part.
+void SelectRanks(double* values, int32_t lo, int32_t hi, const int32_t* ranks, size_t count) {
+  if (count == 0 || hi - lo < 2) return;
+  const size_t mid = count / 2;
+  const int32_t r = ranks[mid];
+  std::nth_element(values + lo, values + r, values + hi);
+  SelectRanks(values, lo, r, ranks, mid);
+  SelectRanks(values, r + 1, hi, ranks + mid + 1, count - mid - 1);
+}
+}  // namespace
+
 void FractilesBySelection(double* values, int32_t v, const double* p, int32_t count, double* out) {
-  // The ranks needed, placed in ascending order: after nth_element at rank r
-  // everything before r is no larger, so each later rank searches the tail.
   std::vector<int32_t> ranks;
   for (int32_t i = 0; i < count; ++i) {
     int32_t c = 0;
@@ -95,11 +106,7 @@ void FractilesBySelection(double* values, int32_t v, const double* p, int32_t co
   }
   std::sort(ranks.begin(), ranks.end());
   ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
-  int32_t placed = 0;  // values[0..placed-1] hold their sorted places
-  for (const int32_t r : ranks) {
-    if (r >= placed) std::nth_element(values + placed, values + r, values + v);
-    placed = r + 1;
-  }
+  SelectRanks(values, 0, v, ranks.data(), ranks.size());
   for (int32_t i = 0; i < count; ++i) {
     int32_t c = 0;
     double d = 0.0;
@@ -109,6 +116,79 @@ void FractilesBySelection(double* values, int32_t v, const double* p, int32_t co
     }
     out[i] = d > 0.0 ? (1.0 - d) * values[c] + d * values[c + 1] : values[c];
   }
+}
+
+int32_t FractilesOfValues(const double* data, int64_t n, const double* p, int32_t count, double* out) {
+  int64_t v = 0;
+  double lo = 0.0, hi = 0.0;
+  for (int64_t i = 0; i < n; ++i) {
+    const double x = data[i];
+    if (!IsValidValue(x)) continue;
+    if (v == 0 || x < lo) lo = x;
+    if (v == 0 || x > hi) hi = x;
+    ++v;
+  }
+  constexpr int64_t kBuckets = int64_t(1) << 16;
+  const double scale = static_cast<double>(kBuckets) / (hi - lo);
+  if (v < kBuckets || !(hi > lo) || !std::isfinite(scale) || !std::isfinite(hi - lo)) {
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(v));
+    for (int64_t i = 0; i < n; ++i)
+      if (IsValidValue(data[i])) values.push_back(data[i]);
+    FractilesBySelection(values.data(), static_cast<int32_t>(v), p, count, out);
+    return static_cast<int32_t>(v);
+  }
+  // Buckets of equal width between the extremes, in the order of the values:
+  // only the values of the buckets that hold a wanted rank are gathered.
+  auto bucket = [&](double x) { return std::min<int64_t>(static_cast<int64_t>((x - lo) * scale), kBuckets - 1); };
+  std::vector<int64_t> below(kBuckets + 1, 0);  // values in the buckets before b
+  for (int64_t i = 0; i < n; ++i)
+    if (IsValidValue(data[i])) ++below[bucket(data[i]) + 1];
+  for (int64_t b = 0; b < kBuckets; ++b) below[b + 1] += below[b];
+  auto bucket_of_rank = [&](int64_t r) {
+    return std::upper_bound(below.begin(), below.end(), r) - below.begin() - 1;
+  };
+  std::vector<int32_t> ranks;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t c = 0;
+    double d = 0.0;
+    if (!FractilePosition(static_cast<int32_t>(v), p[i], &c, &d)) continue;
+    ranks.push_back(c);
+    if (d > 0.0) ranks.push_back(c + 1);
+  }
+  std::vector<int64_t> gathered_below(kBuckets, -1);  // -1: bucket not wanted
+  for (const int32_t r : ranks) gathered_below[bucket_of_rank(r)] = 0;
+  int64_t gathered = 0;
+  for (int64_t b = 0; b < kBuckets; ++b)
+    if (gathered_below[b] >= 0) {
+      gathered_below[b] = gathered;
+      gathered += below[b + 1] - below[b];
+    }
+  std::vector<double> values(static_cast<size_t>(gathered));
+  int64_t k = 0;
+  for (int64_t i = 0; i < n; ++i)
+    if (IsValidValue(data[i]) && gathered_below[bucket(data[i])] >= 0) values[k++] = data[i];
+  // A rank among all values becomes a rank among the gathered ones.
+  auto local = [&](int64_t r) {
+    const int64_t b = bucket_of_rank(r);
+    return static_cast<int32_t>(r - below[b] + gathered_below[b]);
+  };
+  std::vector<int32_t> local_ranks;
+  for (const int32_t r : ranks) local_ranks.push_back(local(r));
+  std::sort(local_ranks.begin(), local_ranks.end());
+  local_ranks.erase(std::unique(local_ranks.begin(), local_ranks.end()), local_ranks.end());
+  SelectRanks(values.data(), 0, static_cast<int32_t>(gathered), local_ranks.data(), local_ranks.size());
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t c = 0;
+    double d = 0.0;
+    if (!FractilePosition(static_cast<int32_t>(v), p[i], &c, &d)) {
+      out[i] = MissingValue;
+      continue;
+    }
+    const double a = values[static_cast<size_t>(local(c))];
+    out[i] = d > 0.0 ? (1.0 - d) * a + d * values[static_cast<size_t>(local(c + 1))] : a;
+  }
+  return static_cast<int32_t>(v);
 }
 
 void CumulativeWeightsFromSortedIndex(const double* const* index, const double* series_base,

@@ -22,6 +22,9 @@ double FractileFromSorted(const double* sorted, int32_t v, double p);
 // out[i] = the p[i]-fractile of the v values, as from the values sorted, by
 // selection rather than a full sort; the values are reordered.
 void FractilesBySelection(double* values, int32_t v, const double* p, int32_t count, double* out);
+// The same for the valid values among data[0..n-1], which stay as they are;
+// returns their count. Only the values near the wanted ranks are copied.
+int32_t FractilesOfValues(const double* data, int64_t n, const double* p, int32_t count, double* out);
 
 // out_i = running sum of the weights (entry-indexed like the series at
 // series_base) in sorted order, divided by the total.

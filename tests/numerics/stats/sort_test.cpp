@@ -266,3 +266,39 @@ TEST(SortFractiles, SelectionMatchesSortedValues) {
   FractilesBySelection(squares.data(), 0, q, 1, out);
   EXPECT_FALSE(IsValidValue(out[0]));
 }
+
+// Fractiles of a large array through its buckets equal those by selection on
+// a copy: spread values, values crowded into one bucket by an outlier, ties,
+// missing values and the degenerate cases.
+TEST(SortFractiles, BucketsMatchSelection) {
+  std::mt19937_64 gen(3);
+  std::normal_distribution<double> normal(-5.0, 2.0);
+  const double p[] = {0.0, 1.0, 0.01, 0.99, 0.05, 0.95, 0.1, 0.9, 0.25, 0.75, 0.5, 0.123456};
+  auto check = [&](const std::vector<double>& data) {
+    std::vector<double> copy;
+    for (double x : data)
+      if (IsValidValue(x)) copy.push_back(x);
+    double want[12], got[12];
+    FractilesBySelection(copy.data(), static_cast<int32_t>(copy.size()), p, 12, want);
+    const std::vector<double> before = data;
+    EXPECT_EQ(FractilesOfValues(data.data(), static_cast<int64_t>(data.size()), p, 12, got),
+              static_cast<int32_t>(copy.size()));
+    for (int i = 0; i < 12; ++i) EXPECT_EQ(got[i], want[i]) << p[i];
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), data.begin(),
+                           [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }));
+  };
+  std::vector<double> spread;
+  for (int i = 0; i < 200000; ++i) spread.push_back(i % 50 == 7 ? MissingValue : normal(gen));
+  check(spread);
+  std::vector<double> crowded = spread;
+  crowded[10] = 1e12;  // everything else lands in the first bucket
+  check(crowded);
+  std::vector<double> ties;
+  for (int i = 0; i < 100000; ++i) ties.push_back((i * 37) % 5);
+  check(ties);
+  check(std::vector<double>(70000, 2.5));
+  check({1e308, -1e308, 0.0});
+  double out[12];
+  EXPECT_EQ(FractilesOfValues(nullptr, 0, p, 12, out), 0);
+  EXPECT_FALSE(IsValidValue(out[0]));
+}

@@ -1,0 +1,129 @@
+// STATISTICS(FRACTILES) and MVSTATS(SPAN=50,MEAN=..,VARIANCE=..) over
+// 10,000,000 entries (target: under a second each).
+//
+// The in-process benchmarks run the instructions' handlers on a series of
+// the workspace; the program benchmarks run them through the molvw32 program
+// beside this benchmark, against a baseline program that only builds the
+// series, so that the instruction's time is the difference.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <utility>
+
+#include "core/instable.h"
+#include "core/mem.h"
+#include "core/options.h"
+#include "core/params.h"
+#include "core/ranges.h"
+#include "core/reserved.h"
+#include "core/series.h"
+#include "instructions/seriessupport.h"
+#include "instructions/seriestrans.h"
+
+namespace {
+constexpr int32_t kEntries = 10000000;
+
+SeriesRecord* Series() {
+  static SeriesRecord* x = [] {
+    MemInitialize(32768);
+    SeriesTableInit();
+    DefineReservedNames();
+    CreateParameterSlots();
+    RegisterSeriesInstructions();
+    SeriesRecord* s = SeriesFindOrCreateByName("X");
+    EntryRange range;
+    RangeInitUnset(&range);
+    range.first = 1;
+    range.last = kEntries;
+    const EntryValues v = SeriesPrepareWrite(s, &range).As<double>();
+    std::mt19937_64 gen(1);
+    std::normal_distribution<double> normal(100.0, 15.0);
+    for (int32_t t = 1; t <= kEntries; ++t) v[t] = normal(gen);
+    return s;
+  }();
+  return x;
+}
+
+// Runs the instruction of the code on series X with the options given by
+// name, as the dispatcher would after parsing "NAME(options) X".
+void RunInstruction(int32_t code, std::initializer_list<std::pair<const char*, int64_t>> options) {
+  const InstructionRecord& row = InstructionTable()[FindInstructionRowByCode(code)];
+  SetOptionDefaults(row.options);
+  for (const auto& [name, value] : options)
+    for (size_t i = 0; i < row.options->size(); ++i)
+      if (std::strncmp((*row.options)[i].name, name, 3) == 0) CurrentOptionBlock()->entries[i] = {value, 0, 1};
+  ClearParameterSlots();
+  Slot(1).value.p = Series();
+  Slot(1).type = seriesinstr::kRealSeriesType;
+  CurrentInstructionCode = code;
+  const int level = MemPushTemp();
+  row.handler();
+  MemPopTempTo(level);
+}
+
+void BM_StatisticsFractiles(benchmark::State& state) {
+  Series();
+  for (auto _ : state) RunInstruction(712, {{"PRI", 0}, {"FRA", 1}});
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+void BM_MvstatsMeanVariance(benchmark::State& state) {
+  Series();
+  SeriesRecord* mean = SeriesFindOrCreateByName("M");
+  SeriesRecord* variance = SeriesFindOrCreateByName("V");
+  auto run = [&] {
+    RunInstruction(714, {{"SPA", 50}, {"MEA", reinterpret_cast<int64_t>(mean)},
+                         {"VAR", reinterpret_cast<int64_t>(variance)}});
+  };
+  // The first run gives M and V their storage (fresh pages of the system);
+  // the program benchmark below includes that.
+  run();
+  for (auto _ : state) run();
+  benchmark::DoNotOptimize(SeriesValueAt(variance, kEntries));
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+std::filesystem::path ProgramDir() {
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return {};
+  return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path();
+}
+
+// Runs "ALLOCATE 10000000; SET X = ..." and then the statement.
+void RunProgram(benchmark::State& state, const std::string& statement) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "molv_seriesstats_bench";
+  std::filesystem::create_directories(dir);
+  std::filesystem::copy_file(std::string(MOLV_SOURCE_DIR) + "/resources/molverrs.msg", dir / "molverrs.msg",
+                             std::filesystem::copy_options::overwrite_existing);
+  {
+    std::ofstream prg(dir / "stats.prg");
+    prg << "ENV NOECHO\nALLOCATE 10000000\nSET X = 100.0+15.0*SIN(0.37*T)+%MOD(T,101)\n" << statement << "\n";
+  }
+  const std::string command =
+      "cd '" + dir.string() + "' && '" + (ProgramDir() / "molvw32").string() + "' /RUN stats.prg > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("molvw32 failed");
+      break;
+    }
+  }
+}
+void BM_ProgramBaseline(benchmark::State& state) { RunProgram(state, ""); }
+void BM_ProgramStatisticsFractiles(benchmark::State& state) {
+  RunProgram(state, "STATISTICS(FRACTILES,NOPRINT) X");
+}
+void BM_ProgramMvstats(benchmark::State& state) { RunProgram(state, "MVSTATS(SPAN=50,MEAN=M,VARIANCE=V) X"); }
+
+BENCHMARK(BM_StatisticsFractiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MvstatsMeanVariance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramStatisticsFractiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramMvstats)->Unit(benchmark::kMillisecond)->Iterations(3);
+}  // namespace
