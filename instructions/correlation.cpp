@@ -3,6 +3,7 @@
 #include "instructions/correlation.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/options.h"
 #include "core/output.h"
 #include "core/params.h"
+#include "core/pump.h"
 #include "core/ranges.h"
 #include "core/report.h"
 #include "core/reportrender.h"
@@ -201,13 +203,15 @@ void CorrelateInstruction() {
     if (step > 0 && step <= L) {
       report.QHeader("Lags");
       double q = 0.0, signif = 0.0;
-      int32_t m = step;
-      for (; m <= L; m += step) {
-        q = LjungBoxQ(r + 1, 1, m, n, fitted, &signif);
-        ReportSetInteger(report.t, report.row, 0, ReportFlagRight, m);
+      int32_t last_m = step;
+      for (int64_t m = step; m <= L; m += step) {
+        PumpMessagesPeriodically(0);
+        last_m = static_cast<int32_t>(m);
+        q = LjungBoxQ(r + 1, 1, last_m, n, fitted, &signif);
+        ReportSetInteger(report.t, report.row, 0, ReportFlagRight, last_m);
         report.QValues(q, signif);
       }
-      PublishQ(q, signif, m - step - fitted);
+      PublishQ(q, signif, last_m - fitted);
     }
   }
   if (!print && window.empty()) return;
@@ -231,6 +235,8 @@ void CrossCorrelateInstruction() {
   int32_t last = SlotGiven(6) ? SlotInteger(6, 0) : IntegerOption(kCroTo, D);
   if (last < first) std::swap(first, last);
   const int64_t count = int64_t(last) - first + 1;
+  // The values go to entries 1..count of the result series.
+  if (count > INT32_MAX) RaiseError(514, "CROSS", 1);
   const bool covariance = Switch(kOptCov);
   double* c = TempDoubles(count);
   int32_t n = 0;
@@ -251,8 +257,8 @@ void CrossCorrelateInstruction() {
   report.FormatBlocks(c, static_cast<int32_t>(count));
   if (Switch(kOptQst)) {
     const int32_t fitted = IntegerOption(kOptDfc, 0);
-    const int32_t M = std::max({last, -first, 1});
-    const int32_t step = IntegerOption(kOptSpa, 0) > 0 ? IntegerOption(kOptSpa, 0) : M;
+    const int64_t M = std::max<int64_t>({last, -int64_t(first), 1});
+    const int64_t step = IntegerOption(kOptSpa, 0) > 0 ? IntegerOption(kOptSpa, 0) : M;
     report.QHeader("Lag Range");
     double q = 0.0, signif = 0.0;
     int32_t df = 0;
@@ -261,12 +267,14 @@ void CrossCorrelateInstruction() {
       ReportSetText(report.t, report.row, 0, ReportFlagRight, kReportNoSpan, FormatToString("%ld to %ld", a, b));
       report.QValues(q, signif);
     };
-    for (int32_t m = step; m <= M; m += step) {
-      const int32_t a = std::max(first, -m), b = std::min(last, m);
+    for (int64_t m = step; m <= M; m += step) {
+      PumpMessagesPeriodically(0);
+      const auto a = static_cast<int32_t>(std::max<int64_t>(first, -m));
+      const auto b = static_cast<int32_t>(std::min<int64_t>(last, m));
       if (a <= 0 && 0 < b) row(1, b);
       if (a < 0 && 0 <= b) row(a, -1);
       row(a, b);
-      df = b - a - fitted + 1;
+      df = static_cast<int32_t>(int64_t(b) - a - fitted + 1);
     }
     PublishQ(q, signif, df);
   }

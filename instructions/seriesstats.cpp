@@ -336,13 +336,9 @@ MovingOutput PrepareMovingOutput(SeriesRecord* series, const EntryRange& range, 
     out.values = TempValues(range.first, range.last);
     return out;
   }
-  EntryRange target;
-  RangeInitUnset(&target);
-  target.first = static_cast<int32_t>(int64_t(range.first) + shift);
-  target.last = static_cast<int32_t>(int64_t(range.last) + shift);
-  target.defaultsPending = false;
-  const EntryValues storage = SeriesPrepareWrite(series, &target).As<double>();
-  out.values = EntryValues{storage.At(target.first), range.first, range.last};
+  const int64_t first = int64_t(range.first) + shift;
+  const EntryValues storage = PrepareSeriesWrite(series, first, int64_t(range.last) + shift).As<double>();
+  out.values = EntryValues{storage.At(first), range.first, range.last};
   out.direct = true;
   return out;
 }

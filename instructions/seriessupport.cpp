@@ -1,5 +1,7 @@
 #include "instructions/seriessupport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -91,25 +93,26 @@ EntryValues SeriesValues(SeriesRecord* series, int32_t first, int32_t last) {
   return CopySeriesValues(series, first, last);
 }
 
-void StoreSeriesValues(SeriesRecord* series, const EntryRange& range, int32_t shift, const EntryValues& values) {
+SeriesSpan PrepareSeriesWrite(SeriesRecord* series, int64_t first, int64_t last) {
+  if (last > INT32_MAX) RaiseError(514, SeriesGetName(series), static_cast<int32_t>(std::min<int64_t>(first, INT32_MAX)));
   EntryRange out;
   RangeInitUnset(&out);
-  out.first = static_cast<int32_t>(int64_t(range.first) + shift);
-  out.last = static_cast<int32_t>(int64_t(range.last) + shift);
+  out.first = static_cast<int32_t>(std::max<int64_t>(first, INT32_MIN + 1));
+  out.last = static_cast<int32_t>(last);
   out.defaultsPending = false;
-  const EntryValues target = SeriesPrepareWrite(series, &out).As<double>();
+  return SeriesPrepareWrite(series, &out);
+}
+
+void StoreSeriesValues(SeriesRecord* series, const EntryRange& range, int32_t shift, const EntryValues& values) {
+  const EntryValues target =
+      PrepareSeriesWrite(series, int64_t(range.first) + shift, int64_t(range.last) + shift).As<double>();
   for (int64_t t = range.first; t <= range.last; ++t)
     if (RangeUsesEntry(&range, t)) target[t + shift] = ViewValueAt(values, t);
 }
 
 void StoreFromEntryOne(SeriesRecord* series, const double* values, int32_t count) {
   if (!series || count < 1) return;
-  EntryRange out;
-  RangeInitUnset(&out);
-  out.first = 1;
-  out.last = count;
-  out.defaultsPending = false;
-  const EntryValues target = SeriesPrepareWrite(series, &out).As<double>();
+  const EntryValues target = PrepareSeriesWrite(series, 1, count).As<double>();
   for (int32_t k = 0; k < count; ++k) target[k + 1] = values[k];
 }
 

@@ -9,6 +9,7 @@
 #include "core/entryvec.h"
 #include "core/ranges.h"
 #include "core/report.h"
+#include "core/series.h"
 
 struct SeriesRecord;
 
@@ -49,6 +50,9 @@ const double* StorageRun(SeriesRecord* series, int64_t first, int64_t last);
 EntryValues TempValues(int32_t first, int32_t last);
 // A temporary copy of first..last.
 EntryValues CopySeriesValues(SeriesRecord* series, int32_t first, int32_t last);
+// Prepares the series for writing over first..last (error 514 when that
+// would run past the last possible entry, 505 when it starts before entry 1).
+SeriesSpan PrepareSeriesWrite(SeriesRecord* series, int64_t first, int64_t last);
 // Writes the values of the range's used entries, entry t to t + shift, into
 // the REAL series, prepared for writing over first + shift .. last + shift.
 // The values must not be the series' own storage.

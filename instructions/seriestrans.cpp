@@ -182,19 +182,14 @@ void RunSampleSeries() {
   const int64_t start = SlotGiven(5) ? SlotInteger(5, 0) : range.first;
   const int64_t end = (int64_t(range.last) - range.first) / step + start;
   const EntryValues x = CopySeriesValues(in, range.first, range.last);
-  EntryRange target;
-  RangeInitUnset(&target);
-  target.first = static_cast<int32_t>(start);
-  target.last = static_cast<int32_t>(std::min<int64_t>(end, INT32_MAX));
-  target.defaultsPending = false;
-  const EntryValues y = SeriesPrepareWrite(out, &target).As<double>();
-  int64_t next = target.first;
+  const EntryValues y = PrepareSeriesWrite(out, start, end).As<double>();
+  int64_t next = start;
   for (int64_t t = range.first; t <= range.last; t += step)
     if (RangeUsesEntry(&range, t)) y[next++] = x[t];
-  const int32_t copied = static_cast<int32_t>(next - target.first);
+  const int32_t copied = static_cast<int32_t>(next - start);
   // Entries that the mask took out leave no gap: the output ends early and
   // the rest of its nominal range holds no sample.
-  for (; next <= target.last; ++next) y[next] = MissingValue;
+  for (; next <= end; ++next) y[next] = MissingValue;
   SetReservedValue("%NOBS", copied);
 }
 
@@ -232,12 +227,7 @@ void RunOrderSeries() {
       StoreSeriesValues(ranks, whole, 0, r);
     }
     if (entries) {
-      EntryRange target;
-      RangeInitUnset(&target);
-      target.first = first;
-      target.last = first + admitted - 1;
-      target.defaultsPending = false;
-      const EntryVector<int32_t> out = SeriesPrepareWrite(entries, &target).As<int32_t>();
+      const EntryVector<int32_t> out = PrepareSeriesWrite(entries, first, int64_t(first) + admitted - 1).As<int32_t>();
       for (int32_t i = 0; i < admitted; ++i) out[int64_t(first) + i] = entry_of(i);
     }
     return;
@@ -255,9 +245,7 @@ void RunOrderSeries() {
     SeriesRecord* s = list[k];
     if (k > 0 && s == sorted_series) continue;
     const EntryValues copy = CopySeriesValues(s, range.first, range.last);
-    EntryRange target = range;
-    target.mask = EntryMask{};
-    const EntryValues out = SeriesPrepareWrite(s, &target).As<double>();
+    const EntryValues out = PrepareSeriesWrite(s, range.first, range.last).As<double>();
     for (int32_t i = 0; i < N; ++i) out[int64_t(first) + i] = copy[entry_of(i)];
   }
 }
