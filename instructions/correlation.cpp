@@ -144,7 +144,7 @@ SeriesRecord* ResultSeries(int slot) { return SeriesOption(kOptRes) ? SeriesOpti
 void CorrelateInstruction() {
   SeriesRecord* s = SlotSeries(1);
   if (!s) RaiseError(403, "CORRELATE", "series");
-  EntryRange range = SlotRange(2);
+  EntryRange range = SlotRange(2, s);
   TrimRangeToSeries(&range, s, 0);
   BuildMaskFromSeries(&range, nullptr);
   RangeRequireEntries(&range);
@@ -224,7 +224,7 @@ void CrossCorrelateInstruction() {
   SeriesRecord* xs = SlotSeries(1);
   SeriesRecord* ys = SlotSeries(2);
   if (!xs || !ys) RaiseError(403, "CROSS", "series");
-  EntryRange range = SlotRange(3);
+  EntryRange range = SlotRange(3, xs);
   TrimRangeToSeries(&range, xs, 0);
   TrimRangeToSeries(&range, ys, 0);
   BuildMaskFromSeries(&range, nullptr);

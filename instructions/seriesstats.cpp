@@ -2,6 +2,7 @@
 // fractiles, extremes, and moving-window statistics of series.
 #include "instructions/seriesstats.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -55,7 +56,7 @@ struct TableRow {
 
 TableRow SummariseSeries(SeriesRecord* s) {
   TableRow row{s};
-  EntryRange range = SlotRange(1);
+  EntryRange range = SlotRange(1, s);
   TrimRangeToSeries(&range, s, 0);
   if (RangeIsInvalid(&range) || range.last < range.first) return row;
   BuildMaskFromExpression(&range, CodeOption(kTabSmp));
@@ -156,7 +157,7 @@ constexpr int32_t kFractileCount = sizeof kFractiles / sizeof kFractiles[0];
 void RunStatistics() {
   SeriesRecord* s = SlotSeries(1);
   if (!s) RaiseError(1210);
-  EntryRange range = SlotRange(2);
+  EntryRange range = SlotRange(2, s);
   TrimRangeToSeries(&range, s, 0);
   BuildMaskFromExpression(&range, CodeOption(kStaSmp));
   RangeRequireEntries(&range);
@@ -259,7 +260,7 @@ std::string EntryLabel(int32_t entry) {
 void RunExtremum() {
   SeriesRecord* s = SlotSeries(1);
   if (!s) RaiseError(403, "EXTREMUM", "series");
-  EntryRange range = SlotRange(2);
+  EntryRange range = SlotRange(2, s);
   TrimRangeToSeries(&range, s, 0);
   BuildMaskFromExpression(&range, CodeOption(kExtSmp));
   RangeRequireEntries(&range);
@@ -357,7 +358,7 @@ void RunMovingStatistics() {
   const int32_t after = centred ? span / 2 : 0;          // and after it
   const int32_t len = before + after + 1;
   const int extend = OptionGiven(kMvsExt) ? OptionInt(kMvsExt) : kExtendNone;
-  EntryRange range = SlotRange(2);
+  EntryRange range = SlotRange(2, s);
   if (extend == kExtendNone) {
     TrimRangeToSeries(&range, s, before);
     TrimRangeToSeries(&range, s, -after);
@@ -398,6 +399,8 @@ void RunMovingStatistics() {
   // and no output overwrites them, else over a work copy.
   const int64_t work_first = int64_t(range.first) - before;
   const int64_t work_count = N + before + after;
+  // Windows wider than any series can hold (a huge span with EXTEND).
+  if (work_count > INT32_MAX) RaiseOutOfMemory(work_count * int64_t(sizeof(double)));
   const double* work = nullptr;
   if (!in_place && !range.mask && extend == kExtendNone)
     work = StorageRun(s, work_first, work_first + work_count - 1);

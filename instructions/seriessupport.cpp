@@ -25,13 +25,16 @@ SeriesRecord* SlotSeries(int n) { return SlotGiven(n) ? static_cast<SeriesRecord
 
 int32_t SlotInteger(int n, int32_t fallback) { return SlotGiven(n) ? Slot(n).value.i : fallback; }
 
-EntryRange SlotRange(int n) {
+EntryRange SlotRange(int n, const SeriesRecord* series, const char* verb) {
   EntryRange range;
   RangeInitUnset(&range);
   range.first = EntryParamOrUnset(Slot(n).value.i, SlotGiven(n));
   range.last = EntryParamOrUnset(Slot(n + 1).value.i, SlotGiven(n + 1));
   // Checked before any trimming, which would make it an empty range.
   if (SlotGiven(n) && SlotGiven(n + 1) && range.last < range.first) RaiseError(511, range.first, range.last);
+  for (const int32_t end : {range.first, range.last})
+    if (end != kRangeUnset && end < 1)
+      RaiseError(505, verb, range.first, range.last, series ? SeriesGetName(series) : "");
   return range;
 }
 

@@ -23,8 +23,9 @@ bool SlotGiven(int n);
 SeriesRecord* SlotSeries(int n);
 int32_t SlotInteger(int n, int32_t fallback);
 // Slots n and n + 1 as the range's ends, unset when omitted; a reversed
-// range given in full is error 511.
-EntryRange SlotRange(int n);
+// range given in full is error 511, a start before entry 1 error 505 (with
+// the verb and the series' name).
+EntryRange SlotRange(int n, const SeriesRecord* series, const char* verb = "Using");
 // The series listed from slot `first` on, a TO b expanded; an omitted or
 // unknown series is error 506.
 std::vector<SeriesRecord*> ListedSeries(int first);

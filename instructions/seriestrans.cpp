@@ -48,8 +48,8 @@ SeriesRecord* RequiredSeries(int n, const char* word) {
 }
 
 // Ranges of created series: the defaults; a default end before a given start is 511.
-EntryRange CreatedSeriesRange(int slot) {
-  EntryRange range = SlotRange(slot);
+EntryRange CreatedSeriesRange(int slot, const SeriesRecord* series) {
+  EntryRange range = SlotRange(slot, series, "Writing");
   ApplyDefaultRange(&range);
   if (range.last < range.first) RaiseError(511, range.first, range.last);
   return range;
@@ -58,7 +58,7 @@ EntryRange CreatedSeriesRange(int slot) {
 // Ranges of instructions that read series: trimmed to each, the mask from
 // the expression (the SMPL without one), at least one entry.
 EntryRange InputRange(int slot, std::initializer_list<SeriesRecord*> series, int64_t* mask_code) {
-  EntryRange range = SlotRange(slot);
+  EntryRange range = SlotRange(slot, *series.begin());
   for (SeriesRecord* s : series) TrimRangeToSeries(&range, s, 0);
   BuildMaskFromExpression(&range, mask_code);
   RangeRequireEntries(&range);
@@ -74,7 +74,7 @@ int32_t OutputShift(int slot, const EntryRange& range) {
 void RunUnitsOrZeros(bool units) {
   const char* word = units ? "UNITS" : "ZEROS";
   SeriesRecord* series = RequiredSeries(1, word);
-  EntryRange range = CreatedSeriesRange(2);
+  EntryRange range = CreatedSeriesRange(2, series);
   const SeriesSpan span = SeriesPrepareWrite(series, &range);
   if (!span.base) {
     ReportWarning(403, word, "series");
@@ -92,7 +92,7 @@ enum { kSeaCen, kSeaSpa, kSeaPer };
 
 void RunSeasonalDummy() {
   SeriesRecord* series = RequiredSeries(1, "SEASONAL");
-  EntryRange range = CreatedSeriesRange(2);
+  EntryRange range = CreatedSeriesRange(2, series);
   const CalendarScheme& calendar = CurrentCalendar;
   const bool per_year = calendar.kind == kFreqPerYear;
   int64_t span = 0;

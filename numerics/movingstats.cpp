@@ -88,7 +88,9 @@ void MovingOrderStatistics(const double* w, int64_t n, int32_t len, const Moving
     const auto it = std::lower_bound(sorted.begin(), sorted.end(), x);
     if (it != sorted.end() && *it == x) sorted.erase(it);
   };
-  for (int32_t j = 0; j < len - 1; ++j) insert(w[j]);
+  for (int32_t j = 0; j < len - 1; ++j)
+    if (IsValidValue(w[j])) sorted.push_back(w[j]);
+  std::sort(sorted.begin(), sorted.end());
   for (int64_t i = 0; i + len <= n; ++i) {
     if ((i & 0xFFFF) == 0) PumpMessagesPeriodically(0);
     if (i > 0) remove(w[i - 1]);

@@ -454,8 +454,8 @@ int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, 
   for (int32_t j = 0; j < k; ++j) out[j] = 0.0;
   int32_t count = 0;
   double sum = 0.0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (!MaskAdmits(range, t)) continue;
+  for (int64_t t = range->first; t <= range->last; ++t) {  // a range may end at the last entry
+    if (!MaskAdmits(range, static_cast<int32_t>(t))) continue;
     const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
     sum += v;
@@ -464,8 +464,8 @@ int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, 
   if (count == 0 || k <= 0) return count;
   const double mean = sum / count;
   out[0] = mean;
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (!MaskAdmits(range, t)) continue;
+  for (int64_t t = range->first; t <= range->last; ++t) {  // a range may end at the last entry
+    if (!MaskAdmits(range, static_cast<int32_t>(t))) continue;
     const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
     const double d = central ? v - mean : v;
@@ -481,8 +481,8 @@ int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, 
 
 bool SeriesMinMax(const EntryValues& x, const EntryRange* range, double* min, double* max) {
   bool any = false;
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (!MaskAdmits(range, t)) continue;
+  for (int64_t t = range->first; t <= range->last; ++t) {  // a range may end at the last entry
+    if (!MaskAdmits(range, static_cast<int32_t>(t))) continue;
     const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
     if (!any || v < *min) *min = v;

@@ -96,3 +96,10 @@ MVSTATS(FRACTILES=F,RESULTS=RS,SPAN=4,VARIANCE=VV) V
 MOVE RS(1) / G1
 MOVE RS(2) / G2
 DISPLAY G1(4) G2(4) VV(4)
+* In a panel the dummies restart with each individual; dates label the extremes.
+CALENDAR(PANELOBS=6,Q) 1990 1
+ALLOCATE 18
+SEASONAL(SPAN=4) SP 1 18
+DISPLAY SP(1) SP(4) SP(5) SP(7) SP(10) SP(11)
+SET PX = T
+EXTREMUM PX
