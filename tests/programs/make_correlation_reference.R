@@ -88,6 +88,15 @@ lines <- c(
   "CROSS(NOPRINT,QSTATS,SPAN=3) X Y / -3 3",
   scalar("%QSTAT", cq[3, 1]), "DISPLAY %NDFQ",
   "CROSS(NOPRINT,QSTATS,SPAN=1) X Y / -3 3",
-  scalar("%QSTAT", cq[3, 1]), "DISPLAY %NDFQ"
+  scalar("%QSTAT", cq[3, 1]), "DISPLAY %NDFQ",
+  "* Lags by default: N / 4 up to 64 entries, else 2 sqrt(N); NUMBER at most N - 1.",
+  "CORRELATE X",
+  "SET Z 1 100 = SIN(T)",
+  "CORRELATE(NOPRINT,RESULTS=RD) Z",
+  "STATISTICS(NOPRINT) RD",
+  "DISPLAY %NOBS",
+  "CORRELATE(NOPRINT,NUMBER=500,RESULTS=RE) Z 1 12",
+  "STATISTICS(NOPRINT) RE",
+  "DISPLAY %NOBS"
 )
 writeLines(lines, "tests/programs/correlate_reference.prg")

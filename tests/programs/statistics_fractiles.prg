@@ -27,3 +27,5 @@ DISPLAY %MINIMUM %FRACT01 %MEDIAN %MAXIMUM
 STATISTICS(NOPRINT,SMP=X>100) X
 DISPLAY %NOBS %MEAN
 STATISTICS(NOPRINT,WINDOW="Squares") X 10 12
+* TABLE with a title and a picture for the values.
+TABLE(TITLE="Squares and a constant",PICTURE="*.##") / X C
