@@ -16,15 +16,16 @@
 #include <string>
 #include <utility>
 
-#include "core/instable.h"
-#include "core/mem.h"
-#include "core/options.h"
-#include "core/params.h"
-#include "core/ranges.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "instructions/seriessupport.h"
-#include "instructions/seriestrans.h"
+#include "core/program/instable.h"
+#include "core/base/mem.h"
+#include "core/program/options.h"
+#include "core/program/params.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "instructions/series/seriessupport.h"
+#include "instructions/series/seriestrans.h"
 
 namespace {
 constexpr int32_t kEntries = 10000000;
@@ -69,7 +70,7 @@ void RunInstruction(int32_t code, std::initializer_list<std::pair<const char*, i
 
 void BM_StatisticsFractiles(benchmark::State& state) {
   Series();
-  for (auto _ : state) RunInstruction(712, {{"PRI", 0}, {"FRA", 1}});
+  for (auto _ : state) RunInstruction(ins::STA, {{"PRI", 0}, {"FRA", 1}});
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
@@ -78,7 +79,7 @@ void BM_MvstatsMeanVariance(benchmark::State& state) {
   SeriesRecord* mean = SeriesFindOrCreateByName("M");
   SeriesRecord* variance = SeriesFindOrCreateByName("V");
   auto run = [&] {
-    RunInstruction(714, {{"SPA", 50}, {"MEA", reinterpret_cast<int64_t>(mean)},
+    RunInstruction(ins::MVS, {{"SPA", 50}, {"MEA", reinterpret_cast<int64_t>(mean)},
                          {"VAR", reinterpret_cast<int64_t>(variance)}});
   };
   // The first run gives M and V their storage (fresh pages of the system);

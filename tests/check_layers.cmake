@@ -7,7 +7,7 @@
 # folders may include any of these three).
 set(core_layers base calendar io report workspace lang program)
 set(numerics_layers format linalg special signal random regression stats optim timeseries)
-set(instructions_layers shared functions equations environment programming)
+set(instructions_layers shared functions equations environment series programming)
 set(libraries core numerics instructions)
 
 set(problems "")

@@ -73,7 +73,7 @@ TEST_F(WaldOutputTest, RankWarningsAndAZeroVariance) {
   t.title = nullptr;
   EXPECT_EQ(Printed(t, &messages), "");
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0], "The residual variance is zero: no test statistic");
+  EXPECT_EQ(messages[0], "The variance is zero: no statistic can be computed");
 }
 
 }  // namespace

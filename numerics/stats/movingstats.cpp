@@ -1,11 +1,11 @@
-#include "numerics/movingstats.h"
+#include "numerics/stats/movingstats.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "core/missing.h"
-#include "core/pump.h"
-#include "numerics/sort.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "numerics/stats/sort.h"
 
 namespace {
 

@@ -1,32 +1,33 @@
 // TABLE, STATISTICS, EXTREMUM and MVSTATS: summary statistics, moments and
 // fractiles, extremes, and moving-window statistics of series.
-#include "instructions/seriesstats.h"
+#include "instructions/series/seriesstats.h"
 
 #include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "core/arrays.h"
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/instable.h"
-#include "core/missing.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/ranges.h"
-#include "core/report.h"
-#include "core/reportrender.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/typecodes.h"
-#include "instructions/seriessupport.h"
-#include "instructions/seriestrans.h"
-#include "numerics/descstats.h"
-#include "numerics/movingstats.h"
-#include "numerics/pictures.h"
-#include "numerics/rows.h"
+#include "core/workspace/arrays.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/program/instable.h"
+#include "core/base/missing.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/ranges.h"
+#include "core/report/report.h"
+#include "core/report/reportrender.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
+#include "instructions/series/seriessupport.h"
+#include "instructions/series/seriestrans.h"
+#include "numerics/stats/descstats.h"
+#include "numerics/stats/movingstats.h"
+#include "numerics/format/pictures.h"
+#include "numerics/regression/rows.h"
 
 using namespace seriesinstr;
 
@@ -490,8 +491,8 @@ void RegisterSeriesStatisticsInstructions() {
                        OptTyped("IQR", set_series),
                        OptTyped("FRA", TemplateWord(kParamValue, kTypeAny)),
                        OptTyped("RES", TemplateWord(kParamSetVariable, TypeCompose(kRealSeriesType, kAggVector)))};
-  RegisterInstruction(711, kTableTemplate, &g_table_options, RunSeriesInstruction);
-  RegisterInstruction(712, kOneSeriesTemplate, &g_statistics_options, RunSeriesInstruction);
-  RegisterInstruction(713, kOneSeriesTemplate, &g_extremum_options, RunSeriesInstruction);
-  RegisterInstruction(714, kMvstatsTemplate, &g_mvstats_options, RunSeriesInstruction);
+  RegisterInstruction(ins::TAB, kTableTemplate, &g_table_options, RunSeriesInstruction);
+  RegisterInstruction(ins::STA, kOneSeriesTemplate, &g_statistics_options, RunSeriesInstruction);
+  RegisterInstruction(ins::EXT, kOneSeriesTemplate, &g_extremum_options, RunSeriesInstruction);
+  RegisterInstruction(ins::MVS, kMvstatsTemplate, &g_mvstats_options, RunSeriesInstruction);
 }

@@ -1,17 +1,17 @@
-#include "numerics/autocorr.h"
+#include "numerics/stats/autocorr.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "core/errors.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/pump.h"
-#include "core/ranges.h"
-#include "numerics/dense.h"
-#include "numerics/distributions.h"
-#include "numerics/factor.h"
-#include "numerics/rows.h"
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/pump.h"
+#include "core/workspace/ranges.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/special/distributions.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/rows.h"
 
 namespace {
 

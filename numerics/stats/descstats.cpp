@@ -1,14 +1,14 @@
-#include "numerics/descstats.h"
+#include "numerics/stats/descstats.h"
 
 #include <cmath>
 
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/ranges.h"
-#include "numerics/distributions.h"
-#include "numerics/rows.h"
-#include "numerics/sort.h"
-#include "numerics/special.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/workspace/ranges.h"
+#include "numerics/special/distributions.h"
+#include "numerics/regression/rows.h"
+#include "numerics/stats/sort.h"
+#include "numerics/special/special.h"
 
 namespace {
 double TwoSidedNormal(double z) {

@@ -1,6 +1,6 @@
 // Instruction group 8 (series statistics on correlations, filters and
 // densities): the dispatcher, CORRELATE and CROSS.
-#include "instructions/correlation.h"
+#include "instructions/series/correlation.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,30 +8,29 @@
 #include <string>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/instable.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/pump.h"
-#include "core/ranges.h"
-#include "core/report.h"
-#include "core/reportrender.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/typecodes.h"
-#include "instructions/seriessupport.h"
-#include "numerics/autocorr.h"
-#include "numerics/pictures.h"
-#include "numerics/rows.h"
+#include "core/base/errors.h"
+#include "core/program/instable.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/program/progcodes.h"
+#include "core/base/pump.h"
+#include "core/workspace/ranges.h"
+#include "core/report/report.h"
+#include "core/report/reportrender.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
+#include "instructions/series/seriessupport.h"
+#include "numerics/stats/autocorr.h"
+#include "numerics/format/pictures.h"
+#include "numerics/regression/rows.h"
 
 using namespace seriesinstr;
 
 namespace {
-
-enum : int32_t { kCodeCorrelate = 801, kCodeCross = 802 };
 
 // Options shared by both instructions sit at the same places in their lists.
 enum {
@@ -295,8 +294,8 @@ constexpr ParamTemplateWord kCrossTemplate[] = {kSeries, kSeries, kRange, kInteg
 
 void RunSeriesStatisticsInstruction() {
   switch (CurrentInstructionCode) {
-    case kCodeCorrelate: CorrelateInstruction(); break;
-    case kCodeCross: CrossCorrelateInstruction(); break;
+    case ins::COR: CorrelateInstruction(); break;
+    case ins::CRO: CrossCorrelateInstruction(); break;
     default: break;
   }
 }
@@ -315,6 +314,6 @@ void RegisterCorrelationInstructions() {
                               OptTyped("STD", set_series), OptChoice("MET", {"YUL", "BUR"}, kMethodBurg)});
   g_cross_options = shared;
   g_cross_options.insert(g_cross_options.end(), {OptTyped("FRO", integer), OptTyped("TO", integer)});
-  RegisterInstruction(kCodeCorrelate, kCorrelateTemplate, &g_correlate_options, RunSeriesStatisticsInstruction);
-  RegisterInstruction(kCodeCross, kCrossTemplate, &g_cross_options, RunSeriesStatisticsInstruction);
+  RegisterInstruction(ins::COR, kCorrelateTemplate, &g_correlate_options, RunSeriesStatisticsInstruction);
+  RegisterInstruction(ins::CRO, kCrossTemplate, &g_cross_options, RunSeriesStatisticsInstruction);
 }

@@ -1,15 +1,15 @@
 // Autocorrelations, Burg's method, cross correlations and the Ljung-Box
 // statistic. R's values for a longer series are checked by the program
 // golden correlate_reference (make_correlation_reference.R).
-#include "numerics/autocorr.h"
+#include "numerics/stats/autocorr.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "core/errors.h"
-#include "core/missing.h"
-#include "regression_fixture.h"
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "tests/numerics/regression_fixture.h"
 
 namespace {
 

@@ -1,21 +1,21 @@
-#include "instructions/seriessupport.h"
+#include "instructions/series/seriessupport.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "core/errors.h"
-#include "core/formulas.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/options.h"
-#include "core/output.h"
-#include "core/params.h"
-#include "core/reportshow.h"
-#include "core/series.h"
-#include "core/typecodes.h"
-#include "numerics/rows.h"
+#include "core/base/errors.h"
+#include "core/lang/formulas.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/program/options.h"
+#include "core/base/output.h"
+#include "core/program/params.h"
+#include "core/report/reportshow.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
+#include "numerics/regression/rows.h"
 
 namespace seriesinstr {
 

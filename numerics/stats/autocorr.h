@@ -10,7 +10,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/entryvec.h"
+#include "core/base/entryvec.h"
 
 struct EntryRange;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/entryvec.h"
-#include "core/ranges.h"
-#include "core/report.h"
-#include "core/series.h"
+#include "core/base/entryvec.h"
+#include "core/workspace/ranges.h"
+#include "core/report/report.h"
+#include "core/workspace/series.h"
 
 struct SeriesRecord;
 

@@ -1,6 +1,6 @@
 // Moving-window means, variances and order statistics against direct
 // computation window by window.
-#include "numerics/movingstats.h"
+#include "numerics/stats/movingstats.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "core/missing.h"
-#include "numerics/sort.h"
+#include "core/base/missing.h"
+#include "numerics/stats/sort.h"
 
 namespace {
 using Vec = std::vector<double>;

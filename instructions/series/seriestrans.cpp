@@ -1,39 +1,32 @@
 // Series transformations of instruction group 7: constant and seasonal
 // dummy series, entry-wise transformations and arithmetic, sampling, sorting
 // and clearing; the group's dispatcher.
-#include "instructions/seriestrans.h"
+#include "instructions/series/seriestrans.h"
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "core/calendar.h"
-#include "core/errors.h"
-#include "core/instable.h"
-#include "core/mem.h"
-#include "core/missing.h"
-#include "core/options.h"
-#include "core/params.h"
-#include "core/ranges.h"
-#include "core/reserved.h"
-#include "core/series.h"
-#include "core/typecodes.h"
-#include "instructions/seriesstats.h"
-#include "instructions/seriessupport.h"
-#include "numerics/rows.h"
-#include "numerics/sort.h"
+#include "core/calendar/calendar.h"
+#include "core/base/errors.h"
+#include "core/program/instable.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/program/options.h"
+#include "core/program/params.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/base/typecodes.h"
+#include "instructions/series/seriesstats.h"
+#include "instructions/series/seriessupport.h"
+#include "numerics/regression/rows.h"
+#include "numerics/stats/sort.h"
 
 using namespace seriesinstr;
 
 namespace {
-
-// Instruction codes of the group.
-enum : int32_t {
-  kCodeUnits = 701, kCodeZeros = 702, kCodeSeasonal = 703, kCodeAccumulate = 704, kCodeLog = 705, kCodeExp = 706,
-  kCodeSqrt = 707, kCodeMove = 708, kCodeSample = 709, kCodeOrder = 710, kCodeTable = 711, kCodeStatistics = 712,
-  kCodeExtremum = 713, kCodeMvstats = 714, kCodeAdd = 716, kCodeSubtract = 717, kCodeMultiply = 718,
-  kCodeDivide = 719, kCodeClear = 720,
-};
 
 int64_t PositiveMod(int64_t a, int64_t m) {
   const int64_t r = a % m;
@@ -324,25 +317,25 @@ constexpr ParamTemplateWord kClearTemplate[] = {kSeriesList, kSeriesItem, 0};
 void RunSeriesInstruction() {
   const int32_t code = CurrentInstructionCode;
   switch (code) {
-    case kCodeUnits:
-    case kCodeZeros: RunUnitsOrZeros(code == kCodeUnits); break;
-    case kCodeSeasonal: RunSeasonalDummy(); break;
-    case kCodeAccumulate:
-    case kCodeLog:
-    case kCodeExp:
-    case kCodeSqrt:
-    case kCodeMove: RunSeriesTransform(code - kCodeAccumulate); break;
-    case kCodeSample: RunSampleSeries(); break;
-    case kCodeOrder: RunOrderSeries(); break;
-    case kCodeTable: RunTableSeries(); break;
-    case kCodeStatistics: RunStatistics(); break;
-    case kCodeExtremum: RunExtremum(); break;
-    case kCodeMvstats: RunMovingStatistics(); break;
-    case kCodeAdd:
-    case kCodeSubtract:
-    case kCodeMultiply:
-    case kCodeDivide: RunSeriesArithmetic(code - kCodeAdd); break;
-    case kCodeClear: RunClearSeries(); break;
+    case ins::UNI:
+    case ins::ZER: RunUnitsOrZeros(code == ins::UNI); break;
+    case ins::SEA: RunSeasonalDummy(); break;
+    case ins::ACC:
+    case ins::LOG:
+    case ins::EXP:
+    case ins::SQR:
+    case ins::MOV: RunSeriesTransform(code - ins::ACC); break;
+    case ins::SAM: RunSampleSeries(); break;
+    case ins::ORD: RunOrderSeries(); break;
+    case ins::TAB: RunTableSeries(); break;
+    case ins::STA: RunStatistics(); break;
+    case ins::EXT: RunExtremum(); break;
+    case ins::MVS: RunMovingStatistics(); break;
+    case ins::ADD:
+    case ins::SUB:
+    case ins::MUL:
+    case ins::DIV: RunSeriesArithmetic(code - ins::ADD); break;
+    case ins::CLE: RunClearSeries(); break;
     default: break;
   }
 }
@@ -357,16 +350,16 @@ void RegisterSeriesInstructions() {
                      OptSwitch("ALL"), OptTyped("SMP", per_entry),
                      OptTyped("IND", TemplateWord(kParamSetVariable, kIntegerSeriesType))};
   g_clear_options = {OptSwitch("ALL")};
-  RegisterInstruction(kCodeUnits, kCreatedTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(kCodeZeros, kCreatedTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(kCodeSeasonal, kSeasonalTemplate, &g_seasonal_options, RunSeriesInstruction);
-  RegisterInstruction(kCodeAccumulate, kTransformTemplate, &g_accumulate_options, RunSeriesInstruction);
-  for (int32_t code : {kCodeLog, kCodeExp, kCodeSqrt, kCodeMove})
+  RegisterInstruction(ins::UNI, kCreatedTemplate, nullptr, RunSeriesInstruction);
+  RegisterInstruction(ins::ZER, kCreatedTemplate, nullptr, RunSeriesInstruction);
+  RegisterInstruction(ins::SEA, kSeasonalTemplate, &g_seasonal_options, RunSeriesInstruction);
+  RegisterInstruction(ins::ACC, kTransformTemplate, &g_accumulate_options, RunSeriesInstruction);
+  for (ins::Code code : {ins::LOG, ins::EXP, ins::SQR, ins::MOV})
     RegisterInstruction(code, kTransformTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(kCodeSample, kTransformTemplate, &g_sample_options, RunSeriesInstruction);
-  RegisterInstruction(kCodeOrder, kOrderTemplate, &g_order_options, RunSeriesInstruction);
-  for (int32_t code : {kCodeAdd, kCodeSubtract, kCodeMultiply, kCodeDivide})
+  RegisterInstruction(ins::SAM, kTransformTemplate, &g_sample_options, RunSeriesInstruction);
+  RegisterInstruction(ins::ORD, kOrderTemplate, &g_order_options, RunSeriesInstruction);
+  for (ins::Code code : {ins::ADD, ins::SUB, ins::MUL, ins::DIV})
     RegisterInstruction(code, kArithmeticTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(kCodeClear, kClearTemplate, &g_clear_options, RunSeriesInstruction);
+  RegisterInstruction(ins::CLE, kClearTemplate, &g_clear_options, RunSeriesInstruction);
   RegisterSeriesStatisticsInstructions();
 }
