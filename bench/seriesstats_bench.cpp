@@ -90,6 +90,27 @@ void BM_MvstatsMeanVariance(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
+// The same with new output series each time: their storage (two blocks of
+// 80 MB, first touched here) is part of the cost.
+void BM_MvstatsNewOutputs(benchmark::State& state) {
+  Series();
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    SeriesRecord* mean = SeriesFindOrCreateByName(("MN" + std::to_string(k)).c_str());
+    SeriesRecord* variance = SeriesFindOrCreateByName(("VN" + std::to_string(k)).c_str());
+    ++k;
+    state.ResumeTiming();
+    RunInstruction(ins::MVS, {{"SPA", 50}, {"MEA", reinterpret_cast<int64_t>(mean)},
+                              {"VAR", reinterpret_cast<int64_t>(variance)}});
+    state.PauseTiming();
+    SeriesDelete(mean);
+    SeriesDelete(variance);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
 std::filesystem::path ProgramDir() {
   char path[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -124,6 +145,7 @@ void BM_ProgramMvstats(benchmark::State& state) { RunProgram(state, "MVSTATS(SPA
 
 BENCHMARK(BM_StatisticsFractiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MvstatsMeanVariance)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MvstatsNewOutputs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProgramBaseline)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProgramStatisticsFractiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ProgramMvstats)->Unit(benchmark::kMillisecond)->Iterations(3);
