@@ -1,11 +1,27 @@
 #include "estimation/estimation.h"
 
+#include "estimation/linear/ar1.h"
+#include "estimation/linear/crossproduct.h"
 #include "estimation/linear/linreg.h"
+#include "estimation/linear/rls.h"
+#include "estimation/linear/rreg.h"
+#include "estimation/linear/stepwise.h"
+#include "estimation/linear/sweep.h"
 #include "estimation/results/laststore.h"
 #include "estimation/tests/cdf.h"
+#include "estimation/tests/coeftests.h"
+#include "estimation/tests/restrict.h"
 
 void RegisterEstimationInstructions() {
   InstallLastRegressionStore();
+  RegisterCrossProductInstructions();
   RegisterLinregInstruction();
+  RegisterStepwiseInstruction();
+  RegisterRlsInstruction();
+  RegisterRregInstruction();
+  RegisterSweepInstruction();
+  RegisterAr1Instruction();
   RegisterCdfInstruction();
+  RegisterCoefficientTestInstructions();
+  RegisterRestrictionInstructions();
 }

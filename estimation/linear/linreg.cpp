@@ -20,7 +20,9 @@
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
+#include "estimation/linear/crossproduct.h"
 #include "estimation/linear/support.h"
+#include "estimation/results/handlerargs.h"
 #include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
 #include "instructions/equations/instruments.h"
@@ -47,39 +49,8 @@ enum {
 };
 enum UpdateMode { kUpdateNone = 1, kUpdateOnce = 2, kUpdateRepeated = 3 };
 
-bool Switch(int i) { return OptionInt(i) != 0; }
-int Choice(int i) { return OptionGiven(i) ? OptionInt(i) : 0; }
-const int64_t* Code(int i) { return OptionGiven(i) ? static_cast<const int64_t*>(OptionPointer(i)) : nullptr; }
-template <class T>
-T* Object(int i) {
-  return OptionGiven(i) ? static_cast<T*>(OptionPointer(i)) : nullptr;
-}
-SeriesRecord* SlotSeries(int n) {
-  const ParameterSlot& s = Slot(n);
-  return s.type != 0 ? static_cast<SeriesRecord*>(s.value.p) : nullptr;
-}
-
-// Entries the interval list excludes are masked out (a mask is made when needed).
-void ExcludeIntervals(EntryRange* range, const int32_t* list) {
-  if (list == nullptr || RangeIsInvalid(range) || range->last < range->first) return;
-  EntryRange listed = *range;
-  ApplyIntervalsToMask(&listed, list);
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (RangeUsesEntry(&listed, t)) continue;
-    if (!range->mask) RangeAllocMask(range);
-    if (uint8_t* m = range->mask.At(t)) *m = 0;
-  }
-}
-
-// In place inverse of a packed matrix; a pivot at most 1e-12 of its
-// diagonal element counts as zero. Returns the rank.
-int32_t InvertPacked(double* S, int32_t n) {
-  std::vector<double> reference(S, S + PackedSize(n));
-  return PackedCholeskyInvert(S, n, 2, nullptr, reference.data());
-}
-
 const char* MethodText(bool create, bool instruments, int update, bool spread) {
-  if (const char* title = Object<const char>(kTit)) return title;
+  if (const char* title = ArgObject<const char>(kTit)) return title;
   if (create) return "User";
   if (instruments && update != kUpdateNone) return "GMM";
   if (instruments) return "Instrumental Variables";
@@ -90,35 +61,17 @@ const char* MethodText(bool create, bool instruments, int update, bool spread) {
 void LinregInstruction() {
   ResultsBlock block;
   block.kind = 0;
-  const bool last = Switch(kLas), create = Switch(kCre), instruments = Switch(kIns);
-  auto* equation = Object<EquationRecord>(kEqu);
-  SeriesRecord* dependent = SlotSeries(1);
+  const bool last = ArgSwitch(kLas), create = ArgSwitch(kCre), instruments = ArgSwitch(kIns);
+  auto* equation = ArgObject<EquationRecord>(kEqu);
+  SeriesRecord* dependent = ArgSeries(1);
 
   // 1. Regressors and the dependent variable.
-  if (last) {
-    if (!(LastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
-    RestoreLastRegression(&block);
-    if (dependent != nullptr) block.dependent = dependent;
-  } else {
-    int32_t nreg;
-    if (equation != nullptr) {
-      EquationCheckDefined(equation, false);
-      nreg = equation->count;
-    } else {
-      const int32_t wanted = OptionInt(kEnt);
-      nreg = ReadRegressorList(wanted);
-      if (wanted > 0 && nreg < wanted) RaiseError(703, wanted, nreg);
-    }
-    block.nreg = nreg;
-    AllocateResultsArrays(&block, 0);
-    if (equation != nullptr) {
-      for (int32_t i = 0; i < nreg; ++i)
-        block.regressors[i] = SeriesLagPair{SeriesGetNumber(equation->terms[i].series), equation->terms[i].lag};
-    } else if (nreg > 0) {
-      GetRegressorPairs(block.regressors);
-    }
-    block.dependent = dependent != nullptr ? dependent : (equation != nullptr ? equation->dependent : nullptr);
-  }
+  RegressionSpecification spec;
+  spec.last = last;
+  spec.equation = equation;
+  spec.entries = OptionInt(kEnt);
+  spec.dependent = dependent;
+  ReadRegressionSpecification(&block, spec, 0);
   if (block.dependent == nullptr) RaiseError(403, "LINREG", "dependent variable");
   const int32_t nreg = block.nreg;
 
@@ -126,41 +79,34 @@ void LinregInstruction() {
   int32_t m = 0;
   const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
   if (instruments && m == 0) RaiseError(1408);
-  if (Switch(kCmo)) RaiseError(1402);
+  const bool cross_products = ArgSwitch(kCmo);
 
   // 3. The range: its ends, trimmed where unset; the sample and every entry
   // with a missing value masked out; spread and cluster values.
   EntryRange& range = block.range;
-  const int32_t* sample = last ? LastRegression().sampleList : nullptr;
-  if (!last) RangeInitUnset(&range);
-  range.mask = EntryMask{};
-  range.defaultsPending = true;
-  if (Slot(2).type != 0) range.first = Slot(2).value.i;
-  if (Slot(3).type != 0) range.last = Slot(3).value.i;
-  if (Slot(2).type != 0 && Slot(3).type != 0 && range.last < range.first) RaiseError(511, range.first, range.last);
-  TrimRangeToSeries(&range, block.dependent, 0);
-  TrimRangeToRegressors(&range, block.regressors, nreg);
-  if (instruments) TrimRangeToRegressors(&range, instrument_pairs, m);
-  BuildMaskFromExpression(&range, Code(kSmp));
-  ExcludeIntervals(&range, sample);
-  MaskOutMissingEntries(&range, block.dependent, 0);
-  MaskMissingForRegressors(&range, block.regressors, nreg);
-  if (instruments) MaskMissingForRegressors(&range, instrument_pairs, m);
-  range.spread = Code(kSpr) != nullptr ? EvaluateExpressionOverRange(&range, Code(kSpr), 3) : EntryValues{};
-  const EntryValues cluster = Code(kClu) != nullptr ? EvaluateExpressionOverRange(&range, Code(kClu), 1) : EntryValues{};
-  RangeRequireEntries(&range);
-  if (range.first < 1) RaiseError(505, "Using", range.first, range.last, SeriesGetName(block.dependent));
-  GetRegressorDataPointers(block.regressors, nreg, block.regressorData);
-  block.dependentData = SeriesLagView(block.dependent, 0);
-  if (!block.dependentData) {
-    block.dependentData = AllocEntryValues(range.first, range.last);
-    for (int32_t t = range.first; t <= range.last; ++t) block.dependentData[t] = SeriesValueAt(block.dependent, t);
+  RegressionRangeSpecification where;
+  where.firstGiven = Slot(2).type != 0;
+  where.lastGiven = Slot(3).type != 0;
+  where.first = Slot(2).value.i;
+  where.last = Slot(3).value.i;
+  where.sample = ArgCode(kSmp);
+  where.spread = ArgCode(kSpr);
+  where.cluster = ArgCode(kClu);
+  if (instruments) {
+    where.instruments = instrument_pairs;
+    where.instrumentCount = m;
   }
-  RowAccessorInitSeries(&block.regressorAccessor, nreg, block.regressorData, &range);
+  where.sampleList = last ? LastRegression().sampleList : nullptr;
+  where.keepEnds = last;
+  EntryValues cluster;
+  if (cross_products)
+    UseCrossProductRange(&block);
+  else
+    cluster = PrepareRegressionRange(&block, where);
 
   // 4. Statistic form.
   block.statisticForm = OptionGiven(kFor) ? (OptionInt(kFor) == 2 ? kFormAsymptotic : kFormSmallSample)
-                                          : (Switch(kSca) ? kFormSmallSample : kFormAsymptotic);
+                                          : (ArgSwitch(kSca) ? kFormSmallSample : kFormAsymptotic);
   block.varianceConcentrated = block.statisticForm == kFormSmallSample;
 
   EntryValues residuals = AllocEntryValues(range.first, range.last);
@@ -168,17 +114,17 @@ void LinregInstruction() {
   int32_t weight_rank = 0;
   int update = kUpdateNone;
   bool robust = false;
-  auto* weights = Object<const ArrayDescriptor>(kWma);
+  auto* weights = ArgObject<const ArrayDescriptor>(kWma);
   if (create) {
     // 5. A regression from given coefficients and covariance.
     const ResultsBlock& stored = LastRegression();
     const bool have_both = OptionGiven(kCoe) && OptionGiven(kCov);
     if (nreg != stored.nreg && !have_both) RaiseError(1403, "LINREG(CREATE)");
-    if (auto* coe = Object<const ArrayDescriptor>(kCoe))
+    if (auto* coe = ArgObject<const ArrayDescriptor>(kCoe))
       VecCopy(static_cast<const double*>(ArrayGetDataOfSize(coe, nreg, 1)), block.coefficients, nreg);
     else if (stored.coefficients != nullptr)
       VecCopy(stored.coefficients, block.coefficients, nreg);
-    if (auto* cov = Object<const ArrayDescriptor>(kCov)) {
+    if (auto* cov = ArgObject<const ArrayDescriptor>(kCov)) {
       const auto* data = static_cast<const double*>(ArrayGetDataOfSize(cov, nreg, nreg));
       for (int32_t i = 0; i < nreg; ++i)
         for (int32_t j = 0; j <= i; ++j)
@@ -187,7 +133,7 @@ void LinregInstruction() {
     } else if (stored.covariance != nullptr) {
       VecCopy(stored.covariance, block.covariance, static_cast<int32_t>(PackedSize(nreg)));
     }
-    if (auto* res = Object<SeriesRecord>(kRes)) {
+    if (auto* res = ArgObject<SeriesRecord>(kRes)) {
       for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = SeriesValueAt(res, t);
     } else {
       ComputeResiduals(residuals, block.dependentData, &block.regressorAccessor, block.coefficients, nreg,
@@ -201,27 +147,15 @@ void LinregInstruction() {
     NonlinOptContext context;
     NonlinOptInit(&context, nreg, false);
     context.status = kOptRunning;
-    context.settings.trace = Switch(kTra) ? 1 : 0;
+    context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
     if (OptionGiven(kCvc)) {
       const double c = OptionReal(kCvc, MissingValue);
       if (IsValidValue(c)) context.settings.convergence = c;
     }
     const double lag = OptionReal(kLag, 0.0), damping = OptionReal(kDam, 0.0);
-    const double* user_weights = nullptr;
     int32_t user_count = 0;
-    if (auto* lwf = Object<const ArrayDescriptor>(kLwf)) {
-      int32_t rows = 0, columns = 0;
-      const auto* data = static_cast<const double*>(ArrayGetData(lwf, &rows, &columns));
-      // 2L + 1 weights for lags -L .. L; an even count leaves its last out.
-      const int32_t count = static_cast<int32_t>(CountArrayElements(rows, columns, lwf->shape));
-      user_count = count > 0 ? 2 * ((count - 1) / 2) + 1 : 0;
-      // The covariance must be symmetric (and the robust forms then stay
-      // packed): a lag and its lead get the mean of their weights.
-      auto* w = static_cast<double*>(MemAllocTemp(std::max(user_count, 1), sizeof(double)));
-      for (int32_t i = 0; i < user_count; ++i) w[i] = 0.5 * (data[i] + data[user_count - 1 - i]);
-      if (user_count > 0) user_weights = w;
-    }
-    SetupLagWindow(&block.covarianceSettings, OptionGiven(kLag) ? &lag : nullptr, Choice(kLwi), user_weights,
+    const double* user_weights = SymmetricUserLagWeights(ArgObject<const ArrayDescriptor>(kLwf), &user_count);
+    SetupLagWindow(&block.covarianceSettings, OptionGiven(kLag) ? &lag : nullptr, ArgChoice(kLwi), user_weights,
                    user_count, OptionGiven(kDam) ? &damping : nullptr, cluster ? &cluster : nullptr, &range);
 
     // 7. Cross products.
@@ -232,20 +166,20 @@ void LinregInstruction() {
       if (weights != nullptr) block.statisticForm = kFormAsymptotic;
       CrossProductTwoAccessors(work.A, &work.accessor, m, work.row, &block.regressorAccessor, nreg, block.regressorRow,
                                &range);
-      if (Switch(kCen)) work.centre = TempZeroedDoubles(m);
-      if (auto* zum = Object<const ArrayDescriptor>(kZum)) {
+      if (ArgSwitch(kCen)) work.centre = TempZeroedDoubles(m);
+      if (auto* zum = ArgObject<const ArrayDescriptor>(kZum)) {
         work.offset = TempZeroedDoubles(m);
         VecCopy(static_cast<const double*>(ArrayGetDataOfSize(zum, m, 1)), work.offset, m);
       }
-      ResolveCovarianceKind(&work, Switch(kZud), false);
-      update = OptionGiven(kUpd) ? OptionInt(kUpd) : (weights != nullptr ? kUpdateNone : (Switch(kOpt) ? kUpdateRepeated : kUpdateNone));
+      ResolveCovarianceKind(&work, ArgSwitch(kZud), false);
+      update = OptionGiven(kUpd) ? OptionInt(kUpd) : (weights != nullptr ? kUpdateNone : (ArgSwitch(kOpt) ? kUpdateRepeated : kUpdateNone));
     } else {
       InitRegressorCrossProducts(&work, &block);
       work.settings = &block.covarianceSettings;
     }
 
     // 8. Robust covariance, statistic form, J test form and the passes.
-    robust = Switch(kRob) || (update == kUpdateNone && (OptionGiven(kLwi) || OptionGiven(kClu) || OptionGiven(kLag)));
+    robust = ArgSwitch(kRob) || (update == kUpdateNone && (OptionGiven(kLwi) || OptionGiven(kClu) || OptionGiven(kLag)));
     if (robust || update != kUpdateNone || weights != nullptr) block.statisticForm = kFormAsymptotic;
     const int jro = OptionGiven(kJro) ? OptionInt(kJro) : (robust ? 1 : 0);
     const int32_t first_pass = instruments && update != kUpdateNone ? 0 : 1;
@@ -263,6 +197,10 @@ void LinregInstruction() {
         PackedCongruence(work.P, work.A, block.covariance, work.work, m, nreg);
         PackedSymTimesVector(work.P, work.g, work.work, m);
         DenseRowsDotVector(work.A, work.work, block.crossProductVector, m, nreg);
+        block.rank = InvertPacked(block.covariance, nreg);
+        PackedSymTimesVector(block.covariance, block.crossProductVector, block.coefficients, nreg);
+      } else if (cross_products) {
+        CrossProductsForRegression(&block, block.covariance, block.crossProductVector);
         block.rank = InvertPacked(block.covariance, nreg);
         PackedSymTimesVector(block.covariance, block.crossProductVector, block.coefficients, nreg);
       } else {
@@ -319,7 +257,7 @@ void LinregInstruction() {
   }
 
   // 11. The block's description.
-  if (Switch(kUnr)) UnravelEncodedRegressors(&block, 0);
+  if (ArgSwitch(kUnr)) UnravelEncodedRegressors(&block, 0);
   MakeRegressorLabels(block.regressors, block.nreg, block.labels);
   block.kind = kRegKindCoefficients | kRegKindCovariance | kRegKindLinearIndex | kRegKindRegressors |
                kRegKindSingleEquation | kRegKindLeastSquares;
@@ -333,7 +271,7 @@ void LinregInstruction() {
   block.nfree = block.nreg + block.rankAdjustment + (block.varianceConcentrated ? 1 : 0);
 
   // 12. Output and publishing.
-  PrintMethodHeader(&block, Switch(kPri), "Linear Regression",
+  PrintMethodHeader(&block, ArgSwitch(kPri), "Linear Regression",
                     MethodText(create, instruments, update, static_cast<bool>(range.spread)));
   if (block.robust) PrintCovarianceKind(&block);
   PrintRegressionStatistics(&block, residuals, block.dependentData,
@@ -342,7 +280,7 @@ void LinregInstruction() {
   CoefficientTableRequest request;
   FillCoefficientTableRequest(&block, &request);
   PrintCoefficientTable(request);
-  PublishResultsBlock(&block, Switch(kVcv),
+  PublishResultsBlock(&block, ArgSwitch(kVcv),
                       kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
                           kPublishSave);
 
@@ -351,13 +289,13 @@ void LinregInstruction() {
     SetReservedValue("%UZWZU", block.uzwzu);
     SetReservedMatrix("%WMATRIX", m, m, work.P);
   }
-  if (auto* defined = Object<EquationRecord>(kDef))
+  if (auto* defined = ArgObject<EquationRecord>(kDef))
     StoreResultsInEquation(&block, defined, residuals);
   else if (equation != nullptr)
     StoreResultsInEquation(&block, equation, residuals);
-  if (auto* formula = Object<FormulaRecord>(kFrm)) StoreResultsInFormula(&block, formula);
-  StoreResidualSeries(&block, SlotSeries(4), residuals, &range);
-  StoreValuesAsSeries(SlotSeries(5), block.coefficients, block.nreg);
+  if (auto* formula = ArgObject<FormulaRecord>(kFrm)) StoreResultsInFormula(&block, formula);
+  StoreResidualSeries(&block, ArgSeries(4), residuals, &range);
+  StoreValuesAsSeries(ArgSeries(5), block.coefficients, block.nreg);
 }
 
 constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
+#include "core/lang/models.h"
 #include "core/base/errors.h"
 #include "core/base/mem.h"
 #include "core/base/output.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
+#include "estimation/results/laststore.h"
 #include "instructions/equations/instruments.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
@@ -124,4 +127,132 @@ void InitRegressorCrossProducts(RegressionWork* work, const ResultsBlock* block)
   work->accessor = block->regressorAccessor;
   work->offset = nullptr;
   work->centre = nullptr;
+}
+
+void ReadRegressionSpecification(ResultsBlock* block, const RegressionSpecification& spec, int32_t extraSlots) {
+  if (spec.last) {
+    if (!(LastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
+    RestoreLastRegression(block);
+    if (spec.dependent != nullptr) block->dependent = spec.dependent;
+    return;
+  }
+  int32_t nreg;
+  if (spec.equation != nullptr) {
+    EquationCheckDefined(spec.equation, false);
+    nreg = spec.equation->count;
+  } else {
+    nreg = ReadRegressorList(spec.entries);
+    if (spec.entries > 0 && nreg < spec.entries) RaiseError(703, spec.entries, nreg);
+  }
+  block->nreg = nreg;
+  AllocateResultsArrays(block, extraSlots);
+  if (spec.equation != nullptr) {
+    for (int32_t i = 0; i < nreg; ++i)
+      block->regressors[i] =
+          SeriesLagPair{SeriesGetNumber(spec.equation->terms[i].series), spec.equation->terms[i].lag};
+  } else if (nreg > 0) {
+    GetRegressorPairs(block->regressors);
+  }
+  block->dependent =
+      spec.dependent != nullptr ? spec.dependent : (spec.equation != nullptr ? spec.equation->dependent : nullptr);
+}
+
+void ExcludeIntervals(EntryRange* range, const int32_t* list) {
+  if (list == nullptr || RangeIsInvalid(range) || range->last < range->first) return;
+  EntryRange listed = *range;
+  ApplyIntervalsToMask(&listed, list);
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (RangeUsesEntry(&listed, t)) continue;
+    if (!range->mask) RangeAllocMask(range);
+    if (uint8_t* m = range->mask.At(t)) *m = 0;
+  }
+}
+
+EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpecification& spec) {
+  EntryRange& range = block->range;
+  if (!spec.keepEnds) RangeInitUnset(&range);
+  range.mask = EntryMask{};
+  range.defaultsPending = true;
+  if (spec.firstGiven) range.first = spec.first;
+  if (spec.lastGiven) range.last = spec.last;
+  if (spec.firstGiven && spec.lastGiven && range.last < range.first) RaiseError(511, range.first, range.last);
+  if (block->dependent != nullptr) TrimRangeToSeries(&range, block->dependent, 0);
+  TrimRangeToRegressors(&range, block->regressors, block->nreg);
+  TrimRangeToRegressors(&range, spec.instruments, spec.instrumentCount);
+  BuildMaskFromExpression(&range, spec.sample);
+  ExcludeIntervals(&range, spec.sampleList);
+  if (block->dependent != nullptr) MaskOutMissingEntries(&range, block->dependent, 0);
+  MaskMissingForRegressors(&range, block->regressors, block->nreg);
+  MaskMissingForRegressors(&range, spec.instruments, spec.instrumentCount);
+  range.spread = spec.spread != nullptr ? EvaluateExpressionOverRange(&range, spec.spread, 3) : EntryValues{};
+  const EntryValues cluster =
+      spec.cluster != nullptr ? EvaluateExpressionOverRange(&range, spec.cluster, 1) : EntryValues{};
+  RangeRequireEntries(&range);
+  if (range.first < 1)
+    RaiseError(505, "Using", range.first, range.last,
+               block->dependent != nullptr ? SeriesGetName(block->dependent) : "the regressors");
+  AttachRegressionData(block);
+  return cluster;
+}
+
+void AttachRegressionData(ResultsBlock* block) {
+  const EntryRange& range = block->range;
+  GetRegressorDataPointers(block->regressors, block->nreg, block->regressorData);
+  block->dependentData = SeriesLagView(block->dependent, 0);
+  if (!block->dependentData && block->dependent != nullptr) {
+    block->dependentData = AllocEntryValues(range.first, range.last);
+    for (int32_t t = range.first; t <= range.last; ++t) block->dependentData[t] = SeriesValueAt(block->dependent, t);
+  }
+  RowAccessorInitSeries(&block->regressorAccessor, block->nreg, block->regressorData, &range);
+}
+
+int32_t InvertPacked(double* S, int32_t n) {
+  std::vector<double> reference(S, S + PackedSize(n));
+  return PackedCholeskyInvert(S, n, 2, nullptr, reference.data());
+}
+
+const double* SymmetricUserLagWeights(const ArrayDescriptor* lwf, int32_t* count) {
+  *count = 0;
+  if (lwf == nullptr) return nullptr;
+  int32_t rows = 0, columns = 0;
+  const auto* data = static_cast<const double*>(ArrayGetData(lwf, &rows, &columns));
+  const int32_t given = static_cast<int32_t>(CountArrayElements(rows, columns, lwf->shape));
+  const int32_t n = given > 0 ? 2 * ((given - 1) / 2) + 1 : 0;
+  if (n == 0) return nullptr;
+  auto* w = static_cast<double*>(MemAllocTemp(n, sizeof(double)));
+  for (int32_t i = 0; i < n; ++i) w[i] = 0.5 * (data[i] + data[n - 1 - i]);
+  *count = n;
+  return w;
+}
+
+std::vector<SeriesLagPair> ReadVariableList(const VariableListSpecification& spec) {
+  std::vector<SeriesLagPair> pairs;
+  if (spec.last) {
+    const ResultsBlock& last = LastRegression();
+    if (!(last.kind & kRegKindSingleEquation)) RaiseError(1401);
+    pairs.assign(last.regressors, last.regressors + last.nreg);
+    if (spec.dependents && last.dependent != nullptr)
+      pairs.push_back(SeriesLagPair{SeriesGetNumber(last.dependent), 0});
+  } else if (spec.instruments) {
+    int32_t m = 0;
+    const SeriesLagPair* instruments = CurrentInstruments(&m);
+    if (m == 0) RaiseError(1408);
+    pairs.assign(instruments, instruments + m);
+  } else if (spec.model != nullptr) {
+    const int32_t n = CollectModelRegressors(spec.model, spec.dependents);
+    std::vector<EquationTerm> terms(static_cast<size_t>(n) + 1);
+    LinCombGetTerms(terms.data());
+    for (int32_t i = 0; i < n; ++i)
+      pairs.push_back(SeriesLagPair{SeriesGetNumber(terms[static_cast<size_t>(i)].series), terms[static_cast<size_t>(i)].lag});
+  } else {
+    RegressionSpecification regressors;
+    regressors.equation = spec.equation;
+    regressors.entries = spec.entries;
+    ResultsBlock block;
+    ReadRegressionSpecification(&block, regressors, 0);
+    pairs.assign(block.regressors, block.regressors + block.nreg);
+    if (spec.equation != nullptr && spec.dependents && spec.equation->dependent != nullptr)
+      pairs.push_back(SeriesLagPair{SeriesGetNumber(spec.equation->dependent), 0});
+  }
+  return pairs;
 }

@@ -4,6 +4,7 @@
 // least squares and for instrumental variables.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "estimation/results/resultsblock.h"
 #include "numerics/regression/regwork.h"
@@ -38,3 +39,66 @@ void InitInstrumentCrossProducts(RegressionWork* work, int32_t n, bool check);
 int32_t SetInstrumentWeightMatrix(RegressionWork* work, const ArrayDescriptor* weights, const EntryRange* range);
 // The workspace whose "instruments" are the block's regressors.
 void InitRegressorCrossProducts(RegressionWork* work, const ResultsBlock* block);
+
+struct EquationRecord;
+
+// Where the linear instructions take their regressors and dependent variable.
+struct RegressionSpecification {
+  bool last = false;                   // LAS: the last regression's
+  EquationRecord* equation = nullptr;  // EQU
+  int32_t entries = 0;                 // ENT: item count of the card reader
+  SeriesRecord* dependent = nullptr;   // the dependent parameter, or null
+};
+// A fresh block with the regressors and dependent variable: from the last
+// regression (error 1401 unless it is a single equation; a given dependent
+// replaces its own; nreg slots), else from the equation or the card (nreg +
+// extraSlots slots). The dependent may stay null.
+void ReadRegressionSpecification(ResultsBlock* block, const RegressionSpecification& spec, int32_t extraSlots);
+
+struct ModelRecord;
+
+// Where a list of variables comes from (CMOM, MCOV and SWEEP).
+struct VariableListSpecification {
+  bool last = false;         // LAS: the last regression's regressors
+  bool instruments = false;  // INS: the instruments
+  ModelRecord* model = nullptr;        // MOD: the model's regressors
+  EquationRecord* equation = nullptr;  // EQU
+  int32_t entries = 0;                 // ENT: item count of the card reader
+  bool dependents = false;             // DEP: with the dependent variables
+};
+// The list: the last regression's (error 1401 unless a single equation) or
+// the instruments (error 1408 when there are none) or the model's
+// regressors, else the equation's or the card's regressors; the dependent
+// variables at lag 0 join with DEP (not with the instruments).
+std::vector<SeriesLagPair> ReadVariableList(const VariableListSpecification& spec);
+
+// The range of a linear fit, as the slots and options give it.
+struct RegressionRangeSpecification {
+  int32_t first = 0, last = 0;  // the range parameters, when given
+  bool firstGiven = false, lastGiven = false;
+  const int64_t* sample = nullptr;   // SMP code
+  const int64_t* spread = nullptr;   // SPR code
+  const int64_t* cluster = nullptr;  // CLU code
+  const SeriesLagPair* instruments = nullptr;
+  int32_t instrumentCount = 0;
+  const int32_t* sampleList = nullptr;  // a stored sample to keep to
+  bool keepEnds = false;                // start from the block's range ends (LAS)
+};
+// The block's range: unset ends trimmed to the dependent variable, the
+// regressors and the instruments; the sample, the stored sample and every
+// entry with a missing value masked out; the spread values (non-positive
+// left out); errors 510, 511 and 505. Then the regressor views, the
+// dependent data and the regressor accessor. Returns the cluster values.
+EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpecification& spec);
+// The regressor views, the dependent data and the regressor accessor over
+// the block's range.
+void AttachRegressionData(ResultsBlock* block);
+// The LWF weights of lags -L..L (an even count leaves its last out), each lag
+// and its lead given their mean so that the covariance stays symmetric; null
+// (count 0) for none.
+const double* SymmetricUserLagWeights(const ArrayDescriptor* lwf, int32_t* count);
+// Entries the interval list excludes are masked out (a mask is made when needed).
+void ExcludeIntervals(EntryRange* range, const int32_t* list);
+// In place inverse of a packed matrix; a pivot at most 1e-12 of its diagonal
+// element counts as zero. Returns the rank.
+int32_t InvertPacked(double* S, int32_t n);

@@ -250,6 +250,12 @@ void RestoreLastRegression(ResultsBlock* block) {
   ApplyIntervalsToMask(&block->range, sample);
 }
 
+void ReplaceLastRegressionEstimates(const double* coefficients, const double* covariance) {
+  Copy(g_store.coefficients, coefficients, g_store.nreg);
+  Copy(g_store.covariance, covariance, PackedSize(g_store.nreg));
+  NewGeneration();
+}
+
 void SaveLastRegressionIndex(EquationRecord* equation) {
   if (g_store.indexTerms) MemFreePerm(g_store.indexTerms);
   if (g_store.indexCoefficients) MemFreePerm(g_store.indexCoefficients);

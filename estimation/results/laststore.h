@@ -23,6 +23,9 @@ void SaveLastRegression(const ResultsBlock* block);
 // The store into a block with fresh temporary arrays of nreg slots; the
 // range gets the sample list as its mask. Callers check the kind first.
 void RestoreLastRegression(ResultsBlock* block);
+// The store's coefficients and (packed) covariance become these, nreg of
+// each; the arrays stay where they are.
+void ReplaceLastRegressionEstimates(const double* coefficients, const double* covariance);
 // The store's index terms become copies of the equation's terms and
 // coefficients.
 void SaveLastRegressionIndex(EquationRecord* equation);

@@ -95,19 +95,32 @@ constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamWord, kTypeString)
 
 }  // namespace
 
+bool SmallSampleTest(int form, bool scale) {
+  return form == 1 || (form == 0 && scale && LastRegression().statisticForm == kFormSmallSample);
+}
+
+double StoredCovarianceScale() {
+  const ResultsBlock& last = LastRegression();
+  return last.statisticForm == kFormSmallSample ? last.seesq : 1.0;
+}
+
 void PrintTestStatistics(const WaldTestResult& test) {
   const ResultsBlock& last = LastRegression();
-  const bool small = test.form == 1 || (test.form == 0 && test.scale && last.statisticForm == kFormSmallSample);
+  const bool small = SmallSampleTest(test.form, test.scale);
   if (test.print && test.title != nullptr) OutputPrintf("\n%s\n", test.title);
   if (test.rank != test.restrictions) ReportWarning(1213, test.rank, test.restrictions);
   if (test.rank <= 0) return;
-  double statistic, signif;
-  if (small) {
+  double q = test.statistic;
+  if (last.statisticForm == kFormSmallSample) {
     if (last.seesq == 0) {
       ReportWarning(1407);
       return;
     }
-    statistic = test.statistic / (test.rank * last.seesq);
+    q /= last.seesq;
+  }
+  double statistic, signif;
+  if (small) {
+    statistic = q / test.rank;
     signif = FTestSignificance(statistic, test.rank, last.ndf);
     if (test.print) {
       if (test.restrictions == 1)
@@ -117,7 +130,7 @@ void PrintTestStatistics(const WaldTestResult& test) {
         OutputPrintf("F(%ld,%ld)=%13.5lg with Significance Level %9.8lf\n", test.rank, last.ndf, statistic, signif);
     }
   } else {
-    statistic = test.statistic;
+    statistic = q;
     signif = ChiSquaredSignificance(statistic, test.rank);
     if (test.print) {
       if (test.rank == 1)

@@ -263,7 +263,10 @@ void ReleaseSeries(SeriesRecord* rec) {
 }
 
 void ReleaseInstruction() {
-  if (SwitchOn(kRelCmo)) EmptyReservedArray("%CMOM");
+  if (SwitchOn(kRelCmo)) {
+    ReleaseCrossProductStore();
+    EmptyReservedArray("%CMOM");
+  }
   if (SwitchOn(kRelReg)) {
     ReleaseLastRegressionStore();
     for (const char* name : {"%BETA", "%XX", "%BETASYS", "%XXSYS"}) EmptyReservedArray(name);

@@ -130,3 +130,13 @@ LastRegressionView ReadLastRegression() {
 void ReleaseLastRegressionStore() {
   if (g_provider.release != nullptr) g_provider.release();
 }
+
+namespace {
+void (*g_cross_product_release)() = nullptr;
+}  // namespace
+
+void SetCrossProductReleaseHook(void (*release)()) { g_cross_product_release = release; }
+
+void ReleaseCrossProductStore() {
+  if (g_cross_product_release != nullptr) g_cross_product_release();
+}

@@ -82,3 +82,9 @@ void SetLastRegressionProvider(const LastRegressionProvider& provider);
 LastRegressionView ReadLastRegression();
 // REL(REG): the store's arrays are freed and it holds no regression.
 void ReleaseLastRegressionStore();
+
+// ---- The cross-product store -------------------------------------------------------
+// Its owner (the estimators) frees it on REL(CMO) through this hook.
+void SetCrossProductReleaseHook(void (*release)());
+// REL(CMO): the store is freed and %CMOM emptied.
+void ReleaseCrossProductStore();

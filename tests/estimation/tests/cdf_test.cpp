@@ -10,7 +10,7 @@ namespace {
 using WaldOutputTest = EstimationTest;
 
 // The last regression: small-sample form, 20 degrees of freedom. Levels from
-// R 4.2.2: 1-pf(4,1,20), 1-pf(2,2,20), 1-pchisq(8,2), 1-pchisq(8,1).
+// R 4.2.2: 1-pf(4,1,20), 1-pf(2,2,20), 1-pchisq(4,2), 1-pchisq(4,1).
 void StoreRegression(double seesq) {
   ResultsBlock b;
   b.nreg = 0;
@@ -42,13 +42,14 @@ TEST_F(WaldOutputTest, FormsOfTheTest) {
   two.restrictions = two.rank = 2;
   two.title = "Joint test";
   EXPECT_EQ(Printed(two), "\nJoint test\nF(2,20)=      2.00000 with Significance Level 0.16150558\n\n");
-  // The asymptotic form: by FORM=CHI, or SCALE off.
+  // The asymptotic form, by FORM=CHI or SCALE off, still scales Q by seesq:
+  // the stored covariance is unscaled.
   two.form = 2;
   two.title = nullptr;
-  EXPECT_EQ(Printed(two), "Chi-Squared(2)=      8.000000 or F(2,*)=      4.00000 with Significance Level 0.01831564\n\n");
-  EXPECT_DOUBLE_EQ(ReservedReal("%CDSTAT"), 8.0);
+  EXPECT_EQ(Printed(two), "Chi-Squared(2)=      4.000000 or F(2,*)=      2.00000 with Significance Level 0.13533528\n\n");
+  EXPECT_DOUBLE_EQ(ReservedReal("%CDSTAT"), 4.0);
   one.scale = false;
-  EXPECT_EQ(Printed(one), "Chi-Squared(1)=      8.000000 with Significance Level 0.00467773\n\n");
+  EXPECT_EQ(Printed(one), "Chi-Squared(1)=      4.000000 with Significance Level 0.04550026\n\n");
   EXPECT_EQ(ReservedInteger("%NDFTEST"), 1);
 }
 

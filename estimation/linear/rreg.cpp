@@ -1,0 +1,162 @@
+#include "estimation/linear/rreg.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "core/workspace/equations.h"
+#include "core/base/errors.h"
+#include "core/lang/formulas.h"
+#include "core/program/instable.h"
+#include "core/program/progcodes.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/workspace/reserved.h"
+#include "core/base/typecodes.h"
+#include "estimation/linear/support.h"
+#include "estimation/results/handlerargs.h"
+#include "estimation/results/laststore.h"
+#include "estimation/results/stdoutput.h"
+#include "instructions/shared/regressors.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/stats/kernel.h"
+#include "numerics/optim/lad.h"
+#include "numerics/regression/momentrows.h"
+#include "numerics/optim/optim.h"
+#include "numerics/regression/rows.h"
+#include "numerics/stats/sort.h"
+
+namespace {
+
+constexpr TypeCode kSeriesReal = 0x42;
+constexpr TypeCode kFrmlReal = 0x52;
+
+OptionList g_options;
+enum { kEnt, kEqu, kLas, kPri, kVcv, kSmp, kSpr, kDef, kFrm, kTit, kMet, kQua, kBan, kXxs, kIte };
+enum Method { kLad = 1, kQuantile = 2 };
+
+void RregInstruction() {
+  ResultsBlock block;
+  RegressionSpecification spec;
+  spec.last = ArgSwitch(kLas);
+  spec.equation = ArgObject<EquationRecord>(kEqu);
+  spec.entries = OptionInt(kEnt);
+  spec.dependent = ArgSeries(1);
+  ReadRegressionSpecification(&block, spec, 0);
+  if (block.dependent == nullptr) RaiseError(403, "RREG", "dependent variable");
+  RegressionRangeSpecification where;
+  where.firstGiven = ArgGiven(2);
+  where.lastGiven = ArgGiven(3);
+  where.first = Slot(2).value.i;
+  where.last = Slot(3).value.i;
+  where.sample = ArgCode(kSmp);
+  where.spread = ArgCode(kSpr);
+  where.sampleList = spec.last ? LastRegression().sampleList : nullptr;
+  where.keepEnds = spec.last;
+  PrepareRegressionRange(&block, where);
+  const EntryRange& range = block.range;
+  const int32_t n = block.nreg;
+
+  // The usable entries in entry order: T rows of the regressors, then y.
+  std::vector<int32_t> entries;
+  for (int32_t t = range.first; t <= range.last; ++t)
+    if (RowAccessorFetch(&block.regressorAccessor, t, block.regressorRow)) entries.push_back(t);
+  const int32_t T = static_cast<int32_t>(entries.size());
+  std::vector<double> data(static_cast<size_t>(T) * (n + 1) + 1);
+  for (int32_t i = 0; i < T; ++i) {
+    const int32_t t = entries[static_cast<size_t>(i)];
+    RowAccessorFetch(&block.regressorAccessor, t, block.regressorRow);
+    for (int32_t j = 0; j < n; ++j) data[static_cast<size_t>(i) + static_cast<size_t>(j) * T] = block.regressorRow[j];
+    data[static_cast<size_t>(i) + static_cast<size_t>(n) * T] = ViewValueAt(block.dependentData, t);
+  }
+
+  const int method = OptionInt(kMet);
+  const double q = method == kQuantile ? OptionReal(kQua, 0.5) : 0.5;
+  NonlinOptContext context;
+  NonlinOptInit(&context, n, false);
+  context.settings.iteration_limit = OptionGiven(kIte) ? OptionInt(kIte) : std::max(5 * n, 100);
+  double* tableau = nullptr;
+  double V = QuantileRegressionSimplex(data.data(), T, n, &tableau, q, &context);
+  if (method == kLad) V *= 2.0;
+  const int64_t rows = static_cast<int64_t>(T) + n;
+  const double* last_column = tableau + rows * n;
+  for (int32_t j = 0; j < n; ++j) block.coefficients[j] = -last_column[T + j];
+  EntryValues residuals = AllocEntryValues(range.first, range.last);
+  for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
+  for (int32_t i = 0; i < T; ++i) residuals[entries[static_cast<size_t>(i)]] = last_column[i];
+
+  // The density of the residuals at their q fractile, Gaussian kernel.
+  const double** sorted = nullptr;
+  int32_t valid = 0;
+  const double rule = KernelBandwidthRule(residuals, &range, &sorted, &valid);
+  const double h = OptionGiven(kBan) ? OptionReal(kBan, rule) : rule;
+  const double at = FractileFromSortedIndex(sorted, valid, q);
+  double density = 0.0;
+  KernelDensityOnGrid(residuals, &range, &at, 1, kKernelGaussian, h, &density, nullptr, nullptr);
+  McovAccumulate(block.covariance, nullptr, &block.regressorAccessor, n, block.regressorRow, &range, 0);
+  block.rank = InvertPacked(block.covariance, n);
+  const double scale = OptionGiven(kXxs) ? OptionReal(kXxs, 1.0) : q * (1.0 - q) / (density * density);
+
+  MakeRegressorLabels(block.regressors, n, block.labels);
+  block.kind = 63;
+  block.statisticForm = kFormSmallSample;
+  block.hasFitStatistics = 0;
+  block.hasCovariance = 1;
+  block.dfCorrection = 0;
+  block.rankAdjustment = 0;
+  block.functionValue = V;
+  block.logLikelihood = MissingValue;
+  block.nfree = n + (OptionGiven(kXxs) ? 0 : 1);
+  char quantile_text[64];
+  const char* method_text = ArgObject<const char>(kTit);
+  if (method_text == nullptr && method == kLad) method_text = "Least Absolute Deviations";
+  if (method_text == nullptr) {
+    FormatToBuffer(quantile_text, sizeof quantile_text, "Quantile(%lg) Regression", q);
+    method_text = quantile_text;
+  }
+  PrintMethodHeader(&block, ArgSwitch(kPri), "Linear Model", method_text);
+  PrintConvergenceStatus(&block, &context);
+  PrintRegressionStatistics(&block, residuals, block.dependentData,
+                            kStatDependent | kStatObservations | kStatSums | kStatDurbinWatson | kStatFunctionValue);
+  block.seesq = scale;
+  CoefficientTableRequest request;
+  FillCoefficientTableRequest(&block, &request);
+  PrintCoefficientTable(request);
+  PublishResultsBlock(&block, ArgSwitch(kVcv),
+                      kPublishArrays | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave);
+  StoreResidualSeries(&block, ArgSeries(4), residuals, &block.range);
+  if (auto* defined = ArgObject<EquationRecord>(kDef))
+    StoreResultsInEquation(&block, defined, residuals);
+  else if (spec.equation != nullptr)
+    StoreResultsInEquation(&block, spec.equation, residuals);
+  StoreResultsInFormula(&block, ArgObject<FormulaRecord>(kFrm));
+  SetReservedValue("%EBW", h);
+  SetReservedValue("%FUNCVAL", V);
+}
+
+constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
+                                           TemplateWord(kParamSeries, kSeriesReal), 0};
+
+}  // namespace
+
+void RegisterRregInstruction() {
+  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
+  g_options = {
+      OptTyped("ENT", kTypeInteger),
+      OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
+      OptSwitch("LAS"),
+      OptSwitch("PRI", 1),
+      OptSwitch("VCV"),
+      OptTyped("SMP", per_entry),
+      OptTyped("SPR", per_entry),
+      OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
+      OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+      OptTyped("TIT", kTypeString),
+      OptChoice("MET", {"LAD", "QUA"}, kLad),
+      OptTyped("QUA", kTypeReal),
+      OptTyped("BAN", kTypeReal),
+      OptTyped("XXS", kTypeReal),
+      OptTyped("ITE", kTypeInteger),
+  };
+  RegisterInstruction(ins::RRE, kTemplate, &g_options, RregInstruction);
+}
