@@ -1,0 +1,53 @@
+* AR1: every method against R (arima and the fits at rho), a given rho, a gap.
+* Reference values from tests/estimation/data/make_linfamily_reference.R.
+ALLOCATE 40
+SET X1 = SIN(0.7*T)+0.05*T
+SET X2 = COS(1.3*T)
+SET X3 = COS(2.9*T)
+SET X4 = 0.5*SIN(1.1*T)
+SET E = SIN(T*T)
+SET U 1 1 = E
+SET U 2 40 = 0.6*U{1}+E
+SET Y = 2+1.5*X1-0.8*X2+U
+* Beach-MacKinnon: the exact maximum likelihood of R's arima.
+AR1(CVCRIT=1.0E-8,METHOD=MAXIMUM) Y
+# CONSTANT X1 X2
+DISPLAY ABS(%RHO-0.21099260051599247)<=1.0E-6 ABS(%BETA(1)-1.6918567533711992)<=1.0E-6 $
+  ABS(%BETA(2)-1.5382967933519449)<=1.0E-6 ABS(%BETA(3)+0.83600634991875133)<=1.0E-6
+DISPLAY ABS(%LOGL+39.538362452604581)<=1.0E-8 %LOGL-%FUNCVAL %BETASYS(4)-%RHO %NREG
+* Cochrane-Orcutt drops the first entry: 39 entries, 35 degrees of freedom.
+AR1(CVCRIT=1.0E-8,METHOD=CORC) Y / TRES ARCOEF
+# CONSTANT X1 X2
+DISPLAY ABS(%RHO-0.19770265280028576)<=1.0E-6 ABS(%BETA(1)-1.6244490757060246)<=1.0E-6 $
+  ABS(%BETA(2)-1.5594942636899067)<=1.0E-6 ABS(%BETA(3)+0.85424241251997091)<=1.0E-6
+DISPLAY %NOBS %NDF ABS(SQRT(%XXSYS(4,4)*%SEESQ)-0.16203547777150473)<=1.0E-6 ABS(%STDERRS(1)-0.20382219581865671)<=1.0E-6
+DISPLAY %VALID(TRES(1)) ABS(TRES(40)-%RESIDS(40))<=1.0E-14 ARCOEF(3)-%BETA(3)
+* The Hildreth-Lu search finds the same rho; Prais-Winsten keeps the first
+* entry scaled.
+AR1(CVCRIT=1.0E-8,METHOD=HILDRETH,NOPRINT) Y
+# CONSTANT X1 X2
+DISPLAY ABS(%RHO-0.19770265280028576)<=1.0E-6 %NOBS
+AR1(CVCRIT=1.0E-8,METHOD=PW) Y
+# CONSTANT X1 X2
+DISPLAY ABS(%RHO-0.21697811087102858)<=1.0E-6 %NOBS
+* The likelihood search agrees with Beach-MacKinnon.
+AR1(CVCRIT=1.0E-8,METHOD=SEARCH,NOPRINT) Y
+# CONSTANT X1 X2
+DISPLAY ABS(%RHO-0.21099260051599247)<=1.0E-6 ABS(%LOGL+39.538362452604581)<=1.0E-8
+* A given rho: no search.
+DECLARE EQUATION QD
+AR1(RHO=0.5,DEFINE=QD) Y
+# CONSTANT X1 X2
+DISPLAY %RHO ABS(%BETA(1)-1.6193666782585328)<=1.0E-10 ABS(%BETA(2)-1.5334302265514057)<=1.0E-10 $
+  ABS(%BETA(3)+0.8270152094740979)<=1.0E-10
+* The quasi-differenced equation: Y = 0.5 Y{1} + b'x - 0.5 b'x{1}, the
+* constant's two terms merged.
+* LINREG on its terms: the constant, Y{1}, X1, X1{1}, X2 and X2{1}.
+LINREG(EQUATION=QD,NOPRINT)
+DISPLAY %NREG %NOBS
+* An interior gap: Cochrane-Orcutt gives way to the Hildreth-Lu search,
+* whose fit bridges the gap.
+SET Y 20 20 = %NA
+AR1(CVCRIT=1.0E-8,METHOD=CORC) Y
+# CONSTANT X1 X2
+DISPLAY ABS(%RHO-0.23428051430489116)<=1.0E-6
