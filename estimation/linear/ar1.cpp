@@ -32,9 +32,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kSymmetricReal = 0x32;
-constexpr TypeCode kFrmlReal = 0x52;
 constexpr double kOnePlusLogTwoPi = 2.8378770664093453;
 
 OptionList g_options;
@@ -325,11 +322,7 @@ void Ar1Instruction() {
   int32_t m = 0;
   const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
   if (instruments && m == 0) RaiseError(1408);
-  RegressionRangeSpecification where;
-  where.firstGiven = ArgGiven(2);
-  where.lastGiven = ArgGiven(3);
-  where.first = Slot(2).value.i;
-  where.last = Slot(3).value.i;
+  RegressionRangeSpecification where = RangeFromSlots(false);
   where.sample = ArgCode(kSmp);
   if (instruments) {
     where.instruments = instrument_pairs;
@@ -500,9 +493,7 @@ void Ar1Instruction() {
   auto* defined = ArgObject<EquationRecord>(kDef);
   EquationRecord* equation = LinCombBuildEquation(defined, true);
 
-  PublishResultsBlock(&block, ArgSwitch(kVcv),
-                      kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
-                          kPublishSave);
+  PublishResultsBlock(&block, ArgSwitch(kVcv), kPublishSingleEquation);
   if (instruments) SetReservedValue("%UZWZU", model.Criterion());
   SetReservedValue("%FUNCVAL", model.likelihood ? -objective : objective);
   SetReservedValue("%RHO", rho);
@@ -521,10 +512,6 @@ void Ar1Instruction() {
   SaveLastRegressionIndex(equation);
 }
 
-constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
-                                           TemplateWord(kParamSeries, kSeriesReal),
-                                           TemplateWord(kParamSeries, kSeriesReal), 0};
-
 }  // namespace
 
 void RegisterAr1Instruction() {
@@ -538,16 +525,16 @@ void RegisterAr1Instruction() {
       OptTyped("ENT", kTypeInteger),
       OptTyped("SMP", per_entry),
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
-      OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+      OptTyped("FRM", TemplateWord(kParamSetVariable, tc::FrmlReal)),
       OptTyped("SPR", per_entry),
       OptSwitch("UNR"),
       OptSwitch("INS"),
-      OptTyped("WMA", kSymmetricReal),
+      OptTyped("WMA", tc::SymmetricReal),
       OptTyped("CVC", kTypeReal),
       OptSwitch("HET"),
       OptTyped("RHO", kTypeReal),
-      OptTyped("PRH", TemplateWord(kParamSeries, kSeriesReal)),
+      OptTyped("PRH", TemplateWord(kParamSeries, tc::SeriesReal)),
       OptTyped("TIT", kTypeString),
   };
-  RegisterInstruction(ins::AR1, kTemplate, &g_options, Ar1Instruction);
+  RegisterInstruction(ins::AR1, kFitTemplate, &g_options, Ar1Instruction);
 }

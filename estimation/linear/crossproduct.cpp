@@ -36,10 +36,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kVectorReal = 0x12;
-constexpr TypeCode kRectangularReal = 0x22;
-constexpr TypeCode kSymmetricReal = 0x32;
 
 CrossProductStore g_store;
 
@@ -49,15 +45,6 @@ enum { kCmoCor = kMod + 1, kCmoSet, kCmoZxm, kCmoExt };
 enum { kMcoLag = kMod + 1, kMcoLwi, kMcoLwf, kMcoDam, kMcoSqu, kMcoRma, kMcoZud, kMcoMea, kMcoOpg, kMcoClu, kMcoZum, kMcoMas };
 OptionList g_cmo_options, g_mco_options;
 
-template <class T>
-void FreePermanent(T*& p, int64_t count) {
-  if (p == nullptr) return;
-  const auto* b = reinterpret_cast<const std::byte*>(p);
-  DetachArraysShowing(b, b + std::max<int64_t>(count, 1) * static_cast<int64_t>(sizeof(T)));
-  MemFreePerm(p);
-  p = nullptr;
-}
-
 void FreeStoredSample() {
   if (g_store.sampleList != nullptr) MemFreePerm(g_store.sampleList);
   g_store.sampleList = nullptr;
@@ -66,9 +53,9 @@ void FreeStoredSample() {
 }
 
 void ReleaseStore() {
-  FreePermanent(g_store.matrix, PackedSize(g_store.capacity));
-  FreePermanent(g_store.pairs, g_store.capacity);
-  FreePermanent(g_store.means, g_store.capacity);
+  DetachAndFree(g_store.matrix, PackedSize(g_store.capacity));
+  DetachAndFree(g_store.pairs, g_store.capacity);
+  DetachAndFree(g_store.means, g_store.capacity);
   FreeStoredSample();
   g_store.capacity = g_store.n = g_store.c = 0;
   g_store.valid = false;
@@ -354,7 +341,7 @@ void McovInstruction() {
 
 constexpr ParamTemplateWord kCmoTemplate[] = {TemplateWord(kParamRange, 0), 0};
 constexpr ParamTemplateWord kMcoTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamRepeat, 0),
-                                              TemplateWord(kParamSeries, kSeriesReal), 0};
+                                              TemplateWord(kParamSeries, tc::SeriesReal), 0};
 
 std::vector<OptionEntry> SharedOptions(bool dependents) {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
@@ -362,7 +349,7 @@ std::vector<OptionEntry> SharedOptions(bool dependents) {
           OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
           OptSwitch("LAS"),
           OptSwitch("DEP", dependents ? 1 : 0),
-          OptTyped("MAT", TemplateWord(kParamSetVariable, kSymmetricReal)),
+          OptTyped("MAT", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
           OptSwitch("PRI"),
           OptTyped("SMP", per_entry),
           OptTyped("SPR", per_entry),
@@ -405,21 +392,21 @@ void RegisterCrossProductInstructions() {
   AddInterpreterResetHook(ForgetStore);
   SetCrossProductReleaseHook(ReleaseStore);
   g_cmo_options = SharedOptions(true);
-  for (const OptionEntry& e : {OptSwitch("COR"), OptSwitch("SET"),
-                               OptTyped("ZXM", TemplateWord(kParamSetVariable, kRectangularReal)),
-                               OptChoice("EXT", {"NO", "ZER"}, 1)})
-    g_cmo_options.push_back(e);
+  g_cmo_options.insert(g_cmo_options.end(),
+                       {OptSwitch("COR"), OptSwitch("SET"),
+                        OptTyped("ZXM", TemplateWord(kParamSetVariable, tc::RectangularReal)),
+                        OptChoice("EXT", {"NO", "ZER"}, 1)});
   g_mco_options = SharedOptions(false);
-  for (const OptionEntry& e :
-       {OptTyped("LAG", kTypeReal),
+  g_mco_options.insert(
+      g_mco_options.end(),
+      {OptTyped("LAG", kTypeReal),
         OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, kWindowDamped),
-        OptTyped("LWF", kVectorReal), OptTyped("DAM", kTypeReal), OptSwitch("SQU", 1),
-        OptTyped("RMA", TemplateWord(kParamSetVariable, kRectangularReal)), OptSwitch("ZUD", 1),
-        OptTyped("MEA", TemplateWord(kParamSetVariable, kVectorReal)),
+        OptTyped("LWF", tc::VectorReal), OptTyped("DAM", kTypeReal), OptSwitch("SQU", 1),
+        OptTyped("RMA", TemplateWord(kParamSetVariable, tc::RectangularReal)), OptSwitch("ZUD", 1),
+        OptTyped("MEA", TemplateWord(kParamSetVariable, tc::VectorReal)),
         OptTyped("OPG", TemplateWord(kParamSetVariable, kTypeReal)),
-        OptTyped("CLU", TemplateWord(kParamPerEntry, kTypeReal)), OptTyped("ZUM", kVectorReal),
-        OptTyped("MAS", TemplateWord(kParamSetVariable, kRectangularReal))})
-    g_mco_options.push_back(e);
+        OptTyped("CLU", TemplateWord(kParamPerEntry, kTypeReal)), OptTyped("ZUM", tc::VectorReal),
+        OptTyped("MAS", TemplateWord(kParamSetVariable, tc::RectangularReal))});
   RegisterInstruction(ins::CMO, kCmoTemplate, &g_cmo_options, CmomInstruction);
   RegisterInstruction(ins::MCO, kMcoTemplate, &g_mco_options, McovInstruction);
 }

@@ -37,10 +37,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kVectorReal = 0x12;
-constexpr TypeCode kSymmetricReal = 0x32;
-constexpr TypeCode kFrmlReal = 0x52;
 
 OptionList g_options;
 enum {
@@ -84,11 +80,7 @@ void LinregInstruction() {
   // 3. The range: its ends, trimmed where unset; the sample and every entry
   // with a missing value masked out; spread and cluster values.
   EntryRange& range = block.range;
-  RegressionRangeSpecification where;
-  where.firstGiven = Slot(2).type != 0;
-  where.lastGiven = Slot(3).type != 0;
-  where.first = Slot(2).value.i;
-  where.last = Slot(3).value.i;
+  RegressionRangeSpecification where = RangeFromSlots(last);
   where.sample = ArgCode(kSmp);
   where.spread = ArgCode(kSpr);
   where.cluster = ArgCode(kClu);
@@ -96,8 +88,6 @@ void LinregInstruction() {
     where.instruments = instrument_pairs;
     where.instrumentCount = m;
   }
-  where.sampleList = last ? LastRegression().sampleList : nullptr;
-  where.keepEnds = last;
   EntryValues cluster;
   if (cross_products)
     UseCrossProductRange(&block);
@@ -277,67 +267,46 @@ void LinregInstruction() {
   PrintRegressionStatistics(&block, residuals, block.dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson |
                                 kStatJTest | kStatLogLikelihood);
-  CoefficientTableRequest request;
-  FillCoefficientTableRequest(&block, &request);
-  PrintCoefficientTable(request);
-  PublishResultsBlock(&block, ArgSwitch(kVcv),
-                      kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
-                          kPublishSave);
+  PrintTableAndPublish(&block, ArgSwitch(kVcv));
 
   // 13. The named outputs.
   if (instruments && !create) {
     SetReservedValue("%UZWZU", block.uzwzu);
     SetReservedMatrix("%WMATRIX", m, m, work.P);
   }
-  if (auto* defined = ArgObject<EquationRecord>(kDef))
-    StoreResultsInEquation(&block, defined, residuals);
-  else if (equation != nullptr)
-    StoreResultsInEquation(&block, equation, residuals);
-  if (auto* formula = ArgObject<FormulaRecord>(kFrm)) StoreResultsInFormula(&block, formula);
-  StoreResidualSeries(&block, ArgSeries(4), residuals, &range);
-  StoreValuesAsSeries(ArgSeries(5), block.coefficients, block.nreg);
+  StoreFitOutputs(&block, residuals, FitOutputsFromOptions(kDef, kFrm, equation, 4, 5));
 }
-
-constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
-                                           TemplateWord(kParamSeries, kSeriesReal),
-                                           TemplateWord(kParamSeries, kSeriesReal), 0};
 
 }  // namespace
 
 void RegisterLinregInstruction() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
-  g_options = {
-      OptTyped("ENT", kTypeInteger),
-      OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
-      OptSwitch("LAS"),
-      OptSwitch("PRI", 1),
-      OptSwitch("VCV"),
-      OptTyped("SMP", per_entry),
-      OptTyped("SPR", per_entry),
+  g_options = LinearFitOptions();
+  g_options.insert(g_options.end(), {
       OptTyped("DFC", kTypeInteger),
       OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
-      OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+      OptTyped("FRM", TemplateWord(kParamSetVariable, tc::FrmlReal)),
       OptSwitch("INS"),
-      OptTyped("WMA", kSymmetricReal),
+      OptTyped("WMA", tc::SymmetricReal),
       OptSwitch("ROB"),
       OptTyped("LAG", kTypeReal),
       OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI", "DM1", "DM2"}, 0),
-      OptTyped("LWF", kVectorReal),
+      OptTyped("LWF", tc::VectorReal),
       OptTyped("DAM", kTypeReal),
       OptSwitch("UNR"),
       OptSwitch("CMO"),
       OptSwitch("CRE"),
       OptSwitch("SCA", 1),
-      OptTyped("COE", kVectorReal),
-      OptTyped("COV", kSymmetricReal),
-      OptTyped("RES", TemplateWord(kParamSeries, kSeriesReal)),
+      OptTyped("COE", tc::VectorReal),
+      OptTyped("COV", tc::SymmetricReal),
+      OptTyped("RES", TemplateWord(kParamSeries, tc::SeriesReal)),
       OptTyped("REG", kTypeInteger),
       OptTyped("TIT", kTypeString),
       OptTyped("WIN", kTypeString),
       OptSwitch("OPT"),
       OptTyped("CLU", per_entry),
       OptChoice("FOR", {"F", "CHI"}, 0),
-      OptTyped("ZUM", kVectorReal),
+      OptTyped("ZUM", tc::VectorReal),
       OptSwitch("CEN"),
       OptSwitch("ZUD", 1),
       OptChoice("UPD", {"NON", "ONC", "CON"}, 0),
@@ -345,6 +314,6 @@ void RegisterLinregInstruction() {
       OptTyped("ITE", kTypeInteger),
       OptSwitch("TRA"),
       OptTyped("CVC", kTypeReal),
-  };
-  RegisterInstruction(ins::LIN, kTemplate, &g_options, LinregInstruction);
+  });
+  RegisterInstruction(ins::LIN, kFitTemplate, &g_options, LinregInstruction);
 }

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kSeriesInteger = 0x41;
-constexpr TypeCode kVectorOfSeries = 0x142;
 
 OptionList g_options;
 enum { kEnt, kEqu, kLas, kPri, kVcv, kSmp, kSpr, kTit, kOrd, kInd, kCoh, kSeh, kSig, kCsu, kCsq, kDfh, kCon };
@@ -82,23 +79,11 @@ std::vector<int32_t> ProcessingOrder(EntryRange* range) {
 
 void RlsInstruction() {
   ResultsBlock block;
-  RegressionSpecification spec;
-  spec.last = ArgSwitch(kLas);
-  spec.equation = ArgObject<EquationRecord>(kEqu);
-  spec.entries = OptionInt(kEnt);
-  spec.dependent = ArgSeries(1);
-  ReadRegressionSpecification(&block, spec, 0);
-  if (block.dependent == nullptr) RaiseError(403, "RLS", "dependent variable");
-  RegressionRangeSpecification where;
-  where.firstGiven = ArgGiven(2);
-  where.lastGiven = ArgGiven(3);
-  where.first = Slot(2).value.i;
-  where.last = Slot(3).value.i;
+  const RegressionSpecification spec = SpecificationFromOptions(kLas, kEqu, kEnt);
+  RegressionRangeSpecification where = RangeFromSlots(spec.last);
   where.sample = ArgCode(kSmp);
   where.spread = ArgCode(kSpr);
-  where.sampleList = spec.last ? LastRegression().sampleList : nullptr;
-  where.keepEnds = spec.last;
-  PrepareRegressionRange(&block, where);
+  ReadLinearFit(&block, "RLS", "dependent variable", spec, where);
   EntryRange& range = block.range;
   const int32_t nreg = block.nreg;
   const std::vector<int32_t> order = ProcessingOrder(&range);
@@ -225,41 +210,27 @@ void RlsInstruction() {
   PrintRegressionStatistics(&block, unweighted, block.dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson |
                                 kStatLogLikelihood);
-  CoefficientTableRequest request;
-  FillCoefficientTableRequest(&block, &request);
-  PrintCoefficientTable(request);
-  PublishResultsBlock(&block, ArgSwitch(kVcv),
-                      kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
-                          kPublishSave);
+  PrintTableAndPublish(&block, ArgSwitch(kVcv));
   StoreResidualSeries(&block, ArgSeries(4), residuals, &range);
 }
-
-constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
-                                           TemplateWord(kParamSeries, kSeriesReal), 0};
 
 }  // namespace
 
 void RegisterRlsInstruction() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
-  const int32_t series = TemplateWord(kParamSeries, kSeriesReal);
-  g_options = {
-      OptTyped("ENT", kTypeInteger),
-      OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
-      OptSwitch("LAS"),
-      OptSwitch("PRI", 1),
-      OptSwitch("VCV"),
-      OptTyped("SMP", per_entry),
-      OptTyped("SPR", per_entry),
+  const int32_t series = TemplateWord(kParamSeries, tc::SeriesReal);
+  g_options = LinearFitOptions();
+  g_options.insert(g_options.end(), {
       OptTyped("TIT", kTypeString),
       OptTyped("ORD", per_entry),
-      OptTyped("IND", TemplateWord(kParamSeries, kSeriesInteger)),
-      OptTyped("COH", TemplateWord(kParamSetVariable, kVectorOfSeries)),
-      OptTyped("SEH", TemplateWord(kParamSetVariable, kVectorOfSeries)),
+      OptTyped("IND", TemplateWord(kParamSeries, tc::SeriesInteger)),
+      OptTyped("COH", TemplateWord(kParamSetVariable, tc::VectorOfSeries)),
+      OptTyped("SEH", TemplateWord(kParamSetVariable, tc::VectorOfSeries)),
       OptTyped("SIG", series),
       OptTyped("CSU", series),
       OptTyped("CSQ", series),
       OptTyped("DFH", series),
       OptTyped("CON", kTypeInteger),
-  };
-  RegisterInstruction(ins::RLS, kTemplate, &g_options, RlsInstruction);
+  });
+  RegisterInstruction(ins::RLS, kFitTemplateNoCoefficients, &g_options, RlsInstruction);
 }

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kFrmlReal = 0x52;
 
 OptionList g_options;
 enum { kEnt, kEqu, kLas, kPri, kVcv, kSmp, kSpr, kDef, kFrm, kTit, kMet, kQua, kBan, kXxs, kIte };
@@ -37,23 +35,11 @@ enum Method { kLad = 1, kQuantile = 2 };
 
 void RregInstruction() {
   ResultsBlock block;
-  RegressionSpecification spec;
-  spec.last = ArgSwitch(kLas);
-  spec.equation = ArgObject<EquationRecord>(kEqu);
-  spec.entries = OptionInt(kEnt);
-  spec.dependent = ArgSeries(1);
-  ReadRegressionSpecification(&block, spec, 0);
-  if (block.dependent == nullptr) RaiseError(403, "RREG", "dependent variable");
-  RegressionRangeSpecification where;
-  where.firstGiven = ArgGiven(2);
-  where.lastGiven = ArgGiven(3);
-  where.first = Slot(2).value.i;
-  where.last = Slot(3).value.i;
+  const RegressionSpecification spec = SpecificationFromOptions(kLas, kEqu, kEnt);
+  RegressionRangeSpecification where = RangeFromSlots(spec.last);
   where.sample = ArgCode(kSmp);
   where.spread = ArgCode(kSpr);
-  where.sampleList = spec.last ? LastRegression().sampleList : nullptr;
-  where.keepEnds = spec.last;
-  PrepareRegressionRange(&block, where);
+  ReadLinearFit(&block, "RREG", "dependent variable", spec, where);
   const EntryRange& range = block.range;
   const int32_t n = block.nreg;
 
@@ -72,6 +58,7 @@ void RregInstruction() {
 
   const int method = OptionInt(kMet);
   const double q = method == kQuantile ? OptionReal(kQua, 0.5) : 0.5;
+  if (!(q > 0.0 && q < 1.0)) RaiseError(1505, "QUANTILE", q, "strictly between 0 and 1");
   NonlinOptContext context;
   NonlinOptInit(&context, n, false);
   context.settings.iteration_limit = OptionGiven(kIte) ? OptionInt(kIte) : std::max(5 * n, 100);
@@ -119,44 +106,25 @@ void RregInstruction() {
   PrintRegressionStatistics(&block, residuals, block.dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatDurbinWatson | kStatFunctionValue);
   block.seesq = scale;
-  CoefficientTableRequest request;
-  FillCoefficientTableRequest(&block, &request);
-  PrintCoefficientTable(request);
-  PublishResultsBlock(&block, ArgSwitch(kVcv),
-                      kPublishArrays | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave);
-  StoreResidualSeries(&block, ArgSeries(4), residuals, &block.range);
-  if (auto* defined = ArgObject<EquationRecord>(kDef))
-    StoreResultsInEquation(&block, defined, residuals);
-  else if (spec.equation != nullptr)
-    StoreResultsInEquation(&block, spec.equation, residuals);
-  StoreResultsInFormula(&block, ArgObject<FormulaRecord>(kFrm));
+  PrintTableAndPublish(&block, ArgSwitch(kVcv), kPublishSingleEquation & ~kPublishVariance);
+  StoreFitOutputs(&block, residuals, FitOutputsFromOptions(kDef, kFrm, spec.equation, 4, 0));
   SetReservedValue("%EBW", h);
   SetReservedValue("%FUNCVAL", V);
 }
 
-constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
-                                           TemplateWord(kParamSeries, kSeriesReal), 0};
-
 }  // namespace
 
 void RegisterRregInstruction() {
-  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
-  g_options = {
-      OptTyped("ENT", kTypeInteger),
-      OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
-      OptSwitch("LAS"),
-      OptSwitch("PRI", 1),
-      OptSwitch("VCV"),
-      OptTyped("SMP", per_entry),
-      OptTyped("SPR", per_entry),
+  g_options = LinearFitOptions();
+  g_options.insert(g_options.end(), {
       OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
-      OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+      OptTyped("FRM", TemplateWord(kParamSetVariable, tc::FrmlReal)),
       OptTyped("TIT", kTypeString),
       OptChoice("MET", {"LAD", "QUA"}, kLad),
       OptTyped("QUA", kTypeReal),
       OptTyped("BAN", kTypeReal),
       OptTyped("XXS", kTypeReal),
       OptTyped("ITE", kTypeInteger),
-  };
-  RegisterInstruction(ins::RRE, kTemplate, &g_options, RregInstruction);
+  });
+  RegisterInstruction(ins::RRE, kFitTemplateNoCoefficients, &g_options, RregInstruction);
 }

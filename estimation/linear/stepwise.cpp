@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kVectorReal = 0x12;
-constexpr TypeCode kFrmlReal = 0x52;
 
 OptionList g_options;
 enum {
@@ -135,20 +132,12 @@ void StwiseInstruction() {
   if (method == kStepwise && stay < enter) stay = enter;
 
   ResultsBlock candidates;
-  RegressionSpecification spec;
-  spec.entries = OptionInt(kEnt);
-  spec.dependent = ArgSeries(1);
-  ReadRegressionSpecification(&candidates, spec, 0);
-  if (candidates.dependent == nullptr) RaiseError(403, "STWISE", "depvar");
-  RegressionRangeSpecification where;
-  where.firstGiven = ArgGiven(2);
-  where.lastGiven = ArgGiven(3);
-  where.first = Slot(2).value.i;
-  where.last = Slot(3).value.i;
+  RegressionRangeSpecification where = RangeFromSlots(false);
   where.sample = ArgCode(kSmp);
   where.spread = ArgCode(kSpr);
   where.cluster = ArgCode(kClu);
-  const EntryValues cluster = PrepareRegressionRange(&candidates, where);
+  const EntryValues cluster =
+      ReadLinearFit(&candidates, "STWISE", "depvar", SpecificationFromOptions(-1, -1, kEnt), where);
   const EntryRange& range = candidates.range;
   const int32_t n = candidates.nreg;
 
@@ -233,21 +222,9 @@ void StwiseInstruction() {
   PrintRegressionStatistics(&block, residuals, block.dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson |
                                 kStatLogLikelihood);
-  CoefficientTableRequest request;
-  FillCoefficientTableRequest(&block, &request);
-  PrintCoefficientTable(request);
-  PublishResultsBlock(&block, ArgSwitch(kVcv),
-                      kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
-                          kPublishSave);
-  StoreResultsInEquation(&block, ArgObject<EquationRecord>(kDef), residuals);
-  StoreResultsInFormula(&block, ArgObject<FormulaRecord>(kFrm));
-  StoreResidualSeries(&block, ArgSeries(4), residuals, &block.range);
-  StoreValuesAsSeries(ArgSeries(5), block.coefficients, nreg);
+  PrintTableAndPublish(&block, ArgSwitch(kVcv));
+  StoreFitOutputs(&block, residuals, FitOutputsFromOptions(kDef, kFrm, nullptr, 4, 5));
 }
-
-constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamSeries, kSeriesReal), TemplateWord(kParamRange, 0),
-                                           TemplateWord(kParamSeries, kSeriesReal),
-                                           TemplateWord(kParamSeries, kSeriesReal), 0};
 
 }  // namespace
 
@@ -261,7 +238,7 @@ void RegisterStepwiseInstruction() {
       OptTyped("SPR", per_entry),
       OptTyped("DFC", kTypeInteger),
       OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
-      OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+      OptTyped("FRM", TemplateWord(kParamSetVariable, tc::FrmlReal)),
       OptTyped("FOR", kTypeInteger),
       OptTyped("SLE", kTypeReal),
       OptTyped("SLS", kTypeReal),
@@ -271,9 +248,9 @@ void RegisterStepwiseInstruction() {
       OptSwitch("ROB"),
       OptTyped("LAG", kTypeReal),
       OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI", "DM1", "DM2"}, 0),
-      OptTyped("LWF", kVectorReal),
+      OptTyped("LWF", tc::VectorReal),
       OptTyped("DAM", kTypeReal),
       OptTyped("CLU", per_entry),
   };
-  RegisterInstruction(ins::STW, kTemplate, &g_options, StwiseInstruction);
+  RegisterInstruction(ins::STW, kFitTemplate, &g_options, StwiseInstruction);
 }

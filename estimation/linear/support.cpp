@@ -11,7 +11,11 @@
 #include "core/base/output.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
+#include "core/program/options.h"
+#include "core/program/params.h"
+#include "estimation/results/handlerargs.h"
 #include "estimation/results/laststore.h"
+#include "estimation/results/stdoutput.h"
 #include "instructions/equations/instruments.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
@@ -255,4 +259,77 @@ std::vector<SeriesLagPair> ReadVariableList(const VariableListSpecification& spe
       pairs.push_back(SeriesLagPair{SeriesGetNumber(spec.equation->dependent), 0});
   }
   return pairs;
+}
+
+RegressionRangeSpecification RangeFromSlots(bool last) {
+  RegressionRangeSpecification where;
+  where.firstGiven = Slot(2).type != 0;
+  where.lastGiven = Slot(3).type != 0;
+  where.first = Slot(2).value.i;
+  where.last = Slot(3).value.i;
+  where.sampleList = last ? LastRegression().sampleList : nullptr;
+  where.keepEnds = last;
+  return where;
+}
+
+void PrintTableAndPublish(ResultsBlock* block, bool printCovariance, int flags) {
+  CoefficientTableRequest request;
+  FillCoefficientTableRequest(block, &request);
+  PrintCoefficientTable(request);
+  PublishResultsBlock(block, printCovariance, flags);
+}
+
+void StoreFitOutputs(const ResultsBlock* block, const EntryValues& residuals, const FitOutputs& outputs) {
+  StoreResultsInEquation(block, outputs.equation, residuals);
+  StoreResultsInFormula(block, outputs.formula);
+  EntryRange range = block->range;
+  StoreResidualSeries(block, outputs.residuals, residuals, &range);
+  StoreValuesAsSeries(outputs.coefficients, block->coefficients, block->nreg);
+}
+
+const uint16_t kFitTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0),
+                                 TemplateWord(kParamSeries, tc::SeriesReal),
+                                 TemplateWord(kParamSeries, tc::SeriesReal), 0};
+const uint16_t kFitTemplateNoCoefficients[] = {TemplateWord(kParamSeries, tc::SeriesReal),
+                                               TemplateWord(kParamRange, 0),
+                                               TemplateWord(kParamSeries, tc::SeriesReal), 0};
+
+RegressionSpecification SpecificationFromOptions(int last, int equation, int entries) {
+  RegressionSpecification spec;
+  spec.last = last >= 0 && ArgSwitch(last);
+  spec.equation = equation >= 0 ? ArgObject<EquationRecord>(equation) : nullptr;
+  spec.entries = entries >= 0 ? OptionInt(entries) : 0;
+  spec.dependent = ArgSeries(1);
+  return spec;
+}
+
+EntryValues ReadLinearFit(ResultsBlock* block, const char* name, const char* what, const RegressionSpecification& spec,
+                          const RegressionRangeSpecification& where, int32_t extraSlots) {
+  ReadRegressionSpecification(block, spec, extraSlots);
+  if (block->dependent == nullptr) RaiseError(403, name, what);
+  return PrepareRegressionRange(block, where);
+}
+
+FitOutputs FitOutputsFromOptions(int define, int formula, EquationRecord* equation, int residualSlot,
+                                 int coefficientSlot) {
+  FitOutputs outputs;
+  auto* defined = ArgObject<EquationRecord>(define);
+  outputs.equation = defined != nullptr ? defined : equation;
+  outputs.formula = ArgObject<FormulaRecord>(formula);
+  outputs.residuals = residualSlot > 0 ? ArgSeries(residualSlot) : nullptr;
+  outputs.coefficients = coefficientSlot > 0 ? ArgSeries(coefficientSlot) : nullptr;
+  return outputs;
+}
+
+OptionList LinearFitOptions() {
+  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
+  return {
+      OptTyped("ENT", kTypeInteger),
+      OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
+      OptSwitch("LAS"),
+      OptSwitch("PRI", 1),
+      OptSwitch("VCV"),
+      OptTyped("SMP", per_entry),
+      OptTyped("SPR", per_entry),
+  };
 }

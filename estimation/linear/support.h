@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/program/instable.h"
 #include "estimation/results/resultsblock.h"
+#include "estimation/results/stdoutput.h"
 #include "numerics/regression/regwork.h"
 
 struct ArrayDescriptor;
@@ -90,6 +92,47 @@ struct RegressionRangeSpecification {
 // left out); errors 510, 511 and 505. Then the regressor views, the
 // dependent data and the regressor accessor. Returns the cluster values.
 EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpecification& spec);
+// The parameters of a fit: dependent, start end, residuals, coefficients;
+// the second without the coefficients.
+extern const uint16_t kFitTemplate[];
+extern const uint16_t kFitTemplateNoCoefficients[];
+// LAS, EQU and ENT by their positions in the options (-1: not an option of
+// the instruction); the dependent variable from slot 1.
+RegressionSpecification SpecificationFromOptions(int last, int equation, int entries);
+// ReadRegressionSpecification, error 403 (name, what) without a dependent
+// variable, then PrepareRegressionRange. Returns the cluster values.
+EntryValues ReadLinearFit(ResultsBlock* block, const char* name, const char* what, const RegressionSpecification& spec,
+                          const RegressionRangeSpecification& where, int32_t extraSlots = 0);
+
+// The options LINREG, RLS and RREG begin with: ENT, EQU, LAS, PRI (on),
+// VCV, SMP and SPR.
+OptionList LinearFitOptions();
+
+// The range parameters (slots 2 and 3); with LAS also the last regression's
+// range ends and sample.
+RegressionRangeSpecification RangeFromSlots(bool last);
+
+// After a fit's statistics: the coefficient table, then the publish step
+// (the covariance matrix printed when asked) with the single-equation
+// flags: arrays, variance, counts, sample, standard errors, save.
+constexpr int kPublishSingleEquation =
+    kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave;
+void PrintTableAndPublish(ResultsBlock* block, bool printCovariance, int flags = kPublishSingleEquation);
+struct FormulaRecord;
+// The named outputs of a fit, each null when not asked for.
+struct FitOutputs {
+  EquationRecord* equation = nullptr;  // DEF, else EQU: receives the results
+  FormulaRecord* formula = nullptr;    // FRM
+  SeriesRecord* residuals = nullptr;   // the residuals parameter
+  SeriesRecord* coefficients = nullptr;  // the coefficients parameter
+};
+// DEF (else the given equation) and FRM by their option positions, the
+// residuals and coefficients series by their slots (0: none).
+FitOutputs FitOutputsFromOptions(int define, int formula, EquationRecord* equation, int residualSlot,
+                                 int coefficientSlot);
+// %RESIDS gets the residuals in any case.
+void StoreFitOutputs(const ResultsBlock* block, const EntryValues& residuals, const FitOutputs& outputs);
+
 // The regressor views, the dependent data and the regressor accessor over
 // the block's range.
 void AttachRegressionData(ResultsBlock* block);

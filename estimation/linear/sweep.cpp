@@ -27,9 +27,6 @@
 
 namespace {
 
-constexpr TypeCode kRectangularReal = 0x22;
-constexpr TypeCode kSymmetricReal = 0x32;
-constexpr TypeCode kVectorOfSeries = 0x142;
 constexpr double kOnePlusLogTwoPi = 2.8378770664093453;
 
 OptionList g_options;
@@ -223,9 +220,9 @@ void RegisterSweepInstruction() {
       OptTyped("SMP", per_entry),
       OptTyped("SPR", per_entry),
       OptTyped("GRO", per_entry),
-      OptTyped("COE", TemplateWord(kParamSetVariable, kRectangularReal)),
-      OptTyped("CVO", TemplateWord(kParamSetVariable, kSymmetricReal)),
-      OptTyped("SER", TemplateWord(kParamSetVariable, kVectorOfSeries)),
+      OptTyped("COE", TemplateWord(kParamSetVariable, tc::RectangularReal)),
+      OptTyped("CVO", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
+      OptTyped("SER", TemplateWord(kParamSetVariable, tc::VectorOfSeries)),
       OptChoice("PRJ", {"RES", "FIT"}, kResiduals),
       OptChoice("VAR", {"HOM", "HET"}, kHomogeneous),
       OptChoice("AVE", {"COU", "SIM", "PRE"}, kByCount),

@@ -4,8 +4,20 @@
 
 #include "core/program/options.h"
 #include "core/program/params.h"
+#include "core/base/typecodes.h"
 
 struct SeriesRecord;
+
+// Type words of the estimation instructions' templates and options.
+namespace tc {
+constexpr TypeCode SeriesReal = 0x42;
+constexpr TypeCode SeriesInteger = 0x41;
+constexpr TypeCode VectorReal = 0x12;
+constexpr TypeCode RectangularReal = 0x22;
+constexpr TypeCode SymmetricReal = 0x32;
+constexpr TypeCode FrmlReal = 0x52;
+constexpr TypeCode VectorOfSeries = 0x142;
+}  // namespace tc
 
 inline bool ArgSwitch(int i) { return OptionInt(i) != 0; }
 // The choice number, 0 when the option is not given.

@@ -55,15 +55,6 @@ void Copy(T* to, const T* from, int64_t count) {
   if (count > 0 && to != nullptr && from != nullptr) std::memcpy(to, from, static_cast<size_t>(count) * sizeof(T));
 }
 
-template <class T>
-void DetachAndFree(T*& p, int64_t count) {
-  if (p == nullptr) return;
-  const auto* b = reinterpret_cast<const std::byte*>(p);
-  DetachArraysShowing(b, b + std::max<int64_t>(count, 1) * static_cast<int64_t>(sizeof(T)));
-  MemFreePerm(p);
-  p = nullptr;
-}
-
 // The block's arrays and its index terms and sample list (all permanent).
 void FreePermanentBlock(ResultsBlock* b) {
   const int32_t c = b->capacity;

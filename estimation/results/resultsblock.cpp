@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "core/workspace/arrays.h"
 #include "core/workspace/equations.h"
 #include "core/lang/formulas.h"
 #include "core/base/mem.h"
@@ -37,6 +38,13 @@ void AllocateArrays(ResultsBlock* block, bool permanent) {
 }
 
 }  // namespace
+
+void DetachAndFreeBytes(void* p, int64_t bytes) {
+  if (p == nullptr) return;
+  const auto* b = static_cast<const std::byte*>(p);
+  DetachArraysShowing(b, b + bytes);
+  MemFreePerm(p);
+}
 
 void AllocateResultsArrays(ResultsBlock* block, int32_t extraSlots) {
   block->extraSlots = extraSlots;

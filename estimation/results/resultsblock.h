@@ -106,6 +106,15 @@ void StoreResultsInEquation(const ResultsBlock* block, EquationRecord* equation,
 // The formula becomes sum coefficient x regressor{lag}; nothing for null.
 void StoreResultsInFormula(const ResultsBlock* block, FormulaRecord* formula);
 
+// Frees a permanent block of count elements and nulls the pointer, after
+// detaching the arrays that show it.
+void DetachAndFreeBytes(void* p, int64_t bytes);
+template <class T>
+void DetachAndFree(T*& p, int64_t count) {
+  DetachAndFreeBytes(p, (count > 0 ? count : 1) * static_cast<int64_t>(sizeof(T)));
+  p = nullptr;
+}
+
 // The label of coefficient i (33 bytes).
 inline const char* BlockLabel(const ResultsBlock* block, int32_t i) {
   return block->labels + static_cast<int64_t>(i) * kRegressorLabelSize;

@@ -28,8 +28,6 @@
 
 namespace {
 
-constexpr TypeCode kVectorReal = 0x12;
-constexpr TypeCode kSymmetricReal = 0x32;
 
 OptionList g_sum_options, g_exc_options, g_test_options;
 enum { kSumPri, kSumTit, kSumSca, kSumFor, kSumEnt, kSumAll, kSumVec, kSumVal };
@@ -264,7 +262,7 @@ void RegisterCoefficientTestInstructions() {
                    OptChoice("FOR", {"F", "CHI"}, 0),
                    OptTyped("ENT", kTypeInteger),
                    OptSwitch("ALL"),
-                   OptTyped("VEC", kVectorReal),
+                   OptTyped("VEC", tc::VectorReal),
                    OptTyped("VAL", kTypeReal)};
   g_exc_options = {OptSwitch("PRI", 1), OptTyped("TIT", kTypeString), OptSwitch("SCA", 1),
                    OptChoice("FOR", {"F", "CHI"}, 0), OptTyped("ENT", kTypeInteger), OptSwitch("ALL")};
@@ -272,11 +270,11 @@ void RegisterCoefficientTestInstructions() {
                     OptTyped("TIT", kTypeString),
                     OptSwitch("SCA", 1),
                     OptChoice("FOR", {"F", "CHI"}, 0),
-                    OptTyped("COE", kVectorReal),
-                    OptTyped("COV", kSymmetricReal),
+                    OptTyped("COE", tc::VectorReal),
+                    OptTyped("COV", tc::SymmetricReal),
                     OptTyped("ENT", kTypeInteger),
                     OptSwitch("ALL"),
-                    OptTyped("VEC", kVectorReal),
+                    OptTyped("VEC", tc::VectorReal),
                     OptSwitch("ZER")};
   RegisterInstruction(ins::SUM, kSumTemplate, &g_sum_options, SummarizeInstruction);
   RegisterInstruction(ins::EXC, kNoParameters, &g_exc_options, ExcludeInstruction);

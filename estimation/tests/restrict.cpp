@@ -23,11 +23,6 @@
 
 namespace {
 
-constexpr TypeCode kSeriesReal = 0x42;
-constexpr TypeCode kVectorReal = 0x12;
-constexpr TypeCode kRectangularReal = 0x22;
-constexpr TypeCode kSymmetricReal = 0x32;
-constexpr TypeCode kFrmlReal = 0x52;
 
 OptionList g_restrict_options, g_mrestrict_options;
 enum { kPri, kTit, kSca, kFor, kCoe, kCov, kRep, kCre, kDef, kVcv, kFrm, kUnr, kVec };
@@ -111,16 +106,13 @@ void RestrictedRegression(int32_t rank, bool small, SeriesRecord* residual_serie
   PrintMethodHeader(&block, ArgSwitch(kPri), "Linear Model", "Restricted Regression");
   PrintRegressionStatistics(&block, residuals, block.dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson);
-  CoefficientTableRequest request;
-  FillCoefficientTableRequest(&block, &request);
-  PrintCoefficientTable(request);
-  PublishResultsBlock(&block, ArgSwitch(kVcv),
-                      kPublishArrays | kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors |
-                          kPublishSave);
-  StoreResultsInEquation(&block, ArgObject<EquationRecord>(kDef), residuals);
-  StoreResultsInFormula(&block, ArgObject<FormulaRecord>(kFrm));
-  StoreResidualSeries(&block, residual_series, residuals, &block.range);
-  StoreValuesAsSeries(coefficient_series, block.coefficients, block.nreg);
+  PrintTableAndPublish(&block, ArgSwitch(kVcv));
+  FitOutputs outputs;
+  outputs.equation = ArgObject<EquationRecord>(kDef);
+  outputs.formula = ArgObject<FormulaRecord>(kFrm);
+  outputs.residuals = residual_series;
+  outputs.coefficients = coefficient_series;
+  StoreFitOutputs(&block, residuals, outputs);
 }
 
 void RestrictionsInstruction(bool matrix) {
@@ -212,12 +204,12 @@ void RestrictInstruction() { RestrictionsInstruction(false); }
 void MrestrictInstruction() { RestrictionsInstruction(true); }
 
 constexpr ParamTemplateWord kRestrictTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
-                                                   TemplateWord(kParamSeries, kSeriesReal),
-                                                   TemplateWord(kParamSeries, kSeriesReal), 0};
+                                                   TemplateWord(kParamSeries, tc::SeriesReal),
+                                                   TemplateWord(kParamSeries, tc::SeriesReal), 0};
 constexpr ParamTemplateWord kMrestrictTemplate[] = {
-    TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kRectangularReal),
-    TemplateWord(kParamValue, kVectorReal),  TemplateWord(kParamSeries, kSeriesReal),
-    TemplateWord(kParamSeries, kSeriesReal), 0};
+    TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, tc::RectangularReal),
+    TemplateWord(kParamValue, tc::VectorReal),  TemplateWord(kParamSeries, tc::SeriesReal),
+    TemplateWord(kParamSeries, tc::SeriesReal), 0};
 
 }  // namespace
 
@@ -226,13 +218,13 @@ void RegisterRestrictionInstructions() {
                OptTyped("TIT", kTypeString),
                OptSwitch("SCA", 1),
                OptChoice("FOR", {"F", "CHI"}, 0),
-               OptTyped("COE", TemplateWord(kParamSetVariable, kVectorReal)),
-               OptTyped("COV", TemplateWord(kParamSetVariable, kSymmetricReal)),
+               OptTyped("COE", TemplateWord(kParamSetVariable, tc::VectorReal)),
+               OptTyped("COV", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
                OptSwitch("REP"),
                OptSwitch("CRE"),
                OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
                OptSwitch("VCV"),
-               OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
+               OptTyped("FRM", TemplateWord(kParamSetVariable, tc::FrmlReal)),
                OptSwitch("UNR"),
                OptSwitch("VEC")};
   g_mrestrict_options = g_restrict_options;

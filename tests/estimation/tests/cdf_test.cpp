@@ -11,12 +11,12 @@ using WaldOutputTest = EstimationTest;
 
 // The last regression: small-sample form, 20 degrees of freedom. Levels from
 // R 4.2.2: 1-pf(4,1,20), 1-pf(2,2,20), 1-pchisq(4,2), 1-pchisq(4,1).
-void StoreRegression(double seesq) {
+void StoreRegression(double seesq, uint8_t form = kFormSmallSample) {
   ResultsBlock b;
   b.nreg = 0;
   AllocateResultsArrays(&b, 0);
   b.kind = 63;
-  b.statisticForm = kFormSmallSample;
+  b.statisticForm = form;
   b.seesq = seesq;
   b.ndf = 20;
   SaveLastRegression(&b);
@@ -75,6 +75,19 @@ TEST_F(WaldOutputTest, RankWarningsAndAZeroVariance) {
   EXPECT_EQ(Printed(t, &messages), "");
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0], "The variance is zero: no statistic can be computed");
+}
+
+// A covariance stored in the asymptotic form is used as it stands: FORM=F
+// divides Q by the rank alone, and a zero seesq does not matter.
+TEST_F(WaldOutputTest, AsymptoticCovarianceIsNotScaled) {
+  StoreRegression(0.0, kFormAsymptotic);
+  WaldTestResult t;
+  t.statistic = 8.0;
+  t.restrictions = t.rank = 2;
+  t.form = 1;
+  EXPECT_EQ(Printed(t), "F(2,20)=      4.00000 with Significance Level 0.03457161\n\n");
+  t.form = 0;
+  EXPECT_EQ(Printed(t), "Chi-Squared(2)=      8.000000 or F(2,*)=      4.00000 with Significance Level 0.01831564\n\n");
 }
 
 }  // namespace
