@@ -40,7 +40,8 @@ double Phi(double x) { return std::exp(-x * x / 2) * kInvSqrt2Pi; }
 int OperandWords(int64_t opcode) {
   switch (opcode) {
     case op::PushRealConstant: case op::PushGlobal: case op::PushLocalAddress: return 2;
-    case op::PushIntegerConstant: case op::IntegerToReal: case op::RetypeAsInteger: return 1;
+    case op::PushIntegerConstant: case op::IntegerToReal: case op::RetypeAsInteger: case op::PushLocalValue:
+      return 1;
     case op::End: case op::Discard: case op::PushCurrentEntry: case op::CheckDefined: case op::Pop:
     case op::CopyUnderTop: case op::CopyBlock: case op::NoPrologue: case op::LagToEntry:
     case op::AssignInteger: case op::AssignReal:
@@ -411,6 +412,16 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         c.p = &frame[ip[0]];
         c.type = static_cast<int32_t>(ip[1]);
         ip += 2;
+        PushBlock();
+        break;
+      }
+      case op::PushLocalValue: {  // a procedure's parameter, as the machine pushes it
+        int64_t* frame = HostLocalFrame();
+        if (!frame) RaiseError(615);
+        EvalCell& c = EvalPushCell();
+        c.p = reinterpret_cast<void*>(static_cast<intptr_t>(frame[ip[0] + 1]));
+        c.type = static_cast<int32_t>(frame[ip[0] + 2]);
+        ip += 1;
         PushBlock();
         break;
       }
