@@ -79,11 +79,7 @@ std::vector<int32_t> ProcessingOrder(EntryRange* range) {
 
 void RlsInstruction() {
   ResultsBlock block;
-  const RegressionSpecification spec = SpecificationFromOptions(kLas, kEqu, kEnt);
-  RegressionRangeSpecification where = RangeFromSlots(spec.last);
-  where.sample = ArgCode(kSmp);
-  where.spread = ArgCode(kSpr);
-  ReadLinearFit(&block, "RLS", "dependent variable", spec, where);
+  ReadLinearFitFromOptions(&block, "RLS");
   EntryRange& range = block.range;
   const int32_t nreg = block.nreg;
   const std::vector<int32_t> order = ProcessingOrder(&range);

@@ -35,11 +35,7 @@ enum Method { kLad = 1, kQuantile = 2 };
 
 void RregInstruction() {
   ResultsBlock block;
-  const RegressionSpecification spec = SpecificationFromOptions(kLas, kEqu, kEnt);
-  RegressionRangeSpecification where = RangeFromSlots(spec.last);
-  where.sample = ArgCode(kSmp);
-  where.spread = ArgCode(kSpr);
-  ReadLinearFit(&block, "RREG", "dependent variable", spec, where);
+  ReadLinearFitFromOptions(&block, "RREG");
   const EntryRange& range = block.range;
   const int32_t n = block.nreg;
 
@@ -107,7 +103,7 @@ void RregInstruction() {
                             kStatDependent | kStatObservations | kStatSums | kStatDurbinWatson | kStatFunctionValue);
   block.seesq = scale;
   PrintTableAndPublish(&block, ArgSwitch(kVcv), kPublishSingleEquation & ~kPublishVariance);
-  StoreFitOutputs(&block, residuals, FitOutputsFromOptions(kDef, kFrm, spec.equation, 4, 0));
+  StoreFitOutputs(&block, residuals, FitOutputsFromOptions(kDef, kFrm, ArgObject<EquationRecord>(kEqu), 4, 0));
   SetReservedValue("%EBW", h);
   SetReservedValue("%FUNCVAL", V);
 }

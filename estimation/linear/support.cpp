@@ -321,6 +321,15 @@ FitOutputs FitOutputsFromOptions(int define, int formula, EquationRecord* equati
   return outputs;
 }
 
+EntryValues ReadLinearFitFromOptions(ResultsBlock* block, const char* name) {
+  enum { kEnt, kEqu, kLas, kPri, kVcv, kSmp, kSpr };  // the order of LinearFitOptions()
+  const RegressionSpecification spec = SpecificationFromOptions(kLas, kEqu, kEnt);
+  RegressionRangeSpecification where = RangeFromSlots(spec.last);
+  where.sample = ArgCode(kSmp);
+  where.spread = ArgCode(kSpr);
+  return ReadLinearFit(block, name, "dependent variable", spec, where);
+}
+
 OptionList LinearFitOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   return {

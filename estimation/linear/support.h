@@ -107,6 +107,10 @@ EntryValues ReadLinearFit(ResultsBlock* block, const char* name, const char* wha
 // The options LINREG, RLS and RREG begin with: ENT, EQU, LAS, PRI (on),
 // VCV, SMP and SPR.
 OptionList LinearFitOptions();
+// ReadLinearFit for an instruction whose options begin with
+// LinearFitOptions(): its LAS, EQU, ENT, SMP and SPR, the range slots and
+// the dependent variable (403 "name needs a dependent variable").
+EntryValues ReadLinearFitFromOptions(ResultsBlock* block, const char* name);
 
 // The range parameters (slots 2 and 3); with LAS also the last regression's
 // range ends and sample.
