@@ -16,9 +16,8 @@
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
 
-// Operators on arrays, strings and complex arrays (operators.cpp).
+// Operators on strings (operators.cpp).
 void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integer);
-void EvalArrayOperator(int32_t opcode);
 int32_t EvalStringCompare(const char* a, const char* b);
 const char* EvalOpcodeName(int32_t opcode);
 
@@ -62,16 +61,23 @@ inline void* AssignTarget(const EvalCell& c) {
   RaiseError(622, EvalOpcodeName(opcode));
 }
 
-void CallHandler(int32_t opcode, const int64_t* next) {
-  if (g_handlers[opcode]) {
-    g_handlers[opcode](opcode, next);
-    return;
-  }
-  NotAvailable(opcode);
+// Code words a handler has taken beyond its own operands (EvalSkipCodeWords).
+int g_skip_words = 0;
+
+// Runs the handler of the opcode; returns the code words it consumed after
+// its own (an array result computed straight into the store that follows).
+int CallHandler(int32_t opcode, const int64_t* next) {
+  if (!g_handlers[opcode]) NotAvailable(opcode);
+  struct Restore {
+    int saved;
+    ~Restore() { g_skip_words = saved; }
+  } restore{g_skip_words};
+  g_skip_words = 0;
+  g_handlers[opcode](opcode, next);
+  return g_skip_words;
 }
 
-void ElementReference(int64_t opcode, int64_t** stop) {
-  (void)stop;
+void ElementReference(int64_t opcode, const int64_t* next) {
   int subscripts = (opcode == op::RectElement || opcode == op::SymmetricElement) ? 2 : 1;
   EvalCell& base = g_stack[g_top - subscripts];
   const int i = g_stack[g_top - subscripts + 1].i;
@@ -84,9 +90,12 @@ void ElementReference(int64_t opcode, int64_t** stop) {
     // An entry of a series of arrays is the array itself, not a REAL.
     element_type = HostSeriesElementType(base.p);
   } else {
+    // %DEFINED asks whether the element exists: no error for it.
+    const bool asking = next[0] == fn::DEFINED || (next[0] >= op::FetchInteger && next[0] <= op::FetchString &&
+                                                    next[1] == fn::DEFINED);
     HostArrayInfo info;
     if (!HostArrayGet(base.p, &info)) RaiseError(615);
-    addr = HostArrayElement(base.p, i, j);
+    addr = asking ? HostArrayElement(base.p, i, j) : EvalArrayElementChecked(base.p, i, j, subscripts);
     element_type = info.element_type;
   }
   if (!addr) {
@@ -173,30 +182,28 @@ void StringToLabel(EvalCell& c) {
 
 // A real or integer array as a new RECTANGULAR array of another element type.
 void* ConvertArrayElements(const void* array, int to_type) {
-  HostCheckArrayDimensioned(array);
-  HostArrayInfo info;
-  HostArrayGet(array, &info);
-  const int rows = info.shape == et::kAggSymmetric ? info.rows : info.rows;
-  const int cols = info.shape == et::kAggVector ? 1 : (info.shape == et::kAggSymmetric ? info.rows : info.columns);
   void* out = HostNewWorkArray(to_type, et::kAggRect);
-  HostDimensionArray(out, rows, cols);
-  for (int j = 1; j <= cols; ++j)
-    for (int i = 1; i <= rows; ++i) {
-      const void* from = HostArrayElement(array, i, j);
-      void* to = HostArrayElement(out, i, j);
-      double v = MissingValue;
-      if (info.element_type == et::kInteger) v = *static_cast<const int32_t*>(from);
-      else std::memcpy(&v, from, sizeof v);
-      if (to_type == et::kComplex) {
-        const Complex z{v, 0.0};
-        std::memcpy(to, &z, sizeof z);
-      } else {
-        std::memcpy(to, &v, sizeof v);
-      }
-    }
+  HostCopyArray(out, array);
   return out;
 }
 }  // namespace
+
+void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts) {
+  HostCheckArrayDimensioned(array);
+  void* addr = HostArrayElement(array, i, j);
+  if (addr) return addr;
+  HostArrayInfo info;
+  HostArrayGet(array, &info);
+  char name[80];
+  if (subscripts == 2) std::snprintf(name, sizeof name, "%s(%d,%d)", HostArrayName(array), i, j);
+  else std::snprintf(name, sizeof name, "%s(%d)", HostArrayName(array), i);
+  const int rows = info.shape == et::kAggVector ? HostArrayElementCount(info) : info.transposed ? info.columns : info.rows;
+  const int columns = info.shape == et::kAggVector ? 1 : info.shape == et::kAggSymmetric ? info.rows
+                      : info.transposed ? info.rows : info.columns;
+  RaiseError(624, name, rows, columns);
+}
+
+void EvalSkipCodeWords(int count) { g_skip_words += count; }
 
 EvalCell* EvalResultCell() { return &g_stack[g_top + 1]; }
 void ResetEvalStack() {
@@ -600,13 +607,7 @@ int RunExpression(int64_t* block) {
         --g_top;
         break;
       }
-      case op::AssignArray: {
-        if (g_handlers[op::AssignArray]) { CallHandler(op::AssignArray, ip); break; }
-        void* t = AssignTarget(Below());
-        HostCopyArray(t, Top().p);
-        --g_top;
-        break;
-      }
+      case op::AssignArray: ip += CallHandler(op::AssignArray, ip); break;
       case op::AddAssignInteger: case op::SubAssignInteger: case op::MulAssignInteger:
       case op::DivAssignInteger: {
         int32_t* t = static_cast<int32_t*>(AssignTarget(Below()));
@@ -709,17 +710,9 @@ int RunExpression(int64_t* block) {
       }
       case op::PanelDateToEntry: Below().i = CombineEntryOrdered(CurrentCalendar, Below().i, Top().i); --g_top; break;
 
-      // Array operators.
-      case op::AddMatrix: case op::AddComplexMatrix: case op::SubMatrix: case op::SubComplexMatrix:
-      case op::MulMatrix: case op::MulComplexComplexMatrix: case op::MulComplexMatrixComplex:
-      case op::MulComplexMatrix: case op::DivComplexMatrixComplex:
-        if (g_handlers[opcode]) CallHandler(static_cast<int32_t>(opcode), ip);
-        else EvalArrayOperator(static_cast<int32_t>(opcode));
-        break;
-
       // Element references.
       case op::VectorElement: case op::RectElement: case op::SymmetricElement:
-        ElementReference(opcode, nullptr);
+        ElementReference(opcode, ip);
         break;
       case op::SeriesElement:
         if (g_stack[g_top - 1].type == 0) {
@@ -728,7 +721,7 @@ int RunExpression(int64_t* block) {
           result = 0;
           goto done;
         }
-        ElementReference(opcode, nullptr);
+        ElementReference(opcode, ip);
         break;
       case op::FormulaAtEntry: {
         void* frml = Below().p;
@@ -777,21 +770,20 @@ int RunExpression(int64_t* block) {
       case op::RealArrayToComplex: { EvalCell& c = CellAt(*ip++); c.p = ConvertArrayElements(c.p, et::kComplex); c.type = et::kComplexRect; break; }
       case op::IntegerArrayToReal: { EvalCell& c = CellAt(*ip++); c.p = ConvertArrayElements(c.p, et::kReal); c.type = et::kRect; break; }
       case op::ToSymmetric: case op::ToRectangular: case op::ToVector:
-        if (g_handlers[opcode]) CallHandler(static_cast<int32_t>(opcode), ip);
-        ++ip;  // the form of an array is read through its shape by the array operators
+        // Changes of array form belong to the array layer.
+        ip += CallHandler(static_cast<int32_t>(opcode), ip) + 1;
         break;
       case op::IntegerToCSeries: { EvalCell& c = CellAt(*ip++); c.p = HostComplexSeriesByNumber(c.i); c.type = et::kCSeries; break; }
       case op::SeriesToVector: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesAsVector(c.p); c.type = et::kVector; break; }
       case op::IntegerToEquation: case op::EquationToModel: {
         // Conversions owned by the series, equation and model handlers.
-        CallHandler(static_cast<int32_t>(opcode), ip);
-        ++ip;
+        ip += CallHandler(static_cast<int32_t>(opcode), ip) + 1;
         break;
       }
 
       default:
         if (opcode < 0 || opcode > op::LastOpcode) MOLV_PROGRAM_BUG();
-        CallHandler(static_cast<int32_t>(opcode), ip);
+        ip += CallHandler(static_cast<int32_t>(opcode), ip);
         break;
     }
     continue;

@@ -67,6 +67,14 @@ void EvalPopCells(int count);
 // next points at the code word after the opcode.
 using EvalHandler = void (*)(int32_t opcode, const int64_t* next);
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler);
+// Called by a handler that has taken code words after its own operands (an
+// array result computed straight into the store that follows it): the machine
+// goes on after them.
+void EvalSkipCodeWords(int count);
+// The address of element (i, j) of an array (j ignored for one subscript);
+// error 601 for an undimensioned array, 624 (with the element's name and the
+// array's shape) for an element outside it.
+void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts);
 // A user FUNCTION call (op::CallUserFunction): handle from the code; the arguments are on the stack.
 using UserFunctionCaller = void (*)(const void* function);
 void SetUserFunctionCaller(UserFunctionCaller caller);

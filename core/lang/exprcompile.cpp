@@ -693,7 +693,8 @@ void Compiler::ReduceIndexed(ParseEntry& e) {
   DropCells(subscripts);
   OperandCell& c = Cell(0);
   c.type = element;
-  c.kind = 5;
+  // An element that is an array is an object that can be assigned to.
+  c.kind = et::IsArray(element) ? 0 : 5;
   CloseCell(c);
   if (aggregate == et::kAggFrml || et::IsAggregate(element) || !FetchOpcode(element)) {
     e.token = T_PARENVALUE;

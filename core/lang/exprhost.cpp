@@ -95,6 +95,7 @@ void HostSetArrayName(void* array, const char* name) {
   std::strncpy(a->name, name, sizeof a->name - 1);
   a->name[sizeof a->name - 1] = 0;
 }
+const char* HostArrayName(const void* array) { return array ? Array(array)->name : ""; }
 int HostArrayElementCount(const HostArrayInfo& info) {
   return static_cast<int>(CountArrayElements(info.rows, info.columns, info.shape));
 }

@@ -57,6 +57,7 @@ void* HostNewInlineArray(int element_type);
 void* HostNewWorkArray(int element_type, int shape);
 void HostDimensionArray(void* array, int rows, int columns);
 void HostSetArrayName(void* array, const char* name);
+const char* HostArrayName(const void* array);
 int HostArrayElementCount(const HostArrayInfo& info);
 // Address of an element (from 1), null when outside the array.
 void* HostArrayElement(const void* array, int i, int j);

@@ -492,9 +492,24 @@ void BindValue(int64_t* frame, const ProcSlotInfo& s, uint16_t type_word, int re
     // Arrays and objects: a stored array is shared, a computed one copied.
     const auto* array = static_cast<const ArrayDescriptor*>(c.p);
     const bool is_array = (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(plain))) & kAggIsArray) != 0;
-    if (is_array && array && array->pool < 0x80 && s.own_pos >= 0) {
-      HostCopyArray(&frame[s.own_pos], array);
-      slot[1] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
+    auto* own = s.own_pos >= 0 ? reinterpret_cast<ArrayDescriptor*>(&frame[s.own_pos]) : nullptr;
+    const bool own_array = own != nullptr && is_array &&
+                           (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(s.type & 0xFFF))) & kAggIsArray);
+    if (own_array && array && array->pool < 0x80) {
+      HostCopyArray(own, array);
+      slot[1] = reinterpret_cast<int64_t>(own);
+    } else if (own_array && array && array->data && array->shape != own->shape && own->shape <= kShapeSymmetric) {
+      // A stored array of another form: a row or a column shows its storage as
+      // a VECTOR (so the procedure still works on the caller's values); any
+      // other change of form works on a copy.
+      if (own->shape == kShapeVector && array->shape == kShapeRectangular && array->elementType == own->elementType &&
+          (array->rows == 1 || array->columns == 1))
+        DimensionArray(own, array->rows * array->columns, 1, array->data);
+      else
+        HostCopyArray(own, array);
+      slot[1] = reinterpret_cast<int64_t>(own);
+      slot[2] = s.type & 0xFFF;
+      return;
     } else {
       slot[1] = reinterpret_cast<int64_t>(c.p);
     }

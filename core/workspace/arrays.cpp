@@ -334,41 +334,139 @@ ArrayDescriptor* CloneArray(const ArrayDescriptor* source, bool shareData) {
   return a;
 }
 
+namespace {
+
+// Effective rows and columns: a VECTOR is n x 1 (1 x n when marked transposed),
+// a SYMMETRIC array n x n, a RECTANGULAR one exchanged when marked transposed.
+void EffectiveShape(const ArrayDescriptor* a, int32_t* rows, int32_t* columns) {
+  switch (a->shape) {
+    case kShapeVector: {
+      const int32_t n = static_cast<int32_t>(ElementCount(a));
+      *rows = a->transposed ? (n > 0 ? 1 : 0) : n;
+      *columns = a->transposed ? n : (n > 0 ? 1 : 0);
+      return;
+    }
+    case kShapeSymmetric: *rows = *columns = a->rows; return;
+    default:
+      *rows = a->transposed ? a->columns : a->rows;
+      *columns = a->transposed ? a->rows : a->columns;
+  }
+}
+
+// Storage index of element (i, j), 0-based, of the effective shape.
+int64_t StoredIndex(const ArrayDescriptor* a, int64_t i, int64_t j) {
+  switch (a->shape) {
+    case kShapeVector: return i + j;
+    case kShapeSymmetric: return i >= j ? i * (i + 1) / 2 + j : j * (j + 1) / 2 + i;
+    default: return a->transposed ? j + i * a->rows : i + j * a->rows;
+  }
+}
+
+// Copies one element between element types: equal object-free types as bytes,
+// numbers widened (INTEGER to REAL or COMPLEX, REAL to COMPLEX), STRING as
+// text, array elements as whole arrays.
+using ElementCopy = void (*)(void* to, const void* from, int32_t size);
+void CopyBytes(void* to, const void* from, int32_t size) { std::memcpy(to, from, size_t(size)); }
+void IntegerToReal(void* to, const void* from, int32_t) {
+  int32_t i;
+  std::memcpy(&i, from, 4);
+  const double d = i;
+  std::memcpy(to, &d, 8);
+}
+void IntegerToComplex(void* to, const void* from, int32_t) {
+  int32_t i;
+  std::memcpy(&i, from, 4);
+  const double parts[2] = {double(i), 0.0};
+  std::memcpy(to, parts, 16);
+}
+void RealToComplex(void* to, const void* from, int32_t) {
+  double parts[2] = {0.0, 0.0};
+  std::memcpy(&parts[0], from, 8);
+  std::memcpy(to, parts, 16);
+}
+void CopyString(void* to, const void* from, int32_t) {
+  if (to == from) return;
+  const auto* source = static_cast<const StringRecord*>(from);
+  SetStringValue(static_cast<StringRecord*>(to), source->text ? source->text : "");
+}
+void CopyArrayElement(void* to, const void* from, int32_t) {
+  auto* target = static_cast<ArrayDescriptor*>(to);
+  const auto* source = static_cast<const ArrayDescriptor*>(from);
+  if (source->data == nullptr) {
+    UndimensionArray(target);
+    return;
+  }
+  CopyArrayValues(target, source);
+}
+
+ElementCopy ChooseElementCopy(uint16_t to, uint16_t from) {
+  if (AggregateAttributes(TypeAggregate(to)) & kAggIsArray) {
+    if (AggregateAttributes(TypeAggregate(from)) & kAggIsArray) return &CopyArrayElement;
+  } else if (to == from) {
+    if (IsObjectFree(to)) return &CopyBytes;
+    if (to == kTypeString) return &CopyString;
+    char name[48] = "";
+    RaiseError(631, TypeNameText(to, name));
+  } else if (from == kTypeInteger && to == kTypeReal) {
+    return &IntegerToReal;
+  } else if (from == kTypeInteger && to == kTypeComplex) {
+    return &IntegerToComplex;
+  } else if (from == kTypeReal && to == kTypeComplex) {
+    return &RealToComplex;
+  }
+  RaiseTypeMismatch(TypeCompose(from, kShapeRectangular), TypeCompose(to, kShapeRectangular));
+}
+
+}  // namespace
+
+bool ArrayStorageOverlaps(const ArrayDescriptor* a, const ArrayDescriptor* b) {
+  if (a == nullptr || b == nullptr || a->data == nullptr || b->data == nullptr) return false;
+  const auto* a0 = static_cast<const std::byte*>(a->data);
+  const auto* b0 = static_cast<const std::byte*>(b->data);
+  const auto* a1 = a0 + ElementCount(a) * a->elementSize;
+  const auto* b1 = b0 + ElementCount(b) * b->elementSize;
+  return a0 < b1 && b0 < a1;
+}
+
 void CopyArrayValues(ArrayDescriptor* target, const ArrayDescriptor* source) {
-  CheckArrayDimensioned(source);
   if (target == nullptr) RaiseError(615);
-  DimensionArray(target, source->rows, source->columns, nullptr);
-  const int64_t n = std::min(ElementCount(target), ElementCount(source));
-  const uint16_t from = source->elementType;
-  const uint16_t to = target->elementType;
-  if (from != to) {
-    // Numeric elements widen (INTEGER to REAL or COMPLEX, REAL to COMPLEX);
-    // anything else cannot be copied.
-    const bool widen = (from == kTypeInteger && (to == kTypeReal || to == kTypeComplex)) ||
-                       (from == kTypeReal && to == kTypeComplex);
-    if (!widen) RaiseTypeMismatch(TypeCompose(from, target->shape), TypeCompose(to, target->shape));
-    const auto* src = static_cast<const std::byte*>(source->data);
-    auto* dst = static_cast<std::byte*>(target->data);
-    for (int64_t k = 0; k < n; ++k) {
-      double value;
-      if (from == kTypeInteger) {
-        int32_t i;
-        std::memcpy(&i, src + k * source->elementSize, 4);
-        value = i;
-      } else {
-        std::memcpy(&value, src + k * source->elementSize, 8);
-      }
-      if (to == kTypeReal) {
-        std::memcpy(dst + k * target->elementSize, &value, 8);
-      } else {
-        const double parts[2] = {value, 0.0};
-        std::memcpy(dst + k * target->elementSize, parts, 16);
-      }
+  CheckArrayDimensioned(source);
+  if (target == source) return;
+  int32_t rows, columns;
+  EffectiveShape(source, &rows, &columns);
+  if (target->shape == kShapeVector && rows > 1 && columns > 1) RaiseError(606, rows, columns);
+  if (target->shape == kShapeSymmetric && source->shape != kShapeSymmetric && rows != columns)
+    RaiseError(603, rows, columns, "a SYMMETRIC array", "NxN");
+  const ElementCopy copy = ChooseElementCopy(target->elementType, source->elementType);
+  // Storage the target is about to take over or free must not feed the copy.
+  if (ArrayStorageOverlaps(target, source) && IsObjectFree(source->elementType)) source = CloneArray(source, false);
+  DimensionArray(target, rows, columns, nullptr);
+  const auto* from = static_cast<const std::byte*>(source->data);
+  auto* to = static_cast<std::byte*>(target->data);
+  const int32_t fs = source->elementSize, ts = target->elementSize;
+  // The same storage order: every form but SYMMETRIC has it when the source is
+  // not a transposed matrix (one row or one column reads the same either way).
+  const bool same_order = (target->shape == kShapeSymmetric) == (source->shape == kShapeSymmetric) &&
+                          (source->shape != kShapeRectangular || !source->transposed || rows <= 1 || columns <= 1);
+  if (same_order) {
+    const int64_t n = ElementCount(target);
+    if (copy == &CopyBytes && from != to) {
+      std::memmove(to, from, size_t(n) * size_t(ts));
+    } else if (from != to) {
+      for (int64_t k = 0; k < n; ++k) copy(to + k * ts, from + k * fs, ts);
     }
     return;
   }
-  if (target->elementSize != source->elementSize || !IsObjectFree(target->elementType)) return;
-  std::memcpy(target->data, source->data, size_t(n) * source->elementSize);
+  if (target->shape == kShapeSymmetric) {
+    // The lower triangle, row by row.
+    int64_t k = 0;
+    for (int64_t i = 0; i < rows; ++i)
+      for (int64_t j = 0; j <= i; ++j, ++k) copy(to + k * ts, from + StoredIndex(source, i, j) * fs, ts);
+    return;
+  }
+  // RECTANGULAR (or VECTOR) target, column by column.
+  for (int64_t j = 0; j < columns; ++j)
+    for (int64_t i = 0; i < rows; ++i) copy(to + (i + j * rows) * ts, from + StoredIndex(source, i, j) * fs, ts);
 }
 
 bool AllArrayValuesValid(const ArrayDescriptor* array) {
@@ -390,7 +488,13 @@ ArrayDescriptor* ScalarAsArray(double value) {
   return a;
 }
 
+namespace {
+int64_t g_work_arrays_made = 0;
+}
+int64_t WorkArraysMade() { return g_work_arrays_made; }
+
 ArrayDescriptor* NewWorkArray(uint16_t type) {
+  ++g_work_arrays_made;
   auto* a = static_cast<ArrayDescriptor*>(MemAllocTemp(1, sizeof(ArrayDescriptor)));
   InitArrayDescriptor(a, TypeBase(type), TypeAggregate(type), static_cast<uint8_t>(MemCurrentLevel()));
   return a;

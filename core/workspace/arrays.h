@@ -85,10 +85,22 @@ int64_t ArrayBytesFrom(const ArrayDescriptor* array, const void* element);
 // data a fresh temporary copy unless shareData (then the source must outlive
 // the clone). From null: an empty 0 x 0 array.
 ArrayDescriptor* CloneArray(const ArrayDescriptor* source, bool shareData);
+// The array store: dimensions the target to the source's effective shape (its
+// transposed mark applied) and copies the elements, changing the form where
+// the two differ (a SYMMETRIC source is expanded, a RECTANGULAR one gives its
+// lower triangle) and widening INTEGER to REAL or COMPLEX and REAL to COMPLEX.
+// STRING elements are copied as text, arrays of arrays array by array. Errors:
+// 601 for an undimensioned source, 606 for a matrix into a VECTOR, 603 for a
+// non-square matrix into a SYMMETRIC array, 122 for element types that do not
+// convert, 631 for elements that cannot be copied (series, equations ...).
 void CopyArrayValues(ArrayDescriptor* target, const ArrayDescriptor* source);
+// Whether the element storage of the two arrays shares any byte.
+bool ArrayStorageOverlaps(const ArrayDescriptor* a, const ArrayDescriptor* b);
 bool AllArrayValuesValid(const ArrayDescriptor* array);
 ArrayDescriptor* ScalarAsArray(double value);
 ArrayDescriptor* NewWorkArray(uint16_t type);
+// How many work arrays NewWorkArray has made since the program started.
+int64_t WorkArraysMade();
 // Dimensions the array and copies rows x columns values (the packed count
 // for a symmetric array) of the element size.
 void SetArrayValues(ArrayDescriptor* array, const void* values, int32_t rows, int32_t columns);

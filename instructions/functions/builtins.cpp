@@ -2,6 +2,8 @@
 // from the stack (first argument lowest) and leaves the value in the first argument's cell.
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
+#include "instructions/functions/matrixfuncs.h"
+#include "instructions/functions/matrixlayer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -554,4 +556,9 @@ void RegisterBuiltinFunctions() {
                    fn::STRLOWER, fn::STRCMP, fn::STRCMPNC, fn::VALUE, fn::STRVAL, fn::LABEL, fn::L})
     RegisterBuiltinHandler(code, Strings);
   RegisterMoreBuiltinFunctions();
+  RegisterArrayOperators();
+  RegisterMatrixBuilders();
+  RegisterMatrixReductions();
+  RegisterMatrixFactorizations();
+  RegisterPolynomialFunctions();
 }

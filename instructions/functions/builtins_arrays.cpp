@@ -10,10 +10,12 @@
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/base/missing.h"
+#include "core/base/typecodes.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
+#include "instructions/functions/matrixlayer.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/signal/complexmath.h"
 #include "core/base/output.h"
@@ -40,8 +42,8 @@ struct Mat {
   HostArrayInfo info;
   int rows = 0, cols = 0;
   explicit Mat(const EvalCell& c) : a(c.p) {
-    if (!HostArrayGet(a, &info)) RaiseError(615);
-    if (!info.data) RaiseError(601, "");
+    HostCheckArrayDimensioned(a);
+    HostArrayGet(a, &info);
     rows = info.rows;
     cols = info.shape == et::kAggVector ? 1 : info.shape == et::kAggSymmetric ? info.rows : info.columns;
     if (info.transposed) std::swap(rows, cols);
@@ -64,154 +66,36 @@ struct Mat {
   }
 };
 
-[[noreturn]] void NotConformable(const Mat& a, const Mat& b, const char* what) {
-  RaiseError(602, a.rows, a.cols, b.rows, b.cols, what);
-}
-
 void* NewArray(int element_type, int shape, int rows, int cols) {
   void* v = HostNewWorkArray(element_type, shape);
   HostDimensionArray(v, rows, cols);
   return v;
 }
-void SetReal(void* a, int i, int j, double d) { std::memcpy(HostArrayElement(a, i, j), &d, sizeof d); }
 void SetInt(void* a, int i, int32_t v) { std::memcpy(HostArrayElement(a, i, 1), &v, sizeof v); }
-void SetComplex(void* a, int i, int j, Complex z) { std::memcpy(HostArrayElement(a, i, j), &z, sizeof z); }
 
-void Reductions(int32_t code, const int64_t*) {
-  switch (code) {
-    case fn::ROWS: case fn::COLS: {
-      Mat m(EvalCellAt(0));
-      Result(1, et::kInteger).i = code == fn::ROWS ? m.rows : m.cols;
-      break;
+// %CXEIGDECOMP(A): eigenvalues (as an n x 1 array, ascending) and eigenvectors
+// (columns) of a Hermitian matrix whose lower triangle is stored.
+void ComplexEigen(int32_t code, const int64_t* next) {
+  Mat A(EvalCellAt(0));
+  const int n = A.rows;
+  if (A.cols != n) RaiseError(603, A.rows, A.cols, MatrixErrorName(code), "NxN");
+  std::vector<std::complex<double>> m(static_cast<size_t>(n) * n);
+  for (int j = 1; j <= n; ++j)
+    for (int i = j; i <= n; ++i) {
+      const Complex z = A.CAt(i, j);
+      m[(j - 1) * n + (i - 1)] = {z.re, z.im};
     }
-    case fn::SCALAR: {
-      Mat m(EvalCellAt(0));
-      Result(1, et::kReal).d = m.count() > 0 ? m.Flat(0) : kNA;
-      break;
-    }
-    case fn::VALID: {
-      Mat m(EvalCellAt(0));
-      bool ok = true;
-      for (int64_t k = 0; k < m.count() && ok; ++k) ok = Valid(m.Flat(k));
-      Result(1, et::kReal).d = ok ? 1.0 : 0.0;
-      break;
-    }
-    case fn::NORMSQR: {
-      Mat m(EvalCellAt(0));
-      double s = 0;
-      for (int64_t k = 0; k < m.count(); ++k)
-        if (const double x = m.Flat(k); Valid(x)) s += x * x;
-      Result(1, et::kReal).d = s;
-      break;
-    }
-    case fn::DOT: case fn::QFORMD: case fn::TESTDIFF: {
-      Mat a(Arg(0, 2)), b(Arg(1, 2));
-      if (a.count() != b.count())
-        NotConformable(a, b, code == fn::DOT ? "%DOT" : code == fn::QFORMD ? "%QFORMD" : "%TESTDIFF");
-      double s = 0;
-      for (int64_t k = 0; k < a.count(); ++k) {
-        const double x = a.Flat(k), y = b.Flat(k);
-        if (!Valid(x) || !Valid(y)) continue;
-        if (code == fn::DOT) s += x * y;
-        else if (code == fn::QFORMD) s += x * y * y;
-        else s = std::max(s, std::fabs(x) >= 1 ? std::fabs(y - x) / std::fabs(x) : std::fabs(y - x));
-      }
-      Result(2, et::kReal).d = s;
-      break;
-    }
-    case fn::QFORM: case fn::QFORMINV: {
-      Mat A(Arg(0, 2)), x(Arg(1, 2));
-      const int n = A.rows;
-      if (A.cols != n || x.count() != n) NotConformable(A, x, code == fn::QFORM ? "%QFORM" : "%QFORMINV");
-      std::vector<double> xv(static_cast<size_t>(n));
-      for (int i = 0; i < n; ++i) xv[i] = x.Flat(i);
-      double v = 0;
-      if (code == fn::QFORM) {
-        for (int i = 1; i <= n; ++i)
-          for (int j = 1; j <= n; ++j) v += xv[i - 1] * A.At(i, j) * xv[j - 1];
-      } else {
-        std::vector<double> packed(static_cast<size_t>(n) * (n + 1) / 2);
-        for (int i = 1; i <= n; ++i)
-          for (int j = 1; j <= i; ++j) packed[PackedIndex(i - 1, j - 1)] = A.At(i, j);
-        int32_t rank = 0;
-        v = PackedInverseQuadForm(packed.data(), xv.data(), n, &rank);
-        SetReservedValue("%NDFTEST", rank);
-      }
-      Result(2, et::kReal).d = Valid(v) ? v : kNA;
-      break;
-    }
-    case fn::INNERXX: case fn::OUTERXX: {
-      Mat A(EvalCellAt(0));
-      const bool inner = code == fn::INNERXX;
-      const int n = inner ? A.cols : A.rows, m = inner ? A.rows : A.cols;
-      const bool symmetric_in = A.info.shape == et::kAggSymmetric;
-      void* r = symmetric_in ? NewArray(et::kReal, et::kAggRect, n, n) : NewArray(et::kReal, et::kAggSymmetric, n, n);
-      for (int i = 1; i <= n; ++i)
-        for (int j = 1; j <= (symmetric_in ? n : i); ++j) {
-          double s = 0;
-          for (int k = 1; k <= m; ++k) s += inner ? A.At(k, i) * A.At(k, j) : A.At(i, k) * A.At(j, k);
-          SetReal(r, i, j, s);
-        }
-      Result(1, symmetric_in ? et::kRect : et::kSymmetric).p = r;
-      break;
-    }
-    case fn::CXINV: case fn::CXADJ: {
-      Mat A(EvalCellAt(0));
-      if (code == fn::CXINV) {
-        const int n = A.rows;
-        if (A.cols != n) RaiseError(602, A.rows, A.cols, A.rows, A.cols, "%CXINV");
-        std::vector<Complex> m(static_cast<size_t>(n) * n), work(static_cast<size_t>(n) * 2 + 2);
-        std::vector<int32_t> perm(static_cast<size_t>(n) + 1);
-        for (int j = 1; j <= n; ++j)
-          for (int i = 1; i <= n; ++i) m[(j - 1) * n + (i - 1)] = A.CAt(i, j);
-        if (ComplexMatrixInvert(m.data(), n, perm.data(), work.data()) != 0) RaiseError(614);
-        void* r = NewArray(et::kComplex, et::kAggRect, n, n);
-        for (int j = 1; j <= n; ++j)
-          for (int i = 1; i <= n; ++i) SetComplex(r, i, j, m[(j - 1) * n + (i - 1)]);
-        Result(1, et::kComplexRect).p = r;
-      } else {
-        void* r = NewArray(et::kComplex, et::kAggRect, A.cols, A.rows);
-        for (int i = 1; i <= A.rows; ++i)
-          for (int j = 1; j <= A.cols; ++j) {
-            const Complex z = A.CAt(i, j);
-            SetComplex(r, j, i, Complex{z.re, -z.im});
-          }
-        Result(1, et::kComplexRect).p = r;
-      }
-      break;
-    }
-    case fn::CXEIGDECOMP: {
-      // Eigenvalues (as an n x 1 array, ascending) and eigenvectors (columns) of a
-      // Hermitian matrix whose lower triangle is stored.
-      Mat A(EvalCellAt(0));
-      const int n = A.rows;
-      std::vector<std::complex<double>> m(static_cast<size_t>(n) * n);
-      for (int j = 1; j <= n; ++j)
-        for (int i = j; i <= n; ++i) {
-          const Complex z = A.CAt(i, j);
-          m[(j - 1) * n + (i - 1)] = {z.re, z.im};
-        }
-      std::vector<double> w(static_cast<size_t>(n)), rwork(static_cast<size_t>(std::max(1, 3 * n - 2)));
-      int lwork = std::max(1, 2 * n - 1) + 64 * n, info = 0;
-      std::vector<std::complex<double>> work(static_cast<size_t>(lwork));
-      if (n > 0) zheev_("V", "L", &n, m.data(), &n, w.data(), work.data(), &lwork, rwork.data(), &info);
-      if (info != 0) RaiseError(614);
-      void* values = NewArray(et::kComplex, et::kAggRect, n, 1);
-      void* vectors = NewArray(et::kComplex, et::kAggRect, n, n);
-      for (int i = 1; i <= n; ++i) SetComplex(values, i, 1, Complex{w[i - 1], 0});
-      for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) {
-          const auto z = m[(j - 1) * n + (i - 1)];
-          SetComplex(vectors, i, j, Complex{z.real(), z.imag()});
-        }
-      void* out = NewArray(et::kComplexRect, et::kAggVector, 2, 1);
-      std::memcpy(HostArrayElement(out, 1, 1), &values, sizeof(void*));
-      std::memcpy(HostArrayElement(out, 2, 1), &vectors, sizeof(void*));
-      Result(1, 0x123).p = out;
-      break;
-    }
-    default: break;
-  }
+  std::vector<double> w(static_cast<size_t>(n)), rwork(static_cast<size_t>(std::max(1, 3 * n - 2)));
+  int lwork = std::max(1, 2 * n - 1) + 64 * n, info = 0;
+  std::vector<std::complex<double>> work(static_cast<size_t>(lwork));
+  if (n > 0) zheev_("V", "L", &n, m.data(), &n, w.data(), work.data(), &lwork, rwork.data(), &info);
+  if (info != 0) RaiseError(614);
+  std::vector<Complex> values(static_cast<size_t>(n)), vectors(static_cast<size_t>(n) * n);
+  for (int i = 0; i < n; ++i) values[static_cast<size_t>(i)] = Complex{w[static_cast<size_t>(i)], 0};
+  for (size_t k = 0; k < vectors.size(); ++k) vectors[k] = Complex{m[k].real(), m[k].imag()};
+  ArrayDescriptor* out = ArraysResult(2, kTypeComplex, next);
+  SetArrayElementValues(out, 0, values.data(), n, 1);
+  SetArrayElementValues(out, 1, vectors.data(), n, n);
 }
 
 // %LOGDENSITY(S, u) and %LOGTDENSITY(S, u, nu): S a SYMMETRIC covariance (a REAL is
@@ -383,10 +267,7 @@ void QuadFormDistribution(int32_t code, const int64_t*) {
 }  // namespace
 
 void RegisterMoreBuiltinFunctions() {
-  for (int code : {fn::VALID, fn::INNERXX, fn::OUTERXX, fn::NORMSQR, fn::QFORM, fn::QFORMD, fn::QFORMINV,
-                   fn::DOT, fn::TESTDIFF, fn::SCALAR, fn::ROWS, fn::COLS, fn::CXINV, fn::CXADJ,
-                   fn::CXEIGDECOMP})
-    RegisterBuiltinHandler(code, Reductions);
+  RegisterBuiltinHandler(fn::CXEIGDECOMP, ComplexEigen);
   RegisterBuiltinHandler(fn::LOGDENSITY, LogDensities);
   RegisterBuiltinHandler(fn::LOGTDENSITY, LogDensities);
   RegisterBuiltinHandler(fn::QFORMPDF, QuadFormDistribution);

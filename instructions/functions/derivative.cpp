@@ -111,7 +111,8 @@ struct ReadArgs {
   }
 };
 
-// Element references as the machine makes them; a missing element is a null reference.
+// Element references as the machine makes them: an element outside an array is
+// an error, an entry outside a series a null reference.
 void ElementReference(int64_t opcode) {
   const int subscripts = (opcode == op::RectElement || opcode == op::SymmetricElement) ? 2 : 1;
   EvalCell& base = EvalCellAt(-subscripts);
@@ -125,7 +126,7 @@ void ElementReference(int64_t opcode) {
   } else {
     HostArrayInfo info;
     if (!HostArrayGet(base.p, &info)) RaiseError(615);
-    addr = HostArrayElement(base.p, i, j);
+    addr = EvalArrayElementChecked(base.p, i, j, subscripts);
     element_type = info.element_type;
   }
   base.p = addr;

@@ -1,6 +1,8 @@
 #include "numerics/signal/complexmath.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/base/missing.h"
 #include "numerics/linalg/factor.h"
@@ -238,4 +240,28 @@ int32_t ComplexMatrixInvert(Complex* A, int32_t n, int32_t* perm, Complex* work)
     for (int32_t j = 0; j < n; ++j) A[at(i, j)] = work[j];
   }
   return 0;
+}
+
+extern "C" void zgesvd_(const char* jobu, const char* jobvt, const int* m, const int* n, Complex* a, const int* lda,
+                        double* s, Complex* u, const int* ldu, Complex* vt, const int* ldvt, Complex* work,
+                        const int* lwork, double* rwork, int* info);
+
+int32_t ComplexThinSvd(Complex* A, int32_t m, int32_t n, double* s, Complex* U, Complex* V) {
+  const int k = std::min(m, n);
+  if (k <= 0) return 0;
+  const int lda = m, ldu = m, ldvt = k;
+  std::vector<Complex> vt(static_cast<size_t>(k) * n);
+  std::vector<double> rwork(5 * static_cast<size_t>(k));
+  int info = 0, lwork = -1;
+  Complex size;
+  zgesvd_("S", "S", &m, &n, A, &lda, s, U, &ldu, vt.data(), &ldvt, &size, &lwork, rwork.data(), &info);
+  lwork = std::max(1, static_cast<int>(size.re));
+  std::vector<Complex> work(static_cast<size_t>(lwork));
+  zgesvd_("S", "S", &m, &n, A, &lda, s, U, &ldu, vt.data(), &ldvt, work.data(), &lwork, rwork.data(), &info);
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < n; ++i) {
+      const Complex z = vt[static_cast<size_t>(j) + static_cast<size_t>(i) * k];
+      V[static_cast<size_t>(i) + static_cast<size_t>(j) * n] = Complex{z.re, -z.im};
+    }
+  return info;
 }

@@ -51,3 +51,11 @@ void HermitianPackedQuadForms(const Complex* H, const Complex* X, Complex* out, 
 // n ints and work n values. Returns 0, or the 1-based column whose pivot is
 // below 1e-11 in modulus (the matrix is then partly transformed).
 int32_t ComplexMatrixInvert(Complex* A, int32_t n, int32_t* perm, Complex* work);
+
+// The thin singular value decomposition A = U diag(s) V^H of the complex m x n
+// matrix A (column-major, destroyed) by LAPACK ZGESVD, which is asked for its
+// work size first: s gets the k = min(m, n) singular values in decreasing
+// order, U the m x k and V the n x k matrices (column-major; V is the
+// conjugate transpose of LAPACK's right factor). Returns LAPACK's info
+// (0, or the number of superdiagonals that did not converge).
+int32_t ComplexThinSvd(Complex* A, int32_t m, int32_t n, double* s, Complex* U, Complex* V);

@@ -219,29 +219,18 @@ TEST_F(Expr, IntegerDivisionByZeroWarnsAndGivesZero) {
   EXPECT_EQ(r.i, INT32_MIN);
 }
 
-TEST_F(Expr, InlineMatrixProductIsTwoByOne) {
-  EvalCell r = Run("||1,2|3,4||*||1|1||");
-  EXPECT_EQ(result_type_, 0x22);
-  const auto* a = static_cast<const ArrayDescriptor*>(r.p);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->rows, 2);
-  EXPECT_EQ(a->columns, 1);
-  EXPECT_DOUBLE_EQ(*static_cast<double*>(GetMatrixElement(a, 1, 1)), 3.0);
-  EXPECT_DOUBLE_EQ(*static_cast<double*>(GetMatrixElement(a, 2, 1)), 7.0);
-
+TEST_F(Expr, InlineMatrixTakesTheWidestRow) {
   // The widest row sets the columns; an element not written stays missing.
-  r = Run("M=||1.5,2|3||");
-  SymbolEntry e;
-  ASSERT_TRUE(SymLookup("M", &e, 1));
-  EXPECT_EQ(e.type, 0x22);
-  const auto* m = static_cast<const ArrayDescriptor*>(e.data);
+  EvalCell r = Run("||1.5,2|3||");
+  EXPECT_EQ(result_type_, 0x22);
+  const auto* m = static_cast<const ArrayDescriptor*>(r.p);
+  ASSERT_NE(m, nullptr);
   EXPECT_EQ(m->rows, 2);
   EXPECT_EQ(m->columns, 2);
   EXPECT_DOUBLE_EQ(*static_cast<double*>(GetMatrixElement(m, 2, 1)), 3.0);
   EXPECT_FALSE(IsValidValue(*static_cast<double*>(GetMatrixElement(m, 2, 2))));
   EXPECT_EQ(CompileError("||1,||2||||"), 126);
   EXPECT_EQ(CompileError("||1,\"a\"||"), 122);
-  EXPECT_EQ(RunError("||1,2||*||1,2||"), 602);
 }
 
 TEST_F(Expr, ElementAndSeriesEntryFetchAndStore) {
@@ -269,7 +258,10 @@ TEST_F(Expr, ElementAndSeriesEntryFetchAndStore) {
   // An entry outside the stored range is no value at all (type 0).
   Run("SS(99)");
   EXPECT_EQ(EvalResultCell()->type, 0);
-  EXPECT_EQ(RunError("V(9)=1"), 613);
+  // An element outside an array is an error, read or written; %DEFINED asks without one.
+  EXPECT_EQ(RunError("V(9)=1"), 624);
+  EXPECT_EQ(RunError("MM(3,1)+1"), 624);
+  EXPECT_EQ(Run("%DEFINED(V(9))").i, 0);
   EXPECT_EQ(CompileError("MM(1)"), 623);
 }
 
@@ -392,6 +384,8 @@ TEST_F(Expr, EveryFunctionNameCompilesToItsCode) {
   FindOrCreateVariable("SC", 0x33);
   FindOrCreateVariable("SE", 0x42);
   FindOrCreateVariable("VS", 0x142);
+  FindOrCreateVariable("RI", 0x21);
+  FindOrCreateVariable("VQ", 0x122);
   auto arg = [](int word) -> std::string {
     switch (word & 0xFFF) {
       case 1: return "K1";
@@ -412,6 +406,8 @@ TEST_F(Expr, EveryFunctionNameCompilesToItsCode) {
       case 0x33: return "SC";
       case 0x42: return "SE";
       case 0x642: return "VS";
+      case 0x21: return "RI";
+      case 0x122: case 0x622: return "VQ";
       default: return "?";
     }
   };
@@ -604,9 +600,9 @@ TEST_F(Expr, SeriesAsVectorAndPerEntryDriver) {
   auto* s = static_cast<SeriesRecord*>(FindOrCreateVariable("SS", 0x42));
   SeriesReallocate(s, 1, 5);
   for (int t = 1; t <= 5; ++t) *static_cast<double*>(SeriesElementAddr(s, t)) = 10.0 * t;
-  FindOrCreateVariable("V2", 0x12);
-  Run("V2=SS");
-  const auto* v = static_cast<const ArrayDescriptor*>(FindOrCreateVariable("V2", 0x12));
+  const EvalCell r = Run("SS", 0x12);
+  EXPECT_EQ(result_type_, 0x12);
+  const auto* v = static_cast<const ArrayDescriptor*>(r.p);
   ASSERT_EQ(v->rows, 5);
   EXPECT_DOUBLE_EQ(*static_cast<double*>(GetVectorElement(v, 5)), 50.0);
   // The sample-range drivers evaluate per-entry code through the machine.

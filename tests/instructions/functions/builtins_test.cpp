@@ -69,6 +69,14 @@ class Builtins : public ::testing::Test {
     }
     return 0;
   }
+  int GradientError(std::vector<int64_t>& code, const double* const* vars) {
+    try {
+      RunExpressionWithGradient(code.data(), vars, 2);
+    } catch (const InterpreterUnwind& u) {
+      return u.code;
+    }
+    return 0;
+  }
   double RunReal(std::vector<int64_t>& code) {
     RunExpression(code.data());
     return EvalResultCell()->d;
@@ -296,8 +304,8 @@ TEST_F(Builtins, ComplexEigenDecompositionGivesValuesAndVectors) {
   HostArrayInfo info;
   ASSERT_TRUE(HostArrayGet(r.p, &info));
   EXPECT_EQ(info.rows, 2);
-  void* values = *static_cast<void**>(HostArrayElement(r.p, 1, 1));
-  void* vectors = *static_cast<void**>(HostArrayElement(r.p, 2, 1));
+  void* values = HostArrayElement(r.p, 1, 1);
+  void* vectors = HostArrayElement(r.p, 2, 1);
   const Complex* l1 = static_cast<const Complex*>(HostArrayElement(values, 1, 1));
   const Complex* l2 = static_cast<const Complex*>(HostArrayElement(values, 2, 1));
   EXPECT_NEAR(l1->re, 1.0, 1e-12);
@@ -411,7 +419,11 @@ TEST_F(Builtins, GradientThroughArrayElements) {
   }
   const double* vars[2] = {static_cast<const double*>(HostArrayElement(v, 2, 1)), x_};
   *x_ = 2.0;
-  for (const char* text : {"V(2)*V(2)*X+V(1)", "SIN(V(2))*0.0+V(2)/X", "Y=V(2)*X", "V(3)*V(2)+V(4)*0.0"}) {
+  // An element outside the array is an error in both evaluators.
+  auto outside = Compile("V(3)*V(2)+V(4)*0.0");
+  EXPECT_EQ(GradientError(outside, vars), 624);
+  EXPECT_EQ(Error("V(4)"), 624);
+  for (const char* text : {"V(2)*V(2)*X+V(1)", "SIN(V(2))*0.0+V(2)/X", "Y=V(2)*X", "V(3)*V(2)"}) {
     auto code = Compile(text);
     RunExpressionWithGradient(code.data(), vars, 2);
     const double value = EvalResultCell()->d;
