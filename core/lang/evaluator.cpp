@@ -439,6 +439,8 @@ int RunExpression(int64_t* block) {
           const EvalCell& v = Top();
           if (info.element_type == et::kString) {
             HostSetString(to, v.s);
+          } else if (et::IsArray(info.element_type)) {
+            HostCopyArray(to, v.p);  // an array element holds its own copy
           } else if (et::IsByReference(info.element_type)) {
             std::memcpy(to, v.p, static_cast<size_t>(info.element_size));
           } else {

@@ -1221,7 +1221,10 @@ void Compiler::EndMatrixRow() {
 
 void Compiler::CloseMatrix() {
   int element = matrix_.element_type ? matrix_.element_type : et::kReal;
-  if (et::IsAggregate(element) || element == et::kAny) RaiseSyntaxError(122, et::TypeName(et::kReal), et::TypeName(element));
+  // Arrays as elements only where the argument asks for an array of arrays.
+  const bool arrays = matrix_.fixed && et::IsArray(element);
+  if ((et::IsAggregate(element) && !arrays) || element == et::kAny)
+    RaiseSyntaxError(122, et::TypeName(et::kReal), et::TypeName(element));
   void* array = HostNewInlineArray(element);
   HostDimensionArray(array, matrix_.rows, matrix_.widest);
   HostSetArrayName(array, "||...||");

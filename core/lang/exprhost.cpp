@@ -15,6 +15,7 @@
 #include "core/base/mem.h"
 #include "core/workspace/series.h"
 #include "core/workspace/symbols.h"
+#include "core/base/typecodes.h"
 
 namespace {
 int64_t* g_frame = nullptr;
@@ -109,6 +110,11 @@ void* HostArrayCopy(const void* array, bool below) {
   InitArrayDescriptor(a, s->elementType, s->shape, static_cast<uint8_t>(level));
   std::memcpy(a->name, s->name, sizeof a->name);
   if (!s->data) return a;
+  if (s->elementType == kTypeString || (AggregateAttributes(TypeAggregate(s->elementType)) & kAggIsArray)) {
+    // Strings and arrays of arrays: a copy of their own, not of the records.
+    CopyArrayValues(a, s);
+    return a;
+  }
   int rows = s->rows, columns = s->columns;
   if (s->transposed) std::swap(rows, columns);
   DimensionArray(a, rows, columns, nullptr);

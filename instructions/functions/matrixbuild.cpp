@@ -390,6 +390,7 @@ void Blocks(int32_t code, const int64_t* next) {
 void BlockSplit(int32_t code, const int64_t* next) {
   const MatrixOperand a = OperandOfCell(Arg(0, 2));
   const MatrixOperand sizes = OperandOfCell(Arg(1, 2));
+  EvalPopCells(1);
   ArrayDescriptor* d = StoreDestination(next);
   if (d == nullptr || d->shape != kShapeRectangular || d->elementType != TypeCompose(kTypeReal, kShapeRectangular))
     RaiseError(604, MatrixErrorName(code));
@@ -416,7 +417,6 @@ void BlockSplit(int32_t code, const int64_t* next) {
         for (int64_t i = 0; i < h; ++i) block[static_cast<size_t>(i + j * h)] = values[(r0 + i) + (c0 + j) * total];
       SetArrayElementValues(d, bi + bj * k, block.data(), static_cast<int32_t>(h), static_cast<int32_t>(w));
     }
-  EvalPopCells(1);
   EvalSkipCodeWords(1);
   EvalPopCells(1);
   EvalCell& c = EvalCellAt(0);
