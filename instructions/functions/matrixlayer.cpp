@@ -150,15 +150,22 @@ ArrayDescriptor* ChooseMatrixResult(MatrixOperand* request, const MatrixOperand*
           (request->aggregate == kShapeRectangular && vector_fits) ||
           (request->aggregate == 0 && (d->shape == kShapeRectangular || vector_fits ||
                                        (d->shape == kShapeSymmetric && request->rows == request->columns)));
+      // An operand whose storage the destination shares may only be the very
+      // storage the result is written over element for element: unguarded,
+      // at the same address, in the result's layout and of the result's size
+      // (arrays made by OVERLAY at an offset never qualify).
       bool free_of_operands = true;
+      const int64_t wanted =
+          request->aggregate < 0 ? -1 : StoredCount(NormalAggregate(request->aggregate), request->rows, request->columns);
+      const int64_t have = CountArrayElements(d->rows, d->columns, d->shape);
       for (const MatrixOperand* o : {first, second}) {
         if (o == nullptr || o->array == nullptr || !Collides(d, o)) continue;
-        // A guarded operand is read after the first write; any operand whose
-        // storage a new dimension would free is lost.
-        const int64_t wanted =
-            request->aggregate < 0 ? -1 : StoredCount(NormalAggregate(request->aggregate), request->rows, request->columns);
-        if (o->guard || (wanted >= 0 && wanted != CountArrayElements(d->rows, d->columns, d->shape)))
-          free_of_operands = false;
+        const bool same_storage = !o->guard && d->data == o->data && o->array->elementSize == d->elementSize &&
+                                  (wanted < 0 || wanted == have) &&
+                                  (request->aggregate < 0 ||
+                                   (o->aggregate == NormalAggregate(request->aggregate) && o->rows == request->rows &&
+                                    o->columns == request->columns && !o->transposed));
+        if (!same_storage) free_of_operands = false;
       }
       if (form_fits && free_of_operands) {
         if (request->aggregate < 0) {
