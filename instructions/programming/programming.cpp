@@ -12,6 +12,7 @@
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
 #include "core/lang/exprcompile.h"
 #include "core/io/fieldtokens.h"
 #include "core/io/inputstack.h"
@@ -771,6 +772,7 @@ void RunElementwise(int64_t*& p) {
     }
   } restore{subs, saved};
   const int element = info.element_type & 0xFFF;
+  const bool nested = (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(element))) & kAggIsArray) != 0;
   auto store = [&](int32_t i, int32_t j) {
     if (subs[0]) *subs[0] = i;
     if (subs[1]) *subs[1] = j;
@@ -778,7 +780,13 @@ void RunElementwise(int64_t*& p) {
     void* at = HostArrayElement(array, i, j);
     if (!at) return;
     const EvalCell* c = EvalResultCell();
-    if (element == kTypeReal) {
+    if (nested) {
+      // An array of arrays holds each element array in place: the value is
+      // stored into it as by an array assignment.
+      if (!(AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray))
+        RaiseError(122, et::TypeName(element).c_str(), et::TypeName(type).c_str());
+      HostCopyArray(at, c->p);
+    } else if (element == kTypeReal) {
       const double d = type == kTypeInteger ? static_cast<double>(c->i) : c->d;
       std::memcpy(at, &d, 8);
     } else if (element == kTypeInteger) {
