@@ -14,6 +14,7 @@
 #include "core/lang/operators.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
+#include "core/workspace/equations.h"
 #include "core/base/typecodes.h"
 
 // Operators on strings (operators.cpp).
@@ -777,8 +778,9 @@ int RunExpression(int64_t* block) {
         break;
       case op::IntegerToCSeries: { EvalCell& c = CellAt(*ip++); c.p = HostComplexSeriesByNumber(c.i); c.type = et::kCSeries; break; }
       case op::SeriesToVector: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesAsVector(c.p); c.type = et::kVector; break; }
-      case op::IntegerToEquation: case op::EquationToModel: {
-        // Conversions owned by the series, equation and model handlers.
+      case op::IntegerToEquation: { EvalCell& c = CellAt(*ip++); c.p = EquationByNumber(c.i); c.type = et::kEquation; break; }
+      case op::EquationToModel: {
+        // The model handlers own this conversion.
         ip += CallHandler(static_cast<int32_t>(opcode), ip) + 1;
         break;
       }
