@@ -186,10 +186,16 @@ void InitArrayElements(ArrayDescriptor* array, int64_t count) {
   const uint16_t agg = TypeAggregate(et);
   const int32_t size = array->elementSize;
   auto* base = static_cast<std::byte*>(array->data);
+  if (et == kTypeReal) {
+    // The common case in one tight pass: every element starts missing.
+    std::fill_n(reinterpret_cast<double*>(base), count, MissingValue);
+    return;
+  }
+  const bool nested = (AggregateAttributes(agg) & kAggIsArray) != 0;
   char name[33];
   for (int64_t k = 0; k < count; ++k) {
     void* e = base + k * size;
-    if (AggregateAttributes(agg) & kAggIsArray) {
+    if (nested) {
       auto* a = static_cast<ArrayDescriptor*>(e);
       InitArrayDescriptor(a, TypeBase(et), agg, array->pool);
       FormatArrayElementName(array, array->name, a->name, k);
