@@ -1221,8 +1221,10 @@ void Compiler::EndMatrixRow() {
 
 void Compiler::CloseMatrix() {
   int element = matrix_.element_type ? matrix_.element_type : et::kReal;
-  // Arrays as elements only where the argument asks for an array of arrays.
-  const bool arrays = matrix_.fixed && et::IsArray(element);
+  // Arrays as elements make an array of arrays: of the kind the argument asks
+  // for, else of RECTANGULAR arrays, which hold arrays of every form.
+  const bool arrays = et::IsArray(element);
+  if (arrays && !matrix_.fixed) element = et::Compose(et::Base(element), et::kAggRect);
   if ((et::IsAggregate(element) && !arrays) || element == et::kAny)
     RaiseSyntaxError(122, et::TypeName(et::kReal), et::TypeName(element));
   void* array = HostNewInlineArray(element);

@@ -16,6 +16,16 @@ DISPLAY VV(1) V3(1)
 DECLARE VECTOR[RECTANGULAR] VR
 COMPUTE VR = %SVDECOMP(||3.0,0.0|0.0,4.0||)
 DISPLAY VR(2)
+* In-line arrays of arrays.
+DECLARE VECTOR W
+COMPUTE W = ||5.0,6.0||
+COMPUTE VR = ||%IDENTITY(2),W||
+DISPLAY VR(2)
+DISPLAY %BLOCKDIAG(VR)
+COMPUTE RR = ||VR(1),VR(2)|VR(2),VR(1)||
+DISPLAY %ROWS(RR) %COLS(RR) RR(2,1)
+COMPUTE V3 = ||W,W,W||
+DISPLAY %ROWS(V3) V3(3)
 * A value that is not an array cannot become an element array.
 EWISE VV(I) = I
 DISPLAY "not reached"
