@@ -7,9 +7,9 @@
 
 #include "core/base/errors.h"
 #include "core/base/mem.h"
+#include "core/base/pump.h"
 #include "core/base/typecodes.h"
 #include "core/lang/evaluator.h"
-#include "core/lang/exprtypes.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/opcodes.h"
 #include "core/lang/operators.h"
@@ -193,6 +193,7 @@ void Power(int32_t code, const int64_t* next) {
   double* other = products % 2 == 0 ? buffer : out;
   std::memcpy(current, base, size_t(count) * sizeof(double));
   for (int32_t k = 0; k < products; ++k) {
+    PumpMessagesPeriodically(0);  // a huge power can be interrupted
     if (packed) PackedProductLower(current, base, other, dim);
     else DenseMatMul(current, base, other, dim, dim, dim);
     std::swap(current, other);
