@@ -20,14 +20,6 @@
 namespace {
 using builtins::Arg;
 
-MatrixOperand Request(int aggregate, int64_t rows, int64_t columns) {
-  MatrixOperand r;
-  r.aggregate = aggregate;
-  r.rows = static_cast<int32_t>(rows);
-  r.columns = static_cast<int32_t>(columns);
-  return r;
-}
-
 // Calls f(i, j) for every stored element of the result.
 template <class F>
 void ForEachStored(const MatrixOperand& r, F&& f) {
@@ -80,7 +72,7 @@ void Construct(int32_t code, const int64_t* next) {
       nargs = 1;
       const int32_t n = Arg(0, 1).i;
       CheckDimension(n, code);
-      r = Request(0, n, n);
+      r = MatrixRequest(0, n, n);
       break;
     }
     case fn::ZEROS: case fn::FILL: {
@@ -89,7 +81,7 @@ void Construct(int32_t code, const int64_t* next) {
       CheckDimension(m, code);
       CheckDimension(n, code);
       if (code == fn::FILL) fill = Arg(2, 3).d;
-      r = Request(0, m, n);
+      r = MatrixRequest(0, m, n);
       break;
     }
     default: {  // %UNITV
@@ -97,7 +89,7 @@ void Construct(int32_t code, const int64_t* next) {
       CheckDimension(n, code);
       CheckIndexRange("Subscript", i, i, n, code);
       unit = i - 1;
-      r = Request(0, n, 1);
+      r = MatrixRequest(0, n, 1);
       break;
     }
   }
@@ -126,18 +118,18 @@ void FromVector(int32_t code, const int64_t* next) {
   const int64_t length = VectorLength(v);
   MatrixOperand r;
   if (code == fn::DIAG) {
-    r = Request(0, length, length);
+    r = MatrixRequest(0, length, length);
   } else if (code == fn::VECTORECT) {
     const int32_t rows = Arg(1, 2).i;
     if (rows < 1 || length % rows != 0)
       RaiseError(617, "Subscript", rows, static_cast<int32_t>(length), MatrixErrorName(code));
-    r = Request(kShapeRectangular, rows, length / rows);
+    r = MatrixRequest(kShapeRectangular, rows, length / rows);
   } else {
     const int32_t n = Arg(1, 2).i;
     if (n < 0) RaiseError(608, MatrixErrorName(code));
     const int64_t need = int64_t(n) * (n + 1) / 2;
     if (need > 0) CheckIndexRange("Subscript", 1, need, length, code);
-    r = Request(kShapeSymmetric, n, n);
+    r = MatrixRequest(kShapeSymmetric, n, n);
   }
   std::vector<double> values(static_cast<size_t>(length));
   for (int64_t k = 0; k < length; ++k) values[static_cast<size_t>(k)] = VectorValue(v, k);
@@ -166,19 +158,19 @@ void Extract(int32_t code, const int64_t* next) {
   int64_t r0 = 0, c0 = 0;
   MatrixOperand r;
   switch (code) {
-    case fn::XDIAG: r = Request(kShapeRectangular, std::min(a.rows, a.columns), 1); break;
+    case fn::XDIAG: r = MatrixRequest(kShapeRectangular, std::min(a.rows, a.columns), 1); break;
     case fn::XROW: {
       const int32_t row = Arg(1, 2).i;
       CheckIndexRange("Row", row, row, a.rows, code);
       r0 = row - 1;
-      r = Request(kShapeRectangular, 1, a.columns);
+      r = MatrixRequest(kShapeRectangular, 1, a.columns);
       break;
     }
     case fn::XCOL: {
       const int32_t column = Arg(1, 2).i;
       CheckIndexRange("Column", column, column, a.columns, code);
       c0 = column - 1;
-      r = Request(kShapeRectangular, a.rows, 1);
+      r = MatrixRequest(kShapeRectangular, a.rows, 1);
       break;
     }
     case fn::XSUBMAT: {
@@ -187,7 +179,7 @@ void Extract(int32_t code, const int64_t* next) {
       CheckIndexRange("Column", j1, j2, a.columns, code);
       r0 = i1 - 1;
       c0 = j1 - 1;
-      r = Request(kShapeRectangular, int64_t(i2) - i1 + 1, int64_t(j2) - j1 + 1);
+      r = MatrixRequest(kShapeRectangular, int64_t(i2) - i1 + 1, int64_t(j2) - j1 + 1);
       break;
     }
     case fn::XSUBVEC: {
@@ -195,10 +187,10 @@ void Extract(int32_t code, const int64_t* next) {
       const int32_t i1 = Arg(1, 3).i, i2 = Arg(2, 3).i;
       CheckIndexRange("Subscript", i1, i2, VectorLength(a), code);
       r0 = i1 - 1;
-      r = Request(kShapeRectangular, int64_t(i2) - i1 + 1, 1);
+      r = MatrixRequest(kShapeRectangular, int64_t(i2) - i1 + 1, 1);
       break;
     }
-    default: r = Request(kShapeRectangular, OperandStoredCount(a), 1); break;  // %VEC
+    default: r = MatrixRequest(kShapeRectangular, OperandStoredCount(a), 1); break;  // %VEC
   }
   a.guard = true;
   EvalPopCells(nargs - 1);
@@ -289,7 +281,7 @@ void Peek(int32_t code, const int64_t* next) {
     if (i < 1 || i > a.rows || j < 1 || j > a.columns) RaiseError(615);
     values[static_cast<size_t>(k)] = OperandValue(a, i - 1, j - 1);
   }
-  MatrixOperand r = Request(kShapeRectangular, p.columns, 1);
+  MatrixOperand r = MatrixRequest(kShapeRectangular, p.columns, 1);
   a.guard = true;
   EvalPopCells(1);
   ChooseMatrixResult(&r, &a, nullptr, next);
@@ -307,7 +299,7 @@ void Compress(int32_t code, const int64_t* next) {
     const double x = VectorValue(v, i);
     if (IsValidValue(x) && x != 0.0) kept.push_back(i);
   }
-  MatrixOperand r = Request(kShapeRectangular, static_cast<int64_t>(kept.size()), a.columns);
+  MatrixOperand r = MatrixRequest(kShapeRectangular, static_cast<int64_t>(kept.size()), a.columns);
   a.guard = v.guard = true;
   EvalPopCells(1);
   ChooseMatrixResult(&r, &a, &v, next);
@@ -375,7 +367,7 @@ void Blocks(int32_t code, const int64_t* next) {
     columns = offset_column;
   }
   // The blocks may be arrays the destination shows: never written straight into it.
-  MatrixOperand r = Request(kShapeRectangular, rows, columns);
+  MatrixOperand r = MatrixRequest(kShapeRectangular, rows, columns);
   r.guard = true;
   ChooseMatrixResult(&r, nullptr, nullptr, next);
   VecFill(static_cast<double*>(r.data), static_cast<int32_t>(OperandStoredCount(r)), 0.0);

@@ -23,19 +23,11 @@
 namespace {
 using builtins::Arg;
 
-MatrixOperand Request(int aggregate, int64_t rows, int64_t columns) {
-  MatrixOperand r;
-  r.aggregate = aggregate;
-  r.rows = static_cast<int32_t>(rows);
-  r.columns = static_cast<int32_t>(columns);
-  return r;
-}
-
 // Places a RECTANGULAR rows x columns result (column-major values) as the
 // value of a call with nargs arguments whose array operands are guarded.
 void PlaceDense(const double* values, int64_t rows, int64_t columns, int nargs, MatrixOperand* a, MatrixOperand* b,
                 const int64_t* next, int aggregate = kShapeRectangular) {
-  MatrixOperand r = Request(aggregate, rows, columns);
+  MatrixOperand r = MatrixRequest(aggregate, rows, columns);
   if (a) a->guard = true;
   if (b) b->guard = true;
   EvalPopCells(nargs - 1);

@@ -30,6 +30,15 @@ struct MatrixOperand {
 
 // Fills the descriptor; false (0 x 0) for an array without storage.
 bool MakeMatrixOperand(ArrayDescriptor* array, MatrixOperand* out);
+// A result request of the given aggregate and shape.
+inline MatrixOperand MatrixRequest(int aggregate, int64_t rows, int64_t columns) {
+  MatrixOperand r;
+  r.aggregate = aggregate;
+  r.rows = static_cast<int32_t>(rows);
+  r.columns = static_cast<int32_t>(columns);
+  return r;
+}
+
 // The operand in an evaluation cell: error 615 without an array, 601 (with
 // its name) when it has no storage.
 MatrixOperand OperandOfCell(const EvalCell& cell);

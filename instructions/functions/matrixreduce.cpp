@@ -26,14 +26,6 @@ using builtins::kNA;
 using builtins::Result;
 using builtins::Valid;
 
-MatrixOperand Request(int aggregate, int64_t rows, int64_t columns) {
-  MatrixOperand r;
-  r.aggregate = aggregate;
-  r.rows = static_cast<int32_t>(rows);
-  r.columns = static_cast<int32_t>(columns);
-  return r;
-}
-
 // Whether the two operands store their elements in the same order.
 bool SameStorageOrder(const MatrixOperand& a, const MatrixOperand& b) {
   return (a.aggregate == kShapeSymmetric) == (b.aggregate == kShapeSymmetric) && a.transposed == b.transposed;
@@ -253,7 +245,7 @@ void CrossProducts(int32_t code, const int64_t* next) {
   const MatrixOperand at = TransposedView(a);
   const bool inner = code == fn::INNERXX;
   const int32_t n = inner ? a.columns : a.rows;
-  MatrixOperand r = Request(a.aggregate == kShapeSymmetric ? kShapeRectangular : kShapeSymmetric, n, n);
+  MatrixOperand r = MatrixRequest(a.aggregate == kShapeSymmetric ? kShapeRectangular : kShapeSymmetric, n, n);
   a.guard = true;
   ChooseMatrixResult(&r, &a, nullptr, next);
   if (inner) MatrixProductInto(at, a, &r);
@@ -268,8 +260,8 @@ void Sandwiches(int32_t code, const int64_t* next) {
   const int32_t k = a.rows, n = b.columns;
   const bool a_packed = a.aggregate == kShapeSymmetric, b_packed = b.aggregate == kShapeSymmetric;
   MatrixOperand r;
-  if (code == fn::MQFORMDIAG) r = Request(kShapeVector, n, 1);
-  else r = Request(a_packed ? kShapeSymmetric : kShapeRectangular, n, n);
+  if (code == fn::MQFORMDIAG) r = MatrixRequest(kShapeVector, n, 1);
+  else r = MatrixRequest(a_packed ? kShapeSymmetric : kShapeRectangular, n, n);
   a.guard = b.guard = true;
   EvalPopCells(1);
   ChooseMatrixResult(&r, &a, &b, next);
@@ -300,17 +292,17 @@ void Kronecker(int32_t code, const int64_t* next) {
   MatrixOperand c;
   MatrixOperand r;
   if (code == fn::KRONEKER) {
-    r = Request(kShapeRectangular, int64_t(a.rows) * b.rows, int64_t(a.columns) * b.columns);
+    r = MatrixRequest(kShapeRectangular, int64_t(a.rows) * b.rows, int64_t(a.columns) * b.columns);
   } else if (code == fn::KRONID) {
     CheckOperandShape(a, 0, code);
     if (a.rows == 0 ? b.rows != 0 : b.rows % a.rows != 0)
       RaiseError(602, a.rows, a.columns, b.rows, b.columns, MatrixErrorName(code));
-    r = Request(kShapeRectangular, b.rows, b.columns);
+    r = MatrixRequest(kShapeRectangular, b.rows, b.columns);
   } else {
     c = OperandOfCell(Arg(2, 3));
     if (int64_t(c.rows) != int64_t(a.columns) * b.columns)
       RaiseError(602, a.rows * b.rows, a.columns * b.columns, c.rows, c.columns, MatrixErrorName(code));
-    r = Request(kShapeRectangular, int64_t(a.rows) * b.rows, c.columns);
+    r = MatrixRequest(kShapeRectangular, int64_t(a.rows) * b.rows, c.columns);
     c.guard = true;
   }
   a.guard = b.guard = true;
@@ -363,7 +355,7 @@ void Stereo(int32_t code, const int64_t* next) {
     x[static_cast<size_t>(k)] = VectorValue(v, k);
     s += x[static_cast<size_t>(k)] * x[static_cast<size_t>(k)];
   }
-  MatrixOperand r = Request(kShapeRectangular, n + 1, 1);
+  MatrixOperand r = MatrixRequest(kShapeRectangular, n + 1, 1);
   v.guard = true;
   ChooseMatrixResult(&r, &v, nullptr, next);
   auto* out = static_cast<double*>(r.data);
@@ -386,7 +378,7 @@ void Correlations(int32_t code, const int64_t* next) {
   } else {
     for (int32_t i = 0; i < n; ++i) scale[static_cast<size_t>(i)] = std::sqrt(OperandValue(a, i, i));
   }
-  MatrixOperand r = Request(kShapeSymmetric, n, n);
+  MatrixOperand r = MatrixRequest(kShapeSymmetric, n, n);
   a.guard = v.guard = true;
   EvalPopCells(nargs - 1);
   ChooseMatrixResult(&r, &a, nargs == 2 ? &v : nullptr, next);
