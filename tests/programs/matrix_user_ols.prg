@@ -1,0 +1,28 @@
+* Least squares written the way a user would: a function returning an array,
+* a procedure filling its by-address result, DIM at the top of a procedure.
+FUNCTION OLSB X Y
+TYPE RECTANGULAR OLSB X
+TYPE VECTOR Y
+COMPUTE OLSB = INV(TR(X)*X)*TR(X)*Y
+END
+PROCEDURE DESIGN N X
+TYPE INTEGER N
+TYPE RECTANGULAR *X
+LOCAL INTEGER I
+DIM X(N,2)
+DO I=1,N
+COMPUTE X(I,1) = 1.0
+COMPUTE X(I,2) = I*1.0
+END DO I
+END
+DECLARE RECTANGULAR X B
+DECLARE VECTOR Y
+@DESIGN 5 X
+COMPUTE Y = ||3.1,4.9,7.2,8.8,11.1||
+COMPUTE B = OLSB(X,Y)
+DISPLAY ##.######## B
+DISPLAY ##.######## %SOLVE(TR(X)*X,TR(X)*Y)
+DECLARE SYMMETRIC XX
+COMPUTE XX = TR(X)*X
+DISPLAY XX
+DISPLAY ##.######## %QFORM(INV(XX),%XROW(X,5))
