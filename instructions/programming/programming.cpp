@@ -1,7 +1,9 @@
 #include "instructions/programming/programming.h"
 #include "instructions/functions/builtins.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <vector>
 #include <string>
@@ -780,11 +782,21 @@ void RunElementwise(int64_t*& p) {
     void* at = HostArrayElement(array, i, j);
     if (!at) return;
     const EvalCell* c = EvalResultCell();
+    // The value must be one the element can hold: never read a cell as a
+    // type it does not have.
+    const bool numeric = type == kTypeReal || type == kTypeInteger;
+    const bool text = type == kTypeString || type == kTypeLabel;
+    const bool fits = nested ? (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray) != 0
+                      : element == kTypeReal ? numeric
+                      : element == kTypeInteger ? type == kTypeInteger ||
+                                                      (type == kTypeReal && c->d >= INT32_MIN && c->d <= INT32_MAX)
+                      : element == kTypeComplex ? numeric || type == kTypeComplex
+                      : element == kTypeLabel || element == kTypeString ? text
+                                                                         : false;
+    if (!fits) RaiseError(122, et::TypeName(element).c_str(), et::TypeName(type).c_str());
     if (nested) {
       // An array of arrays holds each element array in place: the value is
       // stored into it as by an array assignment.
-      if (!(AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray))
-        RaiseError(122, et::TypeName(element).c_str(), et::TypeName(type).c_str());
       HostCopyArray(at, c->p);
     } else if (element == kTypeReal) {
       const double d = type == kTypeInteger ? static_cast<double>(c->i) : c->d;
@@ -795,10 +807,16 @@ void RunElementwise(int64_t*& p) {
     } else if (element == kTypeComplex) {
       Complex z = type == kTypeReal ? Complex{c->d, 0.0} : type == kTypeInteger ? Complex{static_cast<double>(c->i), 0.0} : c->c;
       std::memcpy(at, &z, 16);
-    } else if (element == kTypeLabel) {
-      std::memcpy(at, c->label, 16);
-    } else if (element == kTypeString) {
-      HostSetString(at, c->s ? c->s : "");
+    } else {
+      // LABEL: 16 characters, zero-filled; STRING: the text up to its end.
+      const std::string value = type == kTypeLabel ? std::string(c->label, strnlen(c->label, 16)) : (c->s ? c->s : "");
+      if (element == kTypeLabel) {
+        char label[16] = {};
+        std::memcpy(label, value.data(), std::min<size_t>(value.size(), 16));
+        std::memcpy(at, label, 16);
+      } else {
+        HostSetString(at, value.c_str());
+      }
     }
   };
   if (info.shape == kShapeVector) {
