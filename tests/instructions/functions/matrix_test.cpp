@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/base/complex.h"
 #include "core/base/errors.h"
 #include "core/base/mem.h"
 #include "core/base/output.h"
@@ -262,6 +264,48 @@ TEST_F(MatrixFunctions, KroneckerProductsWithAndWithoutFormingThem) {
   ExpectNear(RunMatrix("%KRONEKER(KA,KB)"), Ref("kron_ab"), 1e-15, "%KRONEKER");
   ExpectNear(RunMatrix("%KRONMULT(KA,KB,KC)"), Ref("kronmult_abc"), 1e-12, "%KRONMULT");
   ExpectNear(RunMatrix("%KRONEKER(KA,KB)*KC"), Ref("kronmult_abc"), 1e-12, "%KRONEKER times C");
+}
+
+// A wide and a tall complex matrix: U diag(s) V^H rebuilds it, U and V have
+// orthonormal columns, and the singular values decrease with imaginary part 0.
+TEST_F(MatrixFunctions, ComplexSingularValueDecompositionRebuildsTheMatrix) {
+  using C = std::complex<double>;
+  for (const auto& [m, n] : {std::pair{2, 3}, std::pair{3, 2}}) {
+    void* a = FindOrCreateVariable(m == 2 ? "CA" : "CB", 0x23);
+    HostDimensionArray(a, m, n);
+    std::vector<C> want(size_t(m) * n);
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < m; ++i) {
+        const C z(std::cos(1.0 + i + 2.0 * j), std::sin(0.5 * i - j) + 0.25 * i * j);
+        want[size_t(i) + size_t(j) * m] = z;
+        const Complex w{z.real(), z.imag()};
+        std::memcpy(HostArrayElement(a, i + 1, j + 1), &w, sizeof w);
+      }
+    const EvalCell r = Run(m == 2 ? "%CXSVD(CA)" : "%CXSVD(CB)");
+    auto at = [&](int part, int i, int j) {
+      Complex z;
+      std::memcpy(&z, HostArrayElement(HostArrayElement(r.p, part, 1), i + 1, j + 1), sizeof z);
+      return C(z.re, z.im);
+    };
+    const int k = std::min(m, n);
+    for (int l = 0; l < k; ++l) {
+      EXPECT_EQ(at(2, l, 0).imag(), 0.0);
+      if (l > 0) EXPECT_GE(at(2, l - 1, 0).real(), at(2, l, 0).real());
+    }
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < m; ++i) {
+        C sum = 0;
+        for (int l = 0; l < k; ++l) sum += at(1, i, l) * at(2, l, 0).real() * std::conj(at(3, j, l));
+        EXPECT_NEAR(std::abs(sum - want[size_t(i) + size_t(j) * m]), 0.0, 1e-13) << m << "x" << n;
+      }
+    for (int p : {1, 3})
+      for (int x = 0; x < k; ++x)
+        for (int y = 0; y < k; ++y) {
+          C dot = 0;
+          for (int i = 0; i < (p == 1 ? m : n); ++i) dot += std::conj(at(p, i, x)) * at(p, i, y);
+          EXPECT_NEAR(std::abs(dot - C(x == y ? 1.0 : 0.0)), 0.0, 1e-13);
+        }
+  }
 }
 
 // Where results land: counted work arrays and the result's form.
