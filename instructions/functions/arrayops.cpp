@@ -154,7 +154,7 @@ void Product(int32_t code, const int64_t* next) {
 // A ^ n for an INTEGER n: the identity, the inverse, or repeated products.
 void Power(int32_t code, const int64_t* next) {
   MatrixOperand a = OperandOfCell(Arg(0, 2));
-  int32_t n = Arg(1, 2).i;
+  int64_t n = Arg(1, 2).i;  // 64 bits: -INT32_MIN stays exact
   CheckOperandShape(a, 0, code);
   MatrixOperand request = a;
   request.guard = false;
@@ -183,16 +183,16 @@ void Power(int32_t code, const int64_t* next) {
     }
     if (n == -1) return;
     base = inverse;
-    n = n == INT32_MIN ? INT32_MAX : -n;
+    n = -n;
   }
   // The products alternate between the result and a buffer, started so that
   // the last one lands in the result.
-  const int32_t products = n - 1;
+  const int64_t products = n - 1;
   double* buffer = products > 0 ? TempDoubles(count) : nullptr;
   double* current = products % 2 == 0 ? out : buffer;
   double* other = products % 2 == 0 ? buffer : out;
   std::memcpy(current, base, size_t(count) * sizeof(double));
-  for (int32_t k = 0; k < products; ++k) {
+  for (int64_t k = 0; k < products; ++k) {
     PumpMessagesPeriodically(0);  // a huge power can be interrupted
     if (packed) PackedProductLower(current, base, other, dim);
     else DenseMatMul(current, base, other, dim, dim, dim);
