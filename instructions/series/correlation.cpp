@@ -23,6 +23,7 @@
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
+#include "instructions/series/filters.h"
 #include "instructions/series/seriessupport.h"
 #include "numerics/stats/autocorr.h"
 #include "numerics/format/pictures.h"
@@ -296,6 +297,9 @@ void RunSeriesStatisticsInstruction() {
   switch (CurrentInstructionCode) {
     case ins::COR: CorrelateInstruction(); break;
     case ins::CRO: CrossCorrelateInstruction(); break;
+    case ins::DIF: RunDifference(); break;
+    case ins::FIL: RunFilter(); break;
+    case ins::FMA: RunFilterMatrix(); break;
     default: break;
   }
 }
@@ -316,4 +320,5 @@ void RegisterCorrelationInstructions() {
   g_cross_options.insert(g_cross_options.end(), {OptTyped("FRO", integer), OptTyped("TO", integer)});
   RegisterInstruction(ins::COR, kCorrelateTemplate, &g_correlate_options, RunSeriesStatisticsInstruction);
   RegisterInstruction(ins::CRO, kCrossTemplate, &g_cross_options, RunSeriesStatisticsInstruction);
+  RegisterFilterInstructions(RunSeriesStatisticsInstruction);
 }
