@@ -24,6 +24,7 @@
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
 #include "instructions/series/filters.h"
+#include "instructions/series/resample.h"
 #include "instructions/series/seriessupport.h"
 #include "numerics/stats/autocorr.h"
 #include "numerics/format/pictures.h"
@@ -300,6 +301,10 @@ void RunSeriesStatisticsInstruction() {
     case ins::DIF: RunDifference(); break;
     case ins::FIL: RunFilter(); break;
     case ins::FMA: RunFilterMatrix(); break;
+    case ins::BOO: RunBootstrap(); break;
+    case ins::SEE: RunSeed(); break;
+    case ins::DEN: RunDensity(); break;
+    case ins::NPR: RunNonparametricRegression(); break;
     default: break;
   }
 }
@@ -321,4 +326,5 @@ void RegisterCorrelationInstructions() {
   RegisterInstruction(ins::COR, kCorrelateTemplate, &g_correlate_options, RunSeriesStatisticsInstruction);
   RegisterInstruction(ins::CRO, kCrossTemplate, &g_cross_options, RunSeriesStatisticsInstruction);
   RegisterFilterInstructions(RunSeriesStatisticsInstruction);
+  RegisterResampleInstructions(RunSeriesStatisticsInstruction);
 }

@@ -63,24 +63,61 @@ RangeCopy CopyRange(const EntryValues& x, const EntryRange* range, const EntryVa
 
 }  // namespace
 
+namespace {
+// Half-width in bandwidths beyond which a kernel is exactly 0 (for the
+// Gaussian and logistic kernels the exponential underflows there).
+double KernelReach(int32_t kernel) {
+  switch (kernel) {
+    case kKernelGaussian: return 40.0;
+    case kKernelLogistic: return 750.0;
+    default: return 1.0;
+  }
+}
+}  // namespace
+
 void KernelDensityOnGrid(const EntryValues& x, const EntryRange* range, const double* grid, int32_t n, int32_t kernel,
                          double h, double* density, double* derivative, const EntryValues* weights) {
   const double root2pi = std::sqrt(2.0 * std::numbers::pi);
+  // The admitted valid values with their weights, sorted, so that each grid
+  // point sums only the values its kernel reaches.
+  struct Point {
+    double v, w;
+  };
+  const int64_t N = range->last >= range->first ? int64_t(range->last) - range->first + 1 : 0;
+  auto* points = static_cast<Point*>(MemAllocTemp(N > 0 ? N : 1, sizeof(Point)));
+  int64_t m = 0;
+  double T = 0.0;
+  for (int64_t t = range->first; t <= range->last; ++t) {
+    if (!RangeUsesEntry(range, t)) continue;
+    const double v = ViewValueAt(x, t);
+    if (!IsValidValue(v)) continue;
+    const double w = WeightAt(weights, static_cast<int32_t>(t));
+    points[m++] = Point{v, w};
+    T += w;
+  }
+  std::sort(points, points + m, [](const Point& a, const Point& b) { return a.v < b.v; });
+  const double reach = KernelReach(kernel) * h;
   for (int32_t i = 0; i < n; ++i) {
     const double g = grid[i];
-    double D = 0.0, E = 0.0, T = 0.0;
-    for (int32_t t = range->first; t <= range->last; ++t) {
-      if (!RangeUsesEntry(range, t)) continue;
-      const double v = ViewValueAt(x, t);
-      if (!IsValidValue(v)) continue;
-      const double u = (v - g) / h;
-      double K = KernelValue(kernel, u), dK = 0.0;
-      if (kernel == kKernelGaussian) dK = u * K;
-      if (kernel == kKernelLogistic) dK = std::tanh(0.5 * u) * K;  // (2c/(1 + c) - 1) K, c = e^u
-      const double w = WeightAt(weights, t);
-      D += w * K;
-      E += w * dK;
-      T += w;
+    double D = 0.0, E = 0.0;
+    const Point* end = points + m;
+    const Point* lo = std::lower_bound(static_cast<const Point*>(points), end, g - reach,
+                                       [](const Point& a, double b) { return a.v < b; });
+    const Point* hi = std::upper_bound(lo, end, g + reach, [](double b, const Point& a) { return b < a.v; });
+    if (kernel == kKernelGaussian) {
+      for (const Point* p = lo; p < hi; ++p) {
+        const double u = (p->v - g) / h;
+        const double K = std::exp(-0.5 * u * u);
+        D += p->w * K;
+        E += p->w * u * K;
+      }
+    } else {
+      for (const Point* p = lo; p < hi; ++p) {
+        const double u = (p->v - g) / h;
+        const double K = KernelValue(kernel, u);
+        D += p->w * K;
+        if (kernel == kKernelLogistic) E += p->w * std::tanh(0.5 * u) * K;  // (2c/(1 + c) - 1) K, c = e^u
+      }
     }
     const double th = h * T;
     double d, dd = 0.0;

@@ -1,0 +1,69 @@
+// DENSITY(TYPE=GAUSSIAN) of 1,000,000 values on the default grid of 100
+// points (target: under a second), through the instruction's handler.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <random>
+
+#include "core/base/mem.h"
+#include "core/program/instable.h"
+#include "core/program/options.h"
+#include "core/program/params.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "instructions/series/correlation.h"
+#include "instructions/series/seriessupport.h"
+
+namespace {
+constexpr int32_t kEntries = 1000000;
+
+SeriesRecord* Series() {
+  static SeriesRecord* x = [] {
+    MemInitialize(32768);
+    SeriesTableInit();
+    DefineReservedNames();
+    CreateParameterSlots();
+    RegisterCorrelationInstructions();
+    SeriesRecord* s = SeriesFindOrCreateByName("X");
+    EntryRange range;
+    RangeInitUnset(&range);
+    range.first = 1;
+    range.last = kEntries;
+    const EntryValues v = SeriesPrepareWrite(s, &range).As<double>();
+    std::mt19937_64 gen(1);
+    std::normal_distribution<double> normal(100.0, 15.0);
+    for (int32_t t = 1; t <= kEntries; ++t) v[t] = normal(gen);
+    return s;
+  }();
+  return x;
+}
+
+void BM_DensityGaussian(benchmark::State& state) {
+  SeriesRecord* x = Series();
+  SeriesRecord* grid = SeriesFindOrCreateByName("G");
+  SeriesRecord* density = SeriesFindOrCreateByName("D");
+  const InstructionRecord& row = InstructionTable()[FindInstructionRowByCode(ins::DEN)];
+  for (auto _ : state) {
+    SetOptionDefaults(row.options);
+    for (size_t i = 0; i < row.options->size(); ++i)
+      if (std::strncmp((*row.options)[i].name, "TYP", 3) == 0) CurrentOptionBlock()->entries[i] = {3, 0, 1};
+    ClearParameterSlots();
+    Slot(1).value.p = x;
+    Slot(1).type = seriesinstr::kRealSeriesType;
+    Slot(4).value.p = grid;
+    Slot(4).type = seriesinstr::kRealSeriesType;
+    Slot(5).value.p = density;
+    Slot(5).type = seriesinstr::kRealSeriesType;
+    CurrentInstructionCode = ins::DEN;
+    const int level = MemPushTemp();
+    row.handler();
+    MemPopTempTo(level);
+  }
+  benchmark::DoNotOptimize(SeriesValueAt(density, 50));
+  state.SetItemsProcessed(state.iterations() * kEntries);
+}
+
+BENCHMARK(BM_DensityGaussian)->Unit(benchmark::kMillisecond);
+}  // namespace
