@@ -29,6 +29,7 @@
 #include "numerics/special/special.h"
 
 void RegisterMoreBuiltinFunctions();  // builtins_arrays.cpp
+void RegisterDrawAndOrderFunctions();  // builtins_draws.cpp
 
 namespace {
 using builtins::Arg;
@@ -561,4 +562,5 @@ void RegisterBuiltinFunctions() {
   RegisterMatrixReductions();
   RegisterMatrixFactorizations();
   RegisterPolynomialFunctions();
+  RegisterDrawAndOrderFunctions();
 }
