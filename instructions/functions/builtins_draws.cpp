@@ -14,6 +14,9 @@
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/opcodes.h"
+#include "core/base/names.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
 #include "numerics/linalg/dense.h"
@@ -584,9 +587,31 @@ void IntegrationFunctions(int32_t code, const int64_t*) {
   Result(2, et::kReal).d = Valid(s) ? s : kNA;
 }
 
+// ---- %S ----------------------------------------------------------------------------
+// The SERIES variable of the name, made in the global table when new.
+void SeriesByName(int32_t, const int64_t*) {
+  char name[17] = {};
+  std::memcpy(name, Arg(0, 1).label, 16);
+  for (int k = 15; k >= 0 && (name[k] == ' ' || name[k] == 0); --k) name[k] = 0;
+  char checked[17];
+  std::memcpy(checked, name, sizeof checked);
+  if (!IsValidSeriesName(checked)) RaiseError(113, name);
+  SymbolEntry e;
+  if (SymLookup(checked, &e, kLookupAll)) {
+    if (!SymIsVariableKind(e.kind)) RaiseError(127);
+    if (e.type != et::kSeries) {
+      char found[40];
+      SymKindText(e.kind, e.type, found);
+      RaiseError(122, "SERIES", found);
+    }
+  }
+  Result(1, et::kSeries).p = SeriesFindOrCreateByName(checked);
+}
+
 }  // namespace
 
 void RegisterDrawAndOrderFunctions() {
+  RegisterBuiltinHandler(fn::S, SeriesByName);
   for (int code : {fn::RAN, fn::UNIFORM, fn::RANGAMMA, fn::RANCHISQR, fn::RANBETA, fn::RANT})
     RegisterBuiltinHandler(code, ScalarDraws);
   for (int code : {fn::RANMAT, fn::RANSPHERE, fn::RANMVNORMAL, fn::RANWISHART, fn::RANWISHARTF, fn::RANWISHARTI,
