@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "bench/bench_workspace.h"
 #include "core/base/mem.h"
 #include "core/program/instable.h"
 #include "core/program/options.h"
@@ -20,23 +21,7 @@ namespace {
 constexpr int32_t kEntries = 1000000;
 
 SeriesRecord* Series() {
-  static SeriesRecord* x = [] {
-    MemInitialize(32768);
-    SeriesTableInit();
-    DefineReservedNames();
-    CreateParameterSlots();
-    RegisterCorrelationInstructions();
-    SeriesRecord* s = SeriesFindOrCreateByName("X");
-    EntryRange range;
-    RangeInitUnset(&range);
-    range.first = 1;
-    range.last = kEntries;
-    const EntryValues v = SeriesPrepareWrite(s, &range).As<double>();
-    std::mt19937_64 gen(1);
-    std::normal_distribution<double> normal(100.0, 15.0);
-    for (int32_t t = 1; t <= kEntries; ++t) v[t] = normal(gen);
-    return s;
-  }();
+  static SeriesRecord* x = BenchSeries(kEntries, RegisterCorrelationInstructions);
   return x;
 }
 

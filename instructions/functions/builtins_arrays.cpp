@@ -36,35 +36,7 @@ using builtins::kNA;
 using builtins::Result;
 using builtins::Valid;
 
-// An array operand seen as a matrix: logical rows and columns, elements from 1.
-struct Mat {
-  void* a = nullptr;
-  HostArrayInfo info;
-  int rows = 0, cols = 0;
-  explicit Mat(const EvalCell& c) : a(c.p) {
-    HostCheckArrayDimensioned(a);
-    HostArrayGet(a, &info);
-    rows = info.rows;
-    cols = info.shape == et::kAggVector ? 1 : info.shape == et::kAggSymmetric ? info.rows : info.columns;
-    if (info.transposed) std::swap(rows, cols);
-  }
-  int64_t count() const { return static_cast<int64_t>(rows) * cols; }
-  double At(int i, int j) const {
-    const void* p = HostArrayElement(a, i, j);
-    if (!p) return kNA;
-    if ((info.element_type & 0xFFF) == et::kInteger) return *static_cast<const int32_t*>(p);
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return d;
-  }
-  // Element k (from 0) in column-major order.
-  double Flat(int64_t k) const { return At(static_cast<int>(k % rows) + 1, static_cast<int>(k / rows) + 1); }
-  Complex CAt(int i, int j) const {
-    Complex z{0, 0};
-    if (const void* p = HostArrayElement(a, i, j)) std::memcpy(&z, p, sizeof z);
-    return z;
-  }
-};
+using builtins::Mat;
 
 void* NewArray(int element_type, int shape, int rows, int cols) {
   void* v = HostNewWorkArray(element_type, shape);

@@ -33,44 +33,7 @@ using builtins::kNA;
 using builtins::Result;
 using builtins::Valid;
 
-// An array argument: its logical shape and elements (from 1); INTEGER
-// elements read as REAL.
-struct ArrayArg {
-  const void* a = nullptr;
-  HostArrayInfo info;
-  int rows = 0, cols = 0;
-  explicit ArrayArg(const EvalCell& c) : a(c.p) {
-    HostCheckArrayDimensioned(a);
-    HostArrayGet(a, &info);
-    rows = info.rows;
-    cols = info.shape == et::kAggVector ? 1 : info.shape == et::kAggSymmetric ? info.rows : info.columns;
-    if (info.transposed) std::swap(rows, cols);
-  }
-  int64_t count() const { return int64_t(rows) * cols; }
-  double At(int i, int j) const {
-    const void* p = HostArrayElement(a, i, j);
-    if (!p) return kNA;
-    if ((info.element_type & 0xFFF) == et::kInteger) return *static_cast<const int32_t*>(p);
-    double d;
-    std::memcpy(&d, p, sizeof d);
-    return d;
-  }
-  // Element k (from 0) in column-major order.
-  double Flat(int64_t k) const { return At(static_cast<int>(k % rows) + 1, static_cast<int>(k / rows) + 1); }
-  std::vector<double> Values() const {
-    std::vector<double> v(static_cast<size_t>(count()));
-    for (int64_t k = 0; k < count(); ++k) v[k] = Flat(k);
-    return v;
-  }
-  // The lower triangle, packed (the matrix must be square).
-  std::vector<double> Packed() const {
-    std::vector<double> p(static_cast<size_t>(int64_t(rows) * (rows + 1) / 2));
-    for (int i = 1; i <= rows; ++i)
-      for (int j = 1; j <= i; ++j) p[PackedIndex(i - 1, j - 1)] = At(i, j);
-    return p;
-  }
-  bool IsSymmetricForm() const { return info.shape == et::kAggSymmetric; }
-};
+using ArrayArg = builtins::Mat;
 
 void* NewArray(int element_type, int shape, int rows, int cols) {
   void* v = HostNewWorkArray(element_type, shape);
