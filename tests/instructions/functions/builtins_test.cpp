@@ -30,10 +30,15 @@ void QuietMessage(const char*) {}
 
 class Builtins : public ::testing::Test {
  protected:
+  // Once for every suite of this fixture and those derived from it.
   static void SetUpTestSuite() {
-    MemInitialize(32768);
-    SeriesTableInit();
-    RegisterBuiltinFunctions();
+    static const bool started = [] {
+      MemInitialize(32768);
+      SeriesTableInit();
+      RegisterBuiltinFunctions();
+      return true;
+    }();
+    (void)started;
   }
   void SetUp() override {
     MemFreeTemp();
