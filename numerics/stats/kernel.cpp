@@ -13,7 +13,7 @@
 
 namespace {
 
-inline double WeightAt(const EntryValues* w, int32_t t) { return w != nullptr ? ViewValueAt(*w, t) : 1.0; }
+inline double WeightAt(const EntryValues* w, int64_t t) { return w != nullptr ? ViewValueAt(*w, t) : 1.0; }
 
 // The kernel without constant factors that the normalisation supplies
 // (Epanechnikov without 0.75, Gaussian without 1/sqrt(2 pi)); for the
@@ -91,7 +91,7 @@ void KernelDensityOnGrid(const EntryValues& x, const EntryRange* range, const do
     if (!RangeUsesEntry(range, t)) continue;
     const double v = ViewValueAt(x, t);
     if (!IsValidValue(v)) continue;
-    const double w = WeightAt(weights, static_cast<int32_t>(t));
+    const double w = WeightAt(weights, t);
     points[m++] = Point{v, w};
     T += w;
   }
@@ -158,7 +158,7 @@ void HistogramDensity(const EntryValues& x, const EntryRange* range, const doubl
   for (int32_t i = 0; i < bins; ++i) density[i] = 0.0;
   if (bins < 1) return;
   double total = 0.0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!RangeUsesEntry(range, t)) continue;
     const double v = ViewValueAt(x, t);
     if (!IsValidValue(v) || !(edges[0] <= v)) continue;
@@ -192,7 +192,7 @@ void NadarayaWatsonFit(const EntryValues& y, const EntryValues& x, const EntryRa
                        const double* grid, int32_t n, int32_t kernel, double h, const EntryValues* weights) {
   for (int32_t i = 0; i < n; ++i) {
     double S = 0.0, T = 0.0;
-    for (int32_t t = range->first; t <= range->last; ++t) {
+    for (int64_t t = range->first; t <= range->last; ++t) {
       if (!RangeUsesEntry(range, t)) continue;
       const double xv = ViewValueAt(x, t), yv = ViewValueAt(y, t);
       if (!IsValidValue(xv) || !IsValidValue(yv)) continue;
