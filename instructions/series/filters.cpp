@@ -47,11 +47,16 @@ void MaskAndRequire(EntryRange* range) {
 }
 
 // The result series (slot 4, default the input) receives the range's values,
-// moved to the new start of slot 5 when given.
+// moved to the new start of slot 5 when given. Every entry of the range is
+// written: those the mask leaves out become missing values.
 void StoreResult(SeriesRecord* in, const EntryRange& range, const EntryValues& values) {
   SeriesRecord* out = SlotSeries(4) ? SlotSeries(4) : in;
   const int32_t shift = SlotGiven(5) ? static_cast<int32_t>(int64_t(SlotInteger(5, 0)) - range.first) : 0;
-  StoreSeriesValues(out, range, shift, values);
+  for (int64_t t = range.first; t <= range.last; ++t)
+    if (!RangeUsesEntry(&range, t)) values[t] = MissingValue;
+  EntryRange whole = range;
+  whole.mask = EntryMask{};
+  StoreSeriesValues(out, whole, shift, values);
 }
 
 // ---- DIF ---------------------------------------------------------------------------

@@ -32,6 +32,12 @@ DIF(STANDARDIZE) X / SX
 SMPL
 STATISTICS(NOPRINT) SX
 DISPLAY %NOBS *.######## ABS(%MEAN) %VARIANCE SX(4)
+* Entries the SMPL leaves out become missing, whatever the output held.
+SET DM 1 40 = 99
+SMPL(SERIES=T<>10)
+DIF X / DM
+SMPL
+DISPLAY DM(10) *.########## DM(11) X(11)-X(10)
 DIF(CENTER) Z 1 8 ZC
 DISPLAY ZC(1) ZC(8) %MEAN
 * Moving averages: Spencer keeps 26 entries, 40 with TRUNCATE.
