@@ -19,6 +19,7 @@
 #include "core/workspace/symbols.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
+#include "instructions/functions/matrixlayer.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/random/random.h"
@@ -76,7 +77,53 @@ void RequireSquare(const ArrayArg& a, const char* name) {
 }
 
 // ---- Scalar draws ------------------------------------------------------------------
-void ScalarDraws(int32_t code, const int64_t*) {
+// A scalar draw as the whole right side of an assignment to a REAL array (the
+// conversion to a 1 x 1 array and the store follow the call): every stored
+// element of the destination gets its own draw and the destination keeps its
+// form and shape. False when the call is used any other way.
+bool FillAssignedArray(int32_t code, const int64_t* next) {
+  // The conversion's operand word 0 converts the top cell.
+  if (next == nullptr || next[0] != op::RealToMatrix || next[1] != 0 || next[2] != op::AssignArray) return false;
+  const int nargs = code == fn::UNIFORM || code == fn::RANBETA ? 2 : 1;
+  const double p = Arg(0, nargs).d, q = nargs == 2 ? Arg(1, nargs).d : 0.0;
+  const bool positive = code == fn::RAN || code == fn::UNIFORM || (p > 0.0 && (nargs == 1 || q > 0.0));
+  if (!positive) return false;  // the single draw raises the error
+  // The destination sits below the argument cells.
+  EvalPopCells(nargs - 1);
+  MatrixOperand r;
+  r.aggregate = -1;
+  // A destination that cannot take the draws gets one, converted as usual.
+  const bool fill = ChooseMatrixResult(&r, nullptr, nullptr, next + 2) != nullptr;
+  if (fill) EvalSkipCodeWords(2);  // the conversion to a 1 x 1 array and its word
+  const int64_t count = fill ? OperandStoredCount(r) : 1;
+  std::vector<double> v(static_cast<size_t>(std::max<int64_t>(count, 1)));
+  switch (code) {
+    case fn::RAN:
+      DrawStandardNormals(v.data(), count);
+      for (double& x : v) x *= p;
+      break;
+    case fn::UNIFORM: DrawUniforms(v.data(), count, p, q); break;
+    case fn::RANGAMMA: DrawGammas(v.data(), count, p); break;
+    case fn::RANCHISQR:
+      DrawGammas(v.data(), count, p / 2.0);
+      for (double& x : v) x *= 2.0;
+      break;
+    case fn::RANBETA: DrawBetas(v.data(), count, p, q); break;
+    default: DrawStudentT(v.data(), count, p); break;  // one shared scale: a multivariate t
+  }
+  if (!fill) {
+    EvalCell& top = EvalCellAt(0);
+    top.type = et::kReal;
+    top.d = v[0];
+    return true;
+  }
+  int64_t k = 0;
+  for (int64_t j = 0; j < r.columns; ++j)
+    for (int64_t i = r.aggregate == 3 ? j : 0; i < r.rows; ++i) *OperandElement(r, i, j) = v[static_cast<size_t>(k++)];
+  return true;
+}
+
+void ScalarDraws(int32_t code, const int64_t* next) {
   double v = 0.0;
   // A missing parameter gives a missing draw.
   const int nargs = code == fn::UNIFORM || code == fn::RANBETA ? 2 : 1;
@@ -85,6 +132,7 @@ void ScalarDraws(int32_t code, const int64_t*) {
       Result(nargs, et::kReal).d = kNA;
       return;
     }
+  if (FillAssignedArray(code, next)) return;
   switch (code) {
     case fn::RAN: {
       const double s = Arg(0, 1).d;

@@ -53,3 +53,13 @@ COMPUTE F = %RANMVNORMAL(||1.0,0.0|0.5,1.0|0.0,3.0||)
 DISPLAY %ROWS(F)
 DISPLAY %RANGAMMA(2.0)>0.0 %RANCHISQR(1.0)>0.0 %RANBETA(1.0,1.0)<1.0
 DISPLAY %RANGRID(||0.0,1.0||,||1.0,1.0||)<1.0
+* A scalar draw assigned to an array fills every element; the array keeps its shape.
+DIM A(3,3)
+COMPUTE A = %RAN(2.0)
+DISPLAY %ROWS(A) %COLS(A) %VALID(A) A(1,1)<>A(3,3) A(2,1)<>A(1,2)
+DIM S(2,2)
+COMPUTE S = %UNIFORM(5.0,6.0)
+DISPLAY %ROWS(S) %MINVALUE(S)>=5.0 %MAXVALUE(S)<6.0 S(2,1)==S(1,2)
+DECLARE VECTOR TV(4)
+COMPUTE TV = %RANT(5.0)
+DISPLAY %ROWS(TV) %VALID(TV)
