@@ -41,29 +41,27 @@ void* NewArray(int element_type, int shape, int rows, int cols) {
   HostDimensionArray(v, rows, cols);
   return v;
 }
-void SetReal(void* a, int i, int j, double d) { std::memcpy(HostArrayElement(a, i, j), &d, sizeof d); }
 
-// A REAL n x 1 VECTOR result of the values.
-void* VectorOf(const double* v, int n) {
-  void* r = NewArray(et::kReal, et::kAggVector, n, 1);
-  for (int i = 0; i < n; ++i) SetReal(r, i + 1, 1, v[i]);
-  return r;
+// Leaves a REAL array result of the form (1 VECTOR, 2 RECTANGULAR, 3
+// SYMMETRIC) in the first argument's cell, straight in the assigned array
+// when the store follows and that array can take it. values: column-major,
+// or the packed lower triangle for SYMMETRIC. Every argument has been read.
+void PlaceResult(int aggregate, int rows, int cols, const std::vector<double>& values, int nargs,
+                 const int64_t* next) {
+  EvalPopCells(nargs - 1);
+  MatrixOperand r = MatrixRequest(aggregate, rows, aggregate == et::kAggVector ? 1 : cols);
+  ChooseMatrixResult(&r, nullptr, nullptr, next);
+  int64_t k = 0;
+  if (aggregate == et::kAggSymmetric) {
+    for (int64_t i = 0; i < rows; ++i)
+      for (int64_t j = 0; j <= i; ++j) *OperandElement(r, i, j) = values[static_cast<size_t>(k++)];
+  } else {
+    for (int64_t j = 0; j < r.columns; ++j)
+      for (int64_t i = 0; i < r.rows; ++i) *OperandElement(r, i, j) = values[static_cast<size_t>(k++)];
+  }
 }
-// A SYMMETRIC result from a packed lower triangle.
-void* SymmetricOf(const double* packed, int n) {
-  void* r = NewArray(et::kReal, et::kAggSymmetric, n, n);
-  for (int i = 1; i <= n; ++i)
-    for (int j = 1; j <= i; ++j) SetReal(r, i, j, packed[PackedIndex(i - 1, j - 1)]);
-  return r;
-}
-// A result of the argument's form and shape holding values in column-major order.
-void* LikeArray(const ArrayArg& m, const double* values) {
-  const int shape = m.info.shape == et::kAggSymmetric ? et::kAggRect : m.info.shape;
-  void* r = NewArray(et::kReal, shape, m.rows, shape == et::kAggVector ? 1 : m.cols);
-  for (int64_t k = 0; k < m.count(); ++k)
-    SetReal(r, static_cast<int>(k % m.rows) + 1, static_cast<int>(k / m.rows) + 1, values[k]);
-  return r;
-}
+// The form of a result shaped like the argument: VECTOR stays, others are RECTANGULAR.
+int FormLike(const ArrayArg& m) { return m.info.shape == et::kAggVector ? et::kAggVector : et::kAggRect; }
 
 double Number(const EvalCell& c) { return c.type == et::kInteger ? static_cast<double>(c.i) : c.d; }
 
@@ -194,16 +192,14 @@ std::vector<double> PackedTimes(const std::vector<double>& S, const std::vector<
   return out;
 }
 
-void RandomArrays(int32_t code, const int64_t*) {
+void RandomArrays(int32_t code, const int64_t* next) {
   switch (code) {
     case fn::RANMAT: {
       const int32_t m = Arg(0, 2).i, n = Arg(1, 2).i;
       if (m < 1 || n < 1) NotPositive("%RANMAT");
       std::vector<double> z(static_cast<size_t>(int64_t(m) * n));
       DrawStandardNormals(z.data(), static_cast<int64_t>(z.size()));
-      void* r = NewArray(et::kReal, et::kAggRect, m, n);
-      for (int64_t k = 0; k < int64_t(m) * n; ++k) SetReal(r, static_cast<int>(k % m) + 1, static_cast<int>(k / m) + 1, z[k]);
-      Result(2, et::kRect).p = r;
+      PlaceResult(et::kAggRect, m, n, z, 2, next);
       return;
     }
     case fn::RANSPHERE: {
@@ -215,7 +211,7 @@ void RandomArrays(int32_t code, const int64_t*) {
       for (double x : z) norm += x * x;
       norm = std::sqrt(norm);
       for (double& x : z) x /= norm;
-      Result(1, et::kVector).p = VectorOf(z.data(), n);
+      PlaceResult(et::kAggVector, n, 1, z, 1, next);
       return;
     }
     case fn::RANMVNORMAL: {
@@ -224,7 +220,7 @@ void RandomArrays(int32_t code, const int64_t*) {
       DrawStandardNormals(z.data(), F.cols);
       for (int i = 0; i < F.rows; ++i)
         for (int j = 0; j < F.cols; ++j) out[i] += F.At(i + 1, j + 1) * z[j];
-      Result(1, et::kVector).p = VectorOf(out.data(), F.rows);
+      PlaceResult(et::kAggVector, F.rows, 1, out, 1, next);
       return;
     }
     case fn::RANWISHART: {
@@ -234,7 +230,7 @@ void RandomArrays(int32_t code, const int64_t*) {
       if (!(nu > n)) RaiseError(1505, "r in %RANWISHART(n,r)", nu, ">n");
       std::vector<double> W(static_cast<size_t>(int64_t(n) * (n + 1) / 2));
       DrawStandardWishart(W.data(), n, nu);
-      Result(2, et::kSymmetric).p = SymmetricOf(W.data(), n);
+      PlaceResult(et::kAggSymmetric, n, n, W, 2, next);
       return;
     }
     case fn::RANWISHARTF:
@@ -263,7 +259,7 @@ void RandomArrays(int32_t code, const int64_t*) {
           out[PackedIndex(i, l)] = s;
         }
       if (code == fn::RANWISHARTI) PackedCholeskyInvert(out.data(), n, 2, nullptr, nullptr);
-      Result(2, et::kSymmetric).p = SymmetricOf(out.data(), n);
+      PlaceResult(et::kAggSymmetric, n, n, out, 2, next);
       return;
     }
     case fn::RANMVKRON: {
@@ -274,15 +270,15 @@ void RandomArrays(int32_t code, const int64_t*) {
       std::vector<double> Z(static_cast<size_t>(q) * p);
       DrawStandardNormals(Z.data(), static_cast<int64_t>(Z.size()));
       // G Z F': Z is q x p, column-major.
-      void* r = NewArray(et::kReal, et::kAggRect, q, p);
+      std::vector<double> out(static_cast<size_t>(q) * p);
       for (int i = 0; i < q; ++i)
         for (int j = 0; j < p; ++j) {
           double s = 0.0;
           for (int a = 0; a < q; ++a)
             for (int b = 0; b < p; ++b) s += G.At(i + 1, a + 1) * Z[size_t(b) * q + a] * F.At(j + 1, b + 1);
-          SetReal(r, i + 1, j + 1, s);
+          out[size_t(j) * q + i] = s;
         }
-      Result(2, et::kRect).p = r;
+      PlaceResult(et::kAggRect, q, p, out, 2, next);
       return;
     }
     case fn::RANMVPOST: {
@@ -301,7 +297,7 @@ void RandomArrays(int32_t code, const int64_t*) {
         for (int i = 0; i < n; ++i) v[i] += t[i];
       }
       const std::vector<double> draw = PosteriorDraw(H, v, n);
-      Result(4, et::kVector).p = VectorOf(draw.data(), n);
+      PlaceResult(et::kAggVector, n, 1, draw, 4, next);
       return;
     }
     case fn::RANMVPOSTCMOM: {
@@ -318,7 +314,7 @@ void RandomArrays(int32_t code, const int64_t*) {
       if (b.rows > 0) v = PackedTimes(H.Packed(), b.Values(), n);
       for (int i = 0; i < n; ++i) v[i] += h * C.At(n + 1, i + 1);
       const std::vector<double> draw = PosteriorDraw(Hp, v, n);
-      Result(4, et::kVector).p = VectorOf(draw.data(), n);
+      PlaceResult(et::kAggVector, n, 1, draw, 4, next);
       return;
     }
     case fn::RANMVKRONCMOM: {
@@ -341,9 +337,7 @@ void RandomArrays(int32_t code, const int64_t*) {
         for (int a = 0; a < k; ++a)
           for (int j = 0; j < g; ++j) v[size_t(i) * k + a] += S.At(i + 1, j + 1) * C.At(a + 1, k + j + 1);
       const std::vector<double> draw = PosteriorDraw(Hp, v, n);
-      void* r = NewArray(et::kReal, et::kAggRect, k, g);
-      for (int i = 0; i < n; ++i) SetReal(r, i % k + 1, i / k + 1, draw[i]);
-      Result(4, et::kRect).p = r;
+      PlaceResult(et::kAggRect, k, g, draw, 4, next);
       return;
     }
     case fn::RANGRID: {
@@ -383,7 +377,7 @@ void RandomArrays(int32_t code, const int64_t*) {
 }
 
 // ---- Cross-product residuals -------------------------------------------------------
-void CrossProductFunctions(int32_t code, const int64_t*) {
+void CrossProductFunctions(int32_t code, const int64_t* next) {
   const ArrayArg C(Arg(0, 2)), B(Arg(1, 2));
   if (code == fn::RSSCMOM) {
     const int k = B.rows == 1 ? B.cols : B.rows;
@@ -410,7 +404,7 @@ void CrossProductFunctions(int32_t code, const int64_t*) {
         for (int b = 0; b < k + g; ++b) s += M(a, i) * C.At(a + 1, b + 1) * M(b, j);
       out[PackedIndex(i, j)] = s;
     }
-  Result(2, et::kSymmetric).p = SymmetricOf(out.data(), g);
+  PlaceResult(et::kAggSymmetric, g, g, out, 2, next);
 }
 
 // ---- Multivariate log densities ----------------------------------------------------
@@ -484,7 +478,7 @@ struct SortedArray {
   int64_t Position(size_t k) const { return index[k] - values.data(); }
 };
 
-void OrderFunctions(int32_t code, const int64_t*) {
+void OrderFunctions(int32_t code, const int64_t* next) {
   switch (code) {
     case fn::FRACTILES:
     case fn::WFRACTILES: {
@@ -503,8 +497,7 @@ void OrderFunctions(int32_t code, const int64_t*) {
         for (int64_t k = 0; k < p.count(); ++k)
           out[k] = WeightedFractileFromSortedIndex(s.index.data(), cumulative.data(), s.valid, p.Flat(k));
       }
-      void* r = LikeArray(p, out.data());
-      Result(nargs, p.info.shape == et::kAggVector ? et::kVector : et::kRect).p = r;
+      PlaceResult(FormLike(p), p.rows, p.cols, out, nargs, next);
       return;
     }
     case fn::SORT:
@@ -518,8 +511,7 @@ void OrderFunctions(int32_t code, const int64_t*) {
       } else {
         RanksFromSortedIndex(s.index.data(), out.data(), s.values.data(), N, s.valid);
       }
-      void* r = LikeArray(A, out.data());
-      Result(1, A.info.shape == et::kAggVector ? et::kVector : et::kRect).p = r;
+      PlaceResult(FormLike(A), A.rows, A.cols, out, 1, next);
       return;
     }
     case fn::INDEX: {
@@ -549,10 +541,10 @@ void OrderFunctions(int32_t code, const int64_t*) {
       const std::vector<double> values = A.Values();
       std::vector<int32_t> perm(A.rows);
       SortIndexMultiKey(values.data(), A.rows, A.cols, static_cast<int32_t>(keys.size()), keys.data(), perm.data());
-      void* r = NewArray(et::kReal, et::kAggRect, A.rows, A.cols);
+      std::vector<double> out(values.size());
       for (int i = 0; i < A.rows; ++i)
-        for (int j = 0; j < A.cols; ++j) SetReal(r, i + 1, j + 1, values[size_t(j) * A.rows + perm[i]]);
-      Result(2, et::kRect).p = r;
+        for (int j = 0; j < A.cols; ++j) out[size_t(j) * A.rows + i] = values[size_t(j) * A.rows + perm[i]];
+      PlaceResult(et::kAggRect, A.rows, A.cols, out, 2, next);
       return;
     }
     case fn::BIN: {
@@ -569,15 +561,15 @@ void OrderFunctions(int32_t code, const int64_t*) {
 }
 
 // ---- Integration and sequences -----------------------------------------------------
-void IntegrationFunctions(int32_t code, const int64_t*) {
+void IntegrationFunctions(int32_t code, const int64_t* next) {
   if (code == fn::SEQA) {
     const double start = Arg(0, 3).d, step = Arg(1, 3).d;
     const int32_t n = Arg(2, 3).i;
     if (n < 0 || n > 100000000) RaiseError(630, "%SEQA");
-    void* r = NewArray(et::kReal, et::kAggVector, n, 1);
+    std::vector<double> out(static_cast<size_t>(n));
     double v = start;
-    for (int32_t i = 1; i <= n; ++i, v += step) SetReal(r, i, 1, v);
-    Result(3, et::kVector).p = r;
+    for (int32_t i = 0; i < n; ++i, v += step) out[i] = v;
+    PlaceResult(et::kAggVector, n, 1, out, 3, next);
     return;
   }
   const ArrayArg x(Arg(0, 2)), f(Arg(1, 2));

@@ -10,6 +10,12 @@ COMPUTE F = %SORT(||3.0,%NA,1.0||)
 DISPLAY F
 COMPUTE F = %RANKS(||3.0,%NA,1.0||)
 DISPLAY F
+* A result may go straight into the array it is computed from.
+COMPUTE F = ||3.0,1.0,2.0,0.5||
+COMPUTE F = %SORT(F)
+DISPLAY F
+COMPUTE F = %FRACTILES(F,||0.0,1.0||)
+DISPLAY F
 DECLARE VECTOR[INTEGER] IX
 COMPUTE IX = %INDEX(||3.0,1.0,2.0||)
 DISPLAY IX
