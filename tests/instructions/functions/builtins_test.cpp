@@ -34,6 +34,8 @@ class Builtins : public ::testing::Test {
   static void SetUpTestSuite() {
     static const bool started = [] {
       MemInitialize(32768);
+      // A re-initialisation frees what an earlier suite's workspace held.
+      SeriesStateReset();
       SeriesTableInit();
       RegisterBuiltinFunctions();
       return true;

@@ -104,6 +104,8 @@ class MatrixFunctions : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     MemInitialize(32768);
+    // A re-initialisation frees what an earlier suite's workspace held.
+    SeriesStateReset();
     SeriesTableInit();
     RegisterBuiltinFunctions();
     ref_ = new std::map<std::string, Mat>(LoadBlocks("matrix_reference.txt"));
