@@ -7,6 +7,7 @@
 #include "estimation/linear/rreg.h"
 #include "estimation/linear/stepwise.h"
 #include "estimation/linear/sweep.h"
+#include "estimation/nonlinear/findreport.h"
 #include "estimation/results/laststore.h"
 #include "estimation/tests/cdf.h"
 #include "estimation/tests/coeftests.h"
@@ -24,4 +25,5 @@ void RegisterEstimationInstructions() {
   RegisterCdfInstruction();
   RegisterCoefficientTestInstructions();
   RegisterRestrictionInstructions();
+  InstallFindReporter();
 }

@@ -331,3 +331,29 @@ int32_t ReadRegressorList(int32_t count) {
 void GetRegressorPairs(SeriesLagPair* out) {
   ExpandLagList(out, g_regressor_codes.data(), static_cast<int32_t>(g_regressor_codes.size()));
 }
+
+// ---- The card list (LIST) ----------------------------------------------------------
+namespace {
+struct CardList {
+  int32_t* index = nullptr;  // null: no active list
+  int32_t* values = nullptr;
+  int32_t count = 0;
+} g_card_list;
+}  // namespace
+
+void SetCardList(int32_t* index, int32_t* values, int32_t count) {
+  if (g_card_list.values != nullptr) MemFreePerm(g_card_list.values);
+  g_card_list = CardList{index, values, count};
+}
+
+void DeactivateCardList() { g_card_list.index = nullptr; }
+bool CardListActive() { return g_card_list.index != nullptr; }
+int32_t CardListCount() { return g_card_list.index != nullptr ? g_card_list.count : 0; }
+
+void SelectListCard(int32_t k) {
+  if (g_card_list.index == nullptr) RaiseError(706);
+  if (k < 0 || k >= g_card_list.count) RaiseError(707, k + 1, g_card_list.count);
+  *g_card_list.index = g_card_list.values[k];
+}
+
+void ForgetCardList() { g_card_list = CardList{}; }

@@ -45,3 +45,18 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
 int32_t ReadRegressorList(int32_t count);
 // The pairs of the list last read by ReadRegressorList.
 void GetRegressorPairs(SeriesLagPair* out);
+
+// ---- The card list (LIST) ----------------------------------------------------------
+// LIST index = values: supplementary cards written with CARDS run once per
+// value, card k with the index variable set to value k. values is a
+// permanent copy that the list takes over; the previous one is freed.
+void SetCardList(int32_t* index, int32_t* values, int32_t count);
+// Switches the list off (its values are kept until the next LIST).
+void DeactivateCardList();
+bool CardListActive();
+int32_t CardListCount();
+// Sets the index variable to value k (from 0): run-time error 706 without an
+// active list, 707 (k + 1, count) past its end.
+void SelectListCard(int32_t k);
+// The interpreter reset forgets the list (the pool has freed its values).
+void ForgetCardList();

@@ -1049,6 +1049,10 @@ void UnregisterProcedureLocals(int64_t* frame) {
   }
 }
 
+void PushCompileBlock(int32_t code, bool loop, bool explicit_, int32_t first, int32_t second) {
+  PushBlock(code, loop, explicit_, first, second);
+}
+
 void AppendExpressionToCode() {
   const std::vector<int64_t>& code = CurrentExpressionCode();
   IntArrayAppendFrom(Code(), static_cast<int32_t>(code.size()), code.data());

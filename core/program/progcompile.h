@@ -74,6 +74,10 @@ void RegisterProcedureLocals(int64_t* frame);
 void UnregisterProcedureLocals(int64_t* frame);
 // Appends the expression code last compiled to the open level's code.
 void AppendExpressionToCode();
+// Opens a block of an instruction that compiles a body of its own (FIND's
+// block 99): END appends [2][first] and patches the word at second to the
+// position after it.
+void PushCompileBlock(int32_t code, bool loop, bool explicit_, int32_t first, int32_t second);
 
 // Run side.
 void RunCompiledCode(bool nested);

@@ -36,6 +36,7 @@
 #include "instructions/series/seriestrans.h"
 #include "instructions/environment/rep.h"
 #include "instructions/environment/system.h"
+#include "instructions/programming/optimise.h"
 
 namespace {
 constexpr ParamTemplateWord kFreeTemplate[] = {TemplateWord(kParamFree, 0), 0};
@@ -936,4 +937,5 @@ void RegisterAllInstructions() {
   RegisterRepInstruction();
   RegisterInstrumentsInstruction();
   RegisterBuiltinFunctions();
+  RegisterOptimiseInstructions();
 }

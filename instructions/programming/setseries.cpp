@@ -3,6 +3,7 @@
 #include "instructions/functions/builtins.h"
 #include "instructions/shared/regressors.h"
 
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@
 #include "core/workspace/series.h"
 #include "core/workspace/symbols.h"
 #include "core/base/typecodes.h"
+#include "core/base/names.h"
+#include "core/lang/parmsets.h"
 
 namespace {
 constexpr TypeCode kRealSeries = 0x42;
@@ -260,13 +263,35 @@ std::string OptionLabel(int i) {
   return s;
 }
 
+// The coefficients of a linear formula become free parameters of PAR's set
+// (emptied first unless ADD) or, with ADD alone, of the default set: the
+// vector's elements labelled by their terms, or the variables NAM1, NAM2 ...
+void AddFormulaCoefficients(const EquationRecord* eq, ArrayDescriptor* vector, const std::string& prefix) {
+  auto* given = OptionGiven(kFrmPar) ? static_cast<Parmset*>(OptionPointer(kFrmPar)) : nullptr;
+  Parmset* target = given != nullptr ? given : DefaultParmset();
+  if (given != nullptr && !Switch(kFrmAdd))
+    ClearParmset(target);
+  else
+    EnsureParmsetArrays(target);
+  for (int32_t k = 0; k < eq->count; ++k) {
+    if (vector != nullptr) {
+      const SeriesRecord* series = eq->terms[k].series;
+      const char* label = FormatRegressorLabel(series ? SeriesGetNumber(series) : 0, eq->terms[k].lag);
+      AppendParmsetVectorElement(target, label, vector, k + 1);
+      continue;
+    }
+    char name[17];
+    NameWithNumber(name, prefix.c_str(), k + 1);
+    for (char* p = name; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    AppendParmsetVariable(target, name, static_cast<double*>(FindOrCreateVariable(name, kTypeReal)));
+  }
+}
+
 void FormulaFromEquation(FormulaRecord* formula) {
   const std::string prefix = OptionLabel(kFrmNam);
   auto* vector = OptionGiven(kFrmVec) ? static_cast<ArrayDescriptor*>(OptionPointer(kFrmVec)) : nullptr;
-  if (Switch(kFrmAdd) || OptionGiven(kFrmPar)) {
-    if (!vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
-    RaiseError(9001, "FRML with ADDPARMS or PARMSET");
-  }
+  const bool into_set = Switch(kFrmAdd) || OptionGiven(kFrmPar);
+  if (into_set && !vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
   if (Switch(kFrmLas)) {
     if (!(ReadLastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
     RaiseError(9001, "FRML(LASTREG)");
@@ -283,6 +308,7 @@ void FormulaFromEquation(FormulaRecord* formula) {
   formula->residuals = eq->residuals;
   formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
   formula->variance = EquationGetVariance(eq);
+  if (into_set) AddFormulaCoefficients(eq, vector, prefix);
 }
 
 // Compiled code keeps the dependent's block (or a 0 word) and the formula's block.

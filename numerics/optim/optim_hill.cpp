@@ -374,6 +374,19 @@ void ForwardDifferenceGradient(NonlinOptContext* context, void* user) {
   }
 }
 
+void CentralDifferenceGradient(NonlinOptContext* context, void* user) {
+  double* x = context->x;
+  for (int32_t i = 0; i < context->n; ++i) {
+    const double xi = x[i];
+    x[i] = xi + kDifferenceStep;
+    const double f_up = context->objective(x, user);
+    x[i] = xi - kDifferenceStep;
+    const double f_down = context->objective(x, user);
+    x[i] = xi;
+    context->gradient[i] = (f_up - f_down) * 5e5;
+  }
+}
+
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user) {
   const int32_t n = context->n;
   double* x = context->x;

@@ -47,4 +47,8 @@ void BfgsUpdateInverseHessian(NonlinOptContext* context, void* user);
 // 1e-12 / |second difference| (1 where the second difference is 0). The
 // difference evaluations are not counted as function calls.
 void ForwardDifferenceGradient(NonlinOptContext* context, void* user);
+// Central differences, (f(x + h e_i) - f(x - h e_i)) / 2h with h = 1e-6: an
+// error of order h^2 where forward differences leave one of order h, so
+// the gradient stays true close to the minimum. Not counted as calls.
+void CentralDifferenceGradient(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);

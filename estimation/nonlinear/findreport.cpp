@@ -1,0 +1,47 @@
+#include "estimation/nonlinear/findreport.h"
+
+#include <cstring>
+
+#include "core/base/output.h"
+#include "estimation/results/resultsblock.h"
+#include "estimation/results/stdoutput.h"
+#include "instructions/programming/optimise.h"
+#include "instructions/shared/regressors.h"
+#include "numerics/linalg/dense.h"
+
+namespace {
+
+void ReportFind(const FindReport& report) {
+  ResultsBlock block;
+  block.kind = kRegKindCoefficients | kRegKindCovariance;
+  block.nreg = report.n;
+  block.nfree = report.n;
+  AllocateResultsArrays(&block, 0);
+  VecCopy(report.coefficients, block.coefficients, report.n);
+  std::memcpy(block.labels, report.labels, static_cast<size_t>(report.n) * kRegressorLabelSize);
+  if (report.covariance != nullptr) {
+    VecCopy(report.covariance, block.covariance, static_cast<int32_t>(PackedSize(report.n)));
+    block.hasCovariance = 1;
+    block.statisticForm = kFormAsymptotic;
+  }
+  block.functionValue = report.function_value;
+
+  PrintMethodHeader(&block, report.print, report.title, report.method);
+  if (!block.noOutput) {
+    if (report.root_not_found)
+      OutputPrintf("****Root Not Found****\n");
+    else if (report.show_convergence)
+      PrintConvergenceStatus(&block, report.context);
+    OutputPrintf("Function Value%32t%15.8lg\n", report.function_value);
+  }
+  CoefficientTableRequest request;
+  FillCoefficientTableRequest(&block, &request);
+  request.withStatistics = report.standard_errors && block.hasCovariance ? 1 : 0;
+  PrintCoefficientTable(request);
+  PublishResultsBlock(&block, report.print_covariance, kPublishArrays | kPublishStdErrors | kPublishSave);
+  SetConvergenceVariables(report.context, nullptr, 0);
+}
+
+}  // namespace
+
+void InstallFindReporter() { SetFindReporter(ReportFind); }

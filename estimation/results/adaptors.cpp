@@ -1,0 +1,88 @@
+#include "estimation/results/adaptors.h"
+
+#include "estimation/results/resultsblock.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/optim/optim.h"
+#include "numerics/optim/optim_gauss.h"
+#include "numerics/optim/optim_genetic.h"
+#include "numerics/optim/optim_hill.h"
+#include "numerics/optim/optim_linemin.h"
+#include "numerics/optim/optim_simplex.h"
+
+namespace {
+
+void NoCovariance(ResultsBlock* block) { block->hasCovariance = 0; }
+
+void CovarianceFrom(ResultsBlock* block, const double* packed, uint8_t form) {
+  if (block->nreg > 0) VecCopy(packed, block->covariance, static_cast<int32_t>(PackedSize(block->nreg)));
+  block->hasCovariance = 1;
+  block->statisticForm = form;
+}
+
+// The start values into the context's x, which the optimisers below move.
+void StartFromCoefficients(ResultsBlock* block, NonlinOptContext* context) {
+  VecCopy(block->coefficients, context->x, block->nreg);
+}
+
+void ResultToCoefficients(ResultsBlock* block, const double* x) { VecCopy(x, block->coefficients, block->nreg); }
+
+}  // namespace
+
+void RunSimplexOnResults(ResultsBlock* block, NonlinOptContext* context, void* user) {
+  if (block->nreg > 0) {
+    SimplexWork work;
+    SimplexWorkInit(block->nreg, block->coefficients, &work, false);
+    ResultToCoefficients(block, SimplexOptimize(&work, context, context->objective, nullptr, user));
+  }
+  NoCovariance(block);
+}
+
+void RunGeneticOnResults(ResultsBlock* block, NonlinOptContext* context, void* user) {
+  if (block->nreg > 0) {
+    GeneticWork work;
+    GeneticWorkInit(block->nreg, &work, context, false);
+    GeneticOptimize(&work, context, block->coefficients, context->objective, nullptr, user);
+    ResultToCoefficients(block, context->x);
+  }
+  NoCovariance(block);
+}
+
+void RunConjugateGradientOnResults(ResultsBlock* block, NonlinOptContext* context, void* user) {
+  if (block->nreg > 0) {
+    StartFromCoefficients(block, context);
+    ConjugateGradientRun(context, user);
+    ResultToCoefficients(block, context->x);
+  }
+  NoCovariance(block);
+}
+
+void RunGaussNewtonOnResults(ResultsBlock* block, NonlinOptContext* context, void* user) {
+  const int32_t n = block->nreg;
+  if (n > 0) {
+    StartFromCoefficients(block, context);
+    GaussNewtonRun(context, user);
+    ResultToCoefficients(block, context->x);
+    if (context->settings.marquardt) {
+      // H holds the damped inverse of the last Marquardt step; the undamped
+      // cross products it started from are in H2.
+      VecCopy(context->H2, block->covariance, static_cast<int32_t>(PackedSize(n)));
+      PackedCholeskyInvert(block->covariance, n, 2, nullptr, nullptr);
+      block->hasCovariance = 1;
+      block->statisticForm = kFormSmallSample;
+      return;
+    }
+    CovarianceFrom(block, context->H, kFormSmallSample);
+    return;
+  }
+  CovarianceFrom(block, nullptr, kFormSmallSample);
+}
+
+void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user) {
+  if (block->nreg > 0) {
+    StartFromCoefficients(block, context);
+    HillClimbRun(context, user);
+    ResultToCoefficients(block, context->x);
+  }
+  CovarianceFrom(block, context->H, kFormAsymptotic);
+}
