@@ -1326,7 +1326,7 @@ int Compiler::Run() {
   int kind = (word_ >> 12) & 0xF;
   int expected = word_ & 0xFFF;
   const bool list = (word_ & 0x8000) != 0;
-  if (word_ == 0x8602) {
+  if (word_ == kComparisonTemplate) {
     kind = 9;
     expected = et::kReal;
   } else if (list) {
@@ -1336,7 +1336,7 @@ int Compiler::Run() {
   comparison_ = kind == 9;
   code_.assign(4, 0);
   Push(T_START);
-  if (list && word_ != 0x8602) Push(T_LIST);
+  if (list && word_ != kComparisonTemplate) Push(T_LIST);
   if (context_ != kCtxAssignTo) {
     ParseEntry m;
     m.type = expected;

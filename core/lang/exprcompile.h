@@ -22,6 +22,9 @@ enum ExprContext : int {
 
 // Template word: bits 12-15 the passing kind, bits 0-11 the expected type, 0x8000 a list.
 // Returns 1 when an expression was compiled, 0 when the input had ended.
+// The word of a comparison parameter: a REAL ==, >= or <= (also of an array
+// against a REAL), compile error 907 for anything else.
+constexpr int kComparisonTemplate = 0x8602;
 int CompileExpression(int template_word, int context);
 // The code of the last compiled expression (header, code, return, span list).
 std::vector<int64_t>& CurrentExpressionCode();

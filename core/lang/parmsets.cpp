@@ -8,9 +8,10 @@
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprtypes.h"
+#include "core/lang/opcodes.h"
 #include "core/base/missing.h"
+#include "core/base/resethooks.h"
 #include "core/workspace/symbols.h"
-#include "core/program/toplevel.h"
 #include "core/base/typecodes.h"
 
 struct ParmsetArrayGuard {
@@ -181,14 +182,13 @@ int32_t AppendParmsetCode(Parmset* set, const int64_t* block) {
 }
 
 namespace {
-// A code block that pushes one reference: [6][object][type], with a
-// subscript [4][k][498] for a vector element.
+// A code block that pushes one reference, with a subscript for a vector element.
 void AppendReferenceEntry(Parmset* set, const char* label, void* object, int64_t type, int32_t k) {
   const int64_t pointer = static_cast<int64_t>(reinterpret_cast<intptr_t>(object));
-  std::vector<int64_t> block = {0, 0, 0, 0, 6, pointer, type};
-  if (k > 0) block.insert(block.end(), {4, k, 498});
+  std::vector<int64_t> block = {0, 0, 0, 0, op::PushGlobal, pointer, type};
+  if (k > 0) block.insert(block.end(), {op::PushIntegerConstant, k, op::VectorElement});
   block[kCodeReturnPos] = static_cast<int64_t>(block.size());
-  block.insert(block.end(), {0, kCodeStart, 3});  // the return, then the span of the reference
+  block.insert(block.end(), {op::End, kCodeStart, 3});  // the return, then the span of the reference
   block[kCodeLength] = static_cast<int64_t>(block.size());
   ParmsetEntry entry{};
   std::strncpy(entry.name, label, sizeof entry.name - 1);
@@ -389,8 +389,8 @@ void InstallParmsetObjects() {
   ops.free = ParmsetObjectFree;
   ops.setName = ParmsetObjectName;
   SetVarObjectOps(kTypeParmset, ops);
-  RegisterEvalHandler(373, AddParmsets);
-  RegisterEvalHandler(417, AssignParmset);
+  RegisterEvalHandler(op::AddParmset, AddParmsets);
+  RegisterEvalHandler(op::AssignParmset, AssignParmset);
   AddInterpreterResetHook(ForgetDefaultParmset);
   installed = true;
 }

@@ -19,14 +19,16 @@
 #include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/lang/models.h"
+#include "core/lang/opcodes.h"
 #include "core/program/options.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
 #include "core/lang/parmsets.h"
+#include "core/program/progcodes.h"
 #include "core/program/progcompile.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/symbols.h"
-#include "core/program/toplevel.h"
+#include "core/base/resethooks.h"
 #include "core/base/typecodes.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
@@ -186,16 +188,19 @@ NonlinItem CompileNonlinItem() {
   int word = TemplateWord(kParamSetVariable, kTypeReal);
   if (form == ItemForm::kName) word = NameTemplate(Upper(text));
   if (form == ItemForm::kAssignment) word = TemplateWord(kParamValue, kTypeAny);
-  if (form == ItemForm::kComparison) word = 0x8602;  // a comparison parameter of REAL
+  if (form == ItemForm::kComparison) word = kComparisonTemplate;
   if (!CompileExpression(word, kCtxParameter)) RaiseSyntaxError(303, kNonlinUsage);
   item.code = CurrentExpressionCode();
   if (form == ItemForm::kAssignment) item.kind = kParmComputed;
   if (form == ItemForm::kComparison) {
     int64_t& last = item.code[static_cast<size_t>(item.code[kCodeReturnPos] - 1)];
     struct Row { int64_t compare; int32_t kind; int64_t subtract; };
-    static const Row kRows[] = {{435, kParmEqual, 379},      {444, kParmGreaterEqual, 379},
-                                {455, kParmLessEqual, 379},  {438, kParmArrayEqual, 384},
-                                {446, kParmArrayGreaterEqual, 384}, {457, kParmArrayLessEqual, 384}};
+    static const Row kRows[] = {{op::EqReal, kParmEqual, op::SubReal},
+                                {op::GeReal, kParmGreaterEqual, op::SubReal},
+                                {op::LeReal, kParmLessEqual, op::SubReal},
+                                {op::EqMatrixReal, kParmArrayEqual, op::SubMatrixReal},
+                                {op::GeMatrixReal, kParmArrayGreaterEqual, op::SubMatrixReal},
+                                {op::LeMatrixReal, kParmArrayLessEqual, op::SubMatrixReal}};
     const Row* row = nullptr;
     for (const Row& r : kRows)
       if (r.compare == last) row = &r;
@@ -398,7 +403,7 @@ void DddInstruction() {
 void ParmsetFunctions(int32_t op, const int64_t*) {
   using builtins::Arg;
   using builtins::Result;
-  if (op == 194) {
+  if (op == fn::PARMSPEEK) {
     auto* set = static_cast<Parmset*>(Arg(0, 1).p);
     Result(1, TypeCompose(kTypeReal, kAggVector)).p = ParmsetPeek(set);
     return;
@@ -421,9 +426,10 @@ constexpr double kRootTolerance = 0.001;
 
 FindReporter g_reporter = nullptr;
 
-// Compiled form after the options: [body start][mode][1][expression][13][14][exit];
-// the body follows and its END jumps back to the [1], so that a run from the body's
-// start evaluates the body and then the expression and returns at the [13].
+// Compiled form after the options: [body start][mode], Evaluate with the expression,
+// ReturnToCaller, JumpAlso [exit]; the body follows and its END jumps back to the
+// Evaluate, so that a run from the body's start evaluates the body and then the
+// expression and returns at ReturnToCaller.
 void CompileFind() {
   if (LineEnded(InputSkipBlanks())) RaiseSyntaxError(303, kFindUsage);
   char key[4] = {};
@@ -442,14 +448,14 @@ void CompileFind() {
   const int32_t start = CompiledPosition();
   AppendWord(0);
   AppendWord(mode);
-  AppendWord(1);
+  AppendWord(prog::Evaluate);
   AppendExpressionToCode();
-  AppendWord(13);
-  AppendWord(14);
+  AppendWord(prog::ReturnToCaller);
+  AppendWord(prog::JumpAlso);
   const int32_t exit = CompiledPosition();
   AppendWord(0);
   IntArrayAt(CurrentCompileCode(), start) = CompiledPosition();
-  PushCompileBlock(99, true, true, start + 2, exit);
+  PushCompileBlock(blk::Find, true, true, start + 2, exit);
   // A brace on the same line opens the body: its closing brace ends the FIND.
   if (InputSkipBlanks() == '{') InputGetChar();
 }
@@ -576,7 +582,7 @@ void FindInstruction() {
   FindState s;
   s.body_start = TakeCompiledWord();
   s.mode = TakeCompiledWord();
-  // Past the expression statement: the [14] that skips the body.
+  // Past the expression statement: the jump that skips the body.
   int64_t* jump = CurrentCode().position + 1;
   jump += jump[kCodeLength];
   ++jump;
@@ -636,22 +642,22 @@ void RegisterOptimiseInstructions() {
   AddInterpreterResetHook(ForgetCardList);
   g_nonlin_options = {OptSwitch("DRO"), OptSwitch("ADD"),
                       OptTyped("PAR", TemplateWord(kParamSetVariable, kTypeParmset))};
-  RegisterInstruction(114, kFreeTemplate, &g_nonlin_options, NonlinInstruction);
+  RegisterInstruction(ins::NON, kFreeTemplate, &g_nonlin_options, NonlinInstruction);
 
   g_nlpar_options = {OptChoice("CRI", {"COE", "VAL"}, 0), OptTyped("CVC", kTypeReal), OptTyped("SUB", kTypeInteger),
                      OptTyped("ALP", kTypeReal), OptTyped("DEL", kTypeReal), OptTyped("CRO", kTypeReal),
                      OptTyped("SCA", kTypeReal), OptChoice("MUT", {"SIM", "SHR", "BES", "DOU"}, 0),
                      OptTyped("POP", kTypeInteger), OptSwitch("EXA"), OptSwitch("MAR"), OptTyped("JIG", kTypeInteger)};
-  RegisterInstruction(116, nullptr, &g_nlpar_options, NlparInstruction);
+  RegisterInstruction(ins::NLP, nullptr, &g_nlpar_options, NlparInstruction);
 
   static constexpr ParamTemplateWord kGroupTemplate[] = {
       TemplateWord(kParamSetVariable, kTypeModel), TemplateWord(kParamItems, 0),
       TemplateWord(kParamValue, et::kEquationOrFrml), TemplateWord(kParamSeries, 0x42), 0};
   g_group_options = {OptTyped("CV", TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggSymmetric)))};
-  RegisterInstruction(115, kGroupTemplate, &g_group_options, GroupInstruction);
+  RegisterInstruction(ins::GRO, kGroupTemplate, &g_group_options, GroupInstruction);
 
-  RegisterInstruction(117, kFreeTemplate, nullptr, ListInstruction);
-  RegisterInstruction(123, kFreeTemplate, nullptr, DddInstruction);
+  RegisterInstruction(ins::LIS, kFreeTemplate, nullptr, ListInstruction);
+  RegisterInstruction(ins::DDD, kFreeTemplate, nullptr, DddInstruction);
 
   g_find_options = {OptSwitch("PRI", 1),
                     OptSwitch("VCV"),
@@ -667,8 +673,8 @@ void RegisterOptimiseInstructions() {
                     OptTyped("HES", TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggSymmetric))),
                     OptTyped("TIT", kTypeString),
                     OptTyped("REJ", TemplateWord(kParamPerEntry, kTypeReal))};
-  RegisterInstruction(121, kFreeTemplate, &g_find_options, FindInstruction);
+  RegisterInstruction(ins::FIN, kFreeTemplate, &g_find_options, FindInstruction);
 
-  RegisterBuiltinHandler(194, ParmsetFunctions);
-  RegisterBuiltinHandler(195, ParmsetFunctions);
+  RegisterBuiltinHandler(fn::PARMSPEEK, ParmsetFunctions);
+  RegisterBuiltinHandler(fn::PARMSPOKE, ParmsetFunctions);
 }
