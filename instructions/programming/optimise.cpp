@@ -310,7 +310,7 @@ void GroupInstruction() {
 }
 
 // ---- LIST -------------------------------------------------------------------------
-const char* const kListUsage = "Syntax: LIST index = list of values";
+const char* const kListUsage = "LIST index = list of values";
 
 void CollectListValue(std::vector<int64_t>& values, int type) {
   if (type == -1) {
@@ -556,7 +556,6 @@ void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t it
       break;
     }
     case kMethodBfgs: {
-      if (s.expansion.m > 0) RaiseError(9001, "FIND(METHOD=BFGS) with constraints");
       HillClimbWorkInit(&context, n, false);
       context.gradient_fn = FindGradient;
       context.initial_hessian = FindStartHessian;
@@ -603,11 +602,16 @@ void FindInstruction() {
   const int32_t preliminary = OptionInt(kFinPme);
   const int32_t preliminary_iterations = OptionInt(kFinPit);
   s.start_hessian = Object<ArrayDescriptor>(kFinHes);
+  const bool preliminary_pass = method != kMethodEvaluation && preliminary_iterations > 0;
+  const bool uses_bfgs = method == kMethodBfgs || (preliminary_pass && preliminary == kMethodBfgs);
+  // BFGS under constraints takes the constrained step, which is not built.
+  if (uses_bfgs && s.expansion.m > 0) RaiseError(9001, "FIND(METHOD=BFGS) with constraints");
+  if (uses_bfgs && s.start_hessian != nullptr) ArrayGetDataOfSize(s.start_hessian, n, n);
   std::vector<double> current = s.start;
   NonlinOptContext context;
   NonlinOptInit(&context, n, false);
   if (method != kMethodEvaluation) {
-    if (preliminary_iterations > 0) RunPass(s, context, preliminary, preliminary_iterations, current.data());
+    if (preliminary_pass) RunPass(s, context, preliminary, preliminary_iterations, current.data());
     RunPass(s, context, method, OptionInt(kFinIte), current.data());
   }
   double value = FindObjective(current.data(), &s);

@@ -1,0 +1,64 @@
+* A scalar, a vector and a symmetric array: the free parameters in entry
+* order, arrays in storage order; C follows A as a computed parameter.
+DECLARE VECTOR V(3)
+DECLARE SYMMETRIC S(2,2)
+COMPUTE A = 1.5, V(1) = 1.0, V(2) = 2.0, V(3) = 3.0
+COMPUTE S(1,1) = 11.0, S(2,1) = 21.0, S(2,2) = 22.0
+NONLIN(PARMSET=P) A V S C=A*2
+DISPLAY %ROWS(%PARMSPEEK(P)) %PARMSPEEK(P)
+FIND(MET=EVA,PAR=P) MIN A+V(1)+S(2,2)
+END
+COMPUTE W = %PARMSPEEK(P)
+COMPUTE W(1) = 10.0
+COMPUTE W = %PARMSPOKE(P, W)
+DISPLAY A C
+*
+* + keeps the left set's entries first; = empties the target first.
+NONLIN(PARMSET=P1) X X>=0
+NONLIN(PARMSET=P2) Y Z
+COMPUTE X = 1.0, Y = 2.0, Z = 3.0
+DISPLAY %PARMSPEEK(P1+P2) %PARMSPEEK(P2+P1)
+COMPUTE P3 = P2 + P1
+COMPUTE P1 = P2
+DISPLAY %PARMSPEEK(P3) %PARMSPEEK(P1)
+*
+* ADD keeps what the set held.
+NONLIN(PARMSET=P2,ADD) X
+DISPLAY %PARMSPEEK(P2)
+*
+* A FRML's coefficients as parameters: by vector elements named after their
+* terms, or by numbered variables.
+ALLOCATE 10
+SET GDP = T+SIN(T)
+LINREG(NOPRINT,DEFINE=E) GDP
+# CONSTANT GDP{1}
+FRML(EQUATION=E,VECTOR=BV,PARMSET=PF) F
+FIND(MET=EVA,PAR=PF) MIN BV(1)
+END
+FRML(EQUATION=E,NAMES="G",ADD,PARMSET=PF) F2
+FIND(MET=EVA,PAR=PF) MIN G1+G2
+END
+*
+* The default set, filled by NONLIN without PARMSET.
+NONLIN D1 D2=D1+1
+COMPUTE D1 = 4.0
+FIND(MET=EVA) MIN D2
+END
+*
+* NLPAR changes what it is given and nothing else; FIND(CVCRIT) only its run.
+NLPAR(CVCRIT=0.001,SUBITERATIONS=20)
+NLPAR
+NONLIN A
+COMPUTE A = 0.0
+FIND(MET=BFG) MIN (A-1)^2
+END
+FIND(MET=BFG,CVCRIT=0.01) MIN (A-1)^2
+END
+NLPAR(CVCRIT=0.00001,SUBITERATIONS=30)
+*
+* GROUP, DDD and NONLIN(DROP).
+FRML FA = GDP*2
+GROUP M E>>EHAT FA
+COMPUTE X = 3.0
+DDD X X*X
+NONLIN(DROP) A B
