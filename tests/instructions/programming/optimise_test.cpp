@@ -18,6 +18,7 @@
 #include "core/lang/parmsets.h"
 #include "core/program/lagcards.h"
 #include "core/workspace/symbols.h"
+#include "numerics/optim/optim.h"
 #include "numerics/random/random.h"
 #include "tests/core/workspace_fixture.h"
 
@@ -134,6 +135,32 @@ TEST_F(OptimiseTest, GroupBuildsAModelOfItsPairs) {
   EXPECT_EQ(m->entries[1].series, nullptr);
   EXPECT_EQ(m->entries[2].formula, 0);
   EXPECT_NE(m->covariance, nullptr);
+}
+
+TEST_F(OptimiseTest, NlparChangesWhatItIsGiven) {
+  const NonlinOptSettings saved = GlobalNonlinOptSettings();
+  GlobalNonlinOptSettings() = NonlinOptSettings{};
+  Run("NLPAR(CRITERION=VALUE,MUTATE=BEST,EXACTLINE,POPULATION=3,JIGGLE=5,ALPHA=0.01)\nNLPAR\n");
+  NonlinOptSettings& s = GlobalNonlinOptSettings();
+  EXPECT_EQ(s.value_criterion, 1);
+  EXPECT_EQ(s.genetic_rule, kGeneticBestBase);
+  EXPECT_EQ(s.exact_line, 1);
+  EXPECT_EQ(s.population_multiplier, 3);
+  EXPECT_EQ(s.jiggle, 5);
+  EXPECT_EQ(s.alpha, 0.01);
+  EXPECT_EQ(s.convergence, 0.00001);
+  EXPECT_EQ(s.subiteration_limit, 30);
+  Run("NLPAR(CRITERION=COEFFS,NOEXACTLINE,CVCRIT=1E-7,DELTA=0.2,CROSS=0.4,SCALE=0.6,SUBITERATIONS=12,MARQUARDT)\n");
+  EXPECT_EQ(s.value_criterion, 0);
+  EXPECT_EQ(s.exact_line, 0);
+  EXPECT_EQ(s.convergence, 1e-7);
+  EXPECT_EQ(s.delta, 0.2);
+  EXPECT_EQ(s.crossover, 0.4);
+  EXPECT_EQ(s.genetic_scale, 0.6);
+  EXPECT_EQ(s.subiteration_limit, 12);
+  EXPECT_EQ(s.marquardt, 1);
+  EXPECT_EQ(s.genetic_rule, kGeneticBestBase);
+  GlobalNonlinOptSettings() = saved;
 }
 
 TEST_F(OptimiseTest, ListCardsSetTheIndexOrFail) {
