@@ -8,6 +8,7 @@
 
 #include "core/base/dynarray.h"
 #include "core/base/missing.h"
+#include "core/base/resethooks.h"
 #include "core/base/typecodes.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
@@ -30,6 +31,7 @@ class ParmsetTest : public WorkspaceTest {
   void SetUp() override {
     WorkspaceTest::SetUp();
     InstallParmsetObjects();
+    RunInterpreterResetHooks();  // a new default set for the new workspace
     ResetEvalStack();
     MemPushTemp();
   }
