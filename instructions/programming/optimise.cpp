@@ -464,7 +464,6 @@ struct FindState {
   int64_t body_start = 0;
   int64_t mode = kFindMinimum;
   ParmsetExpansion expansion;
-  bool central = false;  // the gradient has moved to central differences
   const ArrayDescriptor* start_hessian = nullptr;  // HES
   std::vector<double> start;
   std::vector<char> labels;
@@ -500,19 +499,6 @@ double FindObjective(const double* x, void* user) {
   if (s->mode == kFindMaximum) return -v;
   if (s->mode == kFindRoot) return std::fabs(v);
   return v;
-}
-
-// Forward differences as long as they serve; once a convergence test has been
-// overruled (a search that found nothing better while the full step was still
-// large: near the minimum the forward difference's error exceeds the gradient),
-// central differences for the rest of the run.
-void FindGradient(NonlinOptContext* context, void* user) {
-  auto* s = static_cast<FindState*>(user);
-  if (context->retries > 0) s->central = true;
-  if (s->central)
-    CentralDifferenceGradient(context, user);
-  else
-    ForwardDifferenceGradient(context, user);
 }
 
 void FindStartHessian(NonlinOptContext* context, void* user) {
@@ -557,10 +543,9 @@ void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t it
     }
     case kMethodBfgs: {
       HillClimbWorkInit(&context, n, false);
-      context.gradient_fn = FindGradient;
+      context.gradient_fn = DifferenceGradient;
       context.initial_hessian = FindStartHessian;
       context.update_hessian = BfgsUpdateInverseHessian;
-      s.central = false;
       HillClimbRun(&context, &s);
       VecCopy(context.x, current, n);
       break;

@@ -49,6 +49,7 @@ void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent) {
   context->current_iteration = 0;
   context->check = DirectionCheck{};
   context->retries = 0;
+  context->central_differences = 0;
   context->subiterations = 0;
   context->flags = 0;
   context->criterion = 0;

@@ -124,6 +124,7 @@ struct NonlinOptContext {
   DirectionCheck check;
   int32_t flags = 0;
   int32_t retries = 0;
+  uint8_t central_differences = 0;  // DifferenceGradient has moved to central differences
 
   // Hill-climbing block: n(n+1) + 6n doubles.
   bool hill_permanent = false;

@@ -378,13 +378,26 @@ void CentralDifferenceGradient(NonlinOptContext* context, void* user) {
   double* x = context->x;
   for (int32_t i = 0; i < context->n; ++i) {
     const double xi = x[i];
-    x[i] = xi + kDifferenceStep;
+    // Scaled to the parameter, since a fixed step is coarse for a small one;
+    // never below 1e-9, where rounding in f would swamp the difference.
+    const double h = kDifferenceStep * std::max(std::fabs(xi), 1e-3);
+    x[i] = xi + h;
+    const double up = x[i];
     const double f_up = context->objective(x, user);
-    x[i] = xi - kDifferenceStep;
+    x[i] = xi - h;
+    const double down = x[i];
     const double f_down = context->objective(x, user);
     x[i] = xi;
-    context->gradient[i] = (f_up - f_down) * 5e5;
+    context->gradient[i] = (f_up - f_down) / (up - down);
   }
+}
+
+void DifferenceGradient(NonlinOptContext* context, void* user) {
+  if (context->retries > 0) context->central_differences = 1;
+  if (context->central_differences)
+    CentralDifferenceGradient(context, user);
+  else
+    ForwardDifferenceGradient(context, user);
 }
 
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user) {

@@ -47,8 +47,16 @@ void BfgsUpdateInverseHessian(NonlinOptContext* context, void* user);
 // 1e-12 / |second difference| (1 where the second difference is 0). The
 // difference evaluations are not counted as function calls.
 void ForwardDifferenceGradient(NonlinOptContext* context, void* user);
-// Central differences, (f(x + h e_i) - f(x - h e_i)) / 2h with h = 1e-6: an
-// error of order h^2 where forward differences leave one of order h, so
-// the gradient stays true close to the minimum. Not counted as calls.
+// Central differences, (f(x + h e_i) - f(x - h e_i)) / 2h with
+// h = 1e-6 max(|x_i|, 0.001): an error of order h^2 where forward differences leave one of
+// order h, so the gradient stays true close to the minimum, also for a
+// parameter far below 1 in size. Not counted as calls.
 void CentralDifferenceGradient(NonlinOptContext* context, void* user);
+// Forward differences while they serve; from the first overruled convergence
+// test on (a retry: near the minimum the forward difference's error of order
+// h exceeds the gradient, so no step improves while the full step is still
+// large), central differences for the rest of the run. The run then ends
+// converged where the true gradient vanishes, not stalled where the forward
+// one is dominated by its error.
+void DifferenceGradient(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);

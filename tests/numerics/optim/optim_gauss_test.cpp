@@ -257,6 +257,24 @@ TEST(GaussNewton, DifferenceBfgsOnMisra1aDoesNotFakeConvergence) {
   EXPECT_EQ(c.status, kOptStalled);
 }
 
+TEST(GaussNewton, DifferenceBfgsOnMisra1aConvergesOnceDifferencesAreCentral) {
+  // Where the forward differences stall, central ones carry the search to the
+  // certified minimum, and only then is it reported converged.
+  HillSetup s(2, MisraRss, DifferenceGradient, {500, 0.0001});
+  NonlinOptContext& c = s.c;
+  c.initial_hessian = DifferenceStartInverseHessian;
+  c.update_hessian = BfgsUpdateInverseHessian;
+  c.settings.convergence = 1e-8;
+  c.settings.iteration_limit = 1000;
+  HillClimbRun(&c, nullptr);
+  EXPECT_EQ(c.status, kOptConverged);
+  EXPECT_EQ(c.central_differences, 1);
+  const Problem& p = Misra1a();
+  EXPECT_NEAR(MisraRss(c.x, nullptr), p.rss, 1e-9 * p.rss);
+  EXPECT_NEAR(c.x[0], p.certified[0], 1e-6 * p.certified[0]);
+  EXPECT_NEAR(c.x[1], p.certified[1], 1e-6 * p.certified[1]);
+}
+
 // y = 1 + 2 t + noise at entries 1..6: linear in the parameters.
 const double kLineY[6] = {3.1, 4.9, 7.2, 8.8, 11.1, 13.0};
 bool LineResiduals(const double* b, EntryValues e, const EntryRange& range, void* user) {
@@ -380,3 +398,4 @@ TEST(GaussNewton, MarquardtWithoutAnImprovingTrialStaysAtItsStart) {
 }
 
 }  // namespace
+

@@ -447,6 +447,30 @@ TEST(DifferenceBfgs, RosenbrockEndsWhereDifferencesLeaveIt) {
   EXPECT_NEAR(s.c.x[1], 1, 3e-4);
 }
 
+TEST(DifferenceBfgs, RosenbrockConvergesOnceTheStallTurnsDifferencesCentral) {
+  HillSetup s(2, Rosenbrock, DifferenceGradient, {-1.2, 1});
+  s.c.initial_hessian = DifferenceStartInverseHessian;
+  s.c.update_hessian = BfgsUpdateInverseHessian;
+  HillClimbRun(&s.c, nullptr);
+  EXPECT_EQ(s.c.status, kOptConverged);
+  EXPECT_EQ(s.c.central_differences, 1);
+  EXPECT_NEAR(s.c.x[0], 1, 1e-6);
+  EXPECT_NEAR(s.c.x[1], 1, 1e-6);
+}
+
+TEST(DifferenceBfgs, CentralDifferencesAreSecondOrder) {
+  // At (0.5, 0.5) the gradient is (-51, 50); a forward step of 1e-6 errs by
+  // about f''h/2 = 1e-4 in x1, a central one by f'''h^2/6, far below 1e-6.
+  HillSetup s(2, Rosenbrock, nullptr, {0.5, 0.5});
+  ForwardDifferenceGradient(&s.c, nullptr);
+  EXPECT_GT(std::fabs(s.c.gradient[0] + 51), 5e-5);
+  CentralDifferenceGradient(&s.c, nullptr);
+  EXPECT_NEAR(s.c.gradient[0], -51, 1e-6);
+  EXPECT_NEAR(s.c.gradient[1], 50, 1e-6);
+  EXPECT_EQ(s.c.x[0], 0.5);
+  EXPECT_EQ(s.c.x[1], 0.5);
+}
+
 TEST(DifferenceBfgs, ZeroSecondDifferenceStillMoves) {
   // At (1, 1) Beale's function is flat in x to every order of the differences.
   HillSetup s(2, Beale, nullptr, {1, 1});
