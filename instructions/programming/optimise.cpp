@@ -543,10 +543,9 @@ void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t it
     }
     case kMethodBfgs: {
       HillClimbWorkInit(&context, n, false);
-      context.gradient_fn = DifferenceGradient;
       context.initial_hessian = FindStartHessian;
       context.update_hessian = BfgsUpdateInverseHessian;
-      HillClimbRun(&context, &s);
+      DifferenceHillClimbRun(&context, &s);
       VecCopy(context.x, current, n);
       break;
     }

@@ -123,7 +123,7 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
 bool HillClimbRun(NonlinOptContext* context, void* user) {
   const int32_t n = context->n;
   double f = context->objective(context->x, user);
-  for (int32_t i = 1; i <= context->settings.iteration_limit; ++i) {
+  for (int32_t i = context->iterations + 1; i <= context->settings.iteration_limit; ++i) {
     VecCopy(context->x, context->saved, n);
     context->gradient_fn(context, user);
     const OptContextFn hessian = i == 1 ? context->initial_hessian : context->update_hessian;
@@ -398,6 +398,16 @@ void DifferenceGradient(NonlinOptContext* context, void* user) {
     CentralDifferenceGradient(context, user);
   else
     ForwardDifferenceGradient(context, user);
+}
+
+void DifferenceHillClimbRun(NonlinOptContext* context, void* user) {
+  context->gradient_fn = DifferenceGradient;
+  HillClimbRun(context, user);
+  if (context->status != kOptConverged || context->central_differences) return;
+  if (context->iterations >= context->settings.iteration_limit) return;
+  context->central_differences = 1;
+  context->status = kOptRunning;
+  HillClimbRun(context, user);
 }
 
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user) {

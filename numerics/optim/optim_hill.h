@@ -13,7 +13,9 @@
 void HillClimbWorkInit(NonlinOptContext* context, int32_t n, bool permanent);
 void HillClimbWorkFree(NonlinOptContext* context);
 
-// Iterates until the status is non-zero or the iteration limit is reached.
+// Iterates until the status is non-zero or the iteration limit is reached,
+// from the iteration after the context's last completed one (the first for a
+// fresh context, which alone takes the initial metric).
 bool HillClimbRun(NonlinOptContext* context, void* user);
 // One iteration from x with the current gradient and H; *value is the value
 // at x on entry and the best value found on return.
@@ -59,4 +61,9 @@ void CentralDifferenceGradient(NonlinOptContext* context, void* user);
 // converged where the true gradient vanishes, not stalled where the forward
 // one is dominated by its error.
 void DifferenceGradient(NonlinOptContext* context, void* user);
+// HillClimbRun with DifferenceGradient. A convergence found on forward
+// differences is only where their error of order h makes the step look done
+// (on Rosenbrock about 3e-4 short of the minimum): it is checked by going on
+// with central differences, which end it at once when it was real.
+void DifferenceHillClimbRun(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);

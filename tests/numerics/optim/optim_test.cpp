@@ -448,14 +448,46 @@ TEST(DifferenceBfgs, RosenbrockEndsWhereDifferencesLeaveIt) {
 }
 
 TEST(DifferenceBfgs, RosenbrockConvergesOnceTheStallTurnsDifferencesCentral) {
-  HillSetup s(2, Rosenbrock, DifferenceGradient, {-1.2, 1});
+  HillSetup s(2, Rosenbrock, nullptr, {-1.2, 1});
   s.c.initial_hessian = DifferenceStartInverseHessian;
   s.c.update_hessian = BfgsUpdateInverseHessian;
-  HillClimbRun(&s.c, nullptr);
+  DifferenceHillClimbRun(&s.c, nullptr);
   EXPECT_EQ(s.c.status, kOptConverged);
   EXPECT_EQ(s.c.central_differences, 1);
   EXPECT_NEAR(s.c.x[0], 1, 1e-6);
   EXPECT_NEAR(s.c.x[1], 1, 1e-6);
+}
+
+// A narrow valley along x1 = x2 to (1, 1): a forward difference's error of
+// h/2 f'' in the gradient moves its zero about 1e-3 down the valley.
+double Valley(const double* x, void*) {
+  const double a = x[0] - 1, b = x[0] - x[1];
+  return a * a + 1000 * b * b;
+}
+
+TEST(DifferenceBfgs, ConvergenceOnForwardDifferencesIsCheckedWithCentralOnes) {
+  {
+    HillSetup s(2, Valley, nullptr, {0, 0});
+    RunDifferenceBfgs(&s.c);
+    ASSERT_EQ(s.c.status, kOptConverged);  // the Part's run: converged, 1e-3 short
+    EXPECT_GT(std::fabs(s.c.x[0] - 1), 5e-4);
+  }
+  HillSetup s(2, Valley, nullptr, {0, 0});
+  s.c.initial_hessian = DifferenceStartInverseHessian;
+  s.c.update_hessian = BfgsUpdateInverseHessian;
+  DifferenceHillClimbRun(&s.c, nullptr);
+  EXPECT_EQ(s.c.status, kOptConverged);
+  EXPECT_EQ(s.c.central_differences, 1);
+  EXPECT_NEAR(s.c.x[0], 1, 1e-5);
+  EXPECT_NEAR(s.c.x[1], 1, 1e-5);
+  // The check goes on from the last iteration, up to the same limit.
+  HillSetup limited(2, Valley, nullptr, {0, 0});
+  limited.c.initial_hessian = DifferenceStartInverseHessian;
+  limited.c.update_hessian = BfgsUpdateInverseHessian;
+  limited.c.settings.iteration_limit = s.c.iterations - 1;
+  DifferenceHillClimbRun(&limited.c, nullptr);
+  EXPECT_EQ(limited.c.iterations, s.c.iterations - 1);
+  EXPECT_EQ(limited.c.status, kOptRunning);
 }
 
 TEST(DifferenceBfgs, CentralDifferencesAreSecondOrder) {
