@@ -94,8 +94,8 @@ struct NonlinItem {
   std::vector<int64_t> code;
 };
 
-// The text of one item, up to a blank outside brackets and quotes; it is put
-// back for the compiler.
+// The text of one item, up to a blank outside brackets and quotes or the end
+// of the line, whatever is still open; it is put back for the compiler.
 std::string PeekItemText() {
   std::string text;
   int depth = 0;
@@ -103,7 +103,7 @@ std::string PeekItemText() {
   for (;;) {
     const int ch = InputGetChar();
     if (ch == kEndOfInput) break;
-    if (quote == 0 && depth == 0 && (ch == ' ' || ch == '\t' || ch == '\r' || LineEnded(ch))) {
+    if (LineEnded(ch) || (quote == 0 && depth == 0 && (ch == ' ' || ch == '\t' || ch == '\r'))) {
       InputUnreadChar(ch);
       break;
     }

@@ -149,7 +149,9 @@ TEST_F(AdaptorTest, GaussNewtonGivesTheUndampedInverseCrossProducts) {
     EXPECT_NEAR(b.covariance[1], -21.0 / 105, 1e-12);
     EXPECT_NEAR(b.covariance[2], 6.0 / 105, 1e-12);
     // What the last Marquardt step left in H is damped.
-    if (marquardt) EXPECT_GT(std::fabs(c.H[0] - 91.0 / 105), 1e-9);
+    if (marquardt) {
+      EXPECT_GT(std::fabs(c.H[0] - 91.0 / 105), 1e-9);
+    }
   }
 }
 
