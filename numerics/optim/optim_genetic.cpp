@@ -174,7 +174,8 @@ void GeneticOptimize(GeneticWork* work, NonlinOptContext* context, const double*
     }
     context->iterations = g;
     context->criterion = spread;
-    if (spread <= context->settings.convergence) {
+    // A population that has found no valid value has not converged, however close.
+    if (spread <= context->settings.convergence && IsValidValue(best_value)) {
       context->status = kOptConverged;
       break;
     }

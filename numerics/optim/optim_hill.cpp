@@ -160,7 +160,9 @@ void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext*
 
   context->distance = ls.accepted_step = ls.best_step;
   if (ls.best_step < 0.25) context->check.measure += 0.3;
-  for (int32_t i = 0; i < n; ++i) context->change[i] = ls.best_step * d[i];
+  // No step taken is no change, even along a direction that is not finite
+  // (a gradient from a missing value): the coefficients must not turn missing.
+  for (int32_t i = 0; i < n; ++i) context->change[i] = ls.best_step != 0 ? ls.best_step * d[i] : 0.0;
   HillClimbConvergence(slope, context);
   for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
   *value = ls.best_value;

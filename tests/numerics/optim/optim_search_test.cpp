@@ -239,6 +239,16 @@ TEST(Genetic, EveryRuleFindsTheMinimum) {
 // takes over as the best.
 double MissingAtOrigin(const double* x, void*) { return x[0] == 0 && x[1] == 0 ? MissingValue : Bowl(x, nullptr); }
 
+TEST(Genetic, NoValidValueIsNoConvergence) {
+  // The members crowd together as the draws shrink, but none has a value.
+  GeneticRun run(10);
+  const double x0[2] = {1e60, -1e60};
+  GeneticOptimize(&run.work, &run.c, x0, [](const double*, void*) { return MissingValue; }, nullptr, nullptr);
+  EXPECT_EQ(run.c.status, kOptRunning);
+  EXPECT_EQ(run.c.iterations, 10);
+  EXPECT_LT(run.c.criterion, run.c.settings.convergence);
+}
+
 TEST(Genetic, MissingStartAndTrace) {
   SeedRandomGenerator(5);
   GeneticRun run(1);

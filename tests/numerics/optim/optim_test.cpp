@@ -516,6 +516,16 @@ TEST(DifferenceBfgs, ZeroSecondDifferenceStillMoves) {
   EXPECT_NEAR(s.c.x[1], 0.5, 1e-3);
 }
 
+TEST(DifferenceBfgs, MissingEverywhereKeepsTheStartValues) {
+  // The difference gradient of a missing value is not finite: no trial is
+  // valid and the coefficients stay where they were.
+  HillSetup s(2, [](const double*, void*) { return MissingValue; }, nullptr, {2, -3});
+  RunDifferenceBfgs(&s.c);
+  EXPECT_EQ(s.c.status, kOptStalled);
+  EXPECT_EQ(s.c.x[0], 2);
+  EXPECT_EQ(s.c.x[1], -3);
+}
+
 // ------------------------------------------------------ line minimiser
 
 double Shifted(double x, void*) { return (x - 0.3) * (x - 0.3); }
