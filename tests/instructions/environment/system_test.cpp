@@ -26,45 +26,25 @@
 #include "core/workspace/symbols.h"
 #include "core/base/typecodes.h"
 #include "tests/hook_recorder.h"
+#include "tests/program_fixture.h"
 #include "tests/output_capture.h"
 
 namespace {
 
 // Runs program text through the headless program (batch mode) and returns
 // what it wrote; the workspace stays as the run left it.
-class SystemTest : public ::testing::Test {
+class SystemTest : public ProgramRunTest {
  protected:
-  static void SetUpTestSuite() {
-    static bool started = false;
-    if (!started) StartSession("molvw32", "");
-    started = true;
-  }
+  SystemTest() : ProgramRunTest("system") {}
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("molv_system_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
+    ProgramRunTest::SetUp();
     SetScriptedAnswers({});
   }
   void TearDown() override {
     MemSetLimit(0);
-    std::filesystem::remove_all(dir_);
+    ProgramRunTest::TearDown();
   }
-  std::string Run(const std::string& text, int* status = nullptr) {
-    const std::string prg = (dir_ / "run.prg").string();
-    std::ofstream(prg) << text;
-    const int rc = RunProgramFile(prg);
-    if (status) *status = rc;
-    std::ifstream in(dir_ / "run.OUT");
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  static ArrayDescriptor* Array(const char* name) {
-    SymbolEntry* e = SymFind(name, nullptr, GlobalSymbolTable());
-    return e ? static_cast<ArrayDescriptor*>(e->data) : nullptr;
-  }
-  std::filesystem::path dir_;
+  static ArrayDescriptor* Array(const char* name) { return Variable<ArrayDescriptor>(name); }
 };
 
 TEST(ShowMemory, FourLinesWithCountsPastTwoToTheThirtyOne) {

@@ -1,17 +1,11 @@
 #include "instructions/programming/optimise.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/session.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/models.h"
@@ -21,40 +15,20 @@
 #include "numerics/optim/optim.h"
 #include "numerics/random/random.h"
 #include "tests/core/workspace_fixture.h"
+#include "tests/program_fixture.h"
 
 namespace {
 
-// Programs run through the headless program; the workspace stays as the run
-// left it.
-class OptimiseTest : public ::testing::Test {
+// Programs run without echo; each must end with status 0.
+class OptimiseTest : public ProgramRunTest {
  protected:
-  static void SetUpTestSuite() {
-    static bool started = false;
-    if (!started) StartSession("molvw32", "");
-    started = true;
-  }
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("molv_optimise_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
+  OptimiseTest() : ProgramRunTest("optimise") {}
   std::string Run(const std::string& text) {
-    const std::string prg = (dir_ / "run.prg").string();
-    std::ofstream(prg) << "ENV NOECHO\n" << text;
-    EXPECT_EQ(RunProgramFile(prg), 0);
-    std::ifstream in(dir_ / "run.OUT");
-    std::stringstream out;
-    out << in.rdbuf();
-    return out.str();
+    int status = -1;
+    std::string out = ProgramRunTest::Run("ENV NOECHO\n" + text, &status);
+    EXPECT_EQ(status, 0);
+    return out;
   }
-  template <class T>
-  static T* Object(const char* name) {
-    SymbolEntry* e = SymFind(name, nullptr, GlobalSymbolTable());
-    return e != nullptr ? static_cast<T*>(e->data) : nullptr;
-  }
-  std::filesystem::path dir_;
 };
 
 std::vector<std::string> Matches(const std::string& text, const std::string& pattern) {
@@ -101,7 +75,7 @@ TEST_F(OptimiseTest, GeneticSearchFindsTheMinimumWhateverTheSeed) {
 
 TEST_F(OptimiseTest, NonlinEntriesByForm) {
   Run("NONLIN(PARMSET=Q) X X>=0 C=X*2 Y Y<=1\nDECLARE VECTOR V(2)\nNONLIN(PARMSET=Q,ADD) V V==0\n");
-  auto* q = Object<Parmset>("Q");
+  auto* q = Variable<Parmset>("Q");
   ASSERT_NE(q, nullptr);
   ASSERT_EQ(ParmsetEntryCount(q), 7);
   const int32_t kinds[] = {kParmFree,     kParmGreaterEqual, kParmComputed,  kParmFree,
@@ -112,8 +86,8 @@ TEST_F(OptimiseTest, NonlinEntriesByForm) {
     EXPECT_STREQ(ParmsetEntryAt(q, i)->name, names[i]);
   }
   // The constraint's code yields left - right.
-  *Object<double>("X") = 5.0;
-  *Object<double>("Y") = 3.0;
+  *Variable<double>("X") = 5.0;
+  *Variable<double>("Y") = 3.0;
   RunExpression(ParmsetEntryCode(q, 1));
   EXPECT_EQ(EvalResultCell()->d, 5.0);
   RunExpression(ParmsetEntryCode(q, 4));
@@ -126,11 +100,11 @@ TEST_F(OptimiseTest, NonlinEntriesByForm) {
 TEST_F(OptimiseTest, GroupBuildsAModelOfItsPairs) {
   Run("ALLOCATE 5\nSET GDP = T\nLINREG(NOPRINT,DEFINE=E) GDP\n# CONSTANT GDP{1}\nFRML FA = GDP*2\n"
       "DECLARE SYMMETRIC CV(2,2)\nGROUP(CV=CV) M E>>EHAT FA E\n");
-  auto* m = Object<ModelRecord>("M");
+  auto* m = Variable<ModelRecord>("M");
   ASSERT_NE(m, nullptr);
   ASSERT_EQ(m->count, 3);
   EXPECT_EQ(m->entries[0].formula, 0);
-  EXPECT_EQ(m->entries[0].series, Object<SeriesRecord>("EHAT"));
+  EXPECT_EQ(m->entries[0].series, Variable<SeriesRecord>("EHAT"));
   EXPECT_EQ(m->entries[1].formula, 1);
   EXPECT_EQ(m->entries[1].series, nullptr);
   EXPECT_EQ(m->entries[2].formula, 0);
@@ -165,7 +139,7 @@ TEST_F(OptimiseTest, NlparChangesWhatItIsGiven) {
 
 TEST_F(OptimiseTest, ListCardsSetTheIndexOrFail) {
   Run("LIST J = 2 5 TO 7\n");
-  auto* j = Object<int32_t>("J");
+  auto* j = Variable<int32_t>("J");
   ASSERT_NE(j, nullptr);
   ASSERT_TRUE(CardListActive());
   ASSERT_EQ(CardListCount(), 4);

@@ -428,11 +428,16 @@ double Beale(const double* p, void*) {
   return a * a + b * b + c * c;
 }
 
-// The BFGS pass of an objective alone: difference gradient and start metric.
-void RunDifferenceBfgs(NonlinOptContext* c) {
-  c->gradient_fn = ForwardDifferenceGradient;
+// The BFGS pass of an objective alone: difference gradient and start metric;
+// forward differences only, or checked by central ones.
+void RunDifferenceBfgs(NonlinOptContext* c, bool checked = false) {
   c->initial_hessian = DifferenceStartInverseHessian;
   c->update_hessian = BfgsUpdateInverseHessian;
+  if (checked) {
+    DifferenceHillClimbRun(c, nullptr);
+    return;
+  }
+  c->gradient_fn = ForwardDifferenceGradient;
   HillClimbRun(c, nullptr);
 }
 
@@ -449,9 +454,7 @@ TEST(DifferenceBfgs, RosenbrockEndsWhereDifferencesLeaveIt) {
 
 TEST(DifferenceBfgs, RosenbrockConvergesOnceTheStallTurnsDifferencesCentral) {
   HillSetup s(2, Rosenbrock, nullptr, {-1.2, 1});
-  s.c.initial_hessian = DifferenceStartInverseHessian;
-  s.c.update_hessian = BfgsUpdateInverseHessian;
-  DifferenceHillClimbRun(&s.c, nullptr);
+  RunDifferenceBfgs(&s.c, true);
   EXPECT_EQ(s.c.status, kOptConverged);
   EXPECT_EQ(s.c.central_differences, 1);
   EXPECT_NEAR(s.c.x[0], 1, 1e-6);
@@ -469,23 +472,19 @@ TEST(DifferenceBfgs, ConvergenceOnForwardDifferencesIsCheckedWithCentralOnes) {
   {
     HillSetup s(2, Valley, nullptr, {0, 0});
     RunDifferenceBfgs(&s.c);
-    ASSERT_EQ(s.c.status, kOptConverged);  // the Part's run: converged, 1e-3 short
+    ASSERT_EQ(s.c.status, kOptConverged);  // forward differences alone: converged, 1e-3 short
     EXPECT_GT(std::fabs(s.c.x[0] - 1), 5e-4);
   }
   HillSetup s(2, Valley, nullptr, {0, 0});
-  s.c.initial_hessian = DifferenceStartInverseHessian;
-  s.c.update_hessian = BfgsUpdateInverseHessian;
-  DifferenceHillClimbRun(&s.c, nullptr);
+  RunDifferenceBfgs(&s.c, true);
   EXPECT_EQ(s.c.status, kOptConverged);
   EXPECT_EQ(s.c.central_differences, 1);
   EXPECT_NEAR(s.c.x[0], 1, 1e-5);
   EXPECT_NEAR(s.c.x[1], 1, 1e-5);
   // The check goes on from the last iteration, up to the same limit.
   HillSetup limited(2, Valley, nullptr, {0, 0});
-  limited.c.initial_hessian = DifferenceStartInverseHessian;
-  limited.c.update_hessian = BfgsUpdateInverseHessian;
   limited.c.settings.iteration_limit = s.c.iterations - 1;
-  DifferenceHillClimbRun(&limited.c, nullptr);
+  RunDifferenceBfgs(&limited.c, true);
   EXPECT_EQ(limited.c.iterations, s.c.iterations - 1);
   EXPECT_EQ(limited.c.status, kOptRunning);
 }
