@@ -120,10 +120,12 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
   }
 }
 
-bool HillClimbRun(NonlinOptContext* context, void* user) {
+namespace {
+// Iterations first .. the limit; only the first of a run takes the initial metric.
+void HillClimbIterations(NonlinOptContext* context, void* user, int32_t first) {
   const int32_t n = context->n;
   double f = context->objective(context->x, user);
-  for (int32_t i = context->iterations + 1; i <= context->settings.iteration_limit; ++i) {
+  for (int32_t i = first; i <= context->settings.iteration_limit; ++i) {
     VecCopy(context->x, context->saved, n);
     context->gradient_fn(context, user);
     const OptContextFn hessian = i == 1 ? context->initial_hessian : context->update_hessian;
@@ -137,6 +139,11 @@ bool HillClimbRun(NonlinOptContext* context, void* user) {
     if (context->settings.trace) PrintHillClimbTrace(context, f_old, f);
     if (context->status != kOptRunning) break;
   }
+}
+}  // namespace
+
+bool HillClimbRun(NonlinOptContext* context, void* user) {
+  HillClimbIterations(context, user, 1);
   return true;
 }
 
@@ -409,7 +416,7 @@ void DifferenceHillClimbRun(NonlinOptContext* context, void* user) {
   if (context->iterations >= context->settings.iteration_limit) return;
   context->central_differences = 1;
   context->status = kOptRunning;
-  HillClimbRun(context, user);
+  HillClimbIterations(context, user, context->iterations + 1);
 }
 
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user) {

@@ -13,9 +13,7 @@
 void HillClimbWorkInit(NonlinOptContext* context, int32_t n, bool permanent);
 void HillClimbWorkFree(NonlinOptContext* context);
 
-// Iterates until the status is non-zero or the iteration limit is reached,
-// from the iteration after the context's last completed one (the first for a
-// fresh context, which alone takes the initial metric).
+// Iterates until the status is non-zero or the iteration limit is reached.
 bool HillClimbRun(NonlinOptContext* context, void* user);
 // One iteration from x with the current gradient and H; *value is the value
 // at x on entry and the best value found on return.
@@ -64,6 +62,8 @@ void DifferenceGradient(NonlinOptContext* context, void* user);
 // HillClimbRun with DifferenceGradient. A convergence found on forward
 // differences is only where their error of order h makes the step look done
 // (on Rosenbrock about 3e-4 short of the minimum): it is checked by going on
-// with central differences, which end it at once when it was real.
+// with central differences, which end it at once when it was real. The
+// iterations go on from the last one, up to the same limit, with the metric
+// built so far.
 void DifferenceHillClimbRun(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);
