@@ -60,9 +60,9 @@ void CentralDifferenceGradient(NonlinOptContext* context, void* user);
 // one is dominated by its error.
 void DifferenceGradient(NonlinOptContext* context, void* user);
 // HillClimbRun with DifferenceGradient. A convergence found on forward
-// differences is only where their error of order h makes the step look done
-// (on Rosenbrock about 3e-4 short of the minimum): it is checked by going on
-// with central differences, which end it at once when it was real. The
+// differences may only be where their error of order h makes the step look
+// done (on Rosenbrock about 3e-4 short of the minimum): it is checked by going
+// on with central differences, which end it at once when it was real. The
 // iterations go on from the last one, up to the same limit, with the metric
 // built so far.
 void DifferenceHillClimbRun(NonlinOptContext* context, void* user);
