@@ -34,11 +34,6 @@ void InitParmsetRecord(Parmset* set, PoolCode pool) {
 }
 
 void ParmsetObjectInit(void* object, uint8_t pool) { InitParmsetRecord(static_cast<Parmset*>(object), pool); }
-void ParmsetObjectName(void* object, const char* name) {
-  auto* set = static_cast<Parmset*>(object);
-  std::memset(set->name, 0, sizeof set->name);
-  if (name) std::strncpy(set->name, name, sizeof set->name - 1);
-}
 // The record is the variable's storage: only what it owns goes.
 void ParmsetObjectFree(void* object) {
   auto* set = static_cast<Parmset*>(object);
@@ -381,16 +376,14 @@ void AssignParmset(int32_t, const int64_t*) {
 }  // namespace
 
 void InstallParmsetObjects() {
-  static bool installed = false;
-  if (installed) return;
+  static bool hooked = false;
   VarObjectOps ops{};
   ops.size = sizeof(Parmset);
   ops.init = ParmsetObjectInit;
   ops.free = ParmsetObjectFree;
-  ops.setName = ParmsetObjectName;
   SetVarObjectOps(kTypeParmset, ops);
   RegisterEvalHandler(op::AddParmset, AddParmsets);
   RegisterEvalHandler(op::AssignParmset, AssignParmset);
-  AddInterpreterResetHook(ForgetDefaultParmset);
-  installed = true;
+  if (!hooked) AddInterpreterResetHook(ForgetDefaultParmset);
+  hooked = true;
 }

@@ -44,7 +44,7 @@ struct ParmsetEntry {
 };
 
 struct Parmset {
-  char name[kParmsetLabelSize];
+  char name[kParmsetLabelSize];  // reserved; kept zero
   DynArray* entries;  // ParmsetEntry items; null until first use
   DynArray* code;     // code words; null until first use
   PoolCode pool;      // bit 7: permanent, else the temporary level
@@ -120,5 +120,5 @@ ArrayDescriptor* ParmsetPeek(Parmset* set);
 void ParmsetPoke(Parmset* set, const ArrayDescriptor* vector);
 
 // Registers the PARMSET variable type, the + and = operators, and the reset
-// of the default set; once at start.
+// of the default set; at start (again after the type was unregistered).
 void InstallParmsetObjects();

@@ -27,7 +27,11 @@ constexpr int kRealRef = TemplateWord(kParamSetVariable, kTypeReal);
 class ParmsetTest : public WorkspaceTest {
  protected:
   static void SetUpTestSuite() { OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg"); }
-  static void TearDownTestSuite() { CloseMessageFile(); }
+  // The type goes as it came, so later suites in this process see no PARMSET objects.
+  static void TearDownTestSuite() {
+    SetVarObjectOps(kTypeParmset, VarObjectOps{});
+    CloseMessageFile();
+  }
   void SetUp() override {
     WorkspaceTest::SetUp();
     InstallParmsetObjects();
