@@ -308,11 +308,13 @@ bool ReadField(bool continuation) {
   }
   FieldToken[0] = '\0';
   if (g_reader.end_of_file) return false;
+  const bool tabs = g_reader.tab_separates;
+  auto blank = [tabs](int c) { return c == ' ' || (c == '\t' && !tabs); };
   const bool old_cont = InputSetContinuation(continuation);
   const bool old_hold = InputSetNewlineHolding(false);
   int ch;
   do ch = InputGetChar();
-  while (ch == ' ' || ch == '\t');
+  while (blank(ch));
   if (ch == '\n' || ch == kEndOfInput) {
     g_reader.end_of_line = true;
   } else {
@@ -337,13 +339,13 @@ bool ReadField(bool continuation) {
       cut = true;
   }
   FieldToken[n] = '\0';
-  const bool result = n > 0 || ch == ',';
+  const bool result = n > 0 || ch == ',' || (tabs && ch == '\t');
   InputUnreadChar(ch);
   do ch = InputGetChar();
-  while (ch == ' ' || ch == '\t');
-  if (ch == ',') {
+  while (blank(ch));
+  if (ch == ',' || (tabs && ch == '\t')) {
     do ch = InputGetChar();
-    while (ch == ' ' || ch == '\t');
+    while (blank(ch));
   }
   if (ch == '\n' || ch == kEndOfInput) {
     g_reader.end_of_line = true;
@@ -381,6 +383,53 @@ bool NextFieldAcrossLines(bool continuation) {
 }
 
 bool NextInputField() { return NextFieldAcrossLines(false); }
+
+bool ReadLineField() {
+  const bool old_hold = InputSetNewlineHolding(false);
+  const bool old_cont = InputSetContinuation(false);
+  size_t n = 0;
+  int ch;
+  for (ch = InputGetChar(); ch != '\n' && ch != kEndOfInput; ch = InputGetChar())
+    if (n < kFieldTokenMax) FieldToken[n++] = static_cast<char>(ch);
+  FieldToken[n] = '\0';
+  InputUnreadChar(ch);
+  InputSetContinuation(old_cont);
+  InputSetNewlineHolding(old_hold);
+  g_reader.redeliver = false;
+  SkipToNextLine();
+  return n > 0;
+}
+
+int32_t CountLineFields() {
+  int32_t count = 0;
+  while (ReadField(false)) ++count;
+  return count;
+}
+
+void SeekFirstDataLine() {
+  g_reader.redeliver = false;
+  while (!g_reader.end_of_file) {
+    int64_t offset;
+    int32_t line;
+    GetInputPosition(&offset, &line);
+    if (ReadField(false)) {
+      SeekInputPosition(offset, line);
+      g_reader.end_of_line = false;
+      return;
+    }
+    SkipToNextLine();
+  }
+}
+
+bool LooksLikeTextFile() {
+  int control = 0;
+  for (int i = 0; i < 200; ++i) {
+    const int ch = ReadInputChar();
+    if (ch == kEndOfInput) break;
+    if (ch < 32 && ch != '\t' && ch != '\n' && ch != '\r') ++control;
+  }
+  return control < 6;
+}
 
 void BindReadUnitStream() {
   IOUnit* u = ResolvedIOUnit(g_reader.unit);

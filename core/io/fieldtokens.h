@@ -36,6 +36,9 @@ struct DataReaderState {
   bool repositioned = false;
   const double* na_code = nullptr;  // the MIS code, or null
   const CalendarScheme* calendar = nullptr;  // the calendar of the data read
+  // A tab ends a field as a comma does (PRN and CDF tables); otherwise tabs
+  // are blanks.
+  bool tab_separates = false;
 };
 DataReaderState& DataReader();
 
@@ -63,6 +66,21 @@ bool NextFieldAcrossLines(bool continuation);
 void SkipToNextLine();
 bool NextInputField();
 void BindReadUnitStream();
+// Fields of the current line only.
+inline bool NextFieldInLine() { return ReadField(false); }
+// Fields across lines, with the $ continuation honoured.
+inline bool NextFieldContinued() { return NextFieldAcrossLines(true); }
+// The rest of the current line (up to 255 characters, as it stands) becomes
+// the token; then the line is skipped. True when a character was copied.
+bool ReadLineField();
+// The number of further fields on the current line (they are consumed).
+int32_t CountLineFields();
+// From the current line on, passes over lines without a field and moves back
+// to the start of the first line with one (or stays at the end).
+void SeekFirstDataLine();
+// Reads up to 200 characters from the current position: true when fewer than
+// 6 of them are control characters other than tab, line feed and return.
+bool LooksLikeTextFile();
 
 // STRING variable storage: the text lives in the permanent pool.
 struct StringRecord {

@@ -86,11 +86,14 @@ class CallbackOutputTarget : public OutputTarget {
 struct IOUnit;
 
 // Writes through an I/O unit (after its alias): text as lines, bytes raw.
-// Closing closes the unit's file, except for a fixed device unit. A false
-// answer of the unit's writer is a user interrupt (error 1506).
+// Closing closes the unit's file, except for a fixed device unit and a unit
+// that was open before the writing began (the batch output, say), which only
+// is flushed. A false answer of the unit's writer is a user interrupt (error
+// 1506).
 class UnitOutputTarget : public OutputTarget {
  public:
-  UnitOutputTarget(IOUnit* unit, bool binary) : unit_(unit), binary_(binary) {}
+  UnitOutputTarget(IOUnit* unit, bool binary, bool keep_open = false)
+      : unit_(unit), binary_(binary), keep_open_(keep_open) {}
 
  protected:
   bool WriteBytes(std::string_view bytes) override;
@@ -99,6 +102,7 @@ class UnitOutputTarget : public OutputTarget {
  private:
   IOUnit* unit_;
   bool binary_;
+  bool keep_open_;
 };
 
 // Writer messages.
@@ -136,8 +140,23 @@ void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
                    const void* value, const char* format);
 void HtmlCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
                     const void* value, const char* format);
+// Comma-delimited: texts quoted, numbers bare, missing values NA.
+void CdfCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                   const void* value, const char* format);
+// Blank-separated, texts quoted, a missing value NA centred in 13 characters.
+void PrnCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                   const void* value, const char* format);
+// A complete LaTeX document holding one tabular, texts escaped.
+void TexCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                   const void* value, const char* format);
+
+// A value as the text writers put it: in the printf format when one is given,
+// else the shortest text that reads back as the same double.
+std::string CellValueText(double value, const char* format);
 
 // Text as the writers put it: trailing blanks and tabs dropped (never cut).
 std::string CellWriterText(const char* text);
 // Text made safe for HTML content and attribute values.
 std::string HtmlEscape(std::string_view text);
+// Text made safe for LaTeX's text mode.
+std::string TexEscape(std::string_view text);

@@ -74,7 +74,8 @@ void ListTable(ReportTable& table, LineFn emit) {
 
 std::map<int, ReportWriterEntry>& WriterTable() {
   static std::map<int, ReportWriterEntry> writers = {
-      {1, {TabCellWriter, false}}, {17, {TabCellWriter, false}}, {15, {HtmlCellWriter, false}}};
+      {1, {TabCellWriter, false}},  {17, {TabCellWriter, false}}, {15, {HtmlCellWriter, false}},
+      {14, {CdfCellWriter, false}}, {18, {TexCellWriter, false}}};
   return writers;
 }
 

@@ -153,7 +153,10 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& out, const
       send(kCellMissing, line, column);
     } else {
       h.fetch_value(e, &col.item);
-      send(kCellReal, line, column, nullptr, &col.item);
+      if (IsValidValue(col.item.value))
+        send(kCellReal, line, column, nullptr, &col.item);
+      else
+        send(kCellMissing, line, column);
     }
   };
 

@@ -331,32 +331,13 @@ bool UnitIsOpen(const std::string& name) {
   return u && ResolvedIOUnit(u)->stream;
 }
 
-// The end of an export closes the unit only when the export opened it: a unit
-// that was open already (the batch output, say) goes on taking output.
-class RepUnitTarget : public UnitOutputTarget {
- public:
-  RepUnitTarget(IOUnit* unit, bool binary, bool was_open)
-      : UnitOutputTarget(unit, binary), unit_(unit), was_open_(was_open) {}
-
- protected:
-  bool CloseTarget() override {
-    if (!was_open_) return UnitOutputTarget::CloseTarget();
-    std::FILE* stream = ResolvedIOUnit(unit_)->stream;
-    return !stream || (std::fflush(stream) == 0 && !std::ferror(stream));
-  }
-
- private:
-  IOUnit* unit_;
-  bool was_open_;
-};
-
 }  // namespace
 
 OutputTarget* IOUnitRepBinder::OpenForWriting(const std::string& unit, bool binary) {
   const bool was_open = UnitIsOpen(unit);
   IOUnit* u = OpenUnitForWriting(unit, binary);
   if (!u) return nullptr;
-  target_ = std::make_unique<RepUnitTarget>(u, binary, was_open);
+  target_ = std::make_unique<UnitOutputTarget>(u, binary, was_open);
   return target_.get();
 }
 

@@ -1,0 +1,201 @@
+#include "dataio/formats/textreaders.h"
+
+#include <algorithm>
+
+#include "core/base/errors.h"
+#include "core/io/charinput.h"
+#include "core/io/fieldtokens.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
+#include "dataio/engine/calinfer.h"
+#include "dataio/engine/datahooks.h"
+#include "dataio/engine/engineflags.h"
+#include "dataio/engine/importengine.h"
+
+namespace {
+
+int32_t g_free_observations = 0;
+int32_t g_first_line_fields = 0;
+
+bool ParseDate(DateRecord* date) { return ParseFieldDate(date); }
+
+// Back to the start of the data unit, with nothing pushed back.
+void RewindReadUnit() {
+  SeekInputPosition(0, 1);
+  InputClearEndFlag();
+  DataReader().end_of_file = false;
+  DataReader().end_of_line = false;
+  DataReader().redeliver = false;
+}
+
+struct Position {
+  int64_t offset = 0;
+  int32_t line = 1;
+};
+Position Here() {
+  Position p;
+  GetInputPosition(&p.offset, &p.line);
+  return p;
+}
+void MoveTo(const Position& p) {
+  SeekInputPosition(p.offset, p.line);
+  DataReader().end_of_file = false;
+  DataReader().end_of_line = false;
+  DataReader().redeliver = false;
+}
+
+Position g_table_start;
+
+void SkipLines(int32_t n) {
+  for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();
+}
+
+bool IsDateClass(int c) { return c >= kTokenDate1 && c <= kTokenDate3; }
+
+// Records the current token as a date of the table: the first with
+// RecordFirstDate, later ones with RecordNextDate.
+void RecordDate(bool* first_seen) {
+  if (!*first_seen) {
+    *first_seen = RecordFirstDate();
+  } else {
+    RecordNextDate();
+  }
+}
+
+}  // namespace
+
+bool FreeReadOpen() {
+  ImportState& s = Import();
+  s.observations = g_free_observations;
+  const int32_t listed = s.wanted;
+  if (DataEngine().by_variable) {
+    s.table_lines = listed;
+    s.line_items = s.observations;
+  } else {
+    s.table_lines = s.observations;
+    s.line_items = listed;
+  }
+  SetReaderCallbacks(NextInputField, SkipToNextLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
+                     ParseDate);
+  DataEngine().dates = false;
+  DataReader().tab_separates = false;
+  SkipLines(s.skip_lines);
+  return true;
+}
+
+void ReadFreeFormatTable(int32_t first, int32_t last) {
+  g_free_observations = last >= first ? last - first + 1 : 0;
+  ReadTableData(FreeReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false);
+}
+
+bool PrnReadOpen() {
+  SetReaderCallbacks(NextFieldInLine, SkipToNextLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
+                     ParseDate);
+  DataReader().tab_separates = true;
+  RewindReadUnit();
+  if (!LooksLikeTextFile()) return false;
+  RewindReadUnit();
+  ImportState& s = Import();
+  if (s.skip_lines > 0) {
+    SkipLines(s.skip_lines);
+  } else {
+    SeekFirstDataLine();
+  }
+  g_table_start = Here();
+  int32_t k = 0, rows = 0, columns = 0, empty_run = 0;
+  g_first_line_fields = 0;
+  while (!DataReader().end_of_file && empty_run < 3) {
+    ++k;
+    const int32_t fields = CountLineFields();
+    if (fields == 0) {
+      ++empty_run;
+    } else {
+      rows = k;
+      empty_run = 0;
+      columns = std::max(columns, fields);
+      if (k == 1) g_first_line_fields = fields;
+    }
+    SkipToNextLine();
+  }
+  s.table_lines = rows;
+  s.line_items = columns;
+  PrintVerbose("File is %ld rows by %ld columns\n", static_cast<long>(rows), static_cast<long>(columns));
+  PrintVerbose("First row in table has %ld columns\n", static_cast<long>(g_first_line_fields));
+  MoveTo(g_table_start);
+  return true;
+}
+
+bool PrnScanLayout() {
+  ImportState& s = Import();
+  const bool by_variable = DataEngine().by_variable;
+  DataEngine().dates = false;
+  int32_t p = 0;
+  bool first_seen = false;
+  // Line 1, every field.
+  int32_t field = 0;
+  while (NextFieldInLine()) {
+    ++field;
+    if (IsDateClass(ClassifyFieldToken())) {
+      RecordDate(&first_seen);
+      if (p == 0) p = by_variable ? field : 1;
+    }
+  }
+  const int32_t header_fields = field;
+  SkipToNextLine();
+  if (!by_variable) {
+    // Later lines: their first field only.
+    for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
+      if (NextFieldInLine() && IsDateClass(ClassifyFieldToken())) {
+        RecordDate(&first_seen);
+        if (p == 0) p = line;
+      }
+      SkipToNextLine();
+    }
+  }
+  int32_t rows = s.table_lines, columns = s.line_items;
+  if (by_variable) {
+    columns -= 1;  // the names column
+    s.observations = columns;
+    s.line_items = columns;
+    if (p == 1 || p == 2) {
+      DataEngine().dates = true;
+      s.table_lines = rows - 1;
+      // Reading goes on from line 2, where the scan of line 1 left off.
+    } else {
+      s.table_lines = rows;
+      MoveTo(g_table_start);
+    }
+  } else {
+    rows -= 1;  // the header of names
+    const bool dates = p == 2;
+    DataEngine().dates = dates;
+    PrintVerbose(dates ? "File contains dates\n" : "File does not contain dates\n");
+    int32_t series_columns;
+    if (header_fields == columns) {
+      series_columns = columns - (dates ? 1 : 0);
+    } else if (dates && columns == header_fields + 1) {
+      series_columns = header_fields;
+    } else {
+      // Closed, so that the next read starts afresh.
+      EndReadingIOUnit();
+      CloseIOUnit(ResolvedIOUnit(DataReader().unit));
+      RaiseError(1817, static_cast<long>(header_fields), static_cast<long>(columns - (dates ? 1 : 0)));
+    }
+    MoveTo(g_table_start);
+    const bool skip_label = dates && series_columns < header_fields;
+    if (skip_label) NextFieldInLine();
+    if (NextFieldInLine() && ClassifyFieldToken() != kTokenLiteral) rows += 1;
+    MoveTo(g_table_start);
+    if (skip_label) NextFieldInLine();
+    s.table_lines = rows;
+    s.observations = rows;
+    s.line_items = series_columns;
+  }
+  InferSourceCalendar();
+  return true;
+}
+
+void ReadPrnTable() {
+  ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true);
+  DataReader().tab_separates = false;
+}

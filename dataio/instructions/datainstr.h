@@ -1,0 +1,4 @@
+// The data-reading and working-list instructions.
+#pragma once
+
+void RegisterDataReadingInstructions();

@@ -1,0 +1,45 @@
+// What the data instructions share: their option texts, opening their units,
+// and reading a data unit for the length of an instruction.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/program/params.h"
+
+struct IOUnit;
+
+namespace datainstr {
+
+// Template words of the data instructions.
+constexpr ParamTemplateWord kWordText = TemplateWord(kParamWord, 5);
+constexpr int32_t kWordOption = (kParamWord << 12) | 5;
+
+// The text of a STRING or word option; none when not given.
+std::optional<std::string> OptionText(int index);
+// The text of a word or STRING parameter slot; empty when omitted.
+std::string SlotText(int n);
+
+// The unit opened in the mode (read, or write a new file), or null when it
+// could not be opened.
+IOUnit* OpenUnit(const std::string& name, int32_t mode);
+// Whether the unit (after its aliases) is INPUT or a fixed device unit.
+bool IsInputOrDevice(IOUnit* unit);
+// The FORMAT key of a code, for messages ("DIF", "TSD" ...).
+std::string FormatKeyName(int code, const std::optional<std::string>& text);
+
+// The unit is the readers' current unit from construction until the end of
+// the scope: its line number then takes the readers' line counter.
+class ReadingUnitScope {
+ public:
+  explicit ReadingUnitScope(IOUnit* unit, bool binary);
+  ~ReadingUnitScope();
+  ReadingUnitScope(const ReadingUnitScope&) = delete;
+  ReadingUnitScope& operator=(const ReadingUnitScope&) = delete;
+
+ private:
+  IOUnit* unit_;
+  bool upcase_;
+};
+
+}  // namespace datainstr

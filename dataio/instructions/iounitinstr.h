@@ -1,0 +1,4 @@
+// The I/O-unit and input-source instructions.
+#pragma once
+
+void RegisterIoUnitInstructions();

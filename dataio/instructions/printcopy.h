@@ -1,0 +1,4 @@
+// PRINT, COPY and the window instructions.
+#pragma once
+
+void RegisterPrintInstructions();

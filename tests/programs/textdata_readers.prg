@@ -1,0 +1,26 @@
+* The text readers: a tab-separated table with quarter labels, the field
+* rules, empty lines inside a table, and a file that is not text.
+CALENDAR(Q) 2019 1
+ALLOCATE 2021:4
+OPEN DATA macro.txt
+DATA(FORMAT=PRN,ORG=OBS) /
+PRINT / GDP CPI UNRATE
+* Free format: 1,,3 holds three fields, the middle one empty; a trailing
+* comma adds none, so 6 is the sixth value.
+CALENDAR
+ALLOCATE 6
+OPEN DATA fields.txt
+DATA(ORG=OBS) 1 2 A B C
+DISPLAY A(1) B(1) C(1) A(2) B(2) C(2)
+* Two empty lines inside a table keep it going; the third ends it.
+OPEN DATA gaps.prn
+DATA(FORMAT=PRN,ORG=OBS) / A B
+DISPLAY A(1) A(4) B(4) A(5)
+* A quoted field may hold a comma: one name, refused as a name.
+OPEN DATA quoted.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+DISPLAY X(1) X(2)
+* A file that is not text reads nothing, quietly.
+OPEN DATA binary.prn
+DATA(FORMAT=PRN,ORG=OBS) /
+DISPLAY "after the binary file"

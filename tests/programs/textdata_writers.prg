@@ -1,0 +1,21 @@
+* The text writers over one small table: free format by variable (5 values a
+* line, 4 after a date label), PRN with a missing value, tab-delimited text,
+* HTML and TeX, each to the output; values keep every digit.
+CALENDAR(Q) 2019 3
+ALLOCATE 2021:2
+SET X = T*0.1
+SET(FIRST=1.0/3.0) Y 2019:3 2021:2 = 1e-300*T
+COMPUTE X(2020:2) = %NA
+COPY(UNIT=OUTPUT) / X
+COPY(UNIT=OUTPUT,DATES) / X
+COPY(UNIT=OUTPUT,FORMAT=PRN,ORG=OBS,DATES) / X Y
+COPY(UNIT=OUTPUT,FORMAT=TSD,ORG=OBS,DATES) / X Y
+COPY(UNIT=OUTPUT,FORMAT=HTML,ORG=OBS,DATES) / X Y
+COPY(UNIT=OUTPUT,FORMAT=TEX,ORG=VAR,DATES) / X
+COPY(UNIT=OUTPUT,FORMAT=CDF,ORG=OBS,DATES,PICTURE="*.##") / X
+* A report's texts are escaped in HTML and TeX; its cells keep their texts.
+REPORT(ACTION=DEFINE)
+REPORT(ATROW=1, ATCOL=1) "a<b & 50%_$" 1.5
+REPORT(ACTION=SHOW, FORMAT=HTML, UNIT=OUTPUT)
+REPORT(ACTION=SHOW, FORMAT=TEX, UNIT=OUTPUT)
+REPORT(ACTION=SHOW, FORMAT=CDF, UNIT=OUTPUT)
