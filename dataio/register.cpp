@@ -4,10 +4,12 @@
 #include "dataio/instructions/datainstr.h"
 #include "dataio/instructions/iounitinstr.h"
 #include "dataio/instructions/printcopy.h"
+#include "dataio/instructions/worklist.h"
 
 void RegisterDataInstructions() {
   RegisterDeditInstructions();
   RegisterDataReadingInstructions();
   RegisterPrintInstructions();
   RegisterIoUnitInstructions();
+  RegisterWorkingListInstructions();
 }

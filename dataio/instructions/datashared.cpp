@@ -42,6 +42,14 @@ std::string FormatKeyName(int code, const std::optional<std::string>& text) {
   return "FOR";
 }
 
+void StartSupplementaryLines() {
+  // A newline pushed onto a pending one is dropped, so exactly one is skipped.
+  InputUnreadChar('\n');
+  InputSkipLine(false);
+}
+
+void EndSupplementaryLines() { InputUnreadChar('\n'); }
+
 ReadingUnitScope::ReadingUnitScope(IOUnit* unit, bool binary) : unit_(unit) {
   DataReader().unit = unit;
   if (binary)

@@ -28,6 +28,12 @@ bool IsInputOrDevice(IOUnit* unit);
 // The FORMAT key of a code, for messages ("DIF", "TSD" ...).
 std::string FormatKeyName(int code, const std::optional<std::string>& text);
 
+// Moves to the start of the line after the statement, whether or not the
+// statement's own newline has been read.
+void StartSupplementaryLines();
+// After the last supplementary line: the statement's end is found there.
+void EndSupplementaryLines();
+
 // The unit is the readers' current unit from construction until the end of
 // the scope: its line number then takes the readers' line counter.
 class ReadingUnitScope {

@@ -203,7 +203,9 @@ void CopyInstruction() {
     options.width = flags.dates ? 15 : 13;
     options.per_block = flags.dates ? 4 : 5;
     if (OptionInt(kCoHea) != 0) {
+      StartSupplementaryLines();
       ReadLineField();
+      EndSupplementaryLines();
       out.Write(std::string(FieldToken) + "\n");
     }
   }

@@ -341,10 +341,15 @@ TEST_F(RepTest, ShowExportsThroughAUnit) {
                                     FormatToString("%lf", MissingValue) + "</TR>\n</TABLE>\n");
 
   // Known formats whose writers are not built say so; an unknown one is 1843.
-  for (const char* format : {"XLS", "cdf", "TEX"}) {
+  for (const char* format : {"XLS", "dif", "WK1"}) {
     show.format = format;
     EXPECT_EQ(RaisedNumber([&] { Run(show); }), 9001) << format;
   }
+  // Comma-delimited: texts quoted, numbers as rendered.
+  show.format = "cdf";
+  show.unit = "CSV";
+  Run(show);
+  EXPECT_EQ(binder.Text("CSV"), "\"Var\",\"Value\"\n\"A&B\",12\n\"C\"," + FormatToString("%lf", MissingValue) + "\n");
   show.format = "XY";
   EXPECT_EQ(RaisedNumber([&] { Run(show); }), 1843);
   show.format = "FREE";

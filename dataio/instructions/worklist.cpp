@@ -1,0 +1,459 @@
+// The working-list instructions over the file being edited: DRE, INC, REN,
+// UPD, DEL, STO, CAT and PRT.
+#include "dataio/instructions/worklist.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/names.h"
+#include "core/base/output.h"
+#include "core/base/typecodes.h"
+#include "core/calendar/calendar.h"
+#include "core/io/charinput.h"
+#include "core/io/dataformats.h"
+#include "core/io/fieldtokens.h"
+#include "core/io/iounits.h"
+#include "core/program/options.h"
+#include "core/program/progcodes.h"
+#include "core/report/cellwriters.h"
+#include "core/workspace/series.h"
+#include "dataio/editing/dedit.h"
+#include "dataio/engine/engineflags.h"
+#include "dataio/engine/exportengine.h"
+#include "dataio/formats/textwriters.h"
+#include "dataio/instructions/datashared.h"
+#include "dataio/native/nativeio.h"
+#include "instructions/series/seriessupport.h"
+
+using namespace datainstr;
+
+namespace {
+
+constexpr ParamTemplateWord kInteger = TemplateWord(kParamValue, kTypeInteger);
+constexpr ParamTemplateWord kSeries = TemplateWord(kParamSeries, seriesinstr::kRealSeriesType);
+constexpr ParamTemplateWord kRange = TemplateWord(kParamRange, 0);
+constexpr ParamTemplateWord kDefineTemplate[] = {kWordText, kSeries, kRange, kInteger, 0};
+constexpr ParamTemplateWord kRenameTemplate[] = {kWordText, kWordText, kInteger, 0};
+constexpr ParamTemplateWord kUpdateTemplate[] = {kWordText, TemplateWord(kParamRepeat, 0), kInteger, 0};
+constexpr ParamTemplateWord kNamesTemplate[] = {TemplateWord(kParamRepeat, 0), kWordText, 0};
+constexpr ParamTemplateWord kStoreTemplate[] = {TemplateWord(kParamList, 0),
+                                                TemplateWord(kParamValue, seriesinstr::kRealSeriesType), 0};
+
+void RequireFile() {
+  if (!DeditFileOpen()) RaiseError(1829);
+}
+
+DeditSeriesEntry* RequireEntry(const std::string& name) {
+  DeditSeriesEntry* e = FindWorkingEntry(name.c_str());
+  if (!e) RaiseError(1830, name);
+  return e;
+}
+
+std::vector<std::string> SlotNames(int first) {
+  std::vector<std::string> names;
+  for (int k = first; k <= ParameterCount(); ++k)
+    if (Slot(k).type != 0 && Slot(k).value.p) names.emplace_back(static_cast<const char*>(Slot(k).value.p));
+  return names;
+}
+
+int32_t SlotInt(int n, int32_t fallback) {
+  return (n <= ParameterCount() && Slot(n).type != 0) ? Slot(n).value.i : fallback;
+}
+
+// ---- Comment lines ---------------------------------------------------------------
+// With the COM option its text is the one line; otherwise `count` lines (at
+// most 2) are read from the input as supplementary lines.
+void SetComments(DeditSeriesEntry* e, int com_option, int32_t count) {
+  std::vector<std::string> lines;
+  if (const std::optional<std::string> text = OptionText(com_option)) {
+    lines.push_back(*text);
+  } else if (count > 0) {
+    if (count > 2) {
+      ReportWarning(1832, static_cast<long>(count));
+      count = 2;
+    }
+    StartSupplementaryLines();
+    for (int32_t i = 0; i < count; ++i) {
+      ReadLineField();
+      lines.emplace_back(FieldToken);
+    }
+    EndSupplementaryLines();
+  } else {
+    return;
+  }
+  std::memset(e->comments, 0, sizeof e->comments);
+  e->comment_count = static_cast<int>(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) StrCopyN(e->comments[i], lines[i].c_str(), kCommentLength - 1);
+  e->own_comments = true;
+  e->changed = true;
+  MarkWorkingListChanged();
+}
+
+// ---- DRE / INC ---------------------------------------------------------------------
+enum DefineOpt { kDeCom, kDeCla };
+OptionList g_define_options;
+
+void DefineInstruction() {
+  RequireFile();
+  const bool replace = CurrentInstructionCode == ins::DRE;
+  const std::string name = SlotText(1);
+  if (name.empty()) RaiseError(303, replace ? "DREPLACE  name  series  start  end  comments" : "INCLUDE  name  series  start  end  comments");
+  if (!replace && FindWorkingEntry(name.c_str())) RaiseError(1831, name);
+  SeriesRecord* series = (ParameterCount() >= 2 && Slot(2).type != 0) ? static_cast<SeriesRecord*>(Slot(2).value.p) : nullptr;
+  if (!series) {
+    for (SeriesRecord* s = SeriesIterBegin(1); s; s = SeriesIterNext())
+      if (NameEqual(SeriesGetName(s), name.c_str())) series = s;
+    if (!series || series->elementType != kTypeReal) RaiseError(1841, name);
+  }
+  DeditSeriesEntry* e =
+      StoreSeriesInWorkingList(name.c_str(), series, SlotInt(3, kRangeUnset), SlotInt(4, kRangeUnset));
+  if (e) SetComments(e, kDeCom, SlotInt(5, 0));
+}
+
+// ---- REN ---------------------------------------------------------------------------
+void RenameInstruction() {
+  RequireFile();
+  const std::string old_name = SlotText(1);
+  DeditSeriesEntry* e = RequireEntry(old_name);
+  std::string new_name = SlotText(2);
+  if (new_name.empty()) new_name = old_name;
+  DeditSeriesEntry* other = FindWorkingEntry(new_name.c_str());
+  if (other && other != e) RaiseError(1831, new_name);
+  char check[kFieldTokenMax + 1];
+  StrCopyN(check, new_name.c_str(), kFieldTokenMax);
+  if (new_name.size() > 16 || !IsValidSeriesName(check)) RaiseError(113, new_name);
+  SetComments(e, kDeCom, SlotInt(3, 0));
+  StrCopyN(e->name, check, 16);
+  e->changed = true;
+  MarkWorkingListChanged();
+}
+
+// ---- UPD ---------------------------------------------------------------------------
+// The entry of the series' calendar named by `parts` date numbers from slot n;
+// false when none are given.
+bool DateEntry(const CalendarScheme& c, int n, int parts, int32_t* entry) {
+  std::vector<int32_t> v;
+  for (int k = n; k < n + parts && k <= ParameterCount(); ++k)
+    if (Slot(k).type != 0) v.push_back(Slot(k).value.i);
+  if (v.empty()) return false;
+  if (static_cast<int>(v.size()) < parts) RaiseError(1846);
+  DateRecord d;
+  if (parts == 1) {
+    *entry = v[0];
+    return true;
+  }
+  d.year = v[0];
+  d.period = v[1];
+  d.day = parts == 3 ? v[2] : 0;
+  *entry = DateToEntry(c, d);
+  return true;
+}
+
+void UpdateInstruction() {
+  RequireFile();
+  const std::string name = SlotText(1);
+  DeditSeriesEntry* e = RequireEntry(name);
+  const CalendarScheme& c = e->calendar;
+  const bool structured = c.structure != kCalendarPlain;
+  const int parts = !IsDatedScheme(c) ? 1 : (c.kind == kFreqPerYear || c.kind == kFreqEveryNYears ? 2 : 3);
+  int32_t start = 0, end = 0;
+  const bool has_start = !structured && DateEntry(c, 2, parts, &start);
+  const bool has_end = has_start && DateEntry(c, 2 + parts, parts, &end);
+  if (has_end && end < start) RaiseError(511, start, end);
+
+  // The new values, from the input.
+  std::vector<double> values;
+  IOUnit* input = OpenUnit("INPUT", 0);
+  {
+    ReadingUnitScope reading(input ? input : FindIOUnit("INPUT", kFindCreate), false);
+    auto take = [&]() {
+      const int cls = ClassifyFieldToken();
+      if (cls > kTokenNA) RaiseError(1840, "REAL NUMBER", FieldToken);
+      values.push_back(cls == kTokenNA ? MissingValue : ParseFieldNumber());
+    };
+    if (!has_end) {
+      while (NextFieldInLine()) take();
+    } else {
+      InputUnreadChar('\n');
+      const int64_t wanted = int64_t{end} - start + 1;
+      while (static_cast<int64_t>(values.size()) < wanted && NextFieldContinued()) take();
+      if (static_cast<int64_t>(values.size()) < wanted) {
+        ReportWarning(1215, static_cast<long>(wanted - static_cast<int64_t>(values.size())));
+        end = start + static_cast<int32_t>(values.size()) - 1;
+      }
+    }
+  }
+  if (!has_start) start = e->count + 1;
+  const int32_t count = static_cast<int32_t>(values.size());
+  if (!has_end) end = start + count - 1;
+
+  // Old values, from memory or the file.
+  std::vector<double> old;
+  old.reserve(static_cast<size_t>(e->count));
+  e->read_position = 0;
+  for (int32_t i = 0; i < e->count; ++i) old.push_back(NextWorkingValue(e));
+  e->read_position = 0;
+  const int32_t first = std::min(start, 1);
+  const int32_t last = std::max(e->count, end);
+  std::vector<double> merged(static_cast<size_t>(int64_t{last} - first + 1), MissingValue);
+  for (int32_t i = 0; i < e->count; ++i) merged[static_cast<size_t>(1 + i - first)] = old[static_cast<size_t>(i)];
+  for (int32_t i = 0; i < count; ++i) merged[static_cast<size_t>(start + i - first)] = values[static_cast<size_t>(i)];
+  CalendarScheme moved;
+  CalendarStartingAt(first, c, &moved);
+  e->calendar = moved;
+  e->values = std::move(merged);
+  e->count = static_cast<int32_t>(e->values.size());
+  e->loaded = true;
+  e->buffer.Clear();
+  e->changed = true;
+  MarkWorkingListChanged();
+}
+
+// ---- DEL ---------------------------------------------------------------------------
+void DeleteInstruction() {
+  RequireFile();
+  for (const std::string& name : SlotNames(1)) {
+    DeditSeriesEntry* e = RequireEntry(name);
+    if (e->record != 0) {
+      e->deleted = true;
+      e->changed = true;
+      e->values.clear();
+      e->loaded = false;
+      MarkWorkingListChanged();
+    } else {
+      DeleteWorkingEntry(e);
+    }
+  }
+}
+
+// ---- STO ---------------------------------------------------------------------------
+enum StoreOpt { kStCla, kStCon, kStNum, kStOrg, kStAdd, kStMis, kStUni, kStSki, kStLik, kStSql, kStShe, kStRef };
+OptionList g_store_options;
+
+void StoreInstruction() {
+  RequireFile();
+  if (const std::optional<std::string> con = OptionText(kStCon)) {
+    const int code = LookupDataFormat(con->c_str(), 7);
+    RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, con) + ")");
+  }
+  for (SeriesRecord* s : seriesinstr::ListedSeries(1)) StoreSeriesInWorkingList(nullptr, s, kRangeUnset, kRangeUnset);
+}
+
+// ---- CAT and the entry selection of CAT and PRT -----------------------------------------
+std::vector<DeditSeriesEntry*> SelectEntries(const std::vector<std::string>& names, const std::optional<std::string>& like) {
+  std::vector<DeditSeriesEntry*> chosen;
+  if (names.empty()) {
+    for (DeditSeriesEntry* e : WorkingEntries())
+      if (!e->deleted && (!like || NameMatchesPattern(e->name, like->c_str()))) chosen.push_back(e);
+    return chosen;
+  }
+  for (const std::string& name : names) {
+    if (DeditSeriesEntry* e = FindWorkingEntry(name.c_str()))
+      chosen.push_back(e);
+    else
+      ReportWarning(1830, name);
+  }
+  return chosen;
+}
+
+enum CatalogOpt { kCaUni, kCaFul, kCaLik };
+OptionList g_catalog_options;
+
+void CatalogInstruction() {
+  RequireFile();
+  const std::vector<std::string> names = SlotNames(1);
+  std::optional<std::string> like = OptionText(kCaLik);
+  if (like) {
+    for (char& ch : *like) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  }
+  const std::vector<DeditSeriesEntry*> chosen = SelectEntries(names, like);
+  const bool full = !names.empty() || OptionInt(kCaFul) != 0;
+  std::string text;
+  int on_line = 0;
+  for (DeditSeriesEntry* e : chosen) {
+    text += FormatToString("%-16.16s  ", e->name);
+    if (full) {
+      text += FormatToString("%-16.16s", FormatDateLabel(1, e->calendar, true).c_str());
+      text += FormatToString(" - %-16.16s", FormatDateLabel(e->count, e->calendar, true).c_str());
+      text += FormatToString("  %s\n", FormatFrequencyName(e->calendar, false).c_str());
+      char lines[2 * kCommentLength];
+      GetWorkingComments(e, lines);
+      for (int c = 0; c < 2; ++c) {
+        std::string line(lines + c * kCommentLength, strnlen(lines + c * kCommentLength, kCommentLength));
+        if (!line.empty()) text += line + "\n";
+      }
+      text += "\n";
+    } else if (++on_line % 4 == 0) {
+      text += "\n";
+    }
+  }
+  text += "\n";
+  const std::optional<std::string> unit_name = OptionText(kCaUni);
+  if (!unit_name) {
+    OutputPrintf("%s", text.c_str());
+    return;
+  }
+  IOUnit* before = FindIOUnit(unit_name->c_str(), kFindIfHasFile);
+  const bool was_open = before && ResolvedIOUnit(before)->stream;
+  IOUnit* u = OpenUnit(*unit_name, kUnitWrite | kUnitCreate);
+  if (!u) return;
+  UnitOutputTarget out(u, false, was_open);
+  out.Write(text);
+  out.Close();
+  if (out.failed()) RaiseError(1808);
+}
+
+// ---- PRT ---------------------------------------------------------------------------
+enum PrtOpt { kPtUni, kPtFor, kPtOrg, kPtAcr, kPtVer, kPtPic, kPtLik };
+OptionList g_prt_options;
+
+struct PrtState {
+  std::vector<DeditSeriesEntry*> entries;
+  size_t next = 0;
+};
+PrtState g_prt;
+
+void FetchWorkingSeries(WriteItem* item, SeriesHeader* header) {
+  if (g_prt.next >= g_prt.entries.size()) {
+    item->defined = false;
+    return;
+  }
+  DeditSeriesEntry* e = g_prt.entries[g_prt.next++];
+  item->calendar = e->calendar;
+  item->first = item->data_first = 1;
+  item->last = item->data_last = e->count;
+  item->defined = e->count > 0;
+  item->data = EntryValues{};
+  item->value = 0;
+  StrCopyN(item->name, e->name, kImportNameLength);
+  e->read_position = 0;
+  e->buffer.Clear();
+  if (header) {
+    char lines[2 * kCommentLength];
+    GetWorkingComments(e, lines);
+    header->comment_count = 0;
+    for (int c = 0; c < 2; ++c) {
+      std::memcpy(header->comments[c], lines + c * kCommentLength, kHeaderCommentLength);
+      if (lines[c * kCommentLength]) header->comment_count = static_cast<int16_t>(c + 1);
+    }
+  }
+}
+
+void FetchWorkingValue(int32_t entry, WriteItem* item) {
+  DeditSeriesEntry* e = nullptr;
+  for (DeditSeriesEntry* c : g_prt.entries)
+    if (NameEqual(c->name, item->name)) e = c;
+  if (!e || entry < 1 || entry > e->count) {
+    item->value = MissingValue;
+    return;
+  }
+  if (e->loaded) {
+    item->value = e->values[static_cast<size_t>(entry - 1)];
+    return;
+  }
+  // Streamed from the file: restart when asked for an earlier entry.
+  if (entry - 1 < e->read_position) {
+    e->read_position = 0;
+    e->buffer.Clear();
+  }
+  double v = MissingValue;
+  while (e->read_position < entry) v = NextWorkingValue(e);
+  item->value = v;
+}
+
+void PrtInstruction() {
+  RequireFile();
+  const std::optional<std::string> format_text = OptionText(kPtFor);
+  const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 7);
+  CellWriter writer = nullptr;
+  switch (code) {
+    case 1: writer = FreeCellWriter; break;
+    case 3: writer = PrnCellWriter; break;
+    case 14: writer = CdfCellWriter; break;
+    case 15: writer = HtmlCellWriter; break;
+    case 17: writer = TabCellWriter; break;
+    case 18: writer = TexCellWriter; break;
+    default: break;
+  }
+  if (!writer && code != 8) RaiseError(9001, "PRTDATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
+  std::optional<std::string> like = OptionText(kPtLik);
+  if (like)
+    for (char& ch : *like) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  g_prt.entries = SelectEntries(SlotNames(1), like);
+  g_prt.next = 0;
+  if (g_prt.entries.empty()) return;
+  std::string picture;
+  if (const std::optional<std::string> pic = OptionText(kPtPic)) {
+    picture = *pic;
+    int width = 0, decimals = 0;
+    if (!PictureToFormat(picture, &width, &decimals)) RaiseError(1204, *pic);
+  }
+  const std::string unit_name = OptionText(kPtUni).value_or(code == 7 ? "OUTPUT" : "COPY");
+  const bool binary = code == 8;
+  IOUnit* before = FindIOUnit(unit_name.c_str(), kFindIfHasFile);
+  const bool was_open = before && ResolvedIOUnit(before)->stream;
+  IOUnit* u = OpenUnit(unit_name, binary ? (kUnitWrite | kUnitCreate | kUnitBinary | kUnitExclusive)
+                                         : (kUnitWrite | kUnitCreate));
+  if (!u) return;
+  DataEngineFlags& flags = DataEngine();
+  flags = DataEngineFlags{};
+  flags.dates = true;
+  const int org = OptionInt(kPtOrg);
+  flags.by_variable = org == 2 || org == 4;
+  flags.verbose = OptionInt(kPtVer) != 0;
+  Export().hooks = ExportHooks{};
+  Export().hooks.fetch_series = FetchWorkingSeries;
+  Export().hooks.fetch_value = FetchWorkingValue;
+  const int32_t count = static_cast<int32_t>(g_prt.entries.size());
+  if (binary) {
+    DataFileHandle handle;
+    handle.stream = ResolvedIOUnit(u)->stream;
+    handle.version = 4;
+    WriteSeriesBySeries(count, NativeSeriesWriter(), &handle);
+    CloseIOUnit(ResolvedIOUnit(u));
+    return;
+  }
+  CellWriterOptions options;
+  std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
+  if (code == 1) {
+    options.width = 15;
+    options.per_block = 4;
+  }
+  UnitOutputTarget out(u, false, was_open);
+  WriteSeriesTable(count, writer, out, &options);
+  if (out.failed()) RaiseError(1808);
+}
+
+}  // namespace
+
+void RegisterWorkingListInstructions() {
+  const int32_t text = TemplateWord(kParamValue, kTypeString);
+  const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
+  const int32_t real = TemplateWord(kParamValue, kTypeReal);
+  g_define_options = {OptTyped("COM", text), OptTyped("CLA", kWordOption)};
+  g_store_options = {OptTyped("CLA", real),      OptTyped("CON", kWordOption), OptTyped("NUM", integer),
+                     OptChoice("ORG", {"OBS", "VAR", "COL", "ROW"}, 2),
+                     OptSwitch("ADD", 1),        OptTyped("MIS", real),        OptTyped("UNI", kWordOption),
+                     OptTyped("SKI", integer),   OptTyped("LIK", text),        OptTyped("SQL", text),
+                     OptTyped("SHE", text),      OptSwitch("REF")};
+  g_catalog_options = {OptTyped("UNI", kWordOption), OptSwitch("FUL"), OptTyped("LIK", text)};
+  g_prt_options = {OptTyped("UNI", kWordOption),
+                   OptTyped("FOR", kWordOption),
+                   OptChoice("ORG", {"OBS", "VAR", "COL", "ROW"}, 2),
+                   OptTyped("ACR", integer, 4),
+                   OptSwitch("VER"),
+                   OptTyped("PIC", text),
+                   OptTyped("LIK", text)};
+  RegisterInstruction(ins::DRE, kDefineTemplate, &g_define_options, DefineInstruction);
+  RegisterInstruction(ins::INC, kDefineTemplate, &g_define_options, DefineInstruction);
+  RegisterInstruction(ins::REN, kRenameTemplate, &g_define_options, RenameInstruction);
+  RegisterInstruction(ins::UPD, kUpdateTemplate, nullptr, UpdateInstruction);
+  RegisterInstruction(ins::DEL, kNamesTemplate, nullptr, DeleteInstruction);
+  RegisterInstruction(ins::STO, kStoreTemplate, &g_store_options, StoreInstruction);
+  RegisterInstruction(ins::CAT, kNamesTemplate, &g_catalog_options, CatalogInstruction);
+  RegisterInstruction(ins::PRT, kNamesTemplate, &g_prt_options, PrtInstruction);
+}
