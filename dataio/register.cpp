@@ -5,6 +5,7 @@
 #include "dataio/instructions/iounitinstr.h"
 #include "dataio/instructions/printcopy.h"
 #include "dataio/instructions/worklist.h"
+#include "dataio/instructions/readwrite.h"
 
 void RegisterDataInstructions() {
   RegisterDeditInstructions();
@@ -12,4 +13,5 @@ void RegisterDataInstructions() {
   RegisterPrintInstructions();
   RegisterIoUnitInstructions();
   RegisterWorkingListInstructions();
+  RegisterReadWriteInstructions();
 }

@@ -273,6 +273,12 @@ int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer, bool (*menu_
   return answer;
 }
 
+bool TakeScriptedText(std::string* line) {
+  if (g_next_answer >= g_answers.size()) return false;
+  *line = g_answers[g_next_answer++];
+  return true;
+}
+
 void LogDialogText(const char* tag, const char* text) {
   if (OutputColumn() > 0) OutputPutChar('\n');
   const char* p = text ? text : "";

@@ -84,6 +84,9 @@ enum class DialogKind { kYesNo, kOkCancel, kYesNoCancel, kMenu };
 // disabled item).
 int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer,
                            bool (*menu_item)(int32_t value, int32_t* answer) = nullptr);
+// Takes the next answer line as text (a typed answer, not a button): false
+// when none is left.
+bool TakeScriptedText(std::string* line);
 // Logs each line of text under the tag ("[ALERT]" ...), starting on a new
 // line; "[ANSWER] n" for the answer.
 void LogDialogText(const char* tag, const char* text);

@@ -1,0 +1,4 @@
+// READ, WRITE, INPUT, ENTER and QUERY: values between units and variables.
+#pragma once
+
+void RegisterReadWriteInstructions();
