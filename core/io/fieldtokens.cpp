@@ -1,6 +1,7 @@
 #include "core/io/fieldtokens.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -61,10 +62,19 @@ bool ScanReal(const char* s, size_t* pos, double* value) {
       q = e;
     }
   }
-  const std::string text(s + p, q - p);
-  errno = 0;
-  const double v = std::strtod(text.c_str(), nullptr);
-  if (errno == ERANGE && std::isinf(v)) return false;
+  // from_chars reads exactly the digits found (correctly rounded, as strtod);
+  // out of its range (an underflow, say) strtod decides.
+  const char* begin = s + p + (s[p] == '+' ? 1 : 0);
+  double v = 0;
+  const auto r = std::from_chars(begin, s + q, v);
+  if (r.ec == std::errc::result_out_of_range || r.ptr != s + q) {
+    const std::string text(s + p, q - p);
+    errno = 0;
+    v = std::strtod(text.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(v)) return false;
+  } else if (r.ec != std::errc()) {
+    return false;
+  }
   *value = v;
   *pos = q;
   return true;
@@ -162,6 +172,43 @@ bool RowMatches(const Pattern& row, const char* s, long length) {
   return true;
 }
 
+// Data files are read a character at a time, millions of times: while the
+// scanner reads a plain file level that is not echoed, with nothing pushed
+// back and no continuation, it takes the characters from the stream itself
+// and keeps the unit's line bookkeeping as the command reader does. Anything
+// else (the end of the file included) goes through the command reader.
+struct DirectSource {
+  IOUnit* unit = nullptr;
+  std::FILE* stream = nullptr;
+};
+
+DirectSource DirectSourceFor(bool continuation) {
+  if (continuation || InputEchoState()) return {};
+  IOUnit* current = CurrentInputUnit();
+  if (!current) return {};
+  IOUnit* u = ResolvedIOUnit(current);
+  if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream) return {};
+  return {u, u->stream};
+}
+
+int NextChar(const DirectSource& d) {
+  if (!d.stream || PushbackTop() > PushbackBase() || d.unit->at_end) return InputGetChar();
+  for (;;) {
+    const int c = getc_unlocked(d.stream);
+    if (c == EOF) return InputGetChar();
+    if (c == '\r') continue;
+    if (c == '\n') {
+      d.unit->at_line_start = true;
+      ++d.unit->line;
+      const long pos = std::ftell(d.stream);
+      if (pos >= 0) d.unit->line_offset = pos;
+    } else {
+      d.unit->at_line_start = false;
+    }
+    return c;
+  }
+}
+
 void ResetReaderFlags() {
   g_reader.end_of_line = false;
   g_reader.end_of_file = false;
@@ -199,10 +246,12 @@ int ClassifyFieldToken() {
   }
   // The scan sees the token with one blank appended; a match must consume
   // exactly the token.
-  std::string scan(FieldToken, len);
-  scan += ' ';
+  char scan[kFieldTokenMax + 2];
+  std::memcpy(scan, FieldToken, len);
+  scan[len] = ' ';
+  scan[len + 1] = '\0';
   for (const Pattern& row : kPatterns)
-    if (RowMatches(row, scan.c_str(), static_cast<long>(len))) return row.token_class;
+    if (RowMatches(row, scan, static_cast<long>(len))) return row.token_class;
   return kTokenLiteral;
 }
 
@@ -311,9 +360,10 @@ bool ReadField(bool continuation) {
   const bool tabs = g_reader.tab_separates;
   auto blank = [tabs](int c) { return c == ' ' || (c == '\t' && !tabs); };
   const bool old_cont = InputSetContinuation(continuation);
+  const DirectSource direct = DirectSourceFor(continuation);
   const bool old_hold = InputSetNewlineHolding(false);
   int ch;
-  do ch = InputGetChar();
+  do ch = NextChar(direct);
   while (blank(ch));
   if (ch == '\n' || ch == kEndOfInput) {
     g_reader.end_of_line = true;
@@ -324,7 +374,7 @@ bool ReadField(bool continuation) {
   size_t n = 0;
   bool cut = false;
   int quote = 0;
-  for (;; ch = InputGetChar()) {
+  for (;; ch = NextChar(direct)) {
     if (ch == kEndOfInput || ch == '\n' || ch == 0) break;
     if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) break;
     if (n == 0 && !cut && (ch == '\'' || ch == '"' || ch == '^'))
@@ -341,10 +391,10 @@ bool ReadField(bool continuation) {
   FieldToken[n] = '\0';
   const bool result = n > 0 || ch == ',' || (tabs && ch == '\t');
   InputUnreadChar(ch);
-  do ch = InputGetChar();
+  do ch = NextChar(direct);
   while (blank(ch));
   if (ch == ',' || (tabs && ch == '\t')) {
-    do ch = InputGetChar();
+    do ch = NextChar(direct);
     while (blank(ch));
   }
   if (ch == '\n' || ch == kEndOfInput) {
@@ -362,7 +412,15 @@ bool ReadField(bool continuation) {
 
 void SkipToNextLine() {
   if (g_reader.redeliver) return;
-  const int ch = InputSkipLine(false);
+  int ch;
+  if (const DirectSource direct = DirectSourceFor(false); direct.stream) {
+    const bool old_hold = InputSetNewlineHolding(false);
+    do ch = NextChar(direct);
+    while (ch != '\n' && ch != kEndOfInput);
+    InputSetNewlineHolding(old_hold);
+  } else {
+    ch = InputSkipLine(false);
+  }
   if (ch == kEndOfInput) g_reader.end_of_file = true;
   int64_t offset;
   int32_t line;
