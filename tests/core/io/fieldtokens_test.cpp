@@ -269,3 +269,55 @@ TEST_F(InputTest, IntegerArrayRefusesNonIntegers) {
 }
 
 }  // namespace
+
+namespace {
+class TableScan : public FieldScan {};
+}  // namespace
+
+TEST_F(TableScan, TabsEndFieldsOnlyInTables) {
+  using V = std::vector<std::string>;
+  // Two tabs hold an empty cell; a blank beside a tab is no field of its own.
+  DataReader().tab_separates = true;
+  EXPECT_EQ(ScanAll("a\t\tc\r\n1 \t 2\n\"x\ty\"\t3\n"), (V{"a", "", "c", "1", "2", "\"x\ty\"", "3"}));
+  ResetAll();
+  EXPECT_EQ(ScanAll("a\t\tc\r\n1 \t 2\n"), (V{"a", "c", "1", "2"}));
+}
+
+TEST_F(TableScan, LineOperations) {
+  IOUnit* u = PushText("  \n\n x, y ,z\nrest of line, \"kept\"\nlast");
+  DataReader().unit = u;
+  BindReadUnitStream();
+  SeekFirstDataLine();
+  EXPECT_EQ(CountLineFields(), 3);
+  EXPECT_EQ(CountLineFields(), 0);  // the line is used up
+  SkipToNextLine();
+  ASSERT_TRUE(ReadLineField());
+  EXPECT_STREQ(FieldToken, "rest of line, \"kept\"");
+  ASSERT_TRUE(ReadField(false));
+  EXPECT_STREQ(FieldToken, "last");
+  EXPECT_FALSE(ReadField(false));
+  // The end of the file is seen by the skip after the last line's.
+  SkipToNextLine();
+  EXPECT_FALSE(ReadField(false));
+  SkipToNextLine();
+  EXPECT_TRUE(DataReader().end_of_file);
+  EXPECT_FALSE(ReadLineField());
+}
+
+TEST_F(TableScan, TextTestCountsControlCharacters) {
+  const struct {
+    std::string bytes;
+    bool text;
+  } cases[] = {
+      {"A,B\r\n1,2\t3\n", true},
+      {std::string("MOL4\0\0\0\1\2\3", 10), false},
+      {std::string("a\0b\0c\0d\0e\0", 10), true},  // five control characters pass
+      {std::string("a\0b\0c\0d\0e\0f\0", 12), false},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    PushText(c.bytes);
+    EXPECT_EQ(LooksLikeTextFile(), c.text) << c.bytes.size();
+  }
+}
