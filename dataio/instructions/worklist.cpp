@@ -24,6 +24,8 @@
 #include "dataio/editing/dedit.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"
+#include "dataio/engine/importengine.h"
+#include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
@@ -234,11 +236,124 @@ void DeleteInstruction() {
 enum StoreOpt { kStCla, kStCon, kStNum, kStOrg, kStAdd, kStMis, kStUni, kStSki, kStLik, kStSql, kStShe, kStRef };
 OptionList g_store_options;
 
+// STO(CONVERT=format): every series of a file goes into the working list,
+// observation for observation (no conversion between calendars).
+struct ConvertState {
+  std::optional<std::string> like;
+  bool refresh_only = false;
+  CalendarScheme fallback;  // the calendar of undated sources
+};
+ConvertState g_convert;
+
+// The series keep the source's calendar when it is dated.
+void TakeSourceCalendar() {
+  ImportState& s = Import();
+  s.target = IsDatedScheme(s.source) || s.source.structure != kCalendarPlain ? s.source : g_convert.fallback;
+}
+bool TakeSourceCalendarAfterOpen() {
+  TakeSourceCalendar();
+  return true;
+}
+
+bool SelectFileSeries(ReadItem* item) {
+  char name[kFieldTokenMax + 1];
+  StrCopyN(name, TrimFieldToken(), kFieldTokenMax);
+  StrCopyN(item->name, name, kImportNameLength);
+  item->skip = true;
+  if (std::strlen(name) > 16 || !IsValidSeriesName(name)) {
+    ReportWarning(113, name);
+    return false;
+  }
+  if (g_convert.like && !NameMatchesPattern(name, g_convert.like->c_str())) return false;
+  if (g_convert.refresh_only && !FindWorkingEntry(name)) return false;
+  // Storage grows with the values read.
+  DeditSeriesEntry* e = NewWorkingSeries(name, 0);
+  item->record = e;
+  item->skip = false;
+  return true;
+}
+
+bool AnyEntry(int32_t) { return true; }
+
+void StoreFileValue(int32_t entry, ReadItem* item) {
+  auto* e = static_cast<DeditSeriesEntry*>(item->record);
+  if (!e || entry < 1) return;
+  const size_t need = static_cast<size_t>(entry);
+  if (e->values.size() < need) {
+    const size_t grown = std::max(need, e->values.size() + std::max<size_t>(10, e->values.size() / 10));
+    e->values.reserve(grown);
+    e->values.resize(need, MissingValue);
+  }
+  e->values[need - 1] = item->accumulated;
+  e->count = std::max(e->count, entry);
+}
+
+void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader* header) {
+  auto* e = static_cast<DeditSeriesEntry*>(item->record);
+  if (!e) return;
+  e->values.resize(static_cast<size_t>(e->count));
+  e->values.shrink_to_fit();
+  e->calendar = Import().target;
+  if (header && header->comment_count > 0) {
+    e->comment_count = std::min<int>(header->comment_count, 2);
+    for (int c = 0; c < e->comment_count; ++c) StrCopyN(e->comments[c], header->comments[c], kCommentLength - 1);
+    e->own_comments = true;
+  }
+}
+
+void StoreFromFile(const std::string& format) {
+  const int code = LookupDataFormat(format.c_str(), 7);
+  // The formats STO converts: those whose readers are built here.
+  if (code != 3 && code != 14 && code != 8) {
+    static const int kConvertible[] = {4, 5, 6, 7, 12, 16, 20};
+    for (int c : kConvertible)
+      if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
+    RaiseError(1843, format);
+  }
+  const bool binary = code == 8;
+  IOUnit* unit = OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
+  if (!unit) return;
+  if (!binary && IsInputOrDevice(unit)) RaiseError(1837);
+  ResetImportState();
+  DataEngineFlags& flags = DataEngine();
+  flags = DataEngineFlags{};
+  const int org = OptionInt(kStOrg);
+  flags.by_variable = org == 2 || org == 4;
+  ImportState& s = Import();
+  s.skip_lines = OptionGiven(kStSki) ? OptionInt(kStSki) : 0;
+  s.compaction = kConvertCopy;
+  g_convert = ConvertState{};
+  g_convert.fallback = OptionInt(kStAdd) != 0 ? CurrentCalendar : UndatedCalendar();
+  g_convert.like = OptionText(kStLik);
+  if (g_convert.like)
+    for (char& ch : *g_convert.like) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  g_convert.refresh_only = OptionInt(kStRef) != 0;
+  s.target = g_convert.fallback;
+  s.range.first = 1;
+  s.range.last = INT32_MAX;
+  s.hooks = ImportHooks{};
+  s.hooks.select_series = SelectFileSeries;
+  s.hooks.target_in_range = AnyEntry;
+  s.hooks.store_value = StoreFileValue;
+  s.hooks.before_series = [](ReadItem*) { TakeSourceCalendar(); };
+  s.hooks.after_open2 = TakeSourceCalendarAfterOpen;
+  s.hooks.finish_series = FinishFileSeries;
+  double na_code = 0;
+  const bool has_na_code = OptionGiven(kStMis) && OptionPointer(kStMis);
+  if (has_na_code) na_code = OptionReal(kStMis, MissingValue);
+  ReadingUnitScope reading(unit, binary);
+  DataReader().na_code = has_na_code ? &na_code : nullptr;
+  if (binary)
+    ReadNativeDataFile();
+  else
+    ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true);
+}
+
 void StoreInstruction() {
   RequireFile();
   if (const std::optional<std::string> con = OptionText(kStCon)) {
-    const int code = LookupDataFormat(con->c_str(), 7);
-    RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, con) + ")");
+    StoreFromFile(*con);
+    return;
   }
   for (SeriesRecord* s : seriesinstr::ListedSeries(1)) StoreSeriesInWorkingList(nullptr, s, kRangeUnset, kRangeUnset);
 }
