@@ -11,6 +11,10 @@
 #include "core/base/missing.h"
 #include "core/base/typecodes.h"
 #include "core/base/output.h"
+#include "core/base/hooks.h"
+#include "core/lang/exprhost.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/symbols.h"
 #include "core/calendar/calendar.h"
 #include "core/io/dataformats.h"
 #include "core/io/fieldtokens.h"
@@ -75,14 +79,13 @@ struct PrintColumn {
 void PrintInstruction() {
   const CalendarScheme& calendar = CurrentCalendar;
   const bool dated = OptionInt(kPrDat) != 0 && (IsDatedScheme(calendar) || calendar.structure != kCalendarPlain);
-  CalendarScheme label_calendar = calendar;
-  bool label_dated = dated;
-  if (OptionGiven(kPrNum)) {
-    label_calendar = UndatedCalendar();
-    label_calendar.base = OptionInt(kPrNum);
-    label_dated = false;
-  }
-  const int label_width = std::max(6, GetDateLabelLength(label_calendar, label_dated));
+  // With NUMBER the entries are numbered from it.
+  const bool numbered = OptionGiven(kPrNum);
+  const int64_t number_base = numbered ? int64_t{OptionInt(kPrNum)} - 1 : 0;
+  auto label = [&](int32_t t) {
+    return numbered ? std::to_string(number_base + t) : FormatDateLabel(t, calendar, dated);
+  };
+
   int width = OptionGiven(kPrWid) && OptionInt(kPrWid) > 0 ? OptionInt(kPrWid) : 15;
   const std::string picture = PictureOption(kPrPic);
 
@@ -115,12 +118,14 @@ void PrintInstruction() {
       values.push_back(SeriesValueAt(c.series, t));
     std::string format;
     const int used = NumberFormatForValues(values.data(), static_cast<int>(values.size()), width, &format);
-    if (!picture.empty()) format = MergeRealFormat(picture.c_str(), format.c_str());
+    if (!picture.empty()) format = picture;
     c.format = format;
     c.width = width;
     if (used > width) width = used + 1;  // for the series that follow
   }
 
+  const int label_width =
+      std::max(6, numbered ? static_cast<int>(label(range.last).size()) : GetDateLabelLength(calendar, dated));
   const int per_group = std::clamp((OutputColumns - label_width) / 17, 1, 7);
   for (size_t g = 0; g < columns.size(); g += static_cast<size_t>(per_group)) {
     const size_t end = std::min(columns.size(), g + static_cast<size_t>(per_group));
@@ -129,7 +134,7 @@ void PrintInstruction() {
     OutputPrintf("%s\n", head.c_str());
     for (int32_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
-      std::string line = FormatToString("%*s ", label_width, FormatDateLabel(t, label_calendar, label_dated).c_str());
+      std::string line = FormatToString("%*s ", label_width, label(t).c_str());
       for (size_t k = g; k < end; ++k) {
         const PrintColumn& c = columns[k];
         const double v = (t >= c.first && t <= c.last) ? SeriesValueAt(c.series, t) : MissingValue;
@@ -213,6 +218,70 @@ void CopyInstruction() {
   if (out.failed()) RaiseError(1808);
 }
 
+// ---- SELECT -----------------------------------------------------------------------
+enum SelectOpt { kSeSer, kSeStr, kSeLis, kSeSta, kSeLim, kSePro, kSeReg };
+OptionList g_select_options;
+constexpr ParamTemplateWord kSelectTemplate[] = {kWordText, kWordText, 0};
+
+void SetSelectStatus(int32_t value) {
+  if (OptionGiven(kSeSta) && OptionPointer(kSeSta)) *static_cast<int32_t*>(OptionPointer(kSeSta)) = value;
+}
+
+// Headless: the list is written to the output and the next answer line gives
+// the numbers of the items chosen (none: cancelled).
+void SelectInstruction() {
+  std::vector<std::string> items;
+  if (OptionInt(kSeSer) != 0) {
+    const int32_t limit = OptionGiven(kSeLim) ? OptionInt(kSeLim) : 0;
+    for (SeriesRecord* s = SeriesIterBegin(1); s && (limit <= 0 || static_cast<int32_t>(items.size()) < limit);
+         s = SeriesIterNext())
+      if (const char* name = SeriesGetName(s); name && *name) items.emplace_back(name);
+  } else if (OptionGiven(kSeStr) && OptionPointer(kSeStr)) {
+    const auto* a = static_cast<const ArrayDescriptor*>(OptionPointer(kSeStr));
+    for (int32_t i = 1; i <= a->rows; ++i) items.emplace_back(std::string(HostStringText(GetVectorElement(a, i))).substr(0, 251));
+  } else if (OptionGiven(kSeLis) && OptionPointer(kSeLis)) {
+    const auto* a = static_cast<const ArrayDescriptor*>(OptionPointer(kSeLis));
+    for (int32_t i = 1; i <= a->rows; ++i)
+      items.push_back(FormatToString("%16ld", static_cast<long>(*static_cast<const int32_t*>(GetVectorElement(a, i)))));
+  } else if (OptionInt(kSeReg) != 0) {
+    RaiseError(9001, "SELECT(REGRESSORS)");
+  } else {
+    RaiseError(1221);
+  }
+  SetSelectStatus(0);
+  if (items.empty()) return;
+  std::string text = OptionText(kSePro).value_or("");
+  for (size_t k = 0; k < items.size(); ++k) text += FormatToString("\n%ld. %s", static_cast<long>(k + 1), items[k].c_str());
+  LogDialogText("[SELECT]", text.c_str());
+  std::string answer;
+  if (!TakeScriptedText(&answer)) return;
+  OutputPrintf("[ANSWER] %s\n", answer.c_str());
+  std::vector<int32_t> chosen;
+  for (const char* p = answer.c_str(); *p;) {
+    if (*p == ' ' || *p == ',' || *p == '\t') {
+      ++p;
+      continue;
+    }
+    char* end = nullptr;
+    const long n = std::strtol(p, &end, 10);
+    if (end == p || n < 1 || n > static_cast<long>(items.size())) RaiseError(1849, answer, static_cast<long>(items.size()));
+    chosen.push_back(static_cast<int32_t>(n));
+    p = end;
+  }
+  if (chosen.empty()) return;
+  const std::string first = SlotText(1), second = SlotText(2);
+  if (first.empty()) RaiseError(303, "SELECT  choices  number");
+  if (second.empty()) {
+    *static_cast<int32_t*>(FindOrCreateVariable(first.c_str(), kTypeInteger)) = chosen.front();
+  } else {
+    auto* a = static_cast<ArrayDescriptor*>(FindOrCreateVariable(first.c_str(), TypeCompose(kTypeInteger, kAggVector)));
+    DimensionArray(a, static_cast<int32_t>(chosen.size()), 1, nullptr);
+    for (size_t k = 0; k < chosen.size(); ++k) *static_cast<int32_t*>(GetVectorElement(a, static_cast<int32_t>(k + 1))) = chosen[k];
+    *static_cast<int32_t*>(FindOrCreateVariable(second.c_str(), kTypeInteger)) = static_cast<int32_t>(chosen.size());
+  }
+  SetSelectStatus(1);
+}
+
 // ---- Window instructions ---------------------------------------------------------
 void WindowInstruction() {
   switch (CurrentInstructionCode) {
@@ -247,4 +316,12 @@ void RegisterPrintInstructions() {
   RegisterInstruction(ins::VIE, nullptr, nullptr, WindowInstruction);
   RegisterInstruction(ins::DBO, nullptr, nullptr, WindowInstruction);
   RegisterInstruction(ins::MED, nullptr, nullptr, WindowInstruction);
+  g_select_options = {OptSwitch("SER"),
+                      OptTyped("STR", TemplateWord(kParamValue, TypeCompose(kTypeString, kAggVector))),
+                      OptTyped("LIS", TemplateWord(kParamValue, TypeCompose(kTypeInteger, kAggVector))),
+                      OptTyped("STA", TemplateWord(kParamSetVariable, kTypeInteger)),
+                      OptTyped("LIM", integer),
+                      OptTyped("PRO", text),
+                      OptSwitch("REG")};
+  RegisterInstruction(ins::SEL, kSelectTemplate, &g_select_options, SelectInstruction);
 }
