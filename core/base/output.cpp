@@ -46,7 +46,11 @@ void HandleSinkRefusal() {
     RaiseError(1506);
 }
 
+std::FILE* g_capture = nullptr;
+bool g_unit_line = false;  // UnitPrintf is writing a unit's own line
+
 void SendToSink(int message, const char* text) {
+  if (g_capture && !g_unit_line && message == kSinkWriteLine) std::fputs(text, g_capture);
   if (!g_sink.callback) {
     if (message == kSinkWriteLine) std::fputs(text, stdout);
     return;
@@ -433,6 +437,8 @@ OutputSink SetOutputSink(OutputSink sink) {
 }
 OutputSink CurrentOutputSink() { return g_sink; }
 
+void SetOutputCapture(std::FILE* stream) { g_capture = stream; }
+
 void SetUnitSinkBinding(const UnitSinkBinding& binding) { g_units = binding; }
 
 UnitSinkResolver SetUnitSinkResolver(UnitSinkResolver resolver) {
@@ -504,6 +510,11 @@ void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args) {
     }
   } saved;
   g_sink = unit_sink;
+  struct UnitLine {
+    bool saved = g_unit_line;
+    UnitLine() { g_unit_line = true; }
+    ~UnitLine() { g_unit_line = saved; }
+  } unit_line;
   RunLine(format, args);
   FlushLineBuffer();
 }

@@ -11,6 +11,7 @@
 // Complete lines go to the current output sink; a false answer is the user
 // interrupt, error 1506. No heap allocation per call in the common case.
 #pragma once
+#include <cstdio>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ inline constexpr int kOutputLineMax = 256;
 OutputSink SetOutputSink(OutputSinkFn callback, void* data);
 OutputSink SetOutputSink(OutputSink sink);
 OutputSink CurrentOutputSink();
+// While a stream is set, every line sent to the output sink (not the lines
+// written to other units through UnitPrintf) is copied to it; null stops.
+void SetOutputCapture(std::FILE* stream);
 
 // The unit layer sits above the engine and binds itself when it is linked in:
 // the sink writer of a unit (data = the IOUnit*, writing through the end of its

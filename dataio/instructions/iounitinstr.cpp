@@ -1,6 +1,7 @@
 // OPEN, CLOSE, CHANGE, SOURCE, REWIND and RET: units and input sources.
 #include "dataio/instructions/iounitinstr.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/base/errors.h"
@@ -109,6 +110,38 @@ void SourceInstruction() {
   InputUnreadChar('\n');
 }
 
+// ---- CAP -----------------------------------------------------------------------
+enum CaptureOpt { kCaOff };
+OptionList g_capture_options;
+
+struct CaptureFile {
+  std::FILE* stream = nullptr;
+  ~CaptureFile() { Close(); }
+  void Close() {
+    if (!stream) return;
+    SetOutputCapture(nullptr);
+    std::fclose(stream);
+    stream = nullptr;
+  }
+};
+CaptureFile g_capture;
+
+void CaptureInstruction() {
+  if (OptionInt(kCaOff) != 0) {
+    SetOutputCapture(nullptr);
+    return;
+  }
+  const std::string file = SlotText(1);
+  if (!file.empty()) {
+    g_capture.Close();
+    const std::string path = DataDirectoryPath(file);
+    g_capture.stream = std::fopen(path.c_str(), "w");
+    if (!g_capture.stream) RaiseError(1803, path);
+  }
+  // Without a file name the previous file takes the output again.
+  SetOutputCapture(g_capture.stream);
+}
+
 void ReturnInstruction() {
   const std::string text = SlotText(1);
   if (!text.empty()) OutputPrintf("%s\n", text.c_str());
@@ -130,4 +163,6 @@ void RegisterIoUnitInstructions() {
   RegisterInstruction(ins::SOU, kOneWord, &g_source_options, SourceInstruction);
   RegisterInstruction(ins::REW, kOneWord, nullptr, RewindInstruction);
   RegisterInstruction(ins::RET_IO, kRestText, nullptr, ReturnInstruction);
+  g_capture_options = {OptSwitch("OFF")};
+  RegisterInstruction(ins::CAP, kOneWord, &g_capture_options, CaptureInstruction);
 }
