@@ -1,13 +1,21 @@
 #include "dataio/instructions/datashared.h"
 
 #include <cctype>
+#include <cstdio>
 
 #include "core/base/names.h"
 #include "core/io/charinput.h"
 #include "core/io/dataformats.h"
 #include "core/io/fieldtokens.h"
 #include "core/io/iounits.h"
+#include "core/base/errors.h"
+#include "core/base/output.h"
 #include "core/program/options.h"
+#include "core/report/cellwriters.h"
+#include "dataio/engine/exportengine.h"
+#include "dataio/formats/textwriters.h"
+#include "dataio/native/datafile.h"
+#include "dataio/native/nativeio.h"
 
 namespace datainstr {
 
@@ -29,6 +37,60 @@ IOUnit* OpenUnit(const std::string& name, int32_t mode) {
 bool IsInputOrDevice(IOUnit* unit) {
   IOUnit* u = ResolvedIOUnit(unit);
   return (u->mode & kUnitFixed) || NameEqual(unit->name, "INPUT") || NameEqual(u->name, "INPUT");
+}
+
+IOUnit* OpenUnitForWriting(const std::string& name, int32_t extra_mode, bool* was_open) {
+  IOUnit* before = FindIOUnit(name.c_str(), kFindIfHasFile);
+  *was_open = before && ResolvedIOUnit(before)->stream;
+  return OpenUnit(name, kUnitWrite | kUnitCreate | extra_mode);
+}
+
+int32_t SeriesFormatMode(int code) { return code == 8 ? (kUnitBinary | kUnitExclusive) : 0; }
+
+std::string PictureFormat(const std::optional<std::string>& picture) {
+  if (!picture) return {};
+  std::string format = *picture;
+  int width = 0, decimals = 0;
+  if (!PictureToFormat(format, &width, &decimals)) RaiseError(1204, *picture);
+  return format;
+}
+
+namespace {
+CellWriter TextTableWriter(int code) {
+  switch (code) {
+    case 1: return FreeCellWriter;
+    case 3: return PrnCellWriter;
+    case 14: return CdfCellWriter;
+    case 15: return HtmlCellWriter;
+    case 17: return TabCellWriter;
+    case 18: return TexCellWriter;
+    default: return nullptr;
+  }
+}
+}  // namespace
+
+bool CanWriteSeries(int code) { return code == 8 || TextTableWriter(code) != nullptr; }
+
+void WriteSeriesToUnit(IOUnit* unit, bool was_open, int code, int32_t count, const std::string& picture,
+                       int32_t free_width, int32_t free_block, const std::string* header_line) {
+  if (code == 8) {
+    DataFileHandle handle;
+    handle.stream = ResolvedIOUnit(unit)->stream;
+    handle.version = 4;
+    WriteSeriesBySeries(count, NativeSeriesWriter(), &handle);
+    CloseIOUnit(ResolvedIOUnit(unit));
+    return;
+  }
+  CellWriterOptions options;
+  std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
+  UnitOutputTarget out(unit, false, was_open);
+  if (code == 1) {
+    options.width = free_width;
+    options.per_block = free_block;
+    if (header_line) out.Write(*header_line + "\n");
+  }
+  WriteSeriesTable(count, TextTableWriter(code), out, &options);
+  if (out.failed()) RaiseError(1808);
 }
 
 std::string FormatKeyName(int code, const std::optional<std::string>& text) {

@@ -25,6 +25,25 @@ std::string SlotText(int n);
 IOUnit* OpenUnit(const std::string& name, int32_t mode);
 // Whether the unit (after its aliases) is INPUT or a fixed device unit.
 bool IsInputOrDevice(IOUnit* unit);
+// Opens the unit to write a new file, with the mode bits given besides (binary,
+// single use); was_open tells whether it was open before, so that writing
+// leaves it open. Null when it could not be opened.
+IOUnit* OpenUnitForWriting(const std::string& name, int32_t extra_mode, bool* was_open);
+// The extra mode of a series format's unit: the native data file is binary
+// and single use.
+int32_t SeriesFormatMode(int code);
+// A number picture as a printf format (error 1204 for one that is not);
+// empty without one.
+std::string PictureFormat(const std::optional<std::string>& picture);
+// Writes the series the export engine's write hooks give (count of them) to
+// the unit in the format: the native data file series by series, the text
+// tables through their cell writers. Free format takes the width of a missing
+// value and the values a line, and an optional line written ahead.
+void WriteSeriesToUnit(IOUnit* unit, bool was_open, int code, int32_t count, const std::string& picture,
+                       int32_t free_width, int32_t free_block, const std::string* header_line);
+// Whether WriteSeriesToUnit writes the format.
+bool CanWriteSeries(int code);
+
 // The FORMAT key of a code, for messages ("DIF", "TSD" ...).
 std::string FormatKeyName(int code, const std::optional<std::string>& text);
 

@@ -55,16 +55,6 @@ std::string Centred(const std::string& text, int width) {
   return std::string(static_cast<size_t>(left), ' ') + text + std::string(static_cast<size_t>(width - n - left), ' ');
 }
 
-// A number picture as a printf format; error 1204 for one that is not.
-std::string PictureOption(int index) {
-  const std::optional<std::string> pic = OptionText(index);
-  if (!pic) return {};
-  std::string format = *pic;
-  int width = 0, decimals = 0;
-  if (!PictureToFormat(format, &width, &decimals)) RaiseError(1204, *pic);
-  return format;
-}
-
 // ---- PRINT --------------------------------------------------------------------
 enum PrintOpt { kPrDat, kPrNum, kPrPic, kPrWid, kPrWin, kPrSmp };
 OptionList g_print_options;
@@ -87,7 +77,7 @@ void PrintInstruction() {
   };
 
   int width = OptionGiven(kPrWid) && OptionInt(kPrWid) > 0 ? OptionInt(kPrWid) : 15;
-  const std::string picture = PictureOption(kPrPic);
+  const std::string picture = PictureFormat(OptionText(kPrPic));
 
   std::vector<SeriesRecord*> list = seriesinstr::ListedSeries(3);
   if (list.empty()) return;
@@ -150,32 +140,15 @@ void PrintInstruction() {
 enum CopyOpt { kCoOrg, kCoUni, kCoFor, kCoDat, kCoAcr, kCoHea, kCoVer, kCoPic, kCoSmp };
 OptionList g_copy_options;
 
-CellWriter TableWriter(int code) {
-  switch (code) {
-    case 1: return FreeCellWriter;
-    case 3: return PrnCellWriter;
-    case 14: return CdfCellWriter;
-    case 15: return HtmlCellWriter;
-    case 17: return TabCellWriter;
-    case 18: return TexCellWriter;
-    default: return nullptr;
-  }
-}
-
 void CopyInstruction() {
   const std::optional<std::string> format_text = OptionText(kCoFor);
   const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 1);
-  const CellWriter writer = TableWriter(code);
   // A format whose writer is not built here: nothing is opened.
-  if (!writer && code != 8) RaiseError(9001, "COPY(FORMAT=" + FormatKeyName(code, format_text) + ")");
-  const bool binary = code == 8;
+  if (!CanWriteSeries(code)) RaiseError(9001, "COPY(FORMAT=" + FormatKeyName(code, format_text) + ")");
   std::vector<SeriesRecord*> list = seriesinstr::ListedSeries(3);
-  const std::string picture = PictureOption(kCoPic);
-  const std::string unit_name = OptionText(kCoUni).value_or("COPY");
-  IOUnit* before = FindIOUnit(unit_name.c_str(), kFindIfHasFile);
-  const bool was_open = before && ResolvedIOUnit(before)->stream;
-  IOUnit* unit = OpenUnit(unit_name,
-                          binary ? (kUnitWrite | kUnitCreate | kUnitBinary | kUnitExclusive) : (kUnitWrite | kUnitCreate));
+  const std::string picture = PictureFormat(OptionText(kCoPic));
+  bool was_open = false;
+  IOUnit* unit = OpenUnitForWriting(OptionText(kCoUni).value_or("COPY"), SeriesFormatMode(code), &was_open);
   if (!unit) return;
 
   DataEngineFlags& flags = DataEngine();
@@ -192,30 +165,17 @@ void CopyInstruction() {
   if (IsSmplSet()) ApplySmplToRange(&range);
   InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
                               CurrentCalendar);
-  const int32_t count = static_cast<int32_t>(list.size());
-  if (binary) {
-    DataFileHandle handle;
-    handle.stream = ResolvedIOUnit(unit)->stream;
-    handle.version = 4;
-    WriteSeriesBySeries(count, NativeSeriesWriter(), &handle);
-    CloseIOUnit(ResolvedIOUnit(unit));
-    return;
+  // With HEADER free format writes the line after the instruction first.
+  std::string header;
+  const bool has_header = code == 1 && OptionInt(kCoHea) != 0;
+  if (has_header) {
+    StartSupplementaryLines();
+    ReadLineField();
+    EndSupplementaryLines();
+    header = FieldToken;
   }
-  CellWriterOptions options;
-  std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
-  UnitOutputTarget out(unit, false, was_open);
-  if (code == 1) {
-    options.width = flags.dates ? 15 : 13;
-    options.per_block = flags.dates ? 4 : 5;
-    if (OptionInt(kCoHea) != 0) {
-      StartSupplementaryLines();
-      ReadLineField();
-      EndSupplementaryLines();
-      out.Write(std::string(FieldToken) + "\n");
-    }
-  }
-  WriteSeriesTable(count, writer, out, &options);
-  if (out.failed()) RaiseError(1808);
+  WriteSeriesToUnit(unit, was_open, code, static_cast<int32_t>(list.size()), picture, flags.dates ? 15 : 13,
+                    flags.dates ? 4 : 5, has_header ? &header : nullptr);
 }
 
 // ---- SELECT -----------------------------------------------------------------------

@@ -336,9 +336,8 @@ void WriteInstruction() {
   if (code != 1 && code != 2) RaiseError(1843, f.value_or(""));
   const bool binary = code == 2;
   const std::string unit_name = OptionText(kWrUni).value_or("OUTPUT");
-  IOUnit* before = FindIOUnit(unit_name.c_str(), kFindIfHasFile);
-  const bool was_open = before && ResolvedIOUnit(before)->stream;
-  IOUnit* unit = OpenUnit(unit_name, kUnitWrite | kUnitCreate | (binary ? kUnitBinary : 0));
+  bool was_open = false;
+  IOUnit* unit = OpenUnitForWriting(unit_name, binary ? kUnitBinary : 0, &was_open);
   if (!unit) return;
   std::string out;
   for (const Variable& v : vars) {

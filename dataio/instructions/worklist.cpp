@@ -412,9 +412,8 @@ void CatalogInstruction() {
     OutputPrintf("%s", text.c_str());
     return;
   }
-  IOUnit* before = FindIOUnit(unit_name->c_str(), kFindIfHasFile);
-  const bool was_open = before && ResolvedIOUnit(before)->stream;
-  IOUnit* u = OpenUnit(*unit_name, kUnitWrite | kUnitCreate);
+  bool was_open = false;
+  IOUnit* u = OpenUnitForWriting(*unit_name, 0, &was_open);
   if (!u) return;
   UnitOutputTarget out(u, false, was_open);
   out.Write(text);
@@ -484,35 +483,16 @@ void PrtInstruction() {
   RequireFile();
   const std::optional<std::string> format_text = OptionText(kPtFor);
   const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 7);
-  CellWriter writer = nullptr;
-  switch (code) {
-    case 1: writer = FreeCellWriter; break;
-    case 3: writer = PrnCellWriter; break;
-    case 14: writer = CdfCellWriter; break;
-    case 15: writer = HtmlCellWriter; break;
-    case 17: writer = TabCellWriter; break;
-    case 18: writer = TexCellWriter; break;
-    default: break;
-  }
-  if (!writer && code != 8) RaiseError(9001, "PRTDATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
+  if (!CanWriteSeries(code)) RaiseError(9001, "PRTDATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   std::optional<std::string> like = OptionText(kPtLik);
   if (like)
     for (char& ch : *like) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   g_prt.entries = SelectEntries(SlotNames(1), like);
   g_prt.next = 0;
   if (g_prt.entries.empty()) return;
-  std::string picture;
-  if (const std::optional<std::string> pic = OptionText(kPtPic)) {
-    picture = *pic;
-    int width = 0, decimals = 0;
-    if (!PictureToFormat(picture, &width, &decimals)) RaiseError(1204, *pic);
-  }
-  const std::string unit_name = OptionText(kPtUni).value_or(code == 7 ? "OUTPUT" : "COPY");
-  const bool binary = code == 8;
-  IOUnit* before = FindIOUnit(unit_name.c_str(), kFindIfHasFile);
-  const bool was_open = before && ResolvedIOUnit(before)->stream;
-  IOUnit* u = OpenUnit(unit_name, binary ? (kUnitWrite | kUnitCreate | kUnitBinary | kUnitExclusive)
-                                         : (kUnitWrite | kUnitCreate));
+  const std::string picture = PictureFormat(OptionText(kPtPic));
+  bool was_open = false;
+  IOUnit* u = OpenUnitForWriting(OptionText(kPtUni).value_or(code == 7 ? "OUTPUT" : "COPY"), SeriesFormatMode(code), &was_open);
   if (!u) return;
   DataEngineFlags& flags = DataEngine();
   flags = DataEngineFlags{};
@@ -523,24 +503,7 @@ void PrtInstruction() {
   Export().hooks = ExportHooks{};
   Export().hooks.fetch_series = FetchWorkingSeries;
   Export().hooks.fetch_value = FetchWorkingValue;
-  const int32_t count = static_cast<int32_t>(g_prt.entries.size());
-  if (binary) {
-    DataFileHandle handle;
-    handle.stream = ResolvedIOUnit(u)->stream;
-    handle.version = 4;
-    WriteSeriesBySeries(count, NativeSeriesWriter(), &handle);
-    CloseIOUnit(ResolvedIOUnit(u));
-    return;
-  }
-  CellWriterOptions options;
-  std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
-  if (code == 1) {
-    options.width = 15;
-    options.per_block = 4;
-  }
-  UnitOutputTarget out(u, false, was_open);
-  WriteSeriesTable(count, writer, out, &options);
-  if (out.failed()) RaiseError(1808);
+  WriteSeriesToUnit(u, was_open, code, static_cast<int32_t>(g_prt.entries.size()), picture, 15, 4, nullptr);
 }
 
 }  // namespace
