@@ -401,7 +401,7 @@ void EnterInstruction() {
   if (!by_vector && any_array && vars.size() != 1) RaiseError(1206);
   // The values follow on the supplementary lines.
   StartSupplementaryLines();
-  InputUnreadChar('\n');
+  if (!by_vector) InputUnreadChar('\n');
   const FieldSource next = [] { return NextFieldContinued(); };
   const bool old_upcase = InputSetUpcase(false);
   struct Restore {
@@ -417,14 +417,13 @@ void EnterInstruction() {
     ArrayDescriptor* a = vars[0].Array();
     const uint16_t base = TypeBase(a->elementType);
     if (base == kTypeString || base > kTypeString) RaiseError(1847, "ENTER", TypeText(base));
+    // The values of one supplementary line, continued with $.
+    const FieldSource line = [] { return ReadField(true); };
     std::vector<std::array<unsigned char, 16>> values;
     for (;;) {
       std::array<unsigned char, 16> cell{};
-      if (!ReadTextElement(base, cell.data(), next, false, "ENTER")) break;
+      if (!ReadTextElement(base, cell.data(), line, false, "ENTER")) break;
       values.push_back(cell);
-      if (DataReader().end_of_line && InputPeekChar() == '\n') {
-        // The values end with the last line that holds any.
-      }
     }
     DimensionArray(a, static_cast<int32_t>(values.size()), 1, nullptr);
     for (size_t k = 0; k < values.size(); ++k)

@@ -5,6 +5,12 @@ ENTER A
 1 2 3
 4 5 6
 WRITE A
+* ENTER(VAR): the values of one line, continued with $.
+DECLARE VECTOR W
+ENTER(VAR,ENTRIES=NW) W
+1 2 3 $
+4 5
+DISPLAY NW W(5)
 * Seven numbers over three lines fill a vector of dimension 7.
 DECLARE VECTOR V
 OPEN DATA seven.txt
