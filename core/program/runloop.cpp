@@ -414,7 +414,7 @@ struct Activation {
 
   explicit Activation(ProcRecord* r) : rec(r), caller_frame(HostLocalFrame()) {
     if (rec->active > 0) {
-      code_copy = rec->code;
+      code_copy.assign(rec->code.begin(), rec->code.end());
       code = code_copy.data();
     } else {
       code = rec->code.data();
