@@ -197,8 +197,8 @@ void PutFormatted(Writer& w, const char* cfmt, T value, bool centre, int width) 
   centre ? w.PutCentred(big.data(), n, width) : w.Put(big.data(), n);
 }
 
-// Places an unpadded number in its field as printf would for the flags '-',
-// '+' and none, and centres it for '^'.
+// Places unpadded text in its field as printf would for the flags '-', '+'
+// and none, and centres it for '^'.
 void PutInField(Writer& w, const Spec& s, const char* text, size_t n) {
   if (s.flag == '^') {
     w.PutCentred(text, n, s.width);
@@ -283,14 +283,7 @@ void PutComplex(Writer& w, const Spec& s, Complex c) {
 void PutString(Writer& w, const Spec& s, const char* text) {
   size_t len = std::strlen(text);
   if (s.precision >= 0 && static_cast<size_t>(s.precision) < len) len = s.precision;
-  if (s.flag == '^') {
-    w.PutCentred(text, len, s.width);
-    return;
-  }
-  const int pad = s.width > static_cast<int>(len) ? s.width - static_cast<int>(len) : 0;
-  if (s.flag != '-') w.PutRepeat(' ', pad);
-  w.Put(text, len);
-  if (s.flag == '-') w.PutRepeat(' ', pad);
+  PutInField(w, s, text, len);
 }
 
 void PutInteger(Writer& w, const Spec& s, int64_t v) {
