@@ -52,6 +52,7 @@ IOUnit* Screen() { return FindIOUnit("SCREEN", kFindMustExist); }
 }  // namespace
 
 void StartSession(const char* program_path, const std::string& procedure_directory) {
+  InstallLargeBlocks();
   MemInitialize(32768);
   OpenMessageFile("molverrs.msg");
   RegisterStandardUnits();

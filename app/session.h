@@ -12,6 +12,10 @@ int RunStandardInput();
 // Flushes standard output; 1 when that fails.
 int EndSession();
 
+// Large permanent blocks from mapped pages (2 MB aligned, huge-page advice
+// from 4 MB, grown by remapping); called by StartSession.
+void InstallLargeBlocks();
+
 // The scripted answers of the headless dialogs: one line each, in file order.
 // False when the file cannot be read.
 bool LoadScriptedAnswers(const std::string& path);

@@ -39,6 +39,12 @@ void* DynArrayAlloc(DynArray* a, int32_t capacity) {
 
 void DynArrayReserve(DynArray* a, int32_t n) {
   if (a->data && a->capacity >= n) return;
+  if (a->data && PoolIsPermanent(a->pool)) {
+    // Grown in place where the block can be: no copy, no new pages for what is there.
+    a->data = MemReallocPerm(a->data, n, a->element_size);
+    a->capacity = n;
+    return;
+  }
   void* block = AllocBlock(a, n);
   if (a->data) {
     std::memcpy(block, a->data, static_cast<size_t>(a->capacity) * a->element_size);

@@ -25,6 +25,7 @@ struct alignas(16) PermBlock {
   int64_t total;    // whole allocation: header, data and guard
   uint8_t locked;
   uint8_t guarded;
+  const LargeBlockOps* large;  // the operations that mapped the block, or null (malloc)
 };
 
 struct alignas(16) TempPage {
@@ -59,6 +60,9 @@ struct PoolState {
 };
 
 PoolState g;
+// Outside PoolState: the program installs them once, and a re-initialisation
+// of the pools keeps them.
+const LargeBlockOps* g_large_ops = nullptr;
 
 unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -92,9 +96,14 @@ int64_t AddBytes(int64_t a, int64_t b) {
 }
 int64_t RoundUp(int64_t n) { return AddBytes(n, kAlign - 1) & ~(kAlign - 1); }
 
-void* RawAlloc(int64_t bytes) {
+// Error 1504 unless bytes more fit under the cap and the address space.
+void CheckLimit(int64_t bytes) {
   if (g.limit > 0 && (bytes > g.limit || g.used > g.limit - bytes)) RaiseOutOfMemory(bytes);
   if (static_cast<uint64_t>(bytes) > SIZE_MAX / 2) RaiseOutOfMemory(bytes);
+}
+
+void* RawAlloc(int64_t bytes) {
+  CheckLimit(bytes);
   void* p = std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1));
   if (!p) RaiseOutOfMemory(bytes);
   g.used += bytes;
@@ -109,6 +118,16 @@ void RawFree(void* p, int64_t bytes) {
   if (g.trace && g.trace_file) FillGuard(p, bytes);
   g.used -= bytes;
   std::free(p);
+}
+
+// A permanent block of total bytes from the large-block operations, or null
+// when there are none for it (small, traced) or they refuse.
+void* LargeAlloc(int64_t total) {
+  if (!g_large_ops || total < kLargeBlockBytes || g.trace) return nullptr;
+  CheckLimit(total);
+  void* p = g_large_ops->map(static_cast<size_t>(total));
+  if (p) g.used += total;
+  return p;
 }
 
 void EnsureInitialized() {
@@ -141,6 +160,11 @@ void UnlinkAndFree(PermBlock* b, int line) {
     b->prev->next = b->next;
   else
     g.head = b->next;
+  if (b->large) {
+    g.used -= b->total;
+    b->large->unmap(b, static_cast<size_t>(b->total));
+    return;
+  }
   RawFree(b, b->total);
 }
 
@@ -222,7 +246,10 @@ void* MemAllocPerm(int64_t count, int64_t size) {
   const bool guarded = g.trace && g.trace_file;
   if (guarded) n = AddBytes(n, kGuardBytes);
   const int64_t total = AddBytes(n, sizeof(PermBlock));
-  auto* b = static_cast<PermBlock*>(RawAlloc(total));
+  auto* b = static_cast<PermBlock*>(guarded ? nullptr : LargeAlloc(total));
+  const LargeBlockOps* large = b ? g_large_ops : nullptr;
+  if (!b) b = static_cast<PermBlock*>(RawAlloc(total));
+  b->large = large;
   b->base = b;
   b->next = g.head;
   b->prev = nullptr;
@@ -243,11 +270,70 @@ void* MemDupPerm(const void* source, int64_t count, int64_t size) {
   return p;
 }
 
+void* MemReallocPerm(void* data, int64_t count, int64_t size) {
+  if (!data) return MemAllocPerm(count, size);
+  PermBlock* b = BlockOf(data);
+  const int64_t n = RequestBytes(count, size);
+  const int64_t total = AddBytes(n, sizeof(PermBlock));
+  const int64_t old_data = b->total - static_cast<int64_t>(sizeof(PermBlock)) - (b->guarded ? kGuardBytes : 0);
+  const bool to_large = !b->large && g_large_ops && total >= kLargeBlockBytes;
+  if (b->guarded || g.trace || to_large) {
+    // Traced blocks keep their guard and their log lines, and a block that
+    // becomes large moves to mapped pages: a new block and a copy.
+    const uint8_t locked = b->locked;
+    void* fresh = MemAllocPerm(count, size);
+    std::memcpy(fresh, data, static_cast<size_t>(old_data < n ? old_data : n));
+    MemFreePerm(data);
+    if (locked) MemLockPerm(fresh);
+    return fresh;
+  }
+  const int64_t grow = total - b->total;
+  if (grow > 0) CheckLimit(grow);
+  if (static_cast<uint64_t>(total) > SIZE_MAX / 2) RaiseOutOfMemory(total);
+  PermBlock* moved;
+  if (b->large) {
+    moved = static_cast<PermBlock*>(b->large->remap(b, static_cast<size_t>(b->total), static_cast<size_t>(total)));
+  } else {
+    moved = static_cast<PermBlock*>(std::realloc(b, static_cast<size_t>(total)));
+  }
+  if (!moved) RaiseOutOfMemory(total);
+  g.used += grow;
+  moved->base = moved;
+  moved->total = total;
+  if (moved->next) moved->next->prev = moved;
+  if (moved->prev)
+    moved->prev->next = moved;
+  else
+    g.head = moved;
+  return reinterpret_cast<char*>(moved) + sizeof(PermBlock);
+}
+
 void MemFreePerm(void* data) {
   if (!data) return;
   PermBlock* b = BlockOf(data);
   Trace("MemFreePerm(%08llx)\n", Addr(b));
   UnlinkAndFree(b, 620);
+}
+
+void MemDetachPerm(void* data) {
+  if (!data) return;
+  PermBlock* b = BlockOf(data);
+  if (b->next) b->next->prev = b->prev;
+  if (b->prev)
+    b->prev->next = b->next;
+  else
+    g.head = b->next;
+  b->next = b->prev = nullptr;
+  g.used -= b->total;
+}
+
+void MemFreeDetached(void* data) {
+  if (!data) return;
+  PermBlock* b = BlockOf(data);
+  if (b->large)
+    b->large->unmap(b, static_cast<size_t>(b->total));
+  else
+    std::free(b);
 }
 
 void MemLockPerm(void* data) {
@@ -430,6 +516,8 @@ void MemCloseTrace() {
   g.trace_file = nullptr;
   g.trace = false;
 }
+
+void SetLargeBlockOps(const LargeBlockOps* ops) { g_large_ops = ops; }
 
 void ClearTempUsed() { g.temp_used = false; }
 bool TempWasUsed() { return g.temp_used; }

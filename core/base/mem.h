@@ -29,7 +29,16 @@ void MemTerminate();
 
 void* MemAllocPerm(int64_t count, int64_t size);
 void* MemDupPerm(const void* source, int64_t count, int64_t size);
+// Resizes a permanent block to count x size bytes, keeping its content (up to
+// the smaller size) and its lock; the block may move. A large block grows in
+// place where the system can map more pages behind it. Null allocates.
+void* MemReallocPerm(void* data, int64_t count, int64_t size);
 void MemFreePerm(void* data);
+// Takes a permanent block out of the pool: no pool operation frees it any
+// more (MemFreePermAll, MemTerminate) and it no longer counts as in use. Its
+// new owner gives it back with MemFreeDetached, at any time.
+void MemDetachPerm(void* data);
+void MemFreeDetached(void* data);
 void MemLockPerm(void* data);
 // Frees every unlocked block (every block with all set) and drops the
 // sub-allocation block.
@@ -70,6 +79,21 @@ int64_t MemPageSize();
 void MemSetTrace(bool on);
 bool MemTraceOn();
 void MemCloseTrace();
+
+// Large permanent blocks (kLargeBlockBytes and more, outside trace mode) come
+// from these operations when they are installed: the program maps pages for
+// them (aligned for huge pages, grown by remapping without a copy). Without
+// them, or when they refuse, malloc serves. map and remap answer null when
+// they refuse; a refused remap leaves the old block as it was.
+struct LargeBlockOps {
+  void* (*map)(size_t bytes);
+  void* (*remap)(void* block, size_t old_bytes, size_t new_bytes);
+  void (*unmap)(void* block, size_t bytes);
+};
+inline constexpr int64_t kLargeBlockBytes = int64_t{1} << 20;
+// Installs the operations (null: malloc only); blocks already mapped keep
+// the operations they were made with until they are freed.
+void SetLargeBlockOps(const LargeBlockOps* ops);
 
 // The temporary-used flag: set by every temporary allocation.
 void ClearTempUsed();

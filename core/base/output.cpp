@@ -1,5 +1,6 @@
 #include "core/base/output.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -200,12 +201,52 @@ void PutFormatted(Writer& w, const char* cfmt, T value, bool centre, int width) 
   centre ? w.PutCentred(big.data(), n, width) : w.Put(big.data(), n);
 }
 
+// Places unpadded text in its field as printf would for the flags '-', '+'
+// and none, and centres it for '^'.
+void PutInField(Writer& w, const Spec& s, const char* text, size_t n) {
+  if (s.flag == '^') {
+    w.PutCentred(text, n, s.width);
+    return;
+  }
+  const int pad = s.width > static_cast<int>(n) ? s.width - static_cast<int>(n) : 0;
+  if (s.flag != '-') w.PutRepeat(' ', pad);
+  w.Put(text, n);
+  if (s.flag == '-') w.PutRepeat(' ', pad);
+}
+
+// A finite value as printf's %f, %e or %g (upper case for E and G) would write
+// it without a field width, through std::to_chars: no format string is built
+// or parsed. Answers the length, or 0 when the buffer is too small.
+size_t RealDigits(char* out, size_t size, double v, char conv, int precision, bool plus) {
+  char* p = out;
+  char* end = out + size;
+  if (plus && !std::signbit(v)) *p++ = '+';
+  const int prec = precision >= 0 ? precision : 6;
+  std::chars_format form = std::chars_format::general;
+  if (conv == 'f') form = std::chars_format::fixed;
+  if (conv == 'e' || conv == 'E') form = std::chars_format::scientific;
+  const std::to_chars_result r = std::to_chars(p, end, v, form, prec);
+  if (r.ec != std::errc()) return 0;
+  if (conv == 'E' || conv == 'G')
+    for (char* q = p; q < r.ptr; ++q)
+      if (*q == 'e') *q = 'E';
+  return static_cast<size_t>(r.ptr - out);
+}
+
 void PutReal(Writer& w, const Spec& s, double v, char conv) {
   if (!IsValidValue(v)) {
     w.PutCentred("NA", 2, s.width > 0 ? s.width : 2);
     return;
   }
   if (s.width > 0 && (conv == 'f' || conv == 'g' || conv == 'G')) conv = ChooseRealNotation(v, s.width, s.precision, conv);
+  if (!s.zero && std::isfinite(v)) {
+    char digits[kMaxPrecision + 360];
+    const size_t n = RealDigits(digits, sizeof digits, v, conv, s.precision, s.flag == '+');
+    if (n > 0) {
+      PutInField(w, s, digits, n);
+      return;
+    }
+  }
   char cfmt[48];
   BuildCFormat(cfmt, s, "", conv);
   PutFormatted(w, cfmt, v, s.flag == '^', s.width);
@@ -219,6 +260,14 @@ void PutComplexPart(Writer& w, const Spec& s, double v, char conv) {
   Spec part;
   part.width = s.width;
   part.precision = s.precision;
+  if (std::isfinite(v)) {
+    char digits[kMaxPrecision + 360];
+    const size_t n = RealDigits(digits, sizeof digits, v, conv, part.precision, false);
+    if (n > 0) {
+      PutInField(w, part, digits, n);
+      return;
+    }
+  }
   char cfmt[48];
   BuildCFormat(cfmt, part, "", conv);
   PutFormatted(w, cfmt, v, false, 0);
@@ -238,14 +287,7 @@ void PutComplex(Writer& w, const Spec& s, Complex c) {
 void PutString(Writer& w, const Spec& s, const char* text) {
   size_t len = std::strlen(text);
   if (s.precision >= 0 && static_cast<size_t>(s.precision) < len) len = s.precision;
-  if (s.flag == '^') {
-    w.PutCentred(text, len, s.width);
-    return;
-  }
-  const int pad = s.width > static_cast<int>(len) ? s.width - static_cast<int>(len) : 0;
-  if (s.flag != '-') w.PutRepeat(' ', pad);
-  w.Put(text, len);
-  if (s.flag == '-') w.PutRepeat(' ', pad);
+  PutInField(w, s, text, len);
 }
 
 void PutInteger(Writer& w, const Spec& s, int64_t v) {
@@ -254,6 +296,14 @@ void PutInteger(Writer& w, const Spec& s, int64_t v) {
     case 'd':
     case 'i': {
       const long long x = s.size == 'h' ? static_cast<int16_t>(v) : v;
+      if (!s.zero && s.precision < 0) {
+        char digits[24];
+        char* p = digits;
+        if (s.flag == '+' && x >= 0) *p++ = '+';
+        p = std::to_chars(p, digits + sizeof digits, x).ptr;
+        PutInField(w, s, digits, static_cast<size_t>(p - digits));
+        return;
+      }
       BuildCFormat(cfmt, s, "ll", s.conv);
       PutFormatted(w, cfmt, x, s.flag == '^', s.width);
       return;
@@ -466,8 +516,20 @@ void OutputNewPage() {
 void OutputPutChar(int ch) {
   g_string_target = nullptr;
   const char c = static_cast<char>(ch);
+  // The echo sends every character of a program here: a plain one goes
+  // straight into the line.
+  if (c != '\n' && g_pos < kOutputLineMax - 1) {
+    g_line[g_pos++] = c;
+    return;
+  }
   Writer w{Writer::kLine};
   w.Put(&c, 1);
+}
+
+void OutputPutText(const char* text, size_t n) {
+  g_string_target = nullptr;
+  Writer w{Writer::kLine};
+  w.Put(text, n);
 }
 
 int OutputColumn() {
@@ -527,6 +589,31 @@ std::string FormatToStringV(const char* format, FmtArgList args) {
   w.str_line_start = &line_start;
   ArgCursor cursor(args);
   RunEngine(w, format ? format : "", cursor, 0);
+  return out;
+}
+
+std::string FormatRealValue(double value, int width, int precision, char conv) {
+  Spec s;
+  s.width = width > 0 ? (width > kMaxWidth ? kMaxWidth : width) : -2;
+  s.precision = precision >= 0 ? (precision > kMaxPrecision ? kMaxPrecision : precision) : -2;
+  s.conv = conv;
+  std::string out;
+  size_t line_start = 0;
+  Writer w{Writer::kString};
+  w.str = &out;
+  w.str_line_start = &line_start;
+  PutReal(w, s, value, conv);
+  return out;
+}
+
+std::string FormatIntegerValue(int64_t value, int width) {
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const size_t n = static_cast<size_t>(end - digits);
+  std::string out;
+  if (width > kMaxWidth) width = kMaxWidth;
+  if (width > static_cast<int>(n)) out.assign(static_cast<size_t>(width) - n, ' ');
+  out.append(digits, n);
   return out;
 }
 

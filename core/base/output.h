@@ -63,6 +63,8 @@ void SetOutputUnit(IOUnit* unit);
 void FlushOutputLine();
 void OutputNewPage();
 void OutputPutChar(int ch);
+// Appends n characters as they stand (no conversions), like OutputPutChar.
+void OutputPutText(const char* text, size_t n);
 // Characters written since the line start (the current column).
 int OutputColumn();
 
@@ -70,6 +72,11 @@ void OutputPrintfV(const char* format, FmtArgList args);
 void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args);
 // Formats into a string; the line state of the output is not touched.
 std::string FormatToStringV(const char* format, FmtArgList args);
+// One number as FormatToString("%*.*<conv>", width, precision, value) and
+// FormatToString("%*lld", width, value) write it (width 0 or less: none;
+// precision below 0: the default), without a format to parse.
+std::string FormatRealValue(double value, int width, int precision, char conv);
+std::string FormatIntegerValue(int64_t value, int width);
 // Formats into a caller's buffer of the given size, cutting the text to fit.
 void FormatToBufferV(char* buffer, size_t size, const char* format, FmtArgList args);
 

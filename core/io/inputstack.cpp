@@ -198,7 +198,24 @@ void StartInputFromUnit(IOUnit* unit, FILE* stream) {
   g_echo_state = false;
   unit->stream = stream;
   unit->data = stream;
+  const long pos = stream ? std::ftell(stream) : -1;
+  unit->read_offset = pos > 0 ? pos : 0;
 }
+
+namespace {
+// FileCharReader's work, done here so that the bytes taken are counted: a
+// carriage return is read and dropped.
+int ReadCountedFileChar(IOUnit* u) {
+  std::FILE* f = static_cast<std::FILE*>(u->data);
+  if (!f) return kEndOfInput;
+  for (;;) {
+    const int c = std::getc(f);
+    if (c == EOF) return kEndOfInput;
+    ++u->read_offset;
+    if (c != '\r') return c;
+  }
+}
+}  // namespace
 
 int ReadInputChar() {
   for (;;) {
@@ -206,7 +223,10 @@ int ReadInputChar() {
     IOUnit* u = ResolvedIOUnit(g_current_input);
     if (u->at_end) return g_end_of_input ? g_end_of_input() : kEndOfInput;
     const bool was_at_line_start = u->at_line_start;
-    int ch = u->reader ? u->reader(u->data, was_at_line_start ? g_prompt_kind : 0) : kEndOfInput;
+    const bool counted = u->reader == FileCharReader;
+    int ch = counted      ? ReadCountedFileChar(u)
+             : u->reader ? u->reader(u->data, was_at_line_start ? g_prompt_kind : 0)
+                         : kEndOfInput;
     ClearResetPending();
     if (ch < 0 || ch > 0xFFFF) ch = kEndOfInput;
     if (ch == kEndOfInput) {
@@ -219,7 +239,9 @@ int ReadInputChar() {
       PumpMessagesPeriodically(1);
       u->at_line_start = true;
       ++u->line;
-      if (u->stream) {
+      if (counted) {
+        u->line_offset = u->read_offset;
+      } else if (u->stream) {
         const long pos = std::ftell(u->stream);
         if (pos >= 0) u->line_offset = pos;
       }
@@ -252,6 +274,7 @@ void SeekInputPosition(int64_t offset, int32_t line) {
     if (std::fseek(u->stream, static_cast<long>(offset), SEEK_SET) != 0) RaiseError(1811, "SEEK", errno);
   }
   u->line_offset = offset;
+  u->read_offset = offset;
   u->line = line;
   DataReader().line = line;
   u->at_end = false;

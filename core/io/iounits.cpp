@@ -120,6 +120,7 @@ void InitIOUnit(IOUnit* unit) {
   unit->alias = nullptr;
   unit->resolved = nullptr;
   unit->line_offset = 0;
+  unit->read_offset = 0;
   unit->line = 1;
   unit->at_line_start = true;
   unit->at_end = false;
@@ -157,6 +158,7 @@ void RewindIOUnit(IOUnit* unit) {
     std::fseek(u->stream, 0, SEEK_SET);
   }
   u->line_offset = 0;
+  u->read_offset = 0;
   u->line = 1;
   u->at_end = false;
   u->at_line_start = false;
@@ -212,6 +214,7 @@ int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
   unit->stream = stream;
   unit->data = stream;
   unit->file = path;
+  unit->read_offset = 0;
   if (mode & kUnitAppend) std::fseek(stream, 0, SEEK_END);
   if ((mode & kUnitWrite) && !(mode & kUnitBinary)) FlushOutputLine();
   unit->status = static_cast<int8_t>(status);

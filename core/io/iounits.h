@@ -51,6 +51,9 @@ struct IOUnit {
   bool at_end = false;
   bool no_echo = false;
   int64_t line_offset = 0;
+  // Bytes the character reader has taken from a file unit's stream: the stream
+  // position, kept without asking the system at every line.
+  int64_t read_offset = 0;
   int32_t line = 1;
 };
 

@@ -1446,10 +1446,8 @@ int Compiler::Run() {
 
 }  // namespace
 
-int ConversionOpcode(int a, int b) {
-  a &= 0xFFF;
-  b &= 0xFFF;
-  if (a == b || b == et::kAny) return op::NoConversion;
+namespace {
+int LookUpConversion(int a, int b) {
   if (const ConversionRow* r = FindConversion(a, b)) return r->opcode;
   if (ShapesOnlyDiffer(a, b)) {
     switch (et::Aggregate(b)) {
@@ -1461,6 +1459,24 @@ int ConversionOpcode(int a, int b) {
   }
   if (et::TypesCompatible(a, b)) return op::NoConversion;
   return op::ConversionImpossible;
+}
+}  // namespace
+
+int ConversionOpcode(int a, int b) {
+  a &= 0xFFF;
+  b &= 0xFFF;
+  if (a == b || b == et::kAny) return op::NoConversion;
+  // The operator choice asks for the same few pairs again and again: the
+  // answers (fixed by the tables) are kept in a small direct-mapped cache.
+  struct Remembered {
+    uint32_t key;  // (a << 12 | b) + 1; 0 for none
+    int32_t opcode;
+  };
+  static Remembered remembered[256];
+  const uint32_t key = (static_cast<uint32_t>(a) << 12 | static_cast<uint32_t>(b)) + 1;
+  Remembered& slot = remembered[(key * 2654435761u) >> 24];
+  if (slot.key != key) slot = {key, LookUpConversion(a, b)};
+  return slot.opcode;
 }
 
 int CommonType(int a, int b) {

@@ -1,6 +1,9 @@
 #include "core/program/params.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/io/charinput.h"
@@ -14,7 +17,8 @@
 
 struct ParameterSlotState {
   std::vector<ParameterSlot> slots;
-  int32_t count;
+  int32_t count = 0;
+  int32_t touched = 0;
 };
 
 namespace {
@@ -23,6 +27,13 @@ constexpr int kClearedSlots = 10;
 
 std::vector<ParameterSlot> g_slots(kInitialSlots + 1);
 int32_t g_count = 0;
+// The highest slot handed out since the slots were last all cleared: a fresh
+// set clears only up to there.
+int32_t g_touched = 0;
+
+void Touch(int32_t n) {
+  if (n > g_touched) g_touched = n;
+}
 
 bool Compiling() { return GetInterpreterMode() == kModeCompiling; }
 
@@ -36,6 +47,7 @@ void AppendExpressionCode() {
 ParameterSlot& NextSlot() {
   ++g_count;
   if (static_cast<size_t>(g_count) >= g_slots.size()) g_slots.resize(g_slots.size() * 2);
+  Touch(g_count);
   g_slots[g_count] = ParameterSlot{};
   return g_slots[g_count];
 }
@@ -66,11 +78,13 @@ void CopyCellToSlot(const EvalCell& cell, int type, ParameterSlot& slot) {
 void CreateParameterSlots() {
   g_slots.assign(kInitialSlots + 1, ParameterSlot{});
   g_count = 0;
+  g_touched = 0;
 }
 
 ParameterSlot& Slot(int n) {
   if (n < 0) n = 0;
   if (static_cast<size_t>(n) >= g_slots.size()) g_slots.resize(static_cast<size_t>(n) + 1);
+  Touch(n);
   return g_slots[static_cast<size_t>(n)];
 }
 
@@ -217,15 +231,37 @@ void LoadCompiledParameters(const int64_t* code, int64_t* pos) {
   }
 }
 
+namespace {
+// Saved slot sets given back, kept for the next save: every instruction run
+// from compiled code saves and restores the slots, and this way allocates
+// nothing once the saves have reached their deepest nesting.
+std::vector<std::unique_ptr<ParameterSlotState>> g_spare_states;
+}  // namespace
+
 ParameterSlotState* SaveParameterSlots() {
-  auto* state = new ParameterSlotState{std::move(g_slots), g_count};
-  g_slots.assign(kInitialSlots + 1, ParameterSlot{});
+  std::unique_ptr<ParameterSlotState> state;
+  if (g_spare_states.empty()) {
+    state = std::make_unique<ParameterSlotState>();
+  } else {
+    state = std::move(g_spare_states.back());
+    g_spare_states.pop_back();
+  }
+  state->slots.swap(g_slots);
+  std::swap(state->touched, g_touched);
+  state->count = g_count;
+  // The set taken over was given back by an earlier restore: only what it
+  // handed out needs clearing.
+  if (g_slots.size() < kInitialSlots + 1) g_slots.resize(kInitialSlots + 1);
+  const size_t dirty = std::min(g_slots.size(), static_cast<size_t>(g_touched) + 1);
+  std::fill(g_slots.begin(), g_slots.begin() + static_cast<std::ptrdiff_t>(dirty), ParameterSlot{});
+  g_touched = 0;
   g_count = 0;
-  return state;
+  return state.release();
 }
 
 void RestoreParameterSlots(ParameterSlotState* state) {
-  g_slots = std::move(state->slots);
+  g_slots.swap(state->slots);
+  std::swap(g_touched, state->touched);
   g_count = state->count;
-  delete state;
+  g_spare_states.emplace_back(state);
 }

@@ -253,9 +253,7 @@ void UnwindBlocks(int32_t c) {
 }
 
 // ---- finishing a level ---------------------------------------------------------
-void StoreFinished(Level& L, ProcRecord* rec) {
-  rec->code.assign(IntArrayData(L.code), IntArrayData(L.code) + IntArrayCount(L.code));
-}
+void StoreFinished(Level& L, ProcRecord* rec) { rec->code.Adopt(L.code); }
 
 void FinishLevel() {
   Level& L = Top();
@@ -937,12 +935,38 @@ void CompileStatement() {
 bool CompileEchoDecider(int ch, bool at_line_start);
 bool (*g_previous_decider)(int, bool) = nullptr;
 
+// Appends v to p with at least digits digits, zero-padded (v is not negative).
+char* PutZeroPadded(char* p, int32_t v, int digits) {
+  char tmp[12];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (int k = n; k < digits; ++k) *p++ = '0';
+  while (n > 0) *p++ = tmp[--n];
+  return p;
+}
+
+// "(dd.pppp) " before each echoed line being compiled: the block depth and the
+// code position. Written directly, as it comes once per line.
+void WriteEchoPrefix(int32_t depth, int32_t position) {
+  char text[32];
+  char* p = text;
+  *p++ = '(';
+  p = PutZeroPadded(p, depth < 0 ? 0 : depth, 2);
+  *p++ = '.';
+  p = PutZeroPadded(p, position < 0 ? 0 : position, 4);
+  *p++ = ')';
+  *p++ = ' ';
+  OutputPutText(text, static_cast<size_t>(p - text));
+}
+
 bool CompileEchoDecider(int ch, bool at_line_start) {
   if (GetInterpreterMode() == kModeCompiling && !g_levels.empty()) {
     const bool echoed = ErrorEnv().input_echoed && ErrorEnv().input_echoed();
     if (!echoed) return false;
-    if (at_line_start && ch != kEndOfInput)
-      OutputPrintf("(%02ld.%04ld) ", static_cast<int32_t>(Depth() + 1), static_cast<int32_t>(Pos()));
+    if (at_line_start && ch != kEndOfInput) WriteEchoPrefix(Depth() + 1, Pos());
     return true;
   }
   return g_previous_decider ? g_previous_decider(ch, at_line_start) : false;
@@ -989,6 +1013,31 @@ bool AbandonOrRollBack() {
   return true;
 }
 }  // namespace
+
+CodeWords::~CodeWords() { MemFreeDetached(words_); }
+
+void CodeWords::assign(const int64_t* first, const int64_t* last) {
+  const size_t n = static_cast<size_t>(last - first);
+  int64_t* words = nullptr;
+  if (n > 0) {
+    words = static_cast<int64_t*>(MemAllocPerm(static_cast<int64_t>(n), sizeof(int64_t)));
+    MemDetachPerm(words);
+    std::memcpy(words, first, n * sizeof(int64_t));
+  }
+  MemFreeDetached(words_);
+  words_ = words;
+  size_ = n;
+}
+
+void CodeWords::Adopt(DynArray* words) {
+  MemFreeDetached(words_);
+  words_ = IntArrayData(words);
+  size_ = static_cast<size_t>(IntArrayCount(words));
+  MemDetachPerm(words_);
+  words->data = nullptr;
+  words->capacity = 0;
+  words->count = 0;
+}
 
 ProcRecord* NewProcRecord() {
   g_procs.push_back(std::make_unique<ProcRecord>());

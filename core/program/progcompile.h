@@ -23,13 +23,44 @@ struct ProcLocalInfo {
   std::string name;
 };
 
+// The words of a finished block. The compile buffer's block is taken over when
+// the compilation ends, so that a long block is not copied; copies are made
+// only on request (a recursive call runs its own copy).
+class CodeWords {
+ public:
+  CodeWords() = default;
+  CodeWords(const CodeWords& other) { assign(other.begin(), other.end()); }
+  CodeWords& operator=(const CodeWords& other) {
+    if (this != &other) assign(other.begin(), other.end());
+    return *this;
+  }
+  ~CodeWords();
+  void assign(const int64_t* first, const int64_t* last);
+  // Takes the word array's block and count; the array is left empty.
+  void Adopt(DynArray* words);
+  int64_t* data() { return words_; }
+  const int64_t* data() const { return words_; }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  int64_t* begin() { return words_; }
+  int64_t* end() { return words_ + size_; }
+  const int64_t* begin() const { return words_; }
+  const int64_t* end() const { return words_ + size_; }
+  int64_t& operator[](size_t i) { return words_[i]; }
+  const int64_t& operator[](size_t i) const { return words_[i]; }
+
+ private:
+  int64_t* words_ = nullptr;
+  size_t size_ = 0;
+};
+
 // A compiled procedure, user function or block typed at top level.
 struct ProcRecord {
   std::string name;
   bool is_function = false;
   bool defined = false;  // the code is complete
   bool is_block = false;
-  std::vector<int64_t> code;  // header, statements, local area, line table
+  CodeWords code;  // header, statements, local area, line table
   int32_t local_start = 0;
   int32_t local_length = 0;
   std::vector<ProcSlotInfo> params;  // a function's value first

@@ -403,24 +403,38 @@ void RunTopLevelCode() { RunCompiledCode(false); }
 
 // ---- procedure calls -------------------------------------------------------------
 namespace {
+// The frames (and the code copies of recursive calls) of the calls in
+// progress. Calls nest, so the n-th call in progress takes the n-th pair of
+// buffers, which keep their capacity: a call allocates nothing once the
+// buffers have grown to its size.
+std::vector<std::unique_ptr<std::vector<int64_t>>> g_call_buffers;
+size_t g_calls_in_progress = 0;
+
+std::vector<int64_t>& CallBuffer(size_t index) {
+  while (g_call_buffers.size() <= index) g_call_buffers.push_back(std::make_unique<std::vector<int64_t>>());
+  return *g_call_buffers[index];
+}
+
 struct Activation {
   ProcRecord* rec = nullptr;
-  std::vector<int64_t> code_copy;
   int64_t* code = nullptr;
-  std::vector<int64_t> frame_store;
   int64_t* frame = nullptr;
   int64_t* caller_frame = nullptr;
   bool started = false;
 
   explicit Activation(ProcRecord* r) : rec(r), caller_frame(HostLocalFrame()) {
+    const size_t depth = g_calls_in_progress;
+    std::vector<int64_t>& frame_store = CallBuffer(2 * depth);
     if (rec->active > 0) {
-      code_copy = rec->code;
+      std::vector<int64_t>& code_copy = CallBuffer(2 * depth + 1);
+      code_copy.assign(rec->code.begin(), rec->code.end());
       code = code_copy.data();
     } else {
       code = rec->code.data();
     }
     frame_store.assign(rec->code.begin() + rec->local_start, rec->code.begin() + rec->local_start + rec->local_length);
     frame = frame_store.data();
+    ++g_calls_in_progress;
     for (const ProcLocalInfo& l : rec->locals) {
       VarInitStorage(l.type, &frame[l.pos], kPoolPermanent);
       VarSetObjectName(l.type, &frame[l.pos], l.name.c_str());
@@ -449,6 +463,7 @@ struct Activation {
     for (const ProcSlotInfo& s : rec->option_slots)
       if (s.own_pos >= 0) FreeFrameObject(s.type, &frame[s.own_pos]);
     --rec->active;
+    --g_calls_in_progress;
     HostSetLocalFrame(caller_frame);
   }
 

@@ -279,12 +279,11 @@ void DisplayArray(const ArrayDescriptor* array);
 std::string FormatReal(double value) {
   const DisplayLineState& line = DisplayLine();
   if (line.picture_width == 0) {
-    std::string s = FormatToString("%13.5lg", value);
+    std::string s = FormatRealValue(value, 13, 5, 'g');
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
-  if (line.picture_width < 0) return FormatToString("%.*lf", line.picture_decimals, value);
-  return FormatToString("%*.*lf", line.picture_width, line.picture_decimals, value);
+  return FormatRealValue(value, line.picture_width, line.picture_decimals, 'f');
 }
 
 std::string FormatComplexValue(Complex value) {
@@ -325,8 +324,7 @@ void DisplayScalar(const EvalCell& cell, int type) {
   switch (plain) {
     case 0: text = "##undefined##"; break;
     case kTypeInteger:
-      text = DisplayLine().picture_width <= 0 ? FormatToString("%ld", cell.i)
-                                              : FormatToString("%*ld", DisplayLine().picture_width, cell.i);
+      text = FormatIntegerValue(cell.i, DisplayLine().picture_width);
       break;
     case kTypeReal: text = FormatReal(cell.d); break;
     case kTypeComplex: text = FormatComplexValue(cell.c); break;

@@ -5,6 +5,7 @@
 
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -241,3 +242,84 @@ TEST_F(MemTest, TraceWritesEveryOperation) {
 }
 
 }  // namespace
+
+// A resized block keeps its content, its lock and its place in the pool: the
+// pool can still free it and every block around it.
+TEST_F(MemTest, ReallocKeepsContentLockAndLinks) {
+  const int64_t empty = MemGetUsed();
+  void* older = MemAllocPerm(1, 16);
+  auto* words = static_cast<int64_t*>(MemAllocByPool(4, sizeof(int64_t), kPoolLocked));
+  void* newer = MemAllocPerm(1, 16);
+  for (int k = 0; k < 4; ++k) words[k] = 100 + k;
+  words = static_cast<int64_t*>(MemReallocPerm(words, 50000, sizeof(int64_t)));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(words[k], 100 + k);
+  words[49999] = 7;
+  words = static_cast<int64_t*>(MemReallocPerm(words, 2, sizeof(int64_t)));
+  EXPECT_EQ(words[1], 101);
+  MemFreePerm(older);
+  MemFreePerm(newer);
+  MemFreePermAll();  // the locked block stays
+  EXPECT_EQ(words[0], 100);
+  MemFreePermAll(true);
+  EXPECT_EQ(MemGetUsed(), empty);
+  EXPECT_EQ(MemReallocPerm(nullptr, 1, 8) != nullptr, true);
+}
+
+// Large blocks through installed operations: a block made large grows by
+// remapping (no new block), a block that outgrows the limit moves there once,
+// and freeing gives each block back through what made it.
+struct FakeLargeBlocks {
+  static inline int maps = 0, remaps = 0, unmaps = 0;
+  static void* Map(size_t bytes) {
+    ++maps;
+    return std::malloc(bytes);
+  }
+  static void* Remap(void* block, size_t, size_t bytes) {
+    ++remaps;
+    return std::realloc(block, bytes);
+  }
+  static void Unmap(void* block, size_t) {
+    ++unmaps;
+    std::free(block);
+  }
+};
+
+TEST_F(MemTest, LargeBlocksComeFromTheInstalledOperations) {
+  static const LargeBlockOps ops = {FakeLargeBlocks::Map, FakeLargeBlocks::Remap, FakeLargeBlocks::Unmap};
+  FakeLargeBlocks::maps = FakeLargeBlocks::remaps = FakeLargeBlocks::unmaps = 0;
+  SetLargeBlockOps(&ops);
+  const int64_t empty = MemGetUsed();
+  auto* small = static_cast<char*>(MemAllocPerm(1, 1000));
+  EXPECT_EQ(FakeLargeBlocks::maps, 0);
+  std::strcpy(small, "moves");
+  small = static_cast<char*>(MemReallocPerm(small, 2, kLargeBlockBytes));
+  EXPECT_EQ(FakeLargeBlocks::maps, 1);
+  EXPECT_STREQ(small, "moves");
+  small = static_cast<char*>(MemReallocPerm(small, 3, kLargeBlockBytes));
+  EXPECT_EQ(FakeLargeBlocks::remaps, 1);
+  EXPECT_EQ(FakeLargeBlocks::maps, 1);
+  EXPECT_STREQ(small, "moves");
+  void* big = MemAllocPerm(1, kLargeBlockBytes);
+  EXPECT_EQ(FakeLargeBlocks::maps, 2);
+  MemFreePerm(big);
+  EXPECT_EQ(FakeLargeBlocks::unmaps, 1);
+  // A detached block leaves the pool's count and outlives a full release.
+  void* kept = MemAllocPerm(1, kLargeBlockBytes);
+  MemDetachPerm(kept);
+  MemFreePermAll(true);
+  EXPECT_EQ(FakeLargeBlocks::unmaps, 2);
+  EXPECT_EQ(MemGetUsed(), empty);
+  MemFreeDetached(kept);
+  EXPECT_EQ(FakeLargeBlocks::unmaps, 3);
+  SetLargeBlockOps(nullptr);
+}
+
+// The cap counts what a resize adds.
+TEST_F(MemTest, ReallocOverCapIsOutOfMemoryAndKeepsTheBlock) {
+  static char* block;
+  block = static_cast<char*>(MemAllocPerm(1, 64));
+  std::strcpy(block, "safe");
+  MemSetLimit(MemGetUsed() + 1000);
+  EXPECT_EQ(CodeOf([] { block = static_cast<char*>(MemReallocPerm(block, 1, 4096)); }), 1504);
+  EXPECT_STREQ(block, "safe");
+}

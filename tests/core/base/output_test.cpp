@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,44 @@ TEST(OutputEngine, Conversions) {
       {FormatToString("%lf %e", 1.0, 2.0), "1.000000 2.000000e+00"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// Numbers are written without the C library's printf; where the engine adds no
+// rule of its own (no width for f and g, any width for e, d and i) the text
+// must be the C library's to the last character, ties and extremes included.
+TEST(OutputEngine, NumbersMatchTheCLibrary) {
+  const double values[] = {0.0,     -0.0,    0.125,    2.5,      -3.5,       1.0 / 3,   2.0 / 3e-7, 1e22,
+                           1e-5,    9.9999e-5, 99999.5, 0.000123456, 123456789.0, -2.5e10, 1e308, 5e-324,
+                           1.7976931348623157e308, 4.35, 0.05, 1e15 + 0.3};
+  const char* real_formats[] = {"%f",  "%.0f", "%.2f", "%.17f", "%.340f", "%e",   "%.0e",    "%.3E",
+                                "%g",  "%.1g", "%.5g", "%.17G", "%+.3f",  "%+e",  "%20.4e", "%-14.2e|",
+                                "%lg", "%.0g"};
+  for (double v : values) {
+    for (const char* f : real_formats) {
+      char want[1200];
+      std::snprintf(want, sizeof want, f, v);
+      EXPECT_EQ(FormatToString(f, v), want) << f << " " << v;
+    }
+  }
+  const long long integers[] = {0, -1, 7, 2147483647, -2147483648LL, 9223372036854775807LL, -9223372036854775807LL - 1};
+  // The engine's length letter is one character: its %ld is the C library's %lld.
+  const char* integer_formats[][2] = {{"%ld", "%lld"}, {"%+ld", "%+lld"}, {"%12ld", "%12lld"},
+                                      {"%-12ld|", "%-12lld|"}, {"%+25ld", "%+25lld"}};
+  for (long long v : integers) {
+    for (const auto& f : integer_formats) {
+      char want[64];
+      std::snprintf(want, sizeof want, f[1], v);
+      EXPECT_EQ(FormatToString(f[0], v), want) << f[0] << " " << v;
+    }
+  }
+  // The picture-less DISPLAY forms.
+  EXPECT_EQ(FormatRealValue(0.5, 13, 5, 'g'), "      0.50000");
+  EXPECT_EQ(FormatRealValue(1e-4, 13, 5, 'g'), "  1.00000e-04");
+  EXPECT_EQ(FormatRealValue(MissingValue, 13, 5, 'g'), "     NA      ");
+  EXPECT_EQ(FormatRealValue(-2.25, 0, 1, 'f'), "-2.2");
+  EXPECT_EQ(FormatRealValue(1.0, 0, -1, 'f'), "1.000000");
+  EXPECT_EQ(FormatIntegerValue(-42, 6), "   -42");
+  EXPECT_EQ(FormatIntegerValue(123456, 3), "123456");
 }
 
 TEST(OutputEngine, MismatchedOrMissingArgumentsPrintLiterally) {

@@ -79,6 +79,10 @@ TEST_F(InputTest, CrlfAndLfCountLinesAlike) {
     SeekInputPosition(offsets[0], 2);
     EXPECT_EQ(InputGetChar(), 'b');
     EXPECT_EQ(u->line, 2);
+    // The offsets go on from the place sought.
+    while (ReadInputChar() != '\n') {
+    }
+    EXPECT_EQ(u->line_offset, offsets[1]);
     PopInputSources(false);
     ResetInputStack();
   }

@@ -1,0 +1,11 @@
+* N calls of a small PROCEDURE that changes its first argument.
+COMPUTE [INTEGER] N = 1000000
+PROCEDURE ADD A B
+TYPE REAL *A B
+COMPUTE A = A + B
+END
+COMPUTE S = 0.0
+DO I=1,N
+ @ADD S 0.5
+END DO
+DISPLAY S

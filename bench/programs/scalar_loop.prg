@@ -1,0 +1,7 @@
+* A scalar loop: N passes of one COMPUTE.
+COMPUTE [INTEGER] N = 10000000
+COMPUTE S = 0.0
+DO I=1,N
+ COMPUTE S = S + I*0.5
+END DO
+DISPLAY S
