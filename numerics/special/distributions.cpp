@@ -369,6 +369,7 @@ double InverseTCdf(double p, double df) {
 namespace {
 
 using NcT = bm::non_central_t_distribution<double, FastMathPolicy>;
+constexpr double kSeriesDelta = 1e4;
 
 // With T = (Z + delta) / S, S = sqrt(V / df), integrating over Z leaves
 // integrals over y >= 0 of a unit normal density centred at c times a
@@ -379,15 +380,16 @@ using NcT = bm::non_central_t_distribution<double, FastMathPolicy>;
 // The integrands are positive and unimodal: nothing cancels however small the
 // result. They are integrated piecewise, with breakpoints spread around the
 // normal centre (scale 1) and around |t| (scale |t| / sqrt(df)), up to 40
-// beyond the normal centre, where the normal factor has vanished.
+// on either side of the normal centre, where the normal factor has vanished.
 template <class F>
 double IntegrateNoncentralT(const F& f, double centre, double t, double df) {
-  const double top = std::max(centre, 0.0) + 40.0;
+  // The other factor is at most 1: beyond 40 from the centre the integrand is below 1e-348.
+  const double top = std::max(centre, 0.0) + 40.0, bottom = std::max(centre - 40.0, 0.0);
   const double spread = std::fabs(t) / std::sqrt(df);
-  std::vector<double> cuts = {0.0, top};
+  std::vector<double> cuts = {bottom, top};
   for (double k : {0.0, 1.0, 4.0, 16.0}) {
     for (double c : {centre - k, centre + k, std::fabs(t) - k * spread, std::fabs(t) + k * spread}) {
-      if (c > 0.0 && c < top) cuts.push_back(c);
+      if (c > bottom && c < top) cuts.push_back(c);
     }
   }
   std::sort(cuts.begin(), cuts.end());
@@ -425,8 +427,9 @@ double NoncentralTCdf(double t, double df, double delta) {
   }
   if (t == 0.0) return NormalCdf(-delta);
   // The library's series is good for t > 0 where the result is not small;
-  // below zero, and in the lower tail, it cancels or stops early.
-  if (t > 0.0) {
+  // below zero, and in the lower tail, it cancels or stops early. Its terms
+  // grow with delta (seconds a call at 1e6), the integral's do not.
+  if (t > 0.0 && delta <= kSeriesDelta) {
     const double series = bm::cdf(NcT(df, delta), t);
     if (series >= 1e-6) return series;
   }
@@ -449,7 +452,7 @@ double NoncentralTDensity(double t, double df, double delta) {
     return CleanResult(NormalDensity(delta) * std::sqrt(2.0 / df) / ratio);
   }
   // The library's density is good for t > 0 where it is not small.
-  if (t > 0.0) {
+  if (t > 0.0 && delta <= kSeriesDelta) {
     const double d = bm::pdf(NcT(df, delta), t);
     if (d >= 1e-6) return d;
   }

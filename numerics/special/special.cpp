@@ -285,9 +285,43 @@ double BetaRatioIn(Real a, Real b, Real num, Real rest, bool upper) {
   return CleanResult(static_cast<double>(bm::ibetac(a, b, w, Policy())));
 }
 
+// Above this least shape the library's series grow with the square root of the shapes
+// (a second per call at 1e20) and lose digits in proportion to them (3e-8 at 1e13), while the
+// log-odds log(w / (1 - w)) = log G_a - log G_b of two gamma variables is normal to within
+// terms of order 1 / min(a, b).
+constexpr double kHugeBeta = 1e10;
+
+// I_w(a, b) or its complement for a, b >= kHugeBeta: the log-odds standardised by its mean
+// psi(a) - psi(b) and variance psi'(a) + psi'(b), with Edgeworth's terms of orders a^-1/2 and
+// a^-1 (the error is of order a^-3/2).
+double HugeBetaRatio(double a, double b, long double num, long double rest, bool upper) {
+  if (num <= 0) return upper ? 1.0 : 0.0;
+  if (rest <= 0) return upper ? 0.0 : 1.0;
+  // The polygamma functions' asymptotic series, to far below a^-3/2 here.
+  auto log_psi = [](long double x) { return -0.5L / x - 1 / (12 * x * x); };  // psi(x) - log x
+  auto psi1 = [](long double x) { return 1 / x + 0.5L / (x * x) + 1 / (6 * x * x * x); };
+  auto psi2 = [](long double x) { return -1 / (x * x) - 1 / (x * x * x); };
+  auto psi3 = [](long double x) { return 2 / (x * x * x) + 3 / (x * x * x * x); };
+  const long double la = a, lb = b;
+  const long double mean = std::log(la / lb) + log_psi(la) - log_psi(lb);
+  const long double var = psi1(la) + psi1(lb), sd = std::sqrt(var);
+  const double g1 = static_cast<double>((psi2(la) - psi2(lb)) / (var * sd));
+  const double g2 = static_cast<double>((psi3(la) + psi3(lb)) / (var * var));
+  const double z = static_cast<double>((std::log(num / rest) - mean) / sd);
+  double cdf, tail;
+  NormalCdfAndTail(z, &cdf, &tail);
+  const double upper_z = z < 0 ? 1 - tail : tail;  // 1 - Phi(z)
+  const double z2 = z * z;
+  const double correction = NormalDensity(z) * (g1 / 6 * (z2 - 1) + g2 / 24 * z * (z2 - 3) +
+                                                g1 * g1 / 72 * z * (z2 * z2 - 10 * z2 + 15));
+  const double v = upper ? upper_z + correction : cdf - correction;
+  return std::min(1.0, std::max(0.0, v));
+}
+
 }  // namespace
 
 double molv_special::BetaRatio(double a, double b, long double num, long double rest, bool upper) {
+  if (std::min(a, b) >= kHugeBeta) return HugeBetaRatio(a, b, num, rest, upper);
   if (a + b <= kWideBeta) {
     return BetaRatioIn<double, FastMathPolicy>(a, b, static_cast<double>(num), static_cast<double>(rest), upper);
   }
