@@ -172,7 +172,23 @@ constexpr double kMaxNoncentrality = 1e8;
 template <class Real, class Policy>
 using NcChi2In = bm::non_central_chi_squared_distribution<Real, Policy>;
 
+// Below this x the noncentral chi-squared distribution function is its first terms.
+constexpr double kTinyNoncentralX = 1e-16;
+
 double NcChi2Cdf(double n, double theta, double x, bool upper) {
+  if (!upper && n > 0 && x < kTinyNoncentralX) {
+    // The library returns 0 near the least doubles. There P(n/2 + j, y) = P(n/2, y) y^j /
+    // ((n/2 + 1) ... (n/2 + j)) to within a factor 1 + O(y), and the Poisson mixture is
+    // e^(-theta/2) P(n/2, y) times a series in theta y / 2.
+    const double y = x / 2.0, a = n / 2.0;
+    double sum = 1.0, term = 1.0;
+    for (int j = 1; j < 60 && term > 1e-18 * sum; ++j) {
+      term *= theta / 2.0 * y / (j * (a + j));
+      sum += term;
+    }
+    const double log_y = std::log(x) - std::log(2.0);  // x / 2 of the least double is 0
+    return std::exp(-theta / 2.0 + a * log_y - LogGamma(a + 1.0)) * sum;
+  }
   if (theta > kWideNoncentrality) {
     const NcChi2In<long double, MathPolicy> d(n, theta);
     return static_cast<double>(upper ? bm::cdf(bm::complement(d, static_cast<long double>(x))) : bm::cdf(d, static_cast<long double>(x)));
@@ -341,7 +357,10 @@ double TTestSignificance(double t, double df) {
 double StudentTDensity(double t, double df) {
   if (AnyMissing(t, df) || df <= 0.0) return MissingValue;
   // (1 + t^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2))
-  return CleanResult(std::exp(-(df + 1.0) / 2.0 * std::log1p(t * t / df)) /
+  // log(1 + u^2), u = t / sqrt(df), also where u^2 overflows.
+  const double u = std::fabs(t) / std::sqrt(df);
+  const double log_term = u < 1e150 ? std::log1p(u * u) : 2.0 * std::log(u);
+  return CleanResult(std::exp(-(df + 1.0) / 2.0 * log_term) /
                      (std::sqrt(df) * bm::beta(df / 2.0, 0.5, FastMathPolicy())));
 }
 
@@ -528,6 +547,9 @@ double GedScale(double c) {
   return std::exp((-c * std::log(2.0) + LogGamma(c / 2.0) - LogGamma(1.5 * c)) / 2.0);
 }
 
+// log lam, for large shapes where lam underflows.
+double GedLogScale(double c) { return (-c * std::log(2.0) + LogGamma(c / 2.0) - LogGamma(1.5 * c)) / 2.0; }
+
 }  // namespace
 
 double GedCdf(double x, double c) {
@@ -536,7 +558,10 @@ double GedCdf(double x, double c) {
   if (c == 1.0) return NormalCdf(x);
   // F(x) = 1/2 + sign(x) P(c/2, C)/2 with C = |x/lam|^(2/c) / 2: the lower
   // tail is Q(c/2, C)/2 itself, never 1 minus something.
-  const double big_c = std::pow(std::fabs(x) / GedScale(c), 2.0 / c) / 2.0;
+  const double lam = GedScale(c), ratio = std::fabs(x) / lam;
+  const double big_c = std::isnormal(lam) && std::isfinite(ratio)
+                           ? std::pow(ratio, 2.0 / c) / 2.0
+                           : std::exp(2.0 / c * (std::log(std::fabs(x)) - GedLogScale(c))) / 2.0;
   const double half_q = IncompleteGammaQ(c / 2.0, big_c) / 2.0;
   return CleanResult(x < 0.0 ? half_q : 1.0 - half_q);
 }
@@ -548,7 +573,10 @@ double InverseGed(double p, double c) {
   // Q(c/2, C) = 2 min(p, 1 - p), then |x| = lam (2C)^(c/2).
   const double tail = p < 0.5 ? 2.0 * p : 2.0 * (1.0 - p);
   const double big_c = InverseGamma(c / 2.0, 1.0 - tail, tail);
-  const double x = CleanResult(GedScale(c) * std::pow(2.0 * big_c, c / 2.0));
+  const double lam = GedScale(c);
+  double x = lam * std::pow(2.0 * big_c, c / 2.0);
+  if (!std::isnormal(lam) || !std::isfinite(x)) x = std::exp(GedLogScale(c) + c / 2.0 * std::log(2.0 * big_c));
+  x = CleanResult(x);
   if (AnyMissing(x)) return MissingValue;
   return p < 0.5 ? -x : x;
 }
@@ -568,7 +596,7 @@ double GpCdf(double x, double k, double m, double s) {
 double GpLogDensity(double x, double k, double m, double s) {
   if (AnyMissing(x, k, m, s) || s <= 0.0 || x <= m) return MissingValue;
   const double z = (x - m) / s;
-  if (k == 0.0) return -std::log(s) - z;
+  if (k == 0.0) return CleanResult(-std::log(s) - z);
   if (1.0 - k * z <= 0.0) return MissingValue;
   return CleanResult(-std::log(s) + (1.0 / k - 1.0) * std::log1p(-k * z));
 }
@@ -577,7 +605,7 @@ double InverseGp(double p, double k, double m, double s) {
   if (AnyMissing(p, k, m, s) || p < 0.0 || p >= 1.0 || s <= 0.0) return MissingValue;
   // m + (s/k)(1 - (1 - p)^k)
   if (k != 0.0) return CleanResult(m - (s / k) * std::expm1(k * std::log1p(-p)));
-  return m - s * std::log1p(-p);
+  return CleanResult(m - s * std::log1p(-p));
 }
 
 double GevCdf(double x, double k, double m, double s) {
@@ -601,11 +629,11 @@ double GevLogDensity(double x, double k, double m, double s) {
 
 double InverseGev(double p, double k, double m, double s) {
   if (AnyMissing(p, k, m, s) || p <= 0.0 || p > 1.0 || s <= 0.0) return MissingValue;
-  if (p == 1.0) return k > 0.0 ? m + s / k : MissingValue;
+  if (p == 1.0) return k > 0.0 ? CleanResult(m + s / k) : MissingValue;
   // m + (s/k)(1 - (-log p)^k)
   const double log_y = std::log(-std::log(p));
   if (k != 0.0) return CleanResult(m - (s / k) * std::expm1(k * log_y));
-  return m - s * log_y;
+  return CleanResult(m - s * log_y);
 }
 
 // ------------------------------------------------- multivariate log densities

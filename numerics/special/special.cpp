@@ -322,7 +322,10 @@ double HugeBetaRatio(double a, double b, long double num, long double rest, bool
 
 double molv_special::BetaRatio(double a, double b, long double num, long double rest, bool upper) {
   if (std::min(a, b) >= kHugeBeta) return HugeBetaRatio(a, b, num, rest, upper);
-  if (a + b <= kWideBeta) {
+  // Parts beyond the double range (t^2 of a large t, d1 x of a large x) stay in long double.
+  const long double big = std::max(num, rest), small = std::min(num, rest);
+  const bool in_range = big <= 1e300L && (small == 0 || small >= 1e-300L);
+  if (a + b <= kWideBeta && in_range) {
     return BetaRatioIn<double, FastMathPolicy>(a, b, static_cast<double>(num), static_cast<double>(rest), upper);
   }
   return BetaRatioIn<long double, MathPolicy>(a, b, num, rest, upper);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -391,4 +393,57 @@ TEST(SpecialAndDistributions, AnyArgumentGivesANumberOrMissing) {
     }
   }
   EXPECT_EQ(bad, 0);
+}
+
+// Every inverse over a grid of levels and degrees of freedom: its forward function gives the
+// level back to 1e-12. Where the quantile lies beyond the double range (the inverse is missing
+// or 0), the forward function at the largest or least double confirms it.
+TEST(TestDistributions, InversesGiveTheLevelBack) {
+  struct Inverse {
+    const char* name;
+    double (*inverse)(double p, double df);
+    double (*forward)(double x, double df);
+    bool upper;  // the level is the upper tail: larger levels give smaller quantiles
+    bool symmetric;  // the quantile may be negative
+    double max_df = HUGE_VAL;
+  };
+  const Inverse inverses[] = {
+      {"chi-squared", InverseChiSquared, ChiSquaredSignificance, true, false},
+      {"F(df, df)", [](double p, double df) { return InverseFTest(p, df, df); },
+       [](double x, double df) { return FTestSignificance(x, df, df); }, true, false},
+      {"F(df, 7)", [](double p, double df) { return InverseFTest(p, df, 7.0); },
+       [](double x, double df) { return FTestSignificance(x, df, 7.0); }, true, false},
+      {"F(3, df)", [](double p, double df) { return InverseFTest(p, 3.0, df); },
+       [](double x, double df) { return FTestSignificance(x, 3.0, df); }, true, false},
+      {"two-tailed t", InverseStudentT, TTestSignificance, true, false},
+      {"t", InverseTCdf, [](double x, double df) { return NoncentralTCdf(x, df, 0.0); }, false, true},
+      {"noncentral chi-squared(1, df)", [](double p, double nc) { return InverseNoncentralChiSquared(p, 1, nc); },
+       [](double x, double nc) { return NoncentralChiSquared(x, 1, nc); }, false, false},
+      {"noncentral chi-squared(5, df)", [](double p, double nc) { return InverseNoncentralChiSquared(p, 5, nc); },
+       [](double x, double nc) { return NoncentralChiSquared(x, 5, nc); }, false, false},
+      // Shapes as far as 1e4 put the quantiles of these levels below the least double.
+      {"GED", InverseGed, GedCdf, false, true, 30.0},
+  };
+  const double levels[] = {1e-300, 1e-12, 0.001, 0.5, 0.999, 1 - 1e-12};
+  const double dfs[] = {0.1, 0.5, 1.0, 3.0, 30.0, 1e4};
+  for (const Inverse& f : inverses) {
+    for (double df : dfs) {
+      if (df > f.max_df) continue;
+      for (double p : levels) {
+        const double x = f.inverse(p, df);
+        const std::string where = std::string(f.name) + " df " + std::to_string(df) + " p " + std::to_string(p);
+        if (NA(x) || (x == 0.0 && !f.symmetric)) {
+          // The quantile lies above the largest double, or below the least one (or -DBL_MAX).
+          const bool high = f.symmetric ? p > 0.5 : NA(x);
+          const double edge = high ? DBL_MAX : f.symmetric ? -DBL_MAX : std::numeric_limits<double>::denorm_min();
+          const double at_edge = f.forward(edge, df);
+          const bool beyond = high != f.upper ? at_edge <= p : at_edge >= p;
+          EXPECT_TRUE(beyond) << where << ": quantile " << x << ", forward at the edge " << at_edge;
+          continue;
+        }
+        const double back = f.forward(x, df);
+        EXPECT_NEAR(back / p, 1.0, 1e-12) << where << ": quantile " << x << " gives " << back;
+      }
+    }
+  }
 }
