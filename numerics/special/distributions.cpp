@@ -121,7 +121,8 @@ double ChiSquaredSignificance(double x, double df) {
 
 double ChiSquaredDensity(double x, double df) {
   if (AnyMissing(x, df) || x <= 0.0 || df <= 0.0) return MissingValue;
-  return CleanResult(0.5 * bm::gamma_p_derivative(df / 2.0, x / 2.0, FastMathPolicy()));
+  // In long double: in double the front factor loses digits in proportion to df and x.
+  return CleanResult(0.5 * static_cast<double>(bm::gamma_p_derivative<long double>(df / 2.0, x / 2.0, MathPolicy())));
 }
 
 double ChiSquaredStart(double p, double df) {
@@ -161,9 +162,12 @@ double InverseChiSquared(double p, double df) {
 
 namespace {
 
-// In double the Poisson weights underflow for large noncentrality: there the
-// library works in long double.
+// In double the Poisson weights underflow for large noncentrality, and for large degrees of
+// freedom the gamma terms lose digits in proportion to them: there the library works in long
+// double.
 constexpr double kWideNoncentrality = 100.0;
+constexpr double kWideNoncentralDf = 50.0;
+
 // Beyond this noncentrality the library's sums around the Poisson mode take
 // longer than any use warrants (and from about 1e10 they do not end): the
 // distribution is given as missing there.
@@ -189,7 +193,7 @@ double NcChi2Cdf(double n, double theta, double x, bool upper) {
     const double log_y = std::log(x) - std::log(2.0);  // x / 2 of the least double is 0
     return std::exp(-theta / 2.0 + a * log_y - LogGamma(a + 1.0)) * sum;
   }
-  if (theta > kWideNoncentrality) {
+  if (theta > kWideNoncentrality || n > kWideNoncentralDf) {
     const NcChi2In<long double, MathPolicy> d(n, theta);
     return static_cast<double>(upper ? bm::cdf(bm::complement(d, static_cast<long double>(x))) : bm::cdf(d, static_cast<long double>(x)));
   }
@@ -198,7 +202,7 @@ double NcChi2Cdf(double n, double theta, double x, bool upper) {
 }
 
 double NcChi2Density(double n, double theta, double x) {
-  if (theta > kWideNoncentrality) {
+  if (theta > kWideNoncentrality || n > kWideNoncentralDf) {
     return static_cast<double>(bm::pdf(NcChi2In<long double, MathPolicy>(n, theta), static_cast<long double>(x)));
   }
   return bm::pdf(NcChi2In<double, FastMathPolicy>(n, theta), x);
@@ -357,10 +361,11 @@ double TTestSignificance(double t, double df) {
 double StudentTDensity(double t, double df) {
   if (AnyMissing(t, df) || df <= 0.0) return MissingValue;
   // (1 + t^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2))
-  // log(1 + u^2), u = t / sqrt(df), also where u^2 overflows.
-  const double u = std::fabs(t) / std::sqrt(df);
-  const double log_term = u < 1e150 ? std::log1p(u * u) : 2.0 * std::log(u);
-  return CleanResult(std::exp(-(df + 1.0) / 2.0 * log_term) /
+  // log(1 + u^2), u = t / sqrt(df), in long double (its exponential magnifies the rounding by
+  // the exponent, hundreds in the tails), also where u^2 overflows.
+  const long double u = std::fabs(static_cast<long double>(t)) / std::sqrt(static_cast<long double>(df));
+  const long double log_term = std::log1p(u * u);
+  return CleanResult(static_cast<double>(std::exp(-(df + 1.0L) / 2.0L * log_term)) /
                      (std::sqrt(df) * bm::beta(df / 2.0, 0.5, FastMathPolicy())));
 }
 
@@ -369,6 +374,8 @@ double InverseStudentT(double p, double df) {
   // At level 0 the critical value is infinite; 0 is kept there.
   if (p == 0.0) return 0.0;
   if (p < 0.0 || p >= 1.0 || df <= 0.0) return MissingValue;
+  // The Cauchy distribution: t = cot(pi p / 2), taken through the smaller of p and 1 - p.
+  if (df == 1.0) return CleanResult(p <= 0.5 ? 1.0 / std::tan(kPi / 2.0 * p) : std::tan(kPi / 2.0 * (1.0 - p)));
   // z = df / (df + t^2) has lower tail p under beta(df/2, 1/2).
   double y = 0;
   const double z = bm::ibeta_inv(df / 2.0, 0.5, p, &y, FastMathPolicy());
@@ -418,13 +425,20 @@ double IntegrateNoncentralT(const F& f, double centre, double t, double df) {
 
 // P(T <= t): for t < 0 the integral alone; for t > 0 the mass Phi(-delta) of
 // Z + delta < 0 plus the integral of phi(y - delta) Q(df/2, df y^2 / (2 t^2)).
+// The gamma factor needs no more than double gives (the quadrature's tolerance is 1e-13), and
+// it is evaluated hundreds of times a call: in double while the shape is moderate.
+double QuadratureGamma(double a, double x, bool upper) {
+  if (a > 1e4 || !(x > 0.0)) return upper ? IncompleteGammaQ(a, x) : IncompleteGammaP(a, x);
+  return upper ? bm::gamma_q(a, x, FastMathPolicy()) : bm::gamma_p(a, x, FastMathPolicy());
+}
+
 double NoncentralTCdfIntegral(double t, double df, double delta) {
   const double scale = df / (2.0 * t * t);
   if (t < 0.0) {
-    auto f = [&](double y) { return NormalDensity(y + delta) * IncompleteGammaP(df / 2.0, scale * y * y); };
+    auto f = [&](double y) { return NormalDensity(y + delta) * QuadratureGamma(df / 2.0, scale * y * y, false); };
     return IntegrateNoncentralT(f, -delta, t, df);
   }
-  auto f = [&](double y) { return NormalDensity(y - delta) * IncompleteGammaQ(df / 2.0, scale * y * y); };
+  auto f = [&](double y) { return NormalDensity(y - delta) * QuadratureGamma(df / 2.0, scale * y * y, true); };
   return NormalCdf(-delta) + IntegrateNoncentralT(f, delta, t, df);
 }
 
@@ -445,12 +459,14 @@ double NoncentralTCdf(double t, double df, double delta) {
     return t < 0.0 ? half : 1.0 - half;
   }
   if (t == 0.0) return NormalCdf(-delta);
-  // The library's series is good for t > 0 where the result is not small;
-  // below zero, and in the lower tail, it cancels or stops early. Its terms
-  // grow with delta (seconds a call at 1e6), the integral's do not.
-  if (t > 0.0 && delta <= kSeriesDelta) {
+  // The library's series is good where the result is not small: for t > 0 down
+  // to 1e-6; below zero it reflects and takes a complement, good to about 1e-16
+  // absolute. In the lower tails it cancels or stops early. Its terms grow with
+  // delta (seconds a call at 1e6), the integral's do not; the integral is the
+  // slower route (tens of microseconds).
+  if (std::fabs(delta) <= kSeriesDelta) {
     const double series = bm::cdf(NcT(df, delta), t);
-    if (series >= 1e-6) return series;
+    if (series >= (t > 0.0 ? 1e-6 : 1e-2)) return series;
   }
   return CleanResult(NoncentralTCdfIntegral(t, df, delta));
 }

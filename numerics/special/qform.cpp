@@ -46,27 +46,38 @@ constexpr int kMaxPieces = 4000;
 
 // The integral of the Imhof integrand over [0, inf), weights scaled so that the largest is 1 in
 // magnitude. The integrand settles to sin(b - omega u) / (c u^(1 + m/2)) with omega = |x|/2: it
-// is integrated over pieces, doubling in length up to a half period of that oscillation and a
-// half period long after it, and the partial sums (alternating in the end, or geometric when
-// x = 0) are extrapolated.
+// is integrated over pieces doubling in length up to a half period of that oscillation, then
+// over half periods. The doubling pieces shrink at least geometrically once u is past the
+// weights' scales, but before that (and where the weights nearly cancel in theta) they may
+// stay level for a while: they are summed until three in a row are negligible. The half-period
+// pieces alternate, and their partial sums are extrapolated.
 double ImhofIntegral(double x, const double* lambda, int32_t n) {
   auto f = [&](double u) { return QuadFormIntegrand(u, lambda, n, x); };
   const double omega = std::fabs(x) / 2;
   const double half_period = omega > 0 ? kPi / omega : HUGE_VAL;
   double a = 0, b = std::min(1.0, half_period);
+  bool halves = b == half_period;  // the pieces are half periods from here on
   double sum = 0, last = HUGE_VAL;
   int settled = 0;
   EpsilonExtrapolation extrapolation;
   for (int piece = 0; piece < kMaxPieces; ++piece) {
-    sum += AdaptiveIntegral(f, {a, b}, kPieceTolerance, 0.0);
-    const double estimate = extrapolation.Next(sum);
-    settled = std::fabs(estimate - last) <= kSeriesTolerance ? settled + 1 : 0;
-    if (settled >= 3 || !std::isfinite(sum)) return estimate;
-    last = estimate;
+    const double part = AdaptiveIntegral(f, {a, b}, kPieceTolerance, 0.0);
+    sum += part;
+    if (!std::isfinite(sum)) return sum;
+    if (!halves) {
+      settled = std::fabs(part) <= kSeriesTolerance ? settled + 1 : 0;
+      if (settled >= 3) return sum;
+    } else {
+      const double estimate = extrapolation.Next(sum);
+      settled = std::fabs(estimate - last) <= kSeriesTolerance ? settled + 1 : 0;
+      if (settled >= 3) return estimate;
+      last = estimate;
+    }
     a = b;
-    b = std::min(2 * a, a + half_period);
+    halves = halves || a >= half_period;
+    b = halves ? a + half_period : 2 * a;
   }
-  return last;
+  return last == HUGE_VAL ? sum : last;
 }
 }  // namespace
 

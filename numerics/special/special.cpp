@@ -242,23 +242,26 @@ double Trigamma(double x) {
 
 namespace {
 
-// Above this shape the incomplete gamma function is taken in long double: its
-// front factor x^a e^-x / Gamma(a) loses digits in proportion to a in double.
-constexpr double kWideGamma = 1e4;
+// Beyond this shape or argument the incomplete gamma function is taken in long double: its
+// front factor x^a e^-x / Gamma(a) loses digits in proportion to a and x in double (some
+// ulps already at 60). Below it double keeps the cost of a call low.
+constexpr double kWideGamma = 50;
+
+bool WideGamma(double a, double x) { return a >= kWideGamma || x >= kWideGamma; }
 
 }  // namespace
 
 double IncompleteGammaP(double a, double x) {
   if (AnyMissing(a, x) || a <= 0.0) return MissingValue;
   if (x <= 0.0) return 0.0;
-  if (a > kWideGamma) return CleanResult(static_cast<double>(bm::gamma_p(a, x, MathPolicy())));
+  if (WideGamma(a, x)) return CleanResult(static_cast<double>(bm::gamma_p(a, x, MathPolicy())));
   return CleanResult(bm::gamma_p(a, x, FastMathPolicy()));
 }
 
 double IncompleteGammaQ(double a, double x) {
   if (AnyMissing(a, x) || a <= 0.0) return MissingValue;
   if (x <= 0.0) return 1.0;
-  if (a > kWideGamma) return CleanResult(static_cast<double>(bm::gamma_q(a, x, MathPolicy())));
+  if (WideGamma(a, x)) return CleanResult(static_cast<double>(bm::gamma_q(a, x, MathPolicy())));
   return CleanResult(bm::gamma_q(a, x, FastMathPolicy()));
 }
 

@@ -633,8 +633,26 @@ for P in [1, 2, 3, 4, 5, 7, 10, 20]:
 # summed between the zeros of its tail (mpmath quadosc); the method is checked
 # against closed forms first.
 
+def qform_cdf_two(x, w1, w2):
+    """Two weights: condition on z2 = s, P(w1 z1^2 <= x - w2 s^2), over s >= 0 with
+    density 2 phi(s). Imhof's integral oscillates too slowly there when x is small
+    (quadosc goes wrong at x = 1e-9 for weights 1, -1 and at x = 1e-4 for 1, 1e-3)."""
+    def inner(s):
+        c = (x - w2 * s * s) / w1  # z1^2 <= c when w1 > 0, z1^2 >= c when w1 < 0
+        below = mp.erf(mp.sqrt(c / 2)) if c > 0 else mpf(0)
+        return (below if w1 > 0 else 1 - below) * 2 * mp.npdf(s)
+    cuts = [mpf(0), mpf(1), mpf(5), mpf(40)]
+    if x / w2 > 0:
+        s0 = mp.sqrt(x / w2)
+        cuts += [s0 / 2, s0, 2 * s0]
+    cuts = sorted(set(c for c in cuts if c <= 40))
+    return mp.quad(inner, cuts)
+
+
 def qform_cdf(x, w):
     x, w = M(x), [M(v) for v in w]
+    if len(w) == 2:
+        return qform_cdf_two(x, w[0], w[1])
 
     def f(u):
         if u == 0:
@@ -657,6 +675,7 @@ with mp.workdps(30):
         want = 1 - (6 * mp.exp(-mpf(x) / 6) - 2 * mp.exp(-mpf(x) / 2)) / 4
         assert abs(qform_cdf(x, [1, 3, 1, 3]) - want) < mpf(10) ** -20, x
     assert abs(qform_cdf(2.5, [2, 2, 2]) - mp.gammainc(1.5, 0, 0.625, regularized=True)) < mpf(10) ** -20
+    assert abs(qform_cdf(3.0, [2, 2]) - (1 - mp.exp(-mpf(3) / 4))) < mpf(10) ** -20
     forms = [([1, 3, 1, 3], [0.3, 2, 8, 20, 40]),
              ([1, -1], [-5, -1.5, 0, 1e-9, 1.5, 5]),
              ([2, 1, 0.5, -0.7, -0.2], [-3, -0.5, 0, 0.7, 2.5, 6, 15]),

@@ -5,6 +5,7 @@
 
 #include "core/base/missing.h"
 #include "numerics/special/distributions.h"
+#include "numerics/special/qform.h"
 #include "numerics/special/special.h"
 #include "tests/numerics/reference_table.h"
 
@@ -27,6 +28,7 @@ inline bool EvaluateReference(const std::string& n, const std::vector<double>& a
   else if (n == "InverseGev") *out = InverseGev(a[0], a[1], a[2], a[3]);
   else if (n == "NoncentralTLogDensity") *out = NoncentralTLogDensity(a[0], a[1], a[2]);
   else if (n == "NyblomTailProbability") *out = NyblomTailProbability(a[0], i32(a[1]));
+  else if (n == "QuadFormCdf") *out = QuadFormCdfFromEigen(a.data() + 1, static_cast<int32_t>(a.size() - 1), a[0]);
   else if (n == "Digamma") *out = Digamma(a[0]);
   else if (n == "Trigamma") *out = Trigamma(a[0]);
   else if (n == "BinomialCoefficient") *out = BinomialCoefficient(a[0], a[1]);
