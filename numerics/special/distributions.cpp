@@ -141,10 +141,15 @@ double GammaTail(double x, bool upper, double* density, const void* user) {
   return upper ? IncompleteGammaQ(a, x) : IncompleteGammaP(a, x);
 }
 
+// The library's inverses give the solver its start. Far outside these shapes they fail
+// their own internal checks (and a poor start costs only a few steps of the bracket).
+bool StartShape(double a) { return a >= 1e-8 && a <= 1e12; }
+
 // x with P(a, x) = lower and Q(a, x) = upper, both given exactly.
 double InverseGamma(double a, double lower, double upper) {
-  const double start = upper < lower ? bm::gamma_q_inv(a, upper, FastMathPolicy())
-                                     : bm::gamma_p_inv(a, lower, FastMathPolicy());
+  const double start = !StartShape(a)   ? a
+                       : upper < lower ? bm::gamma_q_inv(a, upper, FastMathPolicy())
+                                       : bm::gamma_p_inv(a, lower, FastMathPolicy());
   return SolveQuantile(GammaTail, &a, lower, upper, start);
 }
 
@@ -325,8 +330,10 @@ double InverseFTest(double p, double d1, double d2) {
   // Start from the beta inverse, for the variable that is small: 1 - w in the
   // upper tail, w below.
   const double a = d1 / 2.0, b = d2 / 2.0;
-  double small = 0, large = 0, start;
-  if (p < 0.5) {
+  double small = 0, large = 0, start = 1.0;
+  if (!StartShape(a) || !StartShape(b)) {
+    // 1 is the median's limit for large shapes, and as good as any other for tiny ones.
+  } else if (p < 0.5) {
     small = bm::ibeta_inv(b, a, p, &large, FastMathPolicy());
     start = d2 * large / (d1 * small);
   } else {
@@ -377,9 +384,11 @@ double InverseStudentT(double p, double df) {
   // The Cauchy distribution: t = cot(pi p / 2), taken through the smaller of p and 1 - p.
   if (df == 1.0) return CleanResult(p <= 0.5 ? 1.0 / std::tan(kPi / 2.0 * p) : std::tan(kPi / 2.0 * (1.0 - p)));
   // z = df / (df + t^2) has lower tail p under beta(df/2, 1/2).
-  double y = 0;
-  const double z = bm::ibeta_inv(df / 2.0, 0.5, p, &y, FastMathPolicy());
-  const double start = std::sqrt(df * y / z);
+  double y = 0, start = 1.0;
+  if (StartShape(df / 2.0)) {
+    const double z = bm::ibeta_inv(df / 2.0, 0.5, p, &y, FastMathPolicy());
+    start = std::sqrt(df * y / z);
+  }
   return CleanResult(SolveQuantile(AbsTTail, &df, 1.0 - p, p, start));
 }
 
