@@ -1055,7 +1055,9 @@ void Compiler::ReduceCall(ParseEntry& e) {
     } else if (code == fn::DO || code == fn::DEFINED) {
       result_type = (sig[0] & 0xFFF) == et::kAny ? (nargs > 0 ? Cell(nargs - 1).type : et::kReal) : sig[0] & 0xFFF;
     } else if (listed < 0) {
-      result_type = nargs > 0 ? Cell(nargs - 1).type : et::kReal;
+      // An open list types the result as its first argument unless it names a result type.
+      const int declared = sig[0] & 0xFFF;
+      result_type = declared != et::kAny ? declared : nargs > 0 ? Cell(nargs - 1).type : et::kReal;
     } else {
       bool ok = nargs == listed;
       // The list holds the last argument first.

@@ -1,5 +1,6 @@
 // The 341 built-in functions in code order (code = 25 + row) with their signatures,
-// written result(arguments left to right); "?" marks a signature its handler has not fixed yet.
+// written result(arguments left to right); "?" marks a signature its handler has not fixed yet,
+// "R?" a REAL result of arguments that the handler checks itself.
 #include "core/lang/functable.h"
 
 #include <cstdlib>
@@ -91,7 +92,7 @@ constexpr FunctionSpec kFunctionSpecs[] = {
     PERCENT(PAYMENT, "R(R,R,R)"),
     PERCENT(BOXCOX, "R(R,R)"),
     PERCENT(DENSITY, "R(R)"),
-    PERCENT(LOGDENSITY, "?"),
+    PERCENT(LOGDENSITY, "R?"),
     PERCENT(LOGGEDDENSITY, "?"),
     PERCENT(LOGDENSITYCV, "?"),
     PERCENT(LOGCONCDENSITY, "?"),
@@ -100,7 +101,7 @@ constexpr FunctionSpec kFunctionSpecs[] = {
     PERCENT(ZTEST, "R(R)"),
     PERCENT(FTEST, "R(R,R,R)"),
     PERCENT(TDENSITY, "R(R,R)"),
-    PERCENT(LOGTDENSITY, "?"),
+    PERCENT(LOGTDENSITY, "R?"),
     PERCENT(TTEST, "R(R,R)"),
     PERCENT(INVTTEST, "R(R,R)"),
     PERCENT(INVTCDF, "R(R,R)"),
@@ -556,6 +557,8 @@ struct Tables {
     const char* p = text;
     if (*p == '?') {
       list = {et::kAny, kSigOpen, kSigEnd};
+    } else if (p[0] != '\0' && p[1] == '?') {
+      list = {ReadTypeWord(p), kSigOpen, kSigEnd};
     } else {
       list.push_back(ReadTypeWord(p));
       std::vector<int32_t> args;

@@ -8,8 +8,8 @@
 // A signature list in the shared area reads: result type, argument types from the
 // last argument to the first, then -1. Type words may carry a passing kind in bits
 // 12-15 (0x8000 inline code, 0x3000 a variable the function sets, 0xA000 counted).
-// A list whose first argument word is kSigOpen accepts any arguments: the function's
-// handler has not fixed its signature yet.
+// A list whose first argument word is kSigOpen accepts any arguments (the function's
+// handler checks them); its result word is a type, or 11 for the first argument's type.
 constexpr int32_t kSigEnd = -1;
 constexpr int32_t kSigOpen = -2;
 

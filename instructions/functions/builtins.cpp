@@ -167,11 +167,7 @@ void Scalar(int32_t code, const int64_t*) {
     case fn::LOGCDF: {
       const double v = Arg(0, 2).d, x = Arg(1, 2).d;
       double r = kNA;
-      if (Valid(v) && Valid(x) && v > 0) {
-        double c, t;
-        NormalCdfAndTail(x / std::sqrt(v), &c, &t);
-        r = c > 0 ? std::log(c) : kNA;
-      }
+      if (Valid(v) && Valid(x) && v > 0) r = LogNormalCdf(x / std::sqrt(v));
       ReturnReal(2, r);
       break;
     }

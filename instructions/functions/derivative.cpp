@@ -200,9 +200,8 @@ void Partials(int64_t opcode, const ReadArgs& a, double v, double* d) {
     }
     case fn::LOGCDF: {  // %LOGCDF(var, x)
       const double z = x[1] / std::sqrt(x[0]);
-      double c, t;
-      NormalCdfAndTail(z, &c, &t);
-      const double m = Phi(z) / c;
+      double m;  // phi(z) / Phi(z), also where Phi(z) underflows
+      NormalInverseMills(z, &m, nullptr);
       d[0] = -0.5 * m * z / x[0];
       d[1] = m / std::sqrt(x[0]);
       break;

@@ -1,59 +1,114 @@
 #include "numerics/special/distributions.h"
 
+#include "numerics/special/mathpolicy.h"  // first: it adjusts the Boost configuration
+#include <boost/math/distributions/non_central_chi_squared.hpp>
+#include <boost/math/distributions/non_central_t.hpp>
+#include <boost/math/special_functions/bessel.hpp>
+#include <boost/math/special_functions/beta.hpp>
+#include <boost/math/special_functions/gamma.hpp>
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "core/base/missing.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
+#include "numerics/special/quadrature.h"
 #include "numerics/special/special.h"
 #include "numerics/special/special_util.h"
 
 using molv_special::AnyMissing;
 using molv_special::CleanResult;
 using molv_special::kPi;
+using molv_special::BetaDensity;
+using molv_special::BetaRatio;
+using molv_special::FastMathPolicy;
+using molv_special::MathPolicy;
+
+namespace bm = boost::math;
 
 namespace {
 
-constexpr double kShrink = 0.9090909090909091;
 constexpr double kLogSqrtTwoPi = 0.9189385332046728;
-// A bracket search gives up after this many steps; the factor 1.1 covers
-// every double by then, so only an unreachable target stops it.
-constexpr int kMaxBracketSteps = 10000;
 
-// Brackets the root of G(x) = target from the start x0 by stepping the far
-// end out geometrically, then refines it with the safeguarded Newton method.
-// All the functions inverted here have their roots on the positive half-line;
-// a start that is not positive (a poor normal approximation) is moved there,
-// since a factor cannot carry zero or a negative number across to it.
-double BracketAndSolve(NewtonCallback cb, void* user, double x0, double target, bool decreasing) {
-  const bool moved = AnyMissing(x0) || x0 <= 0.0;
-  if (moved) x0 = 1e-3;
-  double g, d;
-  cb(x0, &g, &d, user);
-  if (AnyMissing(g)) return MissingValue;
-  const bool up = decreasing ? g >= target : !(g > target);
-  double near = x0;
-  double far = up ? x0 * 1.1 : x0 * kShrink;
-  for (int step = 0; step < kMaxBracketSteps; ++step) {
-    cb(far, &g, &d, user);
-    if (AnyMissing(g)) break;
-    const bool beyond = up == decreasing ? g > target : g < target;
-    if (!beyond) break;
-    if (up ? far > 1e300 : far < 1e-300) break;
-    near = far;
-    far *= up ? 1.1 : kShrink;
+// One tail of a continuous distribution on x > 0, P(X <= x) or P(X > x) as
+// asked, and the density at x.
+using TailFunction = double (*)(double x, bool upper, double* density, const void* user);
+
+// The quantile x > 0 with P(X <= x) = lower and P(X > x) = upper (the caller
+// gives both, each exact), from a start x0 that may be poor. The smaller tail
+// is matched through its logarithm, so that a tail of 1e-300 keeps its digits:
+// a bracket is stepped out from x0 and Newton steps, falling back to
+// geometric bisection, close it to the precision of x. 0 when the quantile
+// underflows, infinity when it overflows, NaN when the tail is not computable.
+// Every inverse uses it, directly or to polish a library estimate (some of
+// which are far off in the extreme tails).
+double SolveQuantile(TailFunction tail, const void* user, double lower, double upper, double x0) {
+  const bool use_upper = upper < lower;
+  const double log_target = std::log(use_upper ? upper : lower);
+  // g(x) = +-(log tail(x) - log target), increasing in x, and its derivative.
+  auto g = [&](double x, double* slope) {
+    double density = 0;
+    const double t = tail(x, use_upper, &density, user);
+    *slope = density / t;
+    return use_upper ? log_target - std::log(t) : std::log(t) - log_target;
+  };
+  auto converged = [](double step, double x) { return std::fabs(step) <= 2 * DBL_EPSILON * x; };
+  if (!(x0 > 0) || !std::isfinite(x0)) x0 = 1;
+  double slope;
+  double x = x0, gx = g(x, &slope);
+  if (std::isnan(gx)) return NAN;
+  double lo = 0, hi = HUGE_VAL;  // g(lo) < 0 < g(hi) once found
+  // Newton from a good start needs no bracket: a step of a few ulps ends it.
+  for (int iter = 0; iter < 3 && gx != 0 && slope > 0 && std::isfinite(slope); ++iter) {
+    (gx < 0 ? lo : hi) = x;
+    const double step = -gx / slope, next = x + step;
+    if (converged(step, x)) return next;
+    if (!(next > 0) || !std::isfinite(next) || std::fabs(step) > x) break;
+    double s;
+    const double gn = g(next, &s);
+    if (std::isnan(gn) || std::fabs(gn) >= std::fabs(gx)) break;
+    x = next, gx = gn, slope = s;
   }
-  // From a moved start the root can lie many decades below it, where the
-  // Newton tolerance (relative to the bracket width) would be far too coarse:
-  // bracket it by the last step alone.
-  return SafeguardedNewton(cb, moved ? near : x0, far, target, user);
+  if (gx == 0) return x;
+  (gx < 0 ? lo : hi) = x;
+  // Step the missing end of the bracket out geometrically.
+  for (double factor = 2; !(lo > 0 && std::isfinite(hi)); factor = std::min(factor * factor, 1e100)) {
+    if (!std::isfinite(hi)) {
+      if (lo == DBL_MAX) return HUGE_VAL;  // beyond the largest double
+      const double y = lo < DBL_MAX / factor ? lo * factor : DBL_MAX;
+      double s;
+      const double gy = g(y, &s);
+      if (std::isnan(gy)) return NAN;
+      (gy < 0 ? lo : hi) = y;
+      if (gy < 0) x = y, gx = gy, slope = s;
+    } else {
+      constexpr double kLeast = std::numeric_limits<double>::denorm_min();
+      if (hi == kLeast) return 0;  // below the least double
+      const double y = std::max(hi / factor, kLeast);
+      double s;
+      const double gy = g(y, &s);
+      if (std::isnan(gy)) return NAN;
+      (gy > 0 ? hi : lo) = y;
+      if (gy > 0) x = y, gx = gy, slope = s;
+    }
+    if (gx == 0) return x;
+  }
+  // Newton inside the bracket, geometric bisection when a step leaves it.
+  for (int iter = 0; iter < 200; ++iter) {
+    double next = x - gx / slope;
+    if (!(next > lo && next < hi)) next = std::sqrt(lo) * std::sqrt(hi);
+    const double step = next - x;
+    x = next;
+    gx = g(x, &slope);
+    if (std::isnan(gx) || gx == 0) return x;
+    (gx < 0 ? lo : hi) = x;
+    if (converged(step, x) || hi - lo <= 2 * DBL_EPSILON * x) return x;
+  }
+  return x;
 }
-
-struct TwoParams {
-  double a, b;
-};
 
 }  // namespace
 
@@ -66,8 +121,8 @@ double ChiSquaredSignificance(double x, double df) {
 
 double ChiSquaredDensity(double x, double df) {
   if (AnyMissing(x, df) || x <= 0.0 || df <= 0.0) return MissingValue;
-  return CleanResult(std::exp((df / 2.0 - 1.0) * std::log(x) - (df / 2.0) * std::log(2.0) -
-                              LogGamma(df / 2.0) - x / 2.0));
+  // In long double: in double the front factor loses digits in proportion to df and x.
+  return CleanResult(0.5 * static_cast<double>(bm::gamma_p_derivative<long double>(df / 2.0, x / 2.0, MathPolicy())));
 }
 
 double ChiSquaredStart(double p, double df) {
@@ -79,199 +134,262 @@ double ChiSquaredStart(double p, double df) {
 
 namespace {
 
-void ChiSquaredCallback(double x, double* value, double* derivative, void* user) {
-  const double df = *static_cast<double*>(user);
-  *value = ChiSquaredSignificance(x, df);
-  *derivative = -std::exp((df / 2.0 - 1.0) * std::log(x) + (df / 2.0) * std::log(0.5) -
-                          LogGamma(df / 2.0) - x / 2.0);
+// Tails of the gamma distribution with shape *a (unit scale).
+double GammaTail(double x, bool upper, double* density, const void* user) {
+  const double a = *static_cast<const double*>(user);
+  *density = bm::gamma_p_derivative(a, x, FastMathPolicy());
+  return upper ? IncompleteGammaQ(a, x) : IncompleteGammaP(a, x);
+}
+
+// The library's inverses give the solver its start. Far outside these shapes they fail
+// their own internal checks (and a poor start costs only a few steps of the bracket).
+bool StartShape(double a) { return a >= 1e-8 && a <= 1e12; }
+
+// x with P(a, x) = lower and Q(a, x) = upper, both given exactly.
+double InverseGamma(double a, double lower, double upper) {
+  const double start = !StartShape(a)   ? a
+                       : upper < lower ? bm::gamma_q_inv(a, upper, FastMathPolicy())
+                                       : bm::gamma_p_inv(a, lower, FastMathPolicy());
+  return SolveQuantile(GammaTail, &a, lower, upper, start);
 }
 
 }  // namespace
 
 double InverseChiSquared(double p, double df) {
   if (AnyMissing(p, df)) return MissingValue;
-  if (p > 3e-12 && p < 0.999999999997 && df > 0.0) {
-    return BracketAndSolve(ChiSquaredCallback, &df, ChiSquaredStart(p, df), p, true);
-  }
-  if (p >= 0.0 && p <= 3e-12) return 0.0;
-  return MissingValue;
+  // At level 0 the critical value is infinite; 0 is kept there.
+  if (p == 0.0) return 0.0;
+  if (p < 0.0 || p >= 1.0 || df <= 0.0) return MissingValue;
+  return CleanResult(2.0 * InverseGamma(df / 2.0, 1.0 - p, p));
 }
 
 // ------------------------------------------------------ noncentral chi-squared
 
 namespace {
 
-double g_noncentral_density = MissingValue;
+// In double the Poisson weights underflow for large noncentrality, and for large degrees of
+// freedom the gamma terms lose digits in proportion to them: there the library works in long
+// double.
+constexpr double kWideNoncentrality = 100.0;
+constexpr double kWideNoncentralDf = 50.0;
+
+// Beyond this noncentrality the library's sums around the Poisson mode take
+// longer than any use warrants (and from about 1e10 they do not end): the
+// distribution is given as missing there.
+constexpr double kMaxNoncentrality = 1e8;
+
+template <class Real, class Policy>
+using NcChi2In = bm::non_central_chi_squared_distribution<Real, Policy>;
+
+// Below this x the noncentral chi-squared distribution function is its first terms.
+constexpr double kTinyNoncentralX = 1e-16;
+
+double NcChi2Cdf(double n, double theta, double x, bool upper) {
+  if (!upper && n > 0 && x < kTinyNoncentralX) {
+    // The library returns 0 near the least doubles. There P(n/2 + j, y) = P(n/2, y) y^j /
+    // ((n/2 + 1) ... (n/2 + j)) to within a factor 1 + O(y), and the Poisson mixture is
+    // e^(-theta/2) P(n/2, y) times a series in theta y / 2.
+    const double y = x / 2.0, a = n / 2.0;
+    double sum = 1.0, term = 1.0;
+    for (int j = 1; j < 60 && term > 1e-18 * sum; ++j) {
+      term *= theta / 2.0 * y / (j * (a + j));
+      sum += term;
+    }
+    const double log_y = std::log(x) - std::log(2.0);  // x / 2 of the least double is 0
+    return std::exp(-theta / 2.0 + a * log_y - LogGamma(a + 1.0)) * sum;
+  }
+  if (theta > kWideNoncentrality || n > kWideNoncentralDf) {
+    const NcChi2In<long double, MathPolicy> d(n, theta);
+    return static_cast<double>(upper ? bm::cdf(bm::complement(d, static_cast<long double>(x))) : bm::cdf(d, static_cast<long double>(x)));
+  }
+  const NcChi2In<double, FastMathPolicy> d(n, theta);
+  return upper ? bm::cdf(bm::complement(d, x)) : bm::cdf(d, x);
+}
+
+double NcChi2Density(double n, double theta, double x) {
+  if (theta > kWideNoncentrality || n > kWideNoncentralDf) {
+    return static_cast<double>(bm::pdf(NcChi2In<long double, MathPolicy>(n, theta), static_cast<long double>(x)));
+  }
+  return bm::pdf(NcChi2In<double, FastMathPolicy>(n, theta), x);
+}
+
+using NcChi2 = NcChi2In<double, FastMathPolicy>;
+
+// Zero degrees of freedom: a Poisson mixture of chi-squared(2j), j >= 0, with
+// mass exp(-theta/2) at the origin. Since chi-squared(2j) lies above
+// chi-squared(2j + 2) by the Poisson(x/2) probability of j,
+// F0(x) = F2(x) + exp(-(x + theta)/2) I0(sqrt(theta x)) = F2(x) + 2 f2(x), and
+// the density of the continuous part is f0(x) = (theta / x) f4(x).
+double NoncentralZeroDfCdf(double x, double theta) {
+  if (theta == 0.0) return 1.0;
+  return CleanResult(NcChi2Cdf(2.0, theta, x, false) + 2.0 * NcChi2Density(2.0, theta, x));
+}
+
+double NoncentralZeroDfDensity(double x, double theta) {
+  if (theta == 0.0) return 0.0;
+  return CleanResult(theta / x * NcChi2Density(4.0, theta, x));
+}
 
 }  // namespace
 
 double NoncentralChiSquared(double x, int32_t n, double theta) {
-  g_noncentral_density = MissingValue;
-  if (AnyMissing(x, theta) || theta < 0.0 || x < 0.0 || n < 0) return MissingValue;
-  const double lambda = theta / 2.0;
-  const double elam = std::exp(-lambda);
-  if (x == 0.0) {
-    // Density at the origin: infinite for one degree of freedom, the
-    // chi-squared(2) term alone for two or none (continuous part), 0 above.
-    if (n == 2) g_noncentral_density = 0.5 * elam;
-    else if (n == 0) g_noncentral_density = 0.5 * lambda * elam;
-    else if (n > 2) g_noncentral_density = 0.0;
-    return 0.0;
-  }
-  const double errmax = 1e-8 / elam;
-  double lnrtop, rtop, chi2;
-  int32_t i;
-  if (n % 2 == 1) {
-    i = 1;
-    lnrtop = -(std::log(x) + x) / 2.0 - 0.22579135264472744;
-    rtop = std::exp(lnrtop);
-    double tail;
-    NormalCdfAndTail(std::sqrt(x), nullptr, &tail);
-    chi2 = 1.0 - 2.0 * tail;
-  } else {
-    i = 2;
-    lnrtop = -x / 2.0;
-    rtop = std::exp(lnrtop);
-    chi2 = 1.0 - rtop;
-  }
-  auto update = [&](double m) {
-    if (lnrtop < -50.0) {
-      lnrtop += std::log(x / m);
-      rtop = std::exp(lnrtop);
-    } else {
-      rtop = rtop * x / m;
-    }
-    chi2 -= rtop;
-  };
-  double u, v, dsum, sum;
-  int32_t j;
-  double k;
-  if (n == 0) {
-    j = 1;
-    k = 2.0;
-    u = lambda;
-    v = 1.0 / elam - 1.0 - lambda;
-    dsum = lambda * rtop;
-    sum = lambda * chi2 + 1.0;
-  } else {
-    j = 0;
-    u = 1.0;
-    v = 1.0 / elam - 1.0;
-    while (i < n - 1) {
-      update(i);
-      i += 2;
-    }
-    k = n;
-    dsum = rtop;
-    sum = chi2;
-  }
-  bool done = false;
-  while (j < 500 && !done) {
-    ++j;
-    u = u * lambda / j;
-    update(k);
-    k += 2.0;
-    v -= u;
-    dsum += u * rtop;
-    const double t = u * chi2;
-    sum += t;
-    done = chi2 * v < errmax && t < errmax;
-  }
-  g_noncentral_density = 0.5 * elam * dsum;
-  return elam * sum;
+  if (AnyMissing(x, theta) || theta < 0.0 || x < 0.0 || n < 0 || theta > kMaxNoncentrality) return MissingValue;
+  // P(X <= 0) is the mass at the origin, which only zero degrees of freedom
+  // have.
+  if (x == 0.0) return n == 0 ? std::exp(-theta / 2.0) : 0.0;
+  if (n == 0) return NoncentralZeroDfCdf(x, theta);
+  if (theta == 0.0) return IncompleteGammaP(n / 2.0, x / 2.0);
+  return CleanResult(NcChi2Cdf(n, theta, x, false));
 }
 
-double NoncentralChiSquaredDensity(double x, int32_t df, double noncentrality) {
-  NoncentralChiSquared(x, df, noncentrality);
-  return g_noncentral_density;
+double NoncentralChiSquaredDensity(double x, int32_t n, double theta) {
+  if (AnyMissing(x, theta) || theta < 0.0 || x < 0.0 || n < 0 || theta > kMaxNoncentrality) return MissingValue;
+  const double elam = std::exp(-theta / 2.0);
+  if (x == 0.0) {
+    // Limits at the origin: infinite for one degree of freedom, the
+    // chi-squared(2) term alone for two, the continuous part for none, 0 above.
+    if (n == 1) return MissingValue;
+    if (n == 2) return 0.5 * elam;
+    if (n == 0) return 0.25 * theta * elam;
+    return 0.0;
+  }
+  if (n == 0) return NoncentralZeroDfDensity(x, theta);
+  if (theta == 0.0) return ChiSquaredDensity(x, n);
+  return CleanResult(NcChi2Density(n, theta, x));
 }
 
 namespace {
 
-struct NoncentralParams {
+struct NcParams {
   int32_t n;
   double theta;
 };
 
-void NoncentralCallback(double x, double* value, double* derivative, void* user) {
-  const auto* q = static_cast<NoncentralParams*>(user);
-  *value = NoncentralChiSquared(x, q->n, q->theta);
-  *derivative = g_noncentral_density;
+// Tails and density of the noncentral chi-squared with n > 0 or theta > 0;
+// for none, the upper tail Q0 = Q2 - 2 f2, which cancels only by a factor of
+// about sqrt(x / theta).
+double NoncentralTail(double x, bool upper, double* density, const void* user) {
+  const auto* q = static_cast<const NcParams*>(user);
+  if (q->n == 0) {
+    *density = NoncentralZeroDfDensity(x, q->theta);
+    return upper ? NcChi2Cdf(2.0, q->theta, x, true) - 2.0 * NcChi2Density(2.0, q->theta, x)
+                 : NoncentralZeroDfCdf(x, q->theta);
+  }
+  *density = NcChi2Density(q->n, q->theta, x);
+  return NcChi2Cdf(q->n, q->theta, x, upper);
 }
 
 }  // namespace
 
 double InverseNoncentralChiSquared(double p, int32_t n, double theta) {
-  if (AnyMissing(p, theta) || !(theta >= 0.0) || !(p >= 0.0 && p < 1.0) || n < 0) {
+  if (AnyMissing(p, theta) || !(theta >= 0.0) || !(p >= 0.0 && p < 1.0) || n < 0 || theta > kMaxNoncentrality) {
     return MissingValue;
   }
   // Below the mass at zero (and at p = 0) the quantile is the origin.
   if (p == 0.0 || (n == 0 && p <= std::exp(-theta / 2.0))) return 0.0;
-  NoncentralParams params{n, theta};
-  const double x0 = std::sqrt(2.0 * n) * InverseNormalCdf(p) + n + theta;
-  return BracketAndSolve(NoncentralCallback, &params, x0, p, false);
+  if (theta == 0.0) return CleanResult(2.0 * InverseGamma(n / 2.0, p, 1.0 - p));
+  // Start from the library quantile (of two degrees of freedom, which lies
+  // above, for none), taken through the smaller tail.
+  const NcChi2 start_dist(n == 0 ? 2.0 : n, theta);
+  const double start = p <= 0.5 ? bm::quantile(start_dist, p) : bm::quantile(bm::complement(start_dist, 1.0 - p));
+  const NcParams q{n, theta};
+  return CleanResult(SolveQuantile(NoncentralTail, &q, p, 1.0 - p, start));
 }
 
 // -------------------------------------------------------------------------- F
+
+namespace {
+
+struct FParams {
+  double d1, d2;
+};
+
+// Tails of F(d1, d2) at x: w = d1 x / (d1 x + d2) is beta(d1/2, d2/2). density may be null.
+double FTail(double x, bool upper, double* density, const void* user) {
+  const auto* f = static_cast<const FParams*>(user);
+  const long double y = static_cast<long double>(f->d1) * x, sum = f->d2 + y;
+  if (density) *density = BetaDensity(f->d1 / 2.0, f->d2 / 2.0, y, f->d2) * static_cast<double>(f->d1 * f->d2 / (sum * sum));
+  return BetaRatio(f->d1 / 2.0, f->d2 / 2.0, y, f->d2, upper);
+}
+
+}  // namespace
 
 double FTestSignificance(double x, double d1, double d2) {
   if (AnyMissing(x, d1) || x < 0.0 || d1 <= 0.0) return MissingValue;
   if (AnyMissing(d2)) return ChiSquaredSignificance(d1 * x, d1);
   if (d2 <= 0.0) return MissingValue;
-  return IncompleteBeta(d2 / 2.0, d1 / 2.0, d2 / (d2 + d1 * x));
+  if (x == 0.0) return 1.0;
+  const FParams f{d1, d2};
+  return FTail(x, true, nullptr, &f);
 }
-
-namespace {
-
-void FCallback(double x, double* value, double* derivative, void* user) {
-  const auto* q = static_cast<TwoParams*>(user);
-  const double d1 = q->a, d2 = q->b;
-  *value = FTestSignificance(x, d1, d2);
-  const double c = (d1 / 2.0) * std::log(d1) + (d2 / 2.0) * std::log(d2) - LogBeta(d1 / 2.0, d2 / 2.0);
-  *derivative = -std::exp((d1 / 2.0 - 1.0) * std::log(x) + c - ((d1 + d2) / 2.0) * std::log(d2 + d1 * x));
-}
-
-}  // namespace
 
 double InverseFTest(double p, double d1, double d2) {
   if (AnyMissing(p, d1, d2)) return MissingValue;
   if (p <= 0.0) return 0.0;
   if (p >= 1.0 || d1 <= 0.0 || d2 <= 0.0) return MissingValue;
-  TwoParams params{d1, d2};
-  return BracketAndSolve(FCallback, &params, d1 * ChiSquaredStart(p, d1), p, true);
+  // Start from the beta inverse, for the variable that is small: 1 - w in the
+  // upper tail, w below.
+  const double a = d1 / 2.0, b = d2 / 2.0;
+  double small = 0, large = 0, start = 1.0;
+  if (!StartShape(a) || !StartShape(b)) {
+    // 1 is the median's limit for large shapes, and as good as any other for tiny ones.
+  } else if (p < 0.5) {
+    small = bm::ibeta_inv(b, a, p, &large, FastMathPolicy());
+    start = d2 * large / (d1 * small);
+  } else {
+    small = bm::ibetac_inv(a, b, p, &large, FastMathPolicy());
+    start = d2 * small / (d1 * large);
+  }
+  const FParams f{d1, d2};
+  return CleanResult(SolveQuantile(FTail, &f, 1.0 - p, p, start));
 }
 
 // -------------------------------------------------------------------------- t
 
-double TTestSignificance(double t, double df) {
-  if (AnyMissing(t, df) || df <= 0.0) return MissingValue;
-  return IncompleteBeta(df / 2.0, 0.5, df / (df + t * t));
-}
-
-double StudentTDensity(double t, double df) {
-  if (AnyMissing(t, df) || df <= 0.0) return MissingValue;
-  return std::exp(-0.5 * std::log(df) - LogBeta(0.5, df / 2.0) -
-                  ((df + 1.0) / 2.0) * std::log(1.0 + t * t / df));
-}
-
 namespace {
 
-void TCallback(double t, double* value, double* derivative, void* user) {
-  const double df = *static_cast<double*>(user);
-  *value = TTestSignificance(t, df);
-  *derivative = -2.0 * std::exp(-0.5 * std::log(df) - LogBeta(0.5, df / 2.0) -
-                                ((df + 1.0) / 2.0) * std::log(1.0 + t * t / df));
+// Tails of |T| at t >= 0 for *df degrees of freedom: the two-tailed level is
+// the upper one; t^2 / (df + t^2) is beta(1/2, df/2). One degree of freedom
+// (Cauchy) in closed form. density may be null.
+double AbsTTail(double t, bool upper, double* density, const void* user) {
+  const double df = *static_cast<const double*>(user);
+  if (density) *density = 2.0 * StudentTDensity(t, df);
+  if (df == 1.0) return upper ? std::atan2(1.0, t) / (kPi / 2) : std::atan(t) / (kPi / 2);
+  return BetaRatio(0.5, df / 2.0, static_cast<long double>(t) * t, df, upper);
 }
 
 }  // namespace
 
+double TTestSignificance(double t, double df) {
+  if (AnyMissing(t, df) || df <= 0.0) return MissingValue;
+  return AbsTTail(std::fabs(t), true, nullptr, &df);
+}
+
+double StudentTDensity(double t, double df) {
+  if (AnyMissing(t, df) || df <= 0.0) return MissingValue;
+  // (1 + t^2/df)^(-(df + 1)/2) / (sqrt(df) B(df/2, 1/2))
+  // log(1 + u^2), u = t / sqrt(df), in long double (its exponential magnifies the rounding by
+  // the exponent, hundreds in the tails), also where u^2 overflows.
+  const long double u = std::fabs(static_cast<long double>(t)) / std::sqrt(static_cast<long double>(df));
+  const long double log_term = std::log1p(u * u);
+  return CleanResult(static_cast<double>(std::exp(-(df + 1.0L) / 2.0L * log_term)) /
+                     (std::sqrt(df) * bm::beta(df / 2.0, 0.5, FastMathPolicy())));
+}
+
 double InverseStudentT(double p, double df) {
   if (AnyMissing(p, df)) return MissingValue;
-  if (p > 3e-12 && p < 0.999999999997 && df > 0.0) {
-    return BracketAndSolve(TCallback, &df, InverseNormalCdf(1.0 - p / 2.0), p, true);
+  // At level 0 the critical value is infinite; 0 is kept there.
+  if (p == 0.0) return 0.0;
+  if (p < 0.0 || p >= 1.0 || df <= 0.0) return MissingValue;
+  // The Cauchy distribution: t = cot(pi p / 2), taken through the smaller of p and 1 - p.
+  if (df == 1.0) return CleanResult(p <= 0.5 ? 1.0 / std::tan(kPi / 2.0 * p) : std::tan(kPi / 2.0 * (1.0 - p)));
+  // z = df / (df + t^2) has lower tail p under beta(df/2, 1/2).
+  double y = 0, start = 1.0;
+  if (StartShape(df / 2.0)) {
+    const double z = bm::ibeta_inv(df / 2.0, 0.5, p, &y, FastMathPolicy());
+    start = std::sqrt(df * y / z);
   }
-  if (p >= 0.0 && p <= 3e-12) return 0.0;
-  return MissingValue;
+  return CleanResult(SolveQuantile(AbsTTail, &df, 1.0 - p, p, start));
 }
 
 double InverseTCdf(double p, double df) {
@@ -279,56 +397,110 @@ double InverseTCdf(double p, double df) {
   if (p == 0.5) return 0.0;
   if (p > 0.5) return InverseStudentT(2.0 - 2.0 * p, df);
   const double t = InverseStudentT(2.0 * p, df);
-  return AnyMissing(t) ? MissingValue : -t;
+  if (AnyMissing(t)) return MissingValue;
+  return t == 0.0 ? 0.0 : -t;
 }
+
+namespace {
+
+using NcT = bm::non_central_t_distribution<double, FastMathPolicy>;
+constexpr double kSeriesDelta = 1e4;
+
+// With T = (Z + delta) / S, S = sqrt(V / df), integrating over Z leaves
+// integrals over y >= 0 of a unit normal density centred at c times a
+// function of y / |t|:
+//   P(T <= t), t < 0:  integral of phi(y + delta) P(df/2, df y^2 / (2 t^2)),
+//   density, t != 0:   df / |t| times the integral of
+//                      phi(y - sign(t) delta) gamma_p_derivative(df/2 + 1, df y^2 / (2 t^2)).
+// The integrands are positive and unimodal: nothing cancels however small the
+// result. They are integrated piecewise, with breakpoints spread around the
+// normal centre (scale 1) and around |t| (scale |t| / sqrt(df)), up to 40
+// on either side of the normal centre, where the normal factor has vanished.
+template <class F>
+double IntegrateNoncentralT(const F& f, double centre, double t, double df) {
+  // The other factor is at most 1: beyond 40 from the centre the integrand is below 1e-348.
+  const double top = std::max(centre, 0.0) + 40.0, bottom = std::max(centre - 40.0, 0.0);
+  const double spread = std::fabs(t) / std::sqrt(df);
+  std::vector<double> cuts = {bottom, top};
+  for (double k : {0.0, 1.0, 4.0, 16.0}) {
+    for (double c : {centre - k, centre + k, std::fabs(t) - k * spread, std::fabs(t) + k * spread}) {
+      if (c > bottom && c < top) cuts.push_back(c);
+    }
+  }
+  std::sort(cuts.begin(), cuts.end());
+  cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+  return molv_quadrature::AdaptiveIntegral(f, cuts, 0.0, 1e-13);
+}
+
+// P(T <= t): for t < 0 the integral alone; for t > 0 the mass Phi(-delta) of
+// Z + delta < 0 plus the integral of phi(y - delta) Q(df/2, df y^2 / (2 t^2)).
+// The gamma factor needs no more than double gives (the quadrature's tolerance is 1e-13), and
+// it is evaluated hundreds of times a call: in double while the shape is moderate.
+double QuadratureGamma(double a, double x, bool upper) {
+  if (a > 1e4 || !(x > 0.0)) return upper ? IncompleteGammaQ(a, x) : IncompleteGammaP(a, x);
+  return upper ? bm::gamma_q(a, x, FastMathPolicy()) : bm::gamma_p(a, x, FastMathPolicy());
+}
+
+double NoncentralTCdfIntegral(double t, double df, double delta) {
+  const double scale = df / (2.0 * t * t);
+  if (t < 0.0) {
+    auto f = [&](double y) { return NormalDensity(y + delta) * QuadratureGamma(df / 2.0, scale * y * y, false); };
+    return IntegrateNoncentralT(f, -delta, t, df);
+  }
+  auto f = [&](double y) { return NormalDensity(y - delta) * QuadratureGamma(df / 2.0, scale * y * y, true); };
+  return NormalCdf(-delta) + IntegrateNoncentralT(f, delta, t, df);
+}
+
+double NoncentralTDensityIntegral(double t, double df, double delta) {
+  const double scale = df / (2.0 * t * t), centre = t < 0.0 ? -delta : delta;
+  auto f = [&](double y) {
+    return NormalDensity(y - centre) * bm::gamma_p_derivative(df / 2.0 + 1.0, scale * y * y, FastMathPolicy());
+  };
+  return df / std::fabs(t) * IntegrateNoncentralT(f, centre, t, df);
+}
+
+}  // namespace
 
 double NoncentralTCdf(double t, double df, double delta) {
   if (AnyMissing(t, df, delta) || df <= 0.0) return MissingValue;
-  const double del = t < 0.0 ? -delta : delta;
-  const double x = t * t / (t * t + df);
-  double tnc = 0.0;
-  if (x > 0.0) {
-    const double lambda = del * del;
-    double p = 0.5 * std::exp(-lambda / 2.0);
-    double q = 0.7978845608028653 * p * del;
-    double a = 0.5;
-    const double b = df / 2.0;
-    const double rxb = std::pow(1.0 - x, b);
-    const double albeta = LogBeta(0.5, b);
-    double xodd = IncompleteBeta(0.5, b, x);
-    double godd = 2.0 * rxb * std::exp(a * std::log(x) - albeta);
-    double xeven = 1.0 - rxb;
-    double geven = b * x * rxb;
-    tnc = p * xodd + q * xeven;
-    for (int en = 1; en <= 100; ++en) {
-      a += 1.0;
-      xodd -= godd;
-      xeven -= geven;
-      godd *= x * (a + b - 1.0) / a;
-      geven *= x * (a + b - 0.5) / (a + 0.5);
-      p *= lambda / (2.0 * en);
-      q *= lambda / (2.0 * en + 1.0);
-      tnc += p * xodd + q * xeven;
-    }
+  if (delta == 0.0) {
+    const double half = TTestSignificance(t, df) / 2.0;
+    return t < 0.0 ? half : 1.0 - half;
   }
-  tnc += 1.0 - NormalCdf(del);
-  return t < 0.0 ? 1.0 - tnc : tnc;
+  if (t == 0.0) return NormalCdf(-delta);
+  // The library's series is good where the result is not small: for t > 0 down
+  // to 1e-6; below zero it reflects and takes a complement, good to about 1e-16
+  // absolute. In the lower tails it cancels or stops early. Its terms grow with
+  // delta (seconds a call at 1e6), the integral's do not; the integral is the
+  // slower route (tens of microseconds).
+  if (std::fabs(delta) <= kSeriesDelta) {
+    const double series = bm::cdf(NcT(df, delta), t);
+    if (series >= (t > 0.0 ? 1e-6 : 1e-2)) return series;
+  }
+  return CleanResult(NoncentralTCdfIntegral(t, df, delta));
 }
 
 double NoncentralTLogDensity(double t, double df, double delta) {
   if (AnyMissing(t, df, delta) || df <= 0.0) return MissingValue;
-  if (t != 0.0) {
-    const double a = NoncentralTCdf(t * std::sqrt((df + 2.0) / df), df + 2.0, delta);
-    const double b = NoncentralTCdf(t, df, delta);
-    return CleanResult(std::log(df) - std::log(std::fabs(t)) + std::log(std::fabs(a - b)));
-  }
-  return LogGamma((df + 1.0) / 2.0) - LogGamma(df / 2.0) -
-         (std::log(df) + std::log(kPi) + delta * delta) / 2.0;
+  const double d = NoncentralTDensity(t, df, delta);
+  if (AnyMissing(d) || d <= 0.0) return MissingValue;
+  return std::log(d);
 }
 
 double NoncentralTDensity(double t, double df, double delta) {
-  const double l = NoncentralTLogDensity(t, df, delta);
-  return AnyMissing(l) ? MissingValue : std::exp(l);
+  if (AnyMissing(t, df, delta) || df <= 0.0) return MissingValue;
+  if (delta == 0.0) return StudentTDensity(t, df);
+  if (t == 0.0) {
+    // Gamma((df + 1)/2) / (Gamma(df/2) sqrt(df pi)) exp(-delta^2/2)
+    const double ratio = bm::tgamma_delta_ratio(df / 2.0, 0.5, FastMathPolicy());
+    return CleanResult(NormalDensity(delta) * std::sqrt(2.0 / df) / ratio);
+  }
+  // The library's density is good for t > 0 where it is not small.
+  if (t > 0.0 && delta <= kSeriesDelta) {
+    const double d = bm::pdf(NcT(df, delta), t);
+    if (d >= 1e-6) return d;
+  }
+  return CleanResult(NoncentralTDensityIntegral(t, df, delta));
 }
 
 // ------------------------------------------------------- counts, beta, logistic
@@ -338,23 +510,39 @@ double PoissonCdf(double mean, int32_t k) {
   return IncompleteGammaQ(k + 1.0, mean);
 }
 
+namespace {
+
+bool NegBinomialArgumentsValid(double k, double r, double p) {
+  // r = 0 makes C(k + r - 1, k) undefined (k - 1 - k is a negative integer).
+  return !AnyMissing(k, r, p) && k >= 0.0 && r > 0.0 && p > 0.0 && p < 1.0;
+}
+
+// C(k + r - 1, k) p^r (1 - p)^k = p / (r + k) times the beta(r, k + 1) density
+// at p.
+double NegBinomialDensity(double k, double r, double p) {
+  return p / (r + k) * BetaDensity(r, k + 1.0, p, 1.0L - p);
+}
+
+}  // namespace
+
 double NegBinomialProbability(double k, double r, double p) {
-  if (AnyMissing(k, r, p) || k < 0.0 || r < 0.0 || p <= 0.0 || p >= 1.0) return MissingValue;
-  const double c = BinomialCoefficient(k + r - 1.0, k);
-  if (AnyMissing(c)) return MissingValue;
-  return c * std::pow(p, r) * std::pow(1.0 - p, k);
+  if (!NegBinomialArgumentsValid(k, r, p)) return MissingValue;
+  return CleanResult(NegBinomialDensity(k, r, p));
 }
 
 double NegBinomialLogDensity(double k, double r, double p) {
-  if (AnyMissing(k, r, p) || k < 0.0 || r < 0.0 || p <= 0.0 || p >= 1.0) return MissingValue;
-  const double c = LogBinomialCoefficient(k + r - 1.0, k);
-  if (AnyMissing(c)) return MissingValue;
-  return c + r * std::log(p) + k * std::log(1.0 - p);
+  if (!NegBinomialArgumentsValid(k, r, p)) return MissingValue;
+  const double d = NegBinomialDensity(k, r, p);
+  if (std::isnormal(d)) return std::log(d);
+  // Beyond the range of a double: log C(k + r - 1, k) = -log(k + r) - log B(k + 1, r).
+  return CleanResult(-std::log(k + r) - LogBeta(k + 1.0, r) + r * std::log(p) + k * std::log1p(-p));
 }
 
 double LogBetaDensity(double x, double a, double b) {
   if (AnyMissing(x, a, b) || a <= 0.0 || b <= 0.0 || x <= 0.0 || x >= 1.0) return MissingValue;
-  return (a - 1.0) * std::log(x) + (b - 1.0) * std::log(1.0 - x) - LogBeta(a, b);
+  const double d = BetaDensity(a, b, x, 1.0L - x);
+  if (std::isnormal(d)) return std::log(d);
+  return CleanResult((a - 1.0) * std::log(x) + (b - 1.0) * std::log1p(-x) - LogBeta(a, b));
 }
 
 double LogLogisticCdf(double x) {
@@ -377,96 +565,100 @@ double LogisticCdf(double x, double c) {
 
 namespace {
 
-double g_ged_density = MissingValue;
+// The scale lam = sqrt(2^-c Gamma(c/2) / Gamma(3c/2)) that gives unit variance.
+double GedScale(double c) {
+  const double ratio = bm::tgamma_ratio(c / 2.0, 1.5 * c, FastMathPolicy());
+  if (std::isnormal(ratio)) return std::sqrt(std::exp2(-c) * ratio);
+  return std::exp((-c * std::log(2.0) + LogGamma(c / 2.0) - LogGamma(1.5 * c)) / 2.0);
+}
+
+// log lam, for large shapes where lam underflows.
+double GedLogScale(double c) { return (-c * std::log(2.0) + LogGamma(c / 2.0) - LogGamma(1.5 * c)) / 2.0; }
 
 }  // namespace
 
 double GedCdf(double x, double c) {
-  g_ged_density = MissingValue;
   if (AnyMissing(x, c) || c <= 0.0) return MissingValue;
-  const double r = 2.0 / c;
-  const double lam = std::sqrt(std::pow(2.0, -c) * std::exp(LogGamma(c / 2.0)) /
-                               std::exp(LogGamma(3.0 * c / 2.0)));
-  const double z = x / lam;
-  const double cc = std::pow(std::fabs(z), r) / 2.0;
-  g_ged_density = CleanResult(std::exp(-cc) /
-                              (std::pow(2.0, c / 2.0 + 1.0) * lam * std::exp(LogGamma(c / 2.0 + 1.0))));
   if (x == 0.0) return 0.5;
-  const double f = 0.5 + 0.5 * IncompleteGammaP(c / 2.0, cc);
-  return CleanResult(x > 0.0 ? f : 1.0 - f);
+  if (c == 1.0) return NormalCdf(x);
+  // F(x) = 1/2 + sign(x) P(c/2, C)/2 with C = |x/lam|^(2/c) / 2: the lower
+  // tail is Q(c/2, C)/2 itself, never 1 minus something.
+  const double lam = GedScale(c), ratio = std::fabs(x) / lam;
+  const double big_c = std::isnormal(lam) && std::isfinite(ratio)
+                           ? std::pow(ratio, 2.0 / c) / 2.0
+                           : std::exp(2.0 / c * (std::log(std::fabs(x)) - GedLogScale(c))) / 2.0;
+  const double half_q = IncompleteGammaQ(c / 2.0, big_c) / 2.0;
+  return CleanResult(x < 0.0 ? half_q : 1.0 - half_q);
 }
-
-namespace {
-
-void GedCallback(double x, double* value, double* derivative, void* user) {
-  const double c = *static_cast<double*>(user);
-  *value = GedCdf(x, c);
-  *derivative = g_ged_density;
-}
-
-}  // namespace
 
 double InverseGed(double p, double c) {
   if (AnyMissing(p, c) || p <= 0.0 || p >= 1.0 || c <= 0.0) return MissingValue;
   if (p == 0.5) return 0.0;
-  const double q = p > 1.0 - p ? p : 1.0 - p;
-  const double x = BracketAndSolve(GedCallback, &c, InverseNormalStart(q), q, false);
+  if (c == 1.0) return InverseNormalCdf(p);
+  // Q(c/2, C) = 2 min(p, 1 - p), then |x| = lam (2C)^(c/2).
+  const double tail = p < 0.5 ? 2.0 * p : 2.0 * (1.0 - p);
+  const double big_c = InverseGamma(c / 2.0, 1.0 - tail, tail);
+  const double lam = GedScale(c);
+  double x = lam * std::pow(2.0 * big_c, c / 2.0);
+  if (!std::isnormal(lam) || !std::isfinite(x)) x = std::exp(GedLogScale(c) + c / 2.0 * std::log(2.0 * big_c));
+  x = CleanResult(x);
   if (AnyMissing(x)) return MissingValue;
   return p < 0.5 ? -x : x;
 }
 
 // ----------------------------------------------------------------- GP and GEV
+// With e = 1 - k z, e^(1/k) = exp(log1p(-k z) / k): exact as k tends to 0.
 
 double GpCdf(double x, double k, double m, double s) {
   if (AnyMissing(x, k, m, s) || s <= 0.0) return MissingValue;
   if (x <= m) return 0.0;
   const double z = (x - m) / s;
-  if (k == 0.0) return 1.0 - std::exp(-z);
-  const double e = 1.0 - k * z;
-  if (e <= 0.0) return 1.0;
-  return CleanResult(1.0 - std::pow(e, 1.0 / k));
+  if (k == 0.0) return -std::expm1(-z);
+  if (1.0 - k * z <= 0.0) return 1.0;
+  return CleanResult(-std::expm1(std::log1p(-k * z) / k));
 }
 
 double GpLogDensity(double x, double k, double m, double s) {
   if (AnyMissing(x, k, m, s) || s <= 0.0 || x <= m) return MissingValue;
   const double z = (x - m) / s;
-  if (k == 0.0) return -std::log(s) - z;
-  const double e = 1.0 - k * z;
-  if (e <= 0.0) return MissingValue;
-  return -std::log(s) + (1.0 / k - 1.0) * std::log(e);
+  if (k == 0.0) return CleanResult(-std::log(s) - z);
+  if (1.0 - k * z <= 0.0) return MissingValue;
+  return CleanResult(-std::log(s) + (1.0 / k - 1.0) * std::log1p(-k * z));
 }
 
 double InverseGp(double p, double k, double m, double s) {
   if (AnyMissing(p, k, m, s) || p < 0.0 || p >= 1.0 || s <= 0.0) return MissingValue;
-  if (k != 0.0) return CleanResult(m + (s / k) * (1.0 - std::pow(1.0 - p, k)));
-  return m - s * std::log1p(-p);
+  // m + (s/k)(1 - (1 - p)^k)
+  if (k != 0.0) return CleanResult(m - (s / k) * std::expm1(k * std::log1p(-p)));
+  return CleanResult(m - s * std::log1p(-p));
 }
 
 double GevCdf(double x, double k, double m, double s) {
   if (AnyMissing(x, k, m, s) || s <= 0.0) return MissingValue;
   const double z = (x - m) / s;
   if (k == 0.0) return std::exp(-std::exp(-z));
-  const double d = 1.0 - k * z;
-  if (d <= 0.0) return k > 0.0 ? 1.0 : 0.0;
-  return std::exp(-std::pow(d, 1.0 / k));
+  if (1.0 - k * z <= 0.0) return k > 0.0 ? 1.0 : 0.0;
+  return CleanResult(std::exp(-std::exp(std::log1p(-k * z) / k)));
 }
 
 double GevLogDensity(double x, double k, double m, double s) {
   if (AnyMissing(x, k, m, s) || s <= 0.0) return MissingValue;
   const double z = (x - m) / s;
   if (k != 0.0) {
-    const double d = 1.0 - k * z;
-    if (d <= 0.0) return MissingValue;
-    return CleanResult((1.0 / k - 1.0) * std::log(d) - std::pow(d, 1.0 / k) - std::log(s));
+    if (1.0 - k * z <= 0.0) return MissingValue;
+    const double log_d = std::log1p(-k * z);
+    return CleanResult((1.0 / k - 1.0) * log_d - std::exp(log_d / k) - std::log(s));
   }
   return CleanResult(-std::exp(-z) - z - std::log(s));
 }
 
 double InverseGev(double p, double k, double m, double s) {
   if (AnyMissing(p, k, m, s) || p <= 0.0 || p > 1.0 || s <= 0.0) return MissingValue;
-  if (p == 1.0) return k > 0.0 ? m + s / k : MissingValue;
-  if (k != 0.0) return CleanResult(m + (s / k) * (1.0 - std::pow(-std::log(p), k)));
-  return m - s * std::log(-std::log(p));
+  if (p == 1.0) return k > 0.0 ? CleanResult(m + s / k) : MissingValue;
+  // m + (s/k)(1 - (-log p)^k)
+  const double log_y = std::log(-std::log(p));
+  if (k != 0.0) return CleanResult(m - (s / k) * std::expm1(k * log_y));
+  return CleanResult(m - s * log_y);
 }
 
 // ------------------------------------------------- multivariate log densities
@@ -504,10 +696,15 @@ double MvNormalLogDensity(double* S, const double* u, int32_t n) {
 double MvStudentTLogDensity(double* S, const double* u, int32_t n, double nu) {
   double logdet, q;
   if (AnyMissing(nu) || !LogDetAndQuad(S, u, n, &logdet, &q)) return MissingValue;
-  const double h = (nu - 2.0) / nu;
-  return CleanResult(LogGamma((nu + n) / 2.0) + (nu / 2.0) * std::log(nu) - LogGamma(nu / 2.0) -
-                     (n / 2.0) * std::log(kPi) - logdet / 2.0 - (n / 2.0) * std::log(h) -
-                     ((n + nu) / 2.0) * std::log(q / h + nu));
+  // With h = (nu - 2)/nu, (nu/2) log nu - (n/2) log h - ((n + nu)/2) log(q/h + nu)
+  // is -(n/2) log(nu - 2) - ((n + nu)/2) log1p(q/(nu - 2)): no large terms
+  // that cancel as nu grows. Gamma((nu + n)/2) / Gamma(nu/2) likewise comes
+  // as one ratio.
+  const double half_nu = nu / 2.0, half_n = n / 2.0;
+  double log_ratio = -std::log(bm::tgamma_delta_ratio(half_nu, half_n, FastMathPolicy()));
+  if (!std::isfinite(log_ratio)) log_ratio = LogGamma(half_nu + half_n) - LogGamma(half_nu);
+  return CleanResult(log_ratio - half_n * std::log(kPi) - logdet / 2.0 - half_n * std::log(nu - 2.0) -
+                     (half_n + half_nu) * std::log1p(q / (nu - 2.0)));
 }
 
 double MvGedLogDensity(double* S, const double* u, int32_t n, double c) {
@@ -562,68 +759,69 @@ double MvNormalConcentratedLogLik(double* S, int32_t n, double T) {
 
 namespace {
 
-// K0 = log(sin y / y) (log(sinh a / a) for y = -a), g = K0'(y)/y and g'.
-void NyblomTerms(double y, double* k0, double* g, double* gp) {
-  if (y > 0.0) {
-    *k0 = std::log(std::sin(y) / y);
-    *g = (y * std::cos(y) - std::sin(y)) / (y * y * std::sin(y));
-    const double s = std::sin(y);
-    *gp = 2.0 / (y * y * y) + (-y / (s * s) - 1.0 / std::tan(y)) / (y * y);
+// D_nu(z), z > 0, for nu = m - 1 with m = P/2 (the parabolic cylinder function
+// of the Nyblom series), by forward recurrence D_(v+1) = z D_v - v D_(v-1),
+// stable in that direction for positive z. Even P starts from
+// D_0 = e^(-z^2/4), D_1 = z D_0; odd P from D_(-3/2) and D_(-1/2), which are
+// modified Bessel functions of order 1/4 and 3/4 at z^2/4.
+double ParabolicCylinderD(int32_t P, double z) {
+  const double w = z * z / 4.0;
+  double lower, upper, v;  // D_(v-1), D_v
+  if (P % 2 == 0) {
+    lower = std::exp(-w);  // D_0
+    if (P == 2) return lower;
+    upper = z * lower;  // D_1
+    v = 1.0;
   } else {
-    const double a = -y;
-    *k0 = std::log(std::sinh(a) / a);
-    *g = 1.0 / (a * a) - 1.0 / (a * std::tanh(a));
-    const double sh = std::sinh(a);
-    *gp = (1.0 / std::tanh(a) + a / (sh * sh)) / (a * a) - 2.0 / (a * a * a);
+    const double k14 = bm::cyl_bessel_k(0.25, w, FastMathPolicy());
+    upper = std::sqrt(z / (2.0 * kPi)) * k14;  // D_(-1/2)
+    if (P == 1) return upper;
+    const double k34 = bm::cyl_bessel_k(0.75, w, FastMathPolicy());
+    lower = z * std::sqrt(z / (2.0 * kPi)) * (k34 - k14);  // D_(-3/2)
+    v = -0.5;
   }
+  const double target = P / 2.0 - 1.0;
+  while (v < target) {
+    const double next = z * upper - v * lower;
+    lower = upper;
+    upper = next;
+    v += 1.0;
+  }
+  return upper;
+}
+
+// P(X <= x) for X = sum of P independent integrals of squared Brownian
+// bridges, whose Laplace transform is (w / sinh w)^m, w = sqrt(2s), m = P/2.
+// Expanding (1 - e^(-2w))^(-m) and inverting term by term:
+// F(x) = 2^(m + 1/2) / sqrt(pi) x^(-m/2) sum_j (m)_j / j! e^(-a^2/(4x)) D_(m-1)(a / sqrt(x)),
+// a = m + 2j. The terms fall like exp(-a^2/(2x)).
+double NyblomCdf(double x, int32_t P) {
+  const double m = P / 2.0;
+  const double root_x = std::sqrt(x);
+  double sum = 0.0, coef = 1.0;
+  for (int j = 0; j < 1000000; ++j) {
+    if (j > 0) coef *= (m + j - 1.0) / j;
+    const double a = m + 2.0 * j;
+    const double w = a * a / (4.0 * x);
+    // Each term is of order e^(-2w): from here on they are all zero.
+    if (2.0 * w > 800.0) break;
+    const double term = coef * std::exp(-w) * ParabolicCylinderD(P, a / root_x);
+    sum += term;
+    // Past w = m the argument lies beyond the turning point of D and the
+    // terms fall monotonically.
+    if (w > m && std::fabs(term) <= 1e-17 * std::fabs(sum)) break;
+  }
+  return std::exp((m + 0.5) * std::log(2.0) - 0.5 * std::log(kPi) - (m / 2.0) * std::log(x)) * sum;
 }
 
 }  // namespace
 
 double NyblomTailProbability(double x, int32_t P) {
   if (AnyMissing(x) || P < 1 || x < 0.0) return MissingValue;
-  const double c = -2.0 * x / P;
-  const double half_p = P / 2.0;
-  // At the mean P/6 (c = -1/3) the Lugannani-Rice formula is 0/0 and close to
-  // it both it and the Newton terms cancel; there its limit
-  // 1/2 - k3 / (6 sqrt(2 pi) k2^1.5), with k2 = P/45 and k3 = 8P/945, is used.
-  auto limit_at_mean = [P]() {
-    const double k2 = P / 45.0, k3 = 8.0 * P / 945.0;
-    return 0.5 - k3 / (6.0 * 2.5066282746310002 * std::pow(k2, 1.5));
-  };
-  if (std::fabs(c + 1.0 / 3.0) <= 1e-6 / 3.0) return limit_at_mean();
-  double y = std::min(3.0, -8.0 - 20.0 * c);
-  bool at_mean = false;
-  for (int iter = 0; iter < 20; ++iter) {
-    if (std::fabs(y) < 1e-10) {
-      if (std::fabs(-0.33333333333333 - c) <= 1e-12 * std::fabs(c)) {
-        at_mean = true;
-        break;
-      }
-      y = -0.33333333333333 > c ? -0.1 : 0.1;
-      continue;
-    }
-    double k0, g, gp;
-    NyblomTerms(y, &k0, &g, &gp);
-    double step = (g - c) / gp;
-    if (y > 0.0) {
-      if (y - step > kPi) step = (y - kPi) / 2.0;
-      y -= step;
-    } else {
-      if (y + step > kPi) step = (kPi - y) / 2.0;
-      y += step;
-    }
-  }
-  if (at_mean || std::fabs(y) < 1e-10) return limit_at_mean();
-  double k0, g, gp;
-  NyblomTerms(y, &k0, &g, &gp);
-  const double theta = (y > 0.0 ? 1.0 : -1.0) * y * y / 2.0;
-  const double kk = -half_p * k0;
-  const double k2 = -half_p * gp / y;
-  const double w = (theta > 0.0 ? 1.0 : -1.0) * std::sqrt(2.0 * (theta * x - kk));
-  const double u = theta * std::sqrt(k2);
-  double tail;
-  NormalCdfAndTail(w, nullptr, &tail);
-  const double upper = w >= 0.0 ? tail : 1.0 - tail;
-  return CleanResult(upper + (1.0 / u - 1.0 / w) * NormalDensity(w));
+  if (x == 0.0) return 1.0;
+  // Chernoff at s = 4.5: P(X > x) <= e^(-4.5x) (3 / sin 3)^(P/2) < 1e-20 here.
+  if (x > 11.0 + 0.34 * P) return 0.0;
+  const double f = NyblomCdf(x, P);
+  if (AnyMissing(CleanResult(f))) return MissingValue;
+  return std::min(1.0, std::max(0.0, 1.0 - f));
 }

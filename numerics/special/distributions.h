@@ -60,6 +60,7 @@ double MvGedLogDensity(double* S, const double* u, int32_t n, double c);
 double MvNormalLogDensityCrossProduct(double* S, const double* W, int32_t n, double T);
 double MvNormalConcentratedLogLik(double* S, int32_t n, double T);
 
-// Saddlepoint approximation of the upper tail of the stability statistic
-// with P components.
+// Upper tail of the limit distribution of the stability statistic with P
+// components (a sum of P integrals of squared Brownian bridges), by its exact
+// series in parabolic cylinder functions; good to 1e-15 absolute.
 double NyblomTailProbability(double x, int32_t P);

@@ -1,23 +1,84 @@
 // Imhof's inversion for the distribution of a quadratic form in normal variables.
 #include "numerics/special/qform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/base/missing.h"
 #include "numerics/special/distributions.h"
 #include "numerics/linalg/eigen.h"
+#include "numerics/special/quadrature.h"
 
 namespace {
+using molv_quadrature::AdaptiveIntegral;
+
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kSmallWeight = 1e-4;  // weights below this do not shape the truncation point
-constexpr double kTruncationError = 1e-4;
-// Successive Simpson estimates (three times the integral) agreeing to 3*pi*1e-4 give 1e-4
-// in the probability.
-constexpr double kSimpsonTolerance = 0.000942477796076938;
-constexpr double kOneOverThreePi = 0.106103295394596894646;
-constexpr int64_t kIntervalLimit = 200000;
-constexpr int64_t kIntervalCap = int64_t{1} << 26;
+
+// Wynn's epsilon algorithm on a sequence of partial sums.
+class EpsilonExtrapolation {
+ public:
+  double Next(double sum) {
+    // A piece too small to matter: the sums have converged (and equal sums would break the
+    // table's differences).
+    const bool converged = !e_.empty() && std::fabs(sum - last_sum_) <= 1e-17;
+    last_sum_ = sum;
+    if (converged) return sum;
+    e_.push_back(sum);
+    double temp2 = 0;
+    for (size_t j = e_.size() - 1; j > 0; --j) {
+      const double temp1 = temp2;
+      temp2 = e_[j - 1];
+      const double diff = e_[j] - temp2;
+      e_[j - 1] = std::fabs(diff) <= 1e-300 ? 1e300 : temp1 + 1 / diff;
+    }
+    return e_.size() % 2 == 1 ? e_[0] : e_[1];
+  }
+
+ private:
+  std::vector<double> e_;
+  double last_sum_ = 0;
+};
+
+constexpr double kPieceTolerance = 1e-14;   // absolute, per piece of the integral
+constexpr double kSeriesTolerance = 1e-13;  // change of the extrapolated integral
+constexpr int kMaxPieces = 4000;
+
+// The integral of the Imhof integrand over [0, inf), weights scaled so that the largest is 1 in
+// magnitude. The integrand settles to sin(b - omega u) / (c u^(1 + m/2)) with omega = |x|/2: it
+// is integrated over pieces doubling in length up to a half period of that oscillation, then
+// over half periods. The doubling pieces shrink at least geometrically once u is past the
+// weights' scales, but before that (and where the weights nearly cancel in theta) they may
+// stay level for a while: they are summed until three in a row are negligible. The half-period
+// pieces alternate, and their partial sums are extrapolated.
+double ImhofIntegral(double x, const double* lambda, int32_t n) {
+  auto f = [&](double u) { return QuadFormIntegrand(u, lambda, n, x); };
+  const double omega = std::fabs(x) / 2;
+  const double half_period = omega > 0 ? kPi / omega : HUGE_VAL;
+  double a = 0, b = std::min(1.0, half_period);
+  bool halves = b == half_period;  // the pieces are half periods from here on
+  double sum = 0, last = HUGE_VAL;
+  int settled = 0;
+  EpsilonExtrapolation extrapolation;
+  for (int piece = 0; piece < kMaxPieces; ++piece) {
+    const double part = AdaptiveIntegral(f, {a, b}, kPieceTolerance, 0.0);
+    sum += part;
+    if (!std::isfinite(sum)) return sum;
+    if (!halves) {
+      settled = std::fabs(part) <= kSeriesTolerance ? settled + 1 : 0;
+      if (settled >= 3) return sum;
+    } else {
+      const double estimate = extrapolation.Next(sum);
+      settled = std::fabs(estimate - last) <= kSeriesTolerance ? settled + 1 : 0;
+      if (settled >= 3) return estimate;
+      last = estimate;
+    }
+    a = b;
+    halves = halves || a >= half_period;
+    b = halves ? a + half_period : 2 * a;
+  }
+  return last == HUGE_VAL ? sum : last;
+}
 }  // namespace
 
 double QuadFormIntegrand(double u, const double* lambda, int32_t n, double x) {
@@ -30,76 +91,42 @@ double QuadFormIntegrand(double u, const double* lambda, int32_t n, double x) {
   for (int32_t i = 0; i < n; ++i) {
     const double lu = lambda[i] * u;
     theta += std::atan(lu);
-    log_rho += std::log(1 + lu * lu);
+    log_rho += std::log1p(lu * lu);
   }
   theta = (theta - x * u) / 2;
   const double rho = std::exp(log_rho / 4);
   return std::sin(theta) / (u * rho);
 }
 
-double QuadFormUpperLimit(const double* lambda, int32_t n) {
-  int32_t m = 0;
-  double L = 0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (std::fabs(lambda[i]) > kSmallWeight) {
-      ++m;
-      L += std::log(std::fabs(lambda[i]));
-    }
-  }
-  // With no weight of any size the integrand never decays: there is no finite end.
-  if (m == 0) return MissingValue;
-  const double k = m / 2.0;
-  return std::exp(-(std::log(kTruncationError) + std::log(k * kPi) + L / 2) / k) + 5 / k;
-}
-
-double QuadFormSimpsonIntegral(double x, double U, const double* lambda, int32_t n) {
-  // The phase turns at most (sum |lambda_i| + |x|) / 2 per unit of u. Until the grid has some
-  // sixteen points per half turn, agreeing estimates can be aliasing, so they are not trusted and
-  // the doubling goes on past the usual limit (up to a hard cap).
-  double rate = std::fabs(x);
-  for (int32_t i = 0; i < n; ++i) rate += std::fabs(lambda[i]);
-  rate /= 2;
-  const double resolved = U * rate * 16 / kPi;
-  double H = QuadFormIntegrand(0, lambda, n, x) + QuadFormIntegrand(U, lambda, n, x);
-  double odd = 0, c = 0, c_prev = 0;
-  for (int64_t N = 2; N < kIntervalLimit || (N < kIntervalCap && N < resolved); N *= 2) {
-    const double step = U / static_cast<double>(N);
-    H += 2 * odd;  // the previous odd points are even points now
-    odd = 0;
-    for (int64_t i = 1; i < N; i += 2) odd += QuadFormIntegrand(static_cast<double>(i) * step, lambda, n, x);
-    c = step * (4 * odd + H);
-    if (N > 8 && N >= resolved && std::fabs(c - c_prev) < kSimpsonTolerance) break;
-    c_prev = c;
-  }
-  return 0.5 - c * kOneOverThreePi;
-}
-
 double QuadFormCdfFromEigen(const double* lambda, int32_t n, double x) {
-  if (!IsValidValue(x)) return MissingValue;
-  for (int32_t i = 0; i < n; ++i)
-    if (!IsValidValue(lambda[i])) return MissingValue;
-  // With a single weight of size the integrand decays like u^-1.5: the truncation point lies
-  // near 4e7/|lambda| and no feasible Simpson grid resolves the oscillation up to there. The
-  // form is then a scaled chi-squared(1), shifted by the mean of the negligible weights.
+  if (n <= 0 || !IsValidValue(x)) return MissingValue;
+  double scale = 0;
   int32_t m = 0;
-  double big = 0, shift = 0;
+  double big = 0;
   for (int32_t i = 0; i < n; ++i) {
-    if (std::fabs(lambda[i]) > kSmallWeight) {
+    if (!IsValidValue(lambda[i])) return MissingValue;
+    if (lambda[i] != 0) {
       ++m;
       big = lambda[i];
-    } else {
-      shift += lambda[i];
+      scale = std::max(scale, std::fabs(lambda[i]));
     }
   }
+  // Q = 0: a step at the origin.
+  if (m == 0) return x >= 0 ? 1.0 : 0.0;
+  // One weight: a scaled chi-squared(1), whose integrand would decay too slowly to integrate.
   if (m == 1) {
-    const double r = (x - shift) / big;
+    const double r = x / big;
     if (big > 0) return r <= 0 ? 0.0 : 1 - ChiSquaredSignificance(r, 1);
     return r <= 0 ? 1.0 : ChiSquaredSignificance(r, 1);
   }
-  const double U = QuadFormUpperLimit(lambda, n);
-  if (!IsValidValue(U)) return MissingValue;
-  const double p = QuadFormSimpsonIntegral(x, U, lambda, n);
-  return IsValidValue(p) ? p : MissingValue;
+  // The distribution of Q / scale at x / scale is the same.
+  std::vector<double> w(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) w[static_cast<size_t>(i)] = lambda[i] / scale;
+  const double xs = x / scale;
+  if (!std::isfinite(xs)) return x > 0 ? 1.0 : 0.0;
+  const double p = 0.5 - ImhofIntegral(xs, w.data(), n) / kPi;
+  if (!std::isfinite(p)) return MissingValue;
+  return std::min(1.0, std::max(0.0, p));
 }
 
 double QuadFormNormalCdf(const double* A, int32_t n, double x) {

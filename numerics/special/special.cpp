@@ -1,314 +1,380 @@
 #include "numerics/special/special.h"
 
+#include "numerics/special/mathpolicy.h"  // first: it adjusts the Boost configuration
+#include <boost/math/special_functions/bessel.hpp>
+#include <boost/math/special_functions/beta.hpp>
+#include <boost/math/special_functions/digamma.hpp>
+#include <boost/math/special_functions/erf.hpp>
+#include <boost/math/special_functions/factorials.hpp>
+#include <boost/math/special_functions/gamma.hpp>
+#include <boost/math/special_functions/trigamma.hpp>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <utility>
 
 #include "core/base/missing.h"
 #include "numerics/special/special_util.h"
 
 using molv_special::AnyMissing;
 using molv_special::CleanResult;
+using molv_special::FastMathPolicy;
 using molv_special::kPi;
+using molv_special::MathPolicy;
+using molv_special::BetaRatio;
+
+namespace bm = boost::math;
 
 namespace {
 
+constexpr double kLogSqrtTwoPi = 0.91893853320467274178;
+constexpr double kInvSqrtTwoPi = 0.39894228040143267794;
+
 bool IsIntegral(double x) { return std::floor(x) == x; }
 
-// Sign of Gamma at a negative non-integral argument: negative when floor(x)
-// is odd.
-bool GammaIsNegative(double x) {
-  if (x >= 0.0) return false;
-  const double f = std::floor(x);
-  return std::fmod(-f, 2.0) == 1.0;
+// Largest n with n! finite in a double.
+constexpr double kMaxFactorial = 170.0;
+
+// C(n, k) for integers 0 <= k <= n, exact while it fits in 64 bits (then
+// rounded once to a double); false when it does not fit.
+bool ExactBinomial(double n, double k, double* out) {
+  if (n >= 1.8e19) return false;
+  const auto nn = static_cast<uint64_t>(n);
+  const auto kk = static_cast<uint64_t>(std::min(k, n - k));
+  uint64_t r = 1;
+  for (uint64_t i = 1; i <= kk; ++i) {
+    // r = C(nn - kk + i - 1, i - 1); r (nn - kk + i) / i is again an integer,
+    // so i / gcd(r, i) divides nn - kk + i.
+    uint64_t a = r, b = i;
+    while (b != 0) {
+      const uint64_t t = a % b;
+      a = b;
+      b = t;
+    }
+    const uint64_t m = (nn - kk + i) / (i / a);
+    const uint64_t rr = r / a;
+    if (m != 0 && rr > std::numeric_limits<uint64_t>::max() / m) return false;
+    r = rr * m;
+  }
+  *out = static_cast<double>(r);
+  return true;
+}
+
+// lgamma(x) - Stirling's approximation, for x >= 10: the series
+// sum B_2k / (2k (2k - 1) x^(2k - 1)), eight terms (below 1e-18 at x = 10).
+double StirlingCorrection(double x) {
+  static const double c[8] = {1.0 / 12.0,          -1.0 / 360.0,      1.0 / 1260.0,
+                              -1.0 / 1680.0,       1.0 / 1188.0,      -691.0 / 360360.0,
+                              1.0 / 156.0,         -3617.0 / 122400.0};
+  const double z = 1.0 / (x * x);
+  double s = c[7];
+  for (int k = 6; k >= 0; --k) s = s * z + c[k];
+  return s / x;
+}
+
+// log B(a, b) for a, b > 0 to full relative precision: log of the beta
+// function while that is a normal double, else the Stirling form with the
+// large logarithms combined before they can cancel.
+double LogBetaPositive(double a, double b) {
+  const double direct = bm::beta(a, b, FastMathPolicy());
+  if (std::isnormal(direct)) return std::log(direct);
+  const double p = std::min(a, b), q = std::max(a, b);
+  const double ratio = p / (p + q);
+  if (p >= 10.0) {
+    const double corr = StirlingCorrection(p) + StirlingCorrection(q) - StirlingCorrection(p + q);
+    return -0.5 * std::log(q) + kLogSqrtTwoPi + corr + (p - 0.5) * std::log(ratio) +
+           q * std::log1p(-ratio);
+  }
+  if (q >= 10.0) {
+    const double corr = StirlingCorrection(q) - StirlingCorrection(p + q);
+    return bm::lgamma(p, FastMathPolicy()) + corr + p - p * std::log(p + q) +
+           (q - 0.5) * std::log1p(-ratio);
+  }
+  return bm::lgamma(p, FastMathPolicy()) + bm::lgamma(q, FastMathPolicy()) -
+         bm::lgamma(p + q, FastMathPolicy());
+}
+
+// Veltkamp-Dekker: p + e = a b exactly.
+void TwoProduct(double a, double b, double* p, double* e) {
+  constexpr double kSplit = 134217729.0;  // 2^27 + 1
+  *p = a * b;
+  const double ta = kSplit * a, ah = ta - (ta - a), al = a - ah;
+  const double tb = kSplit * b, bh = tb - (tb - b), bl = b - bh;
+  *e = ((ah * bh - *p) + ah * bl + al * bh) + al * bl;
+}
+
+// P(Z > a) for a >= 0 to a few units in the last place. erfc is taken at
+// u = a / sqrt(2) rounded; beyond u = 1 the rounding error d of u (relative
+// 1e-16, but erfc falls by the factor exp(-2 u d)) is corrected to first
+// order.
+double UpperNormalTail(double a) {
+  constexpr double kSqrt2Hi = 1.4142135623730951, kSqrt2Lo = -9.667293313452913e-17;
+  constexpr double kSqrtHalf = 0.70710678118654752440;
+  const double u = a * kSqrtHalf;
+  double t = 0.5 * bm::erfc(u, FastMathPolicy());
+  if (u > 1.0 && t > 0.0) {
+    double p, e;
+    TwoProduct(u, kSqrt2Hi, &p, &e);
+    const double d = (((a - p) - e) - u * kSqrt2Lo) * kSqrtHalf;  // a / sqrt(2) - u
+    t *= 1.0 - 2.0 * u * d;
+  }
+  return t;
+}
+
+// g(a) = a + 2/(a + 3/(a + 4/(a + ...))) for a >= 2 (modified Lentz): the
+// normal tail is P(Z > a) = phi(a) / (a + 1/g(a)), so the inverse Mills ratio
+// at -a is a + 1/g(a), without cancellation in its excess over a.
+double MillsContinuedFraction(double a) {
+  constexpr double kTiny = 1e-300;
+  double f = a, c = a, d = 0.0;
+  for (int i = 1; i < 1000; ++i) {
+    const double an = i + 1.0;
+    d = a + an * d;
+    if (d == 0.0) d = kTiny;
+    d = 1.0 / d;
+    c = a + an / c;
+    if (c == 0.0) c = kTiny;
+    const double delta = c * d;
+    f *= delta;
+    if (std::fabs(delta - 1.0) < 1e-16) break;
+  }
+  return f;
 }
 
 }  // namespace
 
+// ------------------------------------------------------------ gamma family
+
 double LogGamma(double x) {
   if (AnyMissing(x) || x == 0.0) return MissingValue;
   if (x < 0.0 && IsIntegral(x)) return MissingValue;
-  static const double c[6] = {76.18009172947146,     -86.50532032941678,
-                              24.01409824083091,     -1.231739572450155,
-                              0.001208650973866179, -5.395239384953e-06};
-  const double z = x > 0.0 ? x : 1.0 - x;
-  double s = 1.000000000190015;
-  for (int j = 0; j < 6; ++j) s += c[j] / (z + j);
-  const double g = std::log(2.5066282746310007) + std::log(s) + (z - 0.5) * std::log(z + 4.5) -
-                   (z + 4.5);
-  if (x > 0.0) return CleanResult(g);
-  return CleanResult(1.1447298858494002 - g - std::log(std::fabs(std::sin(kPi * z))));
+  return CleanResult(bm::lgamma(x, FastMathPolicy()));
 }
 
 double GammaFunction(double x) {
-  const double l = LogGamma(x);
-  if (AnyMissing(l)) return MissingValue;
-  const double g = CleanResult(std::exp(l));
-  if (AnyMissing(g)) return MissingValue;
-  return GammaIsNegative(x) ? -g : g;
+  if (AnyMissing(x) || x == 0.0) return MissingValue;
+  if (x < 0.0 && IsIntegral(x)) return MissingValue;
+  return CleanResult(bm::tgamma(x, FastMathPolicy()));
 }
 
 double FactorialFromGamma(double x) {
   if (AnyMissing(x)) return MissingValue;
-  const double l = LogGamma(x + 1.0);
-  if (AnyMissing(l)) return MissingValue;
-  double r = CleanResult(std::exp(l));
-  if (AnyMissing(r)) return MissingValue;
-  if (IsIntegral(x)) r = std::floor(r + 0.5);
-  return GammaIsNegative(x + 1.0) ? -r : r;
+  if (IsIntegral(x)) {
+    if (x < 0.0 || x > kMaxFactorial) return MissingValue;  // pole, overflow
+    return bm::unchecked_factorial<double>(static_cast<unsigned>(x));
+  }
+  // Gamma(x + 1) = x Gamma(x): x + 1 itself would be rounded.
+  return CleanResult(x * bm::tgamma(x, FastMathPolicy()));
 }
 
 namespace {
 
-// Shared tests of the binomial coefficient; false means the result is NA.
-bool BinomialParts(double n, double k, double* log_value, bool* negative) {
+// The tests shared by the binomial coefficient and its logarithm; false
+// means the result is NA.
+bool BinomialArgumentsValid(double n, double k) {
   if (AnyMissing(n, k) || k < 0.0) return false;
   if (n - k < 0.0 && IsIntegral(n - k)) return false;
-  const double a = LogGamma(n + 1.0), b = LogGamma(k + 1.0), c = LogGamma(n - k + 1.0);
-  if (AnyMissing(a, b, c)) return false;
-  bool flag = false;
-  if (n < 0.0) flag = (-n - 2.0 * std::floor(-n / 2.0)) > 1.0;
-  const double nk = n - k;
-  if (nk < 0.0 && (-nk - 2.0 * std::floor(-nk / 2.0)) > 1.0) flag = !flag;
-  *log_value = a - b - c;
-  *negative = flag;
+  if (n + 1.0 <= 0.0 && IsIntegral(n)) return false;  // Gamma(n + 1) has a pole
   return true;
 }
 
 }  // namespace
 
 double BinomialCoefficient(double n, double k) {
-  double l;
-  bool negative;
-  if (!BinomialParts(n, k, &l, &negative)) return MissingValue;
+  if (!BinomialArgumentsValid(n, k)) return MissingValue;
+  if (IsIntegral(n) && IsIntegral(k)) {
+    double exact;
+    if (ExactBinomial(n, k, &exact)) return exact;
+  }
+  if (n + 1.0 > 0.0 && n - k + 1.0 > 0.0) {
+    // 1 / ((n + 1) B(k + 1, n - k + 1)), all arguments positive.
+    return CleanResult(1.0 / ((n + 1.0) * bm::beta(k + 1.0, n - k + 1.0, FastMathPolicy())));
+  }
+  // Negative arguments: Gamma carries the sign.
+  const double a = bm::tgamma(n + 1.0, FastMathPolicy()), b = bm::tgamma(k + 1.0, FastMathPolicy()),
+               c = bm::tgamma(n - k + 1.0, FastMathPolicy());
+  if (std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && b != 0.0 && c != 0.0) {
+    return CleanResult(a / (b * c));
+  }
+  int sa = 1, sc = 1;
+  const double l = bm::lgamma(n + 1.0, &sa, FastMathPolicy()) - bm::lgamma(k + 1.0, FastMathPolicy()) -
+                   bm::lgamma(n - k + 1.0, &sc, FastMathPolicy());
   const double r = CleanResult(std::exp(l));
   if (AnyMissing(r)) return MissingValue;
-  return negative ? -r : r;
+  return sa * sc < 0 ? -r : r;
 }
 
 double LogBinomialCoefficient(double n, double k) {
-  double l;
-  bool negative;
-  if (!BinomialParts(n, k, &l, &negative) || negative) return MissingValue;
-  return l;
+  if (!BinomialArgumentsValid(n, k)) return MissingValue;
+  if (IsIntegral(n) && IsIntegral(k)) {
+    double exact;
+    if (ExactBinomial(n, k, &exact)) return std::log(exact);
+  }
+  if (n + 1.0 > 0.0 && n - k + 1.0 > 0.0) {
+    return CleanResult(-std::log(n + 1.0) - LogBetaPositive(k + 1.0, n - k + 1.0));
+  }
+  int sa = 1, sc = 1;
+  const double l = bm::lgamma(n + 1.0, &sa, FastMathPolicy()) - bm::lgamma(k + 1.0, FastMathPolicy()) -
+                   bm::lgamma(n - k + 1.0, &sc, FastMathPolicy());
+  if (sa * sc < 0) return MissingValue;  // a negative coefficient has no logarithm
+  return CleanResult(l);
 }
 
-double LogBeta(double a, double b) { return LogGamma(a) + LogGamma(b) - LogGamma(a + b); }
+double LogBeta(double a, double b) {
+  if (AnyMissing(a, b)) return MissingValue;
+  if (a > 0.0 && b > 0.0) return CleanResult(LogBetaPositive(a, b));
+  const double ga = LogGamma(a), gb = LogGamma(b), gab = LogGamma(a + b);
+  if (AnyMissing(ga, gb, gab)) return MissingValue;
+  return CleanResult(ga + gb - gab);
+}
 
 double Digamma(double x) {
   if (AnyMissing(x) || x <= 0.0) return MissingValue;
-  double sum = 0.0;
-  while (x < 30.0) {
-    sum -= 1.0 / x;
-    x += 1.0;
-  }
-  const double z = 1.0 / x;
-  return sum + std::log(x) + z * (z * (z * z * (1.0 / 120.0 - z * z / 252.0) - 1.0 / 12.0) - 0.5);
+  return CleanResult(bm::digamma(x, FastMathPolicy()));
 }
 
 double Trigamma(double x) {
   if (AnyMissing(x) || x <= 0.0) return MissingValue;
-  double sum = 0.0;
-  while (x < 30.0) {
-    sum += 1.0 / (x * x);
-    x += 1.0;
-  }
-  const double z = 1.0 / x;
-  return sum + z * (1.0 + z * (0.5 + z * (1.0 / 6.0 + z * z * (-1.0 / 30.0 + z * z / 42.0))));
+  return CleanResult(bm::trigamma(x, FastMathPolicy()));
 }
 
-double IncompleteGammaSeries(double a, double x) {
-  if (x <= 0.0) return 0.0;
-  double ap = a, term = 1.0 / a, sum = term;
-  for (int n = 0; n < 300; ++n) {
-    ap += 1.0;
-    term *= x / ap;
-    sum += term;
-    if (std::fabs(term) < std::fabs(sum) * 3e-12) break;
-  }
-  return std::exp(std::log(sum) - x + a * std::log(x) - LogGamma(a));
-}
+// ---------------------------------------------------- incomplete gamma, beta
 
-double IncompleteGammaContinuedFraction(double a, double x) {
-  double a0 = 1.0, a1 = x, b0 = 0.0, b1 = 1.0, fac = 1.0, gold = 0.0, g = 0.0;
-  for (int n = 1; n <= 300; ++n) {
-    const double an = n, ana = an - a;
-    a0 = (a1 + a0 * ana) * fac;
-    b0 = (b1 + b0 * ana) * fac;
-    const double anf = an * fac;
-    a1 = x * a0 + anf * a1;
-    b1 = x * b0 + anf * b1;
-    if (a1 != 0.0) {
-      g = b1 / a1;
-      if (std::fabs((g - gold) / g) < 3e-12 || n == 300) break;
-      fac = 1.0 / a1;
-      gold = g;
-    }
-  }
-  return std::exp(std::log(g) - x + a * std::log(x) - LogGamma(a));
-}
+namespace {
+
+// Beyond this shape or argument the incomplete gamma function is taken in long double: its
+// front factor x^a e^-x / Gamma(a) loses digits in proportion to a and x in double (some
+// ulps already at 60). Below it double keeps the cost of a call low.
+constexpr double kWideGamma = 50;
+
+bool WideGamma(double a, double x) { return a >= kWideGamma || x >= kWideGamma; }
+
+}  // namespace
 
 double IncompleteGammaP(double a, double x) {
   if (AnyMissing(a, x) || a <= 0.0) return MissingValue;
   if (x <= 0.0) return 0.0;
-  if (x < a + 1.0) return IncompleteGammaSeries(a, x);
-  return 1.0 - IncompleteGammaContinuedFraction(a, x);
+  if (WideGamma(a, x)) return CleanResult(static_cast<double>(bm::gamma_p(a, x, MathPolicy())));
+  return CleanResult(bm::gamma_p(a, x, FastMathPolicy()));
 }
 
 double IncompleteGammaQ(double a, double x) {
-  if (x < a + 1.0) return 1.0 - IncompleteGammaSeries(a, x);
-  return IncompleteGammaContinuedFraction(a, x);
+  if (AnyMissing(a, x) || a <= 0.0) return MissingValue;
+  if (x <= 0.0) return 1.0;
+  if (WideGamma(a, x)) return CleanResult(static_cast<double>(bm::gamma_q(a, x, MathPolicy())));
+  return CleanResult(bm::gamma_q(a, x, FastMathPolicy()));
 }
 
-double IncompleteBetaContinuedFraction(double a, double b, double x) {
-  double am = 1.0, bm = 1.0, az = 1.0;
-  double bz = 1.0 - (a + b) * x / (a + 1.0);
-  for (int m = 1; m <= 300; ++m) {
-    const double em = m, tem = em + em;
-    double d = em * (b - em) * x / ((a - 1.0 + tem) * (a + tem));
-    const double ap = az + d * am;
-    const double bp = bz + d * bm;
-    d = -(a + em) * (a + b + em) * x / ((a + tem) * (a + 1.0 + tem));
-    const double app = ap + d * az;
-    const double bpp = bp + d * bz;
-    const double aold = az;
-    az = app / bpp;
-    if (std::fabs(az - aold) < 3e-12 * std::fabs(az)) break;
-    am = ap / bpp;
-    bm = bp / bpp;
-    bz = 1.0;
+namespace {
+
+// Above this a + b the beta functions are taken in long double.
+constexpr double kWideBeta = 128.0;
+
+template <class Real, class Policy>
+double BetaRatioIn(Real a, Real b, Real num, Real rest, bool upper) {
+  const Real sum = num + rest;
+  // I_w(a, b) = 1 - I_(1-w)(b, a): the smaller of w and 1 - w goes to the library.
+  bool swap = num > rest;
+  if (swap) {
+    std::swap(a, b);
+    std::swap(num, rest);
+    upper = !upper;
   }
-  return az;
+  const Real w = num / sum;
+  if (!upper) return CleanResult(static_cast<double>(bm::ibeta(a, b, w, Policy())));
+  // The library's shortcut for the arcsine law I_w(1/2, 1/2) loses the digits of its
+  // complement for small w; 1 - I_w is close to 1 there.
+  if (a == Real(0.5) && b == Real(0.5)) return CleanResult(static_cast<double>(1 - bm::ibeta(a, b, w, Policy())));
+  return CleanResult(static_cast<double>(bm::ibetac(a, b, w, Policy())));
+}
+
+// Above this least shape the library's series grow with the square root of the shapes
+// (a second per call at 1e20) and lose digits in proportion to them (3e-8 at 1e13), while the
+// log-odds log(w / (1 - w)) = log G_a - log G_b of two gamma variables is normal to within
+// terms of order 1 / min(a, b).
+constexpr double kHugeBeta = 1e10;
+
+// I_w(a, b) or its complement for a, b >= kHugeBeta: the log-odds standardised by its mean
+// psi(a) - psi(b) and variance psi'(a) + psi'(b), with Edgeworth's terms of orders a^-1/2 and
+// a^-1 (the error is of order a^-3/2).
+double HugeBetaRatio(double a, double b, long double num, long double rest, bool upper) {
+  if (num <= 0) return upper ? 1.0 : 0.0;
+  if (rest <= 0) return upper ? 0.0 : 1.0;
+  // The polygamma functions' asymptotic series, to far below a^-3/2 here.
+  auto log_psi = [](long double x) { return -0.5L / x - 1 / (12 * x * x); };  // psi(x) - log x
+  auto psi1 = [](long double x) { return 1 / x + 0.5L / (x * x) + 1 / (6 * x * x * x); };
+  auto psi2 = [](long double x) { return -1 / (x * x) - 1 / (x * x * x); };
+  auto psi3 = [](long double x) { return 2 / (x * x * x) + 3 / (x * x * x * x); };
+  const long double la = a, lb = b;
+  const long double mean = std::log(la / lb) + log_psi(la) - log_psi(lb);
+  const long double var = psi1(la) + psi1(lb), sd = std::sqrt(var);
+  const double g1 = static_cast<double>((psi2(la) - psi2(lb)) / (var * sd));
+  const double g2 = static_cast<double>((psi3(la) + psi3(lb)) / (var * var));
+  const double z = static_cast<double>((std::log(num / rest) - mean) / sd);
+  double cdf, tail;
+  NormalCdfAndTail(z, &cdf, &tail);
+  const double upper_z = z < 0 ? 1 - tail : tail;  // 1 - Phi(z)
+  const double z2 = z * z;
+  const double correction = NormalDensity(z) * (g1 / 6 * (z2 - 1) + g2 / 24 * z * (z2 - 3) +
+                                                g1 * g1 / 72 * z * (z2 * z2 - 10 * z2 + 15));
+  const double v = upper ? upper_z + correction : cdf - correction;
+  return std::min(1.0, std::max(0.0, v));
+}
+
+}  // namespace
+
+double molv_special::BetaRatio(double a, double b, long double num, long double rest, bool upper) {
+  if (std::min(a, b) >= kHugeBeta) return HugeBetaRatio(a, b, num, rest, upper);
+  // Parts beyond the double range (t^2 of a large t, d1 x of a large x) stay in long double.
+  const long double big = std::max(num, rest), small = std::min(num, rest);
+  const bool in_range = big <= 1e300L && (small == 0 || small >= 1e-300L);
+  if (a + b <= kWideBeta && in_range) {
+    return BetaRatioIn<double, FastMathPolicy>(a, b, static_cast<double>(num), static_cast<double>(rest), upper);
+  }
+  return BetaRatioIn<long double, MathPolicy>(a, b, num, rest, upper);
+}
+
+double molv_special::BetaDensity(double a, double b, long double num, long double rest) {
+  const long double w = num / (num + rest);
+  if (a + b <= kWideBeta) return CleanResult(bm::ibeta_derivative(a, b, static_cast<double>(w), FastMathPolicy()));
+  return CleanResult(static_cast<double>(bm::ibeta_derivative<long double>(a, b, w, MathPolicy())));
 }
 
 double IncompleteBeta(double a, double b, double x) {
   if (AnyMissing(a, b, x) || a <= 0.0 || b <= 0.0) return MissingValue;
   if (x <= 0.0) return 0.0;
   if (x >= 1.0) return 1.0;
-  const double e = LogGamma(a + b) - LogGamma(a) - LogGamma(b) + a * std::log(x) +
-                   b * std::log(1.0 - x);
-  const double f = e < -700.0 ? 0.0 : std::exp(e);
-  if (x < (a + 1.0) / (a + b + 2.0)) return f * IncompleteBetaContinuedFraction(a, b, x) / a;
-  return 1.0 - f * IncompleteBetaContinuedFraction(b, a, 1.0 - x) / b;
+  return BetaRatio(a, b, x, 1.0L - x, false);
 }
 
-double BesselI0(double x) {
-  if (AnyMissing(x)) return MissingValue;
-  const double ax = std::fabs(x);
-  if (ax < 3.75) {
-    const double t = x / 3.75, y = t * t;
-    return 1.0 + y * (3.5156229 + y * (3.0899424 + y * (1.2067492 + y * (0.2659732 +
-                 y * (0.0360768 + y * 0.0045813)))));
-  }
-  const double y = 3.75 / ax;
-  return CleanResult(
-      (std::exp(ax) / std::sqrt(ax)) *
-      (0.39894228 + y * (0.01328592 + y * (0.00225319 + y * (-0.00157565 + y * (0.00916281 +
-       y * (-0.02057706 + y * (0.02635537 + y * (-0.01647633 + y * 0.00392377)))))))));
-}
+// ------------------------------------------------------------------ Bessel
 
-double BesselI1(double x) {
-  if (AnyMissing(x)) return MissingValue;
-  const double ax = std::fabs(x);
-  double ans;
-  if (ax < 3.75) {
-    const double t = x / 3.75, y = t * t;
-    ans = ax * (0.5 + y * (0.87890594 + y * (0.51498869 + y * (0.15084934 + y * (0.02658733 +
-                y * (0.00301532 + y * 0.00032411))))));
-  } else {
-    const double y = 3.75 / ax;
-    ans = 0.02282967 + y * (-0.02895312 + y * (0.01787654 - y * 0.00420059));
-    ans = 0.39894228 + y * (-0.03988024 + y * (-0.00362018 + y * (0.00163801 +
-          y * (-0.01031555 + y * ans))));
-    ans = CleanResult(ans * (std::exp(ax) / std::sqrt(ax)));
-    if (AnyMissing(ans)) return MissingValue;
-  }
-  return x < 0.0 ? -ans : ans;
-}
+double BesselI0(double x) { return BesselI(0, x); }
+
+double BesselI1(double x) { return BesselI(1, x); }
 
 double BesselI(int32_t n, double x) {
   if (AnyMissing(x)) return MissingValue;
-  // I(-n) = I(n) for integral order.
-  if (n < 0) n = n == INT32_MIN ? INT32_MAX : -n;
-  if (n == 0) return BesselI0(x);
-  if (n == 1) return BesselI1(x);
-  if (x == 0.0) return 0.0;
-  const double tox = 2.0 / x;
-  const int64_t m = 2 * (static_cast<int64_t>(n) + static_cast<int64_t>(std::sqrt(40.0 * n)));
-  double bip = 0.0, bi = 1.0, ans = 0.0;
-  for (int64_t j = m; j > 0; --j) {
-    const double t = bip + static_cast<double>(j) * tox * bi;
-    bip = bi;
-    bi = t;
-    if (std::fabs(bi) > 1e10) {
-      ans *= 1e-10;
-      bi *= 1e-10;
-      bip *= 1e-10;
-    }
-    if (j == n) ans = bip;
-  }
-  const double i0 = BesselI0(x);
-  if (AnyMissing(i0)) return MissingValue;
-  return CleanResult(ans * i0 / bi);
+  // I(-n) = I(n) for integral order; I_n(-x) = (-1)^n I_n(x).
+  const double order = n < 0 ? -static_cast<double>(n) : static_cast<double>(n);
+  if (x == 0.0) return order == 0.0 ? 1.0 : 0.0;
+  const double v = CleanResult(bm::cyl_bessel_i(order, std::fabs(x), FastMathPolicy()));
+  if (AnyMissing(v)) return MissingValue;
+  const bool odd = std::fmod(order, 2.0) == 1.0;
+  return x < 0.0 && odd ? -v : v;
 }
+
+// ------------------------------------------------------------------ normal
 
 double NormalDensity(double x) {
   if (AnyMissing(x)) return MissingValue;
-  return 0.3989422804014327 * std::exp(-x * x / 2.0);
-}
-
-namespace {
-
-const double kNormalCdfTable[6][9] = {
-    {1.128379167095505, 0.1467748274315713, 0.04138931677248204, 0.001524276413866016,
-     6.446735060792293e-05, 0.4634091373807411, 0.09115003944230762, 0.009202810998465876,
-     0.0004136556475649603},
-    {1.12837912669688, 0.1949125962696683, 0.0469980814601723, 0.003082508364992733,
-     7.651316154476071e-05, 0.5060698780167828, 0.1103416852437253, 0.01271350476113128,
-     0.0006928192331778744},
-    {1.128371635082972, 0.2981586595269047, 0.0602876790645683, 0.006914597650101938,
-     0.0001387059651150738, 0.5975417132703849, 0.1526621642929055, 0.02100955049706933,
-     0.001505108228833368},
-    {1.129704595038684, -1.51319489972272, -0.1593923058333961, -0.06401595848661756,
-     -0.001273817615960935, -1.004064414692161, -0.581138858096514, -0.1216814234304269,
-     -0.01485418261729646},
-    {1.00084541432073, -0.2843923062891304, 0.1092108192926445, -0.01527772637419641,
-     0.002148934244216602, -0.422165311688229, 0.07366383700493244, -0.007019333235639463,
-     0.0003288077506867711},
-    {1.001359061637748, -0.2494807113671172, 0.09184372393217913, -0.01146786063777893,
-     0.001511101856100138, -0.3856472903078299, 0.04915134772845926, -0.001814017076333239,
-     -3.473349241860678e-05},
-};
-
-// Cody's erfc approximation, 0.46875 < u <= 4 (highest power first).
-const double kCodyP[8] = {300.4592610201616,  451.9189537118729,  339.3208167343437,
-                          152.9892850469404,  43.162227222056735, 7.2117582508830935,
-                          0.564195517478974,  -1.368648573827167e-07};
-const double kCodyQ[8] = {300.4592609569833, 790.9509253278981,  931.3540948506096,
-                          638.9802644656312, 277.58544474398764, 77.00015293522948,
-                          12.782727319629423, 1.0};
-
-double Horner(const double* c, int count, double u) {
-  double s = c[count - 1];
-  for (int k = count - 2; k >= 0; --k) s = s * u + c[k];
-  return s;
-}
-
-}  // namespace
-
-void AsymptoticNormalTail(double x, double* cdf, double* tail, double* ratio) {
   const double a = std::fabs(x);
-  const double phi = 0.3989422804014327 * std::exp(-a * a / 2.0);
-  double s = 1.0, term = 1.0;
-  for (int i = 1; i <= 100; ++i) {
-    const double next = term * (2.0 * i - 1.0) / (a * a);
-    if (next < 3e-12 || next > term) break;
-    term = next;
-    s += (i % 2 == 1) ? -term : term;
-  }
-  const double t = phi * s / a;
-  if (tail) *tail = t;
-  if (ratio) *ratio = a / s;
-  if (cdf) *cdf = x >= 0.0 ? 1.0 - t : t;
+  if (a < 5.0) return kInvSqrtTwoPi * std::exp(-0.5 * a * a);
+  if (a > 1e3) return 0.0;
+  // exp(-a^2/2) with a^2 split so that the rounding of a^2 does not get
+  // multiplied by a^2 / 2: a1 keeps 16 fraction bits, so a1^2 is exact.
+  const double a1 = std::ldexp(std::nearbyint(std::ldexp(a, 16)), -16), a2 = a - a1;
+  return kInvSqrtTwoPi * std::exp(-0.5 * a1 * a1) * std::exp((-0.5 * a2 - a1) * a2);
 }
 
 void NormalCdfAndTail(double x, double* cdf, double* tail) {
@@ -317,40 +383,35 @@ void NormalCdfAndTail(double x, double* cdf, double* tail) {
     if (tail) *tail = MissingValue;
     return;
   }
-  if (std::fabs(x) > 5.0) {
-    AsymptoticNormalTail(x, cdf, tail, nullptr);
-    return;
-  }
-  const double u = std::fabs(x) * 0.707106781186548;
-  const double v = u * u;
-  double q;
-  if (v < 4.0) {
-    const double* c = kNormalCdfTable[static_cast<int>(std::floor(v))];
-    q = u * (c[0] + v * (c[1] + v * (c[2] + v * (c[3] + v * c[4])))) /
-        (1.0 + v * (c[5] + v * (c[6] + v * (c[7] + v * c[8]))));
-  } else {
-    const double* c = kNormalCdfTable[u < 2.6 ? 4 : 5];
-    const double r = (1.0 + u * (c[5] + u * (c[6] + u * (c[7] + u * c[8])))) /
-                     (c[0] + u * (c[1] + u * (c[2] + u * (c[3] + u * c[4]))));
-    const double r2 = r * r, r4 = r2 * r2;
-    q = 1.0 - r4 * r4;
-  }
-  double phi = x >= 0.0 ? (1.0 + q) / 2.0 : (1.0 - q) / 2.0;
-  double t;
-  if (u <= 0.47) {
-    t = (1.0 - q) / 2.0;
-  } else {
-    t = std::exp(-u * u) * Horner(kCodyP, 8, u) / Horner(kCodyQ, 8, u) / 2.0;
-    if (x < -3.0) phi = t;
-  }
-  if (cdf) *cdf = phi;
+  const double t = UpperNormalTail(std::fabs(x));
   if (tail) *tail = t;
+  if (cdf) *cdf = x < 0.0 ? t : 1.0 - t;
 }
 
 double NormalCdf(double x) {
-  double c;
-  NormalCdfAndTail(x, &c, nullptr);
-  return c;
+  if (AnyMissing(x)) return MissingValue;
+  const double t = UpperNormalTail(std::fabs(x));
+  return x < 0.0 ? t : 1.0 - t;
+}
+
+double LogNormalCdf(double x) {
+  if (AnyMissing(x)) return MissingValue;
+  if (x >= 0.0) return std::log1p(-UpperNormalTail(x));
+  if (x > -30.0) return std::log(UpperNormalTail(-x));
+  // log phi(a) - log(a + 1/g(a)): the tail itself would underflow from 38.5.
+  const double a = -x;
+  return CleanResult(-0.5 * a * a - kLogSqrtTwoPi - std::log(a + 1.0 / MillsContinuedFraction(a)));
+}
+
+void AsymptoticNormalTail(double x, double* cdf, double* tail, double* ratio) {
+  if (AnyMissing(x)) {
+    if (cdf) *cdf = MissingValue;
+    if (tail) *tail = MissingValue;
+    if (ratio) *ratio = MissingValue;
+    return;
+  }
+  NormalCdfAndTail(x, cdf, tail);
+  if (ratio) NormalInverseMills(-std::fabs(x), ratio, nullptr);
 }
 
 double InverseNormalStart(double q) {
@@ -365,36 +426,13 @@ double InverseNormalStart(double q) {
                       (1.0 + 1.432788 * t + 0.189269 * t * t + 0.001308 * t * t * t));
 }
 
-namespace {
-
-void NormalCdfCallback(double x, double* value, double* derivative, void*) {
-  *value = NormalCdf(x);
-  *derivative = NormalDensity(x);
-}
-
-}  // namespace
-
 double InverseNormalCdf(double p) {
-  if (AnyMissing(p) || p <= 1e-16 || p >= 1.0) return MissingValue;
-  const double q = p >= 0.5 ? p : 1.0 - p;
-  const double x0 = InverseNormalStart(q);
-  double lo, hi;
-  if (NormalCdf(x0) < q) {
-    lo = x0;
-    // A start at or below zero (q just above 1/2) cannot grow by a factor.
-    hi = x0 > 0.0 ? 1.1 * x0 : 1e-5;
-    while (NormalCdf(hi) < q) hi *= 1.1;
-  } else {
-    hi = x0;
-    if (x0 < 1e-5) {
-      lo = -1e-5;
-    } else {
-      lo = x0 * 0.9090909090909091;
-      while (NormalCdf(lo) > q) lo *= 0.9090909090909091;
-    }
-  }
-  const double root = SafeguardedNewton(NormalCdfCallback, lo, hi, q, nullptr);
-  return p >= 0.5 ? root : -root;
+  if (AnyMissing(p) || p <= 0.0 || p >= 1.0) return MissingValue;
+  constexpr double kSqrt2 = 1.41421356237309504880;
+  if (p == 0.5) return 0.0;
+  // Phi^-1(p) = -sqrt(2) erfc^-1(2p); above 1/2 through 1 - p, which is exact.
+  if (p < 0.5) return -kSqrt2 * bm::erfc_inv(2.0 * p, FastMathPolicy());
+  return kSqrt2 * bm::erfc_inv(2.0 * (1.0 - p), FastMathPolicy());
 }
 
 void NormalInverseMills(double x, double* lambda, double* derivative) {
@@ -403,18 +441,22 @@ void NormalInverseMills(double x, double* lambda, double* derivative) {
     if (derivative) *derivative = MissingValue;
     return;
   }
-  double l;
-  if (x >= -5.0) {
+  double l, excess;  // lambda and lambda + x
+  if (x >= -2.0) {
     l = NormalDensity(x) / NormalCdf(x);
+    excess = l + x;
   } else {
-    AsymptoticNormalTail(x, nullptr, nullptr, &l);
+    excess = 1.0 / MillsContinuedFraction(-x);
+    l = -x + excess;
   }
   if (lambda) *lambda = l;
-  if (derivative) *derivative = -l * (l + x);
+  if (derivative) *derivative = -l * excess;
 }
 
+// ------------------------------------------------------------ root finder
+
 double SafeguardedNewton(NewtonCallback f, double lo, double hi, double target, void* user) {
-  const double tol = 1e-10 * std::fabs(hi - lo);
+  constexpr double kEps = std::numeric_limits<double>::epsilon();
   double fl, fh, df, fv;
   f(lo, &fl, &df, user);
   f(hi, &fh, &df, user);
@@ -431,17 +473,21 @@ double SafeguardedNewton(NewtonCallback f, double lo, double hi, double target, 
   for (int iter = 0; iter < 300; ++iter) {
     double dx;
     const double r = fv - target;
+    if (r == 0.0) return x;
     if (((x - xh) * df - r) * ((x - xl) * df - r) >= 0.0) {
       dx = (xh - xl) / 2.0;
       x = xl + dx;
-      if (x == xl) return x;
+      if (x == xl || x == xh) return x;
     } else {
       dx = r / df;
       const double old = x;
       x -= dx;
       if (x == old) return x;
     }
-    if (std::fabs(dx) < tol) return x;
+    // Converged to the precision of x, or the bracket has closed.
+    if (std::fabs(dx) <= 2.0 * kEps * std::fabs(x) || std::fabs(xh - xl) <= 2.0 * kEps * std::fabs(x)) {
+      return x;
+    }
     f(x, &fv, &df, user);
     if (fv < target) {
       xl = x;

@@ -21,4 +21,12 @@ inline bool AnyMissing(double a, double b, double c, double d) {
   return AnyMissing(a, b) || AnyMissing(c, d);
 }
 
+// The regularised incomplete beta function I_w(a, b), or its complement when upper, at
+// w = num / (num + rest) for num, rest >= 0, so that neither w nor 1 - w comes from a
+// subtraction. Computed in double while a + b is moderate, beyond that in long double: the
+// library forms 1 - w and raises it to the power b, which multiplies its rounding by b.
+double BetaRatio(double a, double b, long double num, long double rest, bool upper);
+// The beta(a, b) density at w = num / (num + rest), with the same choice of precision.
+double BetaDensity(double a, double b, long double num, long double rest);
+
 }  // namespace molv_special

@@ -169,12 +169,12 @@ TEST_F(Builtins, FunctionValuesAndInvalidArguments) {
       {"%CONCAT(\"abcdefghij\",\"klmnopqrst\")", "'abcdefghijklmnop'"}, {"%STRING(-42)", "'-42'"},
       {"%L(-32765)", "''"}, {"%VALUE(\" 2.5e1 \")", "25"}, {"%VALUE(\"12x\")", "12"},
       {"%VALUE(\"abc\")", "0"}, {"%STRVAL(3.14159,\"*.##\")", "\"3.14\""},
-      {"%GEDCDF(0.0,2.0)", "0.5"}, {"%LOGISTIC(0.0,1.0)", "0.5"}, {"%NYBLOMTEST(0.5,1)", "0.04006423372"},
+      {"%GEDCDF(0.0,2.0)", "0.5"}, {"%LOGISTIC(0.0,1.0)", "0.5"}, {"%NYBLOMTEST(0.5,1)", "0.03983321757"},
       {"%GPCDF(0.0,0.1,0.0,1.0)", "0"}, {"%GEVCDF(0.0,0.0,0.0,1.0)", "0.3678794412"},
       {"%INVGEV(%GEVCDF(0.7,0.2,0.1,2.0),0.2,0.1,2.0)", "0.7"}, {"%INVGP(%GPCDF(0.7,0.2,0.1,2.0),0.2,0.1,2.0)", "0.7"},
       {"%INVGED(%GEDCDF(0.7,1.5),1.5)", "0.7"}, {"%LOGGPDENSITY(1.0,0.0,0.0,1.0)", "-1"},
       {"%LOGGEVDENSITY(0.0,0.0,0.0,1.0)", "-1"}, {"%LOGBETADENSITY(0.5,2.0,2.0)", "0.4054651081"},
-      {"%CHISQRNC(5.0,3,0.0)", "0.8282028557"}, {"%CHISQRNCDENSITY(5.0,3,2.0)", "0.1004419816"},
+      {"%CHISQRNC(5.0,3,0.0)", "0.8282028557"}, {"%CHISQRNCDENSITY(5.0,3,2.0)", "0.1004419818"},
       {"%INVCHISQRNC(%CHISQRNC(4.0,3,2.0),3,2.0)", "4"}, {"%TDENSITYNC(0.0,5.0,0.0)", "0.3796066898"},
       {"%TCDFNC(0.0,5.0,0.0)", "0.5"}, {"%BESSELJ(0,0.0)", "1"}, {"%MILLS(0.0)", "0.7978845608"},
       {"%DMILLS(0.0)", "-0.6366197724"}, {"%LOGNEGBIN(0.0,1.0,0.5)", "-0.6931471806"},
@@ -270,7 +270,7 @@ TEST_F(Builtins, ArrayReductions) {
 }
 
 // Two unit weights make a chi-squared(2): P(Q <= x) = 1 - exp(-x/2); a symmetric matrix
-// gives its eigenvalues (3 and 1 here) as the weights. The inversion is good to 1e-4.
+// gives its eigenvalues (3 and 1 here) as the weights. The inversion is good to 1e-10 here.
 TEST_F(Builtins, QuadFormDistributions) {
   auto put = [](void* a, int i, int j, double d) { std::memcpy(HostArrayElement(a, i, j), &d, sizeof d); };
   void* w = FindOrCreateVariable("QW", 0x12);
@@ -287,8 +287,8 @@ TEST_F(Builtins, QuadFormDistributions) {
   put(s, 1, 1, 2.0);
   put(s, 2, 1, 1.0);
   put(s, 2, 2, 2.0);
-  EXPECT_NEAR(Run("%QFORMDPDF(QW,3.0)").d, 1 - std::exp(-1.5), 2e-4);
-  EXPECT_NEAR(Run("%QFORMPDF(QE,3.0)").d, 1 - std::exp(-1.5), 2e-4);
+  EXPECT_NEAR(Run("%QFORMDPDF(QW,3.0)").d, 1 - std::exp(-1.5), 1e-10);
+  EXPECT_NEAR(Run("%QFORMPDF(QE,3.0)").d, 1 - std::exp(-1.5), 1e-10);
   const double from_matrix = Run("%QFORMPDF(QS,4.0)").d;
   put(w, 1, 1, 3.0);
   EXPECT_NEAR(from_matrix, Run("%QFORMDPDF(QW,4.0)").d, 1e-9);
@@ -300,9 +300,10 @@ TEST_F(Builtins, QuadFormDistributions) {
   }
   put(w, 2, 1, MissingValue);
   EXPECT_FALSE(IsValidValue(Run("%QFORMDPDF(QW,1.0)").d));
+  // A tiny weight is a form like any other: 1e-5 z^2 <= 1 is all but certain.
   put(w, 1, 1, 1e-5);
   put(w, 2, 1, 0.0);
-  EXPECT_FALSE(IsValidValue(Run("%QFORMDPDF(QW,1.0)").d));
+  EXPECT_NEAR(Run("%QFORMDPDF(QW,1.0)").d, 1.0, 1e-12);
 }
 
 TEST_F(Builtins, ComplexEigenDecompositionGivesValuesAndVectors) {

@@ -18,10 +18,10 @@ def ged_cdf(x, c):
 print("# mpmath %s" % mpmath.__version__)
 for c in [mpf("0.5"), mpf(1), mpf("1.5"), mpf(2), mpf(3)]:
     for x in ["-4", "-1.3", "-0.2", "0.05", "0.7", "2", "6.5"]:
-        x = mpf(x)
+        x = mpf(float(x))  # the double the test passes
         print("GedCdf %s %s %s" % (mp.nstr(x, 17), mp.nstr(c, 17), mp.nstr(ged_cdf(x, c), 17)))
     for p in ["0.001", "0.1", "0.45", "0.6", "0.975", "0.99999"]:
-        p = mpf(p)
+        p = mpf(float(p))
         lo, hi = mpf(-200), mpf(200)
         for _ in range(200):
             mid = (lo + hi) / 2

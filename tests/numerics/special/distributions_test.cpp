@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "core/base/missing.h"
@@ -22,9 +26,13 @@ TEST(TestDistributions, ChiSquaredEdges) {
   EXPECT_TRUE(NA(ChiSquaredSignificance(1.0, 0.0)));
   EXPECT_TRUE(NA(ChiSquaredSignificance(kNA, 3.0)));
   EXPECT_TRUE(NA(ChiSquaredDensity(0.0, 2.0)));
-  EXPECT_EQ(InverseChiSquared(1e-13, 5.0), 0.0);
+  // Level 0 keeps the critical value 0; any level inside (0, 1) has its true
+  // value, however close to an end.
   EXPECT_EQ(InverseChiSquared(0.0, 5.0), 0.0);
-  EXPECT_TRUE(NA(InverseChiSquared(0.999999999998, 5.0)));
+  EXPECT_NEAR(ChiSquaredSignificance(InverseChiSquared(1e-13, 5.0), 5.0), 1e-13, 1e-25);
+  const double near_one = 0.999999999998;
+  EXPECT_NEAR(IncompleteGammaP(2.5, InverseChiSquared(near_one, 5.0) / 2), 1.0 - near_one, 1e-24);
+  EXPECT_TRUE(NA(InverseChiSquared(1.0, 5.0)));
   EXPECT_TRUE(NA(InverseChiSquared(0.05, 0.0)));
   EXPECT_TRUE(NA(InverseChiSquared(-0.1, 5.0)));
   EXPECT_TRUE(NA(InverseChiSquared(kNA, 5.0)));
@@ -88,7 +96,8 @@ TEST(TestDistributions, FAndTEdges) {
   EXPECT_NEAR(InverseTCdf(0.975, 10.0), 2.228138851986274, 1e-8);
   EXPECT_NEAR(InverseTCdf(0.025, 10.0), -InverseTCdf(0.975, 10.0), 1e-12);
   EXPECT_TRUE(NA(InverseTCdf(kNA, 10.0)));
-  EXPECT_EQ(InverseStudentT(1e-13, 4.0), 0.0);
+  EXPECT_EQ(InverseStudentT(0.0, 4.0), 0.0);
+  EXPECT_NEAR(TTestSignificance(InverseStudentT(1e-13, 4.0), 4.0), 1e-13, 1e-25);
   EXPECT_TRUE(NA(InverseStudentT(1.0, 4.0)));
   // Levels close to 1 put the normal start near zero; the two-tailed level
   // cannot resolve t below about 3e-8 (1 - t^2/df rounds to 1).
@@ -301,5 +310,140 @@ TEST(MultivariateDensities, GedIsAUnitVarianceDensity) {
     EXPECT_NEAR(total, 1.0, 1e-4) << c;
     EXPECT_NEAR(second, 2.0, 1e-3) << c;
     EXPECT_NEAR(cross, 0.5, 1e-3) << c;
+  }
+}
+
+// Every routine answers every argument, however wild, with a number or the
+// missing value: nothing throws, nothing comes back as infinity or a stray NaN.
+TEST(SpecialAndDistributions, AnyArgumentGivesANumberOrMissing) {
+  const std::vector<double> wide = {kNA,    -HUGE_VAL, -1e308, -1e5, -37.5, -1.0, -1e-300, 0.0, 4e-320, 1e-300,
+                                    1e-10,  0.5,       1.0,    2.5,  40.0,  1e5,  1e15,    1e300, HUGE_VAL};
+  const std::vector<double> few = {kNA, -1.0, 0.0, 1e-300, 0.3, 1.0, 7.5, 1e6, 1e300};
+  auto sane = [](double v) { return !std::isinf(v) && (IsValidValue(v) || std::memcmp(&v, &kNA, sizeof v) == 0); };
+  int bad = 0;
+  auto check = [&](const char* name, double v, std::initializer_list<double> args) {
+    if (sane(v) || ++bad > 20) return;
+    std::string s;
+    for (double a : args) s += std::to_string(a) + " ";
+    ADD_FAILURE() << name << "(" << s << ") = " << v;
+  };
+  for (double x : wide) {
+    check("LogGamma", LogGamma(x), {x});
+    check("GammaFunction", GammaFunction(x), {x});
+    check("FactorialFromGamma", FactorialFromGamma(x), {x});
+    check("Digamma", Digamma(x), {x});
+    check("Trigamma", Trigamma(x), {x});
+    check("NormalCdf", NormalCdf(x), {x});
+    check("LogNormalCdf", LogNormalCdf(x), {x});
+    check("NormalDensity", NormalDensity(x), {x});
+    check("InverseNormalCdf", InverseNormalCdf(x), {x});
+    double l = 0, d = 0;
+    NormalInverseMills(x, &l, &d);
+    check("NormalInverseMills", l, {x});
+    check("NormalInverseMills'", d, {x});
+    check("LogLogisticCdf", LogLogisticCdf(x), {x});
+    for (int32_t n : {-3, 0, 1, 2, 7, 100, 2000}) check("BesselI", BesselI(n, x), {double(n), x});
+    for (int32_t n : {-1, 0, 1, 3, 40}) {
+      check("NyblomTailProbability", NyblomTailProbability(x, n), {x, double(n)});
+      check("PoissonCdf", PoissonCdf(x, n), {x, double(n)});
+    }
+    for (double y : wide) {
+      check("BinomialCoefficient", BinomialCoefficient(x, y), {x, y});
+      check("LogBinomialCoefficient", LogBinomialCoefficient(x, y), {x, y});
+      check("LogBeta", LogBeta(x, y), {x, y});
+      check("IncompleteGammaP", IncompleteGammaP(x, y), {x, y});
+      check("IncompleteGammaQ", IncompleteGammaQ(x, y), {x, y});
+      check("ChiSquaredSignificance", ChiSquaredSignificance(x, y), {x, y});
+      check("ChiSquaredDensity", ChiSquaredDensity(x, y), {x, y});
+      check("InverseChiSquared", InverseChiSquared(x, y), {x, y});
+      check("TTestSignificance", TTestSignificance(x, y), {x, y});
+      check("StudentTDensity", StudentTDensity(x, y), {x, y});
+      check("InverseStudentT", InverseStudentT(x, y), {x, y});
+      check("InverseTCdf", InverseTCdf(x, y), {x, y});
+      check("GedCdf", GedCdf(x, y), {x, y});
+      check("InverseGed", InverseGed(x, y), {x, y});
+      check("LogisticCdf", LogisticCdf(x, y), {x, y});
+    }
+  }
+  for (double x : few) {
+    for (double y : few) {
+      for (double z : few) {
+        check("IncompleteBeta", IncompleteBeta(x, y, z), {x, y, z});
+        check("FTestSignificance", FTestSignificance(x, y, z), {x, y, z});
+        check("InverseFTest", InverseFTest(x, y, z), {x, y, z});
+        check("NoncentralTCdf", NoncentralTCdf(x, y, z), {x, y, z});
+        check("NoncentralTDensity", NoncentralTDensity(x, y, z), {x, y, z});
+        check("NegBinomialProbability", NegBinomialProbability(x, y, z), {x, y, z});
+        check("NegBinomialLogDensity", NegBinomialLogDensity(x, y, z), {x, y, z});
+        check("LogBetaDensity", LogBetaDensity(x, y, z), {x, y, z});
+        for (int32_t n : {-1, 0, 1, 5}) {
+          check("NoncentralChiSquared", NoncentralChiSquared(x, n, z), {x, double(n), z});
+          check("NoncentralChiSquaredDensity", NoncentralChiSquaredDensity(x, n, z), {x, double(n), z});
+          check("InverseNoncentralChiSquared", InverseNoncentralChiSquared(x, n, z), {x, double(n), z});
+        }
+        for (double w : few) {
+          check("GpCdf", GpCdf(x, y, z, w), {x, y, z, w});
+          check("GpLogDensity", GpLogDensity(x, y, z, w), {x, y, z, w});
+          check("InverseGp", InverseGp(x, y, z, w), {x, y, z, w});
+          check("GevCdf", GevCdf(x, y, z, w), {x, y, z, w});
+          check("GevLogDensity", GevLogDensity(x, y, z, w), {x, y, z, w});
+          check("InverseGev", InverseGev(x, y, z, w), {x, y, z, w});
+        }
+      }
+    }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+// Every inverse over a grid of levels and degrees of freedom: its forward function gives the
+// level back to 1e-12. Where the quantile lies beyond the double range (the inverse is missing
+// or 0), the forward function at the largest or least double confirms it.
+TEST(TestDistributions, InversesGiveTheLevelBack) {
+  struct Inverse {
+    const char* name;
+    double (*inverse)(double p, double df);
+    double (*forward)(double x, double df);
+    bool upper;  // the level is the upper tail: larger levels give smaller quantiles
+    bool symmetric;  // the quantile may be negative
+    double max_df = HUGE_VAL;
+  };
+  const Inverse inverses[] = {
+      {"chi-squared", InverseChiSquared, ChiSquaredSignificance, true, false},
+      {"F(df, df)", [](double p, double df) { return InverseFTest(p, df, df); },
+       [](double x, double df) { return FTestSignificance(x, df, df); }, true, false},
+      {"F(df, 7)", [](double p, double df) { return InverseFTest(p, df, 7.0); },
+       [](double x, double df) { return FTestSignificance(x, df, 7.0); }, true, false},
+      {"F(3, df)", [](double p, double df) { return InverseFTest(p, 3.0, df); },
+       [](double x, double df) { return FTestSignificance(x, 3.0, df); }, true, false},
+      {"two-tailed t", InverseStudentT, TTestSignificance, true, false},
+      {"t", InverseTCdf, [](double x, double df) { return NoncentralTCdf(x, df, 0.0); }, false, true},
+      {"noncentral chi-squared(1, df)", [](double p, double nc) { return InverseNoncentralChiSquared(p, 1, nc); },
+       [](double x, double nc) { return NoncentralChiSquared(x, 1, nc); }, false, false},
+      {"noncentral chi-squared(5, df)", [](double p, double nc) { return InverseNoncentralChiSquared(p, 5, nc); },
+       [](double x, double nc) { return NoncentralChiSquared(x, 5, nc); }, false, false},
+      // Shapes as far as 1e4 put the quantiles of these levels below the least double.
+      {"GED", InverseGed, GedCdf, false, true, 30.0},
+  };
+  const double levels[] = {1e-300, 1e-12, 0.001, 0.5, 0.999, 1 - 1e-12};
+  const double dfs[] = {0.1, 0.5, 1.0, 3.0, 30.0, 1e4};
+  for (const Inverse& f : inverses) {
+    for (double df : dfs) {
+      if (df > f.max_df) continue;
+      for (double p : levels) {
+        const double x = f.inverse(p, df);
+        const std::string where = std::string(f.name) + " df " + std::to_string(df) + " p " + std::to_string(p);
+        if (NA(x) || (x == 0.0 && !f.symmetric)) {
+          // The quantile lies above the largest double, or below the least one (or -DBL_MAX).
+          const bool high = f.symmetric ? p > 0.5 : NA(x);
+          const double edge = high ? DBL_MAX : f.symmetric ? -DBL_MAX : std::numeric_limits<double>::denorm_min();
+          const double at_edge = f.forward(edge, df);
+          const bool beyond = high != f.upper ? at_edge <= p : at_edge >= p;
+          EXPECT_TRUE(beyond) << where << ": quantile " << x << ", forward at the edge " << at_edge;
+          continue;
+        }
+        const double back = f.forward(x, df);
+        EXPECT_NEAR(back / p, 1.0, 1e-12) << where << ": quantile " << x << " gives " << back;
+      }
+    }
   }
 }

@@ -1,6 +1,6 @@
 // Distribution of a quadratic form in normal variables against closed forms: one weight or
 // equal weights give a scaled chi-squared, two weights each with two degrees of freedom give
-// a sum of two exponentials.
+// a sum of two exponentials. (Forms without a closed form are in the mpmath table.)
 #include "numerics/special/qform.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 
 namespace {
 using Vec = std::vector<double>;
-constexpr double kTol = 2e-4;  // the inversion stops at a 1e-4 change
+constexpr double kTol = 1e-10;
 
 double FromWeights(const Vec& w, double x) { return QuadFormCdfFromEigen(w.data(), static_cast<int32_t>(w.size()), x); }
 
@@ -55,23 +55,27 @@ TEST(QuadFormCdf, NegativeWeights) {
   // z1^2 - z2^2 is symmetric about 0.
   EXPECT_NEAR(FromWeights({1, -1}, 0.0), 0.5, kTol);
   EXPECT_NEAR(FromWeights({1, -1}, 1.5) + FromWeights({1, -1}, -1.5), 1.0, 2 * kTol);
+  // Near, not at, zero the oscillation of the integrand is very slow.
+  EXPECT_NEAR(FromWeights({1, -1}, 1e-9) - FromWeights({1, -1}, -1e-9), 0.0, 1e-8);
 }
 
-// A second weight a thousand times smaller stretches the integration to u near 1e5; the grid
-// must still follow the oscillation there. The small term is close to its mean 1e-3.
+// Weights a thousand times apart: the integrand has structure near u = 1 and u = 1000. With
+// equal pairs the closed form holds.
 TEST(QuadFormCdf, WidelySpreadWeights) {
-  for (double x : {0.1, 1.0, 3.0, 10.0, 20.0})
-    EXPECT_NEAR(FromWeights({1.0, 1e-3}, x), 1 - ChiSquaredSignificance(x - 1e-3, 1), kTol) << x;
+  for (double x : {0.01, 0.1, 1.0, 3.0, 10.0, 20.0})
+    EXPECT_NEAR(FromWeights({1.0, 1e-3, 1.0, 1e-3}, x), TwoExponentials(1.0, 1e-3, x), kTol) << x;
 }
 
-TEST(QuadFormCdf, TinyWeightsAreIgnoredOrGiveMissing) {
-  // Weights below 1e-4 add next to nothing; with none above it there is no finite end.
-  EXPECT_NEAR(FromWeights({1.0, 1e-6}, 2.0), 1 - ChiSquaredSignificance(2.0, 1), kTol);
-  EXPECT_TRUE(IsMissing(FromWeights({1e-5, -1e-6}, 1.0)));
+// Scale does not matter: tiny weights are a form like any other. All weights zero is Q = 0.
+TEST(QuadFormCdf, TinyAndZeroWeights) {
+  EXPECT_NEAR(FromWeights({1e-5, 3e-5, 1e-5, 3e-5}, 8e-5), TwoExponentials(3, 1, 8.0), kTol);
+  EXPECT_NEAR(FromWeights({1e-300, 1e-300}, 3e-300), 1 - std::exp(-1.5), kTol);
+  EXPECT_EQ(FromWeights({0.0, 0.0}, 0.0), 1.0);
+  EXPECT_EQ(FromWeights({0.0}, -1e-9), 0.0);
+  EXPECT_NEAR(FromWeights({1e-6, 1e-6}, 1.0), 1.0, kTol);
   EXPECT_TRUE(IsMissing(FromWeights({}, 1.0)));
   EXPECT_TRUE(IsMissing(FromWeights({1.0}, MissingValue)));
   EXPECT_TRUE(IsMissing(FromWeights({1.0, MissingValue}, 1.0)));
-  EXPECT_TRUE(IsMissing(QuadFormUpperLimit(nullptr, 0)));
 }
 
 TEST(QuadFormCdf, IntegrandAtZeroIsTheLimit) {

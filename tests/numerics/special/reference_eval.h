@@ -5,14 +5,30 @@
 
 #include "core/base/missing.h"
 #include "numerics/special/distributions.h"
+#include "numerics/special/qform.h"
 #include "numerics/special/special.h"
 #include "tests/numerics/reference_table.h"
 
-inline bool EvaluateReference(const ReferenceCase& c, double* out) {
-  const std::vector<double>& a = c.args;
-  const std::string& n = c.name;
+inline bool EvaluateReference(const std::string& n, const std::vector<double>& a, double* out) {
   auto i32 = [](double v) { return static_cast<int32_t>(v); };
   if (n == "LogGamma") *out = LogGamma(a[0]);
+  else if (n == "GammaFunction") *out = GammaFunction(a[0]);
+  else if (n == "Factorial") *out = FactorialFromGamma(a[0]);
+  else if (n == "LogBinomialCoefficient") *out = LogBinomialCoefficient(a[0], a[1]);
+  else if (n == "NormalDensity") *out = NormalDensity(a[0]);
+  else if (n == "LogNormalCdf") *out = LogNormalCdf(a[0]);
+  else if (n == "InverseMills") NormalInverseMills(a[0], out, nullptr);
+  else if (n == "InverseMillsDerivative") NormalInverseMills(a[0], nullptr, out);
+  else if (n == "LogisticCdf") *out = LogisticCdf(a[0], a[1]);
+  else if (n == "GpCdf") *out = GpCdf(a[0], a[1], a[2], a[3]);
+  else if (n == "GpLogDensity") *out = GpLogDensity(a[0], a[1], a[2], a[3]);
+  else if (n == "InverseGp") *out = InverseGp(a[0], a[1], a[2], a[3]);
+  else if (n == "GevCdf") *out = GevCdf(a[0], a[1], a[2], a[3]);
+  else if (n == "GevLogDensity") *out = GevLogDensity(a[0], a[1], a[2], a[3]);
+  else if (n == "InverseGev") *out = InverseGev(a[0], a[1], a[2], a[3]);
+  else if (n == "NoncentralTLogDensity") *out = NoncentralTLogDensity(a[0], a[1], a[2]);
+  else if (n == "NyblomTailProbability") *out = NyblomTailProbability(a[0], i32(a[1]));
+  else if (n == "QuadFormCdf") *out = QuadFormCdfFromEigen(a.data() + 1, static_cast<int32_t>(a.size() - 1), a[0]);
   else if (n == "Digamma") *out = Digamma(a[0]);
   else if (n == "Trigamma") *out = Trigamma(a[0]);
   else if (n == "BinomialCoefficient") *out = BinomialCoefficient(a[0], a[1]);
@@ -48,3 +64,5 @@ inline bool EvaluateReference(const ReferenceCase& c, double* out) {
   else return false;
   return true;
 }
+
+inline bool EvaluateReference(const ReferenceCase& c, double* out) { return EvaluateReference(c.name, c.args, out); }

@@ -1,8 +1,13 @@
-// Special functions and distributions against tables made by R 4.2.2 and
-// mpmath 1.2.1 (scripts beside the tables in data/). Tolerances are the
-// accuracy each routine's algorithm allows; see the notes at each entry.
+// Special functions and distributions against reference tables in data/:
+// mpmath 1.2.1 at 50 digits and more as the truth, R 4.2.2 as the yardstick
+// (scripts beside the tables). r_reference.txt is an older, smaller R table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
 #include <map>
 #include <set>
 #include <string>
@@ -15,68 +20,19 @@ struct Tolerance {
   double rel, abs;
 };
 
-const std::map<std::string, Tolerance>& Tolerances() {
-  static const std::map<std::string, Tolerance> t = {
-      // Six-term Lanczos series: about 2e-10 absolute in log Gamma.
-      {"LogGamma", {1e-9, 5e-10}},
-      {"LogBeta", {1e-9, 1e-9}},
-      {"LogBetaDensity", {1e-9, 1e-9}},
-      {"Digamma", {1e-12, 0}},
-      {"Trigamma", {1e-12, 0}},
-      {"BinomialCoefficient", {1e-9, 0}},
-      {"IncompleteGammaP", {1e-9, 0}},
-      {"IncompleteGammaQ", {1e-9, 0}},
-      {"IncompleteBeta", {1e-9, 0}},
-      // Abramowitz-Stegun 9.8.1-9.8.4 polynomials: 1.9e-7 relative.
-      {"BesselI", {2e-7, 0}},
-      {"ChiSquaredSignificance", {1e-9, 0}},
-      {"ChiSquaredDensity", {1e-9, 0}},
-      // Newton tolerance 1e-10 of the bracket: absolute in x.
-      {"InverseChiSquared", {1e-9, 1e-11}},
-      // Poisson sum stops at an absolute error of 1e-8.
-      {"NoncentralChiSquared", {0, 5e-9}},
-      {"NoncentralChiSquaredDensity", {0, 5e-9}},
-      {"FTestSignificance", {1e-9, 0}},
-      {"InverseFTest", {1e-9, 1e-11}},
-      {"TTestSignificance", {1e-9, 0}},
-      {"StudentTDensity", {1e-9, 0}},
-      {"InverseStudentT", {1e-9, 1e-10}},
-      {"InverseTCdf", {1e-9, 1e-10}},
-      // 100 fixed terms, tails formed as 1 - sum: absolute accuracy.
-      {"NoncentralTCdf", {1e-9, 1e-12}},
-      {"NoncentralTDensity", {1e-8, 1e-11}},
-      {"PoissonCdf", {1e-9, 0}},
-      {"NegBinomialProbability", {1e-9, 0}},
-      {"NegBinomialLogDensity", {1e-9, 0}},
-      {"LogLogisticCdf", {1e-14, 0}},
-      {"GedCdf", {1e-9, 1e-15}},
-      {"InverseGed", {1e-9, 1e-10}},
-  };
-  return t;
-}
-
-// Tolerance for cases whose accuracy depends on where they lie.
+// The older R table: the routines agree with R to R's own accuracy, which is
+// full precision except for the noncentral distributions and the F inverse,
+// where R's value is the less accurate one (mpmath decides, below).
 Tolerance ToleranceFor(const ReferenceCase& c) {
-  if (c.name == "NormalCdf" || c.name == "NormalTail") {
-    // The asymptotic series that takes over beyond 5 is truncated at its
-    // smallest term: a few parts in a million just past 5.
-    const double a = std::fabs(c.args[0]);
-    if (a > 5.0 && a <= 7.0) return {5e-6, 0};
-    return {1e-9, 0};
-  }
-  if (c.name == "InverseNormalCdf") {
-    // Below 1/2 the root is found for q = 1 - p, which holds p only to the
-    // rounding of q (1.1e-16 absolute).
-    return {2e-9, 1e-15 + 2.3e-16 / NormalDensity(c.value)};
-  }
+  if (c.name == "NoncentralChiSquaredDensity") return {0, 5e-9};
   if (c.name == "InverseNoncentralChiSquared") {
-    // The distribution function is good to 1e-8 absolute; its inverse to
-    // that much probability (and the Newton tolerance bounds x absolutely
-    // where the density is unbounded near 0).
     const double f = NoncentralChiSquaredDensity(c.value, static_cast<int32_t>(c.args[1]), c.args[2]);
     return {1e-9, 1e-12 + 1e-8 / f};
   }
-  return Tolerances().at(c.name);
+  if (c.name == "NoncentralTCdf") return {1e-9, 1e-12};
+  if (c.name == "NoncentralTDensity") return {1e-8, 1e-11};
+  if (c.name == "InverseFTest") return {1e-12, 0};
+  return {1e-13, 0};
 }
 
 void CheckTable(const char* file, const std::set<std::string>& names) {
@@ -120,3 +76,133 @@ TEST(DistributionReference, FurtherDistributionsAgainstR) {
 }
 
 TEST(DistributionReference, GedAgainstMpmath) { CheckTable("ged_reference.txt", {"GedCdf", "InverseGed"}); }
+
+namespace {
+
+const std::set<std::string> kSpecialFunctions = {
+    "LogGamma",     "GammaFunction", "Factorial",          "BinomialCoefficient",    "LogBinomialCoefficient",
+    "LogBeta",      "Digamma",       "Trigamma",           "IncompleteGammaP",       "IncompleteGammaQ",
+    "IncompleteBeta", "BesselI",     "NormalCdf",          "NormalTail",             "NormalDensity",
+    "LogNormalCdf", "InverseNormalCdf", "InverseMills",    "InverseMillsDerivative"};
+const std::set<std::string> kTestDistributions = {
+    "ChiSquaredSignificance", "ChiSquaredDensity", "InverseChiSquared", "NoncentralChiSquared",
+    "NoncentralChiSquaredDensity", "InverseNoncentralChiSquared", "FTestSignificance", "InverseFTest",
+    "TTestSignificance", "StudentTDensity", "InverseStudentT", "InverseTCdf", "NoncentralTCdf",
+    "NoncentralTDensity"};
+const std::set<std::string> kFurtherDistributions = {
+    "PoissonCdf", "NegBinomialProbability", "NegBinomialLogDensity", "LogBetaDensity", "LogLogisticCdf",
+    "LogisticCdf", "GedCdf", "InverseGed", "GpCdf", "GpLogDensity", "InverseGp", "GevCdf", "GevLogDensity",
+    "InverseGev", "NyblomTailProbability"};
+// Imhof's integral for quadratic forms in normal variables.
+const std::set<std::string> kQuadraticForms = {"QuadFormCdf"};
+
+// Logarithms are judged by their absolute error where they are below 1 in
+// magnitude: that is the relative error of the quantity they are the log of.
+bool IsLogForm(const std::string& name) {
+  static const std::set<std::string> logs = {"LogNormalCdf", "LogBinomialCoefficient", "LogBeta", "LogBetaDensity",
+                                             "NegBinomialLogDensity", "LogLogisticCdf", "GpLogDensity", "GevLogDensity"};
+  return logs.count(name) > 0;
+}
+
+std::string Describe(const std::string& name, const std::vector<double>& args) {
+  std::string s = name + "(";
+  char buf[32];
+  for (size_t k = 0; k < args.size(); ++k) {
+    std::snprintf(buf, sizeof buf, "%.17g", args[k]);
+    s += (k ? ", " : "") + std::string(buf);
+  }
+  return s + ")";
+}
+
+// The error of got against the reference: relative where the reference is a
+// normal double (absolute below 1 for log forms and for the Nyblom tail,
+// which is computed to an absolute accuracy), absolute where it underflows.
+// Infinity when got is missing but should not be.
+double ErrorOf(const std::string& name, double got, double want) {
+  if (std::isinf(want)) return IsValidValue(got) ? HUGE_VAL : 0.0;  // overflow: NA
+  if (!IsValidValue(got)) return HUGE_VAL;
+  if (std::fabs(want) < DBL_MIN) return std::fabs(got - want) <= DBL_MIN ? 0.0 : HUGE_VAL;
+  double scale = std::fabs(want);
+  if (IsLogForm(name) || name == "NyblomTailProbability" || name == "QuadFormCdf") scale = std::max(scale, 1.0);
+  return std::fabs(got - want) / scale;
+}
+
+// The Nyblom tail and the quadratic forms are asked for to 1e-8 absolute; the series and
+// the quadrature give far more.
+double LimitFor(const ZonedCase& c) {
+  if (c.name == "NyblomTailProbability") return 1e-12;
+  if (c.name == "QuadFormCdf") return 1e-10;
+  return c.tail ? 1e-12 : 1e-13;
+}
+
+void CheckAgainstMpmath(const std::set<std::string>& names) {
+  const auto cases = ReadZonedTable("mpmath_reference.txt");
+  ASSERT_FALSE(cases.empty());
+  std::set<std::string> seen;
+  int failures = 0;
+  for (const auto& c : cases) {
+    if (!names.count(c.name)) continue;
+    double got;
+    ASSERT_TRUE(EvaluateReference(c.name, c.args, &got)) << c.name;
+    seen.insert(c.name);
+    const double err = ErrorOf(c.name, got, c.value);
+    if (err > LimitFor(c) && ++failures <= 60) {
+      ADD_FAILURE() << Describe(c.name, c.args) << " = " << std::setprecision(17) << got << ", want " << c.text
+                    << " (error " << err << ", line " << c.line << ")";
+    }
+  }
+  EXPECT_EQ(failures, 0);
+  EXPECT_EQ(seen, names);
+}
+
+// Points where R is within an ulp or two and we are not within ten of them, though well
+// within 1e-13: shapes of 1e6, where the library's front factor loses digits that R's
+// deviance form keeps; a shape of 0.001 beside 30 in double; and an F quantile at 1e-300
+// whose last digits follow the beta tail's. Known and listed, so that no other point slips.
+const std::set<std::string> kTrailR = {
+    "IncompleteGammaQ(1000000, 1030040)", "IncompleteBeta(30, 0.001, 0.5)",
+    "IncompleteBeta(30, 1000000, 2.9999100026999191e-05)", "InverseFTest(1e-300, 10000, 30)"};
+
+// At the same points R may do better or worse than mpmath's truth; we may be
+// worse than R by a factor of 10 at most (R exact counts as one unit in the
+// last place).
+void CheckAgainstR(const std::set<std::string>& names) {
+  const auto truth = ReadZonedTable("mpmath_reference.txt");
+  const auto r = ReadZonedTable("r_comparison.txt");
+  ASSERT_FALSE(r.empty());
+  std::map<std::string, double> want;
+  for (const auto& c : truth) want[Describe(c.name, c.args)] = c.value;
+  int failures = 0, compared = 0;
+  for (const auto& c : r) {
+    if (!names.count(c.name)) continue;
+    const std::string key = Describe(c.name, c.args);
+    const auto it = want.find(key);
+    ASSERT_TRUE(it != want.end()) << key;
+    const double v = it->second;
+    if (!std::isnormal(v) || !std::isfinite(c.value)) continue;  // R has no value, or the truth is out of range
+    double got;
+    ASSERT_TRUE(EvaluateReference(c.name, c.args, &got));
+    const double ours = ErrorOf(c.name, got, v), rs = ErrorOf(c.name, c.value, v);
+    ++compared;
+    if (kTrailR.count(key)) {
+      EXPECT_LE(ours, 1e-13) << key;
+      continue;
+    }
+    if (ours > 10 * std::max(rs, DBL_EPSILON) && ++failures <= 60) {
+      ADD_FAILURE() << key << ": error " << ours << " against R's " << rs << " (R " << std::setprecision(17) << c.value
+                    << ", ours " << got << ", line " << c.line << ")";
+    }
+  }
+  EXPECT_GT(compared, 0);
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+
+TEST(SpecialReference, AgainstMpmath) { CheckAgainstMpmath(kSpecialFunctions); }
+TEST(DistributionReference, TestDistributionsAgainstMpmath) { CheckAgainstMpmath(kTestDistributions); }
+TEST(DistributionReference, FurtherDistributionsAgainstMpmath) { CheckAgainstMpmath(kFurtherDistributions); }
+TEST(DistributionReference, QuadraticFormsAgainstMpmath) { CheckAgainstMpmath(kQuadraticForms); }
+TEST(SpecialReference, NeverWorseThanR) { CheckAgainstR(kSpecialFunctions); }
+TEST(DistributionReference, TestDistributionsNeverWorseThanR) { CheckAgainstR(kTestDistributions); }
+TEST(DistributionReference, FurtherDistributionsNeverWorseThanR) { CheckAgainstR(kFurtherDistributions); }

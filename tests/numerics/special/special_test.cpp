@@ -103,7 +103,10 @@ TEST(SpecialFunctions, NormalDistributionEdges) {
   for (double x : {0.3, 1.7, 2.9, 4.4}) EXPECT_NEAR(NormalCdf(x) + NormalCdf(-x), 1.0, 1e-15) << x;
 
   EXPECT_NEAR(InverseNormalCdf(0.5), 0.0, 1e-12);
-  EXPECT_TRUE(NA(InverseNormalCdf(1e-17)));
+  // Below 1e-16 the true quantile, down to the smallest doubles.
+  EXPECT_NEAR(NormalCdf(InverseNormalCdf(1e-17)), 1e-17, 1e-29);
+  EXPECT_NEAR(InverseNormalCdf(1e-300), -37.047096299361199, 1e-13);
+  EXPECT_NEAR(InverseNormalCdf(1e-320), -38.269125343032651, 1e-10);
   EXPECT_TRUE(NA(InverseNormalCdf(1.0)));
   EXPECT_TRUE(NA(InverseNormalCdf(0.0)));
   EXPECT_TRUE(NA(InverseNormalCdf(kNA)));
