@@ -559,4 +559,5 @@ void RegisterBuiltinFunctions() {
   RegisterMatrixFactorizations();
   RegisterPolynomialFunctions();
   RegisterDrawAndOrderFunctions();
+  RegisterEquationFunctions();
 }

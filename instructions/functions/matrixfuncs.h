@@ -9,3 +9,5 @@ void RegisterMatrixReductions();
 void RegisterMatrixFactorizations();
 // %POLYADD ... %POLYROOTS.
 void RegisterPolynomialFunctions();
+// Equation, model, table, regressor-list and unit file-name functions and operators.
+void RegisterEquationFunctions();

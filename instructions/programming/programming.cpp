@@ -32,6 +32,7 @@
 #include "instructions/programming/setseries.h"
 #include "instructions/environment/environment.h"
 #include "instructions/equations/instruments.h"
+#include "instructions/equations/define.h"
 #include "instructions/series/correlation.h"
 #include "instructions/series/seriestrans.h"
 #include "instructions/environment/rep.h"
@@ -934,6 +935,7 @@ void RegisterAllInstructions() {
   RegisterSystemInstructions();
   RegisterRepInstruction();
   RegisterInstrumentsInstruction();
+  RegisterEquationDefinitionInstructions();
   RegisterBuiltinFunctions();
   RegisterOptimiseInstructions();
 }
