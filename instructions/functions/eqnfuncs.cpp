@@ -612,9 +612,10 @@ void TableFunction(int32_t code, const int64_t*) {
 
 // ---- Unit file names ----------------------------------------------------------------------
 void UnitFunction(int32_t code, const int64_t*) {
-  const char* name = EvalCellAt(0).s ? EvalCellAt(0).s : "";
-  std::string label(name);
-  if (EvalCellAt(0).type == et::kLabel) {
+  std::string label;
+  if (EvalCellAt(0).type != et::kLabel) {
+    label = EvalCellAt(0).s ? EvalCellAt(0).s : "";
+  } else {
     label.assign(EvalCellAt(0).label, 16);
     while (!label.empty() && (label.back() == ' ' || label.back() == '\0')) label.pop_back();
   }

@@ -33,6 +33,7 @@
 #include "instructions/environment/environment.h"
 #include "instructions/equations/instruments.h"
 #include "instructions/equations/define.h"
+#include "instructions/equations/modify.h"
 #include "instructions/series/correlation.h"
 #include "instructions/series/seriestrans.h"
 #include "instructions/environment/rep.h"
@@ -936,6 +937,7 @@ void RegisterAllInstructions() {
   RegisterRepInstruction();
   RegisterInstrumentsInstruction();
   RegisterEquationDefinitionInstructions();
+  RegisterEquationModificationInstructions();
   RegisterBuiltinFunctions();
   RegisterOptimiseInstructions();
 }

@@ -1,0 +1,73 @@
+* EQUATION's terms from AR and MA lags, cards and coefficients; MAKE, ENC and INI.
+CALENDAR(Q) 1990 1
+ALLOCATE 12
+SET X 1 12 = T
+SET W 1 12 = T*T
+SET Y 1 12 = 2*X+4*W
+EQUATION(COE=||2.0,4.0||,VAR=1.0) E Y
+# X W
+DISPLAY %EQNSIZE(E) %EQNVARIANCE(E) %EQNCOEFFS(E)
+* AR lags bring a constant and read no card; NOCON drops it; EMP has no terms.
+EQUATION(AR=2) F Y
+DISPLAY %EQNSIZE(F) %EQNTABLE(F)
+EQUATION(AR=2,NOCON) F Y
+DISPLAY %EQNSIZE(F)
+EQUATION(EMP) F Y
+DISPLAY %EQNSIZE(F)
+EQUATION(AR=||1,4||,MA=1) F Y
+DISPLAY %EQNTABLE(F)
+* Without lags a constant only with CON.
+EQUATION(CON) F Y
+# X
+DISPLAY %EQNTABLE(F)
+* Data matrices: by entry, transposed, with a sample and weights.
+DECLARE RECT M
+MAKE M 1 4 NR NC
+# CONSTANT X W
+DISPLAY M NR NC
+MAKE(TRA) M 1 4 NR NC
+# CONSTANT X W
+DISPLAY M NR NC
+MAKE(SMP=T<>2,SCA=2.0) M 1 4 NR NC
+# CONSTANT X W
+DISPLAY M NR NC
+MAKE(SPR=T-2) M 1 4 NR NC
+# X
+DISPLAY ##.#### M NR
+MAKE(EQU=E,DEP) M 1 3 NR NC
+DISPLAY M
+* Encoded series: into a listed series, and into new ones that CLEAR deletes.
+ENC ||1.0,2.0|| 1 4 Z
+# CONSTANT X
+DISPLAY Z(1) Z(4)
+DECLARE VECT[INT] S
+ENC(SCR=S) ||1.0,2.0|3.0,4.0|| 1 4
+# CONSTANT X
+DISPLAY S
+DISPLAY %L(S(1)) %L(S(2))
+ENC(CLE)
+ENC ||1.0,2.0|| 1 4
+# CONSTANT X
+* Start values: AR(1) from the data, ARMA(1,1) from given autocovariances.
+SET Z 1 12 = 0.5*T+%MOD(T*7,5)
+EQUATION(AR=1) H Z
+INI(NOPRINT) H 1 12
+DISPLAY ##.###### %EQNCOEFFS(H)
+SET C 1 3 = 0.0
+SET C 1 1 = 1.39/0.75
+SET C 2 2 = 1.15*0.8/0.75
+SET C 3 3 = 0.5*C(2)
+EQUATION(AR=1,MA=1) H2 Z
+INI(COV=C,NOPRINT) H2
+DISPLAY ##.############ %EQNCOEFFS(H2)
+* ASSOCIATE: from a vector, linked with PERMANENT, and from the card.
+DECLARE VECTOR B(2)
+COMPUTE B = ||1.5,2.5||
+ASSOCIATE(PERM) E B
+COMPUTE B(1) = 7.0
+DISPLAY %EQNCOEFFS(E)
+ASSOCIATE(VAR=3.0) E
+# 9.0 8.0
+DISPLAY %EQNCOEFFS(E) %EQNVARIANCE(E)
+EQUATION(COE=||1.0||) E Y
+# X W
