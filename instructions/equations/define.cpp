@@ -27,7 +27,6 @@
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
 #include "core/base/resethooks.h"
-#include "instructions/series/seriessupport.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/regression/rows.h"
 #include "numerics/stats/autocorr.h"
@@ -456,7 +455,8 @@ void InitialValuesInstruction() {
       TrimRangeToSeries(&range, y, 0);
       ApplySmplToRange(&range);
       RangeRequireEntries(&range);
-      const EntryValues x = seriesinstr::SeriesValues(y, range.first, range.last);
+      EntryValues x = AllocEntryValues(range.first, range.last);
+      for (int32_t t = range.first; t <= range.last; ++t) x[t] = SeriesValueAt(y, t);
       SeriesMoments(x, &range, 1, false, &mean);
       int32_t count = 0;
       ComputeAutocorrelations(x, &range, K, true, gamma.data(), nullptr, nullptr, true, &count);

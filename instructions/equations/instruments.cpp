@@ -16,13 +16,9 @@
 
 namespace {
 
-SeriesLagPair* g_instruments = nullptr;  // permanent
-int32_t g_instrument_count = 0;
-
 void ForgetLists() {
   // The pool reset has given the blocks back already.
-  g_instruments = nullptr;
-  g_instrument_count = 0;
+  ForgetCurrentInstruments();
   ForgetSeriesEncodings();
 }
 
@@ -61,21 +57,25 @@ void InstrumentsInstruction() {
   if (n <= 0) return;
   std::vector<SeriesLagPair> given(static_cast<size_t>(n));
   ExpandLagList(given.data(), codes.data(), static_cast<int32_t>(codes.size()));
+  int32_t current_count = 0;
+  const SeriesLagPair* current = CurrentInstruments(&current_count);
   std::vector<SeriesLagPair> list;
   if (on(kAdd)) {
-    list.assign(g_instruments, g_instruments + g_instrument_count);
+    list.assign(current, current + current_count);
     for (const SeriesLagPair& p : given)
       if (!Contains(list, p)) list.push_back(p);
   } else if (on(kDrop)) {
-    for (int32_t i = 0; i < g_instrument_count; ++i)
-      if (!Contains(given, g_instruments[i])) list.push_back(g_instruments[i]);
+    for (int32_t i = 0; i < current_count; ++i)
+      if (!Contains(given, current[i])) list.push_back(current[i]);
   } else {
     list = given;
   }
   SetCurrentInstruments(list.data(), static_cast<int32_t>(list.size()));
   if (on(kPrint)) {
-    OutputPrintf("\nList of Instrumental Variables - %ld Total", g_instrument_count);
-    PrintRegressorList(g_instruments, g_instrument_count);
+    int32_t count = 0;
+    const SeriesLagPair* pairs = CurrentInstruments(&count);
+    OutputPrintf("\nList of Instrumental Variables - %ld Total", count);
+    PrintRegressorList(pairs, count);
     OutputPrintf("\n");
   }
 }
@@ -83,25 +83,6 @@ void InstrumentsInstruction() {
 constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamList, 0), TemplateWord(kParamValue, kTypeInteger), 0};
 
 }  // namespace
-
-const SeriesLagPair* CurrentInstruments(int32_t* count) {
-  *count = g_instrument_count;
-  return g_instruments;
-}
-
-void SetCurrentInstruments(const SeriesLagPair* pairs, int32_t count) {
-  std::vector<SeriesLagPair> distinct;
-  for (int32_t i = 0; i < count; ++i)
-    if (!Contains(distinct, pairs[i])) distinct.push_back(pairs[i]);
-  SeriesLagPair* copy = nullptr;
-  if (!distinct.empty()) {
-    copy = static_cast<SeriesLagPair*>(MemAllocPerm(static_cast<int64_t>(distinct.size()), sizeof(SeriesLagPair)));
-    std::memcpy(copy, distinct.data(), distinct.size() * sizeof(SeriesLagPair));
-  }
-  if (g_instruments != nullptr) MemFreePerm(g_instruments);
-  g_instruments = copy;
-  g_instrument_count = static_cast<int32_t>(distinct.size());
-}
 
 void RegisterInstrumentsInstruction() {
   g_options = {OptSwitch("ADD"), OptSwitch("DRO"), OptSwitch("PRI")};

@@ -4,11 +4,7 @@
 #include <cstdint>
 
 #include "core/program/lagcards.h"
-
-// The distinct (series, lag) pairs of the list, in order; count 0 when empty.
-const SeriesLagPair* CurrentInstruments(int32_t* count);
-// Replaces the list by a permanent copy of the pairs (duplicates dropped).
-void SetCurrentInstruments(const SeriesLagPair* pairs, int32_t count);
+#include "instructions/shared/regressors.h"  // the list itself: CurrentInstruments
 
 // Attaches INSTRUMENTS to its row and installs the resets of the list and
 // of the series encodings.

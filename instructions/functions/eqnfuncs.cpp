@@ -19,7 +19,6 @@
 #include "core/workspace/arrays.h"
 #include "core/workspace/equations.h"
 #include "core/workspace/series.h"
-#include "instructions/equations/instruments.h"
 #include "instructions/functions/builtins.h"
 #include "instructions/functions/builtins_support.h"
 #include "instructions/functions/matrixfuncs.h"

@@ -17,6 +17,8 @@ struct EncodingEntry {
 std::vector<EncodingEntry> g_encodings;
 LastRegressionProvider g_provider;
 char g_label[kRegressorLabelSize];
+SeriesLagPair* g_instruments = nullptr;  // permanent
+int32_t g_instrument_count = 0;
 
 }  // namespace
 
@@ -139,4 +141,29 @@ void SetCrossProductReleaseHook(void (*release)()) { g_cross_product_release = r
 
 void ReleaseCrossProductStore() {
   if (g_cross_product_release != nullptr) g_cross_product_release();
+}
+
+const SeriesLagPair* CurrentInstruments(int32_t* count) {
+  *count = g_instrument_count;
+  return g_instruments;
+}
+
+void SetCurrentInstruments(const SeriesLagPair* pairs, int32_t count) {
+  std::vector<SeriesLagPair> distinct;
+  for (int32_t i = 0; i < count; ++i)
+    if (FindSeriesLagPair(distinct.data(), static_cast<int32_t>(distinct.size()), pairs[i].series, pairs[i].lag) < 0)
+      distinct.push_back(pairs[i]);
+  SeriesLagPair* copy = nullptr;
+  if (!distinct.empty()) {
+    copy = static_cast<SeriesLagPair*>(MemAllocPerm(static_cast<int64_t>(distinct.size()), sizeof(SeriesLagPair)));
+    std::memcpy(copy, distinct.data(), distinct.size() * sizeof(SeriesLagPair));
+  }
+  if (g_instruments != nullptr) MemFreePerm(g_instruments);
+  g_instruments = copy;
+  g_instrument_count = static_cast<int32_t>(distinct.size());
+}
+
+void ForgetCurrentInstruments() {
+  g_instruments = nullptr;
+  g_instrument_count = 0;
 }

@@ -48,6 +48,14 @@ void ClearSeriesEncodings();
 // For the interpreter reset, after the pool has given the blocks back.
 void ForgetSeriesEncodings();
 
+// ---- The current instrument list -----------------------------------------------------
+// The distinct (series, lag) pairs of the list, in order; count 0 when empty.
+const SeriesLagPair* CurrentInstruments(int32_t* count);
+// Replaces the list by a permanent copy of the pairs (duplicates dropped).
+void SetCurrentInstruments(const SeriesLagPair* pairs, int32_t count);
+// For the interpreter reset, after the pool has given the blocks back.
+void ForgetCurrentInstruments();
+
 // ---- The last regression ---------------------------------------------------------------
 // Kind bits of a stored regression.
 enum : uint8_t {
