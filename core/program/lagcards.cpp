@@ -201,6 +201,7 @@ namespace {
 struct ValueList {
   int type = kTypeInteger;
   std::vector<char> bytes;
+  std::vector<int> types;  // the type each value had
   int32_t size() const {
     const int elem = type == kTypeInteger ? 4 : type == kTypeReal ? 8 : 16;
     return static_cast<int32_t>(bytes.size() / static_cast<size_t>(elem));
@@ -211,6 +212,7 @@ struct ValueList {
   }
   void Add(const EvalCell& c, int from) {
     const int plain = from & 0xFFF;
+    types.push_back(plain);
     if (type == kTypeInteger) {
       int32_t v = plain == kTypeReal ? static_cast<int32_t>(c.d) : c.i;
       if (plain == kTypeSeriesReal()) v = HostSeriesNumber(c.p);
@@ -266,6 +268,12 @@ bool MarkerWord(int32_t* code) {
 }
 }  // namespace
 
+namespace {
+std::vector<int> g_last_types;
+}
+
+const std::vector<int>& SupplementaryListTypes() { return g_last_types; }
+
 void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
   ValueList list;
   list.type = type_word & 0xFFF;
@@ -313,6 +321,7 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
   RestoreCodeLevels();
   const int32_t n = list.size();
   *n_out = n;
+  g_last_types = list.types;
   if (!allow_fewer && count > 0) {
     if (n < count) RaiseError(703, count, n);
   }

@@ -41,6 +41,9 @@ int64_t* FindCard(bool allow_cards);
 // Reads up to count values (0: all) of one type from the card; with the list bit
 // 0x8000 arrays contribute their elements. Temporary storage.
 void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
+// The type each value of the last ReadSupplementaryList had before conversion
+// (a zero marker is not listed). Values of a non-numeric type take 16 bytes.
+const std::vector<int>& SupplementaryListTypes();
 // Reads a regressor list (INTEGER codes) and keeps its codes; returns its pair count.
 int32_t ReadRegressorList(int32_t count);
 // The pairs of the list last read by ReadRegressorList.

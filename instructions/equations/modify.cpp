@@ -225,25 +225,46 @@ void VAddInstruction() {
 OptionList g_smodify_options;
 enum { kSmPri, kSmBlo, kSmCvo };
 
+struct EvalCellBytes {
+  char bytes[16];
+};
+
 struct CardRecord {
   EquationRecord* input;
   EquationRecord* output;
   int32_t column;  // from 1
 };
 
+// Card i: an equation, optionally the output equation, optionally a column.
 std::vector<CardRecord> ReadCards(int32_t n) {
   std::vector<CardRecord> cards;
   for (int32_t i = 1; i <= n; ++i) {
     int32_t got = 0;
-    auto* items = static_cast<EquationRecord**>(ReadSupplementaryList(kTypeEquation, 3, &got, true));
-    EquationRecord* input = got >= 1 ? items[0] : nullptr;
-    if (input == nullptr) RaiseError(403, "SMODIFY", "equation");
-    EquationCheckDefined(input, true);
-    EquationRecord* output = got >= 2 && items[1] ? items[1] : input;
-    // A column number on the card arrives as the equation of that number.
-    const int32_t column = got >= 3 ? (items[2] ? EquationGetNumber(items[2]) : 0) : i;
-    if (column < 1 || column > n) RaiseError(1501, "column", column, 1, n);
-    cards.push_back({input, output, column});
+    const auto* items = static_cast<const EvalCellBytes*>(ReadSupplementaryList(kTypeAny, 3, &got, true));
+    const std::vector<int> types = SupplementaryListTypes();
+    CardRecord card{nullptr, nullptr, i};
+    for (int32_t k = 0; k < got && k < static_cast<int32_t>(types.size()); ++k) {
+      const int type = types[size_t(k)];
+      if (type == kTypeEquation && k < 2) {
+        EquationRecord* eq = nullptr;
+        std::memcpy(&eq, items[k].bytes, sizeof eq);
+        (k == 0 ? card.input : card.output) = eq;
+      } else if ((type == kTypeInteger || type == kTypeReal) && k >= 1) {
+        double d = 0.0;
+        int32_t v = 0;
+        if (type == kTypeInteger) std::memcpy(&v, items[k].bytes, sizeof v);
+        else std::memcpy(&d, items[k].bytes, sizeof d), v = static_cast<int32_t>(d);
+        card.column = v;
+        break;
+      } else {
+        RaiseError(403, "SMODIFY", "equation");
+      }
+    }
+    if (card.input == nullptr) RaiseError(403, "SMODIFY", "equation");
+    EquationCheckDefined(card.input, true);
+    if (card.output == nullptr) card.output = card.input;
+    if (card.column < 1 || card.column > n) RaiseError(1501, "column", card.column, 1, n);
+    cards.push_back(card);
   }
   return cards;
 }
