@@ -206,6 +206,7 @@ void EquationSetTerms(EquationRecord* eq, int32_t n, const EquationTerm* terms, 
 }
 
 void EquationCheckDefined(EquationRecord* eq, bool need_coefficients) {
+  if (eq == nullptr) RaiseError(803, "0");  // equation number 0: none
   if (eq->count == -1) RaiseError(803, eq->name);
   if (need_coefficients && eq->count > 0) {
     const double* c = EquationCoefficients(eq);

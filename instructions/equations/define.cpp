@@ -535,7 +535,7 @@ void RegisterEquationDefinitionInstructions() {
                          OptTyped("FRM", TemplateWord(kParamSetVariable, kFrmlReal)),
                          OptTyped("VAR", kTypeReal),
                          OptTyped("RES", kSeriesReal),
-                         OptTyped("UNI", kTypeLabel)};
+                         OptTyped("UNI", TemplateWord(kParamWord, kTypeString))};
   RegisterInstruction(ins::ASS, kAssociateTemplate, &g_associate_options, AssociateInstruction);
   g_make_options = {OptTyped("ENT", integer), OptTyped("SMP", per_entry), OptTyped("SPR", per_entry),
                     OptTyped("MUL", per_entry), OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
