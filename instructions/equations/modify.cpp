@@ -20,6 +20,7 @@
 #include "core/workspace/arrays.h"
 #include "core/workspace/equations.h"
 #include "core/workspace/series.h"
+#include "instructions/shared/eqfilter.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 
@@ -91,6 +92,10 @@ struct Term {
   double weight;
 };
 
+void AppendFilter(std::vector<Term>* out, const LagFilter& f) {
+  for (int32_t i = 0; i < f.count; ++i) out->push_back({f.lags[i], f.weights[i]});
+}
+
 void Swap(EquationRecord* eq, SeriesRecord* old_series, SeriesRecord* new_series) {
   int32_t at = -1;
   for (int32_t i = 0; i < eq->count; ++i)
@@ -139,14 +144,14 @@ void VReplaceInstruction() {
   std::vector<Term> filter, ma;
   switch (kind) {
     case kDiff: case kSdiff:
-      // The differencing filters live with the lag filters; only the identity is built here.
-      if (d != 0 || D != 0) RaiseError(9001, "VREPLACE with DIFF or SDIFF");
-      filter.push_back({0, 1.0});
+      AppendFilter(&filter, MakeDifferenceFilter(d, D, CalendarSeasonalSpan()));
       break;
-    case kFilter: RaiseError(9001, "VREPLACE with FILTER");
+    case kFilter: AppendFilter(&filter, FilterFromEquationOrCard(nullptr)); break;
     case kEquation:
       if (!number_given) RaiseError(403, "VREPLACE with EQUATION", "equation");
-      RaiseError(9001, "VREPLACE with EQUATION");
+      EquationCheckDefined(EquationByNumber(number), true);
+      AppendFilter(&filter, FilterFromEquationOrCard(EquationByNumber(number)));
+      break;
     case kLag:
       if (on_dependent) RaiseError(808);
       filter.push_back({number, 1.0});

@@ -27,13 +27,6 @@ using namespace seriesinstr;
 
 namespace {
 
-// The seasonal span of the calendar: periods per year, or days per week.
-int32_t CalendarSeasonalSpan() {
-  const int kind = CurrentCalendar.kind;
-  if ((kind == kFreqPerYear || kind == kFreqDaysPerWeek) && CurrentCalendar.param > 0) return CurrentCalendar.param;
-  return 1;
-}
-
 SeriesRecord* RequiredSeries(int n, const char* word) {
   SeriesRecord* s = SlotSeries(n);
   if (!s) RaiseError(403, word, "series");
@@ -129,52 +122,6 @@ void RunDifference() {
 }
 
 // ---- Filters from equations, cards and weights ---------------------------------------
-LagFilter FilterFromEquationOrCard(EquationRecord* eq) {
-  if (eq != nullptr) {
-    EquationCheckDefined(eq, true);
-    const double* b = EquationCoefficients(eq);
-    SeriesRecord* on = nullptr;
-    int32_t terms = 0;
-    for (int32_t i = 0; i < eq->count; ++i) {
-      SeriesRecord* s = eq->terms[i].series;
-      if (s == ConstantSeries()) continue;
-      if (on != nullptr && s != on) RaiseError(802);
-      on = s;
-      ++terms;
-    }
-    const bool polynomial = on != nullptr && on == EquationGetDependent(eq);
-    LagFilter f = AllocLagFilter(terms + (polynomial || on == nullptr ? 1 : 0));
-    int32_t k = 0;
-    if (polynomial || on == nullptr) {
-      f.lags[k] = 0;
-      f.weights[k++] = 1.0;
-    }
-    for (int32_t i = 0; i < eq->count; ++i) {
-      if (eq->terms[i].series == ConstantSeries()) continue;
-      f.lags[k] = eq->terms[i].lag;
-      f.weights[k++] = polynomial ? -b[i] : b[i];
-    }
-    LagFilterSetBounds(&f);
-    return f;
-  }
-  int32_t n = 0;
-  const auto* lags = static_cast<const int32_t*>(ReadSupplementaryList(0x8000 | kTypeInteger, 0, &n, true));
-  int32_t m = 0;
-  const auto* weights = static_cast<const double*>(ReadSupplementaryList(0x8000 | kTypeReal, n, &m, false));
-  const bool lead = n > 0 && *std::min_element(lags, lags + n) >= 1;
-  LagFilter f = AllocLagFilter(n + (lead ? 1 : 0));
-  int32_t k = 0;
-  if (lead) {
-    f.lags[k] = 0;
-    f.weights[k++] = 1.0;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    f.lags[k] = lags[i];
-    f.weights[k++] = i < m ? weights[i] : 0.0;
-  }
-  LagFilterSetBounds(&f);
-  return f;
-}
 
 LagFilter FilterFromWeights(const ArrayDescriptor* weights, bool centred, bool unit_sum) {
   int32_t rows = 0, columns = 0;

@@ -2,6 +2,7 @@
 // the filters taken from an equation, supplementary cards or a weights vector.
 #pragma once
 
+#include "instructions/shared/eqfilter.h"  // FilterFromEquationOrCard
 #include "numerics/timeseries/lagfilter.h"
 
 struct ArrayDescriptor;
@@ -11,10 +12,6 @@ void RunDifference();
 void RunFilter();
 void RunFilterMatrix();
 
-// The filter of an equation (its terms on one series; on the dependent
-// variable the polynomial 1 - sum b L^k), or, without one, the lags and
-// weights of the next two supplementary cards. Temporary storage.
-LagFilter FilterFromEquationOrCard(EquationRecord* eq);
 // Weights v(1)..v(n) at lags 0..n-1, or centred at 0, 1, -1, 2, -2, ...;
 // scaled to sum 1 when asked.
 LagFilter FilterFromWeights(const ArrayDescriptor* weights, bool centred, bool unit_sum);

@@ -1,0 +1,63 @@
+#include "instructions/shared/eqfilter.h"
+
+#include <algorithm>
+
+#include "core/base/errors.h"
+#include "core/base/typecodes.h"
+#include "core/calendar/calendar.h"
+#include "core/program/lagcards.h"
+#include "core/workspace/equations.h"
+#include "core/workspace/series.h"
+
+LagFilter FilterFromEquationOrCard(EquationRecord* eq) {
+  if (eq != nullptr) {
+    EquationCheckDefined(eq, true);
+    const double* b = EquationCoefficients(eq);
+    SeriesRecord* on = nullptr;
+    int32_t terms = 0;
+    for (int32_t i = 0; i < eq->count; ++i) {
+      SeriesRecord* s = eq->terms[i].series;
+      if (s == ConstantSeries()) continue;
+      if (on != nullptr && s != on) RaiseError(802);
+      on = s;
+      ++terms;
+    }
+    const bool polynomial = on != nullptr && on == EquationGetDependent(eq);
+    LagFilter f = AllocLagFilter(terms + (polynomial || on == nullptr ? 1 : 0));
+    int32_t k = 0;
+    if (polynomial || on == nullptr) {
+      f.lags[k] = 0;
+      f.weights[k++] = 1.0;
+    }
+    for (int32_t i = 0; i < eq->count; ++i) {
+      if (eq->terms[i].series == ConstantSeries()) continue;
+      f.lags[k] = eq->terms[i].lag;
+      f.weights[k++] = polynomial ? -b[i] : b[i];
+    }
+    LagFilterSetBounds(&f);
+    return f;
+  }
+  int32_t n = 0;
+  const auto* lags = static_cast<const int32_t*>(ReadSupplementaryList(0x8000 | kTypeInteger, 0, &n, true));
+  int32_t m = 0;
+  const auto* weights = static_cast<const double*>(ReadSupplementaryList(0x8000 | kTypeReal, n, &m, false));
+  const bool lead = n > 0 && *std::min_element(lags, lags + n) >= 1;
+  LagFilter f = AllocLagFilter(n + (lead ? 1 : 0));
+  int32_t k = 0;
+  if (lead) {
+    f.lags[k] = 0;
+    f.weights[k++] = 1.0;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    f.lags[k] = lags[i];
+    f.weights[k++] = i < m ? weights[i] : 0.0;
+  }
+  LagFilterSetBounds(&f);
+  return f;
+}
+
+int32_t CalendarSeasonalSpan() {
+  const int kind = CurrentCalendar.kind;
+  if ((kind == kFreqPerYear || kind == kFreqDaysPerWeek) && CurrentCalendar.param > 0) return CurrentCalendar.param;
+  return 1;
+}
