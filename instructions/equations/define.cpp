@@ -176,7 +176,7 @@ std::vector<double> ReadUnitValues(int32_t n, bool binary) {
     std::FILE* f = unit->stream;
     for (int32_t i = 0; i < n; ++i) {
       double v = 0.0;
-      if (f == nullptr || std::fread(&v, sizeof v, 1, f) != 1) RaiseError(1839, i);
+      if (f == nullptr || std::fread(&v, sizeof v, 1, f) != 1) RaiseError(1839, i + 1);
       values.push_back(v);
     }
     return values;
@@ -184,7 +184,7 @@ std::vector<double> ReadUnitValues(int32_t n, bool binary) {
   DataReader().unit = unit;
   BindReadUnitStream();
   for (int32_t i = 0; i < n; ++i) {
-    if (!NextInputField()) RaiseError(1839, i);
+    if (!NextInputField()) RaiseError(1839, i + 1);
     const int kind = ClassifyFieldToken();
     if (kind != kTokenInteger && kind != kTokenReal) RaiseError(1840, "real number", TrimFieldToken());
     values.push_back(ParseFieldNumber());
