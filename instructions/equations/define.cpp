@@ -181,8 +181,12 @@ std::vector<double> ReadUnitValues(int32_t n, bool binary) {
     }
     return values;
   }
+  // The fields come from the unit's file, not from the program's own lines.
   DataReader().unit = unit;
-  BindReadUnitStream();
+  BeginReadingIOUnit();
+  struct EndReading {
+    ~EndReading() { EndReadingIOUnit(); }
+  } end_reading;
   for (int32_t i = 0; i < n; ++i) {
     if (!NextInputField()) RaiseError(1839, i + 1);
     const int kind = ClassifyFieldToken();
