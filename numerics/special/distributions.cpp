@@ -47,13 +47,17 @@ using TailFunction = double (*)(double x, bool upper, double* density, const voi
 // which are far off in the extreme tails).
 double SolveQuantile(TailFunction tail, const void* user, double lower, double upper, double x0) {
   const bool use_upper = upper < lower;
-  const double log_target = std::log(use_upper ? upper : lower);
-  // g(x) = +-(log tail(x) - log target), increasing in x, and its derivative.
+  const double target = use_upper ? upper : lower, log_target = std::log(target);
+  // g(x) = +-log(tail(x) / target), increasing in x, and its derivative. The log of the ratio
+  // keeps its digits near the root, where log tail - log target would keep only those of an
+  // ulp of log target (5e-14 at a level of 1e-300).
   auto g = [&](double x, double* slope) {
     double density = 0;
     const double t = tail(x, use_upper, &density, user);
     *slope = density / t;
-    return use_upper ? log_target - std::log(t) : std::log(t) - log_target;
+    const double ratio = t / target;
+    const double log_ratio = ratio > 0 && std::isfinite(ratio) ? std::log(ratio) : std::log(t) - log_target;
+    return use_upper ? -log_ratio : log_ratio;
   };
   auto converged = [](double step, double x) { return std::fabs(step) <= 2 * DBL_EPSILON * x; };
   if (!(x0 > 0) || !std::isfinite(x0)) x0 = 1;

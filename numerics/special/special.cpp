@@ -22,6 +22,7 @@ using molv_special::FastMathPolicy;
 using molv_special::kPi;
 using molv_special::MathPolicy;
 using molv_special::BetaRatio;
+using molv_special::QuadBetaRatio;
 
 namespace bm = boost::math;
 
@@ -249,11 +250,24 @@ constexpr double kWideGamma = 50;
 
 bool WideGamma(double a, double x) { return a >= kWideGamma || x >= kWideGamma; }
 
+// Shapes of this order lose some tens of ulps even in long double (the front factor's power
+// form multiplies its rounding by a), so they are carried in 113 bits. Above the upper end
+// that would cost too much per call, and the error is left as it is.
+constexpr double kQuadShapeLow = 1e5, kQuadShapeHigh = 2e6;
+
+bool QuadShape(double a) { return a >= kQuadShapeLow && a <= kQuadShapeHigh; }
+
+// The incomplete gamma function in 113 bits: a large shape with x more than about 14 standard
+// deviations from it, where the library's front factor loses digits in long double. Nearer,
+// long double keeps them, and 113 bits would cost a millisecond or more per call.
+bool QuadGamma(double a, double x) { return QuadShape(a) && (x - a) * (x - a) >= 200 * a; }
+
 }  // namespace
 
 double IncompleteGammaP(double a, double x) {
   if (AnyMissing(a, x) || a <= 0.0) return MissingValue;
   if (x <= 0.0) return 0.0;
+  if (QuadGamma(a, x)) return CleanResult(molv_special::QuadGammaRatio(a, x, false));
   if (WideGamma(a, x)) return CleanResult(static_cast<double>(bm::gamma_p(a, x, MathPolicy())));
   return CleanResult(bm::gamma_p(a, x, FastMathPolicy()));
 }
@@ -261,6 +275,7 @@ double IncompleteGammaP(double a, double x) {
 double IncompleteGammaQ(double a, double x) {
   if (AnyMissing(a, x) || a <= 0.0) return MissingValue;
   if (x <= 0.0) return 1.0;
+  if (QuadGamma(a, x)) return CleanResult(molv_special::QuadGammaRatio(a, x, true));
   if (WideGamma(a, x)) return CleanResult(static_cast<double>(bm::gamma_q(a, x, MathPolicy())));
   return CleanResult(bm::gamma_q(a, x, FastMathPolicy()));
 }
@@ -269,6 +284,10 @@ namespace {
 
 // Above this a + b the beta functions are taken in long double.
 constexpr double kWideBeta = 128.0;
+// And below: a shape up to kTinyShape beside one of kTinyBesideShape or more.
+constexpr double kTinyShape = 0.01, kTinyBesideShape = 10.0;
+// In 113 bits: one shape within QuadShape beside one up to this.
+constexpr double kQuadBesideShape = 1e3;
 
 template <class Real, class Policy>
 double BetaRatioIn(Real a, Real b, Real num, Real rest, bool upper) {
@@ -324,11 +343,16 @@ double HugeBetaRatio(double a, double b, long double num, long double rest, bool
 }  // namespace
 
 double molv_special::BetaRatio(double a, double b, long double num, long double rest, bool upper) {
-  if (std::min(a, b) >= kHugeBeta) return HugeBetaRatio(a, b, num, rest, upper);
+  const double least = std::min(a, b), most = std::max(a, b);
+  if (least >= kHugeBeta) return HugeBetaRatio(a, b, num, rest, upper);
+  // One shape of 1e5 to 2e6 beside a moderate one: long double loses tens of ulps there.
+  if (least <= kQuadBesideShape && QuadShape(most)) return CleanResult(QuadBetaRatio(a, b, num, rest, upper));
   // Parts beyond the double range (t^2 of a large t, d1 x of a large x) stay in long double.
   const long double big = std::max(num, rest), small = std::min(num, rest);
   const bool in_range = big <= 1e300L && (small == 0 || small >= 1e-300L);
-  if (a + b <= kWideBeta && in_range) {
+  // A tiny shape beside a large one loses some ulps in double.
+  const bool lopsided = least <= kTinyShape && most >= kTinyBesideShape;
+  if (a + b <= kWideBeta && in_range && !lopsided) {
     return BetaRatioIn<double, FastMathPolicy>(a, b, static_cast<double>(num), static_cast<double>(rest), upper);
   }
   return BetaRatioIn<long double, MathPolicy>(a, b, num, rest, upper);

@@ -29,4 +29,9 @@ double BetaRatio(double a, double b, long double num, long double rest, bool upp
 // The beta(a, b) density at w = num / (num + rest), with the same choice of precision.
 double BetaDensity(double a, double b, long double num, long double rest);
 
+// P(a, x), or Q(a, x) when upper, and BetaRatio, carried in 113-bit arithmetic: slow, for the
+// regions where the library's front factors lose digits even in long double.
+double QuadGammaRatio(double a, double x, bool upper);
+double QuadBetaRatio(double a, double b, long double num, long double rest, bool upper);
+
 }  // namespace molv_special

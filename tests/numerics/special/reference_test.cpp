@@ -155,14 +155,6 @@ void CheckAgainstMpmath(const std::set<std::string>& names) {
   EXPECT_EQ(seen, names);
 }
 
-// Points where R is within an ulp or two and we are not within ten of them, though well
-// within 1e-13: shapes of 1e6, where the library's front factor loses digits that R's
-// deviance form keeps; a shape of 0.001 beside 30 in double; and an F quantile at 1e-300
-// whose last digits follow the beta tail's. Known and listed, so that no other point slips.
-const std::set<std::string> kTrailR = {
-    "IncompleteGammaQ(1000000, 1030040)", "IncompleteBeta(30, 0.001, 0.5)",
-    "IncompleteBeta(30, 1000000, 2.9999100026999191e-05)", "InverseFTest(1e-300, 10000, 30)"};
-
 // At the same points R may do better or worse than mpmath's truth; we may be
 // worse than R by a factor of 10 at most (R exact counts as one unit in the
 // last place).
@@ -184,10 +176,6 @@ void CheckAgainstR(const std::set<std::string>& names) {
     ASSERT_TRUE(EvaluateReference(c.name, c.args, &got));
     const double ours = ErrorOf(c.name, got, v), rs = ErrorOf(c.name, c.value, v);
     ++compared;
-    if (kTrailR.count(key)) {
-      EXPECT_LE(ours, 1e-13) << key;
-      continue;
-    }
     if (ours > 10 * std::max(rs, DBL_EPSILON) && ++failures <= 60) {
       ADD_FAILURE() << key << ": error " << ours << " against R's " << rs << " (R " << std::setprecision(17) << c.value
                     << ", ours " << got << ", line " << c.line << ")";
