@@ -163,7 +163,10 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
     name = chosen;
   }
   const std::string path = DataDirectoryPath(name);
-  const bool exists = std::filesystem::exists(path);
+  // A name the system cannot look up (too long, say) counts as missing: the
+  // file cannot be opened or created either, and that is reported then.
+  std::error_code status_error;
+  const bool exists = std::filesystem::exists(path, status_error);
   // Asked before the unit is taken: an answer that raises leaves no file edited.
   if (!new_file && !exists && !Ask("File Does Not Exist. Create?", true)) return;
   g.unit = AssignIOUnitFile("DEDIT", name.c_str(), kDeditMode);
@@ -207,7 +210,8 @@ void DeditSave() {
   }
   const bool convert = !g.new_file && g.handle.version == 3 && Ask("Convert to version 4?", false);
   const std::string kept = ReplaceExtension(g.path, "b30");
-  if (convert && std::filesystem::exists(kept)) RaiseError(1835, g.path, kept);
+  std::error_code kept_error;
+  if (convert && (std::filesystem::exists(kept, kept_error) || kept_error)) RaiseError(1835, g.path, kept);
 
   // The new file is built beside the old one.
   PendingFiles pending;

@@ -90,6 +90,15 @@ TEST_F(DeditTest, MissingFileAnsweredNoLeavesNothingToSave) {
   EXPECT_FALSE(Exists("missing.mol"));
 }
 
+// A name too long for the file system is a file that cannot be made: its
+// save is a numbered error, the look-up throws nothing.
+TEST_F(DeditTest, NameTooLongForTheSystemIsANumberedError) {
+  g_answers = {1};
+  const std::string name = Path(std::string(5000, 'n') + ".mol");
+  EXPECT_EQ(ErrorCode([&] { DeditOpen(name.c_str(), false, false); }), 0);
+  EXPECT_EQ(ErrorCode([] { DeditSave(); }), 1803);
+}
+
 TEST_F(DeditTest, NewFileWritesNothingBeforeSave) {
   CopyOf("sample_v4.mol", "old.mol");
   const std::vector<uint8_t> before = Bytes(Path("old.mol"));
