@@ -385,6 +385,9 @@ void EquivalenceInstruction() {
   if (RunningCompiledCode()) RaiseError(1022, "EQV/CEQV");
   if (ParameterCount() == 0) return;
   const std::vector<SeriesRecord*> listed = ListedSeries();
+  // The constant series holds no entries a name could assign to.
+  for (SeriesRecord* rec : listed)
+    if (rec == ConstantSeries()) RaiseError(504, 0);
   const auto count = static_cast<int>(listed.size());
   NextLinesScope lines;
   std::vector<std::string> names;
