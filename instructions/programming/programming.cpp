@@ -841,6 +841,10 @@ void ElementwiseInstruction() {
   InputSkipBlanks();
   if (!ReadSymbolName(name)) RaiseSyntaxError(103);
   if (InputGetChar() != '(') RaiseError(612);
+  // A scalar (the entry variable T among them) has no elements to store into.
+  SymbolEntry target{};
+  if (SymLookup(name, &target, kLookupAll) && SymIsVariableKind(target.kind) && TypeAggregate(target.type) == kAggScalar)
+    RaiseError(615);
   CompileNameAlone(name, pieces);
   std::vector<int64_t> subs;
   int n = 0;
