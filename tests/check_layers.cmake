@@ -2,21 +2,31 @@
 # lies outside the folders of its library.
 #
 # Within each library the folders are listed lowest first: a file may include
-# headers of its own folder and of the folders before it. The libraries stack
-# the same way: core, then numerics, then instructions (the later subsystem
-# folders may include any of these three).
+# headers of its own folder and of the folders before it; "." stands for the
+# files at the top of the library (its registration), which sit above every
+# folder. The libraries stack the same way: core, then numerics, then
+# instructions, then the data readers and the estimators side by side (neither
+# includes the other; the later subsystem folders may include any of these).
 set(core_layers base calendar io report workspace lang program)
 set(numerics_layers format linalg special signal random regression stats optim timeseries)
 set(instructions_layers shared functions equations environment series programming)
-set(libraries core numerics instructions)
+set(dataio_layers engine native formats editing instructions .)
+set(estimation_layers results linear nonlinear tests .)
+set(libraries core numerics instructions dataio estimation)
+set(library_ranks 0 1 2 3 3)
 
 set(problems "")
-foreach(lib_index RANGE 2)
+foreach(lib_index RANGE 4)
   list(GET libraries ${lib_index} lib)
+  list(GET library_ranks ${lib_index} lib_rank)
   file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${lib}/*.cpp ${SRC}/${lib}/*.h)
   foreach(f ${files})
     string(REGEX MATCH "^${lib}/([a-z_]+)/[^/]+$" inside "${f}")
     set(folder "${CMAKE_MATCH_1}")
+    if(NOT inside AND f MATCHES "^${lib}/[^/]+$")
+      set(inside TRUE)
+      set(folder ".")
+    endif()
     list(FIND ${lib}_layers "${folder}" rank)
     if(NOT inside OR rank EQUAL -1)
       string(REPLACE ";" " " known "${${lib}_layers}")
@@ -35,8 +45,9 @@ foreach(lib_index RANGE 2)
       if(to_lib_index EQUAL -1)
         continue()
       endif()
-      if(to_lib_index GREATER lib_index)
-        list(APPEND problems "${f}: ${line} (${to_lib}/ sits above ${lib}/)")
+      list(GET library_ranks ${to_lib_index} to_lib_rank)
+      if(NOT to_lib_index EQUAL lib_index AND NOT to_lib_rank LESS lib_rank)
+        list(APPEND problems "${f}: ${line} (${to_lib}/ is not below ${lib}/)")
       elseif(to_lib_index EQUAL lib_index)
         list(FIND ${lib}_layers "${to_folder}" to_rank)
         if(to_rank GREATER rank)
