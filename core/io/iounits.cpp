@@ -395,7 +395,8 @@ IOUnit* OpenSourceIOUnit(const char* unit_name, const char* file_name, const cha
   const std::string joined = JoinDirectoryAndName(file_name, directory ? directory : "", true);
   AssignIOUnitFile(unit_name, joined.c_str(), 0x500);
   IOUnit* u = OpenIOUnit(unit_name, 0x500, 0);
-  if (!u || (u->status <= 0 && u->status != -1)) {
+  // The bare name is a second try only when the directory changed the name.
+  if ((!u || (u->status <= 0 && u->status != -1)) && joined != file_name) {
     AssignIOUnitFile(unit_name, file_name, 0x500);
     u = OpenIOUnit(unit_name, 0x500, 0);
   }
