@@ -219,6 +219,9 @@ void EvalPopCells(int count) { g_top -= count; }
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler) {
   if (opcode >= 0 && opcode <= op::LastOpcode) g_handlers[opcode] = handler;
 }
+EvalHandler RegisteredEvalHandler(int32_t opcode) {
+  return opcode >= 0 && opcode <= op::LastOpcode ? g_handlers[opcode] : nullptr;
+}
 void SetUserFunctionCaller(UserFunctionCaller caller) { g_user_caller = caller; }
 ElementIterator* CurrentElementIterator() { return &g_iterator; }
 

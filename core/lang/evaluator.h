@@ -67,6 +67,8 @@ void EvalPopCells(int count);
 // next points at the code word after the opcode.
 using EvalHandler = void (*)(int32_t opcode, const int64_t* next);
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler);
+// The handler registered for the opcode, or null.
+EvalHandler RegisteredEvalHandler(int32_t opcode);
 // Called by a handler that has taken code words after its own operands (an
 // array result computed straight into the store that follows it): the machine
 // goes on after them.

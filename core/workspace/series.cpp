@@ -319,7 +319,10 @@ void SeriesSetDataPointer(SeriesRecord* rec, void* base, int32_t first, int32_t 
   rec->allocLast = base ? last : 0;
 }
 
-SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
+namespace {
+// Reallocates as SeriesReallocate; a new storage leaves entries leave_first ..
+// leave_last (within first .. last) unset for a caller that writes them all.
+SeriesSpan Reallocate(SeriesRecord* rec, int32_t first, int32_t last, int32_t leave_first, int32_t leave_last) {
   if (first >= 2 && first <= 9) first = 1;
   if (last < first) last = first;
   const int64_t count = int64_t(last) - first + 1;
@@ -343,6 +346,9 @@ SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
       DetachArraysShowing(rec->base, rec->base + (oldLast - oldFirst + 1) * size);
       MemFreePerm(rec->ownedBlock);
     }
+  } else if (leave_first >= first && leave_first <= leave_last && leave_last <= last) {
+    InitEntries(rec, block, first, 0, int64_t(leave_first) - first - 1);
+    InitEntries(rec, block, first, int64_t(leave_last) - first + 1, count - 1);
   } else {
     InitEntries(rec, block, first, 0, count - 1);
   }
@@ -353,6 +359,44 @@ SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
   rec->allocLast = last;
   rec->generation++;
   return SeriesGetData(rec);
+}
+
+// CheckSeriesRange; with leave_unset a new storage leaves the range's entries unset
+// (*unset tells whether it did).
+void CheckRange(SeriesRecord* rec, EntryRange* range, const char* verb, bool leave_unset, bool* unset) {
+  if (unset) *unset = false;
+  if (rec == nullptr || rec->deleted) RaiseError(506);
+  ApplyDefaultRange(range);
+  if (DefaultLength == kRangeUnset) DefaultLength = range->last;
+  if (range->first <= 0) RaiseError(505, verb, range->first, range->last, rec->name);
+  const int32_t first = range->first;
+  const int32_t last = std::max(range->first, range->last);
+  if (rec->base != nullptr && rec->allocFirst <= first && last <= rec->allocLast) return;
+  if (rec->base != nullptr) {
+    Reallocate(rec, std::min(rec->allocFirst, first), std::max(rec->allocLast, last), 1, 0);
+  } else if (leave_unset && rec->elementType == kTypeReal) {
+    Reallocate(rec, first, last, first, last);
+    if (unset) *unset = true;
+  } else {
+    Reallocate(rec, first, last, 1, 0);
+  }
+}
+
+void MarkWritten(SeriesRecord* rec, const EntryRange* range) {
+  const int32_t first = range->first;
+  const int32_t last = std::max(range->first, range->last);
+  if (rec->definedFirst == 0 && rec->definedLast == 0) {
+    rec->definedFirst = first;
+    rec->definedLast = last;
+  } else {
+    rec->definedFirst = std::min(rec->definedFirst, first);
+    rec->definedLast = std::max(rec->definedLast, last);
+  }
+}
+}  // namespace
+
+SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
+  return Reallocate(rec, first, last, 1, 0);
 }
 
 const void* SeriesElementPtr(SeriesRecord* rec, int32_t t) {
@@ -381,31 +425,26 @@ double SeriesValueAt(SeriesRecord* rec, int32_t t) {
 }
 
 void CheckSeriesRange(SeriesRecord* rec, EntryRange* range, const char* verb) {
-  if (rec == nullptr || rec->deleted) RaiseError(506);
-  ApplyDefaultRange(range);
-  if (DefaultLength == kRangeUnset) DefaultLength = range->last;
-  if (range->first <= 0) RaiseError(505, verb, range->first, range->last, rec->name);
-  const int32_t first = range->first;
-  const int32_t last = std::max(range->first, range->last);
-  if (rec->base != nullptr && rec->allocFirst <= first && last <= rec->allocLast) return;
-  if (rec->base != nullptr)
-    SeriesReallocate(rec, std::min(rec->allocFirst, first), std::max(rec->allocLast, last));
-  else
-    SeriesReallocate(rec, first, last);
+  CheckRange(rec, range, verb, false, nullptr);
 }
 
 SeriesSpan SeriesPrepareWrite(SeriesRecord* rec, EntryRange* range) {
-  CheckSeriesRange(rec, range, "Writing");
-  const int32_t first = range->first;
-  const int32_t last = std::max(range->first, range->last);
-  if (rec->definedFirst == 0 && rec->definedLast == 0) {
-    rec->definedFirst = first;
-    rec->definedLast = last;
-  } else {
-    rec->definedFirst = std::min(rec->definedFirst, first);
-    rec->definedLast = std::max(rec->definedLast, last);
-  }
+  CheckRange(rec, range, "Writing", false, nullptr);
+  MarkWritten(rec, range);
   return SeriesGetData(rec);
+}
+
+SeriesSpan SeriesPrepareWriteUnset(SeriesRecord* rec, EntryRange* range, bool* unset) {
+  CheckRange(rec, range, "Writing", true, unset);
+  MarkWritten(rec, range);
+  return SeriesGetData(rec);
+}
+
+void SeriesInitEntries(SeriesRecord* rec, int32_t first, int32_t last) {
+  if (rec == nullptr || rec->base == nullptr) return;
+  first = std::max(first, rec->allocFirst);
+  last = std::min(last, rec->allocLast);
+  InitEntries(rec, rec->base, rec->allocFirst, int64_t(first) - rec->allocFirst, int64_t(last) - rec->allocFirst);
 }
 
 SeriesSpan SeriesPrepareOverwrite(SeriesRecord* rec, EntryRange* range) {

@@ -187,6 +187,14 @@ double SeriesValueAt(SeriesRecord* rec, int32_t t);
 // first, last and name).
 void CheckSeriesRange(SeriesRecord* rec, EntryRange* range, const char* verb);
 SeriesSpan SeriesPrepareWrite(SeriesRecord* rec, EntryRange* range);
+// As SeriesPrepareWrite, for a caller that writes every entry of the range
+// itself: when the series had no storage, the range's entries are left unset
+// (*unset true) instead of being set to their initial value first, and the
+// caller must write each of them, or set the rest with SeriesInitEntries,
+// before anything else reads the series.
+SeriesSpan SeriesPrepareWriteUnset(SeriesRecord* rec, EntryRange* range, bool* unset);
+// Sets entries first .. last (as far as the storage holds them) to their initial value.
+void SeriesInitEntries(SeriesRecord* rec, int32_t first, int32_t last);
 SeriesSpan SeriesPrepareOverwrite(SeriesRecord* rec, EntryRange* range);
 SeriesSpan SeriesPrepareRead(SeriesRecord* rec, EntryRange* range);
 // Defined range 0, 0; every allocated entry set to its initial value.

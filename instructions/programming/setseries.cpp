@@ -3,9 +3,11 @@
 #include "instructions/functions/builtins.h"
 #include "instructions/shared/regressors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/workspace/arrays.h"
@@ -19,6 +21,7 @@
 #include "core/base/errors.h"
 #include "core/lang/formulas.h"
 #include "core/lang/models.h"
+#include "core/lang/blockeval.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/program/instable.h"
@@ -124,12 +127,71 @@ OptionList g_set_options;
 OptionList g_cset_options;
 enum { kSetScr = 0, kSetFir = 1, kSetSmp = 2 };
 
+// Entries of the range that the SMPL or SMP= leaves out.
+inline bool Skipped(const EntryRange& range, int32_t t) {
+  const uint8_t* m = range.mask.At(t);
+  return m && *m == 0;
+}
+
+// A new series' range left unset for SET (from .. last) gets the initial value
+// wherever SET did not write it, also when an entry's evaluation raises.
+struct UnsetEntries {
+  SeriesRecord* series;
+  int32_t from, last;
+  ~UnsetEntries() { Settle(); }
+  void Settle() {
+    if (from <= last) SeriesInitEntries(series, from, last);
+    from = last + 1;
+  }
+};
+
+// Entries start .. last of a SET, a run of entries at a time, into the storage that
+// holds entry start at dest (the series or its scratch array). Entries still unset
+// that the mask leaves out take the missing value. Returns the entry at which the
+// caller goes on entry by entry: last + 1 when all are done, else the first entry of
+// the run that needs the machine.
+int32_t SetByBlocks(BlockExpression& block, const EntryRange& range, int32_t start, int32_t last, double* dest,
+                    UnsetEntries& unset_entries) {
+  double values[kBlockEntries];
+  for (int32_t from = start; from <= last; from += kBlockEntries) {
+    const int count = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(last) - from + 1));
+    if (!block.Run(from, count, values)) return from;
+    double* out = dest + (from - start);
+    const bool unset = unset_entries.from <= unset_entries.last;
+    if (!range.mask) {
+      std::memcpy(out, values, sizeof(double) * static_cast<size_t>(count));
+    } else {
+      for (int k = 0; k < count; ++k) {
+        if (!Skipped(range, from + k)) out[k] = values[k];
+        else if (unset) out[k] = MissingValue;
+      }
+    }
+    if (unset) unset_entries.from = from + count;
+  }
+  return last + 1;
+}
+
 // Writes entries of a series of doubles or complex numbers. The storage address is
 // looked up again whenever the series' storage moved during an evaluation.
 template <class V, V (*Evaluate)(int64_t*)>
 void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* first_code, int64_t* code,
                 const char* usage) {
-  SeriesSpan span = SeriesPrepareWrite(series, &range);
+  constexpr bool kReal = std::is_same_v<V, double>;
+  BlockExpression block;
+  bool by_blocks = false;
+  SeriesSpan span;
+  UnsetEntries unset{series, 1, 0};
+  // A new series written whole a run at a time: its entries are set as they are
+  // computed, not filled with the missing value first.
+  if (kReal && code && !scratch && !first_code && series->base == nullptr &&
+      block.Prepare(code, BlockExpression::Form::kValue, series) && !block.ReadsWritten()) {
+    bool left_unset = false;
+    span = SeriesPrepareWriteUnset(series, &range, &left_unset);
+    if (left_unset) unset.from = range.first, unset.last = std::max(range.first, range.last);
+    by_blocks = true;
+  } else {
+    span = SeriesPrepareWrite(series, &range);
+  }
   uint32_t generation = series->generation;
   const int32_t first = range.first, last = range.last;
   EntryVector<V> work;
@@ -159,12 +221,18 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     if (start <= last) {
       if (!code) RaiseError(303, usage);
       PrepareCodeBlock(code);
-      const bool masked = static_cast<bool>(range.mask);
-      for (int32_t t = start; t <= last; ++t) {
-        if (masked) {
-          const uint8_t* m = range.mask.At(t);
-          if (m && *m == 0) continue;
+      int32_t t = start;
+      if constexpr (kReal) {
+        if (!by_blocks) by_blocks = block.Prepare(code, BlockExpression::Form::kValue, scratch ? nullptr : series);
+        if (V* dest = by_blocks ? target(start) : nullptr) {
+          t = SetByBlocks(block, range, start, last, dest, unset);
+          // The rest goes entry by entry, and may read any entry.
+          unset.Settle();
         }
+      }
+      const bool masked = static_cast<bool>(range.mask);
+      for (; t <= last; ++t) {
+        if (masked && Skipped(range, t)) continue;
         CurrentEntry = t;
         const V v = Evaluate(code);
         if (V* p = target(t)) *p = v;
@@ -219,10 +287,8 @@ void SumStatisticsInstruction() {
       bool have = false;
       count = 0;
       extreme_entry = 0;
-      for (int32_t t = range.first; t <= range.last; ++t) {
-        if (!RangeUsesEntry(&range, t)) continue;
-        CurrentEntry = t;
-        const double v = EvaluateReal(code);
+      // Entries are taken in order, whether their values come a run at a time or one by one.
+      auto take = [&](int32_t t, double v) {
         ++count;
         switch (op) {
           case SumOp::kSum: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc + v : MissingValue; break;
@@ -235,6 +301,22 @@ void SumStatisticsInstruction() {
             if (IsValidValue(v) && (!have || v < acc)) acc = v, extreme_entry = t, have = true;
             break;
         }
+      };
+      int32_t t = range.first;
+      BlockExpression block;
+      if (block.Prepare(code, BlockExpression::Form::kValue, nullptr)) {
+        double values[kBlockEntries];
+        for (; t <= range.last; t += kBlockEntries) {
+          const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
+          if (!block.Run(t, n, values)) break;
+          for (int k = 0; k < n; ++k)
+            if (!Skipped(range, t + k)) take(t + k, values[k]);
+        }
+      }
+      for (; t <= range.last; ++t) {
+        if (!RangeUsesEntry(&range, t)) continue;
+        CurrentEntry = t;
+        take(t, EvaluateReal(code));
       }
       double result = acc;
       if ((op == SumOp::kMaximum || op == SumOp::kMinimum) && !have) result = MissingValue;
@@ -450,7 +532,20 @@ void SetGeneralSeriesInstruction() {
   uint32_t generation = series->generation;
   PrepareCodeBlock(block);
   EntryLoopScope scope;
-  for (int32_t t = range.first; t <= range.last; ++t) {
+  int32_t t = range.first;
+  // A REAL series a run of entries at a time.
+  BlockExpression runs;
+  if (series->elementType == kTypeReal && runs.Prepare(block, BlockExpression::Form::kStoreReal, series)) {
+    double values[kBlockEntries];
+    for (; t <= range.last; t += kBlockEntries) {
+      const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
+      if (!runs.Run(t, n, values)) break;
+      for (int k = 0; k < n; ++k)
+        if (!Skipped(range, t + k))
+          if (void* element = span.At(t + k)) std::memcpy(element, &values[k], sizeof(double));
+    }
+  }
+  for (; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
     CurrentEntry = t;
     if (series->generation != generation) {
