@@ -6,6 +6,7 @@
 
 #include "core/base/missing.h"
 #include "core/lang/evaluator.h"
+#include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/opcodes.h"
 #include "core/lang/operators.h"
@@ -13,6 +14,7 @@
 
 namespace {
 bool g_enabled = true;
+int64_t g_runs_done = 0;
 
 constexpr int kMaxDepth = 32;
 // Below the machine's limit of nested %IF code, so that no run here hides its error.
@@ -108,6 +110,7 @@ struct Col {
 
 void SetBlockEvaluation(bool on) { g_enabled = on; }
 bool BlockEvaluationEnabled() { return g_enabled; }
+int64_t BlockRunsDone() { return g_runs_done; }
 
 struct BlockExpression::Impl {
   std::vector<Step> steps;
@@ -134,6 +137,23 @@ struct BlockExpression::Impl {
   }
   bool Has(int count, int floor) const { return static_cast<int>(stack.size()) - floor >= count; }
   bool IsKind(int offset, Cell::Kind k) const { return stack[stack.size() - 1 + offset].kind == k; }
+
+  // A variable or series pushed by address with its type; false for any other.
+  bool PushValue(const void* p, int type) {
+    if (!p) return false;
+    if (type == (et::kReferenceBit | et::kInteger)) {
+      Push(Cell{Cell::kGlobalInt, p});
+    } else if (type == (et::kReferenceBit | et::kReal)) {
+      Push(Cell{Cell::kGlobalReal, p});
+    } else if (type == et::kSeries) {
+      const auto* rec = static_cast<const SeriesRecord*>(p);
+      if (rec->deleted || rec->elementType != et::kReal || rec->valueCallback) return false;
+      Push(Cell{Cell::kSeries, p});
+    } else {
+      return false;
+    }
+    return true;
+  }
 
   // Translates code from ip to End (floor 0) or to the end of inline code.
   bool Walk(const int64_t* ip, int floor, bool body);
@@ -198,18 +218,18 @@ bool BlockExpression::Impl::Walk(const int64_t* ip, int floor, bool body) {
           Push(Cell{Cell::kTarget});
           break;
         }
-        if (!p) return false;
-        if (type == (et::kReferenceBit | et::kInteger)) {
-          Push(Cell{Cell::kGlobalInt, p});
-        } else if (type == (et::kReferenceBit | et::kReal)) {
-          Push(Cell{Cell::kGlobalReal, p});
-        } else if (type == et::kSeries) {
-          const auto* rec = static_cast<const SeriesRecord*>(p);
-          if (rec->deleted || rec->elementType != et::kReal || rec->valueCallback) return false;
-          Push(Cell{Cell::kSeries, p});
-        } else {
-          return false;
-        }
+        if (!PushValue(p, type)) return false;
+        break;
+      }
+      case op::PushLocalValue: case op::PushLocalAddress: {
+        // A procedure's parameters and locals: its frame stays put while the loop runs.
+        int64_t* frame = HostLocalFrame();
+        if (!frame || form == BlockExpression::Form::kStoreReal && first_push) return false;
+        const void* p = opcode == op::PushLocalValue ? reinterpret_cast<const void*>(static_cast<intptr_t>(frame[ip[0] + 1]))
+                                                     : &frame[ip[0]];
+        const int type = static_cast<int>(opcode == op::PushLocalValue ? frame[ip[0] + 2] : ip[1]);
+        ip += opcode == op::PushLocalValue ? 1 : 2;
+        if (!PushValue(p, type)) return false;
         break;
       }
       case op::PushCurrentEntry: {
@@ -914,6 +934,7 @@ bool BlockExpression::Run(int32_t first, int count, double* out) {
   m.n = count;
   m.panel = PanelLagCheck && CalendarIsPanel();
   if (!m.RunSteps(0, static_cast<int>(m.steps.size()))) return false;
+  ++g_runs_done;
   Col& r = m.cols[0];
   if (!m.result_real) {
     if (r.shape == Col::kUniform) {

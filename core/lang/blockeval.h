@@ -18,6 +18,8 @@ constexpr int kBlockEntries = 256;
 // Switch for tests and comparisons: off, every caller keeps the entry-by-entry path.
 void SetBlockEvaluation(bool on);
 bool BlockEvaluationEnabled();
+// Runs of entries computed here so far (tests tell by it which path a loop took).
+int64_t BlockRunsDone();
 
 class BlockExpression {
  public:
