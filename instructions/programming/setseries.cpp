@@ -153,18 +153,20 @@ struct UnsetEntries {
 int32_t SetByBlocks(BlockExpression& block, const EntryRange& range, int32_t start, int32_t last, double* dest,
                     UnsetEntries& unset_entries) {
   double values[kBlockEntries];
+  // Straight into the storage when every entry is written and none is read.
+  const bool direct = !range.mask && !block.ReadsWritten();
   for (int32_t from = start; from <= last; from += kBlockEntries) {
     const int count = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(last) - from + 1));
-    if (!block.Run(from, count, values)) return from;
     double* out = dest + (from - start);
+    if (!block.Run(from, count, direct ? out : values)) return from;
     const bool unset = unset_entries.from <= unset_entries.last;
-    if (!range.mask) {
-      std::memcpy(out, values, sizeof(double) * static_cast<size_t>(count));
-    } else {
+    if (range.mask) {
       for (int k = 0; k < count; ++k) {
         if (!Skipped(range, from + k)) out[k] = values[k];
         else if (unset) out[k] = MissingValue;
       }
+    } else if (!direct) {
+      std::memcpy(out, values, sizeof(double) * static_cast<size_t>(count));
     }
     if (unset) unset_entries.from = from + count;
   }
