@@ -932,7 +932,7 @@ bool BlockExpression::Run(int32_t first, int count, double* out) {
   Impl& m = *impl_;
   m.first = first;
   m.n = count;
-  m.panel = PanelLagCheck && CalendarIsPanel();
+  m.panel = PanelLagCheck && LagsMayLeaveIndividual();
   if (!m.RunSteps(0, static_cast<int>(m.steps.size()))) return false;
   ++g_runs_done;
   Col& r = m.cols[0];

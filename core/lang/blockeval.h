@@ -14,6 +14,9 @@ struct SeriesRecord;
 
 // Entries computed at a time.
 constexpr int kBlockEntries = 256;
+// Shorter loops are not worth the translation: they stay entry by entry.
+constexpr int kBlockMinEntries = 16;
+inline bool WorthRuns(int64_t first, int64_t last) { return last - first + 1 >= kBlockMinEntries; }
 
 // Switch for tests and comparisons: off, every caller keeps the entry-by-entry path.
 void SetBlockEvaluation(bool on);

@@ -123,6 +123,9 @@ LagStaysInIndividualFn SetLagStaysInIndividualHook(LagStaysInIndividualFn fn) {
 bool LagStaysInIndividual(int32_t entry, int32_t lag) {
   return g_lagHook != nullptr ? g_lagHook(entry, lag) : LagStaysInIndividual(entry, lag, CurrentCalendar);
 }
+bool LagsMayLeaveIndividual() {
+  return g_lagHook != nullptr || (CurrentCalendar.structure == kCalendarPanel && CurrentCalendar.per >= 1);
+}
 CalendarIsPanelFn SetCalendarIsPanelHook(CalendarIsPanelFn fn) {
   std::swap(fn, g_panelHook);
   return fn;

@@ -99,6 +99,8 @@ void NotifySeriesListChanged();
 using LagStaysInIndividualFn = bool (*)(int32_t entry, int32_t lag);
 LagStaysInIndividualFn SetLagStaysInIndividualHook(LagStaysInIndividualFn fn);
 bool LagStaysInIndividual(int32_t entry, int32_t lag);
+// False when LagStaysInIndividual is true for every entry and lag (no panel test installed, no panel calendar).
+bool LagsMayLeaveIndividual();
 bool CalendarIsPanel();  // whether a panel test is installed and reports a panel
 using CalendarIsPanelFn = bool (*)();
 CalendarIsPanelFn SetCalendarIsPanelHook(CalendarIsPanelFn fn);

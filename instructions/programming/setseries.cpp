@@ -185,7 +185,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
   UnsetEntries unset{series, 1, 0};
   // A new series written whole a run at a time: its entries are set as they are
   // computed, not filled with the missing value first.
-  if (kReal && code && !scratch && !first_code && series->base == nullptr &&
+  if (kReal && code && !scratch && !first_code && series->base == nullptr && WorthRuns(range.first, range.last) &&
       block.Prepare(code, BlockExpression::Form::kValue, series) && !block.ReadsWritten()) {
     bool left_unset = false;
     span = SeriesPrepareWriteUnset(series, &range, &left_unset);
@@ -225,7 +225,8 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
       PrepareCodeBlock(code);
       int32_t t = start;
       if constexpr (kReal) {
-        if (!by_blocks) by_blocks = block.Prepare(code, BlockExpression::Form::kValue, scratch ? nullptr : series);
+        if (!by_blocks && WorthRuns(start, last))
+          by_blocks = block.Prepare(code, BlockExpression::Form::kValue, scratch ? nullptr : series);
         if (V* dest = by_blocks ? target(start) : nullptr) {
           t = SetByBlocks(block, range, start, last, dest, unset);
           // The rest goes entry by entry, and may read any entry.
@@ -306,7 +307,7 @@ void SumStatisticsInstruction() {
       };
       int32_t t = range.first;
       BlockExpression block;
-      if (block.Prepare(code, BlockExpression::Form::kValue, nullptr)) {
+      if (WorthRuns(range.first, range.last) && block.Prepare(code, BlockExpression::Form::kValue, nullptr)) {
         double values[kBlockEntries];
         for (; t <= range.last; t += kBlockEntries) {
           const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
@@ -537,7 +538,8 @@ void SetGeneralSeriesInstruction() {
   int32_t t = range.first;
   // A REAL series a run of entries at a time.
   BlockExpression runs;
-  if (series->elementType == kTypeReal && runs.Prepare(block, BlockExpression::Form::kStoreReal, series)) {
+  if (series->elementType == kTypeReal && WorthRuns(range.first, range.last) &&
+      runs.Prepare(block, BlockExpression::Form::kStoreReal, series)) {
     double values[kBlockEntries];
     for (; t <= range.last; t += kBlockEntries) {
       const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
