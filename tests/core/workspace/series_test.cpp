@@ -72,6 +72,42 @@ TEST_F(SeriesTest, StorageGrowsToCoverWritesAndKeepsValues) {
   EXPECT_EQ(SeriesElementPtr(x, 5000), nullptr);
 }
 
+// A writer that sets every entry itself gets a new series' range unset; the
+// entries around it, and any it hands back, start missing as usual.
+TEST_F(SeriesTest, RangeWrittenWholeIsLeftUnsetOnlyInANewSeries) {
+  SeriesRecord* x = SeriesFindOrCreateByName("x");
+  EntryRange r = Range(5, 12);
+  bool unset = false;
+  SeriesSpan span = SeriesPrepareWriteUnset(x, &r, &unset);
+  EXPECT_TRUE(unset);
+  int32_t a, b;
+  SeriesGetAllocatedRange(x, &a, &b);
+  EXPECT_EQ(a, 1);  // widened as SeriesPrepareWrite widens
+  EXPECT_EQ(b, 12);
+  SeriesGetDefinedRange(x, &a, &b);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 12);
+  for (int t = 1; t <= 4; ++t) EXPECT_TRUE(IsMissing(SeriesValueAt(x, t))) << t;
+  EntryValues v = span.As<double>();
+  for (int t = 5; t <= 8; ++t) v[t] = t;
+  SeriesInitEntries(x, 9, 40);  // beyond the storage is ignored
+  for (int t = 5; t <= 8; ++t) EXPECT_EQ(SeriesValueAt(x, t), t);
+  for (int t = 9; t <= 12; ++t) EXPECT_TRUE(IsMissing(SeriesValueAt(x, t))) << t;
+  // Existing storage, grown or not, keeps its values and sets new entries as before.
+  r = Range(10, 20);
+  SeriesPrepareWriteUnset(x, &r, &unset);
+  EXPECT_FALSE(unset);
+  EXPECT_EQ(SeriesValueAt(x, 8), 8.0);
+  for (int t = 9; t <= 20; ++t) EXPECT_TRUE(IsMissing(SeriesValueAt(x, t))) << t;
+  // Other element types are never left unset.
+  SeriesRecord z;
+  SeriesInitRecord(&z, kTypeComplex);
+  r = Range(1, 4);
+  SeriesPrepareWriteUnset(&z, &r, &unset);
+  EXPECT_FALSE(unset);
+  EXPECT_EQ(static_cast<const Complex*>(SeriesElementPtr(&z, 4))->re, 0.0);
+}
+
 TEST_F(SeriesTest, RangesStartingBeforeEntryOneAreRefused) {
   SeriesRecord* x = MakeSeries("X", 1, {1, 2, 3});
   for (int32_t first : {0, -4}) {
