@@ -189,6 +189,16 @@ TEST_F(SetRunsTest, EachFormGivesWhatEntryByEntryGives) {
   }
 }
 
+// An installed panel test is asked for every entry read, panel calendar or not.
+TEST_F(SetRunsTest, AnInstalledPanelTestIsAskedAsByTheMachine) {
+  const LagStaysInIndividualFn old = SetLagStaysInIndividualHook([](int32_t entry, int32_t lag) {
+    const int32_t at = (entry - 1) % 7 - lag;
+    return at >= 0 && at < 7;
+  });
+  Same("", "SET Q = X{1}+X{-3}+X(T-9)\nSST / X{2}>>S1\nGSET G = X{1}\n", {"Q", "G"}, {"S1"}, Path::kRuns);
+  SetLagStaysInIndividualHook(old);
+}
+
 // Random expressions over the pieces the runs know (and a few they do not),
 // each set into a new series, into an existing one and summed.
 std::string RandomExpression(std::mt19937& rng, int depth) {
