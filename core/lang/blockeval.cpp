@@ -74,7 +74,8 @@ struct Step {
   int other = 0;             // the second operand's cell; kJump: the step to go on at
   double real = 0;
   int32_t integer = 0;
-  const void* ptr = nullptr; // a global's storage, a series record, a function handler
+  const void* ptr = nullptr; // a global's storage, a series record
+  EvalHandler handler = nullptr;
   const int64_t* next = nullptr;
   bool target = false;       // a read of the written series
   bool real_result = false;
@@ -157,7 +158,7 @@ struct BlockExpression::Impl {
 
   // Translates code from ip to End (floor 0) or to the end of inline code.
   bool Walk(const int64_t* ip, int floor, bool body);
-  bool TranslateIf(const int64_t*& ip, int floor);
+  bool TranslateIf(int floor);
 
   // ---- run ----
   bool RunSteps(int begin, int end);
@@ -407,7 +408,7 @@ bool BlockExpression::Impl::Walk(const int64_t* ip, int floor, bool body) {
         break;
       }
       case fn::IF:
-        if (!TranslateIf(ip, floor)) return false;
+        if (!TranslateIf(floor)) return false;
         break;
       default: {
         const PureFunction* f = FindPure(opcode);
@@ -420,7 +421,7 @@ bool BlockExpression::Impl::Walk(const int64_t* ip, int floor, bool body) {
           if (stack[t - nargs + 1 + k].kind != (f->args[k] == 'R' ? Cell::kReal : Cell::kInt)) return false;
         Step s{S::kFunction};
         s.code = opcode;
-        s.ptr = reinterpret_cast<const void*>(handler);
+        s.handler = handler;
         s.next = ip;
         s.nargs = nargs;
         s.depth = t - nargs + 1;
@@ -438,7 +439,7 @@ bool BlockExpression::Impl::Walk(const int64_t* ip, int floor, bool body) {
 // stack. The branches are translated into steps of their own (a leaves its value one
 // cell above the condition, b two cells above), skipped by a jump, and the kIf step
 // runs one or both and leaves the chosen value in the condition's cell.
-bool BlockExpression::Impl::TranslateIf(const int64_t*& ip, int floor) {
+bool BlockExpression::Impl::TranslateIf(int floor) {
   if (!Has(3, floor) || !IsKind(-2, Cell::kReal) || !IsKind(-1, Cell::kCode) || !IsKind(0, Cell::kCode)) return false;
   if (++nesting > kMaxIfNesting) return false;
   const int d = Top() - 2;
@@ -463,7 +464,6 @@ bool BlockExpression::Impl::TranslateIf(const int64_t*& ip, int floor) {
   stack.resize(static_cast<size_t>(d) + 1);
   stack[d] = Cell{a_kind};
   --nesting;
-  (void)ip;
   return true;
 }
 
@@ -661,7 +661,7 @@ void BlockExpression::Impl::CallFunction(const Step& s) {
     case fn::ABS: RealFunction(a, n, Abs); return;
     default: break;
   }
-  const auto handler = reinterpret_cast<EvalHandler>(const_cast<void*>(s.ptr));
+  const EvalHandler handler = s.handler;
   const PureFunction* f = FindPure(s.code);
   bool uniform = true;
   for (int j = 0; j < s.nargs; ++j) uniform = uniform && cols[static_cast<size_t>(s.depth + j)].shape == Col::kUniform;
