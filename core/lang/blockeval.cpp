@@ -172,7 +172,6 @@ struct BlockExpression::Impl {
 };
 
 namespace {
-int32_t WrapInt(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))); }
 bool FitsInt(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 }  // namespace
 
@@ -225,7 +224,7 @@ bool BlockExpression::Impl::Walk(const int64_t* ip, int floor, bool body) {
       case op::PushLocalValue: case op::PushLocalAddress: {
         // A procedure's parameters and locals: its frame stays put while the loop runs.
         int64_t* frame = HostLocalFrame();
-        if (!frame || form == BlockExpression::Form::kStoreReal && first_push) return false;
+        if (!frame || (form == BlockExpression::Form::kStoreReal && first_push)) return false;
         const void* p = opcode == op::PushLocalValue ? reinterpret_cast<const void*>(static_cast<intptr_t>(frame[ip[0] + 1]))
                                                      : &frame[ip[0]];
         const int type = static_cast<int>(opcode == op::PushLocalValue ? frame[ip[0] + 2] : ip[1]);
