@@ -1,6 +1,8 @@
-// Time per entry of SET Y 1 10000000 = X*2.0+LOG(Z) on allocated series.
+// Time per entry of SET Y 1 10000000 = X*2.0+LOG(Z) on allocated series, a run
+// of entries at a time and, for comparison, entry by entry.
 #include <benchmark/benchmark.h>
 
+#include "core/lang/blockeval.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
 #include "core/lang/exprlex.h"
@@ -25,7 +27,7 @@ void Fill(const char* name, double scale) {
   for (int32_t t = 1; t <= kEntries; ++t) *static_cast<double*>(span.At(t)) = scale * t;
 }
 
-void RunSet(benchmark::State& state, const char* text) {
+void RunSet(benchmark::State& state, const char* text, bool runs = true) {
   static const bool ready = [] {
     MemInitialize(32768);
     SeriesTableInit();
@@ -45,6 +47,7 @@ void RunSet(benchmark::State& state, const char* text) {
     code = CurrentExpressionCode();
   }
   SeriesRecord* y = SeriesFindOrCreateByName("Y");
+  SetBlockEvaluation(runs);
   for (auto _ : state) {
     EntryRange range;
     RangeInitUnset(&range);
@@ -52,6 +55,7 @@ void RunSet(benchmark::State& state, const char* text) {
     range.last = kEntries;
     SetRealSeriesOverRange(y, range, false, nullptr, code.data());
   }
+  SetBlockEvaluation(true);
   benchmark::DoNotOptimize(SeriesValueAt(y, kEntries));
   state.SetItemsProcessed(state.iterations() * kEntries);
   state.counters["ns_per_entry"] = benchmark::Counter(
@@ -60,6 +64,10 @@ void RunSet(benchmark::State& state, const char* text) {
 void BM_SetSeriesEntries(benchmark::State& state) { RunSet(state, "X*2.0+LOG(Z)\n"); }
 // The same without the function call: what the loop and the machine cost alone.
 void BM_SetSeriesArithmetic(benchmark::State& state) { RunSet(state, "X*2.0+Z\n"); }
+void BM_SetSeriesEntriesOneByOne(benchmark::State& state) { RunSet(state, "X*2.0+LOG(Z)\n", false); }
+void BM_SetSeriesArithmeticOneByOne(benchmark::State& state) { RunSet(state, "X*2.0+Z\n", false); }
 BENCHMARK(BM_SetSeriesEntries)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetSeriesArithmetic)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetSeriesEntriesOneByOne)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetSeriesArithmeticOneByOne)->Unit(benchmark::kMillisecond);
 }  // namespace
