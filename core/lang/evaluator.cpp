@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "core/calendar/calendar.h"
 #include "core/base/errors.h"
@@ -16,6 +17,14 @@
 #include "core/workspace/series.h"
 #include "core/workspace/equations.h"
 #include "core/base/typecodes.h"
+
+// Dispatch through a table of label addresses (GCC and Clang); elsewhere, or
+// with MOLV_NO_THREADED_DISPATCH defined, through a switch.
+#if defined(__GNUC__) && !defined(MOLV_NO_THREADED_DISPATCH)
+#define MOLV_THREADED_DISPATCH 1
+#else
+#define MOLV_THREADED_DISPATCH 0
+#endif
 
 // Operators on strings (operators.cpp).
 void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integer);
@@ -357,31 +366,250 @@ int RunExpression(int64_t* block) {
   const int64_t* ip = block + kCodeStart;
   int result = 0;
 
+  // The machine's own steps keep the stack pointer in a local: sp is the first
+  // free cell (sp[-1] the top, sp[-2] the cell below). g_top is written back
+  // (SyncTop) before anything outside these steps may read it: the other
+  // opcodes, the handlers, an error; it is read back (ReloadTop) after them.
+  EvalCell* sp = &g_stack[g_top + 1];
+  EvalCell* const stack_end = &g_stack[kEvalStackSize];
+  int64_t opcode = 0;
+#define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
+#define ReloadTop() (sp = &g_stack[g_top + 1])
+  // A push past the stack's last cell is error 619, before anything changes.
+#define CheckPush()                       \
+  do {                                    \
+    if (sp >= stack_end) {                \
+      SyncTop();                          \
+      RaiseError(619, kEvalStackSize);    \
+    }                                     \
+  } while (0)
+  // A REAL operand about to be pushed (value v, type t): when a REAL
+  // operator follows, it takes the operand directly and the push is skipped;
+  // the left operand's cell gets exactly what the two steps would leave.
+#define RealOperand(v, t)                                                            \
+  {                                                                                  \
+    const int64_t follower = *ip;                                                    \
+    if (follower >= op::AddReal && follower <= op::DivReal) {                        \
+      if (follower == op::MulReal) { sp[-1].d = ops::RMul(sp[-1].d, v); ++ip; Next(); } \
+      if (follower == op::AddReal) { sp[-1].d = ops::RAdd(sp[-1].d, v); ++ip; Next(); } \
+      if (follower == op::SubReal) { sp[-1].d = ops::RSub(sp[-1].d, v); ++ip; Next(); } \
+      if (follower == op::DivReal) { sp[-1].d = ops::RDiv(sp[-1].d, v); ++ip; Next(); } \
+    }                                                                                \
+    sp->d = v;                                                                       \
+    sp->type = t;                                                                    \
+    ++sp;                                                                            \
+    Next();                                                                          \
+  }
+
+  // The opcodes the machine runs in its own steps, each with its step's label;
+  // every other opcode goes through the general switch below.
+#define MOLV_OWN_STEPS(X)                                                                                     \
+  X(End, End) X(NoConversion, Nop) X(ConversionImpossible, Nop) X(NoPrologue, Nop) X(NoAction, Nop)           \
+  X(EqMatrixReal, Nop) X(GeMatrixReal, Nop) X(LeMatrixReal, Nop) X(Discard, Discard) X(Pop, Pop)              \
+  X(PushRealConstant, PushRealConstant) X(PushIntegerConstant, PushIntegerConstant) X(PushGlobal, PushGlobal) \
+  X(PushLocalValue, PushLocalValue) X(PushCurrentEntry, PushCurrentEntry) X(FetchReal, FetchReal)            \
+  X(FetchInteger, FetchInteger) X(IntegerToReal, IntegerToReal) X(AddInteger, AddInteger)                    \
+  X(SubInteger, SubInteger) X(MulInteger, MulInteger) X(NegInteger, NegInteger) X(AddReal, AddReal)          \
+  X(SubReal, SubReal) X(MulReal, MulReal) X(DivReal, DivReal) X(PowReal, PowReal) X(NegReal, NegReal)        \
+  X(AssignInteger, AssignInteger) X(AssignReal, AssignReal) X(EqInteger, CompareInteger)                     \
+  X(NeInteger, CompareInteger) X(GeInteger, CompareInteger) X(GtInteger, CompareInteger)                     \
+  X(LeInteger, CompareInteger) X(LtInteger, CompareInteger) X(EqReal, CompareReal) X(NeReal, CompareReal)    \
+  X(GeReal, CompareReal) X(GtReal, CompareReal) X(LeReal, CompareReal) X(LtReal, CompareReal)                \
+  X(LagToEntry, LagToEntry)
+
+#if MOLV_THREADED_DISPATCH
+  // Labels as values: each step ends in its own indirect jump to the next.
+  static void* steps[op::LastOpcode + 1];
+  static bool steps_ready = false;
+  if (!steps_ready) [[unlikely]] {
+    // Constant tables: filling the jump table reads them, so no label address
+    // is computed on the way into a run.
+#define MOLV_STEP_LABEL(code, label) &&step_##label,
+#define MOLV_STEP_CODE(code, label) op::code,
+    static void* const labels[] = {MOLV_OWN_STEPS(MOLV_STEP_LABEL)};
+    static constexpr int32_t codes[] = {MOLV_OWN_STEPS(MOLV_STEP_CODE)};
+#undef MOLV_STEP_CODE
+#undef MOLV_STEP_LABEL
+    static_assert(std::size(labels) == std::size(codes));
+    for (void*& s : steps) s = &&general;
+    for (size_t k = 0; k < std::size(codes); ++k) steps[codes[k]] = labels[k];
+    steps_ready = true;
+  }
+#define Next()                                                                          \
+  do {                                                                                  \
+    opcode = *ip++;                                                                     \
+    goto* (static_cast<uint64_t>(opcode) <= op::LastOpcode ? steps[opcode] : &&general); \
+  } while (0)
+#else
+#define Next() continue
+#endif
+
   for (;;) {
-    const int64_t opcode = *ip++;
+    opcode = *ip++;
+#if MOLV_THREADED_DISPATCH
+    goto* (static_cast<uint64_t>(opcode) <= op::LastOpcode ? steps[opcode] : &&general);
+#else
     switch (opcode) {
-      case op::End:
-        result = g_top > saved_top ? Top().type : 0;
-        goto done;
-      case op::NoConversion: case op::ConversionImpossible: case op::NoPrologue: case op::NoAction:
-      case op::EqMatrixReal: case op::GeMatrixReal: case op::LeMatrixReal:
-        break;
-      case op::Discard:
-        g_top = saved_top;
-        break;
-      case op::PushRealConstant: {
-        EvalCell& c = Push();
-        c.d = WordToDouble(ip);
-        c.type = et::kReal;
-        ip += 2;
-        break;
+#define MOLV_STEP_CASE(code, label) \
+  case op::code:                    \
+    goto step_##label;
+      MOLV_OWN_STEPS(MOLV_STEP_CASE)
+#undef MOLV_STEP_CASE
+      default:
+        goto general;
+    }
+#endif
+
+  step_End:
+    SyncTop();
+    result = g_top > saved_top ? Top().type : 0;
+    goto done;
+  step_Nop:
+    Next();
+  step_Discard:
+    sp = &g_stack[saved_top + 1];
+    Next();
+  step_Pop:
+    --sp;
+    Next();
+  step_PushRealConstant: {
+    CheckPush();
+    const double v = WordToDouble(ip);
+    ip += 2;
+    RealOperand(v, et::kReal);
+  }
+  step_PushIntegerConstant:
+    CheckPush();
+    sp->i = static_cast<int32_t>(*ip++);
+    sp->type = et::kInteger;
+    ++sp;
+    Next();
+  step_PushGlobal: {
+    CheckPush();
+    void* const p = reinterpret_cast<void*>(static_cast<intptr_t>(ip[0]));
+    const int32_t type = static_cast<int32_t>(ip[1]);
+    // Loading a variable's value: the fetch (and the conversion to REAL) that
+    // follow the push are taken here; a null reference gives what the fetch gives.
+    const bool null = p == nullptr || type == 0;
+    if (ip[2] == op::FetchReal) {
+      ip += 3;
+      double v = MissingValue;
+      if (!null) std::memcpy(&v, p, sizeof v);
+      RealOperand(v, null ? 0 : et::kReal);
+    }
+    if (ip[2] == op::FetchInteger) {
+      if (ip[3] == op::IntegerToReal && ip[4] == 0) {
+        ip += 5;
+        const double v = null ? MissingValue : static_cast<double>(*static_cast<const int32_t*>(p));
+        RealOperand(v, null ? 0 : et::kReal);
       }
-      case op::PushIntegerConstant: {
-        EvalCell& c = Push();
-        c.i = static_cast<int32_t>(*ip++);
-        c.type = et::kInteger;
-        break;
-      }
+      ip += 3;
+      sp->i = null ? 0 : *static_cast<const int32_t*>(p);
+      sp->type = null ? 0 : et::kInteger;
+      ++sp;
+      Next();
+    }
+    sp->p = p;
+    sp->type = type;
+    ++sp;
+    ip += 2;
+    Next();
+  }
+  step_PushLocalValue: {
+    const int64_t* frame = HostLocalFrame();
+    if (!frame) {
+      SyncTop();
+      RaiseError(615);
+    }
+    CheckPush();
+    sp->p = reinterpret_cast<void*>(static_cast<intptr_t>(frame[ip[0] + 1]));
+    sp->type = static_cast<int32_t>(frame[ip[0] + 2]);
+    ++sp;
+    ip += 1;
+    Next();
+  }
+  step_PushCurrentEntry:
+    CheckPush();
+    sp->i = CurrentEntry;
+    sp->type = et::kInteger;
+    ++sp;
+    Next();
+  step_FetchReal: {
+    EvalCell& c = sp[-1];
+    if (c.p == nullptr || c.type == 0) c.type = 0, c.d = MissingValue;
+    else std::memcpy(&c.d, c.p, sizeof(double)), c.type = et::kReal;
+    Next();
+  }
+  step_FetchInteger: {
+    EvalCell& c = sp[-1];
+    if (c.p == nullptr || c.type == 0) c.type = 0, c.i = 0;
+    else c.i = *static_cast<const int32_t*>(c.p), c.type = et::kInteger;
+    Next();
+  }
+  step_IntegerToReal: {
+    EvalCell& c = sp[*ip++ - 1];
+    if (c.type == 0) c.d = MissingValue;
+    else c.d = static_cast<double>(c.i), c.type = et::kReal;
+    Next();
+  }
+
+  // INTEGER arithmetic (32-bit wrap).
+  step_AddInteger: sp[-2].i = ops::IAdd(sp[-2].i, sp[-1].i); --sp; Next();
+  step_SubInteger: sp[-2].i = ops::ISub(sp[-2].i, sp[-1].i); --sp; Next();
+  step_MulInteger: sp[-2].i = ops::IMul(sp[-2].i, sp[-1].i); --sp; Next();
+  step_NegInteger: sp[-1].i = ops::INeg(sp[-1].i); Next();
+
+  // REAL arithmetic.
+  step_AddReal: sp[-2].d = ops::RAdd(sp[-2].d, sp[-1].d); --sp; Next();
+  step_SubReal: sp[-2].d = ops::RSub(sp[-2].d, sp[-1].d); --sp; Next();
+  step_MulReal: sp[-2].d = ops::RMul(sp[-2].d, sp[-1].d); --sp; Next();
+  step_DivReal: sp[-2].d = ops::RDiv(sp[-2].d, sp[-1].d); --sp; Next();
+  step_PowReal: sp[-2].d = ops::RPow(sp[-2].d, sp[-1].d); --sp; Next();
+  step_NegReal: sp[-1].d = ops::RNeg(sp[-1].d); Next();
+
+  // Comparisons.
+  step_CompareInteger: sp[-2].i = ops::ICompare(ops::ComparisonOf(opcode), sp[-2].i, sp[-1].i); --sp; Next();
+  step_CompareReal: sp[-2].d = ops::RCompare(ops::ComparisonOf(opcode), sp[-2].d, sp[-1].d); --sp; Next();
+  step_LagToEntry: sp[-1].i = ops::ISub(CurrentEntry, sp[-1].i); Next();
+
+  // Assignments of scalars; the store that ends a statement goes on to End here.
+  step_AssignInteger: {
+    EvalCell& target = sp[-2];
+    if (target.p == nullptr) {
+      SyncTop();
+      RaiseError(613);
+    }
+    int32_t* t = static_cast<int32_t*>(target.p);
+    *t = sp[-1].i;
+    target.i = *t;
+    target.type = et::kInteger;
+    --sp;
+    if (*ip == op::End) {
+      ++ip;
+      goto step_End;
+    }
+    Next();
+  }
+  step_AssignReal: {
+    EvalCell& target = sp[-2];
+    if (target.p == nullptr) {
+      SyncTop();
+      RaiseError(613);
+    }
+    std::memcpy(target.p, &sp[-1].d, sizeof(double));
+    target.d = sp[-1].d;
+    target.type = et::kReal;
+    --sp;
+    if (*ip == op::End) {
+      ++ip;
+      goto step_End;
+    }
+    Next();
+  }
+
+  general:
+    SyncTop();
+    switch (opcode) {
       case op::PushStringConstant: {
         const int64_t n = *ip++;
         char* s = static_cast<char*>(HostTempAlloc(static_cast<size_t>(n) + 1));
@@ -391,22 +619,6 @@ int RunExpression(int64_t* block) {
         EvalCell& c = Push();
         c.s = s;
         c.type = et::kString;
-        break;
-      }
-      case op::PushGlobal: {
-        EvalCell& c = Push();
-        c.p = reinterpret_cast<void*>(static_cast<intptr_t>(ip[0]));
-        c.type = static_cast<int32_t>(ip[1]);
-        ip += 2;
-        break;
-      }
-      case op::PushLocalValue: {
-        int64_t* frame = HostLocalFrame();
-        if (!frame) RaiseError(615);
-        EvalCell& c = Push();
-        c.p = reinterpret_cast<void*>(static_cast<intptr_t>(frame[ip[0] + 1]));
-        c.type = static_cast<int32_t>(frame[ip[0] + 2]);
-        ip += 1;
         break;
       }
       case op::PushLocalAddress: {
@@ -454,12 +666,6 @@ int RunExpression(int64_t* block) {
         --g_top;
         break;
       }
-      case op::PushCurrentEntry: {
-        EvalCell& c = Push();
-        c.i = CurrentEntry;
-        c.type = et::kInteger;
-        break;
-      }
       case op::StartElementIteration:
         ElementIteratorStart(Top().p, static_cast<int>(*ip++), &g_iterator);
         Top().type = -1;
@@ -469,9 +675,6 @@ int RunExpression(int64_t* block) {
         break;
       case op::CheckDefined:
         if (Top().p == nullptr && *ip != fn::DEFINED && *ip != op::End) RaiseError(615);
-        break;
-      case op::Pop:
-        --g_top;
         break;
       case op::CopyUnderTop: {
         EvalCell b = Top();
@@ -543,9 +746,6 @@ int RunExpression(int64_t* block) {
       }
 
       // INTEGER arithmetic.
-      case op::AddInteger: Below().i = ops::IAdd(Below().i, Top().i); --g_top; break;
-      case op::SubInteger: Below().i = ops::ISub(Below().i, Top().i); --g_top; break;
-      case op::MulInteger: Below().i = ops::IMul(Below().i, Top().i); --g_top; break;
       case op::DivInteger: {
         const int32_t d = Top().i;
         --g_top;
@@ -570,15 +770,8 @@ int RunExpression(int64_t* block) {
         }
         break;
       }
-      case op::NegInteger: Top().i = ops::INeg(Top().i); break;
 
       // REAL arithmetic.
-      case op::AddReal: Below().d = ops::RAdd(Below().d, Top().d); --g_top; break;
-      case op::SubReal: Below().d = ops::RSub(Below().d, Top().d); --g_top; break;
-      case op::MulReal: Below().d = ops::RMul(Below().d, Top().d); --g_top; break;
-      case op::DivReal: Below().d = ops::RDiv(Below().d, Top().d); --g_top; break;
-      case op::PowReal: Below().d = ops::RPow(Below().d, Top().d); --g_top; break;
-      case op::NegReal: Top().d = ops::RNeg(Top().d); break;
 
       // COMPLEX arithmetic.
       case op::AddComplex: Below().c = ops::CAdd(Below().c, Top().c); --g_top; break;
@@ -601,8 +794,6 @@ int RunExpression(int64_t* block) {
       case op::AppendString: EvalStringAppend(Below(), Top(), false); --g_top; break;
 
       // Assignments: the left cell is a reference, the right the value.
-      case op::AssignInteger: { int32_t* t = static_cast<int32_t*>(AssignTarget(Below())); *t = Top().i; Below().i = *t; Below().type = et::kInteger; --g_top; break; }
-      case op::AssignReal: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().d, 8); Below().d = Top().d; Below().type = et::kReal; --g_top; break; }
       case op::AssignComplex: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().c, 16); Below().c = Top().c; Below().type = et::kComplex; --g_top; break; }
       case op::AssignLabel: { void* t = AssignTarget(Below()); std::memcpy(t, Top().label, 16); std::memcpy(Below().label, Top().label, 16); Below().type = et::kLabel; --g_top; break; }
       case op::AssignString: {
@@ -663,17 +854,6 @@ int RunExpression(int64_t* block) {
       }
 
       // Comparisons.
-      case op::EqInteger: case op::NeInteger: case op::GeInteger: case op::GtInteger: case op::LeInteger:
-      case op::LtInteger: {
-        Below().i = ops::ICompare(ops::ComparisonOf(opcode), Below().i, Top().i);
-        --g_top;
-        break;
-      }
-      case op::EqReal: case op::NeReal: case op::GeReal: case op::GtReal: case op::LeReal: case op::LtReal: {
-        Below().d = ops::RCompare(ops::ComparisonOf(opcode), Below().d, Top().d);
-        --g_top;
-        break;
-      }
       case op::EqComplex: case op::NeComplex: {
         const bool eq = Below().c.re == Top().c.re && Below().c.im == Top().c.im;
         Below().i = (opcode == op::EqComplex) == eq ? 1 : 0;
@@ -700,7 +880,6 @@ int RunExpression(int64_t* block) {
       case op::XorReal: Below().d = ops::RXor(Below().d, Top().d); --g_top; break;
       case op::NotReal: Top().d = ops::RNot(Top().d); break;
 
-      case op::LagToEntry: Top().i = ops::ISub(CurrentEntry, Top().i); break;
 
       // Dates under the current calendar.
       case op::DateToEntry:
@@ -751,11 +930,9 @@ int RunExpression(int64_t* block) {
       }
 
       // Dereferences and conversions.
-      case op::FetchInteger: case op::FetchReal: case op::FetchComplex: case op::FetchLabel:
-      case op::FetchString:
+      case op::FetchComplex: case op::FetchLabel: case op::FetchString:
         DereferenceTop(opcode);
         break;
-      case op::IntegerToReal: { EvalCell& c = CellAt(*ip++); if (c.type == 0) c.d = MissingValue; else c.d = static_cast<double>(c.i), c.type = et::kReal; break; }
       case op::IntegerToComplex: { EvalCell& c = CellAt(*ip++); c.c = Complex{static_cast<double>(c.i), 0.0}; c.type = et::kComplex; break; }
       case op::RealToComplex: { EvalCell& c = CellAt(*ip++); c.c = Complex{c.d, 0.0}; c.type = et::kComplex; break; }
       case op::IntegerToSeries: { EvalCell& c = CellAt(*ip++); c.p = HostSeriesByNumber(c.i); c.type = et::kSeries; break; }
@@ -793,7 +970,8 @@ int RunExpression(int64_t* block) {
         ip += CallHandler(static_cast<int32_t>(opcode), ip);
         break;
     }
-    continue;
+    ReloadTop();
+    Next();
 
   do_loop_test: {
     InlineContext& x = contexts[ncontexts - 1];
@@ -809,9 +987,16 @@ int RunExpression(int64_t* block) {
       ++x.counter;
       ip = x.body;
     }
-    continue;
+    ReloadTop();
+    Next();
   }
   }
+#undef Next
+#undef MOLV_OWN_STEPS
+#undef RealOperand
+#undef CheckPush
+#undef ReloadTop
+#undef SyncTop
 
 done:
   if (g_top > saved_top) {
