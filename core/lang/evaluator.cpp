@@ -401,13 +401,28 @@ int RunExpression(int64_t* block) {
     Next();                                                                          \
   }
 
+  // The same for an INTEGER operand and the INTEGER operators (32-bit wrap).
+#define IntegerOperand(v, t)                                                                   \
+  {                                                                                            \
+    const int64_t follower = *ip;                                                              \
+    if (follower >= op::AddInteger && follower <= op::MulInteger) {                            \
+      if (follower == op::AddInteger) { sp[-1].i = ops::IAdd(sp[-1].i, v); ++ip; Next(); }     \
+      if (follower == op::SubInteger) { sp[-1].i = ops::ISub(sp[-1].i, v); ++ip; Next(); }     \
+      if (follower == op::MulInteger) { sp[-1].i = ops::IMul(sp[-1].i, v); ++ip; Next(); }     \
+    }                                                                                          \
+    sp->i = v;                                                                                 \
+    sp->type = t;                                                                              \
+    ++sp;                                                                                      \
+    Next();                                                                                    \
+  }
+
   // The opcodes the machine runs in its own steps, each with its step's label;
   // every other opcode goes through the general switch below.
 #define MOLV_OWN_STEPS(X)                                                                                     \
   X(End, End) X(NoConversion, Nop) X(ConversionImpossible, Nop) X(NoPrologue, Nop) X(NoAction, Nop)           \
   X(EqMatrixReal, Nop) X(GeMatrixReal, Nop) X(LeMatrixReal, Nop) X(Discard, Discard) X(Pop, Pop)              \
   X(PushRealConstant, PushRealConstant) X(PushIntegerConstant, PushIntegerConstant) X(PushGlobal, PushGlobal) \
-  X(PushLocalValue, PushLocalValue) X(PushCurrentEntry, PushCurrentEntry) X(FetchReal, FetchReal)            \
+  X(PushLocalValue, PushLocalValue) X(PushLocalAddress, PushLocalAddress) X(PushCurrentEntry, PushCurrentEntry) X(FetchReal, FetchReal)            \
   X(FetchInteger, FetchInteger) X(IntegerToReal, IntegerToReal) X(AddInteger, AddInteger)                    \
   X(SubInteger, SubInteger) X(MulInteger, MulInteger) X(NegInteger, NegInteger) X(AddReal, AddReal)          \
   X(SubReal, SubReal) X(MulReal, MulReal) X(DivReal, DivReal) X(PowReal, PowReal) X(NegReal, NegReal)        \
@@ -478,12 +493,11 @@ int RunExpression(int64_t* block) {
     ip += 2;
     RealOperand(v, et::kReal);
   }
-  step_PushIntegerConstant:
+  step_PushIntegerConstant: {
     CheckPush();
-    sp->i = static_cast<int32_t>(*ip++);
-    sp->type = et::kInteger;
-    ++sp;
-    Next();
+    const int32_t v = static_cast<int32_t>(*ip++);
+    IntegerOperand(v, et::kInteger);
+  }
   step_PushGlobal: {
     CheckPush();
     void* const p = reinterpret_cast<void*>(static_cast<intptr_t>(ip[0]));
@@ -504,10 +518,8 @@ int RunExpression(int64_t* block) {
         RealOperand(v, null ? 0 : et::kReal);
       }
       ip += 3;
-      sp->i = null ? 0 : *static_cast<const int32_t*>(p);
-      sp->type = null ? 0 : et::kInteger;
-      ++sp;
-      Next();
+      const int32_t v = null ? 0 : *static_cast<const int32_t*>(p);
+      IntegerOperand(v, null ? 0 : et::kInteger);
     }
     sp->p = p;
     sp->type = type;
@@ -522,10 +534,33 @@ int RunExpression(int64_t* block) {
       RaiseError(615);
     }
     CheckPush();
-    sp->p = reinterpret_cast<void*>(static_cast<intptr_t>(frame[ip[0] + 1]));
-    sp->type = static_cast<int32_t>(frame[ip[0] + 2]);
+    void* const p = reinterpret_cast<void*>(static_cast<intptr_t>(frame[ip[0] + 1]));
+    const int32_t type = static_cast<int32_t>(frame[ip[0] + 2]);
+    // A REAL argument's value: the fetch that follows is taken here.
+    if (ip[1] == op::FetchReal) {
+      ip += 2;
+      const bool null = p == nullptr || type == 0;
+      double v = MissingValue;
+      if (!null) std::memcpy(&v, p, sizeof v);
+      RealOperand(v, null ? 0 : et::kReal);
+    }
+    sp->p = p;
+    sp->type = type;
     ++sp;
     ip += 1;
+    Next();
+  }
+  step_PushLocalAddress: {
+    int64_t* frame = HostLocalFrame();
+    if (!frame) {
+      SyncTop();
+      RaiseError(615);
+    }
+    CheckPush();
+    sp->p = &frame[ip[0]];
+    sp->type = static_cast<int32_t>(ip[1]);
+    ++sp;
+    ip += 2;
     Next();
   }
   step_PushCurrentEntry:
@@ -619,15 +654,6 @@ int RunExpression(int64_t* block) {
         EvalCell& c = Push();
         c.s = s;
         c.type = et::kString;
-        break;
-      }
-      case op::PushLocalAddress: {
-        int64_t* frame = HostLocalFrame();
-        if (!frame) RaiseError(615);
-        EvalCell& c = Push();
-        c.p = &frame[ip[0]];
-        c.type = static_cast<int32_t>(ip[1]);
-        ip += 2;
         break;
       }
       case op::SetResultType:
@@ -993,6 +1019,7 @@ int RunExpression(int64_t* block) {
   }
 #undef Next
 #undef MOLV_OWN_STEPS
+#undef IntegerOperand
 #undef RealOperand
 #undef CheckPush
 #undef ReloadTop
