@@ -1,0 +1,50 @@
+* Arithmetic in loops as users write it: sums over REAL and INTEGER
+* variables with constants, missing values, 32-bit INTEGER wrap, functions
+* taking REAL and INTEGER arguments, by-address updates and a failing store.
+FUNCTION SCALE X K
+TYPE REAL X
+TYPE INTEGER K
+COMPUTE SCALE = X*K + X/2.0 - 1.0
+END
+PROCEDURE BUMP A B
+TYPE REAL *A
+TYPE INTEGER *B
+COMPUTE A = A + 0.25
+COMPUTE B = B*2 + 1
+END
+COMPUTE S = 0.0, P = 1.0, Q = %NA
+COMPUTE [INTEGER] M = 2147483600, J = 0
+DO I=1,10
+ COMPUTE S = S + I*0.5
+ COMPUTE P = P*1.5 - I/4.0
+ COMPUTE Q = Q + I
+ COMPUTE M = M + 10
+ COMPUTE J = J - I*3
+END DO I
+DISPLAY S P Q
+DISPLAY M J
+COMPUTE R = SCALE(S,3) + SCALE(%NA,2) , U = SCALE(1.5,-2)
+DISPLAY R U
+COMPUTE V = 1.0, [INTEGER] W = 1
+DO I=1,3
+ @BUMP V W
+ DISPLAY I V W
+END DO I
+COMPUTE Z = 4.0/0.0 + 1.0, Y = (S - S)/0.0*2.0
+DISPLAY Z Y
+COMPUTE [INTEGER] BIG = 65536
+COMPUTE BIG = BIG*BIG + 7, NEG = -2147483647 - 1 - 1
+DISPLAY BIG NEG
+COMPUTE FLAG = S > 20.0 .AND. P < 0.0, [INTEGER] IFLAG = M < 0 .AND. J < 0
+DISPLAY FLAG IFLAG
+COMPUTE C = 0.0
+DO I=1,5
+ COMPUTE C = C + %IF(I > 2, I*1.0, %NA)
+END DO I
+DISPLAY C
+DECLARE VECTOR VEC
+DIM VEC(3)
+COMPUTE VEC(1) = 1.5, VEC(2) = VEC(1)*2.0 + 1.0, VEC(3) = VEC(2) - VEC(1)/3.0
+DISPLAY VEC
+COMPUTE VEC(4) = 1.0
+DISPLAY "not reached"
