@@ -129,6 +129,14 @@ struct FormulaDepthGuard {
   ~FormulaDepthGuard() { --g_formula_depth; }
 };
 
+// An error raised inside the machine's own steps: the stack top (sp is the
+// first free cell) is written back first, as the separate steps leave it.
+template <class... A>
+[[noreturn]] void RaiseFromStep(const EvalCell* sp, int32_t number, const A&... args) {
+  g_top = static_cast<int>(sp - g_stack) - 1;
+  RaiseError(number, args...);
+}
+
 // A state-2 run's temporary level; popped on the way out, also when an error unwinds.
 
 void DereferenceTop(int64_t opcode) {
@@ -376,44 +384,57 @@ int RunExpression(int64_t* block) {
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
   // A push past the stack's last cell is error 619, before anything changes.
-#define CheckPush()                       \
-  do {                                    \
-    if (sp >= stack_end) {                \
-      SyncTop();                          \
-      RaiseError(619, kEvalStackSize);    \
-    }                                     \
+#define CheckPush()                                                 \
+  do {                                                              \
+    if (sp >= stack_end) RaiseFromStep(sp, 619, kEvalStackSize);    \
   } while (0)
-  // A REAL operand about to be pushed (value v, type t): when a REAL
-  // operator follows, it takes the operand directly and the push is skipped;
-  // the left operand's cell gets exactly what the two steps would leave.
-#define RealOperand(v, t)                                                            \
-  {                                                                                  \
-    const int64_t follower = *ip;                                                    \
-    if (follower >= op::AddReal && follower <= op::DivReal) {                        \
-      if (follower == op::MulReal) { sp[-1].d = ops::RMul(sp[-1].d, v); ++ip; Next(); } \
-      if (follower == op::AddReal) { sp[-1].d = ops::RAdd(sp[-1].d, v); ++ip; Next(); } \
-      if (follower == op::SubReal) { sp[-1].d = ops::RSub(sp[-1].d, v); ++ip; Next(); } \
-      if (follower == op::DivReal) { sp[-1].d = ops::RDiv(sp[-1].d, v); ++ip; Next(); } \
-    }                                                                                \
-    sp->d = v;                                                                       \
-    sp->type = t;                                                                    \
-    ++sp;                                                                            \
-    Next();                                                                          \
+  // An operand about to be pushed (value v of cell field f, type t): when one
+  // of the operators listed by Takes follows (all between the codes first and
+  // last), it takes the operand directly and the push is skipped; the left
+  // operand's cell gets exactly what the two steps would leave there.
+#define PushOperand(f, v, t, first, last, Takes) \
+  {                                              \
+    const int64_t follower = *ip;                \
+    if (follower >= first && follower <= last) { \
+      Takes(f, v)                                \
+    }                                            \
+    sp->f = v;                                   \
+    sp->type = t;                                \
+    ++sp;                                        \
+    Next();                                      \
   }
+#define TakenBy(code, Apply, f, v)         \
+  if (follower == code) {                  \
+    sp[-1].f = Apply(sp[-1].f, v);         \
+    ++ip;                                  \
+    Next();                                \
+  }
+#define RealOperators(f, v) \
+  TakenBy(op::MulReal, ops::RMul, f, v) TakenBy(op::AddReal, ops::RAdd, f, v) \
+  TakenBy(op::SubReal, ops::RSub, f, v) TakenBy(op::DivReal, ops::RDiv, f, v)
+#define IntegerOperators(f, v) \
+  TakenBy(op::AddInteger, ops::IAdd, f, v) TakenBy(op::SubInteger, ops::ISub, f, v) \
+  TakenBy(op::MulInteger, ops::IMul, f, v)
+#define RealOperand(v, t) PushOperand(d, v, t, op::AddReal, op::DivReal, RealOperators)
+#define IntegerOperand(v, t) PushOperand(i, v, t, op::AddInteger, op::MulInteger, IntegerOperators)
 
-  // The same for an INTEGER operand and the INTEGER operators (32-bit wrap).
-#define IntegerOperand(v, t)                                                                   \
-  {                                                                                            \
-    const int64_t follower = *ip;                                                              \
-    if (follower >= op::AddInteger && follower <= op::MulInteger) {                            \
-      if (follower == op::AddInteger) { sp[-1].i = ops::IAdd(sp[-1].i, v); ++ip; Next(); }     \
-      if (follower == op::SubInteger) { sp[-1].i = ops::ISub(sp[-1].i, v); ++ip; Next(); }     \
-      if (follower == op::MulInteger) { sp[-1].i = ops::IMul(sp[-1].i, v); ++ip; Next(); }     \
-    }                                                                                          \
-    sp->i = v;                                                                                 \
-    sp->type = t;                                                                              \
-    ++sp;                                                                                      \
-    Next();                                                                                    \
+  // The value a REAL fetch takes from reference ref of type ref_type, as an operand:
+  // a null reference (no address or no type) gives type 0 and NA.
+#define FetchedRealOperand(ref, ref_type)                         \
+  {                                                               \
+    const bool null_ref = ref == nullptr || ref_type == 0;        \
+    double fetched = MissingValue;                                \
+    if (!null_ref) std::memcpy(&fetched, ref, sizeof fetched);    \
+    RealOperand(fetched, null_ref ? 0 : et::kReal);               \
+  }
+  // Pushes a reference and goes on after its operand words.
+#define PushReference(ref, ref_type, words) \
+  {                                         \
+    sp->p = ref;                            \
+    sp->type = ref_type;                    \
+    ++sp;                                   \
+    ip += words;                            \
+    Next();                                 \
   }
 
   // The opcodes the machine runs in its own steps, each with its step's label;
@@ -504,13 +525,11 @@ int RunExpression(int64_t* block) {
     const int32_t type = static_cast<int32_t>(ip[1]);
     // Loading a variable's value: the fetch (and the conversion to REAL) that
     // follow the push are taken here; a null reference gives what the fetch gives.
-    const bool null = p == nullptr || type == 0;
     if (ip[2] == op::FetchReal) {
       ip += 3;
-      double v = MissingValue;
-      if (!null) std::memcpy(&v, p, sizeof v);
-      RealOperand(v, null ? 0 : et::kReal);
+      FetchedRealOperand(p, type);
     }
+    const bool null = p == nullptr || type == 0;
     if (ip[2] == op::FetchInteger) {
       if (ip[3] == op::IntegerToReal && ip[4] == 0) {
         ip += 5;
@@ -521,47 +540,26 @@ int RunExpression(int64_t* block) {
       const int32_t v = null ? 0 : *static_cast<const int32_t*>(p);
       IntegerOperand(v, null ? 0 : et::kInteger);
     }
-    sp->p = p;
-    sp->type = type;
-    ++sp;
-    ip += 2;
-    Next();
+    PushReference(p, type, 2);
   }
   step_PushLocalValue: {
     const int64_t* frame = HostLocalFrame();
-    if (!frame) {
-      SyncTop();
-      RaiseError(615);
-    }
+    if (!frame) RaiseFromStep(sp, 615);
     CheckPush();
     void* const p = reinterpret_cast<void*>(static_cast<intptr_t>(frame[ip[0] + 1]));
     const int32_t type = static_cast<int32_t>(frame[ip[0] + 2]);
     // A REAL argument's value: the fetch that follows is taken here.
     if (ip[1] == op::FetchReal) {
       ip += 2;
-      const bool null = p == nullptr || type == 0;
-      double v = MissingValue;
-      if (!null) std::memcpy(&v, p, sizeof v);
-      RealOperand(v, null ? 0 : et::kReal);
+      FetchedRealOperand(p, type);
     }
-    sp->p = p;
-    sp->type = type;
-    ++sp;
-    ip += 1;
-    Next();
+    PushReference(p, type, 1);
   }
   step_PushLocalAddress: {
     int64_t* frame = HostLocalFrame();
-    if (!frame) {
-      SyncTop();
-      RaiseError(615);
-    }
+    if (!frame) RaiseFromStep(sp, 615);
     CheckPush();
-    sp->p = &frame[ip[0]];
-    sp->type = static_cast<int32_t>(ip[1]);
-    ++sp;
-    ip += 2;
-    Next();
+    PushReference(&frame[ip[0]], static_cast<int32_t>(ip[1]), 2);
   }
   step_PushCurrentEntry:
     CheckPush();
@@ -608,38 +606,29 @@ int RunExpression(int64_t* block) {
   step_LagToEntry: sp[-1].i = ops::ISub(CurrentEntry, sp[-1].i); Next();
 
   // Assignments of scalars; the store that ends a statement goes on to End here.
+#define StoreDone()   \
+  --sp;               \
+  if (*ip == op::End) { \
+    ++ip;             \
+    goto step_End;    \
+  }                   \
+  Next();
   step_AssignInteger: {
     EvalCell& target = sp[-2];
-    if (target.p == nullptr) {
-      SyncTop();
-      RaiseError(613);
-    }
+    if (target.p == nullptr) RaiseFromStep(sp, 613);
     int32_t* t = static_cast<int32_t*>(target.p);
     *t = sp[-1].i;
     target.i = *t;
     target.type = et::kInteger;
-    --sp;
-    if (*ip == op::End) {
-      ++ip;
-      goto step_End;
-    }
-    Next();
+    StoreDone();
   }
   step_AssignReal: {
     EvalCell& target = sp[-2];
-    if (target.p == nullptr) {
-      SyncTop();
-      RaiseError(613);
-    }
+    if (target.p == nullptr) RaiseFromStep(sp, 613);
     std::memcpy(target.p, &sp[-1].d, sizeof(double));
     target.d = sp[-1].d;
     target.type = et::kReal;
-    --sp;
-    if (*ip == op::End) {
-      ++ip;
-      goto step_End;
-    }
-    Next();
+    StoreDone();
   }
 
   general:
@@ -1021,6 +1010,13 @@ int RunExpression(int64_t* block) {
 #undef MOLV_OWN_STEPS
 #undef IntegerOperand
 #undef RealOperand
+#undef PushOperand
+#undef StoreDone
+#undef FetchedRealOperand
+#undef PushReference
+#undef TakenBy
+#undef RealOperators
+#undef IntegerOperators
 #undef CheckPush
 #undef ReloadTop
 #undef SyncTop
