@@ -451,7 +451,11 @@ int RunExpression(int64_t* block) {
   X(NeInteger, CompareInteger) X(GeInteger, CompareInteger) X(GtInteger, CompareInteger)                     \
   X(LeInteger, CompareInteger) X(LtInteger, CompareInteger) X(EqReal, CompareReal) X(NeReal, CompareReal)    \
   X(GeReal, CompareReal) X(GtReal, CompareReal) X(LeReal, CompareReal) X(LtReal, CompareReal)                \
-  X(LagToEntry, LagToEntry)
+  X(LagToEntry, LagToEntry) X(PushStringConstant, PushStringConstant) X(BeginMatrix, BeginMatrix)               \
+  X(StoreMatrixElement, StoreMatrixElement) X(AppendInteger, AppendInteger) X(AppendString, AppendString)    \
+  X(AssignString, AssignString) X(VectorElement, VectorElement) X(RectElement, RectElement)                  \
+  X(SymmetricElement, SymmetricElement) X(FetchComplex, FetchComplex) X(FetchLabel, FetchLabel)              \
+  X(FetchString, FetchString)
 
 #if MOLV_THREADED_DISPATCH
   // Labels as values: each step ends in its own indirect jump to the next.
@@ -468,6 +472,10 @@ int RunExpression(int64_t* block) {
 #undef MOLV_STEP_LABEL
     static_assert(std::size(labels) == std::size(codes));
     for (void*& s : steps) s = &&general;
+    // The built-in functions are handlers, apart from the four the machine runs itself.
+    for (int32_t code = fn::FLOAT; code < op::AddInteger; ++code) {
+      if (code != fn::IF && code != fn::DO && code != fn::PCT && code != fn::DEFINED) steps[code] = &&step_Handler;
+    }
     for (size_t k = 0; k < std::size(codes); ++k) steps[codes[k]] = labels[k];
     steps_ready = true;
   }
@@ -631,10 +639,17 @@ int RunExpression(int64_t* block) {
     StoreDone();
   }
 
+  // Every other opcode, with g_top written back. The steps listed as general
+  // ones in the table above enter here at their own case, which writes it back
+  // itself; the built-in functions without a case of their own enter at the
+  // handler call.
+#define GeneralStep(code) \
+  case op::code:          \
+  step_##code:
   general:
     SyncTop();
     switch (opcode) {
-      case op::PushStringConstant: {
+      GeneralStep(PushStringConstant) SyncTop(); {
         const int64_t n = *ip++;
         char* s = static_cast<char*>(HostTempAlloc(static_cast<size_t>(n) + 1));
         for (int64_t k = 0; k < n; ++k) s[k] = static_cast<char>((ip[k / 4] >> (8 * (k % 4))) & 0xFF);
@@ -650,7 +665,7 @@ int RunExpression(int64_t* block) {
         g_top = saved_top + 1;
         Top().type = static_cast<int32_t>(*ip++);
         break;
-      case op::BeginMatrix: {
+      GeneralStep(BeginMatrix) SyncTop(); {
         void* array = reinterpret_cast<void*>(static_cast<intptr_t>(*ip++));
         HostArrayInfo info;
         HostArrayGet(array, &info);
@@ -659,7 +674,7 @@ int RunExpression(int64_t* block) {
         c.type = et::Compose(info.element_type, et::kAggRect);
         break;
       }
-      case op::StoreMatrixElement: {
+      GeneralStep(StoreMatrixElement) SyncTop(); {
         const int i = static_cast<int>(ip[0]) + 1, j = static_cast<int>(ip[1]) + 1;
         ip += 2;
         HostArrayInfo info;
@@ -805,13 +820,13 @@ int RunExpression(int64_t* block) {
       case op::NegComplex: Top().c = Complex{-Top().c.re, -Top().c.im}; break;
 
       // STRING joins.
-      case op::AppendInteger: EvalStringAppend(Below(), Top(), true); --g_top; break;
-      case op::AppendString: EvalStringAppend(Below(), Top(), false); --g_top; break;
+      GeneralStep(AppendInteger) SyncTop(); EvalStringAppend(Below(), Top(), true); --g_top; break;
+      GeneralStep(AppendString) SyncTop(); EvalStringAppend(Below(), Top(), false); --g_top; break;
 
       // Assignments: the left cell is a reference, the right the value.
       case op::AssignComplex: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().c, 16); Below().c = Top().c; Below().type = et::kComplex; --g_top; break; }
       case op::AssignLabel: { void* t = AssignTarget(Below()); std::memcpy(t, Top().label, 16); std::memcpy(Below().label, Top().label, 16); Below().type = et::kLabel; --g_top; break; }
-      case op::AssignString: {
+      GeneralStep(AssignString) SyncTop(); {
         void* t = AssignTarget(Below());
         HostSetString(t, Top().s);
         Below().s = HostStringText(t);
@@ -911,7 +926,7 @@ int RunExpression(int64_t* block) {
       case op::PanelDateToEntry: Below().i = CombineEntryOrdered(CurrentCalendar, Below().i, Top().i); --g_top; break;
 
       // Element references.
-      case op::VectorElement: case op::RectElement: case op::SymmetricElement:
+      GeneralStep(VectorElement) GeneralStep(RectElement) GeneralStep(SymmetricElement) SyncTop();
         ElementReference(opcode, ip);
         break;
       case op::SeriesElement:
@@ -945,7 +960,7 @@ int RunExpression(int64_t* block) {
       }
 
       // Dereferences and conversions.
-      case op::FetchComplex: case op::FetchLabel: case op::FetchString:
+      GeneralStep(FetchComplex) GeneralStep(FetchLabel) GeneralStep(FetchString) SyncTop();
         DereferenceTop(opcode);
         break;
       case op::IntegerToComplex: { EvalCell& c = CellAt(*ip++); c.c = Complex{static_cast<double>(c.i), 0.0}; c.type = et::kComplex; break; }
@@ -981,6 +996,8 @@ int RunExpression(int64_t* block) {
       }
 
       default:
+      step_Handler:
+        SyncTop();
         if (opcode < 0 || opcode > op::LastOpcode) MOLV_PROGRAM_BUG();
         ip += CallHandler(static_cast<int32_t>(opcode), ip);
         break;
@@ -1011,6 +1028,7 @@ int RunExpression(int64_t* block) {
 #undef IntegerOperand
 #undef RealOperand
 #undef PushOperand
+#undef GeneralStep
 #undef StoreDone
 #undef FetchedRealOperand
 #undef PushReference
