@@ -996,7 +996,9 @@ int RunExpression(int64_t* block) {
       }
 
       default:
+#if MOLV_THREADED_DISPATCH
       step_Handler:
+#endif
         SyncTop();
         if (opcode < 0 || opcode > op::LastOpcode) MOLV_PROGRAM_BUG();
         ip += CallHandler(static_cast<int32_t>(opcode), ip);
