@@ -437,25 +437,27 @@ int RunExpression(int64_t* block) {
     Next();                                 \
   }
 
-  // The opcodes the machine runs in its own steps, each with its step's label;
+  // The opcodes entered straight from the jump table, each with its step's
+  // label (from PushStringConstant on they are cases of the general switch);
   // every other opcode goes through the general switch below.
-#define MOLV_OWN_STEPS(X)                                                                                     \
-  X(End, End) X(NoConversion, Nop) X(ConversionImpossible, Nop) X(NoPrologue, Nop) X(NoAction, Nop)           \
-  X(EqMatrixReal, Nop) X(GeMatrixReal, Nop) X(LeMatrixReal, Nop) X(Discard, Discard) X(Pop, Pop)              \
-  X(PushRealConstant, PushRealConstant) X(PushIntegerConstant, PushIntegerConstant) X(PushGlobal, PushGlobal) \
-  X(PushLocalValue, PushLocalValue) X(PushLocalAddress, PushLocalAddress) X(PushCurrentEntry, PushCurrentEntry) X(FetchReal, FetchReal)            \
-  X(FetchInteger, FetchInteger) X(IntegerToReal, IntegerToReal) X(AddInteger, AddInteger)                    \
-  X(SubInteger, SubInteger) X(MulInteger, MulInteger) X(NegInteger, NegInteger) X(AddReal, AddReal)          \
-  X(SubReal, SubReal) X(MulReal, MulReal) X(DivReal, DivReal) X(PowReal, PowReal) X(NegReal, NegReal)        \
-  X(AssignInteger, AssignInteger) X(AssignReal, AssignReal) X(EqInteger, CompareInteger)                     \
-  X(NeInteger, CompareInteger) X(GeInteger, CompareInteger) X(GtInteger, CompareInteger)                     \
-  X(LeInteger, CompareInteger) X(LtInteger, CompareInteger) X(EqReal, CompareReal) X(NeReal, CompareReal)    \
-  X(GeReal, CompareReal) X(GtReal, CompareReal) X(LeReal, CompareReal) X(LtReal, CompareReal)                \
-  X(LagToEntry, LagToEntry) X(PushStringConstant, PushStringConstant) X(BeginMatrix, BeginMatrix)               \
-  X(StoreMatrixElement, StoreMatrixElement) X(AppendInteger, AppendInteger) X(AppendString, AppendString)    \
-  X(AssignString, AssignString) X(VectorElement, VectorElement) X(RectElement, RectElement)                  \
-  X(SymmetricElement, SymmetricElement) X(FetchComplex, FetchComplex) X(FetchLabel, FetchLabel)              \
-  X(FetchString, FetchString)
+#define MOLV_OWN_STEPS(X)                                                                               \
+  X(End, End) X(NoConversion, Nop) X(ConversionImpossible, Nop) X(NoPrologue, Nop) X(NoAction, Nop)     \
+  X(EqMatrixReal, Nop) X(GeMatrixReal, Nop) X(LeMatrixReal, Nop) X(Discard, Discard) X(Pop, Pop)        \
+  X(PushRealConstant, PushRealConstant) X(PushIntegerConstant, PushIntegerConstant)                     \
+  X(PushGlobal, PushGlobal) X(PushLocalValue, PushLocalValue) X(PushLocalAddress, PushLocalAddress)     \
+  X(PushCurrentEntry, PushCurrentEntry) X(FetchReal, FetchReal) X(FetchInteger, FetchInteger)           \
+  X(IntegerToReal, IntegerToReal) X(AddInteger, AddInteger) X(SubInteger, SubInteger)                   \
+  X(MulInteger, MulInteger) X(NegInteger, NegInteger) X(AddReal, AddReal) X(SubReal, SubReal)           \
+  X(MulReal, MulReal) X(DivReal, DivReal) X(PowReal, PowReal) X(NegReal, NegReal)                       \
+  X(AssignInteger, AssignInteger) X(AssignReal, AssignReal) X(EqInteger, CompareInteger)                \
+  X(NeInteger, CompareInteger) X(GeInteger, CompareInteger) X(GtInteger, CompareInteger)                \
+  X(LeInteger, CompareInteger) X(LtInteger, CompareInteger) X(EqReal, CompareReal)                      \
+  X(NeReal, CompareReal) X(GeReal, CompareReal) X(GtReal, CompareReal) X(LeReal, CompareReal)           \
+  X(LtReal, CompareReal) X(LagToEntry, LagToEntry) X(PushStringConstant, PushStringConstant)            \
+  X(BeginMatrix, BeginMatrix) X(StoreMatrixElement, StoreMatrixElement) X(AppendInteger, AppendInteger) \
+  X(AppendString, AppendString) X(AssignString, AssignString) X(VectorElement, VectorElement)           \
+  X(RectElement, RectElement) X(SymmetricElement, SymmetricElement) X(FetchComplex, FetchComplex)       \
+  X(FetchLabel, FetchLabel) X(FetchString, FetchString)
 
 #if MOLV_THREADED_DISPATCH
   // Labels as values: each step ends in its own indirect jump to the next.
@@ -614,12 +616,12 @@ int RunExpression(int64_t* block) {
   step_LagToEntry: sp[-1].i = ops::ISub(CurrentEntry, sp[-1].i); Next();
 
   // Assignments of scalars; the store that ends a statement goes on to End here.
-#define StoreDone()   \
-  --sp;               \
+#define StoreDone()     \
+  --sp;                 \
   if (*ip == op::End) { \
-    ++ip;             \
-    goto step_End;    \
-  }                   \
+    ++ip;               \
+    goto step_End;      \
+  }                     \
   Next();
   step_AssignInteger: {
     EvalCell& target = sp[-2];
