@@ -539,8 +539,8 @@ int RunExpression(int64_t* block) {
       ip += 3;
       FetchedRealOperand(p, type);
     }
-    const bool null = p == nullptr || type == 0;
     if (ip[2] == op::FetchInteger) {
+      const bool null = p == nullptr || type == 0;
       if (ip[3] == op::IntegerToReal && ip[4] == 0) {
         ip += 5;
         const double v = null ? MissingValue : static_cast<double>(*static_cast<const int32_t*>(p));
