@@ -66,7 +66,7 @@ void CopyCellToSlot(const EvalCell& cell, int type, ParameterSlot& slot) {
   } else if (plain == 2) {
     slot.value.d = cell.d;
   } else if (plain == 3 || plain == 4) {
-    std::memcpy(&slot.value, &cell.c, 16);
+    std::memcpy(static_cast<void*>(&slot.value), &cell.c, 16);  // COMPLEX and LABEL share the 16 bytes
   } else if (plain == 1) {
     slot.value.w = cell.i;
   } else {
