@@ -440,7 +440,7 @@ TEST_F(Builtins, GradientThroughArrayElements) {
     const double value = EvalResultCell()->d;
     const double g0 = GradientResult()[0], g1 = GradientResult()[1];
     const double machine = RunReal(code);
-    if (IsValidValue(machine)) EXPECT_DOUBLE_EQ(value, machine) << text;
+    if (IsValidValue(machine)) { EXPECT_DOUBLE_EQ(value, machine) << text; }
     double* e = static_cast<double*>(HostArrayElement(v, 2, 1));
     const double saved = *e;
     *e = saved + 1e-6;
@@ -448,13 +448,13 @@ TEST_F(Builtins, GradientThroughArrayElements) {
     *e = saved - 1e-6;
     const double down = RunReal(code);
     *e = saved;
-    if (IsValidValue(up)) EXPECT_NEAR(g0, (up - down) / 2e-6, 1e-5) << text;
+    if (IsValidValue(up)) { EXPECT_NEAR(g0, (up - down) / 2e-6, 1e-5) << text; }
     *x_ = 2.0 + 1e-6;
     const double xu = RunReal(code);
     *x_ = 2.0 - 1e-6;
     const double xd = RunReal(code);
     *x_ = 2.0;
-    if (IsValidValue(xu)) EXPECT_NEAR(g1, (xu - xd) / 2e-6, 1e-5) << text;
+    if (IsValidValue(xu)) { EXPECT_NEAR(g1, (xu - xd) / 2e-6, 1e-5) << text; }
   }
 }
 

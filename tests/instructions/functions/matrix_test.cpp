@@ -292,7 +292,7 @@ TEST_F(MatrixFunctions, ComplexSingularValueDecompositionRebuildsTheMatrix) {
     const int k = std::min(m, n);
     for (int l = 0; l < k; ++l) {
       EXPECT_EQ(at(2, l, 0).imag(), 0.0);
-      if (l > 0) EXPECT_GE(at(2, l - 1, 0).real(), at(2, l, 0).real());
+      if (l > 0) { EXPECT_GE(at(2, l - 1, 0).real(), at(2, l, 0).real()); }
     }
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < m; ++i) {

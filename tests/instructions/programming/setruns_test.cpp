@@ -26,10 +26,6 @@ struct Snapshot {
   std::vector<uint64_t> reals;      // per name: the REAL variable's bits
 };
 
-bool operator==(const Snapshot& a, const Snapshot& b) {
-  return a.output == b.output && a.status == b.status && a.series == b.series && a.reals == b.reals;
-}
-
 enum class Path { kRuns, kEntries, kEither };
 
 // X holds missing values, negatives and zeros; Y is shorter than the range.
@@ -85,8 +81,8 @@ class SetRunsTest : public ProgramRunTest {
     const Snapshot plain = RunWay(false, kData + setup + text, series, reals, &entry_runs);
     const Snapshot runs = RunWay(true, kData + setup + text, series, reals, &block_runs);
     EXPECT_EQ(entry_runs, 0);
-    if (path == Path::kRuns) EXPECT_GT(block_runs, data_runs) << "computed entry by entry";
-    if (path == Path::kEntries) EXPECT_EQ(block_runs, data_runs) << "computed by runs";
+    if (path == Path::kRuns) { EXPECT_GT(block_runs, data_runs) << "computed entry by entry"; }
+    if (path == Path::kEntries) { EXPECT_EQ(block_runs, data_runs) << "computed by runs"; }
     if (std::getenv("SETRUNS_SHOW")) std::printf("%s\n", runs.output.c_str());
     EXPECT_EQ(plain.status, runs.status);
     EXPECT_EQ(plain.output, runs.output);
