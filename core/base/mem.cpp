@@ -9,6 +9,10 @@
 
 static_assert(alignof(std::max_align_t) >= 16, "malloc must align to 16 bytes");
 
+namespace mem_detail {
+uint64_t g_temp_serial = 0;
+}
+
 namespace {
 
 constexpr int64_t kAlign = 16;
@@ -60,6 +64,7 @@ struct PoolState {
 };
 
 PoolState g;
+using mem_detail::g_temp_serial;
 // Outside PoolState: the program installs them once, and a re-initialisation
 // of the pools keeps them.
 const LargeBlockOps* g_large_ops = nullptr;
@@ -169,6 +174,7 @@ void UnlinkAndFree(PermBlock* b, int line) {
 }
 
 void ReleaseLevel(int level) {
+  ++g_temp_serial;
   TempLevel& row = g.levels[level];
   for (TempPage* p = row.big; p;) {
     TempPage* next = p->next;
@@ -203,6 +209,7 @@ bool MemInitialize(int64_t total_size) {
   std::FILE* trace_file = g.trace_file;
   const int64_t limit = g.limit;
   g = PoolState{};
+  ++g_temp_serial;
   g.trace = trace;
   g.trace_file = trace_file;
   g.limit = limit;
@@ -236,6 +243,7 @@ void MemTerminate() {
   FreePage(g.initial);
   g.initial = nullptr;
   g.levels.clear();
+  ++g_temp_serial;
   g.initialized = false;
 }
 
@@ -400,6 +408,7 @@ void* MemAllocTempAt(int64_t count, int64_t size, int level) {
   Trace("MemAllocTemp(%lld,%lld)\n", static_cast<long long>(count), static_cast<long long>(size));
   if (level < 0 || level > g.level) ProgramBug(kModule, 780);
   const int64_t n = RequestBytes(count, size);
+  ++g_temp_serial;
   g.temp_used = true;
   TempLevel& row = g.levels[level];
   row.untouched = false;
@@ -452,6 +461,7 @@ int MemPushTemp() {
   EnsureInitialized();
   Trace("MemPushTemp %d\n", g.level);
   const int old = g.level;
+  ++g_temp_serial;
   ++g.level;
   if (static_cast<size_t>(g.level) >= g.levels.size()) g.levels.resize(g.level + 1);
   g.levels[g.level] = TempLevel{};

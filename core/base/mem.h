@@ -64,6 +64,13 @@ void MemPopTempTo(int level);
 void MemFreeTemp();
 int MemCurrentLevel();
 
+namespace mem_detail {
+extern uint64_t g_temp_serial;
+}
+// Changes whenever a temporary piece is handed out or a level is opened or
+// released: a value seen again means the temporary levels are as they were.
+inline uint64_t MemTempSerial() { return mem_detail::g_temp_serial; }
+
 int64_t MemGetUsed();
 // The cap in bytes, 0 for none.
 int64_t MemGetLimit();

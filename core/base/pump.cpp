@@ -5,9 +5,14 @@
 
 #include "core/base/errors.h"
 
-namespace {
+namespace pump_detail {
 volatile std::sig_atomic_t g_pending_break = 0;
 int g_pump_count = 0;
+}  // namespace pump_detail
+
+namespace {
+using pump_detail::g_pending_break;
+using pump_detail::g_pump_count;
 int16_t HeadlessBreakHook() { return 1; }
 BreakHookFn g_break_hook = HeadlessBreakHook;
 MessageDispatcherFn g_dispatcher = nullptr;
@@ -29,7 +34,7 @@ void PollUserBreak() {
 
 void PumpMessagesPeriodically(int mode) {
   PollUserBreak();
-  if (mode == 0 && ++g_pump_count < 500) return;
+  if (mode == 0 && ++g_pump_count < pump_detail::kPumpPeriod) return;
   g_pump_count = 0;
   if (g_dispatcher) g_dispatcher();
 }

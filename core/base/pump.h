@@ -5,11 +5,28 @@
 // A windowed front end installs a dispatcher for its waiting messages and its
 // own break hook (the "Break Processing" dialog).
 #pragma once
+#include <csignal>
 #include <cstdint>
 
 // Mode 0 counts one call and dispatches every 500th; mode 1 dispatches at once.
 // Every call checks for a pending break first.
 void PumpMessagesPeriodically(int mode);
+
+namespace pump_detail {
+extern volatile std::sig_atomic_t g_pending_break;
+extern int g_pump_count;
+constexpr int kPumpPeriod = 500;
+}  // namespace pump_detail
+
+// PumpMessagesPeriodically(0) for hot loops: the flag test and the count stay
+// inline, the call is made only for a break or a dispatch.
+inline void PumpTick() {
+  if (pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1) {
+    ++pump_detail::g_pump_count;
+    return;
+  }
+  PumpMessagesPeriodically(0);
+}
 
 void SetPendingBreak();
 bool PendingBreak();

@@ -7,14 +7,18 @@
 #include "core/io/fieldtokens.h"
 #include "core/base/pump.h"
 
+namespace input_detail {
+uint8_t g_mode = kModeTopLevel;
+}
+
 namespace {
+using input_detail::g_mode;
 InputSourceEntry g_levels[kMaxInputLevels];
 int g_depth = 0;
 IOUnit* g_current_input = nullptr;
 bool g_echo_state = true;
 int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
-uint8_t g_mode = kModeTopLevel;
 bool (*g_compilation_open)() = nullptr;
 InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
@@ -37,7 +41,6 @@ bool LevelEcho(const InputSourceEntry& level) {
 }
 }  // namespace
 
-uint8_t GetInterpreterMode() { return g_mode; }
 void SetInterpreterMode(uint8_t mode) { g_mode = mode; }
 void SetCompilationOpenTest(bool (*test)()) { g_compilation_open = test; }
 

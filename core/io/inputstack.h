@@ -12,7 +12,11 @@ constexpr int kMaxInputLevels = 15;
 
 // Interpreter modes: 1 top level, 2 compiling a block, 3 running compiled code.
 enum : uint8_t { kModeTopLevel = 1, kModeCompiling = 2, kModeRunning = 3 };
-uint8_t GetInterpreterMode();
+namespace input_detail {
+extern uint8_t g_mode;
+}
+// Inline: the run loop reads it after every statement.
+inline uint8_t GetInterpreterMode() { return input_detail::g_mode; }
 void SetInterpreterMode(uint8_t mode);
 // Tells whether a compilation is open (the program compiler installs it).
 void SetCompilationOpenTest(bool (*test)());

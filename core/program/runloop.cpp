@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -283,6 +284,10 @@ int RunCodeExpression() {
 
 void RunCompiledCode(bool nested) {
   const int temp_level = MemCurrentLevel();
+  // The temporary pool's serial after the last release: while it stands, the
+  // pool is as that release left it and there is nothing to release.
+  constexpr uint64_t kNotReleased = UINT64_MAX;
+  uint64_t released_at = kNotReleased;
   CurrentCodeBlock& cc = CurrentCode();
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
     int64_t* ip = cc.position;
@@ -293,11 +298,14 @@ void RunCompiledCode(bool nested) {
       OutputPrintf("%8ld: %ld\n", static_cast<int32_t>(ip - 1 - cc.begin), static_cast<int32_t>(seconds.count()));
     }
     // Jumps and loop steps allocate nothing and run no user code: the release
-    // and the poll wait for the next statement.
-    if (w != prog::Jump && w != prog::DoStep) {
+    // waits for the next statement.
+    if (w != prog::Jump && w != prog::DoStep && MemTempSerial() != released_at) {
       MemPopTempTo(temp_level);
-      PumpMessagesPeriodically(0);
+      released_at = MemTempSerial();
     }
+    // Every word polls, jumps and loop steps too: a loop that runs nothing else
+    // still stops on a user break.
+    PumpTick();
     if (w >= prog::kFirstInstructionIndex && w < InstructionTableSize()) {
       RunInstructionWord(w, ip);
       continue;

@@ -1,0 +1,71 @@
+// A user break reaches every kind of loop: the message pump's dispatcher sets
+// the break flag after some dispatches, as a window's break button would, and
+// the run must end on error 1506 instead of looping on.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/base/pump.h"
+#include "tests/program_fixture.h"
+
+namespace {
+
+int g_dispatches = 0;
+int g_break_after = 0;
+
+void BreakingDispatcher() {
+  if (++g_dispatches == g_break_after) SetPendingBreak();
+}
+
+class RunBreakTest : public ProgramRunTest {
+ protected:
+  RunBreakTest() : ProgramRunTest("runbreak") {}
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    g_dispatches = 0;
+    g_break_after = 20;
+    saved_ = SetMessageDispatcher(BreakingDispatcher);
+  }
+  void TearDown() override {
+    SetMessageDispatcher(saved_);
+    ClearPendingBreak();
+    ProgramRunTest::TearDown();
+  }
+  MessageDispatcherFn saved_ = nullptr;
+};
+
+TEST_F(RunBreakTest, EveryLoopStops) {
+  struct Case {
+    const char* name;
+    const char* program;
+  };
+  // Each loop runs for ever (or far longer than a test may take) unless the
+  // break stops it; the DO runs nothing but its step, the LOOP nothing but its
+  // jump.
+  const Case cases[] = {
+      {"empty LOOP", "LOOP\nEND LOOP\n"},
+      {"LOOP with a body", "COMPUTE N = 0\nLOOP\n COMPUTE N = N + 1\nEND LOOP\n"},
+      {"empty DO", "DO I=1,2000000000\nEND DO\n"},
+      {"WHILE", "WHILE 1 {\n}\nEND\n"},
+      {"UNTIL", "COMPUTE N = 0\nUNTIL N < 0 {\n COMPUTE N = N + 1\n}\nEND\n"},
+      {"DOFOR in a LOOP", "LOOP\n DOFOR K = 1 2 3\n END DOFOR\nEND LOOP\n"},
+      {"inside a FUNCTION",
+       "FUNCTION SPIN X\nLOOP\nEND LOOP\nEND\nCOMPUTE Y = SPIN(1)\n"},
+      {"calls in a loop",
+       "FUNCTION ONE X\nCOMPUTE ONE = X\nEND\nPROCEDURE P A\nCOMPUTE Z = ONE(A)\nEND\nLOOP\n @P 1\nEND LOOP\n"},
+      {"recursive calls",
+       "PROCEDURE R D\nIF D > 0\n @R D-1\nEND\nLOOP\n @R 10\nEND LOOP\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_dispatches = 0;
+    int status = 0;
+    const std::string out = Run(std::string("ENV NOECHO\n") + c.program + "DISPLAY \"not reached\"\n", &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("## Interrupted by user"), std::string::npos) << out;
+    EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
+    EXPECT_FALSE(PendingBreak());
+  }
+}
+
+}  // namespace
