@@ -26,7 +26,51 @@ void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
 CurrentCodeBlock g_code;
 
-InputSourceEntry* Top() { return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr; }
+// Code levels pushed but not yet written into g_levels. A call pushes its
+// code level here, which costs a few stores; the level is written out, as the
+// push would have written it, only when something looks at the stack or puts
+// another level on it. They always sit above every level in g_levels. The
+// pushback base moves at the push itself, so reading is as with the level.
+struct DeferredCode {
+  void* code;
+  int64_t* begin;
+  int64_t* caller_position;  // g_code.position at the push: the caller's position
+  size_t saved_base;
+};
+DeferredCode g_deferred[kMaxInputLevels];
+int g_ndeferred = 0;
+
+void WriteLevel(InputSourceEntry& level, void* code, int64_t* begin) {
+  level.kind = 0;
+  level.code = code;
+  level.begin = begin;
+  level.end = begin + begin[2];
+  level.position = begin + begin[1];
+  level.line_table = reinterpret_cast<const int32_t*>(begin + begin[4]);
+}
+
+void WriteDeferredLevels() {
+  for (int k = 0; k < g_ndeferred; ++k) {
+    const DeferredCode& d = g_deferred[k];
+    if (g_depth > 0 && g_levels[g_depth - 1].kind == 0) g_levels[g_depth - 1].position = d.caller_position;
+    InputSourceEntry& level = g_levels[g_depth];
+    level = InputSourceEntry{};
+    level.saved_base = d.saved_base;
+    WriteLevel(level, d.code, d.begin);
+    ++g_depth;
+  }
+  g_ndeferred = 0;
+}
+
+// Every reader of g_levels and g_depth goes through this first.
+inline void Settle() {
+  if (g_ndeferred > 0) WriteDeferredLevels();
+}
+
+InputSourceEntry* Top() {
+  Settle();
+  return g_depth > 0 ? &g_levels[g_depth - 1] : nullptr;
+}
 
 // INPUT stands for what it stood for before the level was pushed (the keyboard, when
 // standard input is read through INPUT).
@@ -63,6 +107,7 @@ InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
 
 void ResetInputStack() {
   g_depth = 0;
+  g_ndeferred = 0;
   g_echo_state = true;
   g_current_input = nullptr;
   g_search_level = -1;
@@ -71,6 +116,7 @@ void ResetInputStack() {
 }
 
 void PrepareInputPush() {
+  Settle();
   if (g_depth >= kMaxInputLevels) RaiseError(1021);
   InputSourceEntry* top = Top();
   if (top && top->kind == 0) top->position = g_code.position;
@@ -104,20 +150,50 @@ bool PushInputUnit(IOUnit* unit, int flags) {
 }
 
 int PushInputCode(void* code, int64_t* begin) {
-  PrepareInputPush();
-  InputSourceEntry& level = *Top();
-  level.kind = 0;
-  level.code = code;
-  level.begin = begin;
-  level.end = begin + begin[2];
-  level.position = begin + begin[1];
-  level.line_table = reinterpret_cast<const int32_t*>(begin + begin[4]);
-  g_code = {level.begin, level.end, level.position};
+  if (g_depth + g_ndeferred >= kMaxInputLevels) RaiseError(1021);
+  if (g_ndeferred == 0 && g_depth > 0 && g_levels[g_depth - 1].kind == 0) g_levels[g_depth - 1].position = g_code.position;
+  DeferredCode& d = g_deferred[g_ndeferred++];
+  d.code = code;
+  d.begin = begin;
+  d.caller_position = g_code.position;
+  d.saved_base = PushbackBase();
+  SetPushbackBase(PushbackTop());
+  g_code = {begin, begin + begin[2], begin + begin[1]};
   g_mode = kModeRunning;
-  return g_depth - 1;
+  return g_depth + g_ndeferred - 1;
 }
 
+namespace {
+// PopInputSource for a deferred code level above at least one written level.
+void PopDeferredCode() {
+  const DeferredCode& d = g_deferred[--g_ndeferred];
+  if (d.begin[0] == 0 && g_code_freer) g_code_freer(d.code);
+  SetPushbackTop(PushbackBase());
+  SetPushbackBase(d.saved_base);
+  if (g_ndeferred > 0) {
+    const int64_t* below = g_deferred[g_ndeferred - 1].begin;
+    g_code = {const_cast<int64_t*>(below), const_cast<int64_t*>(below) + below[2], d.caller_position};
+    g_mode = kModeRunning;
+    return;
+  }
+  InputSourceEntry& top = g_levels[g_depth - 1];
+  if (top.kind == 1) {
+    g_current_input = top.unit;
+    g_echo_state = LevelEcho(top);
+    g_mode = (g_compilation_open && g_compilation_open()) ? kModeCompiling : kModeTopLevel;
+  } else {
+    g_code = {top.begin, top.end, top.position};
+    g_mode = kModeRunning;
+  }
+}
+}  // namespace
+
 void PopInputSource() {
+  if (g_ndeferred > 0 && g_depth > 0) {
+    PopDeferredCode();
+    return;
+  }
+  Settle();
   if (g_depth <= 0) {
     RequestExit();
     return;
@@ -164,6 +240,7 @@ void PopInputSource() {
 }
 
 void PopInputSources(bool keep_close_on_pop) {
+  Settle();
   if (g_depth == 0) {
     RequestExit();
     return;
@@ -175,8 +252,9 @@ void PopInputSources(bool keep_close_on_pop) {
   }
 }
 
-int GetInputDepth() { return g_depth; }
+int GetInputDepth() { return g_depth + g_ndeferred; }
 InputSourceEntry* InputLevel(int index) {
+  Settle();
   return index >= 0 && index < g_depth ? &g_levels[index] : nullptr;
 }
 IOUnit* CurrentInputUnit() { return g_current_input; }
@@ -320,6 +398,7 @@ int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word)) {
 }
 
 void RestoreCodeLevels() {
+  Settle();
   for (int i = g_search_level + 1; i < g_depth; ++i) {
     g_levels[i].saved_base = PushbackBase();
     SetPushbackBase(PushbackTop());
