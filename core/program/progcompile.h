@@ -54,6 +54,52 @@ class CodeWords {
   size_t size_ = 0;
 };
 
+// What a call of a procedure does beyond copying its local area, worked out by
+// its first call (the run loop's; the record is complete by then).
+struct ProcCallPlan {
+  // How a piece of the new frame is made: a plain INTEGER, REAL, COMPLEX or
+  // LABEL is written directly, anything else goes through the variable layer.
+  enum How : uint8_t { kInteger, kReal, kComplex, kLabel, kGeneral };
+  struct Init {
+    int32_t pos;
+    uint16_t type;
+    How how;
+    const char* name;  // a local's name for the variable layer, else null
+  };
+  struct Free {
+    int32_t pos;
+    uint16_t type;
+  };
+  // An OPTION record of the code: [next][slot][given][key][kind][default...][choices].
+  struct Option {
+    int32_t pos;
+    int32_t slot;
+    int64_t key;
+    int64_t kind;
+    int64_t default_at;  // offset of the default's code block, -1 none
+    int64_t choices_at;
+    int32_t n_choices;
+  };
+  ProcCallPlan() = default;
+  // The locals' names point into the record: a copied or moved record works
+  // out its own plan.
+  ProcCallPlan(const ProcCallPlan&) {}
+  ProcCallPlan& operator=(const ProcCallPlan&) {
+    Clear();
+    return *this;
+  }
+  void Clear() {
+    ready = false;
+    locals.clear();
+    frees.clear();
+    options.clear();
+  }
+  bool ready = false;
+  std::vector<Init> locals;  // the LOC variables
+  std::vector<Free> frees;   // arrays and strings that go with the frame
+  std::vector<Option> options;
+};
+
 // A compiled procedure, user function or block typed at top level.
 struct ProcRecord {
   std::string name;
@@ -68,6 +114,7 @@ struct ProcRecord {
   std::vector<ProcSlotInfo> option_slots;
   int32_t active = 0;  // activations running now
   bool value_ready = false;  // a FUNCTION's object value (series, equation ...) is made
+  ProcCallPlan plan;
 };
 
 // Hooks into the top-level loop; called once at start.

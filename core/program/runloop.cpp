@@ -250,10 +250,37 @@ struct SlotSwap {
   }
 };
 
+// The instruction that is running, kept over a procedure call.
+struct InstructionNameSwap {
+  int32_t code, index;
+  char name[4];
+  InstructionNameSwap() : code(CurrentInstructionCode), index(CurrentInstructionIndex) {
+    std::memcpy(name, CurrentInstructionName, 4);
+  }
+  ~InstructionNameSwap() {
+    CurrentInstructionCode = code;
+    CurrentInstructionIndex = index;
+    std::memcpy(CurrentInstructionName, name, 4);
+  }
+};
+
 void RunInstructionWord(int64_t w, int64_t*& ip) {
   CurrentCodeBlock& cc = CurrentCode();
-  SlotSwap swap;
   const InstructionRecord& r = InstructionTable()[w];
+  if (r.handler == ExecuteInstruction && ip[0] == 0 && ip[1] == 0) {
+    // A procedure call with no options or parameters of its own: neither the
+    // call nor anything in the body reads the instruction's options or
+    // parameter slots (each instruction of the body sets up its own), so the
+    // caller's stay as they are instead of being saved, cleared and restored.
+    InstructionNameSwap names;
+    CurrentInstructionIndex = static_cast<int32_t>(w);
+    CurrentInstructionCode = r.code;
+    std::memcpy(CurrentInstructionName, r.name, 4);
+    cc.position = ip + 2;
+    DispatchInstruction();
+    return;
+  }
+  SlotSwap swap;
   CurrentInstructionIndex = static_cast<int32_t>(w);
   CurrentInstructionCode = r.code;
   std::memcpy(CurrentInstructionName, r.name, 4);
@@ -411,16 +438,78 @@ void RunTopLevelCode() { RunCompiledCode(false); }
 
 // ---- procedure calls -------------------------------------------------------------
 namespace {
-// The frames (and the code copies of recursive calls) of the calls in
-// progress. Calls nest, so the n-th call in progress takes the n-th pair of
-// buffers, which keep their capacity: a call allocates nothing once the
-// buffers have grown to its size.
-std::vector<std::unique_ptr<std::vector<int64_t>>> g_call_buffers;
+// The frame, the code copy of a recursive call and the OPTION flags of each
+// call in progress. Calls nest, so the n-th call in progress takes the n-th
+// store, whose buffers keep their capacity: a call allocates nothing once the
+// stores have grown to its size.
+struct CallStore {
+  std::vector<int64_t> frame;
+  std::vector<int64_t> code_copy;
+  std::vector<char> given;
+};
+std::vector<std::unique_ptr<CallStore>> g_call_stores;
 size_t g_calls_in_progress = 0;
 
-std::vector<int64_t>& CallBuffer(size_t index) {
-  while (g_call_buffers.size() <= index) g_call_buffers.push_back(std::make_unique<std::vector<int64_t>>());
-  return *g_call_buffers[index];
+CallStore& StoreAtDepth(size_t depth) {
+  while (g_call_stores.size() <= depth) g_call_stores.push_back(std::make_unique<CallStore>());
+  return *g_call_stores[depth];
+}
+
+ProcCallPlan::How HowToInit(uint16_t type) {
+  switch (type & kTypeMask) {
+    case kTypeInteger: return ProcCallPlan::kInteger;
+    case kTypeReal: return ProcCallPlan::kReal;
+    case kTypeComplex: return ProcCallPlan::kComplex;
+    case kTypeLabel: return ProcCallPlan::kLabel;
+    default: return ProcCallPlan::kGeneral;
+  }
+}
+
+// VarInitStorage for the permanent pool, with the plain scalars written here.
+inline void InitFramePiece(ProcCallPlan::How how, uint16_t type, void* storage) {
+  switch (how) {
+    case ProcCallPlan::kInteger: *static_cast<int32_t*>(storage) = 0; return;
+    case ProcCallPlan::kReal: std::memcpy(storage, &MissingValue, sizeof(double)); return;
+    case ProcCallPlan::kComplex: std::memset(storage, 0, 16); return;
+    case ProcCallPlan::kLabel: std::memset(storage, ' ', 16); return;
+    case ProcCallPlan::kGeneral: VarInitStorage(type, storage, kPoolPermanent); return;
+  }
+}
+
+bool GoesWithFrame(uint16_t type) {
+  const auto plain = static_cast<TypeCode>(type & kTypeMask);
+  return (AggregateAttributes(TypeAggregate(plain)) & kAggIsArray) || plain == kTypeString;
+}
+
+void BuildCallPlan(ProcRecord* rec) {
+  ProcCallPlan& plan = rec->plan;
+  plan.Clear();
+  for (const ProcLocalInfo& l : rec->locals) {
+    const ProcCallPlan::How how = HowToInit(l.type);
+    // A plain scalar has no object name to set, unless its base type is a named object.
+    const bool named = how == ProcCallPlan::kGeneral ||
+                       (BaseTypeAttributes(static_cast<TypeCode>(l.type & kTypeMask)) & (kBaseNamedObject | kBaseNamedObject2));
+    plan.locals.push_back({l.pos, l.type, named ? ProcCallPlan::kGeneral : how, l.name.c_str()});
+  }
+  for (const ProcLocalInfo& l : rec->locals)
+    if (GoesWithFrame(l.type)) plan.frees.push_back({l.pos, l.type});
+  for (const std::vector<ProcSlotInfo>* slots : {&rec->params, &rec->option_slots})
+    for (const ProcSlotInfo& s : *slots)
+      if (s.own_pos >= 0 && GoesWithFrame(s.type)) plan.frees.push_back({s.own_pos, s.type});
+  int64_t* code = rec->code.data();
+  for (int64_t r = code[5]; r; r = code[r]) {
+    ProcCallPlan::Option o{};
+    o.pos = static_cast<int32_t>(r);
+    o.slot = static_cast<int32_t>(code[r + 1]);
+    o.key = code[r + 3];
+    o.kind = code[r + 4];
+    const int64_t d = r + 5;
+    o.default_at = code[d] ? d : -1;
+    o.choices_at = d + (code[d] ? code[d] : 1);
+    o.n_choices = o.kind < 0 ? static_cast<int32_t>(-o.kind) : 0;
+    plan.options.push_back(o);
+  }
+  plan.ready = true;
 }
 
 struct Activation {
@@ -428,48 +517,51 @@ struct Activation {
   int64_t* code = nullptr;
   int64_t* frame = nullptr;
   int64_t* caller_frame = nullptr;
-  bool started = false;
+  CallStore* store = nullptr;
+  bool has_links = false;
 
   explicit Activation(ProcRecord* r) : rec(r), caller_frame(HostLocalFrame()) {
-    const size_t depth = g_calls_in_progress;
-    std::vector<int64_t>& frame_store = CallBuffer(2 * depth);
+    if (!rec->plan.ready) BuildCallPlan(rec);
+    store = &StoreAtDepth(g_calls_in_progress);
     if (rec->active > 0) {
-      std::vector<int64_t>& code_copy = CallBuffer(2 * depth + 1);
-      code_copy.assign(rec->code.begin(), rec->code.end());
-      code = code_copy.data();
+      store->code_copy.assign(rec->code.begin(), rec->code.end());
+      code = store->code_copy.data();
     } else {
       code = rec->code.data();
     }
-    frame_store.assign(rec->code.begin() + rec->local_start, rec->code.begin() + rec->local_start + rec->local_length);
-    frame = frame_store.data();
-    ++g_calls_in_progress;
-    for (const ProcLocalInfo& l : rec->locals) {
+    store->frame.assign(rec->code.begin() + rec->local_start, rec->code.begin() + rec->local_start + rec->local_length);
+    frame = store->frame.data();
+    for (const ProcCallPlan::Init& l : rec->plan.locals) {
+      if (l.how != ProcCallPlan::kGeneral) {
+        InitFramePiece(l.how, l.type, &frame[l.pos]);
+        continue;
+      }
       VarInitStorage(l.type, &frame[l.pos], kPoolPermanent);
-      VarSetObjectName(l.type, &frame[l.pos], l.name.c_str());
+      VarSetObjectName(l.type, &frame[l.pos], l.name);
     }
     auto init = [&](const ProcSlotInfo& s) {
       frame[s.pos + 1] = 0;
       frame[s.pos + 2] = 0;
       frame[s.pos + 3] = 0;
       if (s.own_pos >= 0) {
-        VarInitStorage(s.type & 0xFFF, &frame[s.own_pos], kPoolPermanent);
+        const auto type = static_cast<uint16_t>(s.type & kTypeMask);
+        InitFramePiece(HowToInit(type), type, &frame[s.own_pos]);
         frame[s.pos + 3] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
       }
     };
     for (const ProcSlotInfo& s : rec->params) init(s);
     for (const ProcSlotInfo& s : rec->option_slots) init(s);
-    RegisterProcedureLocals(frame);
+    // Word 0 heads the chain of local series and equations to register.
+    has_links = frame[0] != 0;
+    if (has_links) RegisterProcedureLocals(frame);
+    ++g_calls_in_progress;
     ++rec->active;
   }
   ~Activation() {
-    UnregisterProcedureLocals(frame);
+    if (has_links) UnregisterProcedureLocals(frame);
     // What the frame's own arrays and strings hold goes with the frame: each
     // call makes it anew, and arrays that showed it must not keep pointing there.
-    for (const ProcLocalInfo& l : rec->locals) FreeFrameObject(l.type, &frame[l.pos]);
-    for (const ProcSlotInfo& s : rec->params)
-      if (s.own_pos >= 0) FreeFrameObject(s.type, &frame[s.own_pos]);
-    for (const ProcSlotInfo& s : rec->option_slots)
-      if (s.own_pos >= 0) FreeFrameObject(s.type, &frame[s.own_pos]);
+    for (const ProcCallPlan::Free& f : rec->plan.frees) FreeFrameObject(f.type, &frame[f.pos]);
     --rec->active;
     --g_calls_in_progress;
     HostSetLocalFrame(caller_frame);
@@ -602,8 +694,9 @@ void RunCall(int64_t* pieces, int64_t** after) {
   int64_t* p = pieces + 1;
   if (!rec->defined) RaiseSyntaxError(1018, rec->name);
   Activation act(rec);
-  std::vector<OptionRecordView> records = OptionRecords(act.code);
-  std::vector<bool> given(records.size(), false);
+  const std::vector<ProcCallPlan::Option>& records = rec->plan.options;
+  std::vector<char>& given = act.store->given;
+  given.assign(records.size(), 0);
   const int64_t nopts = *p++;
   for (int64_t k = 0; k < nopts; ++k) {
     const int64_t record = *p++;
@@ -615,8 +708,8 @@ void RunCall(int64_t* pieces, int64_t** after) {
       else ++p;
       continue;
     }
-    const OptionRecordView& v = records[idx];
-    given[idx] = true;
+    const ProcCallPlan::Option& v = records[idx];
+    given[idx] = 1;
     if (type_word == 0) {
       act.frame[v.slot + 1] = *p++;
       act.frame[v.slot + 2] = kTypeInteger | 0x2000;
@@ -649,10 +742,10 @@ void RunCall(int64_t* pieces, int64_t** after) {
   HostSetLocalFrame(act.frame);
   for (size_t i = 0; i < records.size(); ++i) {
     if (given[i]) continue;
-    const OptionRecordView& v = records[i];
+    const ProcCallPlan::Option& v = records[i];
     const ProcSlotInfo* info = OptionSlotInfo(rec, v.slot);
-    if (v.default_code) {
-      const int type = RunExpression(v.default_code);
+    if (v.default_at >= 0) {
+      const int type = RunExpression(act.code + v.default_at);
       if (v.kind <= 0) {
         act.frame[v.slot + 1] = EvalResultCell()->i;
         act.frame[v.slot + 2] = kTypeInteger | 0x2000;
