@@ -7,13 +7,18 @@
 #include "core/base/errors.h"
 #include "core/io/inputstack.h"
 
+namespace charinput_detail {
+size_t g_base = 0;
+size_t g_top = 0;
+}  // namespace charinput_detail
+
 namespace {
+using charinput_detail::g_base;
+using charinput_detail::g_top;
 // Grows as needed: alias texts and formula checks push whole texts back.
 // An entry is a byte, with kLiteralDollar added to a '$' that stands inside a
 // name or a quoted string, so that it keeps that reading when read again.
 std::vector<uint16_t> g_stack;
-size_t g_base = 0;
-size_t g_top = 0;
 constexpr uint16_t kLiteralDollar = 0x100;
 
 bool g_upcase = false;
@@ -92,10 +97,6 @@ struct FlagScope {
 };
 }  // namespace
 
-size_t PushbackTop() { return g_top; }
-size_t PushbackBase() { return g_base; }
-void SetPushbackBase(size_t base) { g_base = base; }
-void SetPushbackTop(size_t top) { g_top = top; }
 
 void SetInputFilter(InputFilterFn filter) { g_filter = filter; }
 void SetStatementEndTest(StatementEndFn test) { g_statement_end = test; }

@@ -55,11 +55,16 @@ void CopyThreeLetters(char* out, const char* in);
 void ReadThreeLetterWord(char* key);
 std::string CopySubstring(const std::string& text, long start, long count);
 
-// The push-back stack: each input level pushes from its own base.
-size_t PushbackTop();
-size_t PushbackBase();
-void SetPushbackBase(size_t base);
-void SetPushbackTop(size_t top);
+// The push-back stack: each input level pushes from its own base. Inline:
+// every call moves the base.
+namespace charinput_detail {
+extern size_t g_base;
+extern size_t g_top;
+}  // namespace charinput_detail
+inline size_t PushbackTop() { return charinput_detail::g_top; }
+inline size_t PushbackBase() { return charinput_detail::g_base; }
+inline void SetPushbackBase(size_t base) { charinput_detail::g_base = base; }
+inline void SetPushbackTop(size_t top) { charinput_detail::g_top = top; }
 
 // Type names read from the statement being compiled.
 class CommandReaderTypeSource : public TypeNameSource {

@@ -1088,13 +1088,17 @@ void RegisterProcedureLocals(int64_t* frame) {
 }
 
 void UnregisterProcedureLocals(int64_t* frame) {
-  // Newest first, so each table can give its last numbers back.
-  std::vector<int64_t> links;
-  for (int64_t link = frame[0]; link != 0; link = frame[link]) links.push_back(link);
-  for (auto it = links.rbegin(); it != links.rend(); ++it) {
-    void* object = &frame[frame[*it + 2]];
-    if (IsLocalSeries(frame[*it + 1])) SeriesUnregister(static_cast<SeriesRecord*>(object));
-    if (IsLocalEquation(frame[*it + 1])) EquationUnregister(static_cast<EquationRecord*>(object));
+  // Newest first, so each table can give its last numbers back. The chain is
+  // short: it is walked again for each link rather than collected, so that a
+  // call allocates nothing.
+  int64_t done = 0;  // the link handled last; the chain before it remains
+  while (done != frame[0]) {
+    int64_t link = frame[0];
+    while (frame[link] != done) link = frame[link];
+    void* object = &frame[frame[link + 2]];
+    if (IsLocalSeries(frame[link + 1])) SeriesUnregister(static_cast<SeriesRecord*>(object));
+    if (IsLocalEquation(frame[link + 1])) EquationUnregister(static_cast<EquationRecord*>(object));
+    done = link;
   }
 }
 

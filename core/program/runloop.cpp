@@ -973,15 +973,16 @@ void CallUserFunction(const void* function) {
     const ProcSlotInfo& s = rec->params[static_cast<size_t>(k) + 1];
     const int offset = k - (nargs - 1);
     const uint16_t type_word = SlotTypeWord(act.frame, s);
-    EvalCell& cell = EvalCellAt(offset);
-    int type = cell.type;
+    EvalCell* cell = &EvalCellAt(offset);
+    int type = cell->type;
     const int kind = (type_word >> 12) & 0x7;
     if (kind == 0 && type != 0 && (type & 0xFFF) != (type_word & 0xFFF) && EvalTypesConvertible(type & 0xFFF, type_word & 0xFFF)) {
       EvalConvertCell(type_word & 0xFFF, offset);
-      EvalCellAt(offset).type = type_word & 0xFFF;
+      cell = &EvalCellAt(offset);
+      cell->type = type_word & 0xFFF;
       type = type_word & 0xFFF;
     }
-    BindValue(act.frame, s, type_word, type, EvalCellAt(offset));
+    BindValue(act.frame, s, type_word, type, *cell);
   }
   // The function's value: its own storage, fresh for each call (a REAL starts missing).
   // An object value (a series, an equation ...) is handed back by address, so its
@@ -1006,9 +1007,9 @@ void CallUserFunction(const void* function) {
   {
     PushInputCode(rec, act.code);
     HostSetLocalFrame(act.frame);
-    HostPushTemp();
+    MemPushTemp();
     struct TempGuard {
-      ~TempGuard() { HostPopTemp(); }
+      ~TempGuard() { MemPopTemp(); }
     } temp;
     ++g_nested;
     struct NestGuard {
