@@ -11,6 +11,7 @@ static_assert(alignof(std::max_align_t) >= 16, "malloc must align to 16 bytes");
 
 namespace mem_detail {
 uint64_t g_temp_serial = 0;
+uint64_t g_clean_serial = UINT64_MAX;
 }
 
 namespace {
@@ -64,6 +65,7 @@ struct PoolState {
 };
 
 PoolState g;
+using mem_detail::g_clean_serial;
 using mem_detail::g_temp_serial;
 // Outside PoolState: the program installs them once, and a re-initialisation
 // of the pools keeps them.
@@ -465,6 +467,7 @@ int MemPushTemp() {
   ++g.level;
   if (static_cast<size_t>(g.level) >= g.levels.size()) g.levels.resize(g.level + 1);
   g.levels[g.level] = TempLevel{};
+  g_clean_serial = g_temp_serial;
   return old;
 }
 
@@ -488,6 +491,7 @@ void MemPopTempTo(int level) {
     --g.level;
   }
   ReleaseLevel(level);
+  g_clean_serial = g_temp_serial;
 }
 
 void MemFreeTemp() {

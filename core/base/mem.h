@@ -66,10 +66,15 @@ int MemCurrentLevel();
 
 namespace mem_detail {
 extern uint64_t g_temp_serial;
-}
+extern uint64_t g_clean_serial;
+}  // namespace mem_detail
 // Changes whenever a temporary piece is handed out or a level is opened or
 // released: a value seen again means the temporary levels are as they were.
 inline uint64_t MemTempSerial() { return mem_detail::g_temp_serial; }
+// True when the current level was opened or released by MemPushTemp or
+// MemPopTempTo and nothing was taken or changed since (false may be wrong,
+// true never is).
+inline bool MemTempLevelClean() { return mem_detail::g_temp_serial == mem_detail::g_clean_serial; }
 
 int64_t MemGetUsed();
 // The cap in bytes, 0 for none.

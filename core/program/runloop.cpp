@@ -314,7 +314,7 @@ void RunCompiledCode(bool nested) {
   // The temporary pool's serial after the last release: while it stands, the
   // pool is as that release left it and there is nothing to release.
   constexpr uint64_t kNotReleased = UINT64_MAX;
-  uint64_t released_at = kNotReleased;
+  uint64_t released_at = MemTempLevelClean() ? MemTempSerial() : kNotReleased;
   CurrentCodeBlock& cc = CurrentCode();
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
     int64_t* ip = cc.position;
@@ -649,6 +649,24 @@ void BindValue(int64_t* frame, const ProcSlotInfo& s, uint16_t type_word, int re
   slot[2] = plain | 0x2000;
 }
 
+// BindValue's work for an INTEGER or REAL value passed by value into a slot
+// with storage of its own (the common case); false leaves it to BindValue.
+inline bool BindPlainScalar(int64_t* frame, const ProcSlotInfo& s, uint16_t type_word, int result_type, const EvalCell& c) {
+  const int kind = (type_word >> 12) & 0x7;
+  if (result_type == 0 || kind == 1 || kind == 3 || s.own_pos < 0) return false;
+  const int plain = result_type & 0xFFF;
+  void* own = &frame[s.own_pos];
+  if (plain == kTypeReal)
+    std::memcpy(own, &c.d, 8);
+  else if (plain == kTypeInteger)
+    std::memcpy(own, &c.i, 4);
+  else
+    return false;
+  frame[s.pos + 1] = reinterpret_cast<int64_t>(own);
+  frame[s.pos + 2] = plain | 0x2000;
+  return true;
+}
+
 uint16_t SlotTypeWord(const int64_t* frame, const ProcSlotInfo& s) { return static_cast<uint16_t>(frame[s.pos]); }
 
 // OPTION records of the code: [next][slot][given][key][kind][default...][choices].
@@ -734,8 +752,12 @@ void RunCall(int64_t* pieces, int64_t** after) {
       continue;
     }
     const int type = RunBlockAt(p);
-    if (formal < nparams)
-      BindValue(act.frame, rec->params[formal], SlotTypeWord(act.frame, rec->params[formal]), type, *EvalResultCell());
+    if (formal < nparams) {
+      const ProcSlotInfo& s = rec->params[formal];
+      const uint16_t type_word = SlotTypeWord(act.frame, s);
+      const EvalCell& value = *EvalResultCell();
+      if (!BindPlainScalar(act.frame, s, type_word, type, value)) BindValue(act.frame, s, type_word, type, value);
+    }
   }
   if (after) *after = p;
   PushInputCode(rec, act.code);
@@ -982,7 +1004,7 @@ void CallUserFunction(const void* function) {
       cell->type = type_word & 0xFFF;
       type = type_word & 0xFFF;
     }
-    BindValue(act.frame, s, type_word, type, *cell);
+    if (!BindPlainScalar(act.frame, s, type_word, type, *cell)) BindValue(act.frame, s, type_word, type, *cell);
   }
   // The function's value: its own storage, fresh for each call (a REAL starts missing).
   // An object value (a series, an equation ...) is handed back by address, so its
