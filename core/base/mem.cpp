@@ -12,6 +12,7 @@ static_assert(alignof(std::max_align_t) >= 16, "malloc must align to 16 bytes");
 namespace mem_detail {
 uint64_t g_temp_serial = 0;
 uint64_t g_clean_serial = UINT64_MAX;
+bool g_temp_used = false;
 }
 
 namespace {
@@ -61,7 +62,6 @@ struct PoolState {
   std::vector<TempLevel> levels;
   bool trace = false;
   std::FILE* trace_file = nullptr;
-  bool temp_used = false;
 };
 
 PoolState g;
@@ -211,6 +211,7 @@ bool MemInitialize(int64_t total_size) {
   std::FILE* trace_file = g.trace_file;
   const int64_t limit = g.limit;
   g = PoolState{};
+  mem_detail::g_temp_used = false;
   ++g_temp_serial;
   g.trace = trace;
   g.trace_file = trace_file;
@@ -411,7 +412,7 @@ void* MemAllocTempAt(int64_t count, int64_t size, int level) {
   if (level < 0 || level > g.level) ProgramBug(kModule, 780);
   const int64_t n = RequestBytes(count, size);
   ++g_temp_serial;
-  g.temp_used = true;
+  mem_detail::g_temp_used = true;
   TempLevel& row = g.levels[level];
   row.untouched = false;
   char* piece;
@@ -533,5 +534,3 @@ void MemCloseTrace() {
 
 void SetLargeBlockOps(const LargeBlockOps* ops) { g_large_ops = ops; }
 
-void ClearTempUsed() { g.temp_used = false; }
-bool TempWasUsed() { return g.temp_used; }

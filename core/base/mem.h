@@ -108,5 +108,9 @@ inline constexpr int64_t kLargeBlockBytes = int64_t{1} << 20;
 void SetLargeBlockOps(const LargeBlockOps* ops);
 
 // The temporary-used flag: set by every temporary allocation.
-void ClearTempUsed();
-bool TempWasUsed();
+namespace mem_detail {
+extern bool g_temp_used;
+}
+// Inline: the expression machine clears it before every evaluation.
+inline void ClearTempUsed() { mem_detail::g_temp_used = false; }
+inline bool TempWasUsed() { return mem_detail::g_temp_used; }

@@ -62,8 +62,6 @@ void* HostTempAllocBelow(size_t bytes) {
 }
 int HostPushTemp() { return MemPushTemp(); }
 void HostPopTemp() { MemPopTemp(); }
-void HostClearTempUsed() { ClearTempUsed(); }
-bool HostTempWasUsed() { return TempWasUsed(); }
 
 void HostSetString(void* record, const char* text) { SetStringValue(static_cast<StringRecord*>(record), text ? text : ""); }
 const char* HostStringText(const void* record) {

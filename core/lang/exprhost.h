@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/base/mem.h"
 #include "core/workspace/symbols.h"
 
 // Symbol kinds under the compiler's names.
@@ -31,8 +32,9 @@ void* HostTempAlloc(size_t bytes);
 void* HostTempAllocBelow(size_t bytes);
 int HostPushTemp();
 void HostPopTemp();
-void HostClearTempUsed();
-bool HostTempWasUsed();
+// Inline: run for every evaluation.
+inline void HostClearTempUsed() { ClearTempUsed(); }
+inline bool HostTempWasUsed() { return TempWasUsed(); }
 
 // STRING variables.
 void HostSetString(void* record, const char* text);
