@@ -316,8 +316,10 @@ void RunCompiledCode(bool nested) {
   constexpr uint64_t kNotReleased = UINT64_MAX;
   uint64_t released_at = MemTempLevelClean() ? MemTempSerial() : kNotReleased;
   CurrentCodeBlock& cc = CurrentCode();
+  // The position stays in ip from word to word; cc.position is written after
+  // each word for those who read it, and read back where others move it.
+  int64_t* ip = cc.position;
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
-    int64_t* ip = cc.position;
     g_statement_start = ip;
     const int64_t w = *ip++;
     if (g_timing_trace) {
@@ -335,6 +337,7 @@ void RunCompiledCode(bool nested) {
     PumpTick();
     if (w >= prog::kFirstInstructionIndex && w < InstructionTableSize()) {
       RunInstructionWord(w, ip);
+      ip = cc.position;
       continue;
     }
     switch (w) {
@@ -353,6 +356,7 @@ void RunCompiledCode(bool nested) {
       case prog::Return:
         PopInputSource();
         if (nested) return;
+        ip = cc.position;
         continue;
       case prog::DoSetup: {
         RunBlockAt(ip);
