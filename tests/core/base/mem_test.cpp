@@ -148,6 +148,29 @@ TEST_F(MemTest, TempUsedFlag) {
   EXPECT_TRUE(TempWasUsed());
 }
 
+// The run loop skips its release while the serial stands and starts without
+// one on a clean level: both must see every allocation and level change.
+TEST_F(MemTest, SerialAndCleanLevelSeeEveryChange) {
+  MemPushTemp();
+  EXPECT_TRUE(MemTempLevelClean());
+  uint64_t seen = MemTempSerial();
+  MemAllocTempAt(1, 8, MemCurrentLevel() - 1);  // a level below the current one
+  EXPECT_NE(MemTempSerial(), seen);
+  EXPECT_FALSE(MemTempLevelClean());
+  MemAllocTemp(1, 8);
+  MemPopTempTo(MemCurrentLevel());
+  EXPECT_TRUE(MemTempLevelClean());
+  MemAllocTemp(1, 8);
+  EXPECT_FALSE(MemTempLevelClean());
+  MemPushTemp();
+  seen = MemTempSerial();
+  MemPopTemp();  // back on a level that holds a piece
+  EXPECT_NE(MemTempSerial(), seen);
+  EXPECT_FALSE(MemTempLevelClean());
+  MemFreeTemp();
+  EXPECT_FALSE(MemTempLevelClean());
+}
+
 TEST_F(MemTest, PopAtLevelZeroIsInternalFailure) {
   EXPECT_EXIT(MemPopTemp(), ::testing::ExitedWithCode(2), "Program Bug:Zevuvodi Line 870");
 }

@@ -161,6 +161,68 @@ TEST_F(InputTest, CodeLevelsKeepPositionsAndAreFoundFromAbove) {
   EXPECT_EQ(GetInterpreterMode(), kModeTopLevel);
 }
 
+int g_freed = 0;
+void CountFreed(void*) { ++g_freed; }
+
+// Calls push code levels that are written into the stack only when someone
+// looks; whether or not that happened, each pop must leave the code position,
+// the mode, the pushback and the depth as a pop of a written level does.
+TEST_F(InputTest, CodeLevelsPoppedBeforeAndAfterAnyoneLooks) {
+  g_freed = 0;
+  SetCodeBlockFreer(CountFreed);
+  WriteFile("a.txt", "x\n");
+  PushFile("A", Path("a.txt"), kInputInteractive);
+  InputUnreadChar('a');  // the unit level's own pushback
+  FakeBlock outer(70), middle(80), inner(90);
+  inner.words[0] = 0;  // a finished block: freed when its level goes
+  PushInputCode(nullptr, outer.words);
+  CurrentCode().position = &outer.words[7];
+  PushInputCode(nullptr, middle.words);
+  EXPECT_EQ(PushbackTop(), PushbackBase());  // the unit's 'a' is out of reach
+  InputUnreadChar('m');
+  CurrentCode().position = &middle.words[8];
+  PushInputCode(nullptr, inner.words);
+  EXPECT_EQ(GetInputDepth(), 4);
+  EXPECT_EQ(CurrentCode().begin, inner.words);
+
+  // Popped unseen: back in the middle block where it called, with its pushback.
+  PopInputSource();
+  EXPECT_EQ(g_freed, 1);
+  EXPECT_EQ(CurrentCode().begin, middle.words);
+  EXPECT_EQ(CurrentCode().position, &middle.words[8]);
+  EXPECT_EQ(GetInterpreterMode(), kModeRunning);
+  EXPECT_EQ(InputGetChar(), 'm');
+
+  // Pushed again, then looked at: every level below is written as it was called.
+  PushInputCode(nullptr, inner.words);
+  ASSERT_EQ(GetInputDepth(), 4);
+  EXPECT_EQ(InputLevel(1)->position, &outer.words[7]);
+  EXPECT_EQ(InputLevel(2)->position, &middle.words[8]);
+  EXPECT_EQ(InputLevel(3)->begin, inner.words);
+  // One more pushed after the look stays unwritten above the written ones.
+  FakeBlock last(60);
+  CurrentCode().position = &inner.words[9];
+  PushInputCode(nullptr, last.words);
+  PopInputSource();
+  EXPECT_EQ(CurrentCode().position, &inner.words[9]);
+  PopInputSource();
+  EXPECT_EQ(g_freed, 2);
+  EXPECT_EQ(CurrentCode().position, &middle.words[8]);
+  PopInputSource();
+  PopInputSource();
+  EXPECT_EQ(GetInputDepth(), 1);
+  EXPECT_EQ(GetInterpreterMode(), kModeTopLevel);
+  EXPECT_EQ(InputGetChar(), 'a');
+
+  // The bound counts unwritten levels: the sixteenth is error 1021 and the
+  // error's reset pops them all.
+  for (int k = 1; k < kMaxInputLevels; ++k) PushInputCode(nullptr, outer.words);
+  EXPECT_EQ(ErrorOf([&] { PushInputCode(nullptr, outer.words); }), 1021);
+  PopInputSources(false);
+  EXPECT_EQ(GetInputDepth(), 1);
+  SetCodeBlockFreer(nullptr);
+}
+
 }  // namespace
 
 namespace {
