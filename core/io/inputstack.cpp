@@ -164,6 +164,18 @@ int PushInputCode(void* code, int64_t* begin) {
 }
 
 namespace {
+// The level below a popped one becomes the one read or run.
+void ResumeLevel(const InputSourceEntry& top) {
+  if (top.kind == 1) {
+    g_current_input = top.unit;
+    g_echo_state = LevelEcho(top);
+    g_mode = (g_compilation_open && g_compilation_open()) ? kModeCompiling : kModeTopLevel;
+  } else {
+    g_code = {top.begin, top.end, top.position};
+    g_mode = kModeRunning;
+  }
+}
+
 // PopInputSource for a deferred code level above at least one written level.
 void PopDeferredCode() {
   const DeferredCode& d = g_deferred[--g_ndeferred];
@@ -176,16 +188,14 @@ void PopDeferredCode() {
     g_mode = kModeRunning;
     return;
   }
-  InputSourceEntry& top = g_levels[g_depth - 1];
-  if (top.kind == 1) {
-    g_current_input = top.unit;
-    g_echo_state = LevelEcho(top);
-    g_mode = (g_compilation_open && g_compilation_open()) ? kModeCompiling : kModeTopLevel;
-  } else {
-    g_code = {top.begin, top.end, top.position};
-    g_mode = kModeRunning;
-  }
+  ResumeLevel(g_levels[g_depth - 1]);
 }
+}  // namespace
+
+namespace {
+// Pops a level written into g_levels (kept out of line: a call's return
+// takes the short way above).
+[[gnu::noinline]] void PopWrittenLevel();
 }  // namespace
 
 void PopInputSource() {
@@ -193,6 +203,11 @@ void PopInputSource() {
     PopDeferredCode();
     return;
   }
+  PopWrittenLevel();
+}
+
+namespace {
+void PopWrittenLevel() {
   Settle();
   if (g_depth <= 0) {
     RequestExit();
@@ -228,16 +243,10 @@ void PopInputSource() {
     g_current_input = level.previous_input;
     RestoreInputAlias(level.previous_alias);
   }
-  InputSourceEntry& top = *Top();
-  if (top.kind == 1) {
-    g_current_input = top.unit;
-    g_echo_state = LevelEcho(top);
-    g_mode = (g_compilation_open && g_compilation_open()) ? kModeCompiling : kModeTopLevel;
-  } else {
-    g_code = {top.begin, top.end, top.position};
-    g_mode = kModeRunning;
-  }
+  ResumeLevel(*Top());
 }
+
+}  // namespace
 
 void PopInputSources(bool keep_close_on_pop) {
   Settle();
