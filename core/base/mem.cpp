@@ -476,7 +476,13 @@ int MemPopTemp() {
   EnsureInitialized();
   Trace("MemPopTemp %d\n", g.level);
   if (g.level == 0) ProgramBug(kModule, 870);
-  ReleaseLevel(g.level);
+  const TempLevel& row = g.levels[g.level];
+  if (row.untouched && !row.first && !row.current && !row.big) {
+    // Nothing to release: what ReleaseLevel would do to the empty level.
+    ++g_temp_serial;
+  } else {
+    ReleaseLevel(g.level);
+  }
   --g.level;
   return g.level;
 }

@@ -70,6 +70,13 @@ struct ProcCallPlan {
     int32_t pos;
     uint16_t type;
   };
+  // A parameter or option slot: [declared type][address][bound type][own storage].
+  struct Slot {
+    int32_t pos;
+    int32_t own_pos;  // -1 none
+    uint16_t type;    // the declared type without its flags
+    How how;
+  };
   // An OPTION record of the code: [next][slot][given][key][kind][default...][choices].
   struct Option {
     int32_t pos;
@@ -91,11 +98,13 @@ struct ProcCallPlan {
   void Clear() {
     ready = false;
     locals.clear();
+    slots.clear();
     frees.clear();
     options.clear();
   }
   bool ready = false;
   std::vector<Init> locals;  // the LOC variables
+  std::vector<Slot> slots;   // parameters, then option slots
   std::vector<Free> frees;   // arrays and strings that go with the frame
   std::vector<Option> options;
 };

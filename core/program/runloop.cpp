@@ -495,6 +495,11 @@ void BuildCallPlan(ProcRecord* rec) {
                        (BaseTypeAttributes(static_cast<TypeCode>(l.type & kTypeMask)) & (kBaseNamedObject | kBaseNamedObject2));
     plan.locals.push_back({l.pos, l.type, named ? ProcCallPlan::kGeneral : how, l.name.c_str()});
   }
+  for (const std::vector<ProcSlotInfo>* slots : {&rec->params, &rec->option_slots})
+    for (const ProcSlotInfo& s : *slots) {
+      const auto type = static_cast<uint16_t>(s.type & kTypeMask);
+      plan.slots.push_back({s.pos, s.own_pos, type, HowToInit(type)});
+    }
   for (const ProcLocalInfo& l : rec->locals)
     if (GoesWithFrame(l.type)) plan.frees.push_back({l.pos, l.type});
   for (const std::vector<ProcSlotInfo>* slots : {&rec->params, &rec->option_slots})
@@ -543,18 +548,15 @@ struct Activation {
       VarInitStorage(l.type, &frame[l.pos], kPoolPermanent);
       VarSetObjectName(l.type, &frame[l.pos], l.name);
     }
-    auto init = [&](const ProcSlotInfo& s) {
+    for (const ProcCallPlan::Slot& s : rec->plan.slots) {
       frame[s.pos + 1] = 0;
       frame[s.pos + 2] = 0;
       frame[s.pos + 3] = 0;
       if (s.own_pos >= 0) {
-        const auto type = static_cast<uint16_t>(s.type & kTypeMask);
-        InitFramePiece(HowToInit(type), type, &frame[s.own_pos]);
+        InitFramePiece(s.how, s.type, &frame[s.own_pos]);
         frame[s.pos + 3] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
       }
-    };
-    for (const ProcSlotInfo& s : rec->params) init(s);
-    for (const ProcSlotInfo& s : rec->option_slots) init(s);
+    }
     // Word 0 heads the chain of local series and equations to register.
     has_links = frame[0] != 0;
     if (has_links) RegisterProcedureLocals(frame);
