@@ -485,7 +485,7 @@ bool GoesWithFrame(uint16_t type) {
   return (AggregateAttributes(TypeAggregate(plain)) & kAggIsArray) || plain == kTypeString;
 }
 
-void BuildCallPlan(ProcRecord* rec) {
+[[gnu::noinline]] void BuildCallPlan(ProcRecord* rec) {
   ProcCallPlan& plan = rec->plan;
   plan.Clear();
   for (const ProcLocalInfo& l : rec->locals) {
@@ -521,6 +521,14 @@ void BuildCallPlan(ProcRecord* rec) {
   plan.ready = true;
 }
 
+// Copies n words into the buffer, which only ever grows (a call at this depth
+// allocates nothing once it has room); returns where they are.
+int64_t* CopyInto(std::vector<int64_t>& buffer, const int64_t* words, size_t n) {
+  if (buffer.size() < n) buffer.resize(n);
+  if (n > 0) std::memcpy(buffer.data(), words, n * sizeof(int64_t));
+  return buffer.data();
+}
+
 struct Activation {
   ProcRecord* rec = nullptr;
   int64_t* code = nullptr;
@@ -533,13 +541,11 @@ struct Activation {
     if (!rec->plan.ready) BuildCallPlan(rec);
     store = &StoreAtDepth(g_calls_in_progress);
     if (rec->active > 0) {
-      store->code_copy.assign(rec->code.begin(), rec->code.end());
-      code = store->code_copy.data();
+      code = CopyInto(store->code_copy, rec->code.data(), rec->code.size());
     } else {
       code = rec->code.data();
     }
-    store->frame.assign(rec->code.begin() + rec->local_start, rec->code.begin() + rec->local_start + rec->local_length);
-    frame = store->frame.data();
+    frame = CopyInto(store->frame, rec->code.data() + rec->local_start, static_cast<size_t>(rec->local_length));
     for (const ProcCallPlan::Init& l : rec->plan.locals) {
       if (l.how != ProcCallPlan::kGeneral) {
         InitFramePiece(l.how, l.type, &frame[l.pos]);
