@@ -264,7 +264,7 @@ struct InstructionNameSwap {
   }
 };
 
-void RunInstructionWord(int64_t w, int64_t*& ip) {
+void RunInstructionWord(int64_t w, int64_t* ip) {
   CurrentCodeBlock& cc = CurrentCode();
   const InstructionRecord& r = InstructionTable()[w];
   if (r.handler == ExecuteInstruction && ip[0] == 0 && ip[1] == 0) {
