@@ -17,9 +17,11 @@
 #include "core/workspace/symbols.h"
 #include "core/base/typecodes.h"
 
-namespace {
+namespace exprhost_detail {
 int64_t* g_frame = nullptr;
+}
 
+namespace {
 ArrayDescriptor* Array(const void* p) { return static_cast<ArrayDescriptor*>(const_cast<void*>(p)); }
 }  // namespace
 
@@ -145,8 +147,6 @@ int HostSeriesNumber(const void* series) { return SeriesGetNumber(static_cast<co
 int64_t* HostFormulaCode(void* frml) { return FormulaCodeOrNull(static_cast<FormulaRecord*>(frml)); }
 const char* HostFormulaName(const void* frml) { return frml ? static_cast<const FormulaRecord*>(frml)->name : ""; }
 
-int64_t* HostLocalFrame() { return g_frame; }
-void HostSetLocalFrame(int64_t* frame) { g_frame = frame; }
 
 namespace {
 UserFunctionArityFn g_arity = nullptr;

@@ -84,9 +84,13 @@ void* HostSeriesAsVector(void* series);
 int64_t* HostFormulaCode(void* frml);
 const char* HostFormulaName(const void* frml);
 
-// The local frame of the procedure or function whose code runs (word k+1 value, k+2 type).
-int64_t* HostLocalFrame();
-void HostSetLocalFrame(int64_t* frame);
+// The local frame of the procedure or function whose code runs (word k+1 value,
+// k+2 type). Inline: every call sets it and every local's use reads it.
+namespace exprhost_detail {
+extern int64_t* g_frame;
+}
+inline int64_t* HostLocalFrame() { return exprhost_detail::g_frame; }
+inline void HostSetLocalFrame(int64_t* frame) { exprhost_detail::g_frame = frame; }
 
 // Number of arguments a user FUNCTION takes (-1 when unknown); the program
 // compiler installs the answer.
