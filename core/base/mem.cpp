@@ -70,6 +70,10 @@ using mem_detail::g_temp_serial;
 // Outside PoolState: the program installs them once, and a re-initialisation
 // of the pools keeps them.
 const LargeBlockOps* g_large_ops = nullptr;
+// Fault injection; kept apart from the pool state, so a re-initialisation
+// does not clear it.
+int64_t g_requests = 0;
+int64_t g_fail_at = 0;
 
 unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -103,8 +107,10 @@ int64_t AddBytes(int64_t a, int64_t b) {
 }
 int64_t RoundUp(int64_t n) { return AddBytes(n, kAlign - 1) & ~(kAlign - 1); }
 
-// Error 1504 unless bytes more fit under the cap and the address space.
+// Error 1504 unless bytes more fit under the cap and the address space, or
+// when this is the request chosen to fail.
 void CheckLimit(int64_t bytes) {
+  if (++g_requests == g_fail_at) RaiseOutOfMemory(bytes);
   if (g.limit > 0 && (bytes > g.limit || g.used > g.limit - bytes)) RaiseOutOfMemory(bytes);
   if (static_cast<uint64_t>(bytes) > SIZE_MAX / 2) RaiseOutOfMemory(bytes);
 }
@@ -520,6 +526,11 @@ int MemCurrentLevel() { return g.level; }
 int64_t MemGetUsed() { return g.used; }
 int64_t MemGetLimit() { return g.limit; }
 void MemSetLimit(int64_t bytes) { g.limit = bytes > 0 ? bytes : 0; }
+void MemFailRequestAt(int64_t k) {
+  g_fail_at = k > 0 ? k : 0;
+  g_requests = 0;
+}
+int64_t MemRequestCount() { return g_requests; }
 int64_t MemGetSystemUse() { return 0; }
 int64_t MemPageSize() {
   EnsureInitialized();

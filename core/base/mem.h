@@ -82,6 +82,12 @@ int64_t MemGetLimit();
 // Sets the cap on bytes in use (0: none); a request that would pass it is
 // error 1504. The cap is how the out-of-memory path is tested.
 void MemSetLimit(int64_t bytes);
+// Fault injection: counting from now, the k-th request for system memory (a
+// permanent block, a temporary page or piece) is refused with error 1504, as
+// if the cap were reached there; 0 refuses none. MemRequestCount gives the
+// requests counted since, so a test can fail each one in turn.
+void MemFailRequestAt(int64_t k);
+int64_t MemRequestCount();
 int64_t MemGetSystemUse();
 int64_t MemPageSize();
 

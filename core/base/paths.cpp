@@ -198,6 +198,11 @@ std::FILE* OpenFileShared(const char* name, int mode) {
   }
   if (mode & 0x4) how[k++] = 'b';
   const std::string path = NormalizePath(name ? name : "");
+  const bool writes = (mode & (0x1 | 0x2 | 0x10)) != 0;
+  if (writes && !WriteAllowed(path)) {
+    g_open_failure = "File can't be opened";
+    return nullptr;
+  }
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), how);
   if (f) return f;
   const int err = errno;
@@ -211,6 +216,14 @@ std::FILE* OpenFileShared(const char* name, int mode) {
 }
 
 const char* LastOpenFailureText() { return g_open_failure; }
+
+#ifdef MOLV_FUZZ
+namespace {
+WriteGuard g_write_guard = nullptr;
+}
+void SetWriteGuard(WriteGuard guard) { g_write_guard = guard; }
+bool WriteAllowed(const std::string& path) { return !g_write_guard || g_write_guard(NormalizePath(path)); }
+#endif
 
 int FindMatchingFile(const char* pattern, std::string* name) {
   if (pattern) {

@@ -41,6 +41,18 @@ bool FindFileOnPath(const char* name, std::string* found);
 // "r+" with 0x1); 0x4 binary. Null on failure, with the reason kept for
 // LastOpenFailureText.
 std::FILE* OpenFileShared(const char* name, int mode);
+
+// Whether a file may be created, written, renamed or removed at this path.
+// Always true in the shipped program. The fuzzing build (MOLV_FUZZ) lets its
+// harness install a guard, so that fuzzed programs write only inside a scratch
+// folder; the guard exists in that build alone.
+#ifdef MOLV_FUZZ
+using WriteGuard = bool (*)(const std::string& normalized_path);
+void SetWriteGuard(WriteGuard guard);
+bool WriteAllowed(const std::string& path);
+#else
+inline bool WriteAllowed(const std::string&) { return true; }
+#endif
 const char* LastOpenFailureText();
 
 // With a pattern ('*' and '?' in the file part, matched without regard to

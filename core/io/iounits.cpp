@@ -383,7 +383,8 @@ void RenameUnitFile(IOUnit* unit, const char* new_name) {
   const std::string old_name = unit->file;
   const int32_t mode = unit->mode;
   CloseIOUnit(unit);
-  if (std::rename(old_name.c_str(), new_name) != 0) RaiseError(1835, old_name, new_name);
+  if (!WriteAllowed(old_name) || !WriteAllowed(new_name) || std::rename(old_name.c_str(), new_name) != 0)
+    RaiseError(1835, old_name, new_name);
   unit->file = new_name;
   unit->mode = mode | kUnitAppend;
   OpenIOUnitStream(unit, unit->mode, 0);

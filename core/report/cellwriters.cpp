@@ -5,9 +5,10 @@
 #include "core/base/errors.h"
 #include "core/io/iounits.h"
 #include "core/base/output.h"
+#include "core/base/paths.h"
 
 FileOutputTarget::FileOutputTarget(const std::string& path, bool binary)
-    : stream_(std::fopen(path.c_str(), binary ? "wb" : "w")), owns_(true) {}
+    : stream_(WriteAllowed(path) ? std::fopen(path.c_str(), binary ? "wb" : "w") : nullptr), owns_(true) {}
 
 FileOutputTarget::~FileOutputTarget() {
   if (owns_ && stream_) std::fclose(stream_);

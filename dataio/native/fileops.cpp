@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/base/paths.h"
+
 namespace {
 bool FlushOnly(std::FILE* stream) { return std::fflush(stream) == 0; }
 
@@ -43,7 +45,7 @@ bool DataFileCopyBytes(std::FILE* from, std::FILE* to) {
 }
 
 bool DataFileRename(const char* from, const char* to) {
-  if (!Allowed()) return false;
+  if (!Allowed() || !WriteAllowed(from) || !WriteAllowed(to)) return false;
   return std::rename(from, to) == 0;
 }
 

@@ -1,0 +1,67 @@
+#include "fuzz/harness.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// Kept in a plain array: the exit handler that removes the folder runs after
+// static strings are gone.
+char g_folder[4096];
+}  // namespace
+
+const std::string& FuzzScratchFolder() {
+  static const std::string folder = [] {
+    const std::string pattern = (fs::temp_directory_path() / "molvfuzz.XXXXXX").string();
+    if (pattern.size() >= sizeof g_folder) std::abort();
+    std::memcpy(g_folder, pattern.c_str(), pattern.size() + 1);
+    if (!mkdtemp(g_folder)) {
+      std::perror("molv fuzz: scratch folder");
+      std::abort();
+    }
+    // The folder goes when the fuzzer ends normally.
+    std::atexit([] {
+      std::error_code ec;
+      fs::remove_all(g_folder, ec);
+    });
+    return std::string(g_folder);
+  }();
+  return folder;
+}
+
+void EnterFuzzScratchFolder() {
+  if (chdir(FuzzScratchFolder().c_str()) != 0) {
+    std::perror("molv fuzz: scratch folder");
+    std::abort();
+  }
+}
+
+void ClearFuzzScratchFolder() {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(FuzzScratchFolder(), ec)) fs::remove_all(entry.path(), ec);
+}
+
+std::string WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
+  const std::string path = FuzzScratchFolder() + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
+    std::perror("molv fuzz: scratch file");
+    std::abort();
+  }
+  return path;
+}
+
+void StartFuzzCore() {
+  FuzzScratchFolder();
+  MemInitialize(32768);
+  OpenMessageFile("molverrs.msg");
+  SetMessageSink([](const char*) {});
+}
