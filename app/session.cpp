@@ -114,11 +114,11 @@ int RunProgramFile(const std::string& path) {
   SetIOBatchMode(true);
   ResetInputStack();
   PushInputUnit(input, kInputInteractive | kInputEcho);
-  PrepareInterpreterLoop();
-  RunInterpreterLoop();
+  const bool started = PrepareInterpreterLoop();
+  if (started) RunInterpreterLoop();
   // A run whose closing save failed has not done its work.
   const bool saved = OfferDeditSave();
-  const bool failed = !FlushRunOutput(output) || BatchStoppedOnError || !saved;
+  const bool failed = !FlushRunOutput(output) || !started || BatchStoppedOnError || !saved;
   SetOutputUnit(Screen());
   CloseIOUnit(output);
   CloseIOUnit(input);
@@ -133,11 +133,11 @@ int RunStandardInput() {
   PushInputUnit(FindIOUnit("INPUT", kFindMustExist), kInputInteractive);
   ResolveIOUnitAliases(true);
   SetOutputUnit(FindIOUnit("OUTPUT", kFindMustExist));
-  PrepareInterpreterLoop();
-  RunInterpreterLoop();
+  const bool started = PrepareInterpreterLoop();
+  if (started) RunInterpreterLoop();
   OfferDeditSave();
   const bool written = FlushRunOutput(FindIOUnit("OUTPUT", kFindMustExist));
-  return written && !SessionOutputFailed() ? 0 : 1;
+  return started && written && !SessionOutputFailed() ? 0 : 1;
 }
 
 bool LoadScriptedAnswers(const std::string& path) {

@@ -97,8 +97,7 @@ void RunProgram(const std::string& path) {
   SetIOBatchMode(true);
   ResetInputStack();
   PushInputUnit(input, kInputInteractive | kInputEcho);
-  PrepareInterpreterLoop();
-  RunInterpreterLoop();
+  if (PrepareInterpreterLoop()) RunInterpreterLoop();
   OfferDeditSave();
   {
     ErrorTrapScope trap;

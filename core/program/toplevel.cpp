@@ -161,11 +161,37 @@ void InstallInputCallbacks() {
   AddErrorResetCallback(ErrorResetOfInput);
 }
 
-void PrepareInterpreterLoop() {
-  ResetInterpreter(false);
+namespace {
+// The reset needs memory (the tables it rebuilds): when the pools refuse it
+// the error is reported and the caller goes on without a reset workspace.
+bool TrappedReset(bool keep_close_on_pop) {
+  ErrorTrapScope trap;
+  try {
+    ResetInterpreter(keep_close_on_pop);
+    return true;
+  } catch (const InterpreterUnwind&) {
+    return false;
+  }
+}
+
+// Drops the rest of the failed line. A user break while it is read (its
+// error is reported) leaves nothing more to drop: it must not unwind past
+// the loop.
+void SkipLineAfterError() {
+  ErrorTrapScope trap;
+  try {
+    InputSkipLine(true);
+  } catch (const InterpreterUnwind&) {
+  }
+}
+}  // namespace
+
+bool PrepareInterpreterLoop() {
+  if (!TrappedReset(false)) return false;
   InputSetContinuation(true);
   InputClearPushback();
   InputUnreadChar('\n');
+  return true;
 }
 
 void ResetInterpreter(bool keep_close_on_pop) {
@@ -265,16 +291,14 @@ void RunInterpreterLoop() {
     } catch (const InterpreterUnwind& unwind) {
       SetEvalStackTop(stack_top);
       SetCurrentOptionBlock(nullptr);
-      if (unwind.code == kUnwindForReset) {
-        ResetInterpreter(true);
-        continue;
-      }
+      // A reset that fails is handled as the error it gave.
+      if (unwind.code == kUnwindForReset && TrappedReset(true)) continue;
       // Interactive compilation rolls the failed statement back and goes on.
       bool keep_compiling = false;
       if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)
         keep_compiling = g_compiler.abandon_compilation();
       SetInterpreterMode(keep_compiling ? kModeCompiling : kModeTopLevel);
-      if (!QuitFlag) InputSkipLine(true);
+      if (!QuitFlag) SkipLineAfterError();
       InputUnreadChar('\n');
       if (!InteractiveFlag) {
         QuitFlag = 1;

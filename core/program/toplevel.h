@@ -17,7 +17,9 @@ bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_tem
 // The same with upper-case folding on for the instruction word only.
 bool RecognizeInstruction(OptionList** options, const ParamTemplateWord** param_template);
 
-void PrepareInterpreterLoop();
+// Resets the interpreter for a run; false when the reset failed (out of
+// memory, its message given): the run cannot start.
+bool PrepareInterpreterLoop();
 void RunInterpreterLoop();
 void DispatchInstruction();
 void InteractiveStep();

@@ -79,6 +79,23 @@ TEST_F(MemTest, RequestOverCapOrOverflowIsOutOfMemory) {
   EXPECT_EQ(CodeOf([] { MemAllocPerm(-1, 8); }), 1504);
 }
 
+// The chosen request fails once, whatever pool asks, survives a
+// re-initialisation, and the pools go on serving the requests after it.
+TEST_F(MemTest, ChosenRequestIsRefusedOnce) {
+  MemFailRequestAt(3);
+  EXPECT_NE(MemAllocPerm(1, 64), nullptr);
+  MemInitialize(32768);
+  EXPECT_NE(MemAllocTemp(1, 100000), nullptr);  // its own page
+  const int64_t used = MemGetUsed();
+  EXPECT_EQ(CodeOf([] { MemAllocPerm(1, 64); }), 1504);
+  EXPECT_EQ(MemGetUsed(), used);
+  EXPECT_EQ(MemRequestCount(), 3);
+  EXPECT_NE(MemAllocPerm(1, 64), nullptr);
+  EXPECT_NE(MemAllocSub(1, 64), nullptr);
+  MemFailRequestAt(0);
+  EXPECT_EQ(MemRequestCount(), 0);
+}
+
 TEST_F(MemTest, PoppingALevelFreesWhatItHeld) {
   const int64_t base = MemGetUsed();
   MemAllocTemp(1, 100);
