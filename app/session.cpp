@@ -51,7 +51,7 @@ bool FlushRunOutput(IOUnit* unit) {
 IOUnit* Screen() { return FindIOUnit("SCREEN", kFindMustExist); }
 }  // namespace
 
-void StartSession(const char* program_path, const std::string& procedure_directory) {
+void StartInterpreter() {
   InstallLargeBlocks();
   MemInitialize(32768);
   OpenMessageFile("molverrs.msg");
@@ -62,6 +62,10 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   RegisterAllInstructions();
   RegisterDataInstructions();
   RegisterEstimationInstructions();
+}
+
+void StartSession(const char* program_path, const std::string& procedure_directory) {
+  StartInterpreter();
   // A saved data file reaches the disk before it replaces the old one.
   SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
   GuiHooks().run_shell_command = RunShellCommand;

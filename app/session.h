@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <string>
 
+// The interpreter without what reaches outside the process (the shell, file
+// syncing, signals): pools, message file, standard units, every instruction.
+void StartInterpreter();
+// StartInterpreter, then the shell, file syncing and the break signal.
 void StartSession(const char* program_path, const std::string& procedure_directory);
 // Runs a program file into the file of the same name with the batch extension.
 // Exit status: 0 on success, 1 when the run stopped on an error or could not start.

@@ -37,11 +37,23 @@ const std::string& FuzzScratchFolder() {
   return folder;
 }
 
-void EnterFuzzScratchFolder() {
-  if (chdir(FuzzScratchFolder().c_str()) != 0) {
-    std::perror("molv fuzz: scratch folder");
+namespace {
+std::string g_home;
+void ChangeDirectory(const std::string& dir) {
+  if (chdir(dir.c_str()) != 0) {
+    std::perror("molv fuzz: change directory");
     std::abort();
   }
+}
+}  // namespace
+
+void EnterFuzzScratchFolder() {
+  if (g_home.empty()) g_home = fs::current_path().string();
+  ChangeDirectory(FuzzScratchFolder());
+}
+
+void LeaveFuzzScratchFolder() {
+  if (!g_home.empty()) ChangeDirectory(g_home);
 }
 
 void ClearFuzzScratchFolder() {

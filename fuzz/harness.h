@@ -8,9 +8,10 @@
 // A fresh scratch folder under $TMPDIR, made on the first call and removed
 // at exit.
 const std::string& FuzzScratchFolder();
-// Makes the scratch folder the current directory (corpus folders given to
-// the fuzzer must then be absolute paths).
+// Makes the scratch folder the current directory for one input, and the
+// fuzzer's own again after it (the fuzzer's paths may be relative).
 void EnterFuzzScratchFolder();
+void LeaveFuzzScratchFolder();
 // Removes everything inside the scratch folder.
 void ClearFuzzScratchFolder();
 // Writes the bytes to a file of the scratch folder; returns its path.

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/session.h"
 #include "core/base/errors.h"
 #include "core/base/mem.h"
 #include "core/base/output.h"
@@ -26,10 +27,7 @@
 #include "core/io/iounits.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
-#include "dataio/register.h"
-#include "estimation/estimation.h"
 #include "fuzz/harness.h"
-#include "instructions/programming/programming.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -61,18 +59,10 @@ void BreakAtDeadline() {
 
 void StartFuzzSession() {
   StartFuzzCore();
-  EnterFuzzScratchFolder();
-  SetMessageSink(DefaultMessageSink);  // messages belong to the program's output
   std::FILE* in = std::fopen("/dev/null", "r");
   std::FILE* out = std::fopen("/dev/null", "w");
   SetStandardStreams(in, out);
-  RegisterStandardUnits();
-  SetOutputUnit(FindIOUnit("SCREEN", kFindMustExist));
-  InstallInputCallbacks();
-  SetProgramExitHook([] { QuitFlag = 1; });
-  RegisterAllInstructions();
-  RegisterDataInstructions();
-  RegisterEstimationInstructions();
+  StartInterpreter();
   SetWriteGuard(InScratchFolder);
   SetMessageDispatcher(BreakAtDeadline);
 }
@@ -117,6 +107,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  EnterFuzzScratchFolder();
   ClearFuzzScratchFolder();
   const std::string path = WriteFuzzFile("fuzz.prg", data, size);
   MemSetLimit(256LL << 20);
@@ -124,5 +115,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   g_deadline = Clock::now() + std::chrono::seconds(1);
   RunProgram(path);
   ClearPendingBreak();
+  LeaveFuzzScratchFolder();
   return 0;
 }
