@@ -1,105 +1,9 @@
 // One input is one program, run in batch mode in this process as molvw32
-// /RUN runs it, with its output going to a memory unit; the interpreter is
-// reset before each input.
-//
-// The harness switches off what a fuzzed program must not do to the machine,
-// and nothing else:
-// - DOS and every other command of the operating system: the shell hook keeps
-//   its headless default (no command processor, status -1); the shipped
-//   program installs the real one in app/session.cpp.
-// - Writing outside the scratch folder: the write guard (SetWriteGuard, in
-//   the fuzzing build only) refuses absolute paths and paths that climb out
-//   with "..", so such a file cannot be opened, renamed or created.
-// A program gets one second of wall time: then the user-break flag is raised,
-// as Ctrl+C would, and the run stops on its numbered error. Pool memory is
-// capped at 256 MB (error 1504 past it).
-#include <chrono>
-#include <cstdio>
-#include <string>
+// /RUN runs it (see session.h for what the harness switches off).
+#include <cstddef>
+#include <cstdint>
 
-#include "app/session.h"
-#include "core/base/errors.h"
-#include "core/base/mem.h"
-#include "core/base/output.h"
-#include "core/base/paths.h"
-#include "core/base/pump.h"
-#include "core/io/inputstack.h"
-#include "core/io/iounits.h"
-#include "core/program/toplevel.h"
-#include "dataio/editing/dedit.h"
-#include "fuzz/harness.h"
-
-namespace {
-using Clock = std::chrono::steady_clock;
-Clock::time_point g_deadline;
-std::string g_output;
-constexpr size_t kOutputKept = 1 << 20;
-
-bool InScratchFolder(const std::string& path) {
-  if (path.empty() || path[0] == '/' || path.find(':') != std::string::npos) return false;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find('/', start);
-    if (path.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return false;
-    if (end == std::string::npos) return true;
-    start = end + 1;
-  }
-}
-
-// The memory unit: lines are kept up to 1 MB, the rest is dropped.
-bool MemoryOutput(int message, void*, const char* text, size_t length) {
-  if (message == 5) length = std::char_traits<char>::length(text);
-  if (g_output.size() < kOutputKept) g_output.append(text, length);
-  return true;
-}
-
-void BreakAtDeadline() {
-  if (Clock::now() > g_deadline) SetPendingBreak();
-}
-
-void StartFuzzSession() {
-  StartFuzzCore();
-  std::FILE* in = std::fopen("/dev/null", "r");
-  std::FILE* out = std::fopen("/dev/null", "w");
-  SetStandardStreams(in, out);
-  StartInterpreter();
-  SetWriteGuard(InScratchFolder);
-  SetMessageDispatcher(BreakAtDeadline);
-}
-
-void RunProgram(const std::string& path) {
-  g_output.clear();
-  IOUnit* memory = AssignIOUnitFile("MEMORY", "MEMORY", 0xC3);
-  SetIOUnitCallbacks(memory, MemoryOutput, nullptr, nullptr);
-  IOUnit* input = nullptr;
-  {
-    ErrorTrapScope trap;
-    try {
-      OpenIOUnitFile("INPUT", path.c_str(), 0);
-      input = OpenIOUnit("INPUT", 0, 0);
-    } catch (const InterpreterUnwind&) {
-      return;
-    }
-  }
-  if (!input || input->status <= 0) return;
-  SetOutputUnit(memory);
-  InteractiveFlag = 0;
-  SetIOBatchMode(true);
-  ResetInputStack();
-  PushInputUnit(input, kInputInteractive | kInputEcho);
-  if (PrepareInterpreterLoop()) RunInterpreterLoop();
-  OfferDeditSave();
-  {
-    ErrorTrapScope trap;
-    try {
-      FlushOutputLine();
-    } catch (const InterpreterUnwind&) {
-    }
-  }
-  SetOutputUnit(FindIOUnit("SCREEN", kFindMustExist));
-  CloseIOUnit(input);
-}
-}  // namespace
+#include "fuzz/session.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzSession();
@@ -107,14 +11,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  EnterFuzzScratchFolder();
-  ClearFuzzScratchFolder();
-  const std::string path = WriteFuzzFile("fuzz.prg", data, size);
-  MemSetLimit(256LL << 20);
-  ClearPendingBreak();
-  g_deadline = Clock::now() + std::chrono::seconds(1);
-  RunProgram(path);
-  ClearPendingBreak();
-  LeaveFuzzScratchFolder();
+  RunFuzzProgram(data, size);
   return 0;
 }

@@ -13,6 +13,7 @@ int g_pump_count = 0;
 namespace {
 using pump_detail::g_pending_break;
 using pump_detail::g_pump_count;
+int g_break_holds = 0;
 int16_t HeadlessBreakHook() { return 1; }
 BreakHookFn g_break_hook = HeadlessBreakHook;
 MessageDispatcherFn g_dispatcher = nullptr;
@@ -25,12 +26,15 @@ bool PendingBreak() { return g_pending_break != 0; }
 void ClearPendingBreak() { g_pending_break = 0; }
 
 void PollUserBreak() {
-  if (!g_pending_break || ErrorOutputActive()) return;
+  if (!g_pending_break || g_break_holds > 0 || ErrorOutputActive()) return;
   g_pending_break = 0;
   const int16_t answer = g_break_hook ? g_break_hook() : 1;
   if (answer == 1) RaiseError(1506);
   if (answer == 3) std::exit(0);
 }
+
+UserBreakHold::UserBreakHold() { ++g_break_holds; }
+UserBreakHold::~UserBreakHold() { --g_break_holds; }
 
 void PumpMessagesPeriodically(int mode) {
   PollUserBreak();

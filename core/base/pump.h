@@ -36,6 +36,16 @@ void ClearPendingBreak();
 // While an error message is being printed the check waits for the next pump.
 void PollUserBreak();
 
+// While one lives, a pending break waits: the first poll after the last hold
+// ends acts on it. For work that must not be cut short half-way.
+class UserBreakHold {
+ public:
+  UserBreakHold();
+  ~UserBreakHold();
+  UserBreakHold(const UserBreakHold&) = delete;
+  UserBreakHold& operator=(const UserBreakHold&) = delete;
+};
+
 // Answer of the break hook: 1 interrupt, 3 end the program, other: go on.
 using BreakHookFn = int16_t (*)();
 // The headless hook answers 1 (interrupt the instruction).

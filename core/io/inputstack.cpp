@@ -221,7 +221,10 @@ void PopWrittenLevel() {
   InputSourceEntry& level = g_levels[g_depth - 1];
   if (level.kind == 1 && !ResolvedIOUnit(level.unit)->at_line_start) {
     // Dropped while the level is still on the stack, so that an end of input
-    // met here cannot pop the level below.
+    // met here cannot pop the level below. A user break waits until the level
+    // is gone: raised here, it would leave the stack half-popped, and a pop
+    // runs in error resets and in the end of data reading scopes.
+    UserBreakHold hold;
     IOUnit* saved = g_current_input;
     g_current_input = level.unit;
     const EndOfInputFn saved_end = g_end_of_input;

@@ -1,3 +1,4 @@
+#include "core/base/pump.h"
 #include "tests/core/input_fixture.h"
 
 namespace {
@@ -118,6 +119,28 @@ TEST_F(InputTest, PoppingTheLastLevelAsksToExit) {
   PopInputSource();
   EXPECT_EQ(g_exits, 1);
   EXPECT_EQ(GetInputDepth(), 0);
+}
+
+// A level popped in the middle of a line drops the rest of it: a user break
+// that is pending or arrives meanwhile (the dispatcher runs at each new line)
+// waits for the next poll, so the pop completes.
+TEST_F(InputTest, BreakWaitsUntilAPoppedLevelIsGone) {
+  WriteFile("main.prg", "MAIN\n");
+  WriteFile("data.txt", "1 2 3\n4 5 6\n");
+  PushFile("MAIN", Path("main.prg"), kInputInteractive);
+  for (const bool pending_before : {true, false}) {
+    SCOPED_TRACE(pending_before);
+    IOUnit* data = PushFile("DATA", Path("data.txt"), kInputInteractive);
+    EXPECT_EQ(InputGetChar(), '1');
+    if (pending_before) SetPendingBreak();
+    else SetMessageDispatcher([] { SetPendingBreak(); });
+    EXPECT_EQ(ErrorOf([] { PopInputSource(); }), 0);
+    SetMessageDispatcher(nullptr);
+    EXPECT_EQ(GetInputDepth(), 1);
+    EXPECT_EQ(data->line, 2);
+    EXPECT_EQ(CurrentInputUnit(), FindIOUnit("MAIN", kFindMustExist));
+    EXPECT_EQ(ErrorOf([] { PollUserBreak(); }), 1506);
+  }
 }
 
 // A compiled block: header words {keep, start offset, length, -, line table
