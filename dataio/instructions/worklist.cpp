@@ -280,8 +280,10 @@ void StoreFileValue(int32_t entry, ReadItem* item) {
   if (!e || entry < 1) return;
   const size_t need = static_cast<size_t>(entry);
   if (e->values.size() < need) {
-    const size_t grown = std::max(need, e->values.size() + std::max<size_t>(10, e->values.size() / 10));
-    e->values.reserve(grown);
+    // Grown by a tenth of the room at a time, not of the size: a series read
+    // entry by entry is copied a bounded number of times per entry.
+    const size_t room = e->values.capacity();
+    if (need > room) e->values.reserve(std::max(need, room + std::max<size_t>(10, room / 10)));
     e->values.resize(need, MissingValue);
   }
   e->values[need - 1] = item->accumulated;
