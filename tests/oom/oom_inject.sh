@@ -4,9 +4,12 @@
 # request refused, for every k up to the count or for SAMPLES of them spread
 # evenly over it. Each run must end with the out-of-memory error or complete:
 # exit 0 or 1 (never 2, never a signal), no sanitizer report.
-# Usage: oom_inject.sh OOMRUN PROGRAM WORK SAMPLES
+# The first requests of every run are those of the interpreter's reset, the
+# same for every program: given EMPTY (a program that does nothing), k starts
+# after the requests of its normal run.
+# Usage: oom_inject.sh OOMRUN PROGRAM WORK SAMPLES [EMPTY]
 set -u
-oomrun=$1 prg=$2 work=$3 samples=$4
+oomrun=$1 prg=$2 work=$3 samples=$4 empty=${5:-}
 dir=$(dirname "$prg")
 stem=$(basename "$prg" .prg)
 export ASAN_OPTIONS="detect_leaks=1:exitcode=23"
@@ -32,12 +35,25 @@ if [ -z "$count" ]; then
   cat "$work/0/stderr.txt"
   exit 1
 fi
-if [ "$samples" -le 0 ] || [ "$count" -le "$samples" ]; then
-  ks=$(seq 1 "$count")
+skip=0
+if [ -n "$empty" ]; then
+  rm -rf "$work/reset"
+  mkdir -p "$work/reset"
+  (cd "$work/reset" && "$oomrun" "$empty" 0 </dev/null >stdout.txt 2>stderr.txt)
+  skip=$(sed -n 's/^requests //p' "$work/reset/stderr.txt")
+  if [ -z "$skip" ]; then
+    echo "the empty program gave no request count"
+    exit 1
+  fi
+  [ "$skip" -gt "$count" ] && skip=0
+fi
+own=$((count - skip))
+if [ "$samples" -le 0 ] || [ "$own" -le "$samples" ]; then
+  ks=$(seq $((skip + 1)) "$count")
 elif [ "$samples" -eq 1 ]; then
-  ks=1
+  ks=$((skip + 1))
 else
-  ks=$(awk -v n="$count" -v s="$samples" 'BEGIN { for (i = 0; i < s; i++) print 1 + int(i * (n - 1) / (s - 1)) }' | uniq)
+  ks=$(awk -v a="$skip" -v n="$own" -v s="$samples" 'BEGIN { for (i = 0; i < s; i++) print a + 1 + int(i * (n - 1) / (s - 1)) }' | uniq)
 fi
 failed=0
 runs=0
@@ -60,5 +76,5 @@ for k in $ks; do
     rm -rf "${work:?}/$k"
   fi
 done
-echo "$stem: $runs runs of $count requests"
+echo "$stem: $runs runs of $count requests ($skip of the reset skipped)"
 exit $failed
