@@ -350,12 +350,7 @@ void RunCompiledCode(bool nested) {
         break;
       case prog::Evaluate: RunBlockAt(ip); break;
       case prog::Jump:
-      case prog::JumpAlso:
-        // A loop with nothing in its body (LOOP ... END LOOP, a label that
-        // branches to itself) is only jumps: its backward jump polls for the break.
-        if (cc.begin + ip[0] < ip) PumpMessagesPeriodically(0);
-        ip = cc.begin + ip[0];
-        break;
+      case prog::JumpAlso: ip = cc.begin + ip[0]; break;
       case prog::JumpIfFalse: ip = TakesValueTest() ? ip + 1 : cc.begin + ip[0]; break;
       case prog::JumpIfTrue: ip = TakesValueTest() ? cc.begin + ip[0] : ip + 1; break;
       case prog::Return:
