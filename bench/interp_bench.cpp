@@ -10,18 +10,13 @@
 #include <fstream>
 #include <string>
 
-namespace {
-std::filesystem::path ProgramDir() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path();
-}
+#include "bench_process.h"
 
+namespace {
 void BM_DoLoopCompute(benchmark::State& state) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "molv_interp_bench";
   std::filesystem::create_directories(dir);
-  const std::filesystem::path bin = ProgramDir();
+  const std::filesystem::path bin = BenchProgramDir();
   std::filesystem::copy_file(std::string(MOLV_SOURCE_DIR) + "/resources/molverrs.msg", dir / "molverrs.msg",
                              std::filesystem::copy_options::overwrite_existing);
   {

@@ -28,6 +28,8 @@
 #include "instructions/series/seriessupport.h"
 #include "instructions/series/seriestrans.h"
 
+#include "bench_process.h"
+
 namespace {
 constexpr int32_t kEntries = 10000000;
 
@@ -96,13 +98,6 @@ void BM_MvstatsNewOutputs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kEntries);
 }
 
-std::filesystem::path ProgramDir() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path();
-}
-
 // Runs "ALLOCATE 10000000; SET X = ..." and then the statement.
 void RunProgram(benchmark::State& state, const std::string& statement) {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "molv_seriesstats_bench";
@@ -114,7 +109,7 @@ void RunProgram(benchmark::State& state, const std::string& statement) {
     prg << "ENV NOECHO\nALLOCATE 10000000\nSET X = 100.0+15.0*SIN(0.37*T)+%MOD(T,101)\n" << statement << "\n";
   }
   const std::string command =
-      "cd '" + dir.string() + "' && '" + (ProgramDir() / "molvw32").string() + "' /RUN stats.prg > /dev/null";
+      "cd '" + dir.string() + "' && '" + (BenchProgramDir() / "molvw32").string() + "' /RUN stats.prg > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("molvw32 failed");

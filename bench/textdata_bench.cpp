@@ -13,14 +13,9 @@
 #include <random>
 #include <string>
 
-namespace {
-std::filesystem::path ProgramDir() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return {};
-  return std::filesystem::path(std::string(path, static_cast<size_t>(n))).parent_path();
-}
+#include "bench_process.h"
 
+namespace {
 std::filesystem::path Prepare() {
   const std::filesystem::path dir = std::filesystem::temp_directory_path() / "molv_textdata_bench";
   std::filesystem::create_directories(dir);
@@ -50,7 +45,7 @@ std::filesystem::path Prepare() {
 void Run(benchmark::State& state, const char* program) {
   const std::filesystem::path dir = Prepare();
   const std::string command =
-      "cd '" + dir.string() + "' && '" + (ProgramDir() / "molvw32").string() + "' /RUN " + program + " > /dev/null";
+      "cd '" + dir.string() + "' && '" + (BenchProgramDir() / "molvw32").string() + "' /RUN " + program + " > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("molvw32 failed");
