@@ -3,8 +3,9 @@
 set -euo pipefail
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# gfortran brings libgfortran.a, for the static molvw32 (CMakeLists.txt).
 # clang and its compiler runtime (libFuzzer, the sanitizers) build fuzz/.
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev clang libclang-rt-dev)
+pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
