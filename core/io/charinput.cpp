@@ -1,9 +1,9 @@
 #include "core/io/charinput.h"
 
-#include <cctype>
 #include <cstring>
 #include <vector>
 
+#include "core/base/asciichars.h"
 #include "core/base/errors.h"
 #include "core/io/inputstack.h"
 
@@ -67,9 +67,9 @@ bool TrackSource(int ch) {
     return false;
   }
   if (c.word == SourceContext::kNone) {
-    if (std::isalpha(ch) || ch == '%')
+    if (AsciiIsAlpha(ch) || ch == '%')
       c.word = SourceContext::kName;
-    else if (std::isdigit(ch))
+    else if (AsciiIsDigit(ch))
       c.word = SourceContext::kNumber;
   }
   return ch == '$' && c.word == SourceContext::kName;
@@ -120,14 +120,14 @@ int InputGetChar() {
   bool literal;
   do {
     ch = RawGet(&literal);
-  } while (ch != kEndOfInput && !literal && g_filter && g_filter(ch));
+  } while (ch != kEndOfInput && !literal && g_filter && (ch == '$' || g_filter != ContinuationFilter) && g_filter(ch));
   if (ch == '$') g_last_dollar_literal = literal;
   if (ch == kEndOfInput) {
     g_at_end = true;
     return ch;
   }
   if (ch == '\n' && g_newline_holding) InputUnreadChar('\n');
-  if (g_upcase) ch = std::toupper(ch);
+  if (g_upcase) ch = AsciiToUpper(ch);
   return ch;
 }
 
@@ -252,7 +252,7 @@ int SkipToNextStatement() {
 }
 
 bool IsIdentifierChar(int ch) {
-  return ch != kEndOfInput && ch >= 0 && ch < 256 && (std::isalnum(ch) || ch == '@');
+  return ch != kEndOfInput && ch >= 0 && ch < 256 && (AsciiIsAlnum(ch) || ch == '@');
 }
 
 int SkipIdentifierChars() {
@@ -281,7 +281,7 @@ int SkipSeparators() {
 
 bool IsNameCharacter(int ch, bool not_first) {
   if (ch < 0 || ch >= 256) return false;
-  if (std::isalnum(ch) || ch == '%') return true;
+  if (AsciiIsAlnum(ch) || ch == '%') return true;
   return not_first && (ch == '_' || ch == '$');
 }
 
@@ -298,7 +298,7 @@ bool ReadWord(char* buffer, Accept accept) {
   for (;;) {
     ch = InputGetChar();
     if (!accept(ch, n > 0)) break;
-    if (n < kUnitNameLength) buffer[n] = static_cast<char>(std::toupper(ch));
+    if (n < kUnitNameLength) buffer[n] = static_cast<char>(AsciiToUpper(ch));
     ++n;
   }
   InputPushbackTerminator(ch);
@@ -342,13 +342,13 @@ void PeekWordPrefix(int n, char* buffer) {
   int ch;
   for (;;) {
     ch = InputGetChar();
-    if (ch == kEndOfInput || ch >= 256 || !std::isalnum(ch) || static_cast<int>(seen.size()) >= n) break;
+    if (ch == kEndOfInput || ch >= 256 || !AsciiIsAlnum(ch) || static_cast<int>(seen.size()) >= n) break;
     seen += static_cast<char>(ch);
   }
   InputUnreadChar(ch);
   InputUnreadString(seen.c_str());
   for (int i = 0; i < n; ++i)
-    buffer[i] = i < static_cast<int>(seen.size()) ? static_cast<char>(std::toupper(static_cast<unsigned char>(seen[i]))) : '\0';
+    buffer[i] = i < static_cast<int>(seen.size()) ? static_cast<char>(AsciiToUpper(static_cast<unsigned char>(seen[i]))) : '\0';
   buffer[n] = '\0';
 }
 
@@ -387,10 +387,10 @@ void ReadThreeLetterWord(char* key) {
   int n = 0;
   for (;;) {
     const int ch = InputGetChar();
-    if (ch == kEndOfInput || ch < 0 || ch >= 256 || !std::isalnum(ch)) {
+    if (ch == kEndOfInput || ch < 0 || ch >= 256 || !AsciiIsAlnum(ch)) {
       InputUnreadChar(ch);
       return;
     }
-    if (n < 3) key[n++] = static_cast<char>(std::toupper(ch));
+    if (n < 3) key[n++] = static_cast<char>(AsciiToUpper(ch));
   }
 }

@@ -9,14 +9,15 @@
 
 namespace input_detail {
 uint8_t g_mode = kModeTopLevel;
+bool g_echo_state = true;
 }
 
 namespace {
+using input_detail::g_echo_state;
 using input_detail::g_mode;
 InputSourceEntry g_levels[kMaxInputLevels];
 int g_depth = 0;
 IOUnit* g_current_input = nullptr;
-bool g_echo_state = true;
 int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
 bool (*g_compilation_open)() = nullptr;
@@ -302,7 +303,7 @@ int ReadCountedFileChar(IOUnit* u) {
   std::FILE* f = static_cast<std::FILE*>(u->data);
   if (!f) return kEndOfInput;
   for (;;) {
-    const int c = std::getc(f);
+    const int c = getc_unlocked(f);
     if (c == EOF) return kEndOfInput;
     ++u->read_offset;
     if (c != '\r') return c;
@@ -312,8 +313,9 @@ int ReadCountedFileChar(IOUnit* u) {
 
 int ReadInputChar() {
   for (;;) {
-    if (!g_current_input) return kEndOfInput;
-    IOUnit* u = ResolvedIOUnit(g_current_input);
+    IOUnit* u = g_current_input;
+    if (!u) return kEndOfInput;
+    if (u->alias) u = ResolvedIOUnit(u);
     if (u->at_end) return g_end_of_input ? g_end_of_input() : kEndOfInput;
     const bool was_at_line_start = u->at_line_start;
     const bool counted = u->reader == FileCharReader;
@@ -387,7 +389,6 @@ int EndOfInputCallback() {
   return kEndOfInput;
 }
 
-bool InputEchoState() { return g_echo_state; }
 
 CurrentCodeBlock& CurrentCode() { return g_code; }
 

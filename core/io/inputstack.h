@@ -60,7 +60,11 @@ void SeekInputPosition(int64_t offset, int32_t line);
 void SetInputPromptKind(int kind);
 int InputPromptKind();
 int EndOfInputCallback();
-bool InputEchoState();
+namespace input_detail {
+extern bool g_echo_state;
+}
+// Inline: the echo asks for every character read.
+inline bool InputEchoState() { return input_detail::g_echo_state; }
 
 // The code being run: what the run loop reads.
 struct CurrentCodeBlock {

@@ -3,10 +3,11 @@
 #include "core/lang/exprcompile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
@@ -230,9 +231,57 @@ std::vector<int64_t> g_code;
 int g_result_type = 0;
 std::vector<AmpersandOperand> g_ampersand;
 
+// The compiler's working stores. Every statement compiles an expression or
+// more: the stores are kept and only cleared, so that a compilation allocates
+// nothing once they have grown. Compilations can nest (a compile-time
+// evaluation that compiles again): each depth has its own.
+struct CompilerStores {
+  std::vector<ParseEntry> stack;
+  std::vector<OperandCell> operands;
+  std::vector<int64_t> code;
+  std::vector<std::pair<int, int>> spans;
+  std::vector<UndefinedUse> undefined;
+  std::vector<AmpersandOperand> ampersand;
+  void Clear() {
+    stack.clear();
+    operands.clear();
+    code.clear();
+    spans.clear();
+    undefined.clear();
+    ampersand.clear();
+  }
+};
+std::vector<std::unique_ptr<CompilerStores>> g_stores;
+size_t g_compile_depth = 0;
+
+// Lends the stores of the next depth for one compilation.
+class StoresLease {
+ public:
+  StoresLease() {
+    if (g_stores.size() <= g_compile_depth) g_stores.push_back(std::make_unique<CompilerStores>());
+    stores_ = g_stores[g_compile_depth++].get();
+    stores_->Clear();
+  }
+  ~StoresLease() { --g_compile_depth; }
+  StoresLease(const StoresLease&) = delete;
+  StoresLease& operator=(const StoresLease&) = delete;
+  CompilerStores& stores() { return *stores_; }
+
+ private:
+  CompilerStores* stores_;
+};
+
 class Compiler {
  public:
-  Compiler(int word, int context) : word_(word), context_(context) {}
+  Compiler(int word, int context, CompilerStores& stores)
+      : word_(word),
+        context_(context),
+        stack_(stores.stack),
+        operands_(stores.operands),
+        code_(stores.code),
+        spans_(stores.spans),
+        undefined_(stores.undefined),
+        ampersand_(stores.ampersand) {}
   int Run();
 
  private:
@@ -279,6 +328,7 @@ class Compiler {
   void ReduceCall(ParseEntry& e);
   void ConvertOperand(int from_top, int type);
   int SelectOperator(int token, int count, bool first_pass_only);
+  int SearchOperator(int token, int count, bool first_pass_only);
   [[noreturn]] void ReportOperatorMismatch(int token, int count);
   void DefineUndefined(OperandCell& c, int type);
   void BeginFunctionArguments(ParseEntry& fn);
@@ -299,14 +349,14 @@ class Compiler {
   bool comparison_ = false;
   int unit_word_depth_ = 0;
   int start_markers_ = 0;
-  std::vector<ParseEntry> stack_;
-  std::vector<OperandCell> operands_;
-  std::vector<int64_t> code_;
-  std::vector<std::pair<int, int>> spans_;
-  std::vector<UndefinedUse> undefined_;
+  std::vector<ParseEntry>& stack_;
+  std::vector<OperandCell>& operands_;
+  std::vector<int64_t>& code_;
+  std::vector<std::pair<int, int>>& spans_;
+  std::vector<UndefinedUse>& undefined_;
   InlineMatrix matrix_;
   std::string last_token_text_;
-  std::vector<AmpersandOperand> ampersand_;
+  std::vector<AmpersandOperand>& ampersand_;
 };
 
 void Compiler::EmitDouble(double d) {
@@ -445,7 +495,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     src.clear();
     return T_STRING;
   }
-  if (std::isalpha(c) || c == '%') {
+  if (AsciiIsAlpha(c) || c == '%') {
     ExprUngetChar(c);
     const std::string name = ScanName();
     src = name;
@@ -467,11 +517,11 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
   }
   if (c == '.') {
     const int n = ExprPeekChar();
-    if (std::isalpha(n)) {
+    if (AsciiIsAlpha(n)) {
       std::string op;
       int ch = ExprGetChar();
-      while (std::isalpha(ch)) {
-        op += static_cast<char>(std::toupper(ch));
+      while (AsciiIsAlpha(ch)) {
+        op += static_cast<char>(AsciiToUpper(ch));
         if (op.size() > 3) RaiseSyntaxError(125);
         ch = ExprGetChar();
       }
@@ -490,7 +540,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     if (n == '/') return ExprGetChar(), T_EDIV;
     if (n == '^') return ExprGetChar(), T_EPOW;
   }
-  if (std::isdigit(c) || c == '.') {
+  if (AsciiIsDigit(c) || c == '.') {
     ExprUngetChar(c);
     const ScannedNumber num = ScanNumber();
     if (num.is_real) {
@@ -844,6 +894,25 @@ void Compiler::ReduceAmpersand() {
 }
 
 int Compiler::SelectOperator(int token, int count, bool first_pass_only) {
+  // The choice depends only on the token, the operands' types and the two
+  // flags, and the tables are fixed: the answers are kept in a small
+  // direct-mapped cache (every statement's operators ask the same few).
+  uint64_t key = static_cast<uint64_t>(token & 0xFFFF) << 2 | static_cast<uint64_t>(count & 3);
+  for (int k = 0; k < count && k < 3; ++k) key = key << 12 | static_cast<uint64_t>(Cell(k).type & 0xFFF);
+  key = (key << 2 | (comparison_ ? 2u : 0u) | (first_pass_only ? 1u : 0u)) + 1;
+  struct Remembered {
+    uint64_t key;  // 0 for none
+    int row;
+  };
+  static Remembered remembered[256];
+  Remembered& slot = remembered[(key * 0x9E3779B97F4A7C15ull) >> 56];
+  if (count <= 3 && slot.key == key) return slot.row;
+  const int row = SearchOperator(token, count, first_pass_only);
+  if (count <= 3) slot = {key, row};
+  return row;
+}
+
+int Compiler::SearchOperator(int token, int count, bool first_pass_only) {
   for (int pass = 0; pass < (first_pass_only ? 1 : 2); ++pass) {
     for (const OperatorRow& row : OperatorTable()) {
       if (row.token != token) continue;
@@ -1441,8 +1510,9 @@ int Compiler::Run() {
   }
   code_[kCodeLength] = static_cast<int64_t>(code_.size());
   code_[kCodeRunState] = 0;
-  g_code = std::move(code_);
-  g_ampersand = std::move(ampersand_);
+  // Swapped, not moved: the earlier result's buffers become the stores' again.
+  g_code.swap(code_);
+  g_ampersand.swap(ampersand_);
   return 1;
 }
 
@@ -1502,7 +1572,8 @@ int CompileExpression(int template_word, int context) {
     bool old = InputSetUpcase(false);
     ~UpcaseOff() { InputSetUpcase(old); }
   } upcase_off;
-  Compiler compiler(template_word, context);
+  StoresLease lease;
+  Compiler compiler(template_word, context, lease.stores());
   return compiler.Run();
 }
 

@@ -1,11 +1,12 @@
 #include "core/lang/exprlex.h"
 
-#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/base/errors.h"
 
@@ -20,7 +21,7 @@ void ReaderUnget(void*, int ch) { InputUnreadChar(ch); }
 ExprCharSource g_source;
 ExprCharSource g_default{&ReaderGet, &ReaderUnget, nullptr};
 
-bool IsLetter(int c) { return c >= 0 && c < 256 && std::isalpha(c); }
+bool IsLetter(int c) { return c >= 0 && c < 256 && AsciiIsAlpha(c); }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
@@ -71,7 +72,7 @@ std::string ScanName() {
   int c = ExprGetChar();
   bool first = true;
   while (IsLetter(c) || IsDigit(c) || c == '%' || (!first && (c == '$' || c == '_'))) {
-    if (name.size() < 16) name += static_cast<char>(std::toupper(c));
+    if (name.size() < 16) name += static_cast<char>(AsciiToUpper(c));
     first = false;
     c = ExprGetChar();
   }
@@ -124,7 +125,20 @@ ScannedNumber ScanNumber() {
   }
   if (!digit) RaiseSyntaxError(114);
   ScannedNumber n;
-  n.real = std::strtod(text.c_str(), nullptr);
+  if (!dot && !exponent && text.size() <= 9) {
+    // Fits an INTEGER, and its REAL reading is exact.
+    int32_t v = 0;
+    for (char ch : text) v = v * 10 + (ch - '0');
+    n.integer = v;
+    n.real = v;
+    return n;
+  }
+  // Correctly rounded, as strtod; strtod still gives overflow and underflow
+  // their values.
+  const char* first = text.c_str();
+  const char* last = first + text.size();
+  const auto parsed = std::from_chars(first, last, n.real);
+  if (parsed.ec != std::errc() || parsed.ptr != last) n.real = std::strtod(first, nullptr);
   if (dot || exponent) {
     n.is_real = true;
     return n;

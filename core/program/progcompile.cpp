@@ -1,10 +1,10 @@
 #include "core/program/progcompile.h"
 
-#include <cctype>
 #include <cstring>
 #include <deque>
 #include <memory>
 
+#include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/base/dynarray.h"
 #include "core/program/envopts.h"
@@ -134,7 +134,7 @@ void NeedText(const char* usage) {
 
 std::string UpperName(const char* name) {
   std::string s(name);
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : s) c = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(c)));
   return s;
 }
 
@@ -446,7 +446,7 @@ void CompileDoFor() {
     if (ch == '\n' || ch == kEndOfInput) break;
     char word[4] = {};
     PeekWordPrefix(3, word);
-    if (std::toupper(static_cast<unsigned char>(word[0])) == 'T' && std::toupper(static_cast<unsigned char>(word[1])) == 'O' &&
+    if (AsciiToUpper(static_cast<unsigned char>(word[0])) == 'T' && AsciiToUpper(static_cast<unsigned char>(word[1])) == 'O' &&
         (word[2] == 0 || word[2] == ' ' || word[2] == '\t')) {
       // The range word of a list: its marker value. Lists of other types have
       // no ranges: their TO would be a value like any other.
@@ -629,7 +629,7 @@ void CompileOption() {
   NeedText("OPTION  type  name  default  (list of choices)");
   char key[4] = {};
   PeekWordPrefix(3, key);
-  for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : key) c = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(c)));
   int kind = 0;  // 0 switch, -n choice, else a type word
   bool is_choice = false;
   uint16_t type = kTypeInteger;
@@ -681,7 +681,7 @@ void CompileOption() {
         continue;
       }
       int64_t w = 0;
-      for (int i = 0; i < 3 && word[i]; ++i) word[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[i])));
+      for (int i = 0; i < 3 && word[i]; ++i) word[i] = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(word[i])));
       std::memcpy(&w, word, std::strlen(word));
       Emit(w);
       ++n;
@@ -921,11 +921,11 @@ void CompileStatement() {
     CompileDataLine(false);
     return;
   }
-  if (std::isalpha(c) || c == '@' || c == '{' || c == '}' || c == '%') {
+  if (AsciiIsAlpha(c) || c == '@' || c == '{' || c == '}' || c == '%') {
     CompileInstruction();
     return;
   }
-  if (c == '-' || c == '+' || c == '.' || std::isdigit(c)) {
+  if (c == '-' || c == '+' || c == '.' || AsciiIsDigit(c)) {
     CompileDataLine(true);
     return;
   }

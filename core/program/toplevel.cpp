@@ -1,11 +1,11 @@
 #include "core/program/toplevel.h"
 
-#include <cctype>
 #include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
+#include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/program/envopts.h"
 #include "core/base/errors.h"
@@ -32,7 +32,7 @@ ProgramCompilerHooks g_compiler;
 std::string g_procedure_library;
 bool g_library_pending = false;
 
-bool IsWordChar(int ch) { return ch != kEndOfInput && ch >= 0 && ch < 256 && std::isalnum(ch); }
+bool IsWordChar(int ch) { return ch != kEndOfInput && ch >= 0 && ch < 256 && AsciiIsAlnum(ch); }
 
 void SetRecognition(int row) {
   CurrentInstructionIndex = row;
