@@ -25,6 +25,17 @@
 #include "instructions/programming/programming.h"
 
 namespace {
+// The buffer of a batch run's program stream. One run at a time uses it, and
+// its stream is closed before the next run opens its own. (The listing keeps
+// the default buffer: where a failed write shows depends on it.)
+constexpr size_t kStreamBufferBytes = 1 << 16;
+char g_input_buffer[kStreamBufferBytes];
+
+// Before the stream's first read or write only.
+void SetLargeStreamBuffer(std::FILE* stream, char* buffer) {
+  if (stream) std::setvbuf(stream, buffer, _IOFBF, kStreamBufferBytes);
+}
+
 // The batch-output extension (setting BATCH).
 const char* const kBatchExtension = "OUT";
 
@@ -95,6 +106,8 @@ int RunProgramFile(const std::string& path) {
         std::fprintf(stderr, "molvw32: cannot open %s\n", path.c_str());
         return 1;
       }
+      // The program is read in large pieces: fewer system calls.
+      SetLargeStreamBuffer(input->stream, g_input_buffer);
       // The banner goes to the session's output before output goes to the
       // file; when it cannot be written the run does not start.
       PrintStartBanner();
@@ -106,6 +119,7 @@ int RunProgramFile(const std::string& path) {
       output = OpenIOUnit("OUTPUT", kUnitWrite | kUnitCreate, 0);
       if (!output || output->status <= 0) {
         std::fprintf(stderr, "molvw32: cannot create %s\n", out_name.c_str());
+        CloseIOUnit(input);
         return 1;
       }
     } catch (const InterpreterUnwind& u) {

@@ -34,11 +34,14 @@ void SetDefaultExprCharSource(ExprCharSource source) { g_default = source; }
 
 int ExprGetChar() {
   const ExprCharSource& s = g_source.get ? g_source : g_default;
+  // The statement reader directly: every character of a program comes here.
+  if (s.get == &ReaderGet) return ReaderGet(nullptr);
   return s.get ? s.get(s.data) : kExprEnd;
 }
 void ExprUngetChar(int ch) {
   if (ch == kExprEnd) return;
   const ExprCharSource& s = g_source.get ? g_source : g_default;
+  if (s.unget == &ReaderUnget) return InputUnreadChar(ch);
   if (s.unget) s.unget(s.data, ch);
 }
 int ExprPeekChar() {

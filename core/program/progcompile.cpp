@@ -964,7 +964,9 @@ void WriteEchoPrefix(int32_t depth, int32_t position) {
 
 bool CompileEchoDecider(int ch, bool at_line_start) {
   if (GetInterpreterMode() == kModeCompiling && !g_levels.empty()) {
-    const bool echoed = ErrorEnv().input_echoed && ErrorEnv().input_echoed();
+    // Asked for every character read: the environment is looked up once.
+    static ErrorEnvironment& env = ErrorEnv();
+    const bool echoed = env.input_echoed && env.input_echoed();
     if (!echoed) return false;
     if (at_line_start && ch != kEndOfInput) WriteEchoPrefix(Depth() + 1, Pos());
     return true;
