@@ -34,6 +34,7 @@ bool NameEqual(const char* a, const char* b) {
   for (int i = 0; i < kNameLength; ++i) {
     if (!a_end && !a[i]) a_end = true;
     if (!b_end && !b[i]) b_end = true;
+    if (a_end && b_end) return true;  // blanks on both sides from here
     const int ca = a_end ? ' ' : Upper(static_cast<unsigned char>(a[i]));
     const int cb = b_end ? ' ' : Upper(static_cast<unsigned char>(b[i]));
     if (ca != cb) return false;

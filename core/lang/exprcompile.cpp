@@ -405,11 +405,12 @@ OperandCell& Compiler::PushOperand(int type, int kind, int start) {
 
 void Compiler::Push(int token, const ParseEntry* value) {
   if (static_cast<int>(stack_.size()) >= kParseStackSize) RaiseError(133);
-  ParseEntry e = value ? *value : ParseEntry();
+  if (value) stack_.push_back(*value);
+  else stack_.emplace_back();
+  ParseEntry& e = stack_.back();
   e.token = token;
   e.cls = TokenClass(token);
   e.operand_pos = static_cast<int>(operands_.size());
-  stack_.push_back(std::move(e));
 }
 
 int Compiler::TopCategory() const {
