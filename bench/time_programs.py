@@ -6,7 +6,9 @@ Python/numpy (NAME.py) program doing the same work; all three are run in the
 same session, each RUNS times, and the best and median wall times, the peak
 resident memory and the ratios to the references are printed as a Markdown
 table.  The compile workload is written here: N COMPUTE lines inside a DO
-loop that runs once.
+loop that runs once; compile_typed is the same program with 20,000 lines
+typed on standard input (each reads its program there), where a statement
+that fails is rolled back: its time must grow in proportion to the lines.
 
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line (the
 references take it as their first argument); --scale multiplies it.
@@ -26,9 +28,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 WORKLOADS = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
-             "strings", "matrix"]
+             "compile_typed", "strings", "matrix"]
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 COMPILE_LINES = 100000
+TYPED_LINES = 20000
 
 
 def compile_sources(n):
@@ -49,10 +52,10 @@ def compile_sources(n):
 def prepare(workload, scale, work):
     """Writes the workload's programs into work; returns {kind: (argv, size)}."""
     out = {}
-    if workload == "compile":
-        n = max(1, int(COMPILE_LINES * scale))
+    if workload in ("compile", "compile_typed"):
+        n = max(1, int((COMPILE_LINES if workload == "compile" else TYPED_LINES) * scale))
         for ext, text in compile_sources(n).items():
-            with open(os.path.join(work, "compile." + ext), "w") as f:
+            with open(os.path.join(work, workload + "." + ext), "w") as f:
                 f.write(text)
         sizes = {"prg": None, "lua": None, "py": None}
     else:
@@ -77,13 +80,19 @@ def prepare(workload, scale, work):
 GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
 
 
-def run_once(argv, cwd):
-    """Wall seconds and peak resident MB of one run.  The peak comes from GNU
-    time: a child's own rusage would also count the forked Python before exec."""
+def run_once(argv, cwd, stdin=None):
+    """Wall seconds and peak resident MB of one run; with stdin (a file of cwd)
+    the program reads it on standard input and its standard output goes to
+    .stdout.  The peak comes from GNU time: a child's own rusage would also
+    count the forked Python before exec."""
     rss_file = os.path.join(cwd, ".peak")
     full = [GNU_TIME, "-f", "%M", "-o", rss_file] + argv if GNU_TIME else argv
     start = time.perf_counter()
-    proc = subprocess.run(full, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if stdin:
+        with open(os.path.join(cwd, stdin)) as fin, open(os.path.join(cwd, ".stdout"), "w") as fout:
+            proc = subprocess.run(full, cwd=cwd, stdin=fin, stdout=fout, stderr=subprocess.PIPE)
+    else:
+        proc = subprocess.run(full, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     elapsed = time.perf_counter() - start
     if proc.returncode != 0:
         raise RuntimeError("%s exited with %d: %s" % (" ".join(argv), proc.returncode,
@@ -102,8 +111,8 @@ def measure(commands, cwd, runs):
     times = {key: [] for key in commands}
     peaks = {key: 0.0 for key in commands}
     for _ in range(runs):
-        for key, (argv, check) in commands.items():
-            t, rss = run_once(argv, cwd)
+        for key, (argv, check, *stdin) in commands.items():
+            t, rss = run_once(argv, cwd, *stdin)
             if check:
                 check()
             times[key].append(t)
@@ -111,9 +120,9 @@ def measure(commands, cwd, runs):
     return {key: (min(times[key]), statistics.median(times[key]), peaks[key]) for key in commands}
 
 
-def molv_check(work, workload):
+def molv_check(work, workload, output=None):
     def check():
-        with open(os.path.join(work, workload + ".OUT"), errors="replace") as f:
+        with open(os.path.join(work, output or workload + ".OUT"), errors="replace") as f:
             for line in f:
                 if line.startswith("## "):
                     raise RuntimeError("%s.prg reported: %s" % (workload, line.strip()))
@@ -141,10 +150,16 @@ def main():
         for w in chosen:
             sizes = prepare(w, args.scale, work)
             commands = {}
+            typed = w == "compile_typed"
             for label, path in molvs:
-                commands[label] = ([path, "/RUN", w + ".prg"], molv_check(work, w))
+                if typed:
+                    commands[label] = ([path], molv_check(work, w, ".stdout"), w + ".prg")
+                else:
+                    commands[label] = ([path, "/RUN", w + ".prg"], molv_check(work, w))
             for ext, exe in (("lua", args.lua), ("py", args.python)):
-                if ext in sizes:
+                if ext in sizes and typed:
+                    commands[ext] = ([exe, "-"], None, w + "." + ext)
+                elif ext in sizes:
                     commands[ext] = ([exe, w + "." + ext] + ([str(sizes[ext])] if sizes[ext] else []), None)
             row = measure(commands, work, args.runs)
             row["name"] = w

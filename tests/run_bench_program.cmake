@@ -1,6 +1,7 @@
 # Runs one benchmark workload at a small size: -DMOLV=program -DPRG=file.prg
 # -DWORK=scratch folder, or -DLINES=n in place of PRG for the compile workload
-# (n COMPUTE lines in a DO loop run once). The run must end cleanly.
+# (n COMPUTE lines in a DO loop run once; with -DTYPED=1 typed on standard
+# input). The run must end cleanly.
 set(size 50)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -17,8 +18,13 @@ else()
   string(REGEX REPLACE "COMPUTE \\[INTEGER\\] N = [0-9]+" "COMPUTE [INTEGER] N = ${size}" text "${text}")
 endif()
 file(WRITE ${WORK}/${stem}.prg "${text}")
-execute_process(COMMAND ${MOLV} /RUN ${stem}.prg WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(TYPED)
+  execute_process(COMMAND ${MOLV} WORKING_DIRECTORY ${WORK} INPUT_FILE ${WORK}/${stem}.prg
+                  RESULT_VARIABLE rc OUTPUT_FILE ${WORK}/${stem}.OUT ERROR_VARIABLE err TIMEOUT 120)
+else()
+  execute_process(COMMAND ${MOLV} /RUN ${stem}.prg WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")
 if(NOT rc STREQUAL 0)

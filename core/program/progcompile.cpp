@@ -87,11 +87,22 @@ struct Level {
   std::shared_ptr<LevelSnapshot> snapshot;
 };
 
+// What rolls a failed statement back. Its cost does not grow with the
+// statements compiled before: of the code array only its length is kept and
+// the words the statement changes below it (jump and count fix-ups, option
+// chains), with their earlier values; of the line table and of the procedure's
+// locals and option slots, which are only appended to, their lengths. The
+// local area and the local symbols are copied: they grow with declarations.
 struct LevelSnapshot {
-  Level state;
-  std::vector<int64_t> code, local;
+  Level state;  // with an empty line table
+  size_t lines = 0;
+  int32_t code_length = 0;
+  std::vector<std::pair<int32_t, int64_t>> patched;  // position, value before
+  std::vector<int64_t> local;
   std::vector<SymbolEntry> locals;
-  ProcRecord proc;
+  ProcRecord proc;  // with no locals or option slots
+  size_t proc_locals = 0;
+  size_t proc_option_slots = 0;
   std::string held_label;
   bool have_label = false;
 };
@@ -108,7 +119,14 @@ Level& Top() { return g_levels.back(); }
 DynArray* Code() { return Top().code; }
 int32_t Pos() { return IntArrayCount(Code()); }
 void Emit(int64_t w) { IntArrayAppend(Code(), w); }
-int64_t& At(int32_t pos) { return IntArrayAt(Code(), pos); }
+int64_t At(int32_t pos) { return IntArrayAt(Code(), pos); }
+// Changes a word already in the code array; a word that stood before the
+// statement began keeps its earlier value for the roll-back.
+void Patch(int32_t pos, int64_t value) {
+  Level& L = Top();
+  if (L.snapshot && pos < L.snapshot->code_length) L.snapshot->patched.emplace_back(pos, At(pos));
+  IntArrayAt(L.code, pos) = value;
+}
 int32_t Depth() { return static_cast<int32_t>(Top().blocks.size()); }
 
 int32_t CurrentLine() {
@@ -157,7 +175,7 @@ void DefineLabel(const std::string& name, int32_t pos) {
   for (PendingBranch& b : L.branches) {
     if (b.resolved || b.name != name) continue;
     if (b.depth < Depth()) RaiseError(1011, name);
-    At(b.target) = pos;
+    Patch(b.target, pos);
     b.resolved = true;
   }
 }
@@ -193,7 +211,7 @@ void CloseBlock() {
   for (PendingBranch& br : L.branches) {
     if (br.resolved) continue;
     if (b.loop && br.depth > new_depth && (br.name == "__NEXT" || br.name == "__BREAK")) {
-      At(br.target) = br.name == "__NEXT" ? b.first : b.second;
+      Patch(br.target, br.name == "__NEXT" ? b.first : b.second);
       br.resolved = true;
       continue;
     }
@@ -211,7 +229,7 @@ void CloseImplicit(Block& b) {
     case blk::Until:
       Emit(prog::Jump);
       Emit(b.first);
-      At(b.second) = Pos();
+      Patch(b.second, Pos());
       b.second = Pos();
       break;
     case blk::If:
@@ -219,10 +237,10 @@ void CloseImplicit(Block& b) {
       int32_t link = b.second;
       while (link) {
         const int32_t next = static_cast<int32_t>(At(link));
-        At(link) = Pos();
+        Patch(link, Pos());
         link = next;
       }
-      if (b.first) At(b.first) = Pos();
+      if (b.first) Patch(b.first, Pos());
       break;
     }
     case blk::Choice:
@@ -264,15 +282,15 @@ void FinishLevel() {
     if (L.statements <= 1) L.entry = Pos();
     Emit(prog::Return);
   }
-  At(1) = L.entry;
-  At(2) = Pos();
+  Patch(1, L.entry);
+  Patch(2, Pos());
   const int32_t local_start = Pos();
   IntArrayAppendArray(L.code, L.local);
   const int32_t table_pos = Pos();
   for (int64_t w : L.lines) Emit(w);
   Emit(-1);
   Emit(0);
-  At(4) = table_pos;
+  Patch(4, table_pos);
   ProcRecord* rec = L.proc;
   if (!rec) {
     rec = new ProcRecord();  // freed when its input level is popped
@@ -348,7 +366,7 @@ void CompileProcedureHeader(bool function) {
   L.outer_code = function ? blk::Function : blk::Procedure;
   std::memset(IntArrayData(L.local) + 1, 0, 32);
   std::strncpy(reinterpret_cast<char*>(IntArrayData(L.local) + 1), upper.c_str(), 16);
-  At(0) = 1;
+  Patch(0, 1);
   if (function) {
     const int32_t slot = NewSlot(0x2002);
     SymDefine(upper.c_str(), kSymLocalByAddress, kTypeReal, SymDataFromNumber(slot), kDefineLocal);
@@ -370,7 +388,7 @@ void CompileProcedureHeader(bool function) {
     rec->params.push_back(ProcSlotInfo{slot, -1, type, false});
     Emit(slot);
   }
-  At(3) = static_cast<int64_t>(rec->params.size());
+  Patch(3, static_cast<int64_t>(rec->params.size()));
   L.param_end = IntArrayCount(L.local);
   PushBlock(function ? 2 : 1, false, true, 0, 0);
   --L.statements;
@@ -459,7 +477,7 @@ void CompileDoFor() {
     AppendExpressionToCode();
     ++count;
   }
-  At(count_pos) = count;
+  Patch(count_pos, count);
   const int32_t nine = Pos();
   Emit(prog::DoForStep);
   Emit(0);
@@ -472,7 +490,7 @@ void CompileDoFor() {
                           type == kTypeParmset;
   Emit(by_address ? 1 : 0);
   Emit(0);  // run-time state
-  At(nine + 1) = Pos();
+  Patch(nine + 1, Pos());
   PushBlock(blk::DoFor, true, true, nine, nine + 3);
 }
 
@@ -504,7 +522,7 @@ void CompileUntil() {
   Emit(prog::JumpIfTrue);
   const int32_t exit = Pos();
   Emit(0);
-  At(jump) = Pos();
+  Patch(jump, Pos());
   PushBlock(blk::Until, true, false, test, exit);
 }
 
@@ -531,7 +549,7 @@ void CompileElse() {
   Emit(prog::Jump);
   const int32_t link = Pos();
   Emit(b.second);
-  if (b.first) At(b.first) = Pos();
+  if (b.first) Patch(b.first, Pos());
   b.code = 11;
   b.second = link;
   b.first = 0;
@@ -562,7 +580,7 @@ void CompileChoice() {
   // Walk the chain to its last link.
   int32_t link = menu.first;
   while (At(link) != 0) link = static_cast<int32_t>(At(link));
-  At(link) = Pos();
+  Patch(link, Pos());
   const int32_t exit_jump = menu.second - 1;
   Emit(0);
   CompileInto(kTypeString, kCtxLast);
@@ -609,7 +627,7 @@ void EndBlock() {
       [[fallthrough]];
     case blk::Menu:
       if (b.code != blk::Loop) {
-        At(b.second) = Pos();
+        Patch(b.second, Pos());
         b.second = b.code == blk::DoFor ? b.second - 1 : Pos();
       } else {
         b.second = Pos();
@@ -687,7 +705,7 @@ void CompileOption() {
       ++n;
     }
     if (n == 0) RaiseSyntaxError(303, "OPTION  type  name  default  (list of choices)");
-    At(kind_pos) = -n;
+    Patch(kind_pos, -n);
   } else {
     if (LineEnded()) Emit(0);
     else CompileInto(kind, kCtxParameter);
@@ -706,8 +724,8 @@ void CompileOption() {
   // Chain it; a repeated key only warns.
   for (int32_t r = static_cast<int32_t>(At(5)); r; r = static_cast<int32_t>(At(r)))
     if (At(r + 3) == packed) ReportWarning(1023, upper.substr(0, 3), L.name);
-  if (L.last_option) At(L.last_option) = record;
-  else At(5) = record;
+  if (L.last_option) Patch(L.last_option, record);
+  else Patch(5, record);
   L.last_option = record;
 }
 
@@ -737,8 +755,8 @@ void CompileCardsData() {
     AppendExpressionToCode();
     ++count;
   }
-  At(start + 1) = Pos() - start;
-  At(start + 2) = count;
+  Patch(start + 1, Pos() - start);
+  Patch(start + 2, count);
 }
 
 void CompileDirective(int32_t code) {
@@ -814,8 +832,8 @@ void CompileDataLine(bool numeric) {
     AppendExpressionToCode();
     ++count;
   }
-  At(start + 1) = Pos() - start;
-  At(start + 2) = count;
+  Patch(start + 1, Pos() - start);
+  Patch(start + 2, count);
 }
 
 void CompileInstruction() {
@@ -855,11 +873,24 @@ void TakeSnapshot(Level& L) {
   const InputSourceEntry* input = InputLevel(GetInputDepth() - 1);
   if (!InteractiveFlag || !input || input->kind != 1 || !input->interactive || input->close_on_pop) return;
   auto snap = std::make_shared<LevelSnapshot>();
-  snap->state = L;
-  snap->code.assign(IntArrayData(L.code), IntArrayData(L.code) + IntArrayCount(L.code));
+  {
+    std::vector<int64_t> lines = std::move(L.lines);
+    snap->state = L;
+    L.lines = std::move(lines);
+  }
+  snap->lines = L.lines.size();
+  snap->code_length = IntArrayCount(L.code);
   snap->local.assign(IntArrayData(L.local), IntArrayData(L.local) + IntArrayCount(L.local));
   snap->locals = SymTableEntries(L.table);
-  if (L.proc) snap->proc = *L.proc;
+  if (L.proc) {
+    std::vector<ProcLocalInfo> locals = std::move(L.proc->locals);
+    std::vector<ProcSlotInfo> option_slots = std::move(L.proc->option_slots);
+    snap->proc = *L.proc;
+    L.proc->locals = std::move(locals);
+    L.proc->option_slots = std::move(option_slots);
+    snap->proc_locals = L.proc->locals.size();
+    snap->proc_option_slots = L.proc->option_slots.size();
+  }
   snap->held_label = g_held_label;
   snap->have_label = g_have_label;
   L.snapshot = std::move(snap);
@@ -870,17 +901,31 @@ void RestoreSnapshot(Level& L) {
   DynArray* code = L.code;
   DynArray* local = L.local;
   SymbolTable* table = L.table;
+  std::vector<int64_t> lines = std::move(L.lines);
   L = snap->state;
   L.code = code;
   L.local = local;
   L.table = table;
   L.snapshot = snap;
-  IntArrayClear(code);
-  IntArrayAppendFrom(code, static_cast<int32_t>(snap->code.size()), snap->code.data());
+  lines.resize(snap->lines);
+  L.lines = std::move(lines);
+  // Statements only append and patch: the words past the old length go, and
+  // the patched ones get their earlier values back, latest change first.
+  if (IntArrayCount(code) > snap->code_length) IntArraySetCount(code, snap->code_length);
+  for (auto p = snap->patched.rbegin(); p != snap->patched.rend(); ++p) IntArrayAt(code, p->first) = p->second;
+  snap->patched.clear();
   IntArrayClear(local);
   IntArrayAppendFrom(local, static_cast<int32_t>(snap->local.size()), snap->local.data());
   SymTableRestore(table, snap->locals);
-  if (L.proc) *L.proc = snap->proc;
+  if (L.proc) {
+    std::vector<ProcLocalInfo> locals = std::move(L.proc->locals);
+    std::vector<ProcSlotInfo> option_slots = std::move(L.proc->option_slots);
+    *L.proc = snap->proc;
+    locals.resize(snap->proc_locals);
+    option_slots.resize(snap->proc_option_slots);
+    L.proc->locals = std::move(locals);
+    L.proc->option_slots = std::move(option_slots);
+  }
   g_held_label = snap->held_label;
   g_have_label = snap->have_label;
 }
