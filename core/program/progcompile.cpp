@@ -91,15 +91,17 @@ struct Level {
 // statements compiled before: of the code array only its length is kept and
 // the words the statement changes below it (jump and count fix-ups, option
 // chains), with their earlier values; of the line table and of the procedure's
-// locals and option slots, which are only appended to, their lengths. The
-// local area and the local symbols are copied: they grow with declarations.
+// locals and option slots, which are only appended to, their lengths; the
+// local symbols it defines, as the symbol journal records them. The local
+// area is copied: it grows with declarations only, and instructions write
+// into it in many places.
 struct LevelSnapshot {
   Level state;  // with an empty line table
   size_t lines = 0;
   int32_t code_length = 0;
   std::vector<std::pair<int32_t, int64_t>> patched;  // position, value before
   std::vector<int64_t> local;
-  std::vector<SymbolEntry> locals;
+  std::vector<SymbolChange> symbols;
   ProcRecord proc;  // with no locals or option slots
   size_t proc_locals = 0;
   size_t proc_option_slots = 0;
@@ -116,6 +118,16 @@ bool g_have_label = false;
 bool g_else_body_follows = false;
 
 Level& Top() { return g_levels.back(); }
+
+// The symbol journal follows the open level's snapshot: set whenever levels
+// or snapshots change, before a snapshot it points into can go.
+void AttachSymbolJournal() {
+  if (g_levels.empty() || !g_levels.back().snapshot) {
+    SetSymbolJournal(nullptr, nullptr);
+    return;
+  }
+  SetSymbolJournal(g_levels.back().table, &g_levels.back().snapshot->symbols);
+}
 DynArray* Code() { return Top().code; }
 int32_t Pos() { return IntArrayCount(Code()); }
 void Emit(int64_t w) { IntArrayAppend(Code(), w); }
@@ -303,7 +315,9 @@ void FinishLevel() {
   rec->defined = true;
   DynArrayFree(L.code);
   DynArrayFree(L.local);
+  SetSymbolJournal(nullptr, nullptr);
   g_levels.pop_back();
+  AttachSymbolJournal();
   if (g_levels.empty()) {
     SetCurrentLocalTable(nullptr);
     if (procedure) {
@@ -869,6 +883,7 @@ void CompileInstruction() {
 // rolled back rather than ending the compilation: input typed at an interactive level
 // that stays when an error pops the input sources.
 void TakeSnapshot(Level& L) {
+  SetSymbolJournal(nullptr, nullptr);
   L.snapshot.reset();
   const InputSourceEntry* input = InputLevel(GetInputDepth() - 1);
   if (!InteractiveFlag || !input || input->kind != 1 || !input->interactive || input->close_on_pop) return;
@@ -881,7 +896,6 @@ void TakeSnapshot(Level& L) {
   snap->lines = L.lines.size();
   snap->code_length = IntArrayCount(L.code);
   snap->local.assign(IntArrayData(L.local), IntArrayData(L.local) + IntArrayCount(L.local));
-  snap->locals = SymTableEntries(L.table);
   if (L.proc) {
     std::vector<ProcLocalInfo> locals = std::move(L.proc->locals);
     std::vector<ProcSlotInfo> option_slots = std::move(L.proc->option_slots);
@@ -894,6 +908,7 @@ void TakeSnapshot(Level& L) {
   snap->held_label = g_held_label;
   snap->have_label = g_have_label;
   L.snapshot = std::move(snap);
+  AttachSymbolJournal();
 }
 
 void RestoreSnapshot(Level& L) {
@@ -916,7 +931,7 @@ void RestoreSnapshot(Level& L) {
   snap->patched.clear();
   IntArrayClear(local);
   IntArrayAppendFrom(local, static_cast<int32_t>(snap->local.size()), snap->local.data());
-  SymTableRestore(table, snap->locals);
+  UndoSymbolChanges(table, snap->symbols);
   if (L.proc) {
     std::vector<ProcLocalInfo> locals = std::move(L.proc->locals);
     std::vector<ProcSlotInfo> option_slots = std::move(L.proc->option_slots);
@@ -1036,7 +1051,9 @@ void DropTopLevel() {
   }
   DynArrayFree(L.code);
   DynArrayFree(L.local);
+  SetSymbolJournal(nullptr, nullptr);
   g_levels.pop_back();
+  AttachSymbolJournal();
 }
 
 // After an error: an interactive compilation drops the failed statement's words
@@ -1171,6 +1188,7 @@ void StartCompileIfStatement(int32_t code) {
   if (!row) return;
   if (!row->top_level) RaiseSyntaxError(1003);
   if (static_cast<int>(g_levels.size()) >= kMaxLevels) RaiseSyntaxError(1032, kMaxLevels);
+  SetSymbolJournal(nullptr, nullptr);
   g_levels.emplace_back();
   Level& L = g_levels.back();
   L.code = IntArrayCreate(2000, kPoolPermanent);
@@ -1211,6 +1229,7 @@ void FreeCompileLevels() {
 }
 
 void ResetCompileLevels() {
+  SetSymbolJournal(nullptr, nullptr);
   g_levels.clear();
   g_have_label = false;
   g_else_body_follows = false;

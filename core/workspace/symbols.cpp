@@ -30,6 +30,10 @@ SymbolUseHook g_useHook = nullptr;
 int32_t g_iterBucket = 0;
 SymbolEntry* g_iterEntry = nullptr;
 
+// The journal of definitions in one table (SetSymbolJournal).
+const SymbolTable* g_journal_table = nullptr;
+std::vector<SymbolChange>* g_journal = nullptr;
+
 // Objects whose records other modules own: until they install their ops the
 // object is zero-filled storage of this size.
 constexpr int32_t kPlaceholderObjectSize = 64;
@@ -68,6 +72,32 @@ void ReportUse(SymbolEntry* e, bool local) {
   if (g_useHook != nullptr) g_useHook(e, local);
 }
 
+bool RemoveEntry(SymbolTable* table, const char* name) {
+  SymbolEntry* first = Bucket(table, SymbolHash(name, table->count));
+  if (IsEmpty(first)) return false;
+  if (NameEqual(first->name, name)) {
+    if (first->link != nullptr) {
+      SymbolEntry* second = first->link;
+      *first = *second;
+      MemFreePerm(second);
+    } else {
+      MakeEmpty(first);
+    }
+    if (table == g_global) g_iterEntry = nullptr;
+    return true;
+  }
+  for (SymbolEntry* p = first; p->link != nullptr; p = p->link) {
+    if (NameEqual(p->link->name, name)) {
+      SymbolEntry* gone = p->link;
+      p->link = gone->link;
+      MemFreePerm(gone);
+      if (table == g_global) g_iterEntry = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 // ---- Tables ---------------------------------------------------------------
@@ -95,37 +125,6 @@ void SymTableClear(SymbolTable* table, bool freeChains) {
     }
     MakeEmpty(b);
   }
-}
-
-std::vector<SymbolEntry> SymTableEntries(const SymbolTable* table) {
-  std::vector<SymbolEntry> out;
-  if (table == nullptr) return out;
-  for (int32_t i = 0; i < table->count; ++i) {
-    const SymbolEntry* b = Bucket(table, i);
-    if (IsEmpty(b)) continue;
-    for (const SymbolEntry* e = b; e != nullptr; e = e->link) {
-      out.push_back(*e);
-      out.back().link = nullptr;
-    }
-  }
-  return out;
-}
-
-void SymTableRestore(SymbolTable* table, const std::vector<SymbolEntry>& entries) {
-  if (table == nullptr) return;
-  SymTableClear(table, true);
-  for (const SymbolEntry& entry : entries) {
-    SymbolEntry* e = Bucket(table, SymbolHash(entry.name, table->count));
-    if (IsEmpty(e)) {
-      *e = entry;
-      continue;
-    }
-    while (e->link != nullptr) e = e->link;
-    auto* n = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
-    *n = entry;
-    e->link = n;
-  }
-  if (table == g_global) g_iterEntry = nullptr;
 }
 
 int32_t SymTableBuckets(const SymbolTable* table) { return table ? table->count : 0; }
@@ -197,14 +196,17 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   SymbolTable* table = mode == kDefineLocal ? g_local : g_global;
   const bool reserved = mode == kDefineReserved;
   SymbolEntry* e = Bucket(table, SymbolHash(name, table->count));
+  const bool journaled = g_journal_table == table && g_journal != nullptr;
   bool made = false;
   if (IsEmpty(e)) {
     FillEntry(e, name, kind, type, data, reserved);
+    if (journaled) g_journal->push_back(SymbolChange{*e, false});
     made = true;
   } else {
     SymbolEntry* last = nullptr;
     for (SymbolEntry* p = e; p != nullptr; p = p->link) {
       if (NameEqual(p->name, name)) {
+        if (journaled) g_journal->push_back(SymbolChange{*p, true});
         p->data = data;
         p->kind = static_cast<int16_t>(kind);
         p->type = type;
@@ -220,6 +222,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
       FillEntry(n, name, kind, type, data, reserved);
       last->link = n;
       e = n;
+      if (journaled) g_journal->push_back(SymbolChange{*e, false});
       made = true;
     }
   }
@@ -232,31 +235,34 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   return e;
 }
 
+void SetSymbolJournal(const SymbolTable* table, std::vector<SymbolChange>* changes) {
+  g_journal_table = table;
+  g_journal = changes;
+}
+
+void UndoSymbolChanges(SymbolTable* table, std::vector<SymbolChange>& changes) {
+  if (table == nullptr) return;
+  // Not journaled itself.
+  const SymbolTable* journal_table = g_journal_table;
+  g_journal_table = nullptr;
+  for (auto c = changes.rbegin(); c != changes.rend(); ++c) {
+    if (!c->existed) {
+      RemoveEntry(table, c->before.name);
+      continue;
+    }
+    if (SymbolEntry* e = SymFind(c->before.name, nullptr, table)) {
+      SymbolEntry* link = e->link;
+      *e = c->before;
+      e->link = link;
+    }
+  }
+  changes.clear();
+  g_journal_table = journal_table;
+}
+
 bool SymDelete(const char* name) {
   if (g_global == nullptr) return false;
-  SymbolEntry* first = Bucket(g_global, SymbolHash(name, g_global->count));
-  if (IsEmpty(first)) return false;
-  if (NameEqual(first->name, name)) {
-    if (first->link != nullptr) {
-      SymbolEntry* second = first->link;
-      *first = *second;
-      MemFreePerm(second);
-    } else {
-      MakeEmpty(first);
-    }
-    g_iterEntry = nullptr;
-    return true;
-  }
-  for (SymbolEntry* p = first; p->link != nullptr; p = p->link) {
-    if (NameEqual(p->link->name, name)) {
-      SymbolEntry* gone = p->link;
-      p->link = gone->link;
-      MemFreePerm(gone);
-      g_iterEntry = nullptr;
-      return true;
-    }
-  }
-  return false;
+  return RemoveEntry(g_global, name);
 }
 
 bool SymIsVariableKind(int kind) {

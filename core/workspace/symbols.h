@@ -68,10 +68,20 @@ void ClearGlobalUseMarks();
 // freed it with the rest of the unlocked permanent pool).
 void NewGlobalTable();
 
-// Every entry of a table (links cleared), and the table made to hold exactly those
-// entries again: the compiler's roll-back of a failed statement uses the pair.
-std::vector<SymbolEntry> SymTableEntries(const SymbolTable* table);
-void SymTableRestore(SymbolTable* table, const std::vector<SymbolEntry>& entries);
+
+// A journal of what SymDefine changes in one table: each definition made
+// there while the journal is set adds the entry as it stood before (existed
+// false: the name was new). Undoing it puts the table back as it was when the
+// journal was set: the compiler's roll-back of a failed statement, at a cost
+// in proportion to what the statement defined.
+struct SymbolChange {
+  SymbolEntry before;
+  bool existed;
+};
+// Journals the definitions made in table (null: none) into changes.
+void SetSymbolJournal(const SymbolTable* table, std::vector<SymbolChange>* changes);
+// Undoes the changes, latest first, and empties the list.
+void UndoSymbolChanges(SymbolTable* table, std::vector<SymbolChange>& changes);
 
 // Sum of the name's upper-cased characters (up to the first blank, at most
 // 16) modulo buckets.

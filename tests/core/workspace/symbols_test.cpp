@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/workspace/arrays.h"
 #include "core/base/missing.h"
@@ -101,6 +102,45 @@ TEST_F(SymbolsTest, LocalNamesShadowGlobalsWhileCompiling) {
   ASSERT_TRUE(SymLookup("X", &e, kLookupAll));
   EXPECT_EQ(e.kind, kSymVariable);
   EXPECT_EQ(globalUses, 2);  // uses are only recorded while compiling
+}
+
+TEST_F(SymbolsTest, JournalUndoesDefinitionsOfItsTableOnly) {
+  // AB, BA and ABP share bucket 11 of a local table (character sums 131 and 211).
+  SymbolTable* local = NewLocalTable();
+  SetCurrentLocalTable(local);
+  double a = 0, b = 0, g = 0;
+  SymDefine("AB", kSymLocalVariable, kTypeReal, &a, kDefineLocal);
+  std::vector<SymbolChange> changes;
+  SetSymbolJournal(local, &changes);
+  SymDefine("BA", kSymLocalVariable, kTypeReal, &b, kDefineLocal);
+  SymDefine("ABP", kSymParamByValue, kTypeInteger, &b, kDefineLocal);
+  SymDefine("AB", kSymParamByValue, kTypeInteger, &b, kDefineLocal);
+  SymDefine("AB", kSymOptionSwitch, kTypeInteger, &g, kDefineLocal);
+  SymDefine("GLOB", kSymVariable, kTypeReal, &g, kDefineGlobal);
+  EXPECT_EQ(changes.size(), 4u);
+  UndoSymbolChanges(local, changes);
+  EXPECT_TRUE(changes.empty());
+  SymbolEntry e;
+  ASSERT_TRUE(SymLookup("AB", &e, kLookupLocal));
+  EXPECT_EQ(e.kind, kSymLocalVariable);
+  EXPECT_EQ(e.type, kTypeReal);
+  EXPECT_EQ(e.data, &a);
+  EXPECT_FALSE(SymLookup("BA", nullptr, kLookupLocal));
+  EXPECT_FALSE(SymLookup("ABP", nullptr, kLookupLocal));
+  EXPECT_TRUE(SymLookup("GLOB", nullptr, kLookupGlobal));
+  // A new name at the head of a bucket with a chain behind it, undone newest first.
+  SymbolTable* other = NewLocalTable();
+  SetCurrentLocalTable(other);
+  SetSymbolJournal(other, &changes);
+  SymDefine("BA", kSymLocalVariable, kTypeReal, &b, kDefineLocal);
+  SymDefine("AB", kSymLocalVariable, kTypeReal, &a, kDefineLocal);
+  UndoSymbolChanges(other, changes);
+  EXPECT_FALSE(SymLookup("BA", nullptr, kLookupLocal));
+  EXPECT_FALSE(SymLookup("AB", nullptr, kLookupLocal));
+  SymDefine("AB", kSymLocalVariable, kTypeReal, &a, kDefineLocal);
+  EXPECT_TRUE(SymLookup("AB", nullptr, kLookupLocal));
+  SetSymbolJournal(nullptr, nullptr);
+  SetCurrentLocalTable(nullptr);
 }
 
 TEST_F(SymbolsTest, FailedProcedureCountsAsAbsent) {
