@@ -30,15 +30,19 @@ bool CheckName(char* name, bool percent_inside) {
 }  // namespace
 
 bool NameEqual(const char* a, const char* b) {
-  bool a_end = false, b_end = false;
-  for (int i = 0; i < kNameLength; ++i) {
-    if (!a_end && !a[i]) a_end = true;
-    if (!b_end && !b[i]) b_end = true;
-    if (a_end && b_end) return true;  // blanks on both sides from here
-    const int ca = a_end ? ' ' : Upper(static_cast<unsigned char>(a[i]));
-    const int cb = b_end ? ' ' : Upper(static_cast<unsigned char>(b[i]));
-    if (ca != cb) return false;
+  // Alike up to where either ends (a NUL or 16 characters); past that the
+  // other may only hold blanks. Symbol lookups call this for every entry of a
+  // chain: the common case stays a plain byte comparison.
+  int i = 0;
+  for (; i < kNameLength; ++i) {
+    const int ca = static_cast<unsigned char>(a[i]);
+    const int cb = static_cast<unsigned char>(b[i]);
+    if (ca == 0 || cb == 0) break;
+    if (ca != cb && Upper(ca) != Upper(cb)) return false;
   }
+  const char* rest = i < kNameLength && a[i] != 0 ? a : b;
+  for (; i < kNameLength && rest[i]; ++i)
+    if (rest[i] != ' ') return false;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/workspace/arrays.h"
+#include "core/base/asciichars.h"
 #include "core/base/dynarray.h"
 #include "core/base/errors.h"
 #include "core/io/fieldtokens.h"
@@ -163,8 +164,12 @@ SymbolEntry* SymFind(const char* name, SymbolEntry* copyOut, const SymbolTable* 
   if (table == nullptr || name == nullptr) return nullptr;
   SymbolEntry* e = Bucket(table, SymbolHash(name, table->count));
   if (IsEmpty(e)) return nullptr;
+  // Chains are long (the hash is a sum of characters): most entries differ
+  // in their first character, tested here before the full comparison.
+  const int first = name[0] ? AsciiToUpper(static_cast<unsigned char>(name[0])) : ' ';
   for (; e != nullptr; e = e->link) {
-    if (NameEqual(e->name, name)) {
+    const int other = e->name[0] ? AsciiToUpper(static_cast<unsigned char>(e->name[0])) : ' ';
+    if (other == first && NameEqual(e->name, name)) {
       if (copyOut != nullptr) *copyOut = *e;
       return e;
     }

@@ -15,6 +15,8 @@ TEST(Names, PaddedComparisonIgnoresCaseAndTrailingBlanks) {
   } cases[] = {
       {"abc", "ABC             ", true}, {"ABC", "ABCD", false},  {"", "                ", true},
       {"X", "X  Y", false},                {"ABCDEFGHIJKLMNOPQ", "abcdefghijklmnopZ", true},  // 16 significant
+      {"S               ", "s", true},     {"s", "S              T", false},  {"ab c", "AB", false},
+      {"ABCDEFGHIJKLMNOP", "abcdefghijklmnop", true},
   };
   for (const auto& c : cases) EXPECT_EQ(NameEqual(c.a, c.b), c.equal) << c.a << "|" << c.b;
 }
