@@ -513,17 +513,23 @@ void OutputNewPage() {
   SendToSink(kSinkNewPage, "");
 }
 
+namespace {
+[[gnu::noinline]] void PutCharThroughWriter(char c) {
+  Writer w{Writer::kLine};
+  w.Put(&c, 1);
+}
+}  // namespace
+
 void OutputPutChar(int ch) {
   g_string_target = nullptr;
   const char c = static_cast<char>(ch);
   // The echo sends every character of a program here: a plain one goes
-  // straight into the line.
+  // straight into the line (the rest out of line, so that this stays a leaf).
   if (c != '\n' && g_pos < kOutputLineMax - 1) {
     g_line[g_pos++] = c;
     return;
   }
-  Writer w{Writer::kLine};
-  w.Put(&c, 1);
+  PutCharThroughWriter(c);
 }
 
 void OutputPutText(const char* text, size_t n) {

@@ -1010,7 +1010,7 @@ char* PutZeroPadded(char* p, int32_t v, int digits) {
 
 // "(dd.pppp) " before each echoed line being compiled: the block depth and the
 // code position. Written directly, as it comes once per line.
-void WriteEchoPrefix(int32_t depth, int32_t position) {
+[[gnu::noinline]] void WriteEchoPrefix(int32_t depth, int32_t position) {
   char text[32];
   char* p = text;
   *p++ = '(';
