@@ -12,6 +12,7 @@
 #include "core/lang/functable.h"
 #include "core/lang/opcodes.h"
 #include "core/base/missing.h"
+#include "core/base/pump.h"
 #include "core/lang/operators.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
@@ -358,7 +359,7 @@ void RunStateLevel::Close() {
   HostPopTemp();
 }
 
-int RunExpression(int64_t* block) {
+int RunExpression(int64_t* block, StatementRun* run) {
   const int saved_top = g_top;
   const int64_t state = block[kCodeRunState];
   RunStateLevel level(block);
@@ -381,6 +382,9 @@ int RunExpression(int64_t* block) {
   EvalCell* sp = &g_stack[g_top + 1];
   EvalCell* const stack_end = &g_stack[kEvalStackSize];
   int64_t opcode = 0;
+  // Cleared by every step outside the machine's own: a run of statements goes
+  // on inside the machine only while nothing else ran.
+  bool own_steps_only = true;
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
   // A push past the stack's last cell is error 619, before anything changes.
@@ -507,6 +511,32 @@ int RunExpression(int64_t* block) {
 #endif
 
   step_End:
+    if (run && own_steps_only) {
+      int64_t* const next = block + block[kCodeLength];
+      int64_t* statement = nullptr;
+      if (next == run->jump) {
+        // The jump back, the step and the first statement's word, each with its tick.
+        if (*run->count > 1 && pump_detail::g_pending_break == 0 &&
+            pump_detail::g_pump_count < pump_detail::kPumpPeriod - run->ticks) {
+          pump_detail::g_pump_count += run->ticks;
+          --*run->count;
+          *run->index += static_cast<int32_t>(run->step);
+          statement = run->first;
+        }
+      } else if (*next == run->statement_word && next[1 + kCodeRunState] == 0 && pump_detail::g_pending_break == 0 &&
+                 pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1) {
+        ++pump_detail::g_pump_count;
+        statement = next;
+      }
+      if (statement) {
+        *run->statement_start = statement;
+        *run->position = statement;
+        block = statement + 1;
+        ip = block + kCodeStart;
+        sp = &g_stack[saved_top + 1];
+        Next();
+      }
+    }
     SyncTop();
     result = g_top > saved_top ? Top().type : 0;
     goto done;
@@ -647,8 +677,10 @@ int RunExpression(int64_t* block) {
   // handler call.
 #define GeneralStep(code) \
   case op::code:          \
-  step_##code:
+  step_##code:            \
+    own_steps_only = false;
   general:
+    own_steps_only = false;
     SyncTop();
     switch (opcode) {
       GeneralStep(PushStringConstant) SyncTop(); {
@@ -1001,6 +1033,7 @@ int RunExpression(int64_t* block) {
 #if MOLV_THREADED_DISPATCH
       step_Handler:
 #endif
+        own_steps_only = false;
         SyncTop();
         if (opcode < 0 || opcode > op::LastOpcode) MOLV_PROGRAM_BUG();
         ip += CallHandler(static_cast<int32_t>(opcode), ip);
@@ -1044,6 +1077,7 @@ int RunExpression(int64_t* block) {
 #undef SyncTop
 
 done:
+  if (run) run->resume = block + block[kCodeLength];
   if (g_top > saved_top) {
     if (g_top != saved_top + 1) g_stack[saved_top + 1] = g_stack[g_top];
     EvalCell& r = g_stack[saved_top + 1];

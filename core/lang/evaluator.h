@@ -28,10 +28,30 @@ constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntry
 // CurrentEntry (the entry at which series references are evaluated, T) and
 // PanelLagCheck live with the series table (core/workspace/series.h).
 
+// A counted loop whose body is a run of statement blocks, each behind a
+// statement word, followed by the loop's jump back to its step. Given one,
+// RunExpression goes on from a statement's end to the next statement and from
+// the last to the loop's next pass itself, as the run loop would (the step,
+// its user-break ticks, the statement's location), while the statements run
+// nothing but the machine's own steps; otherwise it stops at a word boundary.
+struct StatementRun {
+  int64_t statement_word;     // the word before each block
+  int64_t* first;             // the first statement's word
+  int64_t* jump;              // the loop's jump back, after the last statement
+  int64_t* count;             // passes left, counted down by each step
+  int64_t step;               // added to the index by each step
+  int32_t* index;
+  int ticks;                  // user-break ticks of the jump, the step and the first word
+  int64_t** statement_start;  // set to each statement's word when it starts
+  int64_t** position;         // likewise
+  int64_t* resume;            // out: the word the caller goes on from
+};
+
 // Runs the block; its value is left in the cell just above the caller's stack top.
 // Returns the result type: a type code, 0x4000 for a code copy (op::CopyBlock), -1 for
 // a started element iteration, 0 when an undefined series reference ended the run.
-int RunExpression(int64_t* block);
+// With a run, the block is one of its statements (value and type are the last one's).
+int RunExpression(int64_t* block, StatementRun* run = nullptr);
 EvalCell* EvalResultCell();
 bool PrepareCodeBlock(int64_t* block);
 void ResetEvalStack();

@@ -296,6 +296,25 @@ bool g_timing_trace = false;
 std::chrono::steady_clock::time_point g_trace_start;
 int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
+// A DO body (from the word after the DoStep) made only of statements, ending in the
+// jump back to the DoStep.
+bool DoBodyRun(CurrentCodeBlock& cc, int64_t* first, StatementRun* run) {
+  int64_t* const step = first - 5;
+  int64_t* w = first;
+  while (*w == prog::Evaluate) w += 1 + w[1 + kCodeLength];
+  if (w[0] != prog::Jump || cc.begin + w[1] != step) return false;
+  run->statement_word = prog::Evaluate;
+  run->first = first;
+  run->jump = w;
+  run->count = &step[1];
+  run->step = step[2];
+  run->index = reinterpret_cast<int32_t*>(step[3]);
+  run->ticks = 3;
+  run->statement_start = &g_statement_start;
+  run->position = &cc.position;
+  run->resume = nullptr;
+  return true;
+}
 }  // namespace
 
 // Hook for run-time DIM, set by the programming instructions.
@@ -348,7 +367,19 @@ void RunCompiledCode(bool nested) {
         ReportWarning(1015);
         ip = ip - 1 + ip[0];
         break;
-      case prog::Evaluate: RunBlockAt(ip); break;
+      case prog::Evaluate:
+        // The first statement of a DO body: the body runs inside the machine
+        // while it can (see StatementRun).
+        if (ip - 6 >= cc.begin && ip[-6] == prog::DoStep && !g_timing_trace && ip[kCodeRunState] == 0) {
+          StatementRun run;
+          if (DoBodyRun(cc, ip - 1, &run)) {
+            RunExpression(ip, &run);
+            ip = run.resume;
+            break;
+          }
+        }
+        RunBlockAt(ip);
+        break;
       case prog::Jump:
       case prog::JumpAlso: ip = cc.begin + ip[0]; break;
       case prog::JumpIfFalse: ip = TakesValueTest() ? ip + 1 : cc.begin + ip[0]; break;
