@@ -46,6 +46,8 @@ TEST_F(RunBreakTest, EveryLoopStops) {
       {"empty LOOP", "LOOP\nEND LOOP\n"},
       {"LOOP with a body", "COMPUTE N = 0\nLOOP\n COMPUTE N = N + 1\nEND LOOP\n"},
       {"empty DO", "DO I=1,2000000000\nEND DO\n"},
+      {"DO of plain statements",
+       "COMPUTE S = 0.0, [INTEGER] K = 0\nDO I=1,2000000000\n COMPUTE S = S + I*0.5\n COMPUTE K = K - I\nEND DO\n"},
       {"WHILE", "WHILE 1 {\n}\nEND\n"},
       {"UNTIL", "COMPUTE N = 0\nUNTIL N < 0 {\n COMPUTE N = N + 1\n}\nEND\n"},
       {"DOFOR in a LOOP", "LOOP\n DOFOR K = 1 2 3\n END DOFOR\nEND LOOP\n"},
