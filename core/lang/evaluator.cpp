@@ -382,8 +382,9 @@ int RunExpression(int64_t* block, StatementRun* run) {
   EvalCell* sp = &g_stack[g_top + 1];
   EvalCell* const stack_end = &g_stack[kEvalStackSize];
   int64_t opcode = 0;
-  // Cleared by every step outside the machine's own: a run of statements goes
-  // on inside the machine only while nothing else ran.
+  // Cleared after every step outside the machine's own (those of the general
+  // switch): a run of statements goes on inside the machine only while nothing
+  // else ran.
   bool own_steps_only = true;
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
@@ -414,8 +415,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
     Next();                                \
   }
 #define RealOperators(f, v) \
-  TakenBy(op::MulReal, ops::RMul, f, v) TakenBy(op::AddReal, ops::RAdd, f, v) \
-  TakenBy(op::SubReal, ops::RSub, f, v) TakenBy(op::DivReal, ops::RDiv, f, v)
+  TakenBy(op::MulReal, ops::RMulOne, f, v) TakenBy(op::AddReal, ops::RAddOne, f, v) \
+  TakenBy(op::SubReal, ops::RSubOne, f, v) TakenBy(op::DivReal, ops::RDiv, f, v)
 #define IntegerOperators(f, v) \
   TakenBy(op::AddInteger, ops::IAdd, f, v) TakenBy(op::SubInteger, ops::ISub, f, v) \
   TakenBy(op::MulInteger, ops::IMul, f, v)
@@ -517,8 +518,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
       if (next == run->jump) {
         // The jump back, the step and the first statement's word, each with its tick.
         if (*run->count > 1 && pump_detail::g_pending_break == 0 &&
-            pump_detail::g_pump_count < pump_detail::kPumpPeriod - run->ticks) {
-          pump_detail::g_pump_count += run->ticks;
+            pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) {
+          pump_detail::g_pump_count += 3;
           --*run->count;
           *run->index += static_cast<int32_t>(run->step);
           statement = run->first;
@@ -633,9 +634,9 @@ int RunExpression(int64_t* block, StatementRun* run) {
   step_NegInteger: sp[-1].i = ops::INeg(sp[-1].i); Next();
 
   // REAL arithmetic.
-  step_AddReal: sp[-2].d = ops::RAdd(sp[-2].d, sp[-1].d); --sp; Next();
-  step_SubReal: sp[-2].d = ops::RSub(sp[-2].d, sp[-1].d); --sp; Next();
-  step_MulReal: sp[-2].d = ops::RMul(sp[-2].d, sp[-1].d); --sp; Next();
+  step_AddReal: sp[-2].d = ops::RAddOne(sp[-2].d, sp[-1].d); --sp; Next();
+  step_SubReal: sp[-2].d = ops::RSubOne(sp[-2].d, sp[-1].d); --sp; Next();
+  step_MulReal: sp[-2].d = ops::RMulOne(sp[-2].d, sp[-1].d); --sp; Next();
   step_DivReal: sp[-2].d = ops::RDiv(sp[-2].d, sp[-1].d); --sp; Next();
   step_PowReal: sp[-2].d = ops::RPow(sp[-2].d, sp[-1].d); --sp; Next();
   step_NegReal: sp[-1].d = ops::RNeg(sp[-1].d); Next();
@@ -677,10 +678,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
   // handler call.
 #define GeneralStep(code) \
   case op::code:          \
-  step_##code:            \
-    own_steps_only = false;
+  step_##code:
   general:
-    own_steps_only = false;
     SyncTop();
     switch (opcode) {
       GeneralStep(PushStringConstant) SyncTop(); {
@@ -1033,16 +1032,17 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #if MOLV_THREADED_DISPATCH
       step_Handler:
 #endif
-        own_steps_only = false;
         SyncTop();
         if (opcode < 0 || opcode > op::LastOpcode) MOLV_PROGRAM_BUG();
         ip += CallHandler(static_cast<int32_t>(opcode), ip);
         break;
     }
+    own_steps_only = false;
     ReloadTop();
     Next();
 
   do_loop_test: {
+    own_steps_only = false;
     InlineContext& x = contexts[ncontexts - 1];
     if (x.counter > x.end) {
       ip = x.return_to;

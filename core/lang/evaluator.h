@@ -32,7 +32,7 @@ constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntry
 // statement word, followed by the loop's jump back to its step. Given one,
 // RunExpression goes on from a statement's end to the next statement and from
 // the last to the loop's next pass itself, as the run loop would (the step,
-// its user-break ticks, the statement's location), while the statements run
+// a user-break tick for each word passed, the statement's location), while the statements run
 // nothing but the machine's own steps; otherwise it stops at a word boundary.
 struct StatementRun {
   int64_t statement_word;     // the word before each block
@@ -41,7 +41,6 @@ struct StatementRun {
   int64_t* count;             // passes left, counted down by each step
   int64_t step;               // added to the index by each step
   int32_t* index;
-  int ticks;                  // user-break ticks of the jump, the step and the first word
   int64_t** statement_start;  // set to each statement's word when it starts
   int64_t** position;         // likewise
   int64_t* resume;            // out: the word the caller goes on from

@@ -28,6 +28,26 @@ inline double RDiv(double a, double b) { return (Valid(a) && Valid(b) && b != 0.
 inline double RPow(double a, double b) { return Valid(a) ? std::pow(a, b) : MissingValue; }
 inline double RNeg(double a) { return Valid(a) ? -a : a; }
 
+// RAdd, RSub and RMul for one value at a time: a finite result comes only from
+// finite (so valid) operands, so the operands are tested only when it is not.
+inline bool Finite(double x) {
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return ((bits >> 52) & 0x7FF) != 0x7FF;
+}
+inline double RAddOne(double a, double b) {
+  const double r = a + b;
+  return Finite(r) ? r : RAdd(a, b);
+}
+inline double RSubOne(double a, double b) {
+  const double r = a - b;
+  return Finite(r) ? r : RSub(a, b);
+}
+inline double RMulOne(double a, double b) {
+  const double r = a * b;
+  return Finite(r) ? r : RMul(a, b);
+}
+
 inline Complex CAdd(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
 inline Complex CSub(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
 inline Complex CMul(Complex a, Complex b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }

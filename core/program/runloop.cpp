@@ -309,7 +309,6 @@ bool DoBodyRun(CurrentCodeBlock& cc, int64_t* first, StatementRun* run) {
   run->count = &step[1];
   run->step = step[2];
   run->index = reinterpret_cast<int32_t*>(step[3]);
-  run->ticks = 3;
   run->statement_start = &g_statement_start;
   run->position = &cc.position;
   run->resume = nullptr;
