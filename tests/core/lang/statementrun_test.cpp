@@ -1,0 +1,192 @@
+// A loop body of statement blocks run inside the machine (StatementRun): it
+// must end each pass exactly where the run loop would have, with the same
+// variables, loop count, index, user-break ticks and statement location, and
+// hand back at the right word whenever it cannot go on by itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/output.h"
+#include "core/base/pump.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/exprtypes.h"
+#include "core/lang/opcodes.h"
+
+namespace {
+
+using Words = std::vector<int64_t>;
+
+constexpr int kRealRef = et::kReal | et::kReferenceBit;
+constexpr int kIntRef = et::kInteger | et::kReferenceBit;
+constexpr int64_t kStatementWord = 1, kJumpWord = 2;
+
+double s = 0.0;
+int32_t k = 0, index_var = 0;
+
+void Append(Words& code, const Words& more) { code.insert(code.end(), more.begin(), more.end()); }
+Words Global(const void* p, int type) { return {op::PushGlobal, reinterpret_cast<intptr_t>(p), type}; }
+
+// A statement word and its block of the given steps.
+void Statement(Words& code, const Words& steps, int64_t state = 0) {
+  code.push_back(kStatementWord);
+  Words block{0, 0, state, 0};
+  Append(block, steps);
+  block.push_back(op::End);
+  block[kCodeLength] = static_cast<int64_t>(block.size());
+  block[kCodeReturnPos] = static_cast<int64_t>(block.size()) - 1;
+  Append(code, block);
+}
+
+// S = S + I*0.5
+Words SumStatement() {
+  Words w = Global(&s, kRealRef);
+  Append(w, Global(&s, kRealRef));
+  w.push_back(op::FetchReal);
+  Append(w, Global(&index_var, kIntRef));
+  Append(w, {op::FetchInteger, op::IntegerToReal, 0, op::PushRealConstant, 0, 0, op::MulReal, op::AddReal,
+             op::AssignReal});
+  const double half = 0.5;
+  std::memcpy(&w[w.size() - 5], &half, sizeof half);
+  return w;
+}
+
+// K = K - I, or K = K / I (an operator outside the machine's own steps).
+Words CountStatement(int64_t operation) {
+  Words w = Global(&k, kIntRef);
+  Append(w, Global(&k, kIntRef));
+  w.push_back(op::FetchInteger);
+  Append(w, Global(&index_var, kIntRef));
+  Append(w, {op::FetchInteger, operation, op::AssignInteger});
+  return w;
+}
+
+struct Body {
+  Words code;
+  size_t first = 0, second = 0, jump = 0;
+  int64_t count = 0;
+  int64_t* statement_start = nullptr;
+  int64_t* position = nullptr;
+  StatementRun run{};
+  int64_t* At(size_t at) { return code.data() + at; }
+};
+
+// The sum, then the given second statement, then the jump back; the index
+// starts at 2 with step 2, K at 6.
+void MakeBody(Body& b, const Words& second, int64_t second_state = 0) {
+  Statement(b.code, SumStatement());
+  b.second = b.code.size();
+  Statement(b.code, second, second_state);
+  b.jump = b.code.size();
+  Append(b.code, {kJumpWord, 0});
+  b.run.statement_word = kStatementWord;
+  b.run.first = b.At(b.first);
+  b.run.jump = b.At(b.jump);
+  b.run.count = &b.count;
+  b.run.step = 2;
+  b.run.index = &index_var;
+  b.run.statement_start = &b.statement_start;
+  b.run.position = &b.position;
+  s = 0.0;
+  k = 6;
+  index_var = 2;
+}
+
+class StatementRunTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg");
+    MemInitialize(32768);
+  }
+  static void TearDownTestSuite() { CloseMessageFile(); }
+  void SetUp() override {
+    ResetEvalStack();
+    ClearPendingBreak();
+    pump_detail::g_pump_count = 0;
+  }
+  void TearDown() override {
+    ClearPendingBreak();
+    pump_detail::g_pump_count = 0;
+    ResetEvalStack();
+  }
+};
+
+TEST_F(StatementRunTest, PassesRunToTheLastStepLeftToTheCaller) {
+  Body b;
+  MakeBody(b, CountStatement(op::SubInteger));
+  b.count = 5;
+  const int type = RunExpression(b.At(b.first + 1), &b.run);
+  // Passes at I = 2, 4, 6, 8, 10; the last step (count 1 to 0, the exit) is the caller's.
+  EXPECT_DOUBLE_EQ(s, 15.0);
+  EXPECT_EQ(k, -24);
+  EXPECT_EQ(index_var, 10);
+  EXPECT_EQ(b.count, 1);
+  EXPECT_EQ(b.run.resume, b.At(b.jump));
+  EXPECT_EQ(b.statement_start, b.At(b.second));
+  EXPECT_EQ(b.position, b.At(b.second));
+  // Four words a pass, less the first statement's (the caller's) and the final jump and step.
+  EXPECT_EQ(pump_detail::g_pump_count, 5 * 4 - 3);
+  EXPECT_EQ(type, et::kInteger);
+  EXPECT_EQ(EvalResultCell()->i, -24);
+  EXPECT_EQ(EvalStackTop(), -1);
+}
+
+TEST_F(StatementRunTest, HandsBackWhereItCannotGoOn) {
+  struct Case {
+    const char* name;
+    int64_t operation;
+    int64_t second_state;
+    int pump_count;
+    bool pending_break;
+    size_t Body::*resume;
+    int passes;        // whole passes run inside
+    bool second_ran;   // the second statement of the next pass ran
+  };
+  const Case cases[] = {
+      // An operator of the general switch: that statement ends the run.
+      {"general step", op::DivInteger, 0, 0, false, &Body::jump, 0, true},
+      // A block with a run state of its own goes through the caller.
+      {"run state", op::SubInteger, 1, 0, false, &Body::second, 0, false},
+      // A tick that would call the pump: the caller ticks it.
+      {"pump due at a statement", op::SubInteger, 0, pump_detail::kPumpPeriod - 1, false, &Body::second, 0, false},
+      {"pump due at the step", op::SubInteger, 0, pump_detail::kPumpPeriod - 3, false, &Body::jump, 0, true},
+      {"pending break", op::SubInteger, 0, 0, true, &Body::second, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Body b;
+    MakeBody(b, CountStatement(c.operation), c.second_state);
+    b.count = 100;
+    pump_detail::g_pump_count = c.pump_count;
+    if (c.pending_break) SetPendingBreak();
+    RunExpression(b.At(b.first + 1), &b.run);
+    ClearPendingBreak();
+    EXPECT_EQ(b.run.resume, b.At(b.*c.resume));
+    EXPECT_EQ(b.count, 100);
+    EXPECT_EQ(index_var, 2);
+    EXPECT_DOUBLE_EQ(s, 1.0);
+    EXPECT_EQ(k, c.second_ran ? (c.operation == op::DivInteger ? 3 : 4) : 6);
+    EXPECT_EQ(EvalStackTop(), -1);
+  }
+}
+
+TEST_F(StatementRunTest, AnErrorInALaterStatementNamesIt) {
+  Body b;
+  // The second statement stores through a null reference: error 613.
+  MakeBody(b, Words{op::PushGlobal, 0, kRealRef, op::PushRealConstant, 0, 0, op::AssignReal});
+  b.count = 10;
+  int error = 0;
+  try {
+    RunExpression(b.At(b.first + 1), &b.run);
+  } catch (const InterpreterUnwind& u) {
+    error = u.code;
+  }
+  EXPECT_EQ(error, 613);
+  EXPECT_EQ(b.statement_start, b.At(b.second));
+  EXPECT_EQ(b.position, b.At(b.second));
+  EXPECT_DOUBLE_EQ(s, 1.0);
+}
+
+}  // namespace
