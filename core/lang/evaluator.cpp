@@ -581,6 +581,15 @@ int RunExpression(int64_t* block, StatementRun* run) {
       const int32_t v = null ? 0 : *static_cast<const int32_t*>(p);
       IntegerOperand(v, null ? 0 : et::kInteger);
     }
+    // "X = X ...": the reference, then the same variable's REAL value (when
+    // both cells fit; otherwise the second push makes its own 619).
+    if (ip[2] == op::PushGlobal && ip[3] == ip[0] && ip[4] == ip[1] && ip[5] == op::FetchReal && sp + 1 < stack_end) {
+      sp->p = p;
+      sp->type = type;
+      ++sp;
+      ip += 6;
+      FetchedRealOperand(p, type);
+    }
     PushReference(p, type, 2);
   }
   step_PushLocalValue: {

@@ -145,6 +145,18 @@ TEST_F(ExprSteps, RealSequencesMatchTheStepByStepRun) {
                    false);
   EXPECT_EQ(o.type, et::kReal);
   EXPECT_EQ(Bits(o), 4.0);
+  // The same variable's reference and value, of another variable, through a null reference.
+  Same("S=S*T", {Global(&g.s, kRealRef), Global(&g.s, kRealRef), Op(op::FetchReal), Global(&g.t, kRealRef),
+                 Op(op::FetchReal), Op(op::MulReal), Op(op::AssignReal)},
+       false);
+  Same("S=T-S", {Global(&g.s, kRealRef), Global(&g.t, kRealRef), Op(op::FetchReal), Global(&g.s, kRealRef),
+                 Op(op::FetchReal), Op(op::SubReal), Op(op::AssignReal)},
+       false);
+  EXPECT_EQ(Same("null=null+1", {Global(nullptr, kRealRef), Global(nullptr, kRealRef), Op(op::FetchReal), Real(1.0),
+                                 Op(op::AddReal), Op(op::AssignReal)},
+                 false)
+                .error,
+            613);
   // Each REAL operator taking a constant, a REAL variable and a converted
   // INTEGER variable; the constant 0 divisor and NA operands give NA.
   for (int64_t code : {op::AddReal, op::SubReal, op::MulReal, op::DivReal}) {
@@ -220,6 +232,17 @@ TEST_F(ExprSteps, ErrorsInsideATakenSequenceAreTheSame) {
                 .error,
             619);
   EXPECT_EQ(Same("full int const", {Int(1), Int(2), Op(op::AddInteger)}, true, full).error, 619);
+  // "S = S ...": the value after the reference would not fit.
+  EXPECT_EQ(Same("full ref and value", {Real(1.0), Global(&g.s, kRealRef), Global(&g.s, kRealRef), Op(op::FetchReal),
+                                        Op(op::AssignReal)},
+                 false, full - 1)
+                .error,
+            619);
+  EXPECT_EQ(Same("full ref", {Real(1.0), Real(1.0), Global(&g.s, kRealRef), Global(&g.s, kRealRef),
+                              Op(op::FetchReal)},
+                 false, full - 1)
+                .error,
+            619);
   // One cell fewer: the same sequences run.
   EXPECT_EQ(Same("fits", {Real(1.0), Real(2.0), Op(op::MulReal)}, false, full - 1).error, 0);
 }
