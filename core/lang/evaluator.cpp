@@ -538,6 +538,14 @@ int RunExpression(int64_t* block, StatementRun* run) {
         Next();
       }
     }
+    // The common end: one plain value in the result cell and no level of the
+    // run's own, so there is nothing to move, copy or pop.
+    if (sp == &g_stack[saved_top + 2] && !level.open() && sp[-1].type != et::kRect) {
+      if (run) run->resume = block + block[kCodeLength];
+      if (state == 1 && HostTempWasUsed()) block[kCodeRunState] = 2;
+      g_top = saved_top;
+      return sp[-1].type;
+    }
     SyncTop();
     result = g_top > saved_top ? Top().type : 0;
     goto done;
