@@ -383,8 +383,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
   EvalCell* const stack_end = &g_stack[kEvalStackSize];
   int64_t opcode = 0;
   // Cleared after every step outside the machine's own (those of the general
-  // switch): a run of statements goes on inside the machine only while nothing
-  // else ran.
+  // switch, array element references apart): a run of statements goes on
+  // inside the machine only while nothing else ran.
   bool own_steps_only = true;
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
@@ -978,7 +978,9 @@ int RunExpression(int64_t* block, StatementRun* run) {
       // Element references.
       GeneralStep(VectorElement) GeneralStep(RectElement) GeneralStep(SymmetricElement) SyncTop();
         ElementReference(opcode, ip);
-        break;
+        // Only the element's address was looked up: a run of statements may go on.
+        ReloadTop();
+        Next();
       case op::SeriesElement:
         if (g_stack[g_top - 1].type == 0) {
           g_top -= 1;

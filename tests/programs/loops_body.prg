@@ -3,7 +3,8 @@
 * never, nested loops, statements that need more than arithmetic at the start,
 * in the middle or at the end of a body, loops inside a PROCEDURE and a
 * FUNCTION with locals, missing values and the INTEGER wrap carried from pass to
-* pass, and an error raised in a later pass (reported at its statement).
+* pass, array elements, and an error raised in a later pass (reported at its
+* statement).
 FUNCTION TRI N
 TYPE INTEGER N
 LOCAL REAL ACC
@@ -99,6 +100,23 @@ DO I=1,3
  COMPUTE V = V + 1.0
 END DO I
 DISPLAY R V
+DECLARE VECTOR W
+DECLARE RECTANGULAR MAT
+DECLARE SYMMETRIC SYM
+DIM W(6) MAT(3,2) SYM(3,3)
+COMPUTE W(1) = 1.0
+DO I=2,6
+ COMPUTE W(I) = W(I-1)*0.5 + I
+END DO I
+DO I=1,3
+ DO J=1,2
+  COMPUTE MAT(I,J) = I*10 + J
+  COMPUTE SYM(I,J) = MAT(I,J) - W(I+J)
+ END DO J
+END DO I
+DISPLAY W
+DISPLAY MAT
+DISPLAY SYM
 DECLARE VECTOR VEC
 DIM VEC(4)
 COMPUTE S = 0.0
