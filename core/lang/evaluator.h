@@ -31,9 +31,10 @@ constexpr int kCodeLength = 0, kCodeReturnPos = 1, kCodeRunState = 2, kCodeEntry
 // A counted loop whose body is a run of statement blocks, each behind a
 // statement word, followed by the loop's jump back to its step. Given one,
 // RunExpression goes on from a statement's end to the next statement and from
-// the last to the loop's next pass itself, as the run loop would (the step,
-// a user-break tick for each word passed, the statement's location), while the statements run
-// nothing but the machine's own steps; otherwise it stops at a word boundary.
+// the last to the loop's next pass itself, as the run loop would (the step, a
+// user-break tick for each word passed, the statement's location), while the
+// statements run nothing but the machine's own steps and array element
+// references; otherwise it stops at a word boundary (resume).
 struct StatementRun {
   int64_t statement_word;     // the word before each block
   int64_t* first;             // the first statement's word

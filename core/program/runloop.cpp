@@ -296,8 +296,8 @@ bool g_timing_trace = false;
 std::chrono::steady_clock::time_point g_trace_start;
 int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
-// A DO body (from the word after the DoStep) made only of statements, ending in the
-// jump back to the DoStep.
+// A DO body made only of statements, ending in the jump back to the DoStep (the
+// body starts right after the DoStep's words): the run for the machine.
 bool DoBodyRun(CurrentCodeBlock& cc, int64_t* first, StatementRun* run) {
   int64_t* const step = first - 5;
   int64_t* w = first;
@@ -369,7 +369,7 @@ void RunCompiledCode(bool nested) {
       case prog::Evaluate:
         // The first statement of a DO body: the body runs inside the machine
         // while it can (see StatementRun).
-        if (ip - 6 >= cc.begin && ip[-6] == prog::DoStep && !g_timing_trace && ip[kCodeRunState] == 0) {
+        if (ip - cc.begin >= 6 && ip[-6] == prog::DoStep && !g_timing_trace && ip[kCodeRunState] == 0) {
           StatementRun run;
           if (DoBodyRun(cc, ip - 1, &run)) {
             RunExpression(ip, &run);
