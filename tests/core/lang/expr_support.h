@@ -7,11 +7,25 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "core/base/errors.h"
+#include "core/base/mem.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
 #include "core/lang/exprlex.h"
 
 namespace exprtest {
+
+// A suite that runs the machine: the message texts and a memory pool.
+class MachineSuite : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg");
+    MemInitialize(32768);
+  }
+  static void TearDownTestSuite() { CloseMessageFile(); }
+};
 
 inline std::string Disassemble(const std::vector<int64_t>& code) {
   std::string out;

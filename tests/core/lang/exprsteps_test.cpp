@@ -15,6 +15,7 @@
 #include "core/base/missing.h"
 #include "core/base/output.h"
 #include "core/lang/evaluator.h"
+#include "tests/core/lang/expr_support.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/opcodes.h"
@@ -57,13 +58,8 @@ struct Outcome {
 bool Quiet(int, void*, const char*) { return true; }
 void QuietMessage(const char*) {}
 
-class ExprSteps : public ::testing::Test {
+class ExprSteps : public exprtest::MachineSuite {
  protected:
-  static void SetUpTestSuite() {
-    OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg");
-    MemInitialize(32768);
-  }
-  static void TearDownTestSuite() { CloseMessageFile(); }
   void SetUp() override {
     old_sink_ = SetOutputSink(&Quiet, nullptr);
     old_messages_ = SetMessageSink(&QuietMessage);

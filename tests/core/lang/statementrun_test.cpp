@@ -12,6 +12,7 @@
 #include "core/base/output.h"
 #include "core/base/pump.h"
 #include "core/lang/evaluator.h"
+#include "tests/core/lang/expr_support.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/opcodes.h"
 
@@ -94,13 +95,8 @@ void MakeBody(Body& b, const Words& second, int64_t second_state = 0) {
   index_var = 2;
 }
 
-class StatementRunTest : public ::testing::Test {
+class StatementRunTest : public exprtest::MachineSuite {
  protected:
-  static void SetUpTestSuite() {
-    OpenMessageFile(MOLV_SOURCE_DIR "/resources/molverrs.msg");
-    MemInitialize(32768);
-  }
-  static void TearDownTestSuite() { CloseMessageFile(); }
   void SetUp() override {
     ResetEvalStack();
     ClearPendingBreak();
