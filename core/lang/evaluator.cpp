@@ -541,7 +541,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
     // The common end: one plain value in the result cell and no level of the
     // run's own, so there is nothing to move, copy or pop.
     if (sp == &g_stack[saved_top + 2] && !level.open() && sp[-1].type != et::kRect) {
-      if (run) run->resume = block + block[kCodeLength];
+      if (run) run->resume = block + block[kCodeLength], run->own_steps_only = own_steps_only;
       if (state == 1 && HostTempWasUsed()) block[kCodeRunState] = 2;
       g_top = saved_top;
       return sp[-1].type;
@@ -1096,7 +1096,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #undef SyncTop
 
 done:
-  if (run) run->resume = block + block[kCodeLength];
+  if (run) run->resume = block + block[kCodeLength], run->own_steps_only = own_steps_only;
   if (g_top > saved_top) {
     if (g_top != saved_top + 1) g_stack[saved_top + 1] = g_stack[g_top];
     EvalCell& r = g_stack[saved_top + 1];

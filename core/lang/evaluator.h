@@ -45,6 +45,7 @@ struct StatementRun {
   int64_t** statement_start;  // set to each statement's word when it starts
   int64_t** position;         // likewise
   int64_t* resume;            // out: the word the caller goes on from
+  bool own_steps_only;        // out: false when the last statement needed other steps
 };
 
 // Runs the block; its value is left in the cell just above the caller's stack top.

@@ -312,6 +312,7 @@ bool DoBodyRun(CurrentCodeBlock& cc, int64_t* first, StatementRun* run) {
   run->statement_start = &g_statement_start;
   run->position = &cc.position;
   run->resume = nullptr;
+  run->own_steps_only = true;
   return true;
 }
 }  // namespace
@@ -337,6 +338,8 @@ void RunCompiledCode(bool nested) {
   // The position stays in ip from word to word; cc.position is written after
   // each word for those who read it, and read back where others move it.
   int64_t* ip = cc.position;
+  // The last DO body found not to run inside the machine (its first statement's word).
+  const int64_t* not_a_run = nullptr;
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
     g_statement_start = ip;
     const int64_t w = *ip++;
@@ -369,13 +372,17 @@ void RunCompiledCode(bool nested) {
       case prog::Evaluate:
         // The first statement of a DO body: the body runs inside the machine
         // while it can (see StatementRun).
-        if (ip - cc.begin >= 6 && ip[-6] == prog::DoStep && !g_timing_trace && ip[kCodeRunState] == 0) {
+        // A body that cannot is remembered (what a statement needs does not change).
+        if (ip - 1 != not_a_run && ip - cc.begin >= 6 && ip[-6] == prog::DoStep && !g_timing_trace &&
+            ip[kCodeRunState] == 0) {
           StatementRun run;
           if (DoBodyRun(cc, ip - 1, &run)) {
             RunExpression(ip, &run);
+            if (!run.own_steps_only) not_a_run = ip - 1;
             ip = run.resume;
             break;
           }
+          not_a_run = ip - 1;
         }
         RunBlockAt(ip);
         break;

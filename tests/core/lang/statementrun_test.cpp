@@ -120,6 +120,7 @@ TEST_F(StatementRunTest, PassesRunToTheLastStepLeftToTheCaller) {
   EXPECT_EQ(index_var, 10);
   EXPECT_EQ(b.count, 1);
   EXPECT_EQ(b.run.resume, b.At(b.jump));
+  EXPECT_TRUE(b.run.own_steps_only);
   EXPECT_EQ(b.statement_start, b.At(b.second));
   EXPECT_EQ(b.position, b.At(b.second));
   // Four words a pass, less the first statement's (the caller's) and the final jump and step.
@@ -160,6 +161,7 @@ TEST_F(StatementRunTest, HandsBackWhereItCannotGoOn) {
     RunExpression(b.At(b.first + 1), &b.run);
     ClearPendingBreak();
     EXPECT_EQ(b.run.resume, b.At(b.*c.resume));
+    EXPECT_EQ(b.run.own_steps_only, c.operation != op::DivInteger);
     EXPECT_EQ(b.count, 100);
     EXPECT_EQ(index_var, 2);
     EXPECT_DOUBLE_EQ(s, 1.0);
