@@ -373,8 +373,8 @@ void RunCompiledCode(bool nested) {
         // The first statement of a DO body: the body runs inside the machine
         // while it can (see StatementRun).
         // A body that cannot is remembered (what a statement needs does not change).
-        if (ip - 1 != not_a_run && ip - cc.begin >= 6 && ip[-6] == prog::DoStep && !g_timing_trace &&
-            ip[kCodeRunState] == 0) {
+        // The code's six header words come first, so ip[-6] is inside it.
+        if (ip[-6] == prog::DoStep && ip - 1 != not_a_run && !g_timing_trace && ip[kCodeRunState] == 0) {
           StatementRun run;
           if (DoBodyRun(cc, ip - 1, &run)) {
             RunExpression(ip, &run);
