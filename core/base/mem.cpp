@@ -47,6 +47,12 @@ struct TempLevel {
   TempPage* current = nullptr;
   TempPage* big = nullptr;
   bool untouched = true;  // nothing handed out since the level was made or released
+  // The serials before MemPushTemp opened the level and right after: a level
+  // popped with nothing changed since leaves the pool as it found it, and
+  // gives the serials back, so that watchers see no change.
+  uint64_t serial_before = 0;
+  uint64_t clean_before = 0;
+  uint64_t serial_opened = 0;
 };
 
 struct PoolState {
@@ -466,26 +472,47 @@ void* MemAllocByPool(int64_t count, int64_t size, PoolCode pool) {
   return MemAllocTempAt(count, size, pool);
 }
 
+// Push and pop run around every user FUNCTION call: the rare work (first
+// use, tracing, growing the table, releasing pieces) stays out of line.
+[[gnu::noinline]] void TracePush() { Trace("MemPushTemp %d\n", g.level); }
+[[gnu::noinline]] void TracePop() { Trace("MemPopTemp %d\n", g.level); }
+[[gnu::noinline]] void GrowLevels() { g.levels.resize(static_cast<size_t>(g.level) + 1); }
+
 int MemPushTemp() {
-  EnsureInitialized();
-  Trace("MemPushTemp %d\n", g.level);
+  if (!g.initialized) [[unlikely]]
+    EnsureInitialized();
+  if (g.trace) [[unlikely]]
+    TracePush();
   const int old = g.level;
-  ++g_temp_serial;
   ++g.level;
-  if (static_cast<size_t>(g.level) >= g.levels.size()) g.levels.resize(g.level + 1);
-  g.levels[g.level] = TempLevel{};
+  if (static_cast<size_t>(g.level) >= g.levels.size()) [[unlikely]]
+    GrowLevels();
+  TempLevel& row = g.levels[static_cast<size_t>(g.level)];
+  row.first = row.current = row.big = nullptr;
+  row.untouched = true;
+  row.serial_before = g_temp_serial;
+  row.clean_before = g_clean_serial;
+  row.serial_opened = ++g_temp_serial;
   g_clean_serial = g_temp_serial;
   return old;
 }
 
 int MemPopTemp() {
-  EnsureInitialized();
-  Trace("MemPopTemp %d\n", g.level);
-  if (g.level == 0) ProgramBug(kModule, 870);
-  const TempLevel& row = g.levels[g.level];
-  if (row.untouched && !row.first && !row.current && !row.big) {
+  if (!g.initialized) [[unlikely]]
+    EnsureInitialized();
+  if (g.trace) [[unlikely]]
+    TracePop();
+  if (g.level == 0) [[unlikely]]
+    ProgramBug(kModule, 870);
+  const TempLevel& row = g.levels[static_cast<size_t>(g.level)];
+  if (row.untouched && !row.first && !row.current && !row.big) [[likely]] {
     // Nothing to release: what ReleaseLevel would do to the empty level.
-    ++g_temp_serial;
+    if (g_temp_serial == row.serial_opened) {
+      g_temp_serial = row.serial_before;
+      g_clean_serial = row.clean_before;
+    } else {
+      ++g_temp_serial;
+    }
   } else {
     ReleaseLevel(g.level);
   }

@@ -97,12 +97,20 @@ struct ProcCallPlan {
   }
   void Clear() {
     ready = false;
+    lean = false;
+    straight = false;
     locals.clear();
     slots.clear();
     frees.clear();
     options.clear();
   }
   bool ready = false;
+  // Every piece of the frame is a plain scalar (or a by-address slot), the
+  // frame chains nothing and there are no options: each call sets every piece
+  // anew, so a call that is not recursive runs on the local area itself.
+  bool lean = false;
+  // The body is a run of expression statements ending in its return.
+  bool straight = false;
   std::vector<Init> locals;  // the LOC variables
   std::vector<Slot> slots;   // parameters, then option slots
   std::vector<Free> frees;   // arrays and strings that go with the frame

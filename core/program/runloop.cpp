@@ -477,6 +477,42 @@ void RunCompiledCode(bool nested) {
 
 void RunTopLevelCode() { RunCompiledCode(false); }
 
+namespace {
+// RunCompiledCode(true) for a body of expression statements ending in its
+// return: the same work per statement without the general dispatch.
+void RunStraightBody() {
+  const int temp_level = MemCurrentLevel();
+  constexpr uint64_t kNotReleased = UINT64_MAX;
+  uint64_t released_at = MemTempLevelClean() ? MemTempSerial() : kNotReleased;
+  CurrentCodeBlock& cc = CurrentCode();
+  int64_t* ip = cc.position;
+  while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
+    if (g_timing_trace) {
+      RunCompiledCode(true);  // goes on from cc.position, which is ip
+      return;
+    }
+    g_statement_start = ip;
+    const int64_t w = *ip++;
+    if (MemTempSerial() != released_at) {
+      MemPopTempTo(temp_level);
+      released_at = MemTempSerial();
+    }
+    PumpTick();
+    if (w != prog::Evaluate) {  // the return
+      PopInputSource();
+      return;
+    }
+    RunBlockAt(ip);
+    cc.position = ip;
+  }
+}
+
+inline void RunCallBody(const ProcRecord* rec) {
+  if (rec->plan.straight) RunStraightBody();
+  else RunCompiledCode(true);
+}
+}  // namespace
+
 // ---- procedure calls -------------------------------------------------------------
 namespace {
 // The frame, the code copy of a recursive call and the OPTION flags of each
@@ -555,6 +591,17 @@ bool GoesWithFrame(uint16_t type) {
     o.n_choices = o.kind < 0 ? static_cast<int32_t>(-o.kind) : 0;
     plan.options.push_back(o);
   }
+  bool lean = plan.options.empty() && plan.frees.empty() && rec->local_length > 0 && code[rec->local_start] == 0;
+  for (const ProcCallPlan::Init& l : plan.locals)
+    if (l.how == ProcCallPlan::kGeneral) lean = false;
+  for (const ProcCallPlan::Slot& s : plan.slots)
+    if (s.own_pos >= 0 && s.how == ProcCallPlan::kGeneral) lean = false;
+  if (rec->is_function && (rec->params.empty() || rec->params[0].own_pos < 0)) lean = false;
+  plan.lean = lean;
+  const int64_t* p = code + code[1];
+  const int64_t* end = code + code[2];
+  while (p + 1 < end && p[0] == prog::Evaluate && p[1 + kCodeLength] > 0) p += 1 + p[1 + kCodeLength];
+  plan.straight = p < end && p[0] == prog::Return;
   plan.ready = true;
 }
 
@@ -579,10 +626,15 @@ struct Activation {
     store = &StoreAtDepth(g_calls_in_progress);
     if (rec->active > 0) {
       code = CopyInto(store->code_copy, rec->code.data(), rec->code.size());
+      frame = CopyInto(store->frame, rec->code.data() + rec->local_start, static_cast<size_t>(rec->local_length));
+    } else if (rec->plan.lean) {
+      // Every piece is set below: the local area itself serves as the frame.
+      code = rec->code.data();
+      frame = code + rec->local_start;
     } else {
       code = rec->code.data();
+      frame = CopyInto(store->frame, rec->code.data() + rec->local_start, static_cast<size_t>(rec->local_length));
     }
-    frame = CopyInto(store->frame, rec->code.data() + rec->local_start, static_cast<size_t>(rec->local_length));
     for (const ProcCallPlan::Init& l : rec->plan.locals) {
       if (l.how != ProcCallPlan::kGeneral) {
         InitFramePiece(l.how, l.type, &frame[l.pos]);
@@ -832,7 +884,7 @@ void RunCall(int64_t* pieces, int64_t** after) {
   struct NestGuard {
     ~NestGuard() { --g_nested; }
   } guard;
-  RunCompiledCode(true);
+  RunCallBody(rec);
 }
 
 // ---- EXECUTE: reading a call -------------------------------------------------------
@@ -1034,26 +1086,127 @@ void ExecuteInstruction() {
 }
 
 namespace {
+// The value of a FUNCTION whose body has run, pushed where its arguments were.
+// The body's temporary level is gone: a string or array value is copied into
+// the caller's level, so that it lives until the caller has used it.
+void PushFunctionValue(const ProcRecord* rec, const int64_t* frame, int stack_top) {
+  const ProcSlotInfo& value = rec->params[0];
+  SetEvalStackTop(stack_top);
+  EvalCell& out = EvalPushCell();
+  const int type = static_cast<int>(frame[value.pos + 2]) & 0xFFF;
+  const void* where = reinterpret_cast<const void*>(frame[value.pos + 1]);
+  out.type = type;
+  if (!where || type == 0) {
+    out.type = kTypeReal;
+    out.d = MissingValue;
+  } else if (type == kTypeReal) {
+    std::memcpy(&out.d, where, 8);
+  } else if (type == kTypeInteger) {
+    std::memcpy(&out.i, where, 4);
+  } else if (type == kTypeComplex || type == kTypeLabel) {
+    std::memcpy(&out.c, where, 16);
+  } else if (type == kTypeString) {
+    out.s = CopyStringToTemp(static_cast<const StringRecord*>(where));
+  } else if (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray) {
+    const auto* array = static_cast<const ArrayDescriptor*>(where);
+    out.p = array->data ? HostArrayCopy(array, false) : nullptr;
+    if (!out.p) RaiseError(601, rec->name);
+  } else {
+    out.p = const_cast<void*>(where);
+  }
+}
+
+// Runs a FUNCTION's body once its frame is bound and its arguments are off
+// the stack: a code level and a temporary level of its own.
+inline void RunFunctionBody(ProcRecord* rec, int64_t* code, int64_t* frame) {
+  PushInputCode(rec, code);
+  HostSetLocalFrame(frame);
+  MemPushTemp();
+  struct TempGuard {
+    ~TempGuard() { MemPopTemp(); }
+  } temp;
+  ++g_nested;
+  struct NestGuard {
+    ~NestGuard() { --g_nested; }
+  } guard;
+  RunCallBody(rec);
+}
+
+// An argument cell of the type the parameter declares, where it converts.
+inline EvalCell* ConvertedArgument(uint16_t type_word, int offset) {
+  EvalCell* cell = &EvalCellAt(offset);
+  const int type = cell->type;
+  const int kind = (type_word >> 12) & 0x7;
+  if (kind == 0 && type != 0 && (type & 0xFFF) != (type_word & 0xFFF) && EvalTypesConvertible(type & 0xFFF, type_word & 0xFFF)) {
+    EvalConvertCell(type_word & 0xFFF, offset);
+    cell = &EvalCellAt(offset);
+    cell->type = type_word & 0xFFF;
+  }
+  return cell;
+}
+
+// A call of a FUNCTION on the lean plan that is not running already: the
+// local area is the frame, and each piece is set once, by its binding where
+// the argument allows.
+void CallLeanFunction(ProcRecord* rec) {
+  const ProcCallPlan& plan = rec->plan;
+  int64_t* const code = rec->code.data();
+  int64_t* const frame = code + rec->local_start;
+  struct Running {
+    ProcRecord* rec;
+    int64_t* caller_frame;
+    ~Running() {
+      --rec->active;
+      HostSetLocalFrame(caller_frame);
+    }
+  } running{rec, HostLocalFrame()};
+  ++rec->active;
+  for (const ProcCallPlan::Init& l : plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+  // The value: fresh storage of its own (a REAL starts missing).
+  const ProcCallPlan::Slot* slot = plan.slots.data();
+  {
+    int64_t* own = &frame[slot->own_pos];
+    InitFramePiece(slot->how, slot->type, own);
+    frame[slot->pos + 1] = reinterpret_cast<int64_t>(own);
+    frame[slot->pos + 2] = (frame[slot->pos] & 0xFFF) | 0x2000;
+    frame[slot->pos + 3] = reinterpret_cast<int64_t>(own);
+  }
+  const int nargs = static_cast<int>(rec->params.size()) - 1;
+  for (int k = 0; k < nargs; ++k) {
+    const ProcSlotInfo& s = rec->params[static_cast<size_t>(k) + 1];
+    const ProcCallPlan::Slot& p = slot[k + 1];
+    const auto type_word = static_cast<uint16_t>(frame[s.pos]);
+    const EvalCell* cell = ConvertedArgument(type_word, k - (nargs - 1));
+    if (p.own_pos >= 0) frame[p.pos + 3] = reinterpret_cast<int64_t>(&frame[p.own_pos]);
+    if (BindPlainScalar(frame, s, type_word, cell->type, *cell)) continue;
+    frame[p.pos + 1] = 0;
+    frame[p.pos + 2] = 0;
+    if (p.own_pos >= 0) InitFramePiece(p.how, p.type, &frame[p.own_pos]);
+    else frame[p.pos + 3] = 0;
+    BindValue(frame, s, type_word, cell->type, *cell);
+  }
+  if (nargs > 0) EvalPopCells(nargs);
+  const int stack_top = EvalStackTop();
+  RunFunctionBody(rec, code, frame);
+  PushFunctionValue(rec, frame, stack_top);
+}
+
 // A user FUNCTION called from an expression: the arguments are the top cells.
 void CallUserFunction(const void* function) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
   if (!rec->defined) RaiseError(1018, rec->name);
+  if (!rec->plan.ready) BuildCallPlan(rec);
+  if (rec->plan.lean && rec->active == 0) {
+    CallLeanFunction(rec);
+    return;
+  }
   const int nargs = static_cast<int>(rec->params.size()) - 1;
   Activation act(rec);
   for (int k = 0; k < nargs; ++k) {
     const ProcSlotInfo& s = rec->params[static_cast<size_t>(k) + 1];
-    const int offset = k - (nargs - 1);
     const uint16_t type_word = SlotTypeWord(act.frame, s);
-    EvalCell* cell = &EvalCellAt(offset);
-    int type = cell->type;
-    const int kind = (type_word >> 12) & 0x7;
-    if (kind == 0 && type != 0 && (type & 0xFFF) != (type_word & 0xFFF) && EvalTypesConvertible(type & 0xFFF, type_word & 0xFFF)) {
-      EvalConvertCell(type_word & 0xFFF, offset);
-      cell = &EvalCellAt(offset);
-      cell->type = type_word & 0xFFF;
-      type = type_word & 0xFFF;
-    }
-    if (!BindPlainScalar(act.frame, s, type_word, type, *cell)) BindValue(act.frame, s, type_word, type, *cell);
+    const EvalCell* cell = ConvertedArgument(type_word, k - (nargs - 1));
+    if (!BindPlainScalar(act.frame, s, type_word, cell->type, *cell)) BindValue(act.frame, s, type_word, cell->type, *cell);
   }
   // The function's value: its own storage, fresh for each call (a REAL starts missing).
   // An object value (a series, an equation ...) is handed back by address, so its
@@ -1075,44 +1228,8 @@ void CallUserFunction(const void* function) {
   }
   if (nargs > 0) EvalPopCells(nargs);
   const int stack_top = EvalStackTop();
-  {
-    PushInputCode(rec, act.code);
-    HostSetLocalFrame(act.frame);
-    MemPushTemp();
-    struct TempGuard {
-      ~TempGuard() { MemPopTemp(); }
-    } temp;
-    ++g_nested;
-    struct NestGuard {
-      ~NestGuard() { --g_nested; }
-    } guard;
-    RunCompiledCode(true);
-  }
-  // The body's temporary level is gone: the value is copied into the caller's
-  // level, so that it lives until the caller has used it.
-  SetEvalStackTop(stack_top);
-  EvalCell& out = EvalPushCell();
-  const int type = static_cast<int>(act.frame[value.pos + 2]) & 0xFFF;
-  const void* where = reinterpret_cast<const void*>(act.frame[value.pos + 1]);
-  out.type = type;
-  if (!where || type == 0) {
-    out.type = kTypeReal;
-    out.d = MissingValue;
-  } else if (type == kTypeInteger) {
-    std::memcpy(&out.i, where, 4);
-  } else if (type == kTypeReal) {
-    std::memcpy(&out.d, where, 8);
-  } else if (type == kTypeComplex || type == kTypeLabel) {
-    std::memcpy(&out.c, where, 16);
-  } else if (type == kTypeString) {
-    out.s = CopyStringToTemp(static_cast<const StringRecord*>(where));
-  } else if (AggregateAttributes(TypeAggregate(static_cast<TypeCode>(type))) & kAggIsArray) {
-    const auto* array = static_cast<const ArrayDescriptor*>(where);
-    out.p = array->data ? HostArrayCopy(array, false) : nullptr;
-    if (!out.p) RaiseError(601, rec->name);
-  } else {
-    out.p = const_cast<void*>(where);
-  }
+  RunFunctionBody(rec, act.code, act.frame);
+  PushFunctionValue(rec, act.frame, stack_top);
 }
 
 int UserFunctionArity(const void* function) {

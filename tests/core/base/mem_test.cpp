@@ -188,6 +188,39 @@ TEST_F(MemTest, SerialAndCleanLevelSeeEveryChange) {
   EXPECT_FALSE(MemTempLevelClean());
 }
 
+// A level opened and closed with nothing done in it, nested or not, leaves
+// serial and clean state as they were (a call that takes nothing must not
+// make its caller release); anything done in it, on any level, is a change.
+TEST_F(MemTest, EmptyLevelLeavesTheSerialAsItWas) {
+  MemAllocTemp(1, 8);
+  MemPopTempTo(0);
+  ASSERT_TRUE(MemTempLevelClean());
+  const uint64_t start = MemTempSerial();
+  MemPushTemp();
+  MemPushTemp();
+  MemPopTemp();
+  MemPopTemp();
+  EXPECT_EQ(MemTempSerial(), start);
+  EXPECT_TRUE(MemTempLevelClean());
+  MemPushTemp();
+  MemAllocTempAt(1, 8, MemCurrentLevel() - 1);
+  MemPopTemp();
+  EXPECT_NE(MemTempSerial(), start);
+  EXPECT_FALSE(MemTempLevelClean());
+  const uint64_t taken = MemTempSerial();
+  MemPushTemp();
+  MemAllocTemp(1, 8);
+  MemPopTemp();
+  EXPECT_NE(MemTempSerial(), taken);
+  const uint64_t released = MemTempSerial();
+  MemPushTemp();
+  MemPopTemp();
+  EXPECT_EQ(MemTempSerial(), released);
+  EXPECT_FALSE(MemTempLevelClean());
+  MemPopTempTo(0);
+  EXPECT_TRUE(MemTempLevelClean());
+}
+
 TEST_F(MemTest, PopAtLevelZeroIsInternalFailure) {
   EXPECT_EXIT(MemPopTemp(), ::testing::ExitedWithCode(2), "Program Bug:Zevuvodi Line 870");
 }
