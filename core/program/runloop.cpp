@@ -613,6 +613,37 @@ int64_t* CopyInto(std::vector<int64_t>& buffer, const int64_t* words, size_t n) 
   return buffer.data();
 }
 
+// A parameter or option slot of a new frame: unbound, its own storage fresh.
+inline void InitFrameSlot(int64_t* frame, const ProcCallPlan::Slot& s) {
+  frame[s.pos + 1] = 0;
+  frame[s.pos + 2] = 0;
+  frame[s.pos + 3] = 0;
+  if (s.own_pos >= 0) {
+    InitFramePiece(s.how, s.type, &frame[s.own_pos]);
+    frame[s.pos + 3] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
+  }
+}
+
+// A call on the lean plan that is not running already: the local area is the
+// frame. Marks the procedure running for as long as the call lasts.
+struct LeanActivation {
+  ProcRecord* rec;
+  int64_t* code;
+  int64_t* frame;
+  int64_t* caller_frame;
+  explicit LeanActivation(ProcRecord* r)
+      : rec(r), code(r->code.data()), frame(code + r->local_start), caller_frame(HostLocalFrame()) {
+    for (const ProcCallPlan::Init& l : rec->plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+    ++rec->active;
+  }
+  ~LeanActivation() {
+    --rec->active;
+    HostSetLocalFrame(caller_frame);
+  }
+  LeanActivation(const LeanActivation&) = delete;
+  LeanActivation& operator=(const LeanActivation&) = delete;
+};
+
 struct Activation {
   ProcRecord* rec = nullptr;
   int64_t* code = nullptr;
@@ -643,15 +674,7 @@ struct Activation {
       VarInitStorage(l.type, &frame[l.pos], kPoolPermanent);
       VarSetObjectName(l.type, &frame[l.pos], l.name);
     }
-    for (const ProcCallPlan::Slot& s : rec->plan.slots) {
-      frame[s.pos + 1] = 0;
-      frame[s.pos + 2] = 0;
-      frame[s.pos + 3] = 0;
-      if (s.own_pos >= 0) {
-        InitFramePiece(s.how, s.type, &frame[s.own_pos]);
-        frame[s.pos + 3] = reinterpret_cast<int64_t>(&frame[s.own_pos]);
-      }
-    }
+    for (const ProcCallPlan::Slot& s : rec->plan.slots) InitFrameSlot(frame, s);
     // Word 0 heads the chain of local series and equations to register.
     has_links = frame[0] != 0;
     if (has_links) RegisterProcedureLocals(frame);
@@ -768,6 +791,20 @@ inline bool BindPlainScalar(int64_t* frame, const ProcSlotInfo& s, uint16_t type
   return true;
 }
 
+// Binds an argument: INTEGER and REAL values and variables passed by address
+// directly, anything else through BindValue.
+inline void BindArgument(int64_t* frame, const ProcSlotInfo& s, uint16_t type_word, int result_type, const EvalCell& c) {
+  if (BindPlainScalar(frame, s, type_word, result_type, c)) return;
+  const int kind = (type_word >> 12) & 0x7;
+  const int plain = result_type & 0xFFF;
+  if ((kind == 1 || kind == 3) && (result_type & 0x2000) && (plain == kTypeReal || plain == kTypeInteger)) {
+    frame[s.pos + 1] = reinterpret_cast<int64_t>(c.p);
+    frame[s.pos + 2] = plain | 0x2000;
+    return;
+  }
+  BindValue(frame, s, type_word, result_type, c);
+}
+
 uint16_t SlotTypeWord(const int64_t* frame, const ProcSlotInfo& s) { return static_cast<uint16_t>(frame[s.pos]); }
 
 // OPTION records of the code: [next][slot][given][key][kind][default...][choices].
@@ -808,10 +845,43 @@ const ProcSlotInfo* OptionSlotInfo(ProcRecord* rec, int32_t slot) {
 // Runs a call described by pieces: [rec][nopts][per option: record, typeword or 0,
 // value or block][nargs][per argument: 0 or block]. The pieces' code blocks are
 // evaluated in the caller's frame.
+// RunCall for a procedure on the lean plan that is not running already (it
+// has no options, so the call gives none).
+void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
+  LeanActivation act(rec);
+  for (const ProcCallPlan::Slot& s : rec->plan.slots) InitFrameSlot(act.frame, s);
+  const int64_t nargs = *p++;
+  const size_t nparams = rec->params.size();
+  for (int64_t k = 0; k < nargs; ++k) {
+    if (p[0] == 0) {
+      ++p;
+      continue;
+    }
+    const int type = RunBlockAt(p);
+    if (static_cast<size_t>(k) < nparams) {
+      const ProcSlotInfo& s = rec->params[static_cast<size_t>(k)];
+      BindArgument(act.frame, s, SlotTypeWord(act.frame, s), type, *EvalResultCell());
+    }
+  }
+  if (after) *after = p;
+  PushInputCode(rec, act.code);
+  HostSetLocalFrame(act.frame);
+  ++g_nested;
+  struct NestGuard {
+    ~NestGuard() { --g_nested; }
+  } guard;
+  RunCallBody(rec);
+}
+
 void RunCall(int64_t* pieces, int64_t** after) {
   auto* rec = reinterpret_cast<ProcRecord*>(pieces[0]);
   int64_t* p = pieces + 1;
   if (!rec->defined) RaiseSyntaxError(1018, rec->name);
+  if (!rec->plan.ready) BuildCallPlan(rec);
+  if (rec->plan.lean && rec->active == 0 && p[0] == 0 && !rec->is_function) {
+    RunLeanCall(rec, p + 1, after);
+    return;
+  }
   Activation act(rec);
   const std::vector<ProcCallPlan::Option>& records = rec->plan.options;
   std::vector<char>& given = act.store->given;
@@ -857,7 +927,7 @@ void RunCall(int64_t* pieces, int64_t** after) {
       const ProcSlotInfo& s = rec->params[formal];
       const uint16_t type_word = SlotTypeWord(act.frame, s);
       const EvalCell& value = *EvalResultCell();
-      if (!BindPlainScalar(act.frame, s, type_word, type, value)) BindValue(act.frame, s, type_word, type, value);
+      BindArgument(act.frame, s, type_word, type, value);
     }
   }
   if (after) *after = p;
@@ -1206,7 +1276,7 @@ void CallUserFunction(const void* function) {
     const ProcSlotInfo& s = rec->params[static_cast<size_t>(k) + 1];
     const uint16_t type_word = SlotTypeWord(act.frame, s);
     const EvalCell* cell = ConvertedArgument(type_word, k - (nargs - 1));
-    if (!BindPlainScalar(act.frame, s, type_word, cell->type, *cell)) BindValue(act.frame, s, type_word, cell->type, *cell);
+    BindArgument(act.frame, s, type_word, cell->type, *cell);
   }
   // The function's value: its own storage, fresh for each call (a REAL starts missing).
   // An object value (a series, an equation ...) is handed back by address, so its

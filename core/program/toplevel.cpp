@@ -116,7 +116,7 @@ bool RecognizeInstruction(OptionList** options, const ParamTemplateWord** param_
 }
 
 void DispatchInstruction() {
-  PumpMessagesPeriodically(0);
+  PumpTick();
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
   CountInstructionUse(CurrentInstructionIndex);
   if (r.handler) {
