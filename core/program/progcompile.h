@@ -87,6 +87,14 @@ struct ProcCallPlan {
     int64_t choices_at;
     int32_t n_choices;
   };
+  // A parameter (a FUNCTION's from its first argument on): copy_type is the
+  // type (INTEGER or REAL) of a value that binds by a plain copy into the
+  // slot's own storage, 0 when the parameter binds otherwise.
+  struct Arg {
+    int32_t pos;
+    int32_t own_pos;
+    uint16_t copy_type;
+  };
   ProcCallPlan() = default;
   // The locals' names point into the record: a copied or moved record works
   // out its own plan.
@@ -103,6 +111,7 @@ struct ProcCallPlan {
     slots.clear();
     frees.clear();
     options.clear();
+    args.clear();
   }
   bool ready = false;
   // Every piece of the frame is a plain scalar (or a by-address slot), the
@@ -115,6 +124,7 @@ struct ProcCallPlan {
   std::vector<Slot> slots;   // parameters, then option slots
   std::vector<Free> frees;   // arrays and strings that go with the frame
   std::vector<Option> options;
+  std::vector<Arg> args;
 };
 
 // A compiled procedure, user function or block typed at top level.

@@ -591,6 +591,13 @@ bool GoesWithFrame(uint16_t type) {
     o.n_choices = o.kind < 0 ? static_cast<int32_t>(-o.kind) : 0;
     plan.options.push_back(o);
   }
+  for (size_t k = rec->is_function ? 1 : 0; k < rec->params.size(); ++k) {
+    const ProcSlotInfo& s = rec->params[k];
+    const auto word = static_cast<uint16_t>(code[rec->local_start + s.pos]);
+    const int declared = word & 0xFFF;
+    const bool copied = ((word >> 12) & 0x7) == 0 && s.own_pos >= 0 && (declared == kTypeReal || declared == kTypeInteger);
+    plan.args.push_back({s.pos, s.own_pos, static_cast<uint16_t>(copied ? declared : 0)});
+  }
   bool lean = plan.options.empty() && plan.frees.empty() && rec->local_length > 0 && code[rec->local_start] == 0;
   for (const ProcCallPlan::Init& l : plan.locals)
     if (l.how == ProcCallPlan::kGeneral) lean = false;
@@ -1220,18 +1227,9 @@ inline EvalCell* ConvertedArgument(uint16_t type_word, int offset) {
 // the argument allows.
 void CallLeanFunction(ProcRecord* rec) {
   const ProcCallPlan& plan = rec->plan;
-  int64_t* const code = rec->code.data();
-  int64_t* const frame = code + rec->local_start;
-  struct Running {
-    ProcRecord* rec;
-    int64_t* caller_frame;
-    ~Running() {
-      --rec->active;
-      HostSetLocalFrame(caller_frame);
-    }
-  } running{rec, HostLocalFrame()};
-  ++rec->active;
-  for (const ProcCallPlan::Init& l : plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+  LeanActivation act(rec);
+  int64_t* const code = act.code;
+  int64_t* const frame = act.frame;
   // The value: fresh storage of its own (a REAL starts missing).
   const ProcCallPlan::Slot* slot = plan.slots.data();
   {
@@ -1241,8 +1239,21 @@ void CallLeanFunction(ProcRecord* rec) {
     frame[slot->pos + 2] = (frame[slot->pos] & 0xFFF) | 0x2000;
     frame[slot->pos + 3] = reinterpret_cast<int64_t>(own);
   }
-  const int nargs = static_cast<int>(rec->params.size()) - 1;
+  const int nargs = static_cast<int>(plan.args.size());
+  EvalCell* const cells = nargs > 0 ? &EvalCellAt(1 - nargs) : nullptr;
   for (int k = 0; k < nargs; ++k) {
+    const ProcCallPlan::Arg& a = plan.args[static_cast<size_t>(k)];
+    const EvalCell& c = cells[k];
+    if (a.copy_type != 0 && c.type == a.copy_type) {
+      // BindPlainScalar's work, its tests made once by the plan.
+      int64_t* own = &frame[a.own_pos];
+      if (a.copy_type == kTypeReal) std::memcpy(own, &c.d, 8);
+      else std::memcpy(own, &c.i, 4);
+      frame[a.pos + 1] = reinterpret_cast<int64_t>(own);
+      frame[a.pos + 2] = a.copy_type | 0x2000;
+      frame[a.pos + 3] = reinterpret_cast<int64_t>(own);
+      continue;
+    }
     const ProcSlotInfo& s = rec->params[static_cast<size_t>(k) + 1];
     const ProcCallPlan::Slot& p = slot[k + 1];
     const auto type_word = static_cast<uint16_t>(frame[s.pos]);
