@@ -18,6 +18,7 @@
 #include "core/lang/exprhost.h"
 #include "core/io/fieldtokens.h"
 #include "core/lang/formulas.h"
+#include "core/lang/opcodes.h"
 #include "core/io/inputstack.h"
 #include "core/program/instable.h"
 #include "core/io/iounits.h"
@@ -98,6 +99,32 @@ int RunBlockAt(int64_t*& ip) {
   int64_t* block = ip;
   ip += block[kCodeLength];
   return RunExpression(block);
+}
+
+// RunBlockAt for the block of a call's argument. A lone constant, or a lone
+// INTEGER or REAL variable passed by address, is left in the result cell as
+// the machine leaves it, without a run of the machine.
+int RunArgumentAt(int64_t*& ip) {
+  const int64_t* block = ip;
+  const int64_t* w = block + kCodeStart;
+  if (block[kCodeRunState] != 0 || block[kCodeLength] < kCodeStart + 4 || w[3] != op::End ||
+      EvalStackTop() + 1 >= kEvalStackSize)
+    return RunBlockAt(ip);
+  EvalCell* r = EvalResultCell();
+  switch (w[0]) {
+    case op::PushRealConstant:
+      std::memcpy(&r->d, &w[1], sizeof(double));
+      r->type = kTypeReal;
+      break;
+    case op::PushGlobal:
+      if (w[2] != (kTypeReal | 0x2000) && w[2] != (kTypeInteger | 0x2000)) return RunBlockAt(ip);
+      r->p = reinterpret_cast<void*>(static_cast<intptr_t>(w[1]));
+      r->type = static_cast<int32_t>(w[2]);
+      break;
+    default: return RunBlockAt(ip);
+  }
+  ip += block[kCodeLength];
+  return r->type;
 }
 
 int32_t RunIntegerAt(int64_t*& ip) {
@@ -864,7 +891,7 @@ void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
       ++p;
       continue;
     }
-    const int type = RunBlockAt(p);
+    const int type = RunArgumentAt(p);
     if (static_cast<size_t>(k) < nparams) {
       const ProcSlotInfo& s = rec->params[static_cast<size_t>(k)];
       BindArgument(act.frame, s, SlotTypeWord(act.frame, s), type, *EvalResultCell());
@@ -929,7 +956,7 @@ void RunCall(int64_t* pieces, int64_t** after) {
       ++p;
       continue;
     }
-    const int type = RunBlockAt(p);
+    const int type = RunArgumentAt(p);
     if (formal < nparams) {
       const ProcSlotInfo& s = rec->params[formal];
       const uint16_t type_word = SlotTypeWord(act.frame, s);
