@@ -89,11 +89,13 @@ struct ProcCallPlan {
   };
   // A parameter (a FUNCTION's from its first argument on): copy_type is the
   // type (INTEGER or REAL) of a value that binds by a plain copy into the
-  // slot's own storage, 0 when the parameter binds otherwise.
+  // slot's own storage, 0 when the parameter binds otherwise; by_address
+  // marks a parameter passed by address.
   struct Arg {
     int32_t pos;
     int32_t own_pos;
     uint16_t copy_type;
+    bool by_address;  // an INTEGER or REAL variable binds by its address
   };
   ProcCallPlan() = default;
   // The locals' names point into the record: a copied or moved record works

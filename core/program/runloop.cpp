@@ -104,27 +104,36 @@ int RunBlockAt(int64_t*& ip) {
 // RunBlockAt for the block of a call's argument. A lone constant, or a lone
 // INTEGER or REAL variable passed by address, is left in the result cell as
 // the machine leaves it, without a run of the machine.
-int RunArgumentAt(int64_t*& ip) {
+int RunArgumentAt(int64_t*& ip, const EvalCell** cell) {
   const int64_t* block = ip;
   const int64_t* w = block + kCodeStart;
-  if (block[kCodeRunState] != 0 || block[kCodeLength] < kCodeStart + 4 || w[3] != op::End ||
-      EvalStackTop() + 1 >= kEvalStackSize)
-    return RunBlockAt(ip);
-  EvalCell* r = EvalResultCell();
-  switch (w[0]) {
-    case op::PushRealConstant:
-      std::memcpy(&r->d, &w[1], sizeof(double));
-      r->type = kTypeReal;
-      break;
-    case op::PushGlobal:
-      if (w[2] != (kTypeReal | 0x2000) && w[2] != (kTypeInteger | 0x2000)) return RunBlockAt(ip);
-      r->p = reinterpret_cast<void*>(static_cast<intptr_t>(w[1]));
-      r->type = static_cast<int32_t>(w[2]);
-      break;
-    default: return RunBlockAt(ip);
+  if (block[kCodeRunState] == 0 && block[kCodeLength] >= kCodeStart + 4 && w[3] == op::End &&
+      EvalStackTop() + 1 < kEvalStackSize) {
+    EvalCell* r = EvalResultCell();
+    bool taken = true;
+    switch (w[0]) {
+      case op::PushRealConstant:
+        std::memcpy(&r->d, &w[1], sizeof(double));
+        r->type = kTypeReal;
+        break;
+      case op::PushGlobal:
+        taken = w[2] == (kTypeReal | 0x2000) || w[2] == (kTypeInteger | 0x2000);
+        if (taken) {
+          r->p = reinterpret_cast<void*>(static_cast<intptr_t>(w[1]));
+          r->type = static_cast<int32_t>(w[2]);
+        }
+        break;
+      default: taken = false;
+    }
+    if (taken) {
+      ip += block[kCodeLength];
+      *cell = r;
+      return r->type;
+    }
   }
-  ip += block[kCodeLength];
-  return r->type;
+  const int type = RunBlockAt(ip);
+  *cell = EvalResultCell();
+  return type;
 }
 
 int32_t RunIntegerAt(int64_t*& ip) {
@@ -622,8 +631,9 @@ bool GoesWithFrame(uint16_t type) {
     const ProcSlotInfo& s = rec->params[k];
     const auto word = static_cast<uint16_t>(code[rec->local_start + s.pos]);
     const int declared = word & 0xFFF;
-    const bool copied = ((word >> 12) & 0x7) == 0 && s.own_pos >= 0 && (declared == kTypeReal || declared == kTypeInteger);
-    plan.args.push_back({s.pos, s.own_pos, static_cast<uint16_t>(copied ? declared : 0)});
+    const int kind = (word >> 12) & 0x7;
+    const bool copied = kind == 0 && s.own_pos >= 0 && (declared == kTypeReal || declared == kTypeInteger);
+    plan.args.push_back({s.pos, s.own_pos, static_cast<uint16_t>(copied ? declared : 0), kind == 1 || kind == 3});
   }
   bool lean = plan.options.empty() && plan.frees.empty() && rec->local_length > 0 && code[rec->local_start] == 0;
   for (const ProcCallPlan::Init& l : plan.locals)
@@ -891,11 +901,27 @@ void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
       ++p;
       continue;
     }
-    const int type = RunArgumentAt(p);
-    if (static_cast<size_t>(k) < nparams) {
-      const ProcSlotInfo& s = rec->params[static_cast<size_t>(k)];
-      BindArgument(act.frame, s, SlotTypeWord(act.frame, s), type, *EvalResultCell());
+    const EvalCell* c = nullptr;
+    const int type = RunArgumentAt(p, &c);
+    if (static_cast<size_t>(k) >= nparams) continue;
+    // BindArgument's common cases, tested once by the plan (the slot is
+    // initialised above, its own storage address included).
+    const ProcCallPlan::Arg& a = rec->plan.args[static_cast<size_t>(k)];
+    if (a.copy_type != 0 && type == a.copy_type) {
+      int64_t* own = &act.frame[a.own_pos];
+      if (type == kTypeReal) std::memcpy(own, &c->d, 8);
+      else std::memcpy(own, &c->i, 4);
+      act.frame[a.pos + 1] = reinterpret_cast<int64_t>(own);
+      act.frame[a.pos + 2] = type | 0x2000;
+      continue;
     }
+    if (a.by_address && (type == (kTypeReal | 0x2000) || type == (kTypeInteger | 0x2000))) {
+      act.frame[a.pos + 1] = reinterpret_cast<int64_t>(c->p);
+      act.frame[a.pos + 2] = type;
+      continue;
+    }
+    const ProcSlotInfo& s = rec->params[static_cast<size_t>(k)];
+    BindArgument(act.frame, s, SlotTypeWord(act.frame, s), type, *c);
   }
   if (after) *after = p;
   PushInputCode(rec, act.code);
@@ -956,12 +982,11 @@ void RunCall(int64_t* pieces, int64_t** after) {
       ++p;
       continue;
     }
-    const int type = RunArgumentAt(p);
+    const EvalCell* value = nullptr;
+    const int type = RunArgumentAt(p, &value);
     if (formal < nparams) {
       const ProcSlotInfo& s = rec->params[formal];
-      const uint16_t type_word = SlotTypeWord(act.frame, s);
-      const EvalCell& value = *EvalResultCell();
-      BindArgument(act.frame, s, type_word, type, value);
+      BindArgument(act.frame, s, SlotTypeWord(act.frame, s), type, *value);
     }
   }
   if (after) *after = p;
