@@ -109,6 +109,7 @@ struct ProcCallPlan {
     ready = false;
     lean = false;
     straight = false;
+    temp_free = false;
     locals.clear();
     slots.clear();
     frees.clear();
@@ -122,6 +123,10 @@ struct ProcCallPlan {
   bool lean = false;
   // The body is a run of expression statements ending in its return.
   bool straight = false;
+  // Straight, and no statement can take a temporary (loads, constants,
+  // INTEGER and REAL arithmetic, scalar stores): a FUNCTION call needs no
+  // temporary level of its own.
+  bool temp_free = false;
   std::vector<Init> locals;  // the LOC variables
   std::vector<Slot> slots;   // parameters, then option slots
   std::vector<Free> frees;   // arrays and strings that go with the frame

@@ -516,20 +516,23 @@ void RunTopLevelCode() { RunCompiledCode(false); }
 namespace {
 // RunCompiledCode(true) for a body of expression statements ending in its
 // return: the same work per statement without the general dispatch.
-void RunStraightBody() {
+// Without release, the body runs on its caller's temporary level and takes
+// nothing from it, so there is nothing to release (the timing trace, whose
+// run loop would release, is off then).
+void RunStraightBody(bool release) {
   const int temp_level = MemCurrentLevel();
   constexpr uint64_t kNotReleased = UINT64_MAX;
   uint64_t released_at = MemTempLevelClean() ? MemTempSerial() : kNotReleased;
   CurrentCodeBlock& cc = CurrentCode();
   int64_t* ip = cc.position;
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
-    if (g_timing_trace) {
+    if (g_timing_trace && release) {
       RunCompiledCode(true);  // goes on from cc.position, which is ip
       return;
     }
     g_statement_start = ip;
     const int64_t w = *ip++;
-    if (MemTempSerial() != released_at) {
+    if (release && MemTempSerial() != released_at) {
       MemPopTempTo(temp_level);
       released_at = MemTempSerial();
     }
@@ -544,7 +547,7 @@ void RunStraightBody() {
 }
 
 inline void RunCallBody(const ProcRecord* rec) {
-  if (rec->plan.straight) RunStraightBody();
+  if (rec->plan.straight) RunStraightBody(true);
   else RunCompiledCode(true);
 }
 }  // namespace
@@ -592,6 +595,32 @@ inline void InitFramePiece(ProcCallPlan::How how, uint16_t type, void* storage) 
 bool GoesWithFrame(uint16_t type) {
   const auto plain = static_cast<TypeCode>(type & kTypeMask);
   return (AggregateAttributes(TypeAggregate(plain)) & kAggIsArray) || plain == kTypeString;
+}
+
+// Whether an expression block can take no temporary: it holds nothing but
+// loads, constants, INTEGER and REAL arithmetic and comparisons and scalar
+// stores (no call, no string, array or object, no warning).
+bool TakesNoTemporaries(const int64_t* block) {
+  const int64_t* ip = block + kCodeStart;
+  const int64_t* end = block + block[kCodeLength];
+  while (ip < end) {
+    switch (*ip++) {
+      case op::End: return true;
+      case op::NoConversion: case op::ConversionImpossible: case op::NoPrologue: case op::NoAction:
+      case op::Discard: case op::Pop: case op::FetchReal: case op::FetchInteger:
+      case op::AddInteger: case op::SubInteger: case op::MulInteger: case op::NegInteger:
+      case op::AddReal: case op::SubReal: case op::MulReal: case op::DivReal: case op::NegReal:
+      case op::EqInteger: case op::NeInteger: case op::GeInteger: case op::GtInteger: case op::LeInteger:
+      case op::LtInteger:
+      case op::EqReal: case op::NeReal: case op::GeReal: case op::GtReal: case op::LeReal: case op::LtReal:
+      case op::AssignInteger: case op::AssignReal:
+        break;
+      case op::PushIntegerConstant: case op::PushLocalValue: case op::IntegerToReal: ip += 1; break;
+      case op::PushRealConstant: case op::PushGlobal: case op::PushLocalAddress: ip += 2; break;
+      default: return false;
+    }
+  }
+  return false;
 }
 
 [[gnu::noinline]] void BuildCallPlan(ProcRecord* rec) {
@@ -644,8 +673,13 @@ bool GoesWithFrame(uint16_t type) {
   plan.lean = lean;
   const int64_t* p = code + code[1];
   const int64_t* end = code + code[2];
-  while (p + 1 < end && p[0] == prog::Evaluate && p[1 + kCodeLength] > 0) p += 1 + p[1 + kCodeLength];
+  bool temp_free = true;
+  while (p + 1 < end && p[0] == prog::Evaluate && p[1 + kCodeLength] > 0) {
+    if (!TakesNoTemporaries(p + 1)) temp_free = false;
+    p += 1 + p[1 + kCodeLength];
+  }
   plan.straight = p < end && p[0] == prog::Return;
+  plan.temp_free = plan.straight && temp_free;
   plan.ready = true;
 }
 
@@ -1250,6 +1284,14 @@ void PushFunctionValue(const ProcRecord* rec, const int64_t* frame, int stack_to
 inline void RunFunctionBody(ProcRecord* rec, int64_t* code, int64_t* frame) {
   PushInputCode(rec, code);
   HostSetLocalFrame(frame);
+  if (rec->plan.temp_free && !g_timing_trace) {
+    ++g_nested;
+    struct NestGuard {
+      ~NestGuard() { --g_nested; }
+    } guard;
+    RunStraightBody(false);
+    return;
+  }
   MemPushTemp();
   struct TempGuard {
     ~TempGuard() { MemPopTemp(); }
