@@ -525,7 +525,11 @@ void MemPopTempTo(int level) {
   if (level < 0) level = 0;
   if (level > g.level) return;
   // The run loop releases after every statement; most statements take nothing.
-  if (level == g.level && g.levels[level].untouched) return;
+  if (level == g.level && g.levels[level].untouched) {
+    // Nothing was taken since the level was made or released: it is clean.
+    g_clean_serial = g_temp_serial;
+    return;
+  }
   while (g.level > level) {
     ReleaseLevel(g.level);
     --g.level;

@@ -192,6 +192,8 @@ TEST_F(MemTest, SerialAndCleanLevelSeeEveryChange) {
 // serial and clean state as they were (a call that takes nothing must not
 // make its caller release); anything done in it, on any level, is a change.
 TEST_F(MemTest, EmptyLevelLeavesTheSerialAsItWas) {
+  MemPopTempTo(0);  // a level that holds nothing is clean once released
+  EXPECT_TRUE(MemTempLevelClean());
   MemAllocTemp(1, 8);
   MemPopTempTo(0);
   ASSERT_TRUE(MemTempLevelClean());
