@@ -300,6 +300,8 @@ struct InstructionNameSwap {
   }
 };
 
+void DispatchCompiledCall();
+
 void RunInstructionWord(int64_t w, int64_t* ip) {
   CurrentCodeBlock& cc = CurrentCode();
   const InstructionRecord& r = InstructionTable()[w];
@@ -313,7 +315,7 @@ void RunInstructionWord(int64_t w, int64_t* ip) {
     CurrentInstructionCode = r.code;
     std::memcpy(CurrentInstructionName, r.name, 4);
     cc.position = ip + 2;
-    DispatchInstruction();
+    DispatchCompiledCall();
     return;
   }
   SlotSwap swap;
@@ -1208,28 +1210,44 @@ ProcRecord* FindProcedure(const char* name) {
 }
 }  // namespace
 
+namespace {
+// ExecuteInstruction's work in running code: the call whose pieces follow the
+// instruction.
+void RunCompiledCall(CurrentCodeBlock& cc) {
+  int64_t* after = nullptr;
+  // The call's pieces follow the instruction; the return lands after them.
+  int64_t* pieces = cc.position;
+  // Skip the pieces first so the caller's level resumes after them.
+  {
+    int64_t* p = pieces + 1;
+    const int64_t nopts = *p++;
+    for (int64_t k = 0; k < nopts; ++k) {
+      ++p;
+      const int64_t tw = *p++;
+      if (tw != 0) p += p[0];
+      else ++p;
+    }
+    const int64_t nargs = *p++;
+    for (int64_t k = 0; k < nargs; ++k) p += p[0] == 0 ? 1 : p[0];
+    after = p;
+  }
+  cc.position = after;
+  RunCall(pieces, nullptr);
+}
+
+// DispatchInstruction for a compiled procedure call, whose handler is
+// ExecuteInstruction: the same pump and use count, then the call.
+void DispatchCompiledCall() {
+  PumpTick();
+  CountInstructionUse(CurrentInstructionIndex);
+  if (GetInterpreterMode() == kModeRunning) RunCompiledCall(CurrentCode());
+  else ExecuteInstruction();
+}
+}  // namespace
+
 void ExecuteInstruction() {
   if (GetInterpreterMode() == kModeRunning) {
-    CurrentCodeBlock& cc = CurrentCode();
-    int64_t* after = nullptr;
-    // The call's pieces follow the instruction; the return lands after them.
-    int64_t* pieces = cc.position;
-    // Skip the pieces first so the caller's level resumes after them.
-    {
-      int64_t* p = pieces + 1;
-      const int64_t nopts = *p++;
-      for (int64_t k = 0; k < nopts; ++k) {
-        ++p;
-        const int64_t tw = *p++;
-        if (tw != 0) p += p[0];
-        else ++p;
-      }
-      const int64_t nargs = *p++;
-      for (int64_t k = 0; k < nargs; ++k) p += p[0] == 0 ? 1 : p[0];
-      after = p;
-    }
-    cc.position = after;
-    RunCall(pieces, nullptr);
+    RunCompiledCall(CurrentCode());
     return;
   }
   const int ch = InputSkipBlanks();
