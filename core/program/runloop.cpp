@@ -101,40 +101,49 @@ int RunBlockAt(int64_t*& ip) {
   return RunExpression(block);
 }
 
-// RunBlockAt for the block of a call's argument. A lone constant, or a lone
-// INTEGER or REAL variable passed by address, is left in the result cell as
-// the machine leaves it, without a run of the machine.
-int RunArgumentAt(int64_t*& ip, const EvalCell** cell) {
-  const int64_t* block = ip;
-  const int64_t* w = block + kCodeStart;
-  if (block[kCodeRunState] == 0 && block[kCodeLength] >= kCodeStart + 4 && w[3] == op::End &&
-      EvalStackTop() + 1 < kEvalStackSize) {
-    EvalCell* r = EvalResultCell();
-    bool taken = true;
-    switch (w[0]) {
-      case op::PushRealConstant:
-        std::memcpy(&r->d, &w[1], sizeof(double));
-        r->type = kTypeReal;
-        break;
-      case op::PushGlobal:
-        taken = w[2] == (kTypeReal | 0x2000) || w[2] == (kTypeInteger | 0x2000);
-        if (taken) {
-          r->p = reinterpret_cast<void*>(static_cast<intptr_t>(w[1]));
-          r->type = static_cast<int32_t>(w[2]);
-        }
-        break;
-      default: taken = false;
+// RunBlockAt for the blocks of a call's arguments. A lone REAL constant, or a
+// lone INTEGER or REAL variable passed by address, is left in the result cell
+// as the machine leaves it, without a run of the machine. The stack's top is
+// the same for every argument of a call: where its result cell lies and
+// whether a push fits are found once.
+class ArgumentRunner {
+ public:
+  ArgumentRunner() : result_(EvalResultCell()), room_(EvalStackTop() + 1 < kEvalStackSize) {}
+  // Runs the block at ip and moves ip past it; cell gets the result cell.
+  int Run(int64_t*& ip, const EvalCell** cell) {
+    const int64_t* block = ip;
+    const int64_t* w = block + kCodeStart;
+    if (room_ && block[kCodeRunState] == 0 && block[kCodeLength] >= kCodeStart + 4 && w[3] == op::End) {
+      bool taken = true;
+      switch (w[0]) {
+        case op::PushRealConstant:
+          std::memcpy(&result_->d, &w[1], sizeof(double));
+          result_->type = kTypeReal;
+          break;
+        case op::PushGlobal:
+          taken = w[2] == (kTypeReal | 0x2000) || w[2] == (kTypeInteger | 0x2000);
+          if (taken) {
+            result_->p = reinterpret_cast<void*>(static_cast<intptr_t>(w[1]));
+            result_->type = static_cast<int32_t>(w[2]);
+          }
+          break;
+        default: taken = false;
+      }
+      if (taken) {
+        ip += block[kCodeLength];
+        *cell = result_;
+        return result_->type;
+      }
     }
-    if (taken) {
-      ip += block[kCodeLength];
-      *cell = r;
-      return r->type;
-    }
+    const int type = RunBlockAt(ip);
+    *cell = EvalResultCell();
+    return type;
   }
-  const int type = RunBlockAt(ip);
-  *cell = EvalResultCell();
-  return type;
-}
+
+ private:
+  EvalCell* result_;
+  bool room_;
+};
 
 int32_t RunIntegerAt(int64_t*& ip) {
   const int type = RunBlockAt(ip);
@@ -931,6 +940,7 @@ void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
   LeanActivation act(rec);
   for (const ProcCallPlan::Slot& s : rec->plan.slots) InitFrameSlot(act.frame, s);
   const int64_t nargs = *p++;
+  ArgumentRunner arguments;
   const size_t nparams = rec->params.size();
   for (int64_t k = 0; k < nargs; ++k) {
     if (p[0] == 0) {
@@ -938,7 +948,7 @@ void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
       continue;
     }
     const EvalCell* c = nullptr;
-    const int type = RunArgumentAt(p, &c);
+    const int type = arguments.Run(p, &c);
     if (static_cast<size_t>(k) >= nparams) continue;
     // BindArgument's common cases, tested once by the plan (the slot is
     // initialised above, its own storage address included).
@@ -1010,6 +1020,7 @@ void RunCall(int64_t* pieces, int64_t** after) {
     }
   }
   const int64_t nargs = *p++;
+  ArgumentRunner arguments;
   const size_t nparams = rec->params.size();
   const size_t first = rec->is_function ? 1 : 0;
   for (int64_t k = 0; k < nargs; ++k) {
@@ -1019,7 +1030,7 @@ void RunCall(int64_t* pieces, int64_t** after) {
       continue;
     }
     const EvalCell* value = nullptr;
-    const int type = RunArgumentAt(p, &value);
+    const int type = arguments.Run(p, &value);
     if (formal < nparams) {
       const ProcSlotInfo& s = rec->params[formal];
       BindArgument(act.frame, s, SlotTypeWord(act.frame, s), type, *value);
