@@ -1395,15 +1395,9 @@ void CallLeanFunction(ProcRecord* rec) {
   PushFunctionValue(rec, frame, stack_top);
 }
 
-// A user FUNCTION called from an expression: the arguments are the top cells.
-void CallUserFunction(const void* function) {
-  auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
-  if (!rec->defined) RaiseError(1018, rec->name);
-  if (!rec->plan.ready) BuildCallPlan(rec);
-  if (rec->plan.lean && rec->active == 0) {
-    CallLeanFunction(rec);
-    return;
-  }
+// A FUNCTION call on a frame of its own (recursion, or pieces that are not
+// plain scalars).
+[[gnu::noinline]] void CallFunctionWithActivation(ProcRecord* rec) {
   const int nargs = static_cast<int>(rec->params.size()) - 1;
   Activation act(rec);
   for (int k = 0; k < nargs; ++k) {
@@ -1434,6 +1428,15 @@ void CallUserFunction(const void* function) {
   const int stack_top = EvalStackTop();
   RunFunctionBody(rec, act.code, act.frame);
   PushFunctionValue(rec, act.frame, stack_top);
+}
+
+// A user FUNCTION called from an expression: the arguments are the top cells.
+void CallUserFunction(const void* function) {
+  auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
+  if (!rec->defined) RaiseError(1018, rec->name);
+  if (!rec->plan.ready) BuildCallPlan(rec);
+  if (rec->plan.lean && rec->active == 0) CallLeanFunction(rec);
+  else CallFunctionWithActivation(rec);
 }
 
 int UserFunctionArity(const void* function) {
