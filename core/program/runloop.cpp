@@ -530,20 +530,21 @@ namespace {
 // Without release, the body runs on its caller's temporary level and takes
 // nothing from it, so there is nothing to release (the timing trace, whose
 // run loop would release, is off then).
-void RunStraightBody(bool release) {
-  const int temp_level = MemCurrentLevel();
+template <bool kRelease>
+void RunStraightBody() {
+  const int temp_level = kRelease ? MemCurrentLevel() : 0;
   constexpr uint64_t kNotReleased = UINT64_MAX;
-  uint64_t released_at = MemTempLevelClean() ? MemTempSerial() : kNotReleased;
+  uint64_t released_at = kRelease && MemTempLevelClean() ? MemTempSerial() : kNotReleased;
   CurrentCodeBlock& cc = CurrentCode();
   int64_t* ip = cc.position;
   while (GetInterpreterMode() == kModeRunning && !QuitFlag) {
-    if (g_timing_trace && release) {
+    if (kRelease && g_timing_trace) {
       RunCompiledCode(true);  // goes on from cc.position, which is ip
       return;
     }
     g_statement_start = ip;
     const int64_t w = *ip++;
-    if (release && MemTempSerial() != released_at) {
+    if (kRelease && MemTempSerial() != released_at) {
       MemPopTempTo(temp_level);
       released_at = MemTempSerial();
     }
@@ -558,7 +559,7 @@ void RunStraightBody(bool release) {
 }
 
 inline void RunCallBody(const ProcRecord* rec) {
-  if (rec->plan.straight) RunStraightBody(true);
+  if (rec->plan.straight) RunStraightBody<true>();
   else RunCompiledCode(true);
 }
 }  // namespace
@@ -1318,7 +1319,7 @@ inline void RunFunctionBody(ProcRecord* rec, int64_t* code, int64_t* frame) {
     struct NestGuard {
       ~NestGuard() { --g_nested; }
     } guard;
-    RunStraightBody(false);
+    RunStraightBody<false>();
     return;
   }
   MemPushTemp();
