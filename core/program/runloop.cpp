@@ -932,9 +932,6 @@ const ProcSlotInfo* OptionSlotInfo(ProcRecord* rec, int32_t slot) {
   return nullptr;
 }
 
-// Runs a call described by pieces: [rec][nopts][per option: record, typeword or 0,
-// value or block][nargs][per argument: 0 or block]. The pieces' code blocks are
-// evaluated in the caller's frame.
 // RunCall for a procedure on the lean plan that is not running already (it
 // has no options, so the call gives none).
 void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
@@ -980,6 +977,9 @@ void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
   RunCallBody(rec);
 }
 
+// Runs a call described by pieces: [rec][nopts][per option: record, typeword or 0,
+// value or block][nargs][per argument: 0 or block]. The pieces' code blocks are
+// evaluated in the caller's frame.
 void RunCall(int64_t* pieces, int64_t** after) {
   auto* rec = reinterpret_cast<ProcRecord*>(pieces[0]);
   int64_t* p = pieces + 1;
@@ -1310,7 +1310,8 @@ void PushFunctionValue(const ProcRecord* rec, const int64_t* frame, int stack_to
 }
 
 // Runs a FUNCTION's body once its frame is bound and its arguments are off
-// the stack: a code level and a temporary level of its own.
+// the stack: a code level of its own, and a temporary level of its own unless
+// the body can take no temporary.
 inline void RunFunctionBody(ProcRecord* rec, int64_t* code, int64_t* frame) {
   PushInputCode(rec, code);
   HostSetLocalFrame(frame);
