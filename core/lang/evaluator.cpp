@@ -33,10 +33,15 @@ int32_t EvalStringCompare(const char* a, const char* b);
 const char* EvalOpcodeName(int32_t opcode);
 
 
+namespace eval_stack {
+EvalCell cells[kEvalStackSize + 1];
+int top = -1;
+}  // namespace eval_stack
+
 namespace {
 // One spare cell above the stack for the result of a run at the very top.
-EvalCell g_stack[kEvalStackSize + 1];
-int g_top = -1;
+EvalCell (&g_stack)[kEvalStackSize + 1] = eval_stack::cells;
+int& g_top = eval_stack::top;
 EvalHandler g_handlers[op::LastOpcode + 1] = {};
 UserFunctionCaller g_user_caller = nullptr;
 ElementIterator g_iterator;
@@ -224,16 +229,11 @@ void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts) {
 
 void EvalSkipCodeWords(int count) { g_skip_words += count; }
 
-EvalCell* EvalResultCell() { return &g_stack[g_top + 1]; }
 void ResetEvalStack() {
   g_top = -1;
   g_formula_depth = 0;
 }
-int EvalStackTop() { return g_top; }
-void SetEvalStackTop(int top) { g_top = top; }
-EvalCell& EvalCellAt(int offset) { return g_stack[g_top + offset]; }
 EvalCell& EvalPushCell() { return Push(); }
-void EvalPopCells(int count) { g_top -= count; }
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler) {
   if (opcode >= 0 && opcode <= op::LastOpcode) g_handlers[opcode] = handler;
 }

@@ -53,11 +53,19 @@ struct StatementRun {
 // a started element iteration, 0 when an undefined series reference ended the run.
 // With a run, the block is one of its statements (value and type are the last one's).
 int RunExpression(int64_t* block, StatementRun* run = nullptr);
-EvalCell* EvalResultCell();
 bool PrepareCodeBlock(int64_t* block);
 void ResetEvalStack();
-int EvalStackTop();
-void SetEvalStackTop(int top);
+
+// The machine's stack: cells[top] is the top cell (-1: empty); one spare cell
+// above the last takes a run's result. Open here so that the handlers' and the
+// calls' stack access below compiles to plain loads and stores.
+namespace eval_stack {
+extern EvalCell cells[kEvalStackSize + 1];
+extern int top;
+}  // namespace eval_stack
+inline EvalCell* EvalResultCell() { return &eval_stack::cells[eval_stack::top + 1]; }
+inline int EvalStackTop() { return eval_stack::top; }
+inline void SetEvalStackTop(int top) { eval_stack::top = top; }
 
 // The temporary level a run uses, by the block's run state: state 2 runs in a
 // level of its own (popped when the guard ends), state 1 clears the
@@ -78,9 +86,9 @@ class RunStateLevel {
 };
 
 // Stack access for function and operator handlers: offset 0 is the top, -1 below it.
-EvalCell& EvalCellAt(int offset);
+inline EvalCell& EvalCellAt(int offset) { return eval_stack::cells[eval_stack::top + offset]; }
 EvalCell& EvalPushCell();
-void EvalPopCells(int count);
+inline void EvalPopCells(int count) { eval_stack::top -= count; }
 
 // Handlers of opcodes the machine leaves to other parts of the system (array operators,
 // equations, models, the built-in functions). A handler pops its operands and leaves
