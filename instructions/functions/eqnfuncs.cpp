@@ -355,6 +355,8 @@ void EquationOperator(int32_t code, const int64_t*) {
       auto* target = static_cast<EquationRecord*>(Arg(0, 2).p);
       auto* source = static_cast<EquationRecord*>(Arg(1, 2).p);
       if (target == nullptr) RaiseError(803, "equation");
+      // Equation number 0 (an INTEGER 0 converted) names no equation.
+      if (source == nullptr) RaiseError(803, "0");
       if (target != source) EquationCopy(target, source);
       ReturnPointer(2, et::kEquation, target);
       break;
