@@ -23,6 +23,7 @@
 #include "dataio/register.h"
 #include "estimation/estimation.h"
 #include "instructions/programming/programming.h"
+#include "timeseries/timeseries.h"
 
 namespace {
 // The buffer of a batch run's program stream. One run at a time uses it, and
@@ -73,6 +74,7 @@ void StartInterpreter() {
   RegisterAllInstructions();
   RegisterDataInstructions();
   RegisterEstimationInstructions();
+  RegisterTimeSeriesInstructions();
 }
 
 void StartSession(const char* program_path, const std::string& procedure_directory) {

@@ -1,0 +1,3 @@
+#include "timeseries/timeseries.h"
+
+void RegisterTimeSeriesInstructions() {}
