@@ -10,7 +10,12 @@ namespace {
 bool ParseItemDate(DateRecord* date) {
   const ReaderCallbacks& r = Import().reader;
   *date = DateRecord{};
-  return r.parse_date && r.parse_date(date);
+  if (!r.parse_date) return false;
+  // A date that does not exist would be read as another one.
+  const int cls = r.classify ? r.classify() : ClassifyFieldToken();
+  if (cls >= kTokenDate1 && cls <= kTokenDate3 && !FieldDateIsPossible())
+    RaiseError(1813, FieldToken, DataReader().line);
+  return r.parse_date(date);
 }
 
 [[noreturn]] void BadDateCell() {

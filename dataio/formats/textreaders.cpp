@@ -50,6 +50,46 @@ void SkipLines(int32_t n) {
   for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();
 }
 
+// Inside a table an empty line is no row: it is passed over with the line
+// before it. Three in a row end the table, so no more than two are passed.
+void SkipTableLine() {
+  SkipToNextLine();
+  SkipEmptyLines(2);
+}
+
+// The sizing passes read every field again later: long fields are told of
+// once, when their values are read.
+struct LayoutScanScope {
+  LayoutScanScope() { DataReader().layout_scan = true; }
+  ~LayoutScanScope() { DataReader().layout_scan = false; }
+};
+
+// What the first column of a by-observation table holds below its header.
+struct FirstColumn {
+  bool one_part_dates = true;  // every cell a date of one part (a year)
+  bool rising = true;          // the years rise, two-digit ones read as 19xx
+  int32_t first_year = 0;
+  int32_t last_year = 0;
+  int32_t cells = 0;
+
+  void Add(int token_class) {
+    DateRecord d;
+    if (token_class != kTokenDate1 || !ParseFieldDate(&d)) {
+      one_part_dates = false;
+      return;
+    }
+    const int32_t year = FourDigitYear(d.year);
+    if (cells++ == 0)
+      first_year = d.year;
+    else if (year <= last_year)
+      rising = false;
+    last_year = year;
+  }
+  // Row numbers as R writes them ("1", "2" ... or those left after a
+  // subset): years that start at 1 or do not rise are no dates.
+  bool RowNumbers() const { return cells > 0 && one_part_dates && (first_year == 1 || !rising); }
+};
+
 bool IsDateClass(int c) { return c >= kTokenDate1 && c <= kTokenDate3; }
 
 // Records the current token as a date of the table: the first with
@@ -79,6 +119,7 @@ bool FreeReadOpen() {
                      ParseDate);
   DataEngine().dates = false;
   DataReader().tab_separates = false;
+  SkipByteOrderMark();
   SkipLines(s.skip_lines);
   return true;
 }
@@ -89,12 +130,14 @@ void ReadFreeFormatTable(int32_t first, int32_t last) {
 }
 
 bool PrnReadOpen() {
-  SetReaderCallbacks(NextFieldInLine, SkipToNextLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
+  SetReaderCallbacks(NextFieldInLine, SkipTableLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
                      ParseDate);
   DataReader().tab_separates = true;
   RewindReadUnit();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
+  SkipByteOrderMark();
+  LayoutScanScope quiet;
   ImportState& s = Import();
   if (s.skip_lines > 0) {
     SkipLines(s.skip_lines);
@@ -102,18 +145,17 @@ bool PrnReadOpen() {
     SeekFirstDataLine();
   }
   g_table_start = Here();
-  int32_t k = 0, rows = 0, columns = 0, empty_run = 0;
+  int32_t rows = 0, columns = 0, empty_run = 0;
   g_first_line_fields = 0;
   while (!DataReader().end_of_file && empty_run < 3) {
-    ++k;
     const int32_t fields = CountLineFields();
     if (fields == 0) {
       ++empty_run;
     } else {
-      rows = k;
+      ++rows;
       empty_run = 0;
       columns = std::max(columns, fields);
-      if (k == 1) g_first_line_fields = fields;
+      if (rows == 1) g_first_line_fields = fields;
     }
     SkipToNextLine();
   }
@@ -129,27 +171,38 @@ bool PrnScanLayout() {
   ImportState& s = Import();
   const bool by_variable = DataEngine().by_variable;
   DataEngine().dates = false;
+  LayoutScanScope quiet;
   int32_t p = 0;
   bool first_seen = false;
+  bool blank_first_header = false;
   // Line 1, every field.
   int32_t field = 0;
   while (NextFieldInLine()) {
     ++field;
-    if (IsDateClass(ClassifyFieldToken())) {
+    const int cls = ClassifyFieldToken();
+    if (field == 1) blank_first_header = cls == kTokenBlanks || cls == kTokenEmpty;
+    if (IsDateClass(cls)) {
       RecordDate(&first_seen);
       if (p == 0) p = by_variable ? field : 1;
     }
   }
   const int32_t header_fields = field;
-  SkipToNextLine();
+  SkipTableLine();
+  FirstColumn first_column;
   if (!by_variable) {
     // Later lines: their first field only.
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
-      if (NextFieldInLine() && IsDateClass(ClassifyFieldToken())) {
-        RecordDate(&first_seen);
-        if (p == 0) p = line;
+      if (NextFieldInLine()) {
+        const int cls = ClassifyFieldToken();
+        if (blank_first_header) first_column.Add(cls);
+        if (IsDateClass(cls)) {
+          RecordDate(&first_seen);
+          if (p == 0) p = line;
+        }
+      } else if (blank_first_header) {
+        first_column.Add(kTokenEmpty);
       }
-      SkipToNextLine();
+      SkipTableLine();
     }
   }
   int32_t rows = s.table_lines, columns = s.line_items;
@@ -167,7 +220,10 @@ bool PrnScanLayout() {
     }
   } else {
     rows -= 1;  // the header of names
-    const bool dates = p == 2;
+    // Under an empty header cell, a first column that holds no dates holds
+    // row labels: the engine reads past it (ReadSeriesNameItem).
+    const bool label_column = blank_first_header && (p != 2 || first_column.RowNumbers());
+    const bool dates = p == 2 && !label_column;
     DataEngine().dates = dates;
     PrintVerbose(dates ? "File contains dates\n" : "File does not contain dates\n");
     int32_t series_columns;
@@ -183,7 +239,7 @@ bool PrnScanLayout() {
     }
     MoveTo(g_table_start);
     const bool skip_label = dates && series_columns < header_fields;
-    if (skip_label) NextFieldInLine();
+    if (skip_label || label_column) NextFieldInLine();
     if (NextFieldInLine() && ClassifyFieldToken() != kTokenLiteral) rows += 1;
     MoveTo(g_table_start);
     if (skip_label) NextFieldInLine();
