@@ -1,6 +1,7 @@
 #include "dataio/formats/textreaders.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/base/errors.h"
 #include "core/io/charinput.h"
@@ -65,29 +66,38 @@ struct LayoutScanScope {
 };
 
 // What the first column of a by-observation table holds below its header.
+// A quoted whole number classifies as a year; a column of them is a column of
+// years only when every cell is one and they rise from a year above 1.
+// Otherwise they are row numbers as R writes them ("1", "2" ... or those left
+// after a subset) or numbers kept as text: never dates.
 struct FirstColumn {
-  bool one_part_dates = true;  // every cell a date of one part (a year)
-  bool rising = true;          // the years rise, two-digit ones read as 19xx
+  bool starts_with_year = false;  // the first cell is a date of one part
+  bool all_years = true;
+  bool rising = true;  // read as four-digit years, two-digit ones as 19xx
   int32_t first_year = 0;
   int32_t last_year = 0;
   int32_t cells = 0;
 
+  // Before the token is recorded as a date (the parse trims it).
   void Add(int token_class) {
+    char saved[kFieldTokenMax + 1];
+    std::memcpy(saved, FieldToken, sizeof saved);
     DateRecord d;
-    if (token_class != kTokenDate1 || !ParseFieldDate(&d)) {
-      one_part_dates = false;
+    const bool is_year = token_class == kTokenDate1 && ParseFieldDate(&d);
+    std::memcpy(FieldToken, saved, sizeof saved);
+    if (cells++ == 0) {
+      starts_with_year = is_year;
+      first_year = is_year ? d.year : 0;
+    }
+    if (!is_year) {
+      all_years = false;
       return;
     }
     const int32_t year = FourDigitYear(d.year);
-    if (cells++ == 0)
-      first_year = d.year;
-    else if (year <= last_year)
-      rising = false;
+    if (cells > 1 && year <= last_year) rising = false;
     last_year = year;
   }
-  // Row numbers as R writes them ("1", "2" ... or those left after a
-  // subset): years that start at 1 or do not rise are no dates.
-  bool RowNumbers() const { return cells > 0 && one_part_dates && (first_year == 1 || !rising); }
+  bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
 };
 
 bool IsDateClass(int c) { return c >= kTokenDate1 && c <= kTokenDate3; }
@@ -194,12 +204,12 @@ bool PrnScanLayout() {
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (NextFieldInLine()) {
         const int cls = ClassifyFieldToken();
-        if (blank_first_header) first_column.Add(cls);
+        first_column.Add(cls);
         if (IsDateClass(cls)) {
           RecordDate(&first_seen);
           if (p == 0) p = line;
         }
-      } else if (blank_first_header) {
+      } else {
         first_column.Add(kTokenEmpty);
       }
       SkipTableLine();
@@ -220,10 +230,11 @@ bool PrnScanLayout() {
     }
   } else {
     rows -= 1;  // the header of names
+    const bool no_dates = p != 2 || first_column.NumbersNotYears();
     // Under an empty header cell, a first column that holds no dates holds
     // row labels: the engine reads past it (ReadSeriesNameItem).
-    const bool label_column = blank_first_header && (p != 2 || first_column.RowNumbers());
-    const bool dates = p == 2 && !label_column;
+    const bool label_column = blank_first_header && no_dates;
+    const bool dates = !no_dates;
     DataEngine().dates = dates;
     PrintVerbose(dates ? "File contains dates\n" : "File does not contain dates\n");
     int32_t series_columns;
