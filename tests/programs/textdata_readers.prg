@@ -21,6 +21,13 @@ DISPLAY A(1) A(2) B(2) A(3)
 OPEN DATA quoted.csv
 DATA(FORMAT=CDF,ORG=OBS) /
 DISPLAY A__B(1) A__B(2) X(1) X(2)
+* Free format: a byte-order mark before the first number is passed over.
+OPEN DATA bom.txt
+DATA(ORG=OBS) 1 3 F
+DISPLAY F(1) F(2) F(3)
+* A folder is no input file.
+OPEN DATA .
+DATA(FORMAT=PRN,ORG=OBS) /
 * A file that is not text reads nothing, quietly.
 OPEN DATA binary.prn
 DATA(FORMAT=PRN,ORG=OBS) /
