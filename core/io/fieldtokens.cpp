@@ -346,15 +346,23 @@ bool ParseFieldDate(DateRecord* out, char* separator) {
   return true;
 }
 
+FieldTokenKeeper::FieldTokenKeeper() : damaged_(g_reader.token_damaged) {
+  std::memcpy(saved_, FieldToken, sizeof saved_);
+}
+FieldTokenKeeper::~FieldTokenKeeper() {
+  std::memcpy(FieldToken, saved_, sizeof saved_);
+  g_reader.token_damaged = damaged_;
+}
+
 bool FieldDateIsPossible() {
   const bool three_parts = ClassifyFieldToken() == kTokenDate3;
-  // The parse trims the token; the caller reads it next.
-  char saved[kFieldTokenMax + 1];
-  std::memcpy(saved, FieldToken, sizeof saved);
   DateRecord date;
   char separator = 0;
-  const bool parsed = ParseFieldDate(&date, &separator);
-  std::memcpy(FieldToken, saved, sizeof saved);
+  bool parsed;
+  {
+    FieldTokenKeeper keep;  // the caller reads the token next
+    parsed = ParseFieldDate(&date, &separator);
+  }
   if (!parsed || date.year < 1 || date.period < 1) return false;
   if (!three_parts) {
     if (separator == 'Q' || separator == 'q') return date.period <= 4;

@@ -61,6 +61,20 @@ double ParseFieldNumber();
 // For a DATE token: year, period (1 for a one-part date) and day (0 unless
 // given); the separator goes to separator when asked.
 bool ParseFieldDate(DateRecord* out, char* separator = nullptr);
+// Keeps the token as it is for the life of the scope: for looks at it that
+// trim it in place.
+class FieldTokenKeeper {
+ public:
+  FieldTokenKeeper();
+  ~FieldTokenKeeper();
+  FieldTokenKeeper(const FieldTokenKeeper&) = delete;
+  FieldTokenKeeper& operator=(const FieldTokenKeeper&) = delete;
+
+ private:
+  char saved_[kFieldTokenMax + 1];
+  bool damaged_;
+};
+
 // The token is a date that names a real period: a positive year, a positive
 // period (at most 4 after Q, 12 after M), a month and day that exist. Asked
 // before the token is trimmed (a quoted year is a date only while quoted);

@@ -1,7 +1,6 @@
 #include "dataio/formats/textreaders.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "core/base/errors.h"
 #include "core/io/charinput.h"
@@ -80,11 +79,12 @@ struct FirstColumn {
 
   // Before the token is recorded as a date (the parse trims it).
   void Add(int token_class) {
-    char saved[kFieldTokenMax + 1];
-    std::memcpy(saved, FieldToken, sizeof saved);
     DateRecord d;
-    const bool is_year = token_class == kTokenDate1 && ParseFieldDate(&d);
-    std::memcpy(FieldToken, saved, sizeof saved);
+    bool is_year;
+    {
+      FieldTokenKeeper keep;
+      is_year = token_class == kTokenDate1 && ParseFieldDate(&d);
+    }
     if (cells++ == 0) {
       starts_with_year = is_year;
       first_year = is_year ? d.year : 0;
