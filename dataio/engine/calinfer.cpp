@@ -11,10 +11,14 @@ bool ParseItemDate(DateRecord* date) {
   const ReaderCallbacks& r = Import().reader;
   *date = DateRecord{};
   if (!r.parse_date) return false;
-  // A date that does not exist would be read as another one.
+  // A date that does not exist would be read as another one. By observation
+  // it is left out of the inference: when its column turns out to hold the
+  // dates, reading its row refuses it with its line.
   const int cls = r.classify ? r.classify() : ClassifyFieldToken();
-  if (cls >= kTokenDate1 && cls <= kTokenDate3 && !FieldDateIsPossible())
-    RaiseError(1813, FieldToken, DataReader().line);
+  if (cls >= kTokenDate1 && cls <= kTokenDate3 && !FieldDateIsPossible()) {
+    if (DataEngine().by_variable) RaiseError(1813, FieldToken, DataReader().line);
+    return false;
+  }
   return r.parse_date(date);
 }
 

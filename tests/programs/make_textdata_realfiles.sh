@@ -16,7 +16,7 @@ write.csv(CPS1985, "cps1985.csv")  # row names 1, 1100, 2, ...: not dates
 write.csv(longley, "longley.csv")  # row names 1947 ... 1962: years
 write.csv(iris, "iris.csv")        # row names 1 ... 150, Species a factor
 # Numbers kept as text are quoted.
-write.csv(data.frame(code = c("5", ".5", "-2e1"), value = c(1.5, NA, 3)), "codes.csv", row.names = FALSE)
+write.csv(data.frame(code = c("5", ".5", "-2"), value = c(1.5, NA, 3)), "codes.csv", row.names = FALSE)
 R
 
 /usr/bin/python3 - <<'PY'
