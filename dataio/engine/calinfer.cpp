@@ -7,19 +7,21 @@
 
 namespace {
 
-bool ParseItemDate(DateRecord* date) {
+enum class ItemDate { kNone, kDate, kImpossible };
+
+ItemDate ParseItemDate(DateRecord* date) {
   const ReaderCallbacks& r = Import().reader;
   *date = DateRecord{};
-  if (!r.parse_date) return false;
+  if (!r.parse_date) return ItemDate::kNone;
   // A date that does not exist would be read as another one. By observation
   // it is left out of the inference: when its column turns out to hold the
   // dates, reading its row refuses it with its line.
   const int cls = r.classify ? r.classify() : ClassifyFieldToken();
   if (cls >= kTokenDate1 && cls <= kTokenDate3 && !FieldDateIsPossible()) {
     if (DataEngine().by_variable) RaiseError(1813, FieldToken, DataReader().line);
-    return false;
+    return ItemDate::kImpossible;
   }
-  return r.parse_date(date);
+  return r.parse_date(date) ? ItemDate::kDate : ItemDate::kNone;
 }
 
 [[noreturn]] void BadDateCell() {
@@ -32,6 +34,7 @@ void RecordDate(const DateRecord& date) {
   ImportState& s = Import();
   DateScan& scan = s.scan;
   if (date.year <= 0) return;
+  if (scan.count == 0) scan.first = date;
   if (date.day > 0) {
     const DateRecord& p = scan.previous;
     const bool next_day = scan.count > 0 && p.year == date.year && p.period == date.period && date.day == p.day + 1;
@@ -75,20 +78,22 @@ bool RecordFirstDate() {
   s.packed_cursor = 0;
   s.scan = DateScan{};
   DateRecord date;
-  if (!ParseItemDate(&date)) return false;
-  CheckPackable(date);
-  s.scan.first = date;
-  RecordDate(date);
+  const ItemDate got = ParseItemDate(&date);
+  if (got == ItemDate::kNone) return false;
+  if (got == ItemDate::kDate) {
+    CheckPackable(date);
+    s.scan.first = date;
+    RecordDate(date);
+  }
   return true;
 }
 
 void RecordNextDate() {
   DateRecord date;
-  if (!ParseItemDate(&date)) {
-    // By variable the list must hold one date for every observation.
-    if (DataEngine().by_variable) BadDateCell();
-    return;
-  }
+  const ItemDate got = ParseItemDate(&date);
+  // By variable the list must hold one date for every observation.
+  if (got == ItemDate::kNone && DataEngine().by_variable) BadDateCell();
+  if (got != ItemDate::kDate) return;
   CheckPackable(date);
   RecordDate(date);
 }

@@ -138,8 +138,9 @@ void ReadObservationDate(int32_t i, int32_t j) {
     if (s.mode != kConvertUndated && !is_date)
       RaiseReadError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
     // A date that does not exist (29 February 2001, day 45, period 0) would
-    // land on another one.
-    if (is_date && s.mode != kConvertUndated && !FieldDateIsPossible()) RaiseReadError(1813, FieldToken, ReaderLine());
+    // land on another one; also copied without dates it tells of a damaged
+    // file.
+    if (is_date && !FieldDateIsPossible()) RaiseReadError(1813, FieldToken, ReaderLine());
     if (is_date && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
       RaiseReadError(1813, FieldToken, ReaderLine());
   }
