@@ -137,7 +137,7 @@ TEST_F(PrnReaderTest, DamagedFieldsAreBadValuesOnTheirLine) {
 TEST_F(PrnReaderTest, MutatedTablesEndInAResultOrANumberedError) {
   CurrentCalendar = PerYear(12, 2000, 1);
   const std::string base = "DATE,A,B,\"C D\"\r\n2000:01,1,2.5,NA\n2000:02,3,,4\n\n2000:03,\"5\",6e2,.\n";
-  const std::string alphabet = ",\t \n\r\"'^.:-0123456789eENAx\x01\xff";
+  const std::string alphabet = std::string(",\t \n\r\"'^.:-0123456789eENAx\x01\xff\xef\xbb") + '\0';
   std::mt19937 gen(7);
   for (int round = 0; round < 300; ++round) {
     std::string text = base;
