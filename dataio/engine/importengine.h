@@ -91,6 +91,10 @@ struct ImportState {
   ReaderCallbacks reader;
   ImportHooks hooks;
   CalendarScheme source;  // inferred, or delivered by the reader
+  // Entries of the source calendar before observation 1 (a series that
+  // starts inside an individual, a day, or after entry 1 of an undated
+  // calendar); delivered by series-by-series readers.
+  int32_t source_offset = 0;
   EntryRange range;       // target range and entry mask
   DateScan scan;
   DateRecord source_date;      // date of the current observation
@@ -151,3 +155,8 @@ void ResetReadItem(ReadItem* item);
 // (1..n when either side is undated or structured).
 void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
                         int32_t* last);
+// The same for observations that begin `before` entries into the source
+// calendar: those entries count from entry 1 of an undated or structured
+// target.
+void CoveredTargetRange(const CalendarScheme& source, int32_t before, int32_t n, const CalendarScheme& target,
+                        int32_t* first, int32_t* last);

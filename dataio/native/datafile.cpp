@@ -1,6 +1,7 @@
 #include "dataio/native/datafile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +57,8 @@ void CheckEntry(const DataFileHandle* h, int32_t record, const DataFileEntry& e)
     ChainFault("entry %s at record %d has %d observations", name, record, e.obs_count);
   if (e.obs_count > 0 && e.first_block == 0)
     ChainFault("entry %s at record %d has %d observations and no data", name, record, e.obs_count);
+  if (e.first_offset < 0 || int64_t{e.first_offset} + e.obs_count > INT32_MAX)
+    ChainFault("entry %s at record %d starts %d entries into its calendar", name, record, e.first_offset);
 }
 
 // Reads and checks an entry record; warnings for an unknown calendar on request.
@@ -443,6 +446,13 @@ void SetDataFileEntryComment(DataFileHandle* h, int line, const char* text) {
 }
 
 int32_t GetDataFileEntryObsCount(const DataFileHandle* h) { return h->entry.obs_count; }
+
+int32_t GetDataFileEntryOffset(const DataFileHandle* h) { return h->entry.first_offset; }
+
+void SetDataFileEntryOffset(DataFileHandle* h, int32_t before) {
+  h->entry.first_offset = before > 0 ? before : 0;
+  h->entry_changed = true;
+}
 
 // ---- Values --------------------------------------------------------------------------------------
 

@@ -105,6 +105,9 @@ void SetDataFileEntryComments(DataFileHandle* handle, int count, const char (*li
 // Line 0 or 1 (others ignored): at most 79 characters are kept.
 void SetDataFileEntryComment(DataFileHandle* handle, int line, const char* text);
 int32_t GetDataFileEntryObsCount(const DataFileHandle* handle);
+// Entries of the entry's calendar before its first value (0 in older files).
+int32_t GetDataFileEntryOffset(const DataFileHandle* handle);
+void SetDataFileEntryOffset(DataFileHandle* handle, int32_t before);
 
 // ---- Values of the current series --------------------------------------------------
 void SetDataFileBlockBuffer(DataFileHandle* handle, DataBlockBuffer* buffer);
