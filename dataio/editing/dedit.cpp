@@ -212,6 +212,7 @@ void DeditSave() {
   BeginReplacement(&replacement, g.path);
   std::FILE* t = replacement.stream();
   DataFileHandle th;
+  th.quiet_calendars = true;  // told when the file was opened
   std::map<int32_t, int32_t> moved;  // record in the old file -> record in the new one
   if (g.new_file) {
     CreateDataFile(t, &th, g.handle.version);

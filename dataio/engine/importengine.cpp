@@ -36,14 +36,6 @@ std::string DateText(const DateRecord& d) {
   return FormatToString("%d:%02d", d.year, d.period);
 }
 
-// Strictly later, with two-digit years read as 1900 + year.
-bool IsLater(const DateRecord& a, const DateRecord& b) {
-  const int32_t ya = FourDigitYear(a.year), yb = FourDigitYear(b.year);
-  if (ya != yb) return ya > yb;
-  if (a.period != b.period) return a.period > b.period;
-  return a.day > b.day;
-}
-
 // Between plain dated calendars other than two periods-a-year calendars that
 // divide each other, an overlap is the share of two day spans: the target
 // entry's span is kept while consecutive observations meet it again.
@@ -85,8 +77,10 @@ void ReadObservationDate(int32_t i, int32_t j) {
     return;
   }
   DateRecord date;
+  int32_t sub = 1;
   if (DataEngine().by_variable) {
     if (s.packed_cursor >= s.packed_dates.size()) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
+    if (s.packed_cursor < s.packed_subs.size()) sub = s.packed_subs[s.packed_cursor];
     date = UnpackTableDate(s.packed_dates[s.packed_cursor++]);
   } else {
     if (!s.reader.next_item()) {
@@ -94,18 +88,18 @@ void ReadObservationDate(int32_t i, int32_t j) {
       RaiseError(1813, "", ReaderLine());
     }
     const int cls = s.reader.classify();
-    const bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
+    const bool is_date = IsTableDateItem();
     if (s.mode != kConvertUndated && !is_date)
       RaiseError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
-    if (is_date && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
+    if (is_date && !ParseTableDate(&date, &sub) && s.mode != kConvertUndated)
       RaiseError(1813, FieldToken, ReaderLine());
   }
   NormalizeDateToCalendar(&date, s.source);
   // Dates that do not increase would put values in the wrong periods unseen.
-  if (i > 1 && s.mode != kConvertUndated && !IsLater(date, s.source_date))
+  if (i > 1 && s.mode != kConvertUndated && !IsLaterTableDate(date, sub, s.source_date, s.source_position, s.source))
     RaiseError(1833, DateText(date), ReaderLine());
   s.source_date = date;
-  s.source_position = 1;
+  s.source_position = sub;
 }
 
 void ReadObservationDateAndSpan(int32_t i, int32_t j) {

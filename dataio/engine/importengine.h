@@ -84,6 +84,7 @@ struct DateScan {
   int32_t run = 0, longest_run = 0;
   int32_t max_period = 0, max_day = 0;
   int32_t count = 0;  // dates recorded
+  bool structured = false;  // labels of a panel or intraday calendar seen
 };
 
 struct ImportState {
@@ -100,6 +101,7 @@ struct ImportState {
   DateRecord source_date;      // date of the current observation
   int32_t source_position = 1; // its position number (individual, or within the day)
   std::vector<uint32_t> packed_dates;  // by variable: the table's dates
+  std::vector<int32_t> packed_subs;    // and their individuals or positions
   size_t packed_cursor = 0;
 
   int mode = kConvertCopy;

@@ -59,6 +59,9 @@ void CheckEntry(const DataFileHandle* h, int32_t record, const DataFileEntry& e)
     ChainFault("entry %s at record %d has %d observations and no data", name, record, e.obs_count);
   if (e.first_offset < 0 || int64_t{e.first_offset} + e.obs_count > INT32_MAX)
     ChainFault("entry %s at record %d starts %d entries into its calendar", name, record, e.first_offset);
+  if (!IsPlausibleCalendar(e.calendar))
+    HeaderFault("entry %s at record %d has an impossible calendar (kind %d, %d, every %d, from day %d)", name, record,
+                e.calendar.kind, e.calendar.count, e.calendar.per, e.calendar.base);
 }
 
 // Reads and checks an entry record; warnings for an unknown calendar on request.
@@ -69,7 +72,9 @@ void ReadEntry(DataFileHandle* h, int32_t record, DataFileEntry* e, bool warn) {
   if (!DecodeFileRecord(h->stream, h->version, record, e, &status))
     ChainFault("directory entry at record %d cannot be read", record);
   CheckEntry(h, record, *e);
-  if (warn && status == EntryCalendarStatus::kUnknown) {
+  // Said once for each series of an open file, however often it is read.
+  if (warn && status == EntryCalendarStatus::kUnknown && !h->quiet_calendars &&
+      h->unknown_calendars_told.insert(record).second) {
     const std::string name = NameText(e->name);
     ReportWarning(1852, name);
   }
@@ -198,6 +203,7 @@ bool OpenDataFile(std::FILE* stream, DataFileHandle* h) {
     if (++steps > hd.records_in_use) ChainFault("the free chain loops");
     r = v.next;
   }
+  opened.quiet_calendars = h->quiet_calendars;
   *h = opened;
   std::rewind(stream);
   return true;
@@ -229,7 +235,8 @@ void CheckDataFileStructure(DataFileHandle* h) {
   const int32_t in_use = h->header.records_in_use;
   std::vector<uint8_t> taken(static_cast<size_t>(in_use) + 1, 0);
   auto take = [&](int32_t record, const char* what) {
-    if (taken[static_cast<size_t>(record)]) HeaderFault("record %d is used twice (%s)", record, what);
+    // Cross-linked chains: one record would be read as two series' data.
+    if (taken[static_cast<size_t>(record)]) ChainFault("record %d is used twice (%s)", record, what);
     taken[static_cast<size_t>(record)] = 1;
   };
   int32_t prev = 0, count = 0;
@@ -239,12 +246,15 @@ void CheckDataFileStructure(DataFileHandle* h) {
     DataFileEntry e;
     ReadEntry(h, r, &e, false);
     if (e.prev != prev) HeaderFault("entry at record %d links back to %d, not %d", r, e.prev, prev);
-    int32_t blocks = 0;
+    int32_t blocks = 0, back = 0;
     for (int32_t b = e.first_block; b != 0;) {
       DataLinkView v;
       ReadLinks(h, b, &v, "a data chain");
       take(b, "data");
+      if (v.prev != back)
+        ChainFault("the data of %s at record %d link back to %d, not %d", NameText(e.name), b, v.prev, back);
       ++blocks;
+      back = b;
       b = v.next;
     }
     if (static_cast<int64_t>(blocks) * kValuesPerBlock < e.obs_count)

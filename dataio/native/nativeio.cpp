@@ -36,6 +36,8 @@ double Value() {
 bool Open() {
   g_reader = DataFileHandle{};
   if (!OpenDataFile(DataReader().stream, &g_reader)) return false;
+  // Cross-linked chains would read another series' values: refused first.
+  CheckDataFileStructure(&g_reader);
   SetReaderCallbacks(NextValue, KeepLine, Classify, Value, nullptr, nullptr);
   Import().series_count = CountDataFileSeries(&g_reader) - 1;
   Import().progress_position = -1;

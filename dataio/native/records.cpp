@@ -169,6 +169,22 @@ bool ToFileCalendar(const CalendarScheme& s, FileCalendar* c) {
   return true;
 }
 
+bool IsPlausibleCalendar(const FileCalendar& c) {
+  // Beyond these no data file holds a series: such numbers are damage, and
+  // the date arithmetic would spend its time walking them.
+  constexpr int32_t kMostPeriodsAYear = 1000000, kMostDaysApart = 36600, kMostYearsApart = 10000;
+  constexpr int32_t kMostEntriesEach = 100000000;
+  constexpr int64_t kLastDay = 3652059;  // 31 December 9999
+  if (c.structure != kCalendarPlain && (c.per < 1 || c.per > kMostEntriesEach)) return false;
+  switch (c.kind) {
+    case kFreqPerYear: return c.count >= 1 && c.count <= kMostPeriodsAYear;
+    case kFreqDaysPerWeek: return c.count >= 1 && c.count <= 7 && c.base >= 1 && c.base <= kLastDay;
+    case kFreqEveryNDays: return c.count >= 1 && c.count <= kMostDaysApart && c.base >= 1 && c.base <= kLastDay;
+    case kFreqEveryNYears: return c.count >= 1 && c.count <= kMostYearsApart;
+    default: return true;
+  }
+}
+
 bool IsUsableCalendar(const FileCalendar& c) {
   int32_t packed[9];
   PackCalendarVector(packed, ToCalendarScheme(c));
@@ -387,7 +403,8 @@ void DecodeLinkView(const uint8_t* raw, int version, DataLinkView* v) {
 void EncodeLinkView(const DataLinkView& v, int version, uint8_t* raw) {
   std::memcpy(raw, v.raw.data(), kDataRecordSize);
   if (version == 3) {
-    PutChecked16(raw, 0, v.prev);
+    // The back link is carried as read (a freed record's means nothing).
+    Put16(raw, 0, v.prev);
     PutChecked16(raw, 2, v.next);
   } else {
     Put32(raw, 0, v.prev);

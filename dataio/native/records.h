@@ -59,6 +59,9 @@ CalendarScheme ToCalendarScheme(const FileCalendar& calendar);
 bool ToFileCalendar(const CalendarScheme& scheme, FileCalendar* calendar);
 // True when the date arithmetic can work with the calendar.
 bool IsUsableCalendar(const FileCalendar& calendar);
+// False for numbers no series has (every 16,711,681 days, a day before year
+// 1): a usable calendar that only damage makes.
+bool IsPlausibleCalendar(const FileCalendar& calendar);
 
 // A directory entry: one series.
 struct DataFileEntry {
