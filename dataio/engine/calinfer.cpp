@@ -25,7 +25,9 @@ bool ParseStructuredLabel(DateRecord* date, int32_t* sub) {
   while (start < text.size() && (text[start] == ' ' || text[start] == '"' || text[start] == '\'')) ++start;
   DateRecord d;
   int32_t k = 1;
-  if (ParseDateLabel(std::string_view(text).substr(start), target, &d, &k) != 1 || k < 1 || k > target.per)
+  // Individuals go on; positions within a period stop at the entries a period.
+  if (ParseDateLabel(std::string_view(text).substr(start), target, &d, &k) != 1 || k < 1 ||
+      (target.structure == kCalendarIntraday && k > target.per))
     return false;
   // Undated calendars count their entries: the date part is that number.
   if (!IsDatedScheme(target)) d = DateRecord{d.ordinal, 0, 0, d.ordinal};

@@ -82,6 +82,8 @@ void ReadObservationDate(int32_t i, int32_t j) {
     if (s.packed_cursor >= s.packed_dates.size()) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
     if (s.packed_cursor < s.packed_subs.size()) sub = s.packed_subs[s.packed_cursor];
     date = UnpackTableDate(s.packed_dates[s.packed_cursor++]);
+    // An undated calendar's labels count its entries: the year holds the count.
+    if (!IsDatedScheme(s.source)) date.ordinal = date.year;
   } else {
     if (!s.reader.next_item()) {
       if (DataReader().end_of_file) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
