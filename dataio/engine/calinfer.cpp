@@ -103,7 +103,7 @@ bool IsTableDateItem() {
   return ParseStructuredLabel(&date, &sub);
 }
 
-bool ParseTableDate(DateRecord* date, int32_t* sub) { return ParseItemDate(date, sub); }
+bool ParseStructuredTableLabel(DateRecord* date, int32_t* sub) { return ParseStructuredLabel(date, sub); }
 
 bool IsLaterTableDate(const DateRecord& a, int32_t a_sub, const DateRecord& b, int32_t b_sub,
                       const CalendarScheme& c) {

@@ -17,9 +17,9 @@ DateRecord UnpackTableDate(uint32_t word);
 // workspace's panel or intraday calendar ("2//1990:01", "2000:01//3") that
 // names the individual or the position within the period as well.
 bool IsTableDateItem();
-// Reads the current item as such a date; sub is the individual or the
-// position (1 for a plain date). False when it is neither.
-bool ParseTableDate(DateRecord* date, int32_t* sub);
+// Reads the current item as a label of the workspace's panel or intraday
+// calendar; sub is the individual or the position. False when it is none.
+bool ParseStructuredTableLabel(DateRecord* date, int32_t* sub);
 // Orders (date, sub) pairs as the calendar walks them: panels by individual
 // first, intraday calendars by period first.
 bool IsLaterTableDate(const DateRecord& a, int32_t a_sub, const DateRecord& b, int32_t b_sub,

@@ -90,10 +90,13 @@ void ReadObservationDate(int32_t i, int32_t j) {
       RaiseError(1813, "", ReaderLine());
     }
     const int cls = s.reader.classify();
-    const bool is_date = IsTableDateItem();
+    bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
+    // A label that names an individual or a position is read whole here.
+    const bool labelled = !is_date && ParseStructuredTableLabel(&date, &sub);
+    is_date = is_date || labelled;
     if (s.mode != kConvertUndated && !is_date)
       RaiseError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
-    if (is_date && !ParseTableDate(&date, &sub) && s.mode != kConvertUndated)
+    if (is_date && !labelled && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
       RaiseError(1813, FieldToken, ReaderLine());
   }
   NormalizeDateToCalendar(&date, s.source);

@@ -239,6 +239,32 @@ void CheckDataFileStructure(DataFileHandle* h) {
     if (taken[static_cast<size_t>(record)]) ChainFault("record %d is used twice (%s)", record, what);
     taken[static_cast<size_t>(record)] = 1;
   };
+  // The two links of every record, read in one pass over the file rather
+  // than a seek for each record of the chains.
+  std::vector<int32_t> links(2 * (static_cast<size_t>(in_use) + 1), 0);
+  {
+    constexpr int32_t kChunk = 256;
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk) * kDataRecordSize);
+    if (std::fseek(h->stream, kDataRecordSize, SEEK_SET) != 0) ChainFault("record 2 cannot be read");
+    for (int32_t r = 2; r <= in_use;) {
+      const int32_t n = std::min(kChunk, in_use - r + 1);
+      if (std::fread(chunk.data(), kDataRecordSize, static_cast<size_t>(n), h->stream) != static_cast<size_t>(n))
+        ChainFault("records %d to %d cannot be read", r, r + n - 1);
+      for (int32_t i = 0; i < n; ++i, ++r) {
+        DataLinkView v;
+        DecodeLinkView(chunk.data() + static_cast<size_t>(i) * kDataRecordSize, h->version, &v);
+        links[2 * static_cast<size_t>(r)] = v.prev;
+        links[2 * static_cast<size_t>(r) + 1] = v.next;
+      }
+    }
+  }
+  // The links of a record on a chain being walked.
+  auto read_links = [&](int32_t record, const char* chain, int32_t* back, int32_t* next) {
+    if (!IsRecordLink(h, record)) ChainFault("%s links to record %d of %d", chain, record, in_use);
+    *back = links[2 * static_cast<size_t>(record)];
+    *next = links[2 * static_cast<size_t>(record) + 1];
+    if (!IsLinkOrEnd(h, *next)) ChainFault("%s: record %d links to record %d of %d", chain, record, *next, in_use);
+  };
   int32_t prev = 0, count = 0;
   for (int32_t r = h->header.first_entry; r != 0;) {
     if (!IsRecordLink(h, r)) ChainFault("the directory links to record %d of %d", r, in_use);
@@ -248,14 +274,14 @@ void CheckDataFileStructure(DataFileHandle* h) {
     if (e.prev != prev) HeaderFault("entry at record %d links back to %d, not %d", r, e.prev, prev);
     int32_t blocks = 0, back = 0;
     for (int32_t b = e.first_block; b != 0;) {
-      DataLinkView v;
-      ReadLinks(h, b, &v, "a data chain");
+      int32_t link_back = 0, next = 0;
+      read_links(b, "a data chain", &link_back, &next);
       take(b, "data");
-      if (v.prev != back)
-        ChainFault("the data of %s at record %d link back to %d, not %d", NameText(e.name), b, v.prev, back);
+      if (link_back != back)
+        ChainFault("the data of %s at record %d link back to %d, not %d", NameText(e.name), b, link_back, back);
       ++blocks;
       back = b;
-      b = v.next;
+      b = next;
     }
     if (static_cast<int64_t>(blocks) * kValuesPerBlock < e.obs_count)
       ChainFault("the data of %s end before its %d observations", NameText(e.name), e.obs_count);
@@ -267,10 +293,10 @@ void CheckDataFileStructure(DataFileHandle* h) {
     HeaderFault("the directory holds %d series ending at record %d; the header says %d ending at %d", count, prev,
                 h->header.series_count, h->header.last_entry);
   for (int32_t r = h->header.free_head; r != 0;) {
-    DataLinkView v;
-    ReadLinks(h, r, &v, "free chain");
+    int32_t unused = 0, next = 0;
+    read_links(r, "free chain", &unused, &next);
     take(r, "free");
-    r = v.next;
+    r = next;
   }
 }
 
