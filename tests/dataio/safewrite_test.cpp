@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "dataio/editing/dedit.h"
 #include "dataio/native/fileops.h"
 #include "tests/program_fixture.h"
 
@@ -27,6 +28,7 @@ class SafeWriteTest : public ProgramRunTest {
   }
   void TearDown() override {
     FailDataFileWriteAt(0);
+    if (DeditFileOpen()) DeditClose();
     fs::current_path(home_);
     ProgramRunTest::TearDown();
   }
@@ -165,6 +167,34 @@ TEST_F(SafeWriteTest, FileRewrittenUnderDeditIsNotOverwritten) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("has changed since DEDIT opened it"), std::string::npos) << out;
   EXPECT_EQ(Read("keep.mol"), before + "x\n");
+}
+
+// Damaged native files are refused before anything is read or written: the
+// whole-file check runs before DATA reads and before DEDIT edits, so
+// cross-linked chains and broken back links never yield values, and an
+// impossible calendar is refused at once.
+TEST_F(SafeWriteTest, DamagedNativeFilesAreRefused) {
+  struct Case {
+    const char* file;
+    const char* program;
+    const char* message;
+  } cases[] = {
+      {"record_on_two_chains.mol", "OPEN DATA d.mol\nDATA(FORMAT=MOL)\n", "is used twice"},
+      {"v3_block_back_link.mol", "ALLOCATE 5\nSET TWO = 1\nDEDIT d.mol\nSTORE TWO\nSAVE\n", "link back to -253"},
+      {"every_n_days_huge.mol", "OPEN DATA d.mol\nDATA(FORMAT=MOL)\n", "impossible calendar"},
+  };
+  for (const Case& c : cases) {
+    fs::copy_file(fs::path(MOLV_TEST_DATA_DIR) / "native" / "corpus" / c.file, dir_ / "d.mol",
+                  fs::copy_options::overwrite_existing);
+    const std::string before = Read("d.mol");
+    int status = 0;
+    const std::string out = Run(c.program, &status);
+    EXPECT_EQ(status, 1) << c.file;
+    EXPECT_NE(out.find(c.message), std::string::npos) << c.file << "\n" << out;
+    EXPECT_EQ(out.find("Program Bug"), std::string::npos) << out;
+    EXPECT_EQ(Read("d.mol"), before) << c.file;
+    EXPECT_FALSE(HasTemporaries()) << c.file;
+  }
 }
 
 }  // namespace
