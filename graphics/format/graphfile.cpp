@@ -401,7 +401,7 @@ void EncodeGraphRecord(const GraphRecord& record, std::vector<uint8_t>* out) {
         w.Int32(op.value);
         break;
       case OperandKind::kText:
-        w.Text(op.text, false);
+        w.Text(op.text, false, std::string::npos);
         break;
     }
   }

@@ -89,6 +89,18 @@ TEST(GraphFile, WriterTrimsAndCutsTexts) {
     expected.push_back('\0');
     EXPECT_EQ(std::string(out.begin(), out.end()), expected) << c.text.size();
   }
+  // A reader keeps a longer text of a damaged file whole, and writes it back whole.
+  std::vector<uint8_t> header = {gop::Header, 0x12, 0x00, 'H', 0};
+  header.insert(header.end(), 300, 'x');
+  header.push_back(0);
+  GraphFileReader reader(header.data(), header.size());
+  GraphRecord r;
+  ASSERT_EQ(reader.Next(&r), GraphReadStatus::kRecord);
+  EXPECT_EQ(r.operands.back().text.size(), 300u);
+  std::vector<uint8_t> again;
+  EncodeGraphRecord(r, &again);
+  EXPECT_EQ(again, header);
+
   // Positions and codes share the i16 field: clamped, then the low 16 bits.
   std::vector<uint8_t> out;
   GraphByteWriter w(&out);
