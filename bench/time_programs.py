@@ -13,9 +13,17 @@ that fails is rolled back: its time must grow in proportion to the lines.
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line (the
 references take it as their first argument); --scale multiplies it.
 
-Needs Debian's lua5.4 and python3-numpy; uses only the standard library.
+The graph workloads time the graph engine (graph_workload, built beside
+molvw32) against gnuplot drawing the same plot as PostScript: graph_series
+records one series of 100,000 entries in GRAPH's record order (gnuplot:
+plot "x.dat" with lines), graph_contour the contour lines of a 200 x 200 grid
+at 30 levels (gnuplot: set contour base; set cntrparam levels 30; splot).
+
+Needs Debian's lua5.4, python3-numpy and gnuplot-nox; uses only the standard
+library.
 """
 import argparse
+import math
 import os
 import re
 import shutil
@@ -28,7 +36,10 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 WORKLOADS = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
-             "compile_typed", "strings", "matrix"]
+             "compile_typed", "strings", "matrix", "graph_series", "graph_contour"]
+GRAPH_SERIES_ENTRIES = 100000
+GRAPH_CONTOUR_GRID = 200
+GRAPH_CONTOUR_LEVELS = 30
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
@@ -47,6 +58,36 @@ def compile_sources(n):
     py += ["        s = s + %d*0.5" % k for k in range(1, n + 1)]
     py += ['    print("%13.5g" % s)', "main()", ""]
     return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
+
+
+def graph_function(x, y):
+    return math.sin(x) * math.cos(y) + 0.1 * x
+
+
+def prepare_graph(workload, scale, work):
+    """The gnuplot script and data of a graph workload; returns the size
+    argument(s) of graph_workload."""
+    if workload == "graph_series":
+        n = max(1, int(GRAPH_SERIES_ENTRIES * scale))
+        with open(os.path.join(work, "x.dat"), "w") as f:
+            for t in range(n):
+                f.write("%.6f\n" % (math.sin(t * 0.001) * 100.0 + math.cos(t * 0.37) * 10.0))
+        script = 'set terminal postscript\nset output "x.ps"\nplot "x.dat" with lines\n'
+        args = ["series", str(n)]
+    else:
+        n = max(2, int(GRAPH_CONTOUR_GRID * math.sqrt(scale)))
+        xs = [-3.0 + 6.0 * i / (n - 1) for i in range(n)]
+        with open(os.path.join(work, "grid.dat"), "w") as f:
+            for y in xs:
+                for x in xs:
+                    f.write("%.6f %.6f %.6f\n" % (x, y, graph_function(x, y)))
+                f.write("\n")
+        script = ('set terminal postscript\nset output "grid.ps"\nset contour base\n'
+                  'set cntrparam levels %d\nsplot "grid.dat" with lines\n' % GRAPH_CONTOUR_LEVELS)
+        args = ["contour", str(n), str(GRAPH_CONTOUR_LEVELS)]
+    with open(os.path.join(work, workload + ".gp"), "w") as f:
+        f.write(script)
+    return args
 
 
 def prepare(workload, scale, work):
@@ -138,6 +179,7 @@ def main():
     ap.add_argument("--only", default="", help="comma-separated workloads")
     ap.add_argument("--lua", default=shutil.which("lua5.4") or "lua5.4")
     ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("--gnuplot", default=shutil.which("gnuplot") or "gnuplot")
     args = ap.parse_args()
     molvs = []
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
@@ -148,6 +190,16 @@ def main():
     rows = []
     try:
         for w in chosen:
+            if w.startswith("graph_"):
+                graph_args = prepare_graph(w, args.scale, work)
+                commands = {label: ([os.path.join(os.path.dirname(path), "graph_workload")] + graph_args +
+                                    [w + ".kpx"], None) for label, path in molvs}
+                commands["gnuplot"] = ([args.gnuplot, w + ".gp"], None)
+                row = measure(commands, work, args.runs)
+                row["name"] = w
+                rows.append(row)
+                print("done: %s" % w, file=sys.stderr)
+                continue
             sizes = prepare(w, args.scale, work)
             commands = {}
             typed = w == "compile_typed"
@@ -175,7 +227,7 @@ def main():
         return "%.2f" % (r[key][0] / r[ref][0]) if ref in r and r[ref][0] > 0 else "-"
 
     labels = [label for label, _ in molvs]
-    refs = [("lua", "Lua 5.4"), ("py", "Python")]
+    refs = [("lua", "Lua 5.4"), ("py", "Python"), ("gnuplot", "gnuplot")]
     print("Seconds, best / median of %d runs (scale %g); ratios are of the best times; peak resident MB." %
           (args.runs, args.scale))
     print()

@@ -22,11 +22,18 @@ void SeriesHead(int opcode, const GraphSetup& setup, int32_t outside_baseline) {
   VgrWriteInt16(setup.bar_spacing);
   VgrWriteInt32(GraphAxisInside(0.0, map) ? GraphAxisMapValue(0.0, map) : outside_baseline);
 }
+
+// Bytes of one pair per series and entry.
+void ReserveFor(const GraphSetup& setup, size_t series, size_t pair_bytes) {
+  const int64_t entries = std::max<int64_t>(0, int64_t{setup.last} - setup.first + 1);
+  ReserveRecording(static_cast<size_t>(std::min<int64_t>(entries, int64_t{1} << 24)) * series * pair_bytes);
+}
 }  // namespace
 
 void VgrWriteSeriesData(const GraphSetup& setup) {
   SeriesHead(gop::SeriesData, setup, kNoBaseline);
   const size_t n = static_cast<size_t>(Count16(setup.series.size()));
+  ReserveFor(setup, n, 6);
   for (size_t s = 0; s < n; ++s) {
     const GraphSeriesSlice& slice = setup.series[s];
     VgrWriteInt16(GraphStyleNumber(setup, s));

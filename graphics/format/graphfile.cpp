@@ -312,13 +312,15 @@ int32_t ClampToInt16Field(int64_t value) {
 
 void GraphByteWriter::Int16(int32_t value) {
   const int32_t v = ClampToInt16Field(value);
-  Byte(v & 0xFF);
-  Byte(v >> 8);
+  const uint8_t bytes[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+  out_->insert(out_->end(), bytes, bytes + 2);
 }
 
 void GraphByteWriter::Int32(int32_t value) {
   const uint32_t v = static_cast<uint32_t>(value);
-  for (int i = 0; i < 4; ++i) Byte((v >> (8 * i)) & 0xFF);
+  const uint8_t bytes[4] = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                            static_cast<uint8_t>(v >> 24)};
+  out_->insert(out_->end(), bytes, bytes + 4);
 }
 
 void GraphByteWriter::Text(std::string_view text, bool trim, size_t limit) {

@@ -134,6 +134,9 @@ void DiscardRecording() {
 }
 
 bool RecordingOpen() { return g_recording.open; }
+void ReserveRecording(size_t bytes) {
+  if (g_recording.open) g_recording.bytes.reserve(g_recording.bytes.size() + bytes);
+}
 const std::vector<uint8_t>& RecordingBytes() { return g_recording.bytes; }
 
 void VgrWriteByte(int value) {

@@ -92,6 +92,9 @@ void FinishRecording();
 void DiscardRecording();
 bool RecordingOpen();
 const std::vector<uint8_t>& RecordingBytes();
+// Room for that many more bytes, so that a long data record grows the
+// recording once.
+void ReserveRecording(size_t bytes);
 
 // Operand writers.
 void VgrWriteByte(int value);

@@ -289,3 +289,44 @@ TEST_F(ComposeTest, DataRecords) {
             })),
             (std::vector<std::string>{"44 Shading 1 3 4 5 -1 2 4 -1"}));
 }
+
+TEST_F(ComposeTest, TextAndLabelRecords) {
+  const std::vector<double> a = {1, 2};
+  GraphSetup setup = SeriesSetup({&a, &a, &a});
+  setup.styles = {4, 5, 6};
+  setup.colour = false;
+  const double grid[2] = {2, MissingValue};
+  const double bands[2] = {1, 3};  // one row: 1 to 3
+  EXPECT_EQ(Lines(Recorded([&] {
+              VgrWriteTitles(nullptr, "Sub", "Foot");
+              VgrWriteAxisLabels("H", nullptr, "R", 3);
+              VgrWriteLabelSettings("", "S", "", "V");
+              VgrWriteKey({"a", std::string(70, 'k')}, setup, 9, 3, 1, 1, 3, 2.0, 0.5, false);
+              VgrWriteLabelAxis(1, 2, 1, true, 4, 3);
+              for (const char* label : {"a", "b", "c"}) VgrWriteText(label);
+              VgrWriteGridLabels(2, 2, 1, 1, 1, 2);
+              for (const char* label : {"r1", "r2", "c1"}) VgrWriteText(label);
+              VgrWriteGridLines(true, grid, 2, Map(0, 4));
+              VgrWriteShadeBands(false, bands, 1, Map(0, 4));
+            })),
+            (std::vector<std::string>{
+                "33 Subheader 530 \"Helvetica\" \"Sub\"", "31 EnterFreeArea", "45 Footer 18 \"Helvetica\" \"Foot\"",
+                "31 EnterFreeArea", "34 HorizontalLabel 276 \"Helvetica\" \"H\"", "31 EnterFreeArea",
+                "35 VerticalLabels 276 \"Helvetica\" 3 \"\" \"R\"", "31 EnterFreeArea",
+                "33 Subheader 530 \"Helvetica\" \"S\"", "31 EnterFreeArea",
+                "35 VerticalLabels 276 \"Helvetica\" 1 \"V\" \"\"", "31 EnterFreeArea",
+                "40 Key 14 \"Helvetica\" 3 9 0 0 65536 32767 4 1 \"a\" 5 1 \"" + std::string(63, 'k') + "\" 6 3 \"\"",
+                "42 LabelAxis 18 \"Helvetica\" 2 1 1 1 4 3 \"a\" \"b\" \"c\"",
+                "43 GridLabels 274 \"Helvetica\" 2 2 1 1 1 2 \"r1\" \"r2\" \"c1\"",
+                "9 GridMark 0", "6 MoveTo 32767 0", "7 LineTo 32767 65535", "48 StrokePath", "10 ShadeMark 0",
+                "13 Rectangle 0 16383 65535 49151"}));
+
+  // An undated copy numbers entry e as e + offset.
+  const CalendarScheme numbered = MakeUndatedScheme(kQuarterly1990, false, 1989);
+  EXPECT_EQ(numbered.kind, kFreqUndated);
+  DateRecord date;
+  int32_t sub = 0;
+  EntryToDate(5, numbered, &date, &sub);
+  EXPECT_EQ(date.ordinal, 1994);
+  EXPECT_EQ(MakeUndatedScheme(kQuarterly1990, true, 7).kind, kFreqPerYear);
+}
