@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "graphics/compose/compose.h"
-#include "graphics/record/pages.h"
 #include "graphics/record/recorder.h"
+#include "tests/graphics/graph_order.h"
 
 namespace {
 void SeriesGraph(int32_t n) {
@@ -30,24 +30,7 @@ void SeriesGraph(int32_t n) {
   quarterly.param = 4;
   quarterly.start_year = 1900;
   quarterly.start_period = 1;
-
-  StartGraphOrNextCell("");
-  PlaceGraphCell(0, 0);
-  VgrWriteDefaultFrame();
-  VgrWriteTitles("Series", nullptr, nullptr);
-  VgrWriteKey({"X"}, setup, 1, 1, 0, KeyKindForGraphStyle(1), 0, 0.0, 0.0, true);
-  double lo = 0, hi = 0;
-  GraphComputeDataRange(setup, &lo, &hi);
-  AxisScale scale;
-  GraphScaleValueAxis(&lo, &hi, &scale, 3, 9, false, 1, 1, IsPageSameScale(), nullptr);
-  GraphAxisMapInit(&setup.value_map, 0, 65535, lo, hi, scale.log_base > 1);
-  VgrWriteDateAxis(quarterly, true, setup.first, setup.last);
-  VgrWriteShading({}, {}, setup.first, setup.last);
-  VgrWriteValueAxis(scale, 1, 0, 1, 1, &setup.value_map, nullptr);
-  VgrWriteEnterPlotArea();
-  VgrWriteFrame(1);
-  VgrWriteSeriesData(setup);
-  FinishGraphIfNoPage();
+  RecordOneSeriesGraph(setup, quarterly, "Series", "X");
 }
 
 void ContourGraph(int32_t n, int32_t levels) {

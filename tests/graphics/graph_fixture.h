@@ -9,6 +9,7 @@
 #include "core/base/errors.h"
 #include "graphics/record/pages.h"
 #include "graphics/record/recorder.h"
+#include "tests/error_of.h"
 #include "tests/graphics/graph_bytes.h"
 
 // The records that `record` writes into a fresh recording (RecordStart left out).
@@ -19,18 +20,6 @@ inline std::vector<GraphRecord> Recorded(const std::function<void()>& record) {
   DiscardRecording();
   all.erase(all.begin());
   return all;
-}
-
-// The error number a call unwinds with, 0 when it returns.
-template <class F>
-int32_t GraphErrorOf(F&& f) {
-  try {
-    ErrorTrapScope trap;
-    f();
-  } catch (const InterpreterUnwind& u) {
-    return u.code;
-  }
-  return 0;
 }
 
 // Quiet errors (message and unwind, no reset), a clean recorder and page state.

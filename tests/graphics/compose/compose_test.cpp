@@ -8,6 +8,7 @@
 #include "core/base/missing.h"
 #include "graphics/compose/compose.h"
 #include "tests/graphics/graph_fixture.h"
+#include "tests/graphics/graph_order.h"
 #include "tests/output_capture.h"
 
 namespace {
@@ -48,25 +49,7 @@ TEST_F(ComposeTest, SalesGraphGolden) {
   const std::vector<double> x = {2.45, 3.15, 7.85, 5.65};
   GraphSetup setup = SeriesSetup({&x});
   setup.styles = {1};
-  StartGraphOrNextCell("");
-  PlaceGraphCell(0, 0);
-  VgrWriteDefaultFrame();
-  VgrWriteTitles("Sales", nullptr, nullptr);
-  VgrWriteKey({"X"}, setup, 1, 1, 0, KeyKindForGraphStyle(1), 0, 0.0, 0.0, true);
-  VgrWriteAxisLabels(nullptr, nullptr, nullptr, 1);
-  double lo = 0, hi = 0;
-  ASSERT_TRUE(GraphComputeDataRange(setup, &lo, &hi));
-  AxisScale scale;
-  GraphScaleValueAxis(&lo, &hi, &scale, 3, 9, false, 1, 1, IsPageSameScale(), nullptr);
-  EXPECT_EQ(GraphAxisLabelFormat(scale, nullptr), "%2.0lf");
-  GraphAxisMapInit(&setup.value_map, 0, 65535, lo, hi, scale.log_base > 1);
-  VgrWriteDateAxis(kQuarterly1990, true, setup.first, setup.last);
-  VgrWriteShading({}, {}, setup.first, setup.last);
-  VgrWriteValueAxis(scale, 1, 0, 1, 1, &setup.value_map, nullptr);
-  VgrWriteEnterPlotArea();
-  VgrWriteFrame(1);
-  VgrWriteSeriesData(setup);
-  FinishGraphIfNoPage();
+  EXPECT_EQ(RecordOneSeriesGraph(setup, kQuarterly1990, "Sales", "X"), "%2.0lf");
   EXPECT_EQ(Lines(DecodeRecords(RecordingBytes())), Lines(DecodeRecords(ReadFixture("sales.kpx"))));
   EXPECT_EQ(RecordingBytes(), ReadFixture("sales.kpx"));
 }
@@ -252,7 +235,7 @@ TEST_F(ComposeTest, SeriesLabels) {
   const int level = MemCurrentLevel();
   MemSetLimit(MemGetUsed() + 1000);
   StartRecording(0, 0);
-  EXPECT_EQ(GraphErrorOf([&] { VgrWriteSeriesLabels(big, {"x"}); }), 1504);
+  EXPECT_EQ(ErrorOf([&] { VgrWriteSeriesLabels(big, {"x"}); }), 1504);
   MemSetLimit(0);
   EXPECT_EQ(MemCurrentLevel(), level);
   DiscardRecording();

@@ -127,7 +127,7 @@ TEST_F(RecorderTest, PagesNestFourDeep) {
   for (int i = 0; i < kGraphPageLevels; ++i) EnterGraphPage(1, 1, i == 3);
   EXPECT_TRUE(IsPageSameScale());
   const size_t before = RecordingBytes().size();
-  EXPECT_EQ(GraphErrorOf([] { EnterGraphPage(2, 2, false); }), 2003);
+  EXPECT_EQ(ErrorOf([] { EnterGraphPage(2, 2, false); }), 2003);
   EXPECT_EQ(CurrentGraphPageState().level, 3);
   EXPECT_EQ(RecordingBytes().size(), before);
   LeaveGraphPage();
@@ -161,7 +161,7 @@ TEST_F(RecorderTest, PlotCollectsEveryGraph) {
   if (std::filesystem::exists("/dev/full")) {
     AssignIOUnitFile("PLOT", "/dev/full", 0x47);
     StartGraphOrNextCell("full");
-    EXPECT_EQ(GraphErrorOf([] { FinishGraph(); }), 1808);
+    EXPECT_EQ(ErrorOf([] { FinishGraph(); }), 1808);
     EXPECT_FALSE(CurrentGraphPageState().graph_open);
     CloseIOUnit(FindIOUnit("PLOT", kFindMustExist));
   }

@@ -118,11 +118,11 @@ TEST_F(StyleTest, FontCodesAndTable) {
   EXPECT_STREQ(FontTableGetName(UnpackFontCode(0x2212).face), "Courier");
   EXPECT_STREQ(FontTableGetName(99), "Helvetica");
 
-  EXPECT_EQ(GraphErrorOf([] { FontTableFind(std::string(32, 'F').c_str()); }), 2002);
+  EXPECT_EQ(ErrorOf([] { FontTableFind(std::string(32, 'F').c_str()); }), 2002);
   EXPECT_EQ(FontTableFind(std::string(31, 'F').c_str()), 4);
   for (int i = FontTableCount(); i < kFontFacesMax; ++i) FontTableFind(("Face" + std::to_string(i)).c_str());
   EXPECT_EQ(FontTableCount(), 16);
-  EXPECT_EQ(GraphErrorOf([] { FontTableFind("Palatino"); }), 2001);
+  EXPECT_EQ(ErrorOf([] { FontTableFind("Palatino"); }), 2001);
   EXPECT_EQ(FontTableCount(), 16);
   EXPECT_EQ(FontTableFind("Face15"), 15);  // a face already there is still found
 }
