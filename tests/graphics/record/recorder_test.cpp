@@ -2,7 +2,9 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/base/resethooks.h"
 #include "core/io/iounits.h"
+#include "graphics/graphics.h"
 #include "graphics/format/graphdump.h"
 #include "graphics/format/transform.h"
 #include "tests/graphics/graph_fixture.h"
@@ -167,4 +169,18 @@ TEST_F(RecorderTest, PlotCollectsEveryGraph) {
   }
   DeleteAllIOUnits();
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(RecorderTest, AFailedGraphKeepsNothing) {
+  RegisterGraphics();
+  for (void (*reset)() : {ResetAfterError, RunInterpreterResetHooks}) {
+    StartGraphOrNextCell("");
+    EnterGraphPage(2, 1, true);
+    VgrWriteMoveTo(1, 1);
+    reset();
+    EXPECT_FALSE(RecordingOpen());
+    EXPECT_TRUE(RecordingBytes().empty());
+    EXPECT_FALSE(CurrentGraphPageState().graph_open);
+    EXPECT_EQ(CurrentGraphPageState().level, -1);
+  }
 }
