@@ -22,6 +22,7 @@
 #include "dataio/native/fileops.h"
 #include "dataio/register.h"
 #include "estimation/estimation.h"
+#include "graphics/graphics.h"
 #include "instructions/programming/programming.h"
 #include "timeseries/timeseries.h"
 
@@ -75,6 +76,7 @@ void StartInterpreter() {
   RegisterDataInstructions();
   RegisterEstimationInstructions();
   RegisterTimeSeriesInstructions();
+  RegisterGraphics();
 }
 
 void StartSession(const char* program_path, const std::string& procedure_directory) {

@@ -444,6 +444,15 @@ void AppendPlotRecording(FILE* recording) {
   if (u->stream && u->status > 0) CopyFileContents(u->stream, recording, true);
 }
 
+void AppendPlotRecording(const void* bytes, size_t length) {
+  if (!FindIOUnit("PLOT", kFindIfHasFile)) return;
+  IOUnit* u = OpenIOUnit("PLOT", 7, 2);
+  if (!u->stream || u->status <= 0) return;
+  if (std::fseek(u->stream, 0, SEEK_END) != 0 || std::fwrite(bytes, 1, length, u->stream) != length ||
+      std::fflush(u->stream) != 0)
+    RaiseError(1808);
+}
+
 void CopyFileContents(FILE* destination, FILE* source, bool append) {
   std::fseek(destination, 0, append ? SEEK_END : SEEK_SET);
   std::fflush(source);
