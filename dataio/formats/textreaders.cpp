@@ -100,8 +100,6 @@ struct FirstColumn {
   bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
 };
 
-bool IsDateClass(int c) { return c >= kTokenDate1 && c <= kTokenDate3; }
-
 // Records the current token as a date of the table: the first with
 // RecordFirstDate, later ones with RecordNextDate.
 void RecordDate(bool* first_seen) {
@@ -189,9 +187,11 @@ bool PrnScanLayout() {
   int32_t field = 0;
   while (NextFieldInLine()) {
     ++field;
-    const int cls = ClassifyFieldToken();
-    if (field == 1) blank_first_header = cls == kTokenBlanks || cls == kTokenEmpty;
-    if (IsDateClass(cls)) {
+    if (field == 1) {
+      const int cls = ClassifyFieldToken();
+      blank_first_header = cls == kTokenBlanks || cls == kTokenEmpty;
+    }
+    if (IsTableDateItem()) {
       RecordDate(&first_seen);
       if (p == 0) p = by_variable ? field : 1;
     }
@@ -203,9 +203,8 @@ bool PrnScanLayout() {
     // Later lines: their first field only.
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (NextFieldInLine()) {
-        const int cls = ClassifyFieldToken();
-        first_column.Add(cls);
-        if (IsDateClass(cls)) {
+        first_column.Add(ClassifyFieldToken());
+        if (IsTableDateItem()) {
           RecordDate(&first_seen);
           if (p == 0) p = line;
         }
