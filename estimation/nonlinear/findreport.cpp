@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/base/output.h"
+#include "estimation/nonlinear/constrained.h"
 #include "estimation/results/resultsblock.h"
 #include "estimation/results/stdoutput.h"
 #include "instructions/programming/optimise.h"
@@ -39,9 +40,21 @@ void ReportFind(const FindReport& report) {
   request.withStatistics = report.standard_errors && block.hasCovariance ? 1 : 0;
   PrintCoefficientTable(request);
   PublishResultsBlock(&block, report.print_covariance, kPublishArrays | kPublishStdErrors | kPublishSave);
-  SetConvergenceVariables(report.context, nullptr, 0);
+  SetConvergenceVariables(report.context, report.multipliers, report.m);
+}
+
+void RunRestrictedFind(NonlinOptContext* context, ParmsetExpansion* expansion, bool maximise, void* user,
+                       double* multipliers, double* covariance) {
+  ConstraintWork work;
+  ConstraintWorkInit(&work, ParmsetConstraintSource(expansion), context->n, maximise);
+  RunRestrictedHillClimb(context, &work, user);
+  VecCopy(work.multipliers, multipliers, work.m);
+  RestrictedCovariance(covariance, context->H, &work, context->x);
 }
 
 }  // namespace
 
-void InstallFindReporter() { SetFindReporter(ReportFind); }
+void InstallFindReporter() {
+  SetFindReporter(ReportFind);
+  SetFindRestrictedRunner(RunRestrictedFind);
+}
