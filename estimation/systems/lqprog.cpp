@@ -43,7 +43,7 @@ void LqprogInstruction() {
     int32_t rows = 0, columns = 0;
     const auto* packed = static_cast<const double*>(ArrayGetData(Q, &rows, &columns));
     if (rows != columns || (A != nullptr && n > 0 && rows != n)) RaiseError(603, rows, columns, "LQPROG", "NxN");
-    if (A == nullptr) n = rows;
+    n = rows;  // an A without columns (0 x 0) constrains nothing
     q_full.assign(static_cast<size_t>(n) * n + 1, 0.0);
     if (Q->shape == kShapeSymmetric)
       PackedToFullSymmetric(packed, q_full.data(), n);
