@@ -2,8 +2,9 @@
 """Times the interpreter workloads of bench/programs as whole processes.
 
 Each workload is a molv program (NAME.prg) with a Lua 5.4 (NAME.lua) and a
-Python/numpy (NAME.py) program doing the same work; all three are run in the
-same session, each RUNS times, and the best and median wall times, the peak
+Python/numpy (NAME.py) program doing the same work, or for the estimators an
+R program (NAME.R, run by Rscript); all are run in the same session, each RUNS
+times, and the best and median wall times, the peak
 resident memory and the ratios to the references are printed as a Markdown
 table.  The compile workload is written here: N COMPUTE lines inside a DO
 loop that runs once; compile_typed is the same program with 20,000 lines
@@ -13,7 +14,8 @@ that fails is rolled back: its time must grow in proportion to the lines.
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line (the
 references take it as their first argument); --scale multiplies it.
 
-Needs Debian's lua5.4 and python3-numpy; uses only the standard library.
+Needs Debian's lua5.4 and python3-numpy, and r-base-core for the R twins;
+uses only the standard library.
 """
 import argparse
 import os
@@ -28,7 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 WORKLOADS = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
-             "compile_typed", "strings", "matrix"]
+             "compile_typed", "strings", "matrix", "nlls", "iterate"]
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
@@ -68,7 +70,7 @@ def prepare(workload, scale, work):
             prg = SIZE_LINE.sub(lambda g: g.group(1) + str(n), prg)
         with open(os.path.join(work, workload + ".prg"), "w") as f:
             f.write(prg)
-        for ext in ("lua", "py"):
+        for ext in ("lua", "py", "R"):
             src = os.path.join(PROGRAMS, workload + "." + ext)
             if os.path.exists(src):
                 shutil.copy(src, os.path.join(work, workload + "." + ext))
@@ -138,6 +140,7 @@ def main():
     ap.add_argument("--only", default="", help="comma-separated workloads")
     ap.add_argument("--lua", default=shutil.which("lua5.4") or "lua5.4")
     ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("--rscript", default=shutil.which("Rscript") or "Rscript")
     args = ap.parse_args()
     molvs = []
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
@@ -156,7 +159,7 @@ def main():
                     commands[label] = ([path], molv_check(work, w, ".stdout"), w + ".prg")
                 else:
                     commands[label] = ([path, "/RUN", w + ".prg"], molv_check(work, w))
-            for ext, exe in (("lua", args.lua), ("py", args.python)):
+            for ext, exe in (("lua", args.lua), ("py", args.python), ("R", args.rscript)):
                 if ext in sizes and typed:
                     commands[ext] = ([exe, "-"], None, w + "." + ext)
                 elif ext in sizes:
@@ -175,7 +178,7 @@ def main():
         return "%.2f" % (r[key][0] / r[ref][0]) if ref in r and r[ref][0] > 0 else "-"
 
     labels = [label for label, _ in molvs]
-    refs = [("lua", "Lua 5.4"), ("py", "Python")]
+    refs = [("lua", "Lua 5.4"), ("py", "Python"), ("R", "R 4.2")]
     print("Seconds, best / median of %d runs (scale %g); ratios are of the best times; peak resident MB." %
           (args.runs, args.scale))
     print()
