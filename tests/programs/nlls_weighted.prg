@@ -19,6 +19,32 @@ COMPUTE [VECTOR] BN = %BETA
 LINREG(SPREAD=1+0.1*T,NOPRINT) Y
 # CONSTANT X1 X2
 DISPLAY ABS(BN(1)-%BETA(1))<=1.0E-7*%BETA(1) ABS(BN(2)-%BETA(2))<=1.0E-7*%BETA(2) ABS(BN(3)-%BETA(3))<=1.0E-7*%BETA(3)
+* The same variances re-evaluated at every step (SV) give the same fit.
+COMPUTE B0 = 0.0, B1 = 0.0, B2 = 0.0
+NLLS(FRM=F,SV=1+0.1*T,CVC=1.0E-10,NOPRINT) Y
+DISPLAY ABS(BN(1)-%BETA(1))<=1.0E-7*%BETA(1) ABS(%LOGL-4.51434619481701)<=1.0E-7*4.51434619481701
+* A Jacobian term: LOG(Y3) fitted with the log likelihood of Y3.
+SET Y3 = EXP(0.5+0.3*X1+0.2*E)
+SET LY3 = LOG(Y3)
+NONLIN(PARMSET=PJ) C0 C1
+FRML FL LY3 = C0+C1*X1
+COMPUTE C0 = 0.0, C1 = 0.0
+NLLS(FRM=FL,PARMSET=PJ,JAC=1/Y3,CVC=1.0E-10,NOPRINT) LY3
+DISPLAY ABS(%BETA(1)-0.4758677228617)<=1.0E-7*0.4758677228617 ABS(%BETA(2)-0.297081686992057)<=1.0E-7*0.297081686992057
+DISPLAY ABS(%LOGL-2.99813060239769)<=1.0E-7*2.99813060239769
+* Robust standard errors: those of LINREG(ROBUST); the derivatives of the
+* residuals into a vector of series (of B1: -X1).
+COMPUTE B0 = 0.0, B1 = 0.0, B2 = 0.0
+DECLARE VECTOR[SERIES] D
+NLLS(FRM=F,ROB,DER=D,CVC=1.0E-10,NOPRINT) Y
+COMPUTE [VECTOR] SN = %STDERRS
+LINREG(ROB,NOPRINT) Y
+# CONSTANT X1 X2
+DISPLAY ABS(SN(1)-%STDERRS(1))<=1.0E-7*%STDERRS(1) ABS(SN(3)-%STDERRS(3))<=1.0E-7*%STDERRS(3)
+DECLARE SERIES H
+DOFOR H = D(2)
+  DISPLAY ABS(H(5)+X1(5))<=1.0E-6 ABS(H(40)+X1(40))<=1.0E-6
+END DOFOR
 *
 * B1 + B2 = 1: restricted least squares, with the multiplier of the sum of
 * squares and standard errors from s^2 on n - 3 degrees of freedom.

@@ -16,6 +16,12 @@ w <- lm(y ~ x1 + x2, weights = 1 / v)
 out("wls_beta", coef(w)); out("wls_se", sqrt(diag(vcov(w))))
 out("wls_rss", sum(resid(w)^2 / v)); out("wls_logl", as.numeric(logLik(w)))
 
+# A Jacobian term: log y3 = c0 + c1 x1 + u fitted on the scale of y3, the
+# log likelihood of y3 (that of the log less sum log y3).
+y3 <- exp(0.5 + 0.3 * x1 + 0.2 * e)
+j <- lm(log(y3) ~ x1)
+out("jac_beta", coef(j)); out("jac_logl", as.numeric(logLik(j)) - sum(log(y3)))
+
 # b1 + b2 = 1: restricted least squares, with the multiplier of the sum of
 # squares, -2 [R (X'X)^-1 R']^-1 (R b - r), and s^2 on n - 3 degrees.
 X <- cbind(1, x1, x2); R <- matrix(c(0, 1, 1), 1); r <- 1
