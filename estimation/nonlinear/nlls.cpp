@@ -185,7 +185,10 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
     double f = 0;
     if (constraints == nullptr) {
       GaussNewtonEvaluate(&f, &c, w);
-      if (n == 0) break;
+      if (n == 0) {
+        c.status = kOptConverged;  // nothing to move
+        break;
+      }
       GaussNewtonStep(&f, &c, w);
     } else {
       if (c.current_iteration == 1) {
@@ -369,6 +372,8 @@ void NllsInstruction() {
     context.iterations = 0;
     context.retries = 0;
     VecCopy(block.coefficients, context.x, n);
+    if (constrained && (how == kSimplex || how == kGenetic))
+      ReportWarning(911, how == kSimplex ? "Simplex" : "Genetic");
     if (how == kSimplex) {
       RunSimplexOnResults(&block, &context, &work);
     } else if (how == kGenetic) {

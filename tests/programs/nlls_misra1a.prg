@@ -32,3 +32,15 @@ SET X 5 5 = %NA
 COMPUTE B1 = 250.0, B2 = 0.0005
 NLLS(FRM=F,CVC=1.0E-10) Y
 DISPLAY %NOBS %NMISS %CONVERGED
+*
+* On a panel a lag that reaches into the previous individual reads as
+* missing: the first entry of each individual leaves the sample.
+CALENDAR(PANELOBS=5)
+ALLOCATE 3//5
+SET X = T
+SET Y = 0.5+0.5*X+0.01*SIN(T*T)
+NONLIN A B
+FRML FP Y = A+B*X{1}
+COMPUTE A = 0.0, B = 0.0
+NLLS(FRM=FP,CVC=1.0E-10,NOPRINT) Y
+DISPLAY %NOBS %NMISS ##.### %BETA

@@ -78,6 +78,7 @@ TEST_F(NllsRunTest, HostileInputsEndCleanly) {
     EXPECT_EQ(Status(std::string(kData) + k.program), k.status) << k.name << "\n" << last_output_;
     EXPECT_EQ(last_output_.find("NaN"), std::string::npos) << k.name;
     EXPECT_EQ(last_output_.find("nan"), std::string::npos) << k.name;
+    EXPECT_EQ(PanelLagCheck, 0) << k.name;
   }
 }
 
