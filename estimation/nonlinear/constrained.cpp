@@ -368,9 +368,9 @@ void PrintRestrictedIteration(const ConstraintWork* work, const NonlinOptContext
   PrintNewCoefficients(context);
 }
 
-void RunRestrictedHillClimb(NonlinOptContext* context, ConstraintWork* work, void* user) {
+void RunRestrictedHillClimb(NonlinOptContext* context, ConstraintWork* work, void* user, int32_t first) {
   const int32_t n = context->n;
-  for (int32_t i = 1; i <= context->settings.iteration_limit; ++i) {
+  for (int32_t i = first; i <= context->settings.iteration_limit; ++i) {
     context->gradient_fn(context, user);
     if (i == 1) {
       if (context->initial_hessian != nullptr) context->initial_hessian(context, user);

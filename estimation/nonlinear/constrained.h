@@ -82,7 +82,8 @@ void UpdateRestrictedMetric(NonlinOptContext* context, ConstraintWork* work);
 void RestrictedCovariance(double* out, const double* H, ConstraintWork* work, double* x);
 void PrintRestrictedIteration(const ConstraintWork* work, const NonlinOptContext* context, int32_t iteration);
 
-// The whole loop for an objective whose gradient comes from the context's
-// gradient callback and whose start metric from its initial-Hessian
-// callback: up to the iteration limit, or until the status is set.
-void RunRestrictedHillClimb(NonlinOptContext* context, ConstraintWork* work, void* user);
+// The loop from iteration first for an objective whose gradient comes from
+// the context's gradient callback and whose start metric (iteration 1)
+// from its initial-Hessian callback: up to the iteration limit, or until the
+// status is set. A later first goes on with the metric built so far.
+void RunRestrictedHillClimb(NonlinOptContext* context, ConstraintWork* work, void* user, int32_t first = 1);

@@ -48,6 +48,14 @@ void RunRestrictedFind(NonlinOptContext* context, ParmsetExpansion* expansion, b
   ConstraintWork work;
   ConstraintWorkInit(&work, ParmsetConstraintSource(expansion), context->n, maximise);
   RunRestrictedHillClimb(context, &work, user);
+  // A convergence found on forward differences may be where their error of
+  // order h makes the step look done: central ones confirm it, or go on.
+  if (context->status == kOptConverged && !context->central_differences &&
+      context->iterations < context->settings.iteration_limit) {
+    context->central_differences = 1;
+    context->status = kOptRunning;
+    RunRestrictedHillClimb(context, &work, user, context->iterations + 1);
+  }
   VecCopy(work.multipliers, multipliers, work.m);
   RestrictedCovariance(covariance, context->H, &work, context->x);
 }
