@@ -78,7 +78,10 @@ bool NllsResiduals(const double* x, EntryValues residuals, const EntryRange& ran
   double L = 0;
   int32_t N = 0;
   for (int32_t t = range.first; t <= range.last; ++t) {
-    if (!RangeUsesEntry(&range, t)) continue;
+    if (!RangeUsesEntry(&range, t)) {
+      residuals[t] = MissingValue;  // the runs of entries compute these too
+      continue;
+    }
     const double v = residuals[t];
     double e = MissingValue;
     if (IsValidValue(v)) {

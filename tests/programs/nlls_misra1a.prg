@@ -17,6 +17,10 @@ COMPUTE [VECTOR] BF = %BETA
 COMPUTE B1 = 500.0, B2 = 0.0001
 NLLS(FRM=G,CVC=1.0E-10,ITE=1000,NOPRINT)
 DISPLAY ABS(%BETA(1)-BF(1))<=1.0E-12*BF(1) ABS(%BETA(2)-BF(2))<=1.0E-12*BF(2) %NOBS
+* An entry the sample leaves out has no residual.
+COMPUTE B1 = 500.0, B2 = 0.0001
+NLLS(FRM=F,SMP=T.NE.3,NOPRINT) Y / RS
+DISPLAY RS(3) %NOBS %CONVERGED
 *
 ENV ECHO
 * An evaluation at start 2: the statistics of the start values, no
