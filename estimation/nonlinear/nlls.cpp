@@ -451,8 +451,8 @@ void NllsInstruction() {
       VecScale(block.covariance, static_cast<int32_t>(PackedSize(n)), criterion / S);
   }
   if (instruments) {
-    int jro = ArgChoice(kJro);
-    if (jro == 2 || !robust) CopyWeightMatrixToWork(&regression, block.covariance);
+    const int jro = ArgChoice(kJro);
+    if (!robust) CopyWeightMatrixToWork(&regression, block.covariance);
     FinishInstrumentJTest(&block, &regression, context.residuals, m - n, jro, robust);
   }
 
