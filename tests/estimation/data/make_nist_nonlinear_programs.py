@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 # Writes one program golden per NIST StRD nonlinear regression set and
 # start: tests/programs/nlls_nist_<set>_<start>.prg and its expected output.
-# Run with Debian's Python 3.11:
+# Run with Debian's Python 3.11 (and python3-mpmath, which the linear
+# script it shares its writer with imports):
 #   /usr/bin/python3 make_nist_nonlinear_programs.py
 #
 # The data come from tests/numerics/data/nist/ as published. Each program
@@ -12,10 +13,13 @@
 # >= 9 for the residual sum of squares, so that every check prints 1.
 import os
 import re
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NIST = os.path.join(HERE, "..", "..", "numerics", "data", "nist")
 PROGRAMS = os.path.join(HERE, "..", "..", "programs")
+sys.path.insert(0, HERE)
+from make_nist_programs import write_golden  # noqa: E402
 
 MODELS = {
     "Misra1a": "B1*(1-EXP(-B2*X))",
@@ -112,10 +116,7 @@ def main():
         results.append("RSS       1.00000")
         if marquardt:
             body.append("NLPAR(NOMARQUARDT)")
-        with open(stem + ".prg", "w") as f:
-            f.write("\n".join(head + body) + "\n")
-        with open(stem + ".out", "w") as f:
-            f.write("\n".join(head + results) + "\n")
+        write_golden(stem, head, body, results)
 
 
 if __name__ == "__main__":
