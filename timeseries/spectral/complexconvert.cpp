@@ -37,8 +37,8 @@ enum { kLabelPeriod = 1, kLabelEntry = 2, kLabelFrequency = 3 };
 // The two supplementary cards of RTO and CTO: the series to read, then as
 // many series to write.
 void ReadCardPairs(bool complex_first, std::vector<SeriesRecord*>* from, std::vector<SeriesRecord*>* to) {
-  *from = ReadSeriesCard(complex_first);
-  *to = ReadSeriesCard(!complex_first);
+  *from = ReadSeriesCard(complex_first, false);
+  *to = ReadSeriesCard(!complex_first, true);
   if (to->size() != from->size())
     RaiseError(703, static_cast<int32_t>(from->size()), static_cast<int32_t>(to->size()));
 }

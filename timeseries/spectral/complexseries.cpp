@@ -46,17 +46,22 @@ InputRange ComplexInputRange(SeriesRecord* series, int start_slot) {
   InputRange in;
   in.series = series;
   if (in.series == nullptr) RaiseError(506);
-  EntryRange range;
-  RangeInitUnset(&range);
-  range.first = EntryParamOrUnset(Slot(start_slot).value.i, seriesinstr::SlotGiven(start_slot));
-  range.last = EntryParamOrUnset(Slot(start_slot + 1).value.i, seriesinstr::SlotGiven(start_slot + 1));
-  if (range.first != kRangeUnset && range.last != kRangeUnset && range.last < range.first)
-    RaiseError(511, range.first, range.last);
-  TrimRangeToDefinedRange(&range, in.series);
-  in.first = range.first;
-  in.last = range.last;
-  in.firstDefaulted = range.firstDefaulted;
-  in.lastDefaulted = range.lastDefaulted;
+  const bool first_given = seriesinstr::SlotGiven(start_slot), last_given = seriesinstr::SlotGiven(start_slot + 1);
+  in.first = first_given ? Slot(start_slot).value.i : kRangeEmpty;
+  in.last = last_given ? Slot(start_slot + 1).value.i : kRangeEmpty;
+  if (first_given && last_given) {
+    if (in.last < in.first) RaiseError(511, in.first, in.last);
+    return in;
+  }
+  // Ends not given come from the defined range; a range left empty is invalid.
+  in.firstDefaulted = !first_given;
+  in.lastDefaulted = !last_given;
+  int32_t first = 0, last = 0;
+  SeriesGetDefinedRange(series, &first, &last);
+  const bool defined = first != 0 || last != 0;
+  if (!first_given) in.first = defined ? first : kRangeEmpty;
+  if (!last_given) in.last = defined ? last : kRangeEmpty;
+  if (!defined || in.last < in.first) in.first = in.last = kRangeEmpty;
   return in;
 }
 
@@ -111,10 +116,11 @@ ComplexOutput PrepareComplexOutputRange() {
   return out;
 }
 
-std::vector<SeriesRecord*> ReadSeriesCard(bool complex) {
+std::vector<SeriesRecord*> ReadSeriesCard(bool complex, bool set) {
   const uint16_t type = TypeCompose(complex ? kTypeComplex : kTypeReal, kAggSeries);
   int32_t n = 0;
-  const auto* cells = static_cast<const char*>(ReadSupplementaryList(TemplateWord(kParamValue, type), 0, &n, true));
+  const int word = TemplateWord(set ? kParamSeries : kParamValue, type);
+  const auto* cells = static_cast<const char*>(ReadSupplementaryList(word, 0, &n, true));
   // Every item takes 16 bytes; a series item holds its record's address first.
   std::vector<int64_t> items(static_cast<size_t>(n));
   for (int32_t k = 0; k < n; ++k) {

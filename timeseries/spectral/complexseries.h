@@ -100,8 +100,9 @@ ComplexOutput PrepareComplexOutputRange();
 enum ComplexPartChoice { kPartReal = 1, kPartImaginary = 2, kPartModulus = 3 };
 double ComplexPart(const Complex& z, int part);
 
-// The series on the next supplementary card (complex ones with `complex`).
-std::vector<SeriesRecord*> ReadSeriesCard(bool complex);
+// The series on the next supplementary card (complex ones with `complex`);
+// with `set` a real series named there is created when it does not exist.
+std::vector<SeriesRecord*> ReadSeriesCard(bool complex, bool set);
 
 }  // namespace complexseries
 
