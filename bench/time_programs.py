@@ -13,6 +13,10 @@ that fails is rolled back: its time must grow in proportion to the lines.
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line (the
 references take it as their first argument); --scale multiplies it.
 
+A workload with a base (spectrum and spectrum_base: the same data without
+the work) also gets an "own" row: its best time less its base's, for molv and
+the numpy twin alike (the data and the imports left out).
+
 Needs Debian's lua5.4 and python3-numpy; uses only the standard library.
 """
 import argparse
@@ -28,7 +32,9 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 WORKLOADS = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
-             "compile_typed", "strings", "matrix"]
+             "compile_typed", "strings", "matrix", "spectrum_base", "spectrum"]
+# Workloads whose own time is theirs less their base's (measured in the same run).
+BASES = {"spectrum": "spectrum_base"}
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
@@ -143,7 +149,9 @@ def main():
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
         label, _, path = spec.rpartition("=")
         molvs.append((label or "molv", os.path.abspath(path)))
-    chosen = [w for w in WORKLOADS if not args.only or w in args.only.split(",")]
+    only = args.only.split(",") if args.only else []
+    only += [BASES[w] for w in only if w in BASES]
+    chosen = [w for w in WORKLOADS if not only or w in only]
     work = tempfile.mkdtemp(prefix="molv_programs_")
     rows = []
     try:
@@ -188,6 +196,18 @@ def main():
         cells = [r["name"]] + [cell(r, k) for k in labels] + [cell(r, k) for k, _ in refs]
         cells += [ratio(r, label, k) for k, _ in refs for label in labels]
         cells += ["%.0f" % r[k][2] for k in labels] + ["%.0f" % r["py"][2] if "py" in r else "-"]
+        print("| " + " | ".join(cells) + " |")
+    by_name = {r["name"]: r for r in rows}
+    for name, base in BASES.items():
+        if name not in by_name or base not in by_name:
+            continue
+        work, less = by_name[name], by_name[base]
+        own = {k: (work[k][0] - less[k][0], work[k][1] - less[k][1]) for k in work if k in less and k != "name"}
+        cells = [name + " (own)"] + ["%.3f / %.3f" % own[k] if k in own else "-" for k in labels]
+        cells += ["%.3f / %.3f" % own[k] if k in own else "-" for k, _ in refs]
+        cells += ["%.2f" % (own[label][0] / own[k][0]) if k in own and own[k][0] > 0 else "-"
+                  for k, _ in refs for label in labels]
+        cells += ["-"] * (len(labels) + 1)
         print("| " + " | ".join(cells) + " |")
 
 
