@@ -52,6 +52,16 @@ CMV 1 1 3 5 6
 DISPLAY %Z(6,5) %Z(7,5) %Z(8,5)
 CMV 1 1 3 * 2
 DISPLAY %Z(1,1) %Z(2,1) %Z(3,1) %Z(4,1)
+* The transform of one entry is that entry; with WID only the first
+* ordinates are made (the same as without), the rest left as they were.
+FFT 1 2 2 5
+DISPLAY %Z(2,5)==%Z(2,1)
+FFT 1 1 10 4
+CZE 5
+FFT(WIDTH=3) 1 1 10 5
+DISPLAY *.########## %Z(1,5) %Z(1,4) %Z(3,5) %Z(3,4) %Z(4,5)
+IFT(WIDTH=12) 4 1 10 5
+DISPLAY *.########## %Z(3,5) %Z(3,1)
 * Modulus and phase; with PER the phase of entry t > 1 in periods.
 CSET 6 1 4 = %CMPLX(0.0,1.0)
 POL 6 1 4 7 8
@@ -71,6 +81,11 @@ DISPLAY W(21) W(22)
 CUN 6
 CZE 6 2 3
 DISPLAY %Z(1,6) %Z(2,6) %Z(3,6) %Z(10,6)
+* An explicit end past the defined entries is used as it stands: series 1
+* grows to entry 12 (new entries 0) and series 7, out of the block that %Z
+* shows, receives all 12 entries.
+CMV 1 1 12 7
+CPR 9 12 7
 * A missing value becomes (0, 0); EVE makes the series circularly even.
 SET X 4 4 = %NA
 FREQUENCY 1 8
