@@ -28,7 +28,9 @@ OptionList g_qz_options;
 enum { kQzCva, kQzEva, kQzQ, kQzZ, kQzLam, kQzOme, kQzBlo, kQzCut, kQzSiz };
 enum { kBlockBelow = 1, kBlockAbove = 2, kBlockReal = 3, kBlockImaginary = 4 };
 
-ArrayDescriptor* SlotArray(int n) { return Slot(n).type != 0 ? static_cast<ArrayDescriptor*>(Slot(n).value.p) : nullptr; }
+ArrayDescriptor* SlotArray(int n) {
+  return Slot(n).type != 0 ? static_cast<ArrayDescriptor*>(Slot(n).value.p) : nullptr;
+}
 ArrayDescriptor* OptionArray(int k) {
   return OptionGiven(k) ? static_cast<ArrayDescriptor*>(OptionPointer(k)) : nullptr;
 }
@@ -66,7 +68,8 @@ void SymmetricEigen(const double* packed, int32_t n, std::vector<double>* values
 void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
   std::vector<double> c(static_cast<size_t>(PackedSize(n)));
   for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j <= i; ++j) c[PackedIndex(i, j)] = *static_cast<const double*>(GetArrayElement(a, i + 1, j + 1));
+    for (int32_t j = 0; j <= i; ++j)
+      c[PackedIndex(i, j)] = *static_cast<const double*>(GetArrayElement(a, i + 1, j + 1));
   // B = L L': the problem becomes C = L^-1 A L^-T, its vectors v turn into L^-T v.
   std::vector<double> linv;
   if (ArrayDescriptor* b = OptionArray(kEigGen)) {
@@ -117,7 +120,10 @@ void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
     for (int32_t j = 0; j < n; ++j) {
       const double f = lambda[j] > 0.0 ? -std::sqrt(lambda[j]) : 0.0;
       // + 0.0: a zero element stays +0 under a negative factor.
-      for (int32_t i = 0; i < n; ++i) vectors[i + static_cast<size_t>(j) * n] = vectors[i + static_cast<size_t>(j) * n] * f + 0.0;
+      for (int32_t i = 0; i < n; ++i) {
+        double& v = vectors[i + static_cast<size_t>(j) * n];
+        v = v * f + 0.0;
+      }
     }
   Store(SlotArray(2), lambda.data(), n, 1);
   Store(SlotArray(3), vectors.data(), n, n);

@@ -102,16 +102,18 @@ void ComplexToReal() {
   }
 }
 
+namespace {
+// The complex series listed from slot `first` on, else every one.
+std::vector<SeriesRecord*> ListedOrAllComplex(int first) {
+  if (ParameterCount() >= first) return seriesinstr::ListedSeries(first, true);
+  int32_t count = 0;
+  SeriesRecord** all = AllComplexSeriesList(&count);
+  return std::vector<SeriesRecord*>(all, all + count);
+}
+}  // namespace
+
 void ComplexClear() {
-  std::vector<SeriesRecord*> list;
-  if (ParameterCount() > 0) {
-    list = seriesinstr::ListedSeries(1, true);
-  } else {
-    int32_t count = 0;
-    SeriesRecord** all = AllComplexSeriesList(&count);
-    list.assign(all, all + count);
-  }
-  for (SeriesRecord* z : list) {
+  for (SeriesRecord* z : ListedOrAllComplex(1)) {
     int32_t first = 1, last = DefaultComplexLength;
     if (z->ownsStorage && SeriesHasStorage(z)) SeriesGetAllocatedRange(z, &first, &last);
     if (last >= first) PrepareComplexWrite(z, first, last);
@@ -206,14 +208,7 @@ void PrintBlock(const std::vector<PrintColumn>& block) {
 }  // namespace
 
 void ComplexPrint() {
-  std::vector<SeriesRecord*> list;
-  if (ParameterCount() > 2) {
-    list = seriesinstr::ListedSeries(3, true);
-  } else {
-    int32_t count = 0;
-    SeriesRecord** all = AllComplexSeriesList(&count);
-    list.assign(all, all + count);
-  }
+  const std::vector<SeriesRecord*> list = ListedOrAllComplex(3);
   const size_t per_block = static_cast<size_t>(std::min((OutputColumns - 14) / 26, 5));
   const std::string picture = seriesinstr::TextOption(kCprPic);
   for (size_t start = 0; start < list.size(); start += per_block) {

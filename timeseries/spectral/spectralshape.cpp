@@ -6,6 +6,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/mem.h"
+#include "core/base/missing.h"
 #include "core/calendar/calendar.h"
 #include "core/program/instable.h"
 #include "core/program/options.h"
@@ -45,7 +46,8 @@ std::vector<double> WindowWeights(int64_t n, int32_t* half_width) {
     const int64_t count = int64_t(rows) * columns;
     if (given != 0 && count != (int64_t(given) + 1) / 2) RaiseError(605, (given + 1) / 2, 1, rows, columns);
     if (given == 0) width = 2 * count - 1;
-    if (width > n) RaiseError(1501, "Option WIDTH", static_cast<int32_t>(width), 1, static_cast<int32_t>(n));
+    if (width < 1 || width > n)
+      RaiseError(1501, "Option WIDTH", static_cast<int32_t>(width), 1, static_cast<int32_t>(n));
     *half_width = static_cast<int32_t>((width - 1) / 2);
     c.assign(values, values + *half_width + 1);
     return c;
@@ -114,8 +116,15 @@ void ComplexTaper() {
   }
   const int64_t n = in.count();
   const int32_t given = OptionInt(kTapAff);
-  const int64_t k =
-      given != 0 ? given : static_cast<int64_t>(static_cast<double>(n) * OptionReal(kTapFra, 0.25) + 0.00001);
+  int64_t k = given;
+  if (given == 0) {
+    const double fraction = OptionReal(kTapFra, 0.25);
+    if (!IsValidValue(fraction)) RaiseError(1505, "FRACTION", fraction, "a number");
+    // Truncated towards zero; anything past N tapers N/2 anyway.
+    const double length = static_cast<double>(n) * fraction + 0.00001;
+    k = length > static_cast<double>(n) ? n
+                                         : static_cast<int64_t>(std::max(length, static_cast<double>(INT32_MIN)));
+  }
   if (k < 0) RaiseError(1501, "Taper Width", static_cast<int32_t>(k), 0, static_cast<int32_t>(n / 2));
   const int32_t length = static_cast<int32_t>(std::min(k, n / 2));
   const int shape = OptionInt(kTapTyp) > 0 ? OptionInt(kTapTyp) : kTaperTrapezoid;

@@ -147,5 +147,6 @@ TEST(Qz, EmptyAndOneByOne) {
                                d.ar.data(), d.ai.data(), d.beta.data())
                   .ok());
   EXPECT_DOUBLE_EQ(d.ar[0] / d.beta[0], -1.5);
-  EXPECT_TRUE(GeneralizedSchur(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr).ok());
+  EXPECT_TRUE(
+      GeneralizedSchur(0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr).ok());
 }
