@@ -72,7 +72,10 @@ DISPLAY *.######## %Z(1,8) %Z(2,8) %Z(3,8) %Z(4,8)
 CTO(PAR=ABS,INT=2) 1 10
 # 1
 # Y
+* Arithmetic other than CMU reads no options (CTO's are still in place).
+CDI 6 6 1 2 5
 DISPLAY Y(1) Y(2) Y(3) Y(4) Y(5)
+DISPLAY %Z(1,5)
 CTO(PAR=IMA) 1 2 21
 # 6
 # W

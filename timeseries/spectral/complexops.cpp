@@ -241,7 +241,8 @@ void ComplexArithmetic() {
     }
   }
   const ComplexInOut io = PrepareComplexInOut(in, 5, 6, second);
-  const double c = OptionReal(kScaleSca, 1.0);
+  // Only CMU has options: the others must not read the block.
+  const double c = code == ins::CMU ? OptionReal(kScaleSca, 1.0) : 1.0;
   for (int64_t k = 0; k < io.n(); ++k) {
     const Complex x = io.x[k], y = io.x2[k];
     switch (code) {
