@@ -1,6 +1,6 @@
 * The smoothed periodogram of N values: the transform, |X|^2/N and a flat
 * window of the default width (769 for 2^20 ordinates). Its own time is
-* what it takes beyond spectrum_base, which makes the same data.
+* what it takes beyond spectrum.base, which makes the same data.
 COMPUTE [INTEGER] N = 1048576
 ALLOCATE N
 SET X = SIN(0.37*T)+0.001*T
