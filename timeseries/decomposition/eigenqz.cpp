@@ -41,6 +41,7 @@ std::vector<double> SquareMatrix(ArrayDescriptor* a, const char* instruction, in
   ArrayGetData(a, &rows, &columns);
   if (a->transposed) std::swap(rows, columns);
   if (rows != columns) RaiseError(603, rows, columns, instruction, "NxN");
+  if (!AllArrayValuesValid(a)) RaiseError(2104, instruction, a->name);
   *n = rows;
   std::vector<double> m(static_cast<size_t>(rows) * rows);
   for (int32_t j = 0; j < rows; ++j)
@@ -76,6 +77,7 @@ void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
     int32_t rows = 0, columns = 0;
     ArrayGetData(b, &rows, &columns);
     if (b->shape != kShapeSymmetric || rows != n) RaiseError(605, n, n, rows, columns);
+    if (!AllArrayValuesValid(b)) RaiseError(2104, "EIGEN", b->name);
     linv.resize(c.size());
     for (int32_t i = 0; i < n; ++i)
       for (int32_t j = 0; j <= i; ++j)
