@@ -209,6 +209,8 @@ void PrintBlock(const std::vector<PrintColumn>& block) {
 
 void ComplexPrint() {
   const std::vector<SeriesRecord*> list = ListedOrAllComplex(3);
+  // Entries before 1 hold nothing to print.
+  if (!list.empty()) seriesinstr::SlotRange(1, list.front());
   const size_t per_block = static_cast<size_t>(std::min((OutputColumns - 14) / 26, 5));
   const std::string picture = seriesinstr::TextOption(kCprPic);
   for (size_t start = 0; start < list.size(); start += per_block) {
