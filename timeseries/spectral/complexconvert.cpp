@@ -182,6 +182,8 @@ void PrintBlock(const std::vector<PrintColumn>& block) {
     if (!seriesinstr::SlotGiven(1)) first = std::min<int64_t>(first, a);
     if (!seriesinstr::SlotGiven(2)) last = std::max<int64_t>(last, b);
   }
+  // No defined entries and no range: the header alone.
+  if (first > last) first = last = 0;
   const int32_t interval = std::max(OptionInt(kCprInt), 1);
   const int64_t length = OptionGiven(kCprLen) && OptionInt(kCprLen) != 0 ? OptionInt(kCprLen) : last - first + 1;
   const int64_t offset = OptionGiven(kCprNum) ? int64_t(OptionInt(kCprNum)) - first : 0;
@@ -189,7 +191,7 @@ void PrintBlock(const std::vector<PrintColumn>& block) {
   OutputPrintf("\n\n   ENTRY%14t");
   for (const PrintColumn& c : block) OutputPrintf("%^*s", c.width, SeriesGetName(c.series));
   OutputPrintf("\n");
-  for (int64_t t = first; t <= last; t += interval) {
+  for (int64_t t = first; t <= last && t > 0; t += interval) {
     PrintLabel(kind, t, offset, length);
     for (const PrintColumn& c : block) {
       int32_t a = 0, b = 0;
