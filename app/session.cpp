@@ -80,7 +80,7 @@ void StartInterpreter() {
 void StartSession(const char* program_path, const std::string& procedure_directory) {
   StartInterpreter();
   // A saved data file reaches the disk before it replaces the old one.
-  SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
+  InstallFilePlatformHooks();
   GuiHooks().run_shell_command = RunShellCommand;
   InstallBreakSignalHandler();
 #ifdef SIGXFSZ

@@ -179,8 +179,11 @@ int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
       char chosen[4096] = {};
       std::strncpy(chosen, unit->file.c_str(), sizeof chosen - 1);
       if (!Hooks().prompt_unit_file(unit->name, chosen, sizeof chosen)) {
-        // Without a window the prompt cannot be answered: say why.
+        // Without a window the prompt cannot be answered: say why. A batch
+        // run has said so for a file that failed; a unit without one is
+        // named instead.
         if (failed_before && !g_batch) ReportWarning(1803, path);
+        if (!failed_before && g_batch) ReportWarning(1803, FormatToString("of unit %s: none named", unit->name));
         return 0;
       }
       status = -1;
