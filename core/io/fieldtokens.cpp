@@ -190,7 +190,6 @@ struct NumberMemo {
   double value = 0;
 };
 NumberMemo g_memo;
-double g_memo_scratch = 0;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -261,22 +260,12 @@ class DirectChars {
     }
     for (;;) {
       const int c = getc_unlocked(stream_);
-      if (c == EOF) {
-        Flush();
-        return InputGetChar();
-      }
+      if (c == EOF) return Deliver(c);
       // Bytes are counted as the command reader counts them, so that either
       // reader can take over and a line's start is known without asking the
       // stream.
       ++bytes_;
-      if (c == '\r') continue;
-      if (c == '\n') {
-        ++lines_;
-        line_start_ = bytes_;
-      }
-      last_ = c;
-      last_from_stream_ = true;
-      return c;
+      if (c != '\r') return Deliver(c);
     }
   }
 
@@ -303,17 +292,7 @@ class DirectChars {
     }
     *length = n;
     bytes_ += taken;
-    if (c == EOF) {
-      Flush();
-      return InputGetChar();
-    }
-    if (c == '\n') {
-      ++lines_;
-      line_start_ = bytes_;
-    }
-    last_ = c;
-    last_from_stream_ = true;
-    return c;
+    return Deliver(c);
   }
 
   // Reads to the end of the line: the newline, or the end of the input.
@@ -336,10 +315,7 @@ class DirectChars {
     if (last >= 0) last_ = last;
     if (ch == '\n') {
       ++bytes_;
-      ++lines_;
-      line_start_ = bytes_;
-      last_ = ch;
-      return ch;
+      return Deliver(ch);
     }
     Flush();
     do ch = InputGetChar();
@@ -384,6 +360,22 @@ class DirectChars {
   }
 
  private:
+  // Hands out c, just taken from the stream and counted, as the command
+  // reader would; the end of the stream is the command reader's to see.
+  int Deliver(int c) {
+    if (c == EOF) {
+      Flush();
+      return InputGetChar();
+    }
+    if (c == '\n') {
+      ++lines_;
+      line_start_ = bytes_;
+    }
+    last_ = c;
+    last_from_stream_ = true;
+    return c;
+  }
+
   IOUnit* unit_ = nullptr;
   std::FILE* stream_ = nullptr;
   bool fast_ = false;
@@ -417,7 +409,8 @@ int ClassifyFieldToken() {
   // What is left of a cut field is not the number or date that was written.
   if (g_reader.token_damaged) return kTokenLiteral;
   size_t len = std::strlen(FieldToken);
-  if (int cls; len > 0 && PlainNumber(FieldToken, len, &cls, &g_memo_scratch)) return cls;
+  int cls;
+  if (double value; len > 0 && PlainNumber(FieldToken, len, &cls, &value)) return cls;
   bool blank = true;
   for (size_t i = 0; i < len; ++i)
     if (FieldToken[i] != ' ') blank = false;
