@@ -9,6 +9,9 @@ table.  The compile workload is written here: N COMPUTE lines inside a DO
 loop that runs once; compile_typed is the same program with 20,000 lines
 typed on standard input (each reads its program there), where a statement
 that fails is rolled back: its time must grow in proportion to the lines.
+The names workload is written here too: N "SET Cn = 1" lines, each making a
+new series (a wide file's columns become as many names); the references
+assign as many global variables.
 
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line (the
 references take it as their first argument); --scale multiplies it.
@@ -28,10 +31,11 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 WORKLOADS = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
-             "compile_typed", "strings", "matrix"]
+             "compile_typed", "names", "strings", "matrix"]
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
+NAMES_LINES = 60000
 
 
 def compile_sources(n):
@@ -49,12 +53,27 @@ def compile_sources(n):
     return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
 
 
+def names_sources(n):
+    """The names workload in the three languages: n new names, one a line."""
+    prg = ["* N SET lines, each making a new series.", "ALLOCATE 10"]
+    prg += ["SET C%d = 1" % k for k in range(1, n + 1)]
+    prg += ["DISPLAY C%d(10)" % n, ""]
+    lua = ["C%d = 1" % k for k in range(1, n + 1)] + ["print(C%d)" % n, ""]
+    py = ["C%d = 1" % k for k in range(1, n + 1)] + ["print(C%d)" % n, ""]
+    return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
+
+
 def prepare(workload, scale, work):
     """Writes the workload's programs into work; returns {kind: (argv, size)}."""
     out = {}
     if workload in ("compile", "compile_typed"):
         n = max(1, int((COMPILE_LINES if workload == "compile" else TYPED_LINES) * scale))
         for ext, text in compile_sources(n).items():
+            with open(os.path.join(work, workload + "." + ext), "w") as f:
+                f.write(text)
+        sizes = {"prg": None, "lua": None, "py": None}
+    elif workload == "names":
+        for ext, text in names_sources(max(1, int(NAMES_LINES * scale))).items():
             with open(os.path.join(work, workload + "." + ext), "w") as f:
                 f.write(text)
         sizes = {"prg": None, "lua": None, "py": None}

@@ -1,7 +1,8 @@
 # Runs one benchmark workload at a small size: -DMOLV=program -DPRG=file.prg
 # -DWORK=scratch folder, or -DLINES=n in place of PRG for the compile workload
 # (n COMPUTE lines in a DO loop run once; with -DTYPED=1 typed on standard
-# input). The run must end cleanly.
+# input), or -DNAMES=n for the names workload (n SET lines, each a new
+# series). The run must end cleanly.
 set(size 50)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -12,6 +13,12 @@ if(DEFINED LINES)
     string(APPEND text " COMPUTE S = S + ${k}*0.5\n")
   endforeach()
   string(APPEND text "END DO\nDISPLAY S\n")
+elseif(DEFINED NAMES)
+  set(stem names)
+  set(text "ALLOCATE 10\n")
+  foreach(k RANGE 1 ${NAMES})
+    string(APPEND text "SET C${k} = 1\n")
+  endforeach()
 else()
   get_filename_component(stem ${PRG} NAME_WE)
   file(READ ${PRG} text)
