@@ -17,6 +17,7 @@
 #include "core/io/inputstack.h"
 #include "core/program/instable.h"
 #include "core/io/iounits.h"
+#include "core/program/lagcards.h"
 #include "core/base/mem.h"
 #include "core/program/options.h"
 #include "core/base/output.h"
@@ -744,33 +745,7 @@ void CompileOption() {
 }
 
 void CompileCardsData() {
-  Emit(prog::CardsData);
-  const int32_t start = Pos() - 1;
-  Emit(0);
-  Emit(0);
-  int32_t count = 0;
-  for (;;) {
-    const int ch = InputSkipBlanks();
-    if (ch == '\n' || ch == kEndOfInput) break;
-    if (ch == '*') {
-      InputGetChar();
-      Emit(0);
-      ++count;
-      continue;
-    }
-    if (ch == '/') {
-      InputGetChar();
-      Emit(0);
-      Emit(0);
-      count += 2;
-      continue;
-    }
-    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
-    AppendExpressionToCode();
-    ++count;
-  }
-  Patch(start + 1, Pos() - start);
-  Patch(start + 2, count);
+  for (int64_t word : CompileCardsFields()) Emit(word);
 }
 
 void CompileDirective(int32_t code) {
