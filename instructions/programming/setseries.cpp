@@ -351,17 +351,18 @@ std::string OptionLabel(int i) {
 // The coefficients of a linear formula become free parameters of PAR's set
 // (emptied first unless ADD) or, with ADD alone, of the default set: the
 // vector's elements labelled by their terms, or the variables NAM1, NAM2 ...
-void AddFormulaCoefficients(const EquationRecord* eq, ArrayDescriptor* vector, const std::string& prefix) {
+void AddFormulaCoefficients(int32_t count, const EquationTerm* terms, ArrayDescriptor* vector,
+                            const std::string& prefix) {
   auto* given = OptionGiven(kFrmPar) ? static_cast<Parmset*>(OptionPointer(kFrmPar)) : nullptr;
   Parmset* target = given != nullptr ? given : DefaultParmset();
   if (given != nullptr && !Switch(kFrmAdd))
     ClearParmset(target);
   else
     EnsureParmsetArrays(target);
-  for (int32_t k = 0; k < eq->count; ++k) {
+  for (int32_t k = 0; k < count; ++k) {
     if (vector != nullptr) {
-      const SeriesRecord* series = eq->terms[k].series;
-      const char* label = FormatRegressorLabel(series ? SeriesGetNumber(series) : 0, eq->terms[k].lag);
+      const SeriesRecord* series = terms[k].series;
+      const char* label = FormatRegressorLabel(series ? SeriesGetNumber(series) : 0, terms[k].lag);
       AppendParmsetVectorElement(target, label, vector, k + 1);
       continue;
     }
@@ -372,28 +373,89 @@ void AddFormulaCoefficients(const EquationRecord* eq, ArrayDescriptor* vector, c
   }
 }
 
+std::vector<EquationTerm> TermsOfPairs(const SeriesLagPair* pairs, int32_t count) {
+  std::vector<EquationTerm> terms(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) terms[size_t(i)] = {SeriesByNumber(pairs[i].series), pairs[i].lag};
+  return terms;
+}
+
+bool StatementEnded() {
+  const int ch = InputSkipBlanks();
+  return ch == '\n' || ch == kEndOfInput;
+}
+
+bool RegressorListForm() { return Switch(kFrmReg) && !OptionGiven(kFrmEqu) && !Switch(kFrmLas); }
+
+// FRML(REGRESSORS) formula [dependent]: the dependent series may follow the
+// formula. Compiled code keeps its block, or a 0 word, ahead of the card.
+void CompileRegressorListDependent() {
+  if (StatementEnded()) {
+    IntArrayAppend(CurrentCompileCode(), 0);
+    return;
+  }
+  if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxParameter)) RaiseSyntaxError(105);
+  AppendExpressionToCode();
+}
+
+SeriesRecord* RegressorListDependent() {
+  auto take = [](int type) {
+    return (type & 0xFFF) == kRealSeries ? static_cast<SeriesRecord*>(EvalResultCell()->p) : nullptr;
+  };
+  if (GetInterpreterMode() == kModeRunning) {
+    CurrentCodeBlock& cc = CurrentCode();
+    if (*cc.position == 0) {
+      ++cc.position;
+      return nullptr;
+    }
+    return take(RunCodeExpression());
+  }
+  if (StatementEnded()) return nullptr;
+  if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxParameter)) RaiseSyntaxError(105);
+  return take(RunExpression(CurrentExpressionCode().data()));
+}
+
+// The linear formula of an equation (EQU), of the last regression (LAS) or
+// of a regressor list on the card (REG, all coefficients 0).
 void FormulaFromEquation(FormulaRecord* formula) {
   const std::string prefix = OptionLabel(kFrmNam);
   auto* vector = OptionGiven(kFrmVec) ? static_cast<ArrayDescriptor*>(OptionPointer(kFrmVec)) : nullptr;
   const bool into_set = Switch(kFrmAdd) || OptionGiven(kFrmPar);
   if (into_set && !vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
+  const char* names = prefix.empty() ? nullptr : prefix.c_str();
+  const double variance = OptionGiven(kFrmVar) ? OptionReal(kFrmVar, 0.0) : 0.0;
+  std::vector<EquationTerm> terms;
   if (Switch(kFrmLas)) {
-    if (!(ReadLastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
-    RaiseError(9001, "FRML(LASTREG)");
+    const LastRegressionView last = ReadLastRegression();
+    if (!(last.kind & kRegKindSingleEquation) || !(last.kind & kRegKindRegressors)) RaiseError(1401);
+    terms = TermsOfPairs(last.regressors, last.count);
+    // The coefficients are read before anything below can replace the store.
+    const std::vector<double> coefficients(last.coefficients, last.coefficients + last.count);
+    FormulaBuildLinear(formula, last.count, terms.data(), coefficients.data(), names, vector);
+    formula->dependent = last.dependent;
+    formula->identity = 0;
+    formula->variance = variance;
+  } else if (RegressorListForm()) {
+    SeriesRecord* dependent = RegressorListDependent();
+    const std::vector<SeriesLagPair> pairs = CardRegressorPairs();
+    terms = TermsOfPairs(pairs.data(), static_cast<int32_t>(pairs.size()));
+    FormulaBuildLinear(formula, static_cast<int32_t>(terms.size()), terms.data(), nullptr, names, vector);
+    formula->dependent = dependent;
+    formula->identity = 0;
+    formula->variance = variance;
+  } else {
+    auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
+    if (!eq) RaiseError(403, "FRML", "equation");
+    EquationCheckDefined(eq, false);
+    terms.assign(eq->terms, eq->terms + eq->count);
+    FormulaBuildLinear(formula, eq->count, eq->terms, EquationCoefficients(eq), names, vector);
+    formula->dependent = eq->dependent;
+    formula->identity = eq->identity;
+    formula->residuals = eq->residuals;
+    formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
+    formula->variance = EquationGetVariance(eq);
   }
-  if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");
-  auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
-  if (!eq) RaiseError(403, "FRML", "equation");
-  EquationCheckDefined(eq, false);
-  FormulaBuildLinear(formula, eq->count, eq->terms, EquationCoefficients(eq), prefix.empty() ? nullptr : prefix.c_str(),
-                     vector);
-  formula->dependent = eq->dependent;
-  formula->identity = eq->identity;
   formula->fixed = 0;
-  formula->residuals = eq->residuals;
-  formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
-  formula->variance = EquationGetVariance(eq);
-  if (into_set) AddFormulaCoefficients(eq, vector, prefix);
+  if (into_set) AddFormulaCoefficients(static_cast<int32_t>(terms.size()), terms.data(), vector, prefix);
 }
 
 // Compiled code keeps the dependent's block (or a 0 word) and the formula's block.
@@ -466,8 +528,10 @@ void FormulaInstruction() {
   const bool linear = OptionGiven(kFrmEqu) || Switch(kFrmLas) || Switch(kFrmReg);
   const ParameterSlot& slot = Slot(1);
   if (compiling) {
-    // The linear forms read everything from their options when they run.
+    // The linear forms read everything from their options when they run,
+    // the regressor list's dependent series aside.
     if (!linear) FormulaFromExpression(nullptr, TypeBase(static_cast<TypeCode>(slot.type)));
+    else if (RegressorListForm()) CompileRegressorListDependent();
     return;
   }
   if (slot.type == 0 || !slot.value.p) RaiseError(403, "FRML", "frml");
