@@ -931,7 +931,16 @@ void CompileStatement() {
     QuitFlag = 1;
     RaiseSyntaxError(1034, L.name.empty() ? std::string("loop/block") : L.name);
   }
-  if (ch == 0) return;
+  if (ch == 0) {
+    // A file sourced from running code ended inside the block: the code goes
+    // on below it, so the block can never be closed.
+    if (GetInterpreterMode() == kModeRunning) {
+      const std::string name = L.name.empty() ? std::string("loop/block") : L.name;
+      FreeCompileLevels();
+      RaiseError(1034, name);
+    }
+    return;
+  }
   InputSetContinuation(true);
   ++L.statements;
   const int32_t line = CurrentLine() - L.open_line + 1;

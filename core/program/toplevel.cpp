@@ -225,6 +225,10 @@ void LoadProcedureLibrary() {
   }
 }
 
+namespace {
+void ReadAndRunStatement();
+}  // namespace
+
 void InteractiveStep() {
   if (g_library_pending) LoadProcedureLibrary();
   MemFreeTemp();
@@ -232,6 +236,32 @@ void InteractiveStep() {
     PumpMessagesPeriodically(1);
     return;
   }
+  ReadAndRunStatement();
+}
+
+void RunPushedInputLevel() {
+  const int depth = GetInputDepth();
+  MemPushTemp();
+  const int level = MemCurrentLevel();
+  while (!QuitFlag && GetInputDepth() >= depth) {
+    MemPopTempTo(level);
+    switch (GetInterpreterMode()) {
+      case kModeTopLevel: ReadAndRunStatement(); break;
+      case kModeRunning:
+        if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
+        break;
+      case kModeCompiling:
+        if (g_compiler.compile_step) g_compiler.compile_step();
+        break;
+      default: break;
+    }
+  }
+  MemPopTempTo(level);
+  MemPopTemp();
+}
+
+namespace {
+void ReadAndRunStatement() {
   SetInputPromptKind(kPromptStatement);
   const int ch = SkipToNextStatement();
   if (ch == 0) return;
@@ -263,6 +293,7 @@ void InteractiveStep() {
   DispatchInstruction();
   if (LastErrorNumber() == error_before) SetLastErrorNumber(0);
 }
+}  // namespace
 
 void RunInterpreterLoop() {
   OptionBlock* own_block = CurrentOptionBlock();

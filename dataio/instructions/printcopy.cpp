@@ -32,6 +32,7 @@
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
 #include "instructions/series/seriessupport.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/format/pictures.h"
 
 using namespace datainstr;
@@ -204,7 +205,9 @@ void SelectInstruction() {
     for (int32_t i = 1; i <= a->rows; ++i)
       items.push_back(FormatToString("%16ld", static_cast<long>(*static_cast<const int32_t*>(GetVectorElement(a, i)))));
   } else if (OptionInt(kSeReg) != 0) {
-    RaiseError(9001, "SELECT(REGRESSORS)");
+    const LastRegressionView last = ReadLastRegression();
+    if (last.kind == 0 || last.labels == nullptr) RaiseError(1401);
+    for (int32_t k = 0; k < last.count; ++k) items.emplace_back(last.labels + int64_t(k) * kRegressorLabelSize);
   } else {
     RaiseError(1221);
   }
