@@ -105,7 +105,7 @@ void PrintInstruction() {
 
   for (PrintColumn& c : columns) {
     std::vector<double> values;
-    for (int32_t t = std::max(range.first, c.first); t <= std::min(range.last, c.last); ++t)
+    for (int64_t t = std::max(range.first, c.first); t <= std::min(range.last, c.last); ++t)
       values.push_back(SeriesValueAt(c.series, t));
     std::string format;
     const int used = NumberFormatForValues(values.data(), static_cast<int>(values.size()), width, &format);
@@ -123,7 +123,7 @@ void PrintInstruction() {
     std::string head = "\n\n" + Centred("ENTRY", label_width) + " ";
     for (size_t k = g; k < end; ++k) head += " " + Centred(SeriesGetName(columns[k].series), columns[k].width);
     OutputPrintf("%s\n", head.c_str());
-    for (int32_t t = range.first; t <= range.last; ++t) {
+    for (int64_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
       std::string line = FormatToString("%*s ", label_width, label(t).c_str());
       for (size_t k = g; k < end; ++k) {

@@ -337,7 +337,7 @@ void InquireInstruction() {
     out.last = end;
     out.defaultsPending = false;
     SeriesSpan span = SeriesPrepareOverwrite(target, &out);
-    for (int32_t t = start; t <= end; ++t) {
+    for (int64_t t = start; t <= end; ++t) {
       const uint8_t* keep = range.mask.At(t);
       const bool inside = t >= range.first && t <= range.last;
       const double value = inside && (keep == nullptr || *keep != 0) ? 1.0 : 0.0;

@@ -128,7 +128,7 @@ OptionList g_cset_options;
 enum { kSetScr = 0, kSetFir = 1, kSetSmp = 2 };
 
 // Entries of the range that the SMPL or SMP= leaves out.
-inline bool Skipped(const EntryRange& range, int32_t t) {
+inline bool Skipped(const EntryRange& range, int64_t t) {
   const uint8_t* m = range.mask.At(t);
   return m && *m == 0;
 }
@@ -137,10 +137,10 @@ inline bool Skipped(const EntryRange& range, int32_t t) {
 // wherever SET did not write it, also when an entry's evaluation raises.
 struct UnsetEntries {
   SeriesRecord* series;
-  int32_t from, last;
+  int64_t from, last;  // wide: the last entry may be the largest INTEGER
   ~UnsetEntries() { Settle(); }
   void Settle() {
-    if (from <= last) SeriesInitEntries(series, from, last);
+    if (from <= last) SeriesInitEntries(series, static_cast<int32_t>(from), static_cast<int32_t>(last));
     from = last + 1;
   }
 };
@@ -150,15 +150,15 @@ struct UnsetEntries {
 // that the mask leaves out take the missing value. Returns the entry at which the
 // caller goes on entry by entry: last + 1 when all are done, else the first entry of
 // the run that needs the machine.
-int32_t SetByBlocks(BlockExpression& block, const EntryRange& range, int32_t start, int32_t last, double* dest,
+int64_t SetByBlocks(BlockExpression& block, const EntryRange& range, int64_t start, int64_t last, double* dest,
                     UnsetEntries& unset_entries) {
   double values[kBlockEntries];
   // Straight into the storage when every entry is written and none is read.
   const bool direct = !range.mask && !block.ReadsWritten();
-  for (int32_t from = start; from <= last; from += kBlockEntries) {
-    const int count = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(last) - from + 1));
+  for (int64_t from = start; from <= last; from += kBlockEntries) {
+    const int count = static_cast<int>(std::min<int64_t>(kBlockEntries, last - from + 1));
     double* out = dest + (from - start);
-    if (!block.Run(from, count, direct ? out : values)) return from;
+    if (!block.Run(static_cast<int32_t>(from), count, direct ? out : values)) return from;
     const bool unset = unset_entries.from <= unset_entries.last;
     if (range.mask) {
       for (int k = 0; k < count; ++k) {
@@ -202,7 +202,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     for (int32_t k = 0; k <= last - first; ++k) data[k] = V{};
     work = EntryVector<V>{data, first, last};
   }
-  auto target = [&](int32_t t) -> V* {
+  auto target = [&](int64_t t) -> V* {
     if (scratch) return &work[t];
     if (series->generation != generation) {
       span = SeriesGetData(series);
@@ -210,7 +210,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     }
     return static_cast<V*>(span.At(t));
   };
-  int32_t start = first;
+  int64_t start = first;
   {
     EntryLoopScope scope;
     if (first_code) {
@@ -223,7 +223,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     if (start <= last) {
       if (!code) RaiseError(303, usage);
       PrepareCodeBlock(code);
-      int32_t t = start;
+      int64_t t = start;
       if constexpr (kReal) {
         if (!by_blocks && WorthRuns(start, last))
           by_blocks = block.Prepare(code, BlockExpression::Form::kValue, scratch ? nullptr : series);
@@ -236,7 +236,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
       const bool masked = static_cast<bool>(range.mask);
       for (; t <= last; ++t) {
         if (masked && Skipped(range, t)) continue;
-        CurrentEntry = t;
+        CurrentEntry = static_cast<int32_t>(t);
         const V v = Evaluate(code);
         if (V* p = target(t)) *p = v;
       }
@@ -244,7 +244,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
   }
   if (scratch) {
     span = SeriesGetData(series);
-    for (int32_t t = first; t <= last; ++t)
+    for (int64_t t = first; t <= last; ++t)
       if (V* p = static_cast<V*>(span.At(t))) *p = work[t];
   }
 }
@@ -291,34 +291,34 @@ void SumStatisticsInstruction() {
       count = 0;
       extreme_entry = 0;
       // Entries are taken in order, whether their values come a run at a time or one by one.
-      auto take = [&](int32_t t, double v) {
+      auto take = [&](int64_t t, double v) {
         ++count;
         switch (op) {
           case SumOp::kSum: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc + v : MissingValue; break;
           case SumOp::kProduct: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc * v : MissingValue; break;
           // A missing value is not data: it never becomes the maximum or minimum.
           case SumOp::kMaximum:
-            if (IsValidValue(v) && (!have || v > acc)) acc = v, extreme_entry = t, have = true;
+            if (IsValidValue(v) && (!have || v > acc)) acc = v, extreme_entry = static_cast<int32_t>(t), have = true;
             break;
           case SumOp::kMinimum:
-            if (IsValidValue(v) && (!have || v < acc)) acc = v, extreme_entry = t, have = true;
+            if (IsValidValue(v) && (!have || v < acc)) acc = v, extreme_entry = static_cast<int32_t>(t), have = true;
             break;
         }
       };
-      int32_t t = range.first;
+      int64_t t = range.first;  // wide: the range may end at the largest INTEGER
       BlockExpression block;
       if (WorthRuns(range.first, range.last) && block.Prepare(code, BlockExpression::Form::kValue, nullptr)) {
         double values[kBlockEntries];
         for (; t <= range.last; t += kBlockEntries) {
           const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
-          if (!block.Run(t, n, values)) break;
+          if (!block.Run(static_cast<int32_t>(t), n, values)) break;
           for (int k = 0; k < n; ++k)
             if (!Skipped(range, t + k)) take(t + k, values[k]);
         }
       }
       for (; t <= range.last; ++t) {
         if (!RangeUsesEntry(&range, t)) continue;
-        CurrentEntry = t;
+        CurrentEntry = static_cast<int32_t>(t);
         take(t, EvaluateReal(code));
       }
       double result = acc;
@@ -599,7 +599,7 @@ void SetGeneralSeriesInstruction() {
   uint32_t generation = series->generation;
   PrepareCodeBlock(block);
   EntryLoopScope scope;
-  int32_t t = range.first;
+  int64_t t = range.first;  // wide: the range may end at the largest INTEGER
   // A REAL series a run of entries at a time.
   BlockExpression runs;
   if (series->elementType == kTypeReal && WorthRuns(range.first, range.last) &&
@@ -607,7 +607,7 @@ void SetGeneralSeriesInstruction() {
     double values[kBlockEntries];
     for (; t <= range.last; t += kBlockEntries) {
       const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
-      if (!runs.Run(t, n, values)) break;
+      if (!runs.Run(static_cast<int32_t>(t), n, values)) break;
       for (int k = 0; k < n; ++k)
         if (!Skipped(range, t + k))
           if (void* element = span.At(t + k)) std::memcpy(element, &values[k], sizeof(double));
@@ -615,7 +615,7 @@ void SetGeneralSeriesInstruction() {
   }
   for (; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
-    CurrentEntry = t;
+    CurrentEntry = static_cast<int32_t>(t);
     if (series->generation != generation) {
       span = SeriesGetData(series);
       generation = series->generation;
