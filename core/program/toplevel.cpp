@@ -227,6 +227,21 @@ void LoadProcedureLibrary() {
 
 namespace {
 void ReadAndRunStatement();
+
+// One turn by the interpreter's mode: a statement at top level, the compiled
+// code run, or one step of the compilation.
+void StepByMode(void (*top_level_step)()) {
+  switch (GetInterpreterMode()) {
+    case kModeTopLevel: top_level_step(); break;
+    case kModeRunning:
+      if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
+      break;
+    case kModeCompiling:
+      if (g_compiler.compile_step) g_compiler.compile_step();
+      break;
+    default: break;
+  }
+}
 }  // namespace
 
 void InteractiveStep() {
@@ -245,16 +260,7 @@ void RunPushedInputLevel() {
   const int level = MemCurrentLevel();
   while (!QuitFlag && GetInputDepth() >= depth) {
     MemPopTempTo(level);
-    switch (GetInterpreterMode()) {
-      case kModeTopLevel: ReadAndRunStatement(); break;
-      case kModeRunning:
-        if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
-        break;
-      case kModeCompiling:
-        if (g_compiler.compile_step) g_compiler.compile_step();
-        break;
-      default: break;
-    }
+    StepByMode(ReadAndRunStatement);
   }
   MemPopTempTo(level);
   MemPopTemp();
@@ -309,16 +315,7 @@ void RunInterpreterLoop() {
         PauseCount = 0;  // headless: nothing to wait for
         continue;
       }
-      switch (GetInterpreterMode()) {
-        case kModeTopLevel: InteractiveStep(); break;
-        case kModeRunning:
-          if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
-          break;
-        case kModeCompiling:
-          if (g_compiler.compile_step) g_compiler.compile_step();
-          break;
-        default: break;
-      }
+      StepByMode(InteractiveStep);
     } catch (const InterpreterUnwind& unwind) {
       SetEvalStackTop(stack_top);
       SetCurrentOptionBlock(nullptr);
