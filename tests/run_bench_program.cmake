@@ -1,8 +1,7 @@
 # Runs one benchmark workload at a small size: -DMOLV=program -DPRG=file.prg
 # -DWORK=scratch folder, or -DLINES=n in place of PRG for the compile workload
 # (n COMPUTE lines in a DO loop run once; with -DTYPED=1 typed on standard
-# input), or -DNAMES=n for the names workload (n SET lines, each a new
-# series). The run must end cleanly.
+# input). The run must end cleanly.
 set(size 50)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -13,16 +12,21 @@ if(DEFINED LINES)
     string(APPEND text " COMPUTE S = S + ${k}*0.5\n")
   endforeach()
   string(APPEND text "END DO\nDISPLAY S\n")
-elseif(DEFINED NAMES)
-  set(stem names)
-  set(text "ALLOCATE 10\n")
-  foreach(k RANGE 1 ${NAMES})
-    string(APPEND text "SET C${k} = 1\n")
-  endforeach()
 else()
-  get_filename_component(stem ${PRG} NAME_WE)
+  get_filename_component(stem ${PRG} NAME_WLE)
   file(READ ${PRG} text)
   string(REGEX REPLACE "COMPUTE \\[INTEGER\\] N = [0-9]+" "COMPUTE [INTEGER] N = ${size}" text "${text}")
+  # A workload's data files come from its setup script (workload.setup.py; a
+  # base program shares its workload's).
+  get_filename_component(dir ${PRG} DIRECTORY)
+  string(REGEX REPLACE "\\.base$" "" workload ${stem})
+  if(EXISTS ${dir}/${workload}.setup.py)
+    execute_process(COMMAND python3 ${dir}/${workload}.setup.py ${size} WORKING_DIRECTORY ${WORK}
+                    RESULT_VARIABLE setup_rc ERROR_VARIABLE setup_err)
+    if(NOT setup_rc STREQUAL 0)
+      message(FATAL_ERROR "${workload}.setup.py failed (${setup_rc}): ${setup_err}")
+    endif()
+  endif()
 endif()
 file(WRITE ${WORK}/${stem}.prg "${text}")
 if(TYPED)
