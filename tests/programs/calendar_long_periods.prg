@@ -12,13 +12,12 @@ CLEAR X
 OPEN DATA daily.mol
 DATA(FORMAT=MOL) / X
 PRINT / X
+* The other way: the daily entries its periods cover reach past the last
+* entry and stop there.
 SET W = T
 DEDIT(NEW) long.mol
 STORE W
-SAVE
-QUIT
 CALENDAR(D) 2000 1 3
-ALLOCATE 10
-OPEN DATA long.mol
-DATA(FORMAT=MOL) 1 4 W
-PRINT 1 4 W
+INQUIRE(DSERIES=W) S E
+DISPLAY S E
+QUIT
