@@ -411,6 +411,11 @@ int ClassifyFieldToken() {
   size_t len = std::strlen(FieldToken);
   int cls;
   if (double value; len > 0 && PlainNumber(FieldToken, len, &cls, &value)) return cls;
+  // Every pattern but the missing-value words (NA, na, Na, N/A) begins with
+  // a quote, a digit, a sign, a point or a blank: a token that begins with
+  // any other letter is text (most names in a header).
+  if (const char c = FieldToken[0]; ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'N' && c != 'n')
+    return kTokenLiteral;
   bool blank = true;
   for (size_t i = 0; i < len; ++i)
     if (FieldToken[i] != ' ') blank = false;
