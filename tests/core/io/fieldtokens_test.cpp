@@ -39,6 +39,7 @@ TEST(FieldTokens, ClassificationTable) {
       {"5.", 2},           {"-.5e-3", 2},      {"1E+05", 2},         {"1e-400", 2},       {"1e", 7},
       {"1e+", 7},          {"+-5", 7},         {"-inf", 7},          {"+nan", 7},         {".e5", 3},
       {"0000000000000000000001", 1},           {"1.5d3", 2},         {"-", 7},            {"+", 7},
+      {"e5", 7},           {"E", 7},           {"Nope", 7},          {"N/A/B", 7},        {"x1990:4", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(Classify(c.text), c.cls) << "[" << c.text << "]";
   EXPECT_STREQ(GetTokenClassName(1), "INTEGER");
