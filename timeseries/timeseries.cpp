@@ -1,3 +1,6 @@
 #include "timeseries/timeseries.h"
+#include "timeseries/var/var.h"
 
-void RegisterTimeSeriesInstructions() {}
+void RegisterTimeSeriesInstructions() {
+  RegisterVarInstructions();
+}

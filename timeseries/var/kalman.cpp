@@ -1,0 +1,315 @@
+#include "timeseries/var/kalman.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/typecodes.h"
+#include "core/lang/models.h"
+#include "core/program/instable.h"
+#include "core/program/options.h"
+#include "core/program/params.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
+#include "estimation/results/handlerargs.h"
+#include "estimation/results/laststore.h"
+#include "numerics/linalg/dense.h"
+#include "timeseries/var/varoutput.h"
+#include "timeseries/var/varstate.h"
+
+namespace {
+
+OptionList g_options;
+enum { kPri, kFte, kBac, kRty, kSta, kSmp, kDro, kAdd, kCha, kTem, kRes, kCoe, kCoh, kTit, kY, kX, kV };
+enum { kRtyAll = 1, kRtyCurrent, kRtyOne, kRtyRecursive };
+
+// The sample the update works on: its ends and whether each entry is in it.
+struct Sample {
+  int32_t first = 0, last = -1;
+  std::vector<uint8_t> in;
+
+  void Widen(int32_t a) {
+    if (last < first) {
+      first = last = a;
+      in.assign(1, 0);
+      return;
+    }
+    if (a < first) {
+      in.insert(in.begin(), static_cast<size_t>(first - a), 0);
+      first = a;
+    }
+    if (a > last) {
+      in.resize(static_cast<size_t>(a - first + 1), 0);
+      last = a;
+    }
+  }
+  void Set(int32_t t, bool used) { in[static_cast<size_t>(t - first)] = used ? 1 : 0; }
+  // The sample as a range over from..to with its mask.
+  EntryRange Range(int32_t from, int32_t to) const {
+    EntryRange range;
+    RangeInitUnset(&range);
+    range.first = from;
+    range.last = to;
+    range.defaultsPending = false;
+    if (std::find(in.begin() + (from - first), in.begin() + (to - first + 1), 0) != in.begin() + (to - first + 1)) {
+      RangeAllocMask(&range);
+      for (int32_t t = from; t <= to; ++t) range.mask[t] = in[static_cast<size_t>(t - first)];
+    }
+    return range;
+  }
+  EntryRange Range() const { return Range(first, last); }
+  // From the first to the last entry in the sample; false when none is.
+  bool Used(EntryRange* out) const {
+    const auto b = std::find(in.begin(), in.end(), 1);
+    if (b == in.end()) return false;
+    const auto e = std::find(in.rbegin(), in.rend(), 1);
+    *out = Range(first + static_cast<int32_t>(b - in.begin()), last - static_cast<int32_t>(e - in.rbegin()));
+    return true;
+  }
+};
+
+// The value of a term at entry a; the missing value outside the series.
+double TermAt(const EquationTerm& term, int32_t a) {
+  if (term.series == ConstantSeries()) return 1.0;
+  const int64_t at = static_cast<int64_t>(a) - term.lag;
+  if (at < 1 || at > INT32_MAX) return MissingValue;
+  return SeriesValueAt(term.series, static_cast<int32_t>(at));
+}
+
+double VectorElement(const ArrayDescriptor* v, int32_t i) {
+  int32_t rows = 0, columns = 0;
+  const auto* data = static_cast<const double*>(ArrayGetData(v, &rows, &columns));
+  return i < rows * std::max(columns, 1) ? data[i] : MissingValue;
+}
+
+// The variance of equation i's update at entry a (none with has_entry false).
+double UpdateVariance(int32_t i, bool has_entry, int32_t a, const ArrayDescriptor* v) {
+  const VarSystemState& s = VarSystem();
+  if (v != nullptr) return VectorElement(v, i);
+  if (s.defaultVariances) return 1.0;
+  if (s.constantVariances) return i < static_cast<int32_t>(s.variances.size()) ? s.variances[static_cast<size_t>(i)] : 1.0;
+  if (!has_entry || i >= static_cast<int32_t>(s.varianceSeries.size())) return 1.0;
+  return SeriesValueAt(s.varianceSeries[static_cast<size_t>(i)], a);
+}
+
+void KalmanInstruction() {
+  VarSystemState& s = VarSystem();
+  if (s.stage < kVarComplete) RaiseError(1104);
+  RequireOrdinaryTerms("KALMAN");
+  auto* given_x = ArgObject<const ArrayDescriptor>(kX);
+  auto* given_y = ArgObject<const ArrayDescriptor>(kY);
+  auto* given_v = ArgObject<const ArrayDescriptor>(kV);
+  if (s.estimated != kVarWasEstimated && !OptionGiven(kSta) && given_x == nullptr) RaiseError(1107);
+  if (OptionGiven(kDro) && OptionGiven(kAdd)) RaiseError(1109);
+  const int32_t n = VarEquationCount();
+  auto* coh = ArgObject<ArrayDescriptor>(kCoh);
+  if (coh != nullptr && n > 1) {
+    ReportWarning(1111);
+    coh = nullptr;
+  }
+  const bool temporary = ArgSwitch(kTem);
+
+  // The entry of the update and the sample it leaves.
+  Sample sample;
+  sample.first = s.sampleFirst;
+  sample.last = s.sampleLast;
+  sample.in = s.sampleMask;
+  const bool has_entry = given_x == nullptr;
+  bool drop = false;
+  int32_t a = 0;
+  if (has_entry) {
+    if (OptionGiven(kDro)) {
+      a = OptionInt(kDro);
+      if (a < sample.first || a > sample.last) RaiseError(1110, a, sample.first, sample.last);
+      drop = true;
+    } else if (OptionGiven(kAdd)) {
+      a = OptionInt(kAdd);
+    } else if (OptionGiven(kSta)) {
+      a = OptionInt(kSta);
+      sample = Sample{};
+    } else if (ArgSwitch(kBac)) {
+      a = sample.first - 1;
+    } else {
+      a = sample.last + 1;
+    }
+    sample.Widen(a);
+  }
+  const bool print = has_entry && (ArgSwitch(kPri) || (ArgGiven(3) && Slot(3).value.i != 0));
+  const bool ftests = has_entry && s.isVar && (ArgSwitch(kFte) || (ArgGiven(4) && Slot(4).value.i != 0));
+  SeriesRecord* residual_base = has_entry ? VarSeriesParameter(1) : nullptr;
+  auto* residual_series = has_entry ? ArgObject<ArrayDescriptor>(kRes) : nullptr;
+  const int rtype = ArgChoice(kRty) != 0 ? ArgChoice(kRty) : kRtyAll;
+  const bool statistics = print || ftests || residual_base != nullptr || residual_series != nullptr;
+  if (residual_series != nullptr) DimensionVectorOfSeries(residual_series, n);
+  if (coh != nullptr) DimensionVectorOfSeries(coh, s.equations[0]->count);
+
+  const auto kf_count = static_cast<int32_t>(s.kfArrays.size());
+  const bool shared = kf_count < n;
+  std::vector<double> P, Px;  // the covariance in use (packed) and P x
+  double f = 0.0;
+  bool covariance_ready = false;
+  bool all_valid = true;
+  VarOutputOptions options;
+  options.print = print;
+  options.ftests = ftests;
+  options.method = "Kalman Filter";
+  options.residualBase = rtype == kRtyAll ? residual_base : nullptr;
+  options.residualSeries = residual_series;
+  options.coefficientHistory = coh;
+  std::vector<std::vector<double>> updated(static_cast<size_t>(n)), covariances(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    EquationRecord* eq = s.equations[static_cast<size_t>(i)];
+    EquationCheckDefined(eq, true);
+    const int32_t K = eq->count;
+    const double v = UpdateVariance(i, has_entry, a, given_v);
+
+    // x and y of the update.
+    std::vector<double> x(static_cast<size_t>(K));
+    double y;
+    bool valid = IsValidValue(v);
+    if (given_x != nullptr) {
+      const auto* data = static_cast<const double*>(ArrayGetDataOfSize(given_x, K, 1));
+      std::copy(data, data + K, x.begin());
+      y = given_y != nullptr ? VectorElement(given_y, i) : 0.0;
+      valid = valid && given_y != nullptr;
+    } else {
+      y = eq->dependent != nullptr ? TermAt(EquationTerm{eq->dependent, 0}, a) : MissingValue;
+      for (int32_t k = 0; k < K; ++k) x[static_cast<size_t>(k)] = TermAt(eq->terms[k], a);
+    }
+    valid = valid && IsValidValue(y);
+    for (double value : x) valid = valid && IsValidValue(value);
+
+    // The covariance step; equations past the KF arrays share the last one.
+    double* stored = nullptr;
+    if (i < kf_count) {
+      stored = static_cast<double*>(ArrayGetDataOfSize(s.kfArrays[static_cast<size_t>(i)], K, K));
+      P.assign(stored, stored + PackedSize(K));
+      if (!s.tvArrays.empty() && has_entry && i < static_cast<int32_t>(s.tvArrays.size())) {
+        const auto* Q = static_cast<const double*>(ArrayGetDataOfSize(s.tvArrays[static_cast<size_t>(i)], K, K));
+        for (int64_t k = 0; k < PackedSize(K); ++k) P[static_cast<size_t>(k)] += Q[k];
+      }
+      covariance_ready = false;
+      if (valid) {
+        Px.assign(static_cast<size_t>(K), 0.0);
+        PackedSymTimesVector(P.data(), x.data(), Px.data(), K);
+        const double q = VecDot(x.data(), Px.data(), K);
+        f = drop ? v - q : v + q;
+        if (f > 0.0)
+          for (int32_t r = 0; r < K; ++r)
+            for (int32_t c = 0; c <= r; ++c)
+              P[static_cast<size_t>(PackedIndex(r, c))] += (drop ? 1.0 : -1.0) * Px[static_cast<size_t>(r)] * Px[static_cast<size_t>(c)] / f;
+        covariance_ready = true;
+      }
+      if (!temporary) std::copy(P.begin(), P.end(), stored);
+    } else {
+      valid = valid && covariance_ready && static_cast<int32_t>(Px.size()) == K;
+    }
+
+    // The coefficient step.
+    std::vector<double> b(EquationCoefficients(eq), EquationCoefficients(eq) + K);
+    std::vector<double> change(static_cast<size_t>(K), 0.0);
+    double e = MissingValue;
+    if (valid) {
+      e = y - VecDot(x.data(), b.data(), K);
+      const double g = f > 0.0 ? e / f : 0.0;
+      for (int32_t k = 0; k < K; ++k) change[static_cast<size_t>(k)] = (drop ? -g : g) * Px[static_cast<size_t>(k)];
+      for (int32_t k = 0; k < K; ++k) b[static_cast<size_t>(k)] += change[static_cast<size_t>(k)];
+      if (!temporary) std::copy(b.begin(), b.end(), EquationCoefficients(eq));
+    }
+    all_valid = all_valid && valid;
+    if (auto* cha = ArgObject<ArrayDescriptor>(kCha)) SetArrayValues(cha, change.data(), K, 1);
+    if (s.likelihoodArray != nullptr && valid && has_entry && !temporary && f > 0.0 &&
+        i < s.likelihoodArray->columns) {
+      auto* lik = static_cast<double*>(s.likelihoodArray->data);
+      lik[2 * static_cast<int64_t>(i)] += std::log(f);
+      lik[2 * static_cast<int64_t>(i) + 1] += e * e / f;
+    }
+    if (residual_base != nullptr && rtype != kRtyAll) {
+      double r = MissingValue;
+      if (valid) {
+        if (rtype == kRtyCurrent) r = y - VecDot(x.data(), b.data(), K);
+        if (rtype == kRtyOne) r = e;
+        if (rtype == kRtyRecursive) r = f > 0.0 ? e / std::sqrt(f) : MissingValue;
+      }
+      EntryRange at;
+      RangeInitUnset(&at);
+      at.first = at.last = a;
+      at.defaultsPending = false;
+      SeriesStoreRange(VarNumberedSeries(residual_base, i), &at, EntryValues{&r, a, a});
+    }
+    updated[static_cast<size_t>(i)] = b;
+    covariances[static_cast<size_t>(i)] = P;
+  }
+  // The entry joins (or leaves) the sample when every equation took it.
+  if (has_entry) {
+    sample.Set(a, !drop && all_valid);
+    if (drop && a == sample.first && sample.first < sample.last) {
+      sample.in.erase(sample.in.begin());
+      ++sample.first;
+    }
+  }
+
+  // The standard output over the entries of the sample, with P as the
+  // covariance.
+  EntryRange range;
+  if (statistics && sample.Used(&range)) {
+    std::deque<ResultsBlock> blocks;
+    for (int32_t i = 0; i < n; ++i) {
+      EquationRecord* eq = s.equations[static_cast<size_t>(i)];
+      const int32_t K = eq->count;
+      const std::vector<double>& covariance = covariances[static_cast<size_t>(i)];
+      ResultsBlock& block = blocks.emplace_back();
+      PrepareEquationBlock(&block, eq, range);
+      const std::vector<double>& b = updated[static_cast<size_t>(i)];
+      std::copy(b.begin(), b.end(), block.coefficients);
+      std::copy(covariance.begin(), covariance.begin() + std::min<int64_t>(PackedSize(K), static_cast<int64_t>(covariance.size())),
+                block.covariance);
+      block.rank = K;
+      block.statisticForm = s.defaultVariances ? kFormSmallSample : kFormAsymptotic;
+      block.kind = kRegKindCoefficients;
+      VarEquationOutput(i, &block, eq, options);
+      if (s.model != nullptr) SetModelSampleRange(s.model, &range);
+    }
+  }
+  PublishSystemCoefficients(ArgObject<ArrayDescriptor>(kCoe), s.isVar != 0);
+  if (!temporary && has_entry) {
+    range = sample.Range();
+    SetSystemSampleRange(range);
+    SetLastRegressionRange(&range);
+    s.estimated = kVarWasEstimated;
+  }
+}
+
+}  // namespace
+
+void RegisterKalmanInstruction() {
+  static constexpr ParamTemplateWord kTemplate[] = {
+      TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamSeries, tc::SeriesReal),
+      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger), 0};
+  const int32_t entry = TemplateWord(kParamValue, kTypeInteger);
+  const int32_t vector_of_series = TemplateWord(kParamSetVariable, tc::VectorOfSeries);
+  g_options = {OptSwitch("PRI"),
+               OptSwitch("FTE"),
+               OptSwitch("BAC"),
+               OptChoice("RTY", {"ALL", "CUR", "ONE", "REC"}, 0),
+               OptTyped("STA", entry),
+               OptTyped("SMP", TemplateWord(kParamPerEntry, kTypeReal)),
+               OptTyped("DRO", entry),
+               OptTyped("ADD", entry),
+               OptTyped("CHA", TemplateWord(kParamSetVariable, tc::VectorReal)),
+               OptSwitch("TEM"),
+               OptTyped("RES", vector_of_series),
+               OptTyped("COE", TemplateWord(kParamSetVariable, tc::RectangularReal)),
+               OptTyped("COH", vector_of_series),
+               OptTyped("TIT", kTypeString),
+               OptTyped("Y", tc::VectorReal),
+               OptTyped("X", tc::VectorReal),
+               OptTyped("V", tc::VectorReal)};
+  RegisterInstruction(ins::KAL, kTemplate, &g_options, KalmanInstruction);
+}
