@@ -19,7 +19,9 @@
 #include "core/workspace/series.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/laststore.h"
+#include "estimation/results/stdoutput.h"
 #include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
 #include "timeseries/var/varoutput.h"
 #include "timeseries/var/varstate.h"
 
@@ -161,7 +163,6 @@ void KalmanInstruction() {
   options.method = "Kalman Filter";
   options.residualBase = rtype == kRtyAll ? residual_base : nullptr;
   options.residualSeries = residual_series;
-  options.coefficientHistory = coh;
   std::vector<std::vector<double>> updated(static_cast<size_t>(n)), covariances(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     EquationRecord* eq = s.equations[static_cast<size_t>(i)];
@@ -200,6 +201,9 @@ void KalmanInstruction() {
         PackedSymTimesVector(P.data(), x.data(), Px.data(), K);
         const double q = VecDot(x.data(), Px.data(), K);
         f = drop ? v - q : v + q;
+        // A drop of an entry the sample cannot do without leaves f at
+        // rounding noise: it counts as not positive.
+        if (!(f > 0.0) || IsNegligibleRelative(f, std::fabs(v) + std::fabs(q))) f = 0.0;
         if (f > 0.0)
           for (int32_t r = 0; r < K; ++r)
             for (int32_t c = 0; c <= r; ++c)
@@ -276,7 +280,9 @@ void KalmanInstruction() {
       VarEquationOutput(i, &block, eq, options);
       if (s.model != nullptr) SetModelSampleRange(s.model, &range);
     }
+    PublishResultsBlock(&blocks.back(), false, kPublishVariance | kPublishCounts | kPublishStdErrors);
   }
+  if (!temporary && coh != nullptr) StoreCoefficientHistory(coh, updated[0].data(), s.equations[0]->count, sample.last);
   PublishSystemCoefficients(ArgObject<ArrayDescriptor>(kCoe), s.isVar != 0);
   if (!temporary && has_entry) {
     range = sample.Range();

@@ -298,6 +298,7 @@ void SystemSetKfset() {
     s.likelihoodArray = lik;
   }
   s.kfArrays = SystemArrayList(LabelOption(kKfsNam));
+  s.kfArraysMade = 0;
   s.variances.clear();
   s.varianceSeries.clear();
   if (s.defaultVariances) return;
@@ -326,8 +327,19 @@ void SystemSetTvarying() {
 }
 
 // ---- END(SYSTEM) -----------------------------------------------------------------
-ArrayDescriptor* NewCoefficientArray() {
-  return static_cast<ArrayDescriptor*>(NewVariableObject(tc::SymmetricReal, kPoolSub));
+// The unnamed arrays END(SYSTEM) makes: only the current system reaches
+// them, so each definition takes them over from the one before.
+std::vector<ArrayDescriptor*> g_made_arrays;
+
+ArrayDescriptor* MadeCoefficientArray(size_t k) {
+  while (g_made_arrays.size() <= k)
+    g_made_arrays.push_back(static_cast<ArrayDescriptor*>(NewVariableObject(tc::SymmetricReal, kPoolSub)));
+  return g_made_arrays[k];
+}
+
+void ResetVarDefinition() {
+  g_made_arrays.clear();  // the pool reset has freed them
+  ResetSystemState();
 }
 
 EquationRecord* NewModelEquation() {
@@ -379,9 +391,12 @@ void SystemEnd() {
     s.lags.clear();
     for (int32_t l = 1; l <= largest; ++l) s.lags.push_back(l);
   }
+  // Arrays an earlier END(SYSTEM) made are made again for this definition.
+  if (s.kfArraysMade) s.kfArrays.clear();
   if (s.kfArrays.empty()) {
+    s.kfArraysMade = 1;
     const int32_t c = (s.priorType != kPriorNone || no_vars || s.tvArrays.size() > 1) ? n : 1;
-    for (int32_t k = 0; k < c; ++k) s.kfArrays.push_back(NewCoefficientArray());
+    for (int32_t k = 0; k < c; ++k) s.kfArrays.push_back(MadeCoefficientArray(static_cast<size_t>(k)));
   }
   const auto kf = static_cast<int32_t>(s.kfArrays.size()), tv = static_cast<int32_t>(s.tvArrays.size());
   if (tv > 0 && kf != tv) RaiseError(1105, kf, tv);
@@ -501,5 +516,5 @@ void RegisterSystemDefinitionInstructions() {
   RegisterInstruction(ins::TVA, kArrayList, &g_tvarying_options, SystemSetTvarying);
   RegisterInstruction(ins::END_SYS, kNone, nullptr, SystemEnd);
   RegisterInstruction(ins::ECT, kEquationList, nullptr, SystemSetEct);
-  AddInterpreterResetHook(ResetSystemState);
+  AddInterpreterResetHook(ResetVarDefinition);
 }

@@ -88,6 +88,21 @@ void PrintBlockFTests(const ResultsBlock* block) {
 
 }  // namespace
 
+void StoreCoefficientHistory(ArrayDescriptor* history, const double* coefficients, int32_t K, int32_t entry) {
+  if (history == nullptr || entry < 1) return;
+  int32_t rows = 0, columns = 0;
+  auto* list = static_cast<SeriesRecord*>(ArrayGetData(history, &rows, &columns));
+  const int32_t n = std::min(K, rows * std::max(columns, 1));
+  EntryRange at;
+  RangeInitUnset(&at);
+  at.first = at.last = entry;
+  at.defaultsPending = false;
+  for (int32_t j = 0; j < n; ++j) {
+    EntryValues value{const_cast<double*>(&coefficients[j]), entry, entry};
+    SeriesStoreRange(&list[j], &at, value);
+  }
+}
+
 EntryValues VarEquationOutput(int32_t i, ResultsBlock* block, EquationRecord* eq, const VarOutputOptions& options) {
   const int32_t K = block->nreg;
   EntryRange& range = block->range;
@@ -126,19 +141,7 @@ EntryValues VarEquationOutput(int32_t i, ResultsBlock* block, EquationRecord* eq
   PrintCoefficientTable(request);
   StoreValuesAsSeries(VarNumberedSeries(options.coefficientBase, i), block->coefficients, K);
   if (options.ftests) PrintBlockFTests(block);
-  if (options.coefficientHistory != nullptr && range.last >= 1) {
-    int32_t rows = 0, columns = 0;
-    auto* list = static_cast<SeriesRecord*>(ArrayGetData(options.coefficientHistory, &rows, &columns));
-    const int32_t n = std::min(K, rows * std::max(columns, 1));
-    EntryRange at;
-    RangeInitUnset(&at);
-    at.first = at.last = range.last;
-    at.defaultsPending = false;
-    for (int32_t j = 0; j < n; ++j) {
-      EntryValues value{&block->coefficients[j], range.last, range.last};
-      SeriesStoreRange(&list[j], &at, value);
-    }
-  }
+  StoreCoefficientHistory(options.coefficientHistory, block->coefficients, K, range.last);
   return residuals;
 }
 

@@ -46,6 +46,9 @@ void PrepareEquationBlock(ResultsBlock* block, EquationRecord* eq, const EntryRa
 // residuals over the range.
 EntryValues VarEquationOutput(int32_t i, ResultsBlock* block, EquationRecord* eq, const VarOutputOptions& options);
 
+// Coefficient j into series j of the history (a VECTOR of series) at the entry.
+void StoreCoefficientHistory(ArrayDescriptor* history, const double* coefficients, int32_t K, int32_t entry);
+
 // COE (K x n, column i equation i) and, for a VAR, %VARLAGSUMS = I - A(1).
 void PublishSystemCoefficients(ArrayDescriptor* coe, bool lagSums);
 

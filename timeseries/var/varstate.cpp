@@ -29,6 +29,7 @@ void SystemStateClear() {
   s.deterministic.clear();
   s.deterministicPairs = 0;
   s.kfArrays.clear();
+  s.kfArraysMade = 0;
   s.tvArrays.clear();
   s.ectEquations.clear();
   s.likelihoodArray = nullptr;

@@ -45,6 +45,7 @@ struct VarSystemState {
   std::vector<int32_t> deterministic;  // the compiled regressor-list codes of DET
   int32_t deterministicPairs = 0;      // (series, lag) terms they expand to, set by END(SYSTEM)
   std::vector<ArrayDescriptor*> kfArrays;  // SYMMETRIC coefficient covariances
+  uint8_t kfArraysMade = 0;                // made by END(SYSTEM), not given by KFSET
   std::vector<ArrayDescriptor*> tvArrays;  // SYMMETRIC time variations
   std::vector<EquationRecord*> ectEquations;
   ModelRecord* model = nullptr;
