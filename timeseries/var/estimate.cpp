@@ -46,18 +46,18 @@ std::vector<SeriesLagPair> EquationPairs(const EquationRecord* eq) {
 // variable and regressor exists, less the SMPL entries and every entry with
 // a missing value; the spread values.
 int32_t SystemSample(EntryRange* range, const int64_t* sample, const int64_t* spread) {
-  const VarSystemState& s = VarSystem();
-  for (EquationRecord* eq : s.equations) {
-    const std::vector<SeriesLagPair> pairs = EquationPairs(eq);
-    if (eq->dependent != nullptr) TrimRangeToSeries(range, eq->dependent, 0);
-    TrimRangeToRegressors(range, pairs.data(), static_cast<int32_t>(pairs.size()));
+  // Each distinct (series, lag) once: a VAR's equations share them.
+  std::vector<SeriesLagPair> pairs;
+  for (EquationRecord* eq : VarSystem().equations) {
+    std::vector<SeriesLagPair> terms = EquationPairs(eq);
+    if (eq->dependent != nullptr) terms.push_back(SeriesLagPair{SeriesGetNumber(eq->dependent), 0});
+    for (const SeriesLagPair& p : terms)
+      if (FindSeriesLagPair(pairs.data(), static_cast<int32_t>(pairs.size()), p.series, p.lag) < 0) pairs.push_back(p);
   }
+  const auto n = static_cast<int32_t>(pairs.size());
+  TrimRangeToRegressors(range, pairs.data(), n);
   BuildMaskFromExpression(range, sample);
-  for (EquationRecord* eq : s.equations) {
-    const std::vector<SeriesLagPair> pairs = EquationPairs(eq);
-    if (eq->dependent != nullptr) MaskOutMissingEntries(range, eq->dependent, 0);
-    MaskMissingForRegressors(range, pairs.data(), static_cast<int32_t>(pairs.size()));
-  }
+  MaskMissingForRegressors(range, pairs.data(), n);
   range->spread = spread != nullptr ? EvaluateExpressionOverRange(range, spread, 3) : EntryValues{};
   const int32_t nobs = RangeRequireEntries(range);
   if (range->first < 1) RaiseError(505, "Using", range->first, range->last, "the system");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <vector>
 
@@ -164,6 +165,8 @@ void KalmanInstruction() {
   options.residualBase = rtype == kRtyAll ? residual_base : nullptr;
   options.residualSeries = residual_series;
   std::vector<std::vector<double>> updated(static_cast<size_t>(n)), covariances(static_cast<size_t>(n));
+  std::vector<double> x;
+  const EquationRecord* previous = nullptr;
   for (int32_t i = 0; i < n; ++i) {
     EquationRecord* eq = s.equations[static_cast<size_t>(i)];
     EquationCheckDefined(eq, true);
@@ -171,17 +174,22 @@ void KalmanInstruction() {
     const double v = UpdateVariance(i, has_entry, a, given_v);
 
     // x and y of the update.
-    std::vector<double> x(static_cast<size_t>(K));
     double y;
     bool valid = IsValidValue(v);
     if (given_x != nullptr) {
       const auto* data = static_cast<const double*>(ArrayGetDataOfSize(given_x, K, 1));
-      std::copy(data, data + K, x.begin());
+      x.assign(data, data + K);
       y = given_y != nullptr ? VectorElement(given_y, i) : 0.0;
       valid = valid && given_y != nullptr;
     } else {
       y = eq->dependent != nullptr ? TermAt(EquationTerm{eq->dependent, 0}, a) : MissingValue;
-      for (int32_t k = 0; k < K; ++k) x[static_cast<size_t>(k)] = TermAt(eq->terms[k], a);
+      // The equations of a VAR share their terms: x is read once.
+      if (previous == nullptr || previous->count != K ||
+          std::memcmp(previous->terms, eq->terms, sizeof(EquationTerm) * static_cast<size_t>(K)) != 0) {
+        x.resize(static_cast<size_t>(K));
+        for (int32_t k = 0; k < K; ++k) x[static_cast<size_t>(k)] = TermAt(eq->terms[k], a);
+      }
+      previous = eq;
     }
     valid = valid && IsValidValue(y);
     for (double value : x) valid = valid && IsValidValue(value);
@@ -248,7 +256,7 @@ void KalmanInstruction() {
       SeriesStoreRange(VarNumberedSeries(residual_base, i), &at, EntryValues{&r, a, a});
     }
     updated[static_cast<size_t>(i)] = b;
-    covariances[static_cast<size_t>(i)] = P;
+    if (statistics) covariances[static_cast<size_t>(i)] = P;
   }
   // The entry joins (or leaves) the sample when every equation took it.
   if (has_entry) {
@@ -286,8 +294,10 @@ void KalmanInstruction() {
   PublishSystemCoefficients(ArgObject<ArrayDescriptor>(kCoe), s.isVar != 0);
   if (!temporary && has_entry) {
     range = sample.Range();
-    SetSystemSampleRange(range);
     SetLastRegressionRange(&range);
+    s.sampleFirst = sample.first;
+    s.sampleLast = sample.last;
+    s.sampleMask = std::move(sample.in);
     s.estimated = kVarWasEstimated;
   }
 }

@@ -17,6 +17,7 @@
 #include "estimation/results/stdoutput.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
+#include "numerics/regression/rows.h"
 #include "numerics/special/distributions.h"
 #include "timeseries/var/varstate.h"
 
@@ -47,6 +48,27 @@ void PrepareEquationBlock(ResultsBlock* block, EquationRecord* eq, const EntryRa
 }
 
 namespace {
+
+// y - x'b over the range, missing where the range's mask skips the entry:
+// the sums of ComputeResiduals, column by column.
+EntryValues ColumnResiduals(const ResultsBlock* block) {
+  const EntryRange& range = block->range;
+  EntryValues fitted = AllocEntryValues(range.first, range.last);
+  for (int32_t k = 0; k < block->nreg; ++k) {
+    const EntryValues& x = block->regressorData[k];
+    const double b = block->coefficients[k];
+    if (!x) {
+      for (int32_t t = range.first; t <= range.last; ++t) fitted[t] += b;
+    } else if (x.Covers(range.first) && x.Covers(range.last)) {
+      for (int32_t t = range.first; t <= range.last; ++t) fitted[t] += x[t] * b;
+    } else {
+      for (int32_t t = range.first; t <= range.last; ++t) fitted[t] += ViewValueAt(x, t) * b;
+    }
+  }
+  for (int32_t t = range.first; t <= range.last; ++t)
+    fitted[t] = RangeUsesEntry(&range, t) ? ViewValueAt(block->dependentData, t) - fitted[t] : MissingValue;
+  return fitted;
+}
 
 // The block F-tests of equation i: for each variable, its lags' coefficients
 // against the inverse of their block of the covariance.
@@ -118,9 +140,7 @@ EntryValues VarEquationOutput(int32_t i, ResultsBlock* block, EquationRecord* eq
   block->rankAdjustment =
       block->statisticForm == kFormAsymptotic ? -(K + options.dfCorrection) : block->rank - K;
 
-  EntryValues residuals = AllocEntryValues(range.first, range.last);
-  ComputeResiduals(residuals, block->dependentData, &block->regressorAccessor, block->coefficients, K,
-                   block->regressorRow, &range);
+  const EntryValues residuals = ColumnResiduals(block);
   EquationStoreResiduals(eq, &residuals, &range);
   SeriesRecord* target = VarNumberedSeries(options.residualBase, i);
   if (target == nullptr && options.residualSeries != nullptr) {

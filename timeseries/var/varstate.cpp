@@ -6,6 +6,7 @@
 #include "core/lang/models.h"
 #include "core/workspace/equations.h"
 #include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 
 namespace {
 VarSystemState g_state;
@@ -75,15 +76,11 @@ void SetSystemSampleRange(const EntryRange& range) {
     g_state.sampleMask[static_cast<size_t>(t - range.first)] = RangeUsesEntry(&range, t) ? 1 : 0;
 }
 
-bool IsErrorCorrectionReference(const SeriesRecord* series) {
-  const auto raw = reinterpret_cast<intptr_t>(series);
-  // No record lives in the first page of the address space.
-  return raw > -4096 && raw < 4096;
-}
-
 void RequireOrdinaryTerms(const char* instruction) {
+  // A VAR's equations hold series until the error-correction form replaces them.
+  if (g_state.isVar && g_state.ectEquations.empty() && g_state.model == nullptr) return;
   for (const EquationRecord* eq : g_state.equations)
     for (int32_t k = 0; k < eq->count; ++k)
-      if (IsErrorCorrectionReference(eq->terms[k].series))
+      if (eq->terms[k].series == nullptr || IsSeriesReference(eq->terms[k].series))
         RaiseError(1112, instruction);
 }

@@ -89,10 +89,6 @@ EntryRange SystemSampleRange();
 // Keeps the range's ends and mask as the last estimation range.
 void SetSystemSampleRange(const EntryRange& range);
 
-// An error-correction model's equations hold references in place of some
-// series: the difference of its k-th dependent variable (-k) and an
-// identity's index (0, 1, ...), read only with the model.
-bool IsErrorCorrectionReference(const SeriesRecord* series);
 // Error 1112 with the instruction's name when an equation of the system
-// holds such a reference.
+// holds an error-correction model's references in place of series.
 void RequireOrdinaryTerms(const char* instruction);
