@@ -26,7 +26,8 @@ COMPUTE LM = ||-0.27943473587301582,0.0082210849125943161,0.67501575174851658,0.
 DISPLAY %MAXVALUE(%ABS(%XCOL(B,1)-LM)./%ABS(LM))<=1.0E-10 ABS(XXK(1,1)-0.003150015532225377)<=1.0E-10*0.003150015532225377
 * The last update's recursive residual e / sqrt(1 + x'Px).
 DISPLAY ABS(RR(2009:3)-2.9533869616614075)<=1.0E-10*2.9533869616614075 %REGSTART() %REGEND()
-* Dropping the last entry again gives lm to 2009:2.
+* Dropping the last entry again gives lm to 2009:2 (the last regression's
+* range is the entries in use).
 KALMAN(DROP=2009:3,COE=B)
 COMPUTE LM = ||-0.30217140328879805,-0.0027696615476961459,0.69113630365232126,0.29209750265492779,$
   0.03714865112987676,-0.0027115958456764571,0.61223412865414761||
@@ -54,7 +55,7 @@ DISPLAY %REGSTART() %REGEND() %MAXVALUE(%ABS(B1-B0))>1.0E-6
 KALMAN(DROP=35,COE=B2)
 DISPLAY %MAXVALUE(%ABS(B2-B0))<=1.0E-12*%MAXVALUE(%ABS(B0)) %MAXVALUE(%ABS(P-P0))<=1.0E-12*%MAXVALUE(%ABS(P0))
 * A temporary update changes nothing, the sample and the likelihood
-* included; the next update adds entry 36.
+* included; the next update adds entry 36, past the entry added last.
 COMPUTE L0 = LIK
 COMPUTE P2 = P
 KALMAN(TEMPORARY,COE=B3,CHANGE=C3)
@@ -62,7 +63,8 @@ DISPLAY %MAXVALUE(%ABS(B3-B2)) %MAXVALUE(%ABS(P-P2)) %MAXVALUE(%ABS(C3))>0.0 %MA
 KALMAN
 DISPLAY %REGEND() %MAXVALUE(%ABS(LIK-L0))>0.0
 * Backwards past the start: entry 1 has no lagged value, entry 0 no data;
-* neither moves b or P, and their residuals are missing.
+* neither moves b or P nor joins the entries in use, and their residuals are
+* missing.
 ESTIMATE(NOPRINT,COE=B5) 2 30
 COMPUTE P5 = P
 KALMAN(BACK,COE=B6) RB

@@ -22,6 +22,13 @@ DECLARE VECTOR LM
 COMPUTE LM = ||-0.099784585893110567,-0.042108540989212517,0.57213109951491981,0.35281109505074815,$
   -0.00081894179436601763,0.0045016992218963403||
 DISPLAY %MAXVALUE(%ABS(%XCOL(B,1)-LM)./%ABS(LM))<=1.0E-10 ABS(%LOGL-1466.6580904649329)<=1.0E-10*1466.6580904649329
+* COE holds these coefficients.
+DISPLAY %ROWS(B) %COLS(B)
+* An entry whose error-correction value at t - 1 lies outside the sample
+* drops out too: SMPL leaves out 1980:1, and 1980:2 goes with it.
+ESTIMATE(NOPRINT,SMPL=T<>1980:1)
+DISPLAY %NOBS
+ESTIMATE(NOPRINT,COE=B)
 * The model holds the equations with their error-correction terms, their
 * covariance and range; in levels the terms become lags of the variables.
 DISPLAY %MODELSIZE(VECM) %MODELLABEL(VECM,2) %REGSTART() %REGEND()

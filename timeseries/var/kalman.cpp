@@ -32,50 +32,57 @@ OptionList g_options;
 enum { kPri, kFte, kBac, kRty, kSta, kSmp, kDro, kAdd, kCha, kTem, kRes, kCoe, kCoh, kTit, kY, kX, kV };
 enum { kRtyAll = 1, kRtyCurrent, kRtyOne, kRtyRecursive };
 
-// The sample the update works on: its ends and whether each entry is in it.
+// The sample the update works on: its ends, and which entries are in it,
+// kept from the first to the last entry in use (none outside them), so a
+// far entry costs nothing.
 struct Sample {
   int32_t first = 0, last = -1;
+  int32_t base = 0;  // the entry of in[0]
   std::vector<uint8_t> in;
 
   void Widen(int32_t a) {
-    if (last < first) {
-      first = last = a;
-      in.assign(1, 0);
-      return;
-    }
-    if (a < first) {
-      in.insert(in.begin(), static_cast<size_t>(first - a), 0);
-      first = a;
-    }
-    if (a > last) {
-      in.resize(static_cast<size_t>(a - first + 1), 0);
-      last = a;
+    first = last < first ? a : std::min(first, a);
+    last = std::max(last, a);
+  }
+  void Set(int32_t t, bool used) {
+    const auto size = static_cast<int32_t>(in.size());
+    if (t >= base && t < base + size) {
+      in[static_cast<size_t>(t - base)] = used ? 1 : 0;
+    } else if (used && size == 0) {
+      base = t;
+      in.assign(1, 1);
+    } else if (used && t < base) {
+      in.insert(in.begin(), static_cast<size_t>(base - t), 0);
+      base = t;
+      in[0] = 1;
+    } else if (used) {
+      in.resize(static_cast<size_t>(t - base + 1), 0);
+      in.back() = 1;
     }
   }
-  void Set(int32_t t, bool used) { in[static_cast<size_t>(t - first)] = used ? 1 : 0; }
-  // The sample as a range over from..to with its mask.
-  EntryRange Range(int32_t from, int32_t to) const {
-    EntryRange range;
-    RangeInitUnset(&range);
-    range.first = from;
-    range.last = to;
-    range.defaultsPending = false;
-    if (std::find(in.begin() + (from - first), in.begin() + (to - first + 1), 0) != in.begin() + (to - first + 1)) {
-      RangeAllocMask(&range);
-      for (int32_t t = from; t <= to; ++t) range.mask[t] = in[static_cast<size_t>(t - first)];
-    }
-    return range;
-  }
-  EntryRange Range() const { return Range(first, last); }
-  // From the first to the last entry in the sample; false when none is.
+  // From the first to the last entry in the sample, with the mask of those
+  // between; false when none is.
   bool Used(EntryRange* out) const {
     const auto b = std::find(in.begin(), in.end(), 1);
     if (b == in.end()) return false;
     const auto e = std::find(in.rbegin(), in.rend(), 1);
-    *out = Range(first + static_cast<int32_t>(b - in.begin()), last - static_cast<int32_t>(e - in.rbegin()));
+    RangeInitUnset(out);
+    out->first = base + static_cast<int32_t>(b - in.begin());
+    out->last = base + static_cast<int32_t>(in.size()) - 1 - static_cast<int32_t>(e - in.rbegin());
+    out->defaultsPending = false;
+    if (std::find(b, e.base(), 0) != e.base()) {
+      RangeAllocMask(out);
+      for (int32_t t = out->first; t <= out->last; ++t) out->mask[t] = in[static_cast<size_t>(t - base)];
+    }
     return true;
   }
 };
+
+// The entry of an update: error 1115 beyond what a sample can hold.
+int32_t UpdateEntry(int64_t a) {
+  if (a < -(int64_t{1} << 30) || a > (int64_t{1} << 30)) RaiseError(1115, static_cast<int32_t>(std::clamp<int64_t>(a, INT32_MIN, INT32_MAX)));
+  return static_cast<int32_t>(a);
+}
 
 // The value of a term at entry a; the missing value outside the series.
 double TermAt(const EquationTerm& term, int32_t a) {
@@ -122,24 +129,25 @@ void KalmanInstruction() {
   Sample sample;
   sample.first = s.sampleFirst;
   sample.last = s.sampleLast;
+  sample.base = s.sampleBase;
   sample.in = s.sampleMask;
   const bool has_entry = given_x == nullptr;
   bool drop = false;
   int32_t a = 0;
   if (has_entry) {
     if (OptionGiven(kDro)) {
-      a = OptionInt(kDro);
+      a = UpdateEntry(OptionInt(kDro));
       if (a < sample.first || a > sample.last) RaiseError(1110, a, sample.first, sample.last);
       drop = true;
     } else if (OptionGiven(kAdd)) {
-      a = OptionInt(kAdd);
+      a = UpdateEntry(OptionInt(kAdd));
     } else if (OptionGiven(kSta)) {
-      a = OptionInt(kSta);
+      a = UpdateEntry(OptionInt(kSta));
       sample = Sample{};
     } else if (ArgSwitch(kBac)) {
-      a = sample.first - 1;
+      a = UpdateEntry(int64_t{sample.first} - 1);
     } else {
-      a = sample.last + 1;
+      a = UpdateEntry(int64_t{sample.last} + 1);
     }
     sample.Widen(a);
   }
@@ -261,10 +269,7 @@ void KalmanInstruction() {
   // The entry joins (or leaves) the sample when every equation took it.
   if (has_entry) {
     sample.Set(a, !drop && all_valid);
-    if (drop && a == sample.first && sample.first < sample.last) {
-      sample.in.erase(sample.in.begin());
-      ++sample.first;
-    }
+    if (drop && a == sample.first && sample.first < sample.last) ++sample.first;
   }
 
   // The standard output over the entries of the sample, with P as the
@@ -293,10 +298,11 @@ void KalmanInstruction() {
   if (!temporary && coh != nullptr) StoreCoefficientHistory(coh, updated[0].data(), s.equations[0]->count, sample.last);
   PublishSystemCoefficients(ArgObject<ArrayDescriptor>(kCoe), s.isVar != 0);
   if (!temporary && has_entry) {
-    range = sample.Range();
-    SetLastRegressionRange(&range);
+    // The last regression covers the entries in use.
+    if (sample.Used(&range)) SetLastRegressionRange(&range);
     s.sampleFirst = sample.first;
     s.sampleLast = sample.last;
+    s.sampleBase = sample.base;
     s.sampleMask = std::move(sample.in);
     s.estimated = kVarWasEstimated;
   }

@@ -38,6 +38,7 @@ void SystemStateClear() {
   s.varianceSeries.clear();
   s.sampleFirst = 0;
   s.sampleLast = -1;
+  s.sampleBase = 0;
   s.sampleMask.clear();
 }
 
@@ -54,23 +55,10 @@ void SystemFromModel(ModelRecord* model) {
 
 void ResetSystemState() { g_state = VarSystemState{}; }
 
-EntryRange SystemSampleRange() {
-  EntryRange range;
-  RangeInitUnset(&range);
-  range.first = g_state.sampleFirst;
-  range.last = g_state.sampleLast;
-  range.defaultsPending = false;
-  const auto& mask = g_state.sampleMask;
-  if (std::find(mask.begin(), mask.end(), 0) != mask.end()) {
-    RangeAllocMask(&range);
-    for (int32_t t = range.first; t <= range.last; ++t) range.mask[t] = mask[static_cast<size_t>(t - range.first)];
-  }
-  return range;
-}
-
 void SetSystemSampleRange(const EntryRange& range) {
   g_state.sampleFirst = range.first;
   g_state.sampleLast = range.last;
+  g_state.sampleBase = range.first;
   g_state.sampleMask.assign(static_cast<size_t>(std::max(range.last - range.first + 1, 0)), 1);
   for (int32_t t = range.first; t <= range.last; ++t)
     g_state.sampleMask[static_cast<size_t>(t - range.first)] = RangeUsesEntry(&range, t) ? 1 : 0;

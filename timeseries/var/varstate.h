@@ -62,9 +62,11 @@ struct VarSystemState {
   uint8_t scaleFull = 1;
   uint8_t printPrior = 1;
   // The last estimation range, kept by ESTIMATE and KALMAN: its ends and,
-  // for each entry from sampleFirst, whether the entry is in the sample.
+  // for each entry from sampleBase, whether the entry is in the sample (none
+  // past the mask's ends).
   int32_t sampleFirst = 0;
   int32_t sampleLast = -1;
+  int32_t sampleBase = 0;
   std::vector<uint8_t> sampleMask;
 };
 
@@ -83,9 +85,6 @@ void SystemFromModel(ModelRecord* model);
 // The interpreter reset: no system, nothing listed.
 void ResetSystemState();
 
-// The last estimation range as a range over its ends with its mask (a
-// temporary mask; none when every entry is in the sample).
-EntryRange SystemSampleRange();
 // Keeps the range's ends and mask as the last estimation range.
 void SetSystemSampleRange(const EntryRange& range);
 
