@@ -244,11 +244,11 @@ void KalmanInstruction() {
     }
     all_valid = all_valid && valid;
     if (auto* cha = ArgObject<ArrayDescriptor>(kCha)) SetArrayValues(cha, change.data(), K, 1);
-    if (s.likelihoodArray != nullptr && valid && has_entry && !temporary && f > 0.0 &&
-        i < s.likelihoodArray->columns) {
-      auto* lik = static_cast<double*>(s.likelihoodArray->data);
-      lik[2 * static_cast<int64_t>(i)] += std::log(f);
-      lik[2 * static_cast<int64_t>(i) + 1] += e * e / f;
+    if (s.likelihoodArray != nullptr && valid && has_entry && !temporary && f > 0.0) {
+      auto* log_f = static_cast<double*>(GetMatrixElement(s.likelihoodArray, 1, i + 1));
+      auto* e2_f = static_cast<double*>(GetMatrixElement(s.likelihoodArray, 2, i + 1));
+      if (log_f != nullptr) *log_f += std::log(f);
+      if (e2_f != nullptr) *e2_f += e * e / f;
     }
     if (residual_base != nullptr && rtype != kRtyAll) {
       double r = MissingValue;

@@ -47,9 +47,11 @@ void SystemFromModel(ModelRecord* model) {
   VarSystemState& s = g_state;
   s.model = model;
   s.equations.clear();
-  for (int32_t i = 0; i < model->count; ++i)
-    if (!model->entries[i].formula && model->entries[i].object != nullptr)
+  for (int32_t i = 0; i < model->count; ++i) {
+    if (model->entries[i].formula) RaiseError(1116, i + 1, model->name);
+    if (model->entries[i].object != nullptr)
       s.equations.push_back(static_cast<EquationRecord*>(model->entries[i].object));
+  }
   s.stage = kVarComplete;
 }
 
