@@ -132,8 +132,7 @@ std::vector<EquationEstimate> LeastSquares(const SystemMoments& moments, const E
 }
 
 // Theil's mixed estimation: the prior as K dummy observations per equation.
-std::vector<EquationEstimate> MixedEstimation(const SystemMoments& moments, const EntryRange& range, int32_t nobs,
-                                              int32_t* deterministicRank) {
+std::vector<EquationEstimate> MixedEstimation(const SystemMoments& moments, const EntryRange& range, int32_t nobs) {
   const VarSystemState& s = VarSystem();
   const int32_t n = VarEquationCount(), nvar = VarVariableCount();
   const auto nl = static_cast<int32_t>(s.lags.size());
@@ -193,7 +192,6 @@ std::vector<EquationEstimate> MixedEstimation(const SystemMoments& moments, cons
   }
   if (auto* dum = ArgObject<ArrayDescriptor>(kDum)) SetArrayValues(dum, E.data(), K + 1, n);
   std::vector<EquationEstimate> out(static_cast<size_t>(n));
-  *deterministicRank = P;
   for (int32_t i = 0; i < n; ++i) {
     std::vector<double> diagonal(static_cast<size_t>(K)), rhs(static_cast<size_t>(K), 0.0);
     for (int32_t p = 0; p < K; ++p) diagonal[static_cast<size_t>(p)] = at(i, p);
@@ -255,12 +253,10 @@ void EstimateInstruction() {
     for (EquationRecord* eq : s.equations) pairs.push_back(SeriesLagPair{SeriesGetNumber(eq->dependent), 0});
     moments.Accumulate(pairs, range);
     const bool mixed = s.priorType != kPriorNone && !ArgSwitch(kOls) && s.isVar;
-    int32_t deterministic_rank = 0;
     const std::vector<EquationEstimate> estimates =
-        mixed ? MixedEstimation(moments, range, nobs, &deterministic_rank) : LeastSquares(moments, range);
+        mixed ? MixedEstimation(moments, range, nobs) : LeastSquares(moments, range);
     options.method = mixed ? "Mixed Estimation" : "Least Squares";
     results.nobs = nobs;
-    results.totalRegressors = 0;
     for (int32_t i = 0; i < n; ++i) {
       const EquationEstimate& e = estimates[static_cast<size_t>(i)];
       EquationRecord* eq = s.equations[static_cast<size_t>(i)];

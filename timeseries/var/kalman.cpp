@@ -118,6 +118,8 @@ void KalmanInstruction() {
   if (s.estimated != kVarWasEstimated && !OptionGiven(kSta) && given_x == nullptr) RaiseError(1107);
   if (OptionGiven(kDro) && OptionGiven(kAdd)) RaiseError(1109);
   const int32_t n = VarEquationCount();
+  // A system taken from a model has no coefficient covariance to update.
+  if (s.kfArrays.empty() && n > 0) RaiseError(1106, "KFSET", 0, n);
   auto* coh = ArgObject<ArrayDescriptor>(kCoh);
   if (coh != nullptr && n > 1) {
     ReportWarning(1111);

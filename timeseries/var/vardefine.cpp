@@ -1,14 +1,13 @@
 #include "timeseries/var/vardefine.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/base/errors.h"
 #include "core/base/mem.h"
-#include "core/base/missing.h"
 #include "core/base/names.h"
 #include "core/base/output.h"
 #include "core/base/resethooks.h"
@@ -277,9 +276,10 @@ std::vector<ArrayDescriptor*> SystemArrayList(const std::string& name) {
     // Cut digits would put two equations on one array.
     const std::string full = name + std::to_string(i);
     if (full.size() > static_cast<size_t>(kNameLength)) RaiseError(1114, name.c_str(), n);
-    std::string upper = full;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    arrays.push_back(static_cast<ArrayDescriptor*>(FindOrCreateVariable(upper.c_str(), tc::SymmetricReal)));
+    char upper[kNameLength + 1];
+    std::snprintf(upper, sizeof upper, "%s", full.c_str());
+    if (!CheckNameSyntax(upper)) RaiseError(113, full.c_str());
+    arrays.push_back(static_cast<ArrayDescriptor*>(FindOrCreateVariable(upper, tc::SymmetricReal)));
   }
   return arrays;
 }
