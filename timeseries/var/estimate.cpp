@@ -214,6 +214,7 @@ void EstimateInstruction() {
   if (auto* model = ArgObject<ModelRecord>(kMod)) SystemFromModel(model);
   if (s.stage < kVarComplete) RaiseError(1104);
   const int32_t n = VarEquationCount();
+  if (n == 0) RaiseError(1117, "ESTIMATE");
   auto* coh = ArgObject<ArrayDescriptor>(kCoh);
   if (coh != nullptr && n > 1) {
     ReportWarning(1111);

@@ -118,6 +118,7 @@ void KalmanInstruction() {
   if (s.estimated != kVarWasEstimated && !OptionGiven(kSta) && given_x == nullptr) RaiseError(1107);
   if (OptionGiven(kDro) && OptionGiven(kAdd)) RaiseError(1109);
   const int32_t n = VarEquationCount();
+  if (n == 0) RaiseError(1117, "KALMAN");
   // A system taken from a model has no coefficient covariance to update.
   if (s.kfArrays.empty() && n > 0) RaiseError(1106, "KFSET", 0, n);
   auto* coh = ArgObject<ArrayDescriptor>(kCoh);
@@ -163,7 +164,16 @@ void KalmanInstruction() {
   if (coh != nullptr) DimensionVectorOfSeries(coh, s.equations[0]->count);
 
   const auto kf_count = static_cast<int32_t>(s.kfArrays.size());
-  const bool shared = kf_count < n;
+  // Every array is checked before the first equation moves, so that an
+  // error leaves the whole system as it was.
+  for (int32_t i = 0; i < n; ++i) {
+    EquationRecord* eq = s.equations[static_cast<size_t>(i)];
+    EquationCheckDefined(eq, true);
+    if (i < kf_count) ArrayGetDataOfSize(s.kfArrays[static_cast<size_t>(i)], eq->count, eq->count);
+    if (i < kf_count && has_entry && i < static_cast<int32_t>(s.tvArrays.size()))
+      ArrayGetDataOfSize(s.tvArrays[static_cast<size_t>(i)], eq->count, eq->count);
+    if (given_x != nullptr) ArrayGetDataOfSize(given_x, eq->count, 1);
+  }
   std::vector<double> P, Px;  // the covariance in use (packed) and P x
   double f = 0.0;
   bool covariance_ready = false;
