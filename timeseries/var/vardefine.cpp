@@ -56,6 +56,14 @@ std::vector<T*> ExpandObjects(uint16_t type) {
   return out;
 }
 
+// The listed equations; number 0 names none (error 801).
+std::vector<EquationRecord*> ListedEquations() {
+  std::vector<EquationRecord*> list = ExpandObjects<EquationRecord>(kTypeEquation);
+  for (EquationRecord* eq : list)
+    if (eq == nullptr) RaiseError(801, 0);
+  return list;
+}
+
 void RequireBegun() {
   if (VarSystem().stage < kVarBegun) RaiseError(1101);
 }
@@ -80,7 +88,7 @@ void SystemStart() {
     s.model = model;
   } else {
     s.model = nullptr;
-    s.equations = ExpandObjects<EquationRecord>(kTypeEquation);
+    s.equations = ListedEquations();
   }
   s.crossMomentsOnce = ArgSwitch(kSysCmo) ? 1 : 0;
 }
@@ -115,7 +123,7 @@ void SystemSetDeterministic() {
 void SystemSetEct() {
   VarSystemState& s = VarSystem();
   if (s.stage < kVarBegun || s.model == nullptr) RaiseError(1101);
-  s.ectEquations = ExpandObjects<EquationRecord>(kTypeEquation);
+  s.ectEquations = ListedEquations();
 }
 
 // ---- SPECIFY ----------------------------------------------------------------------------
@@ -414,8 +422,14 @@ void SystemEnd() {
         first = EquationGetNumber(s.equations[0]);
       else if (listed != 0)
         RaiseError(1108, listed, nvar);
-      s.equations.clear();
-      for (int32_t i = 0; i < nvar; ++i) s.equations.push_back(EquationByNumber(first + i));
+      std::vector<EquationRecord*> taken;
+      for (int32_t i = 0; i < nvar; ++i) taken.push_back(EquationByNumber(first + i));
+      // A named equation the user did not list (an identity kept for ECT,
+      // say) would be silently overwritten by the VAR's.
+      for (int32_t i = listed; i < nvar; ++i)
+        if (std::strncmp(EquationGetName(taken[static_cast<size_t>(i)]), "No Label(", 9) != 0)
+          RaiseError(1118, EquationGetName(taken[static_cast<size_t>(i)]), first + i);
+      s.equations = std::move(taken);
     }
   } else {
     s.equations.clear();

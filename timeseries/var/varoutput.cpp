@@ -178,7 +178,12 @@ void PublishSystemCoefficients(ArrayDescriptor* coe, bool lagSums) {
       for (int32_t k = 0; k < K; ++k) data[k + static_cast<int64_t>(i) * K] = k < eq->count ? b[k] : MissingValue;
     }
   }
-  if (!lagSums) return;
+  // Emptied where it has no meaning, so that a sum of an earlier VAR is
+  // not taken for this system's.
+  if (!lagSums) {
+    SetReservedMatrix("%VARLAGSUMS", 0, 0, nullptr);
+    return;
+  }
   const int32_t nvar = VarVariableCount();
   const auto nlags = static_cast<int32_t>(s.lags.size());
   std::vector<double> sums(static_cast<size_t>(nvar) * nvar, 0.0);
