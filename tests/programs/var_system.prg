@@ -55,6 +55,15 @@ LINREG(SPREAD=W,NOPRINT) B 3 60
 # CONSTANT A{1} C
 COMPUTE CB = %EQNCOEFFS(EB)
 DISPLAY ABS(CB(3)-%BETA(3))<=1.0E-12*ABS(%BETA(3)) %NREGSYSTEM
+* Equations of different lengths: COE has the longest's rows, the shorter
+* padded with missing values.
+EQUATION EC C
+# CONSTANT A{1} B{1} C{1}
+SYSTEM EA EC
+END(SYSTEM)
+ESTIMATE(NOPRINT,COE=NOTAVAR) 3 60
+COMPUTE CC = %EQNCOEFFS(EC)
+DISPLAY %ROWS(NOTAVAR) NOTAVAR(4,2)==CC(4) NOTAVAR(4,1)
 * One equation: its coefficients into series at the sample's last entry.
 DECLARE VECTOR[SERIES] HIST
 SYSTEM EA

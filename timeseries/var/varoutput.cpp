@@ -169,7 +169,10 @@ void PublishSystemCoefficients(ArrayDescriptor* coe, bool lagSums) {
   const VarSystemState& s = VarSystem();
   const int32_t n = VarEquationCount();
   if (n == 0) return;
-  const int32_t K = s.equations[0]->count;
+  // Equations of a system that is no VAR may differ in length: the longest
+  // sets the rows, the others are padded with missing values.
+  int32_t K = 0;
+  for (const EquationRecord* eq : s.equations) K = std::max(K, eq->count);
   if (coe != nullptr) {
     auto* data = static_cast<double*>(DimensionArray(coe, K, n, nullptr));
     for (int32_t i = 0; i < n; ++i) {
