@@ -393,6 +393,15 @@ void SystemEnd() {
   const bool no_vars = s.stage < kVarVariables;
   const int32_t nvar = VarVariableCount();
   const int32_t n = VarSystemSize();
+  // Weights given for another number of variables would be read out of
+  // place (VARIABLES changed after SPECIFY).
+  const auto weighted = static_cast<int64_t>(nvar + 1) * nvar;
+  if (!no_vars && s.priorType >= kPriorSymmetric && s.priorType <= kPriorCircular &&
+      static_cast<int64_t>(s.priorMatrix.size()) != weighted) {
+    int32_t m = 0;
+    while (static_cast<int64_t>(m + 1) * m < static_cast<int64_t>(s.priorMatrix.size())) ++m;
+    RaiseError(1119, m, nvar);
+  }
   if (!s.ectEquations.empty()) {
     if (no_vars) RaiseError(1102);
     const int32_t largest = s.lags.empty() ? 1 : std::max(1, *std::max_element(s.lags.begin(), s.lags.end()));
