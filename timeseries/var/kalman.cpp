@@ -40,6 +40,9 @@ struct Sample {
   int32_t base = 0;  // the entry of in[0]
   std::vector<uint8_t> in;
 
+  bool Uses(int32_t t) const {
+    return t >= base && t - base < static_cast<int32_t>(in.size()) && in[static_cast<size_t>(t - base)] != 0;
+  }
   void Widen(int32_t a) {
     first = last < first ? a : std::min(first, a);
     last = std::max(last, a);
@@ -141,9 +144,13 @@ void KalmanInstruction() {
     if (OptionGiven(kDro)) {
       a = UpdateEntry(OptionInt(kDro));
       if (a < sample.first || a > sample.last) RaiseError(1110, a, sample.first, sample.last);
+      // Taking out what was never put in (or adding an entry twice) would
+      // leave b and P those of no least-squares sample.
+      if (!sample.Uses(a)) RaiseError(1120, a);
       drop = true;
     } else if (OptionGiven(kAdd)) {
       a = UpdateEntry(OptionInt(kAdd));
+      if (sample.Uses(a)) RaiseError(1121, a);
     } else if (OptionGiven(kSta)) {
       a = UpdateEntry(OptionInt(kSta));
       sample = Sample{};
