@@ -75,7 +75,7 @@ struct Sample {
     out->defaultsPending = false;
     if (std::find(b, e.base(), 0) != e.base()) {
       RangeAllocMask(out);
-      for (int32_t t = out->first; t <= out->last; ++t) out->mask[t] = in[static_cast<size_t>(t - base)];
+      for (int64_t t = out->first; t <= out->last; ++t) out->mask[t] = in[static_cast<size_t>(t - base)];
     }
     return true;
   }

@@ -58,14 +58,14 @@ EntryValues ColumnResiduals(const ResultsBlock* block) {
     const EntryValues& x = block->regressorData[k];
     const double b = block->coefficients[k];
     if (!x) {
-      for (int32_t t = range.first; t <= range.last; ++t) fitted[t] += b;
+      for (int64_t t = range.first; t <= range.last; ++t) fitted[t] += b;
     } else if (x.Covers(range.first) && x.Covers(range.last)) {
-      for (int32_t t = range.first; t <= range.last; ++t) fitted[t] += x[t] * b;
+      for (int64_t t = range.first; t <= range.last; ++t) fitted[t] += x[t] * b;
     } else {
-      for (int32_t t = range.first; t <= range.last; ++t) fitted[t] += ViewValueAt(x, t) * b;
+      for (int64_t t = range.first; t <= range.last; ++t) fitted[t] += ViewValueAt(x, t) * b;
     }
   }
-  for (int32_t t = range.first; t <= range.last; ++t)
+  for (int64_t t = range.first; t <= range.last; ++t)
     fitted[t] = RangeUsesEntry(&range, t) ? ViewValueAt(block->dependentData, t) - fitted[t] : MissingValue;
   return fitted;
 }
@@ -225,7 +225,7 @@ void FinishSystemEstimation(SystemResults* results, ArrayDescriptor* coe, ArrayD
   // The residual covariance, not centred, over the sample.
   std::vector<double> sigma(static_cast<size_t>(PackedSize(n)), 0.0);
   std::vector<double> u(static_cast<size_t>(n));
-  for (int32_t t = range.first; t <= range.last; ++t) {
+  for (int64_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
     bool valid = true;
     for (int32_t i = 0; i < n && valid; ++i) {

@@ -62,7 +62,7 @@ void SetSystemSampleRange(const EntryRange& range) {
   g_state.sampleLast = range.last;
   g_state.sampleBase = range.first;
   g_state.sampleMask.assign(static_cast<size_t>(std::max(range.last - range.first + 1, 0)), 1);
-  for (int32_t t = range.first; t <= range.last; ++t)
+  for (int64_t t = range.first; t <= range.last; ++t)
     g_state.sampleMask[static_cast<size_t>(t - range.first)] = RangeUsesEntry(&range, t) ? 1 : 0;
 }
 

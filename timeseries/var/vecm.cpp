@@ -93,8 +93,8 @@ SystemResults EstimateCointegrated(EntryRange* range, const int64_t* sample, con
     // outside the sample drops out.
     if (!range->mask) RangeAllocMask(range);
     std::vector<uint8_t> before;
-    for (int32_t t = range->first; t <= range->last; ++t) before.push_back(RangeUsesEntry(range, t) ? 1 : 0);
-    for (int32_t t = range->first; t <= range->last; ++t) {
+    for (int64_t t = range->first; t <= range->last; ++t) before.push_back(RangeUsesEntry(range, t) ? 1 : 0);
+    for (int64_t t = range->first; t <= range->last; ++t) {
       bool drop = t - 1 >= range->first && before[static_cast<size_t>(t - 1 - range->first)] == 0;
       for (const Identity& id : identities) drop = drop || !IsValidValue(id.At(t - 1));
       if (drop) range->mask[t] = 0;
@@ -118,7 +118,7 @@ SystemResults EstimateCointegrated(EntryRange* range, const int64_t* sample, con
     SeriesRecord* x = s.variables[static_cast<size_t>(v)];
     for (int32_t k = 1; k < L; ++k, ++at) {
       columns[at] = NewColumn(*range);
-      for (int32_t t = range->first; t <= range->last; ++t) columns[at][t] = DifferenceAt(x, t, k);
+      for (int64_t t = range->first; t <= range->last; ++t) columns[at][t] = DifferenceAt(x, t, k);
       // The difference of the v-th dependent at lag k, as the model reads it.
       auto* reference = reinterpret_cast<SeriesRecord*>(static_cast<intptr_t>(-(v + 1)));
       terms.push_back(EquationTerm{reference, k});
@@ -136,7 +136,7 @@ SystemResults EstimateCointegrated(EntryRange* range, const int64_t* sample, con
   }
   for (int32_t e = 0; e < c; ++e, ++at) {
     columns[at] = NewColumn(*range);
-    for (int32_t t = range->first; t <= range->last; ++t) columns[at][t] = identities[static_cast<size_t>(e)].At(t - 1);
+    for (int64_t t = range->first; t <= range->last; ++t) columns[at][t] = identities[static_cast<size_t>(e)].At(t - 1);
     // The identity's index at lag 1.
     terms.push_back(EquationTerm{reinterpret_cast<SeriesRecord*>(static_cast<intptr_t>(e)), 1});
     pairs.push_back(SeriesLagPair{e, 1});
@@ -146,7 +146,7 @@ SystemResults EstimateCointegrated(EntryRange* range, const int64_t* sample, con
   std::vector<EntryValues> differences;
   for (EquationRecord* eq : s.equations) {
     EntryValues dy = NewColumn(*range);
-    for (int32_t t = range->first; t <= range->last; ++t) dy[t] = DifferenceAt(eq->dependent, t, 0);
+    for (int64_t t = range->first; t <= range->last; ++t) dy[t] = DifferenceAt(eq->dependent, t, 0);
     differences.push_back(dy);
     all.push_back(dy);
   }
