@@ -1,21 +1,37 @@
 #!/usr/bin/python3
 """Times the interpreter workloads of bench/programs as whole processes.
 
-Each workload is a molv program (NAME.prg) with a Lua 5.4 (NAME.lua) and a
-Python/numpy (NAME.py) program doing the same work; all three are run in the
-same session, each RUNS times, and the best and median wall times, the peak
-resident memory and the ratios to the references are printed as a Markdown
-table.  The compile workload is written here: N COMPUTE lines inside a DO
-loop that runs once; compile_typed is the same program with 20,000 lines
-typed on standard input (each reads its program there), where a statement
-that fails is rolled back: its time must grow in proportion to the lines.
+Each workload is a molv program NAME.prg with twins doing the same work in
+other systems, all run in the same session, each RUNS times, taking turns; the
+best and median wall times, the peak resident memory and the ratios of molv's
+best time to each twin's are printed as a Markdown table.
 
-A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line (the
-references take it as their first argument); --scale multiplies it.
+Twins are the files NAME.EXT or NAME.TAG.EXT of bench/programs with EXT one of
+lua (Lua 5.4), py (Python 3), R (Rscript) and inp (gretlcli -b); TAG names the
+twin where a workload has several of one kind (read_csv.pandas.py,
+read_csv.fread.R). Optional companions:
+- NAME.setup.py: run once (python3 NAME.setup.py SIZE) in the scratch folder
+  before the timing, to write the data files the workload reads; CI's
+  bench.NAME smoke test runs it too, so it uses only the standard library.
+- NAME.base.prg: the same program without the work being measured; molv's
+  own time is then its best time less the base's best, and the ratios use it.
+- A twin that prints a line "SECONDS x" reports its own time x (say, R's
+  system.time around the work); the best of those is used instead of its wall
+  time.
 
-Needs Debian's lua5.4 and python3-numpy; uses only the standard library.
+A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line; a
+twin gets it as its first argument, or in place of the text @N@ in its file;
+--scale multiplies it. The compile workload is written here: N COMPUTE lines
+inside a DO loop that runs once; compile_typed is the same program with 20,000
+lines typed on standard input (each reads its program there), where a
+statement that fails is rolled back: its time must grow in proportion to the
+lines.
+
+Needs the twins' systems (Debian's lua5.4, python3-numpy, r-base-core,
+gretl ...); a twin whose system is missing is left out with a note.
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -27,11 +43,27 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
-WORKLOADS = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
-             "compile_typed", "strings", "matrix"]
+# The first workloads, in this order; every other NAME.prg follows by name.
+FIRST = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
+         "compile_typed", "strings", "matrix"]
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
+SECONDS_LINE = re.compile(r"^SECONDS\s+([0-9.eE+-]+)\s*$", re.M)
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
+# Twin kinds: extension -> (default label, argv prefix maker).
+KINDS = {
+    "lua": "Lua 5.4",
+    "py": "Python",
+    "R": "R",
+    "inp": "gretl",
+}
+
+
+def workloads():
+    names = [os.path.basename(p)[:-4] for p in glob.glob(os.path.join(PROGRAMS, "*.prg"))]
+    names = [n for n in names if "." not in n]
+    rest = sorted(n for n in names if n not in FIRST)
+    return FIRST + rest
 
 
 def compile_sources(n):
@@ -49,54 +81,119 @@ def compile_sources(n):
     return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
 
 
-def prepare(workload, scale, work):
-    """Writes the workload's programs into work; returns {kind: (argv, size)}."""
-    out = {}
+def twin_files(workload):
+    """[(key, label, file name)] of the workload's twins."""
+    out = []
+    for path in sorted(glob.glob(os.path.join(PROGRAMS, workload + ".*"))):
+        name = os.path.basename(path)
+        parts = name[len(workload) + 1:].split(".")
+        ext = parts[-1]
+        if ext not in KINDS or parts[0] in ("setup", "base"):
+            continue
+        tag = ".".join(parts[:-1])
+        label = "%s %s" % (KINDS[ext], tag) if tag else KINDS[ext]
+        out.append((tag + "." + ext if tag else ext, label, name))
+    return out
+
+
+def twin_argv(args, name, size):
+    ext = name.rsplit(".", 1)[-1]
+    arg = [] if size is None else [str(size)]
+    if ext == "lua":
+        return [args.lua, name] + arg
+    if ext == "py":
+        return [args.python, name] + arg
+    if ext == "R":
+        return [args.rscript, "--vanilla", name] + arg
+    if ext == "inp":
+        return [args.gretl, "-b", name]
+    raise ValueError(name)
+
+
+def copy_with_size(src, dst, size):
+    with open(src) as f:
+        text = f.read()
+    used = "@N@" in text
+    if used and size is not None:
+        text = text.replace("@N@", str(size))
+    with open(dst, "w") as f:
+        f.write(text)
+    return used
+
+
+def prepare(workload, scale, work, args):
+    """Writes the workload's programs into work; returns (molv files, twins)
+    with twins [(key, label, argv, stdin)]."""
+    twins = []
     if workload in ("compile", "compile_typed"):
         n = max(1, int((COMPILE_LINES if workload == "compile" else TYPED_LINES) * scale))
         for ext, text in compile_sources(n).items():
             with open(os.path.join(work, workload + "." + ext), "w") as f:
                 f.write(text)
-        sizes = {"prg": None, "lua": None, "py": None}
-    else:
-        sizes = {}
-        with open(os.path.join(PROGRAMS, workload + ".prg")) as f:
-            prg = f.read()
-        m = SIZE_LINE.search(prg)
-        n = max(1, int(int(m.group(2)) * scale)) if m else None
-        if m:
-            prg = SIZE_LINE.sub(lambda g: g.group(1) + str(n), prg)
-        with open(os.path.join(work, workload + ".prg"), "w") as f:
-            f.write(prg)
+        typed = workload == "compile_typed"
         for ext in ("lua", "py"):
-            src = os.path.join(PROGRAMS, workload + "." + ext)
-            if os.path.exists(src):
-                shutil.copy(src, os.path.join(work, workload + "." + ext))
-                sizes[ext] = n
-        sizes["prg"] = n
-    return sizes
+            name = workload + "." + ext
+            exe = args.lua if ext == "lua" else args.python
+            twins.append((ext, KINDS[ext], [exe, "-"] if typed else [exe, name], name if typed else None))
+        return [workload + ".prg"], twins
+    with open(os.path.join(PROGRAMS, workload + ".prg")) as f:
+        prg = f.read()
+    m = SIZE_LINE.search(prg)
+    n = max(1, int(int(m.group(2)) * scale)) if m else None
+    molv_files = []
+    for suffix in ("", ".base"):
+        src = os.path.join(PROGRAMS, workload + suffix + ".prg")
+        if not os.path.exists(src):
+            continue
+        with open(src) as f:
+            text = f.read()
+        if n is not None:
+            text = SIZE_LINE.sub(lambda g: g.group(1) + str(n), text)
+        with open(os.path.join(work, workload + suffix + ".prg"), "w") as f:
+            f.write(text)
+        molv_files.append(workload + suffix + ".prg")
+    setup = os.path.join(PROGRAMS, workload + ".setup.py")
+    if os.path.exists(setup):
+        shutil.copy(setup, work)
+        subprocess.run([args.python, os.path.basename(setup)] + ([str(n)] if n is not None else []), cwd=work,
+                       check=True)
+    for key, label, name in twin_files(workload):
+        used = copy_with_size(os.path.join(PROGRAMS, name), os.path.join(work, name), n)
+        exe = twin_argv(args, name, None if used else n)
+        if shutil.which(exe[0]) is None:
+            print("note: %s left out (%s not found)" % (name, exe[0]), file=sys.stderr)
+            continue
+        twins.append((key, label, exe, None))
+    return molv_files, twins
 
 
 GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
 
 
 def run_once(argv, cwd, stdin=None):
-    """Wall seconds and peak resident MB of one run; with stdin (a file of cwd)
-    the program reads it on standard input and its standard output goes to
-    .stdout.  The peak comes from GNU time: a child's own rusage would also
-    count the forked Python before exec."""
+    """Seconds (the program's own SECONDS line, else wall time) and peak
+    resident MB of one run; with stdin (a file of cwd) the program reads it on
+    standard input.  The peak comes from GNU time: a child's own rusage would
+    also count the forked Python before exec."""
     rss_file = os.path.join(cwd, ".peak")
     full = [GNU_TIME, "-f", "%M", "-o", rss_file] + argv if GNU_TIME else argv
     start = time.perf_counter()
-    if stdin:
-        with open(os.path.join(cwd, stdin)) as fin, open(os.path.join(cwd, ".stdout"), "w") as fout:
-            proc = subprocess.run(full, cwd=cwd, stdin=fin, stdout=fout, stderr=subprocess.PIPE)
-    else:
-        proc = subprocess.run(full, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    fin = open(os.path.join(cwd, stdin)) if stdin else subprocess.DEVNULL
+    try:
+        proc = subprocess.run(full, cwd=cwd, stdin=fin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    finally:
+        if stdin:
+            fin.close()
     elapsed = time.perf_counter() - start
+    if stdin:
+        with open(os.path.join(cwd, ".stdout"), "wb") as fout:
+            fout.write(proc.stdout)
     if proc.returncode != 0:
         raise RuntimeError("%s exited with %d: %s" % (" ".join(argv), proc.returncode,
                                                       proc.stderr.decode(errors="replace").strip()))
+    own = SECONDS_LINE.search(proc.stdout.decode(errors="replace"))
+    if own:
+        elapsed = float(own.group(1))
     peak = float("nan")
     if GNU_TIME:
         with open(rss_file) as f:
@@ -111,8 +208,8 @@ def measure(commands, cwd, runs):
     times = {key: [] for key in commands}
     peaks = {key: 0.0 for key in commands}
     for _ in range(runs):
-        for key, (argv, check, *stdin) in commands.items():
-            t, rss = run_once(argv, cwd, *stdin)
+        for key, (argv, check, stdin) in commands.items():
+            t, rss = run_once(argv, cwd, stdin)
             if check:
                 check()
             times[key].append(t)
@@ -120,12 +217,13 @@ def measure(commands, cwd, runs):
     return {key: (min(times[key]), statistics.median(times[key]), peaks[key]) for key in commands}
 
 
-def molv_check(work, workload, output=None):
+def molv_check(work, name, output=None):
     def check():
-        with open(os.path.join(work, output or workload + ".OUT"), errors="replace") as f:
+        out = output or name[:-4] + ".OUT"
+        with open(os.path.join(work, out), errors="replace") as f:
             for line in f:
                 if line.startswith("## "):
-                    raise RuntimeError("%s.prg reported: %s" % (workload, line.strip()))
+                    raise RuntimeError("%s reported: %s" % (name, line.strip()))
     return check
 
 
@@ -138,57 +236,57 @@ def main():
     ap.add_argument("--only", default="", help="comma-separated workloads")
     ap.add_argument("--lua", default=shutil.which("lua5.4") or "lua5.4")
     ap.add_argument("--python", default="/usr/bin/python3")
+    ap.add_argument("--rscript", default=shutil.which("Rscript") or "Rscript")
+    ap.add_argument("--gretl", default=shutil.which("gretlcli") or "gretlcli")
     args = ap.parse_args()
     molvs = []
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
         label, _, path = spec.rpartition("=")
         molvs.append((label or "molv", os.path.abspath(path)))
-    chosen = [w for w in WORKLOADS if not args.only or w in args.only.split(",")]
-    work = tempfile.mkdtemp(prefix="molv_programs_")
+    chosen = [w for w in workloads() if not args.only or w in args.only.split(",")]
     rows = []
-    try:
-        for w in chosen:
-            sizes = prepare(w, args.scale, work)
+    for w in chosen:
+        work = tempfile.mkdtemp(prefix="molv_programs_")
+        try:
+            molv_files, twins = prepare(w, args.scale, work, args)
             commands = {}
             typed = w == "compile_typed"
             for label, path in molvs:
-                if typed:
-                    commands[label] = ([path], molv_check(work, w, ".stdout"), w + ".prg")
-                else:
-                    commands[label] = ([path, "/RUN", w + ".prg"], molv_check(work, w))
-            for ext, exe in (("lua", args.lua), ("py", args.python)):
-                if ext in sizes and typed:
-                    commands[ext] = ([exe, "-"], None, w + "." + ext)
-                elif ext in sizes:
-                    commands[ext] = ([exe, w + "." + ext] + ([str(sizes[ext])] if sizes[ext] else []), None)
-            row = measure(commands, work, args.runs)
-            row["name"] = w
-            rows.append(row)
+                for name in molv_files:
+                    key = label + (" (base)" if name.endswith(".base.prg") else "")
+                    if typed:
+                        commands[key] = ([path], molv_check(work, name, ".stdout"), name)
+                    else:
+                        commands[key] = ([path, "/RUN", name], molv_check(work, name), None)
+            labels = {}
+            for key, label, argv, stdin in twins:
+                commands[key] = (argv, None, stdin)
+                labels[key] = label
+            result = measure(commands, work, args.runs)
+            rows.append((w, result, labels))
             print("done: %s" % w, file=sys.stderr)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
 
-    def cell(r, key):
-        return "%.3f / %.3f" % r[key][:2] if key in r else "-"
-
-    def ratio(r, key, ref):
-        return "%.2f" % (r[key][0] / r[ref][0]) if ref in r and r[ref][0] > 0 else "-"
-
-    labels = [label for label, _ in molvs]
-    refs = [("lua", "Lua 5.4"), ("py", "Python")]
-    print("Seconds, best / median of %d runs (scale %g); ratios are of the best times; peak resident MB." %
-          (args.runs, args.scale))
+    print("Seconds, best / median of %d runs (scale %g); peak resident MB; the ratio is molv's best (own) time "
+          "over the program's best." % (args.runs, args.scale))
     print()
-    head = ["workload"] + labels + [name for _, name in refs]
-    head += ["%s/%s" % (label, name.split()[0]) for _, name in refs for label in labels]
-    head += ["%s MB" % label for label in labels] + ["Python MB"]
-    print("| " + " | ".join(head) + " |")
-    print("|" + "---|" * len(head))
-    for r in rows:
-        cells = [r["name"]] + [cell(r, k) for k in labels] + [cell(r, k) for k, _ in refs]
-        cells += [ratio(r, label, k) for k, _ in refs for label in labels]
-        cells += ["%.0f" % r[k][2] for k in labels] + ["%.0f" % r["py"][2] if "py" in r else "-"]
-        print("| " + " | ".join(cells) + " |")
+    print("| workload | program | best | median | MB | ratio |")
+    print("|---|---|---|---|---|---|")
+    for w, result, labels in rows:
+        for label, _ in molvs:
+            best, median, mb = result[label]
+            own = best
+            base = result.get(label + " (base)")
+            if base:
+                own = best - base[0]
+            note = " (own %.3f)" % own if base else ""
+            print("| %s | %s | %.3f%s | %.3f | %.0f | |" % (w, label, best, note, median, mb))
+            for key, twin in labels.items():
+                tb, tm, tmb = result[key]
+                ratio = "%.2f" % (own / tb) if tb > 0 else "-"
+                name = twin if len(molvs) == 1 else "%s (vs %s)" % (twin, label)
+                print("| %s | %s | %.3f | %.3f | %.0f | %s |" % (w, name, tb, tm, tmb, ratio))
 
 
 if __name__ == "__main__":

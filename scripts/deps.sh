@@ -5,7 +5,8 @@ SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 # gfortran brings libgfortran.a, for the static molvw32 (CMakeLists.txt).
 # clang and its compiler runtime (libFuzzer, the sanitizers) build fuzz/.
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev)
+# python3 runs the benchmark workloads' data set-up in the bench.* tests.
+pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
