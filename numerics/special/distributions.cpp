@@ -843,7 +843,7 @@ double NyblomUpperTail(double x, int32_t P) {
   if (c > 0 && peak < -40.0) return 1.0;
   const double beta = std::min(0.5 / x, 0.125 / std::fabs(c));
   const double distance = c < 0 ? std::min(-c, c + kPi * kPi / 2) : c;  // to the nearest singularity
-  const double h = std::min(0.125 / std::sqrt(K2), distance / 8);
+  const double h = std::min(0.25 / std::sqrt(K2), distance / 8);
   double sum = 0.0, first = 0.0;
   for (int k = 0; k < 1000000; ++k) {
     const double u = k * h;
