@@ -22,6 +22,7 @@
 #include "dataio/native/fileops.h"
 #include "dataio/register.h"
 #include "estimation/estimation.h"
+#include "graphics/graphics.h"
 #include "instructions/programming/programming.h"
 #include "timeseries/timeseries.h"
 
@@ -75,12 +76,13 @@ void StartInterpreter() {
   RegisterDataInstructions();
   RegisterEstimationInstructions();
   RegisterTimeSeriesInstructions();
+  RegisterGraphics();
 }
 
 void StartSession(const char* program_path, const std::string& procedure_directory) {
   StartInterpreter();
   // A saved data file reaches the disk before it replaces the old one.
-  SetFileSyncHook([](std::FILE* f) { return fsync(fileno(f)) == 0; });
+  InstallFilePlatformHooks();
   GuiHooks().run_shell_command = RunShellCommand;
   InstallBreakSignalHandler();
 #ifdef SIGXFSZ

@@ -16,6 +16,10 @@ int RunStandardInput();
 // Flushes standard output; 1 when that fails.
 int EndSession();
 
+// fsync of files and folders, owners and file numbers for the data files;
+// called by StartSession.
+void InstallFilePlatformHooks();
+
 // Large permanent blocks from mapped pages (2 MB aligned, huge-page advice
 // from 4 MB, grown by remapping); called by StartSession.
 void InstallLargeBlocks();

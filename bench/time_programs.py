@@ -27,11 +27,19 @@ lines typed on standard input (each reads its program there), where a
 statement that fails is rolled back: its time must grow in proportion to the
 lines.
 
+The graph workloads time the graph engine (graph_workload, built beside
+molvw32) against gnuplot drawing the same plot as PostScript: graph_series
+records one series of 100,000 entries in GRAPH's record order (gnuplot:
+plot "x.dat" with lines), graph_contour the contour lines of a 200 x 200 grid
+at 30 levels (gnuplot: set contour base; set cntrparam levels 30; splot).
+
 Needs the twins' systems (Debian's lua5.4, python3-numpy, r-base-core,
-gretl ...); a twin whose system is missing is left out with a note.
+gretl, gnuplot-nox ...); a twin whose system is missing is left out with a
+note.
 """
 import argparse
 import glob
+import math
 import os
 import re
 import shutil
@@ -46,6 +54,11 @@ PROGRAMS = os.path.join(HERE, "programs")
 # The first workloads, in this order; every other NAME.prg follows by name.
 FIRST = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
          "compile_typed", "strings", "matrix"]
+# The graph engine's workloads: graph_workload against gnuplot.
+GRAPH_WORKLOADS = ["graph_series", "graph_contour"]
+GRAPH_SERIES_ENTRIES = 100000
+GRAPH_CONTOUR_GRID = 200
+GRAPH_CONTOUR_LEVELS = 30
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 SECONDS_LINE = re.compile(r"^SECONDS\s+([0-9.eE+-]+)\s*$", re.M)
 COMPILE_LINES = 100000
@@ -63,7 +76,7 @@ def workloads():
     names = [os.path.basename(p)[:-4] for p in glob.glob(os.path.join(PROGRAMS, "*.prg"))]
     names = [n for n in names if "." not in n]
     rest = sorted(n for n in names if n not in FIRST)
-    return FIRST + rest
+    return FIRST + rest + GRAPH_WORKLOADS
 
 
 def compile_sources(n):
@@ -79,6 +92,32 @@ def compile_sources(n):
     py += ["        s = s + %d*0.5" % k for k in range(1, n + 1)]
     py += ['    print("%13.5g" % s)', "main()", ""]
     return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
+
+
+def prepare_graph(workload, scale, work, args):
+    """The data and gnuplot script of a graph workload; returns graph_workload's
+    arguments and the gnuplot twin [(key, label, argv, stdin)]."""
+    if workload == "graph_series":
+        n = max(1, int(GRAPH_SERIES_ENTRIES * scale))
+        with open(os.path.join(work, "x.dat"), "w") as f:
+            for t in range(n):
+                f.write("%.6f\n" % (math.sin(t * 0.001) * 100.0 + math.cos(t * 0.37) * 10.0))
+        script = 'set terminal postscript\nset output "x.ps"\nplot "x.dat" with lines\n'
+        graph_args = ["series", str(n)]
+    else:
+        n = max(2, int(GRAPH_CONTOUR_GRID * math.sqrt(scale)))
+        xs = [-3.0 + 6.0 * i / (n - 1) for i in range(n)]
+        with open(os.path.join(work, "grid.dat"), "w") as f:
+            for y in xs:
+                for x in xs:
+                    f.write("%.6f %.6f %.6f\n" % (x, y, math.sin(x) * math.cos(y) + 0.1 * x))
+                f.write("\n")
+        script = ('set terminal postscript\nset output "grid.ps"\nset contour base\n'
+                  'set cntrparam levels %d\nsplot "grid.dat" with lines\n' % GRAPH_CONTOUR_LEVELS)
+        graph_args = ["contour", str(n), str(GRAPH_CONTOUR_LEVELS)]
+    with open(os.path.join(work, workload + ".gp"), "w") as f:
+        f.write(script)
+    return graph_args + [workload + ".kpx"], [("gp", "gnuplot", [args.gnuplot, workload + ".gp"], None)]
 
 
 def twin_files(workload):
@@ -238,6 +277,7 @@ def main():
     ap.add_argument("--python", default="/usr/bin/python3")
     ap.add_argument("--rscript", default=shutil.which("Rscript") or "Rscript")
     ap.add_argument("--gretl", default=shutil.which("gretlcli") or "gretlcli")
+    ap.add_argument("--gnuplot", default=shutil.which("gnuplot") or "gnuplot")
     args = ap.parse_args()
     molvs = []
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
@@ -248,8 +288,15 @@ def main():
     for w in chosen:
         work = tempfile.mkdtemp(prefix="molv_programs_")
         try:
-            molv_files, twins = prepare(w, args.scale, work, args)
             commands = {}
+            if w in GRAPH_WORKLOADS:
+                graph_args, twins = prepare_graph(w, args.scale, work, args)
+                molv_files = []
+                for label, path in molvs:
+                    commands[label] = ([os.path.join(os.path.dirname(path), "graph_workload")] + graph_args, None,
+                                       None)
+            else:
+                molv_files, twins = prepare(w, args.scale, work, args)
             typed = w == "compile_typed"
             for label, path in molvs:
                 for name in molv_files:

@@ -7,7 +7,7 @@
 # folder. The libraries stack the same way: core, then numerics, then
 # instructions, then the data readers and the estimators side by side (neither
 # includes the other; the later subsystem folders may include any of these).
-# timeseries/ sits above them all.
+# timeseries/ sits above them all, and graphics/ above it.
 set(core_layers base calendar io report workspace lang program)
 set(numerics_layers format linalg special signal random regression stats optim timeseries)
 set(instructions_layers shared functions equations environment series programming)
@@ -15,11 +15,13 @@ set(dataio_layers engine native formats editing instructions .)
 set(estimation_layers results linear nonlinear tests .)
 # Time-series models sit above both the data readers and the estimators.
 set(timeseries_layers spectral decomposition statespace arima smoothing garch neural x11 var forecast .)
-set(libraries core numerics instructions dataio estimation timeseries)
-set(library_ranks 0 1 2 3 3 4)
+# Graphs: styles and fonts, the file format, the recorder, the composition engine.
+set(graphics_layers style format record compose .)
+set(libraries core numerics instructions dataio estimation timeseries graphics)
+set(library_ranks 0 1 2 3 3 4 5)
 
 set(problems "")
-foreach(lib_index RANGE 5)
+foreach(lib_index RANGE 6)
   list(GET libraries ${lib_index} lib)
   list(GET library_ranks ${lib_index} lib_rank)
   file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${lib}/*.cpp ${SRC}/${lib}/*.h)

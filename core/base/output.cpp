@@ -51,7 +51,15 @@ std::FILE* g_capture = nullptr;
 bool g_unit_line = false;  // UnitPrintf is writing a unit's own line
 
 void SendToSink(int message, const char* text) {
-  if (g_capture && !g_unit_line && message == kSinkWriteLine) std::fputs(text, g_capture);
+  if (g_capture && !g_unit_line && message == kSinkWriteLine) {
+    std::fputs(text, g_capture);
+    if (std::ferror(g_capture)) {
+      // Captured text that is lost: the capture stops (its own message would
+      // fail too) and the write is an error.
+      g_capture = nullptr;
+      RaiseError(1808);
+    }
+  }
   if (!g_sink.callback) {
     if (message == kSinkWriteLine) std::fputs(text, stdout);
     return;

@@ -479,6 +479,23 @@ void CalendarStartingAt(int32_t entry, const CalendarScheme& s, CalendarScheme* 
   if (IsDayKind(s.kind)) out->base = Clamp32(DayNumberFromDate(date.year, date.period, date.day));
 }
 
+void StoredCalendarAt(int32_t entry, const CalendarScheme& s, CalendarScheme* out, int32_t* before) {
+  *before = 0;
+  if (IsDatedScheme(s) && s.structure == kCalendarPanel && s.per >= 1) {
+    *out = s;
+    *before = entry > 1 ? entry - 1 : 0;
+    return;
+  }
+  if (IsDatedScheme(s) && s.structure == kCalendarIntraday && s.per >= 1) {
+    const int32_t position = static_cast<int32_t>(((int64_t{entry} - 1) % s.per + s.per) % s.per);
+    CalendarStartingAt(static_cast<int32_t>(int64_t{entry} - position), s, out);
+    *before = position;
+    return;
+  }
+  CalendarStartingAt(entry, s, out);
+  if (!IsDatedScheme(s)) *before = entry > 1 ? entry - 1 : 0;
+}
+
 void SetLabelDigits(CalendarScheme* s) {
   if (IsStructured(*s))
     s->label_digits = static_cast<int16_t>(std::floor(std::log10(static_cast<double>(s->per)) + 1.00001));

@@ -101,6 +101,13 @@ int CountWeekdayInPeriod(int32_t entry, int weekday, const CalendarScheme& schem
 bool IsMonthMultiple(const CalendarScheme& scheme);
 void MoveCalendarStart(CalendarScheme* scheme, int32_t entry);
 void CalendarStartingAt(int32_t entry, const CalendarScheme& scheme, CalendarScheme* out);
+// How a run of values from the entry on is stored with its place: the
+// calendar to store and the entries of it before the first value. A plain
+// dated calendar starts at the entry (none before); an intraday one at the
+// entry's period, with the positions of that period before it; a panel keeps
+// its start (the individuals and positions before the entry come before it),
+// and an undated calendar is entry 1 on with the entries before it.
+void StoredCalendarAt(int32_t entry, const CalendarScheme& scheme, CalendarScheme* out, int32_t* before);
 void SetLabelDigits(CalendarScheme* scheme);
 inline constexpr int32_t kCalendarVectorMagic = 52719;
 void PackCalendarVector(int32_t out[9], const CalendarScheme& scheme);

@@ -179,8 +179,11 @@ int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
       char chosen[4096] = {};
       std::strncpy(chosen, unit->file.c_str(), sizeof chosen - 1);
       if (!Hooks().prompt_unit_file(unit->name, chosen, sizeof chosen)) {
-        // Without a window the prompt cannot be answered: say why.
+        // Without a window the prompt cannot be answered: say why. A batch
+        // run has said so for a file that failed; a unit without one is
+        // named instead.
         if (failed_before && !g_batch) ReportWarning(1803, path);
+        if (!failed_before && g_batch) ReportWarning(1803, FormatToString("of unit %s: none named", unit->name));
         return 0;
       }
       status = -1;
@@ -439,6 +442,15 @@ void AppendPlotRecording(FILE* recording) {
   if (!plot) return;
   IOUnit* u = OpenIOUnit("PLOT", 7, 2);
   if (u->stream && u->status > 0) CopyFileContents(u->stream, recording, true);
+}
+
+void AppendPlotRecording(const void* bytes, size_t length) {
+  if (!FindIOUnit("PLOT", kFindIfHasFile)) return;
+  IOUnit* u = OpenIOUnit("PLOT", 7, 2);
+  if (!u->stream || u->status <= 0) return;
+  if (std::fseek(u->stream, 0, SEEK_END) != 0 || std::fwrite(bytes, 1, length, u->stream) != length ||
+      std::fflush(u->stream) != 0)
+    RaiseError(1808);
 }
 
 void CopyFileContents(FILE* destination, FILE* source, bool append) {

@@ -92,6 +92,9 @@ std::string GetCurrentSourceDirectory();
 bool BeginReadingIOUnit();
 void EndReadingIOUnit();
 void AppendPlotRecording(FILE* recording);
+// Appends a recording held in memory to the PLOT unit's file, when it has
+// one; a failed write or flush is error 1808.
+void AppendPlotRecording(const void* bytes, size_t length);
 // Copies source into destination; a read or write failure is an error.
 void CopyFileContents(FILE* destination, FILE* source, bool append);
 // Frees every unit (program end and tests).

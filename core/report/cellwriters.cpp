@@ -45,7 +45,8 @@ bool UnitOutputTarget::CloseTarget() {
   IOUnit* u = ResolvedIOUnit(unit_);
   bool ok = true;
   if (u->stream) ok = std::fflush(u->stream) == 0 && !std::ferror(u->stream);
-  if (!keep_open_ && !(u->mode & kUnitFixed)) CloseIOUnit(u);
+  // The unit keeps its file name: the next write to it goes to the same file.
+  if (!keep_open_ && !(u->mode & kUnitFixed)) CloseIOUnitStream(u);
   return ok;
 }
 

@@ -290,6 +290,7 @@ void StoreResidualsSeries(const EntryValues& values, EntryRange* range) {
   SeriesRecord* resids = ResidsSeries();
   SeriesClear(resids);
   SeriesStoreRange(resids, range, values);
+  SeriesMarkStoredRange(resids, range->first, range->last);
 }
 
 void BuildMaskFromSeries(EntryRange* range, SeriesRecord* series) {

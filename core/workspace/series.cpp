@@ -71,6 +71,8 @@ void ReleaseStorage(SeriesRecord* rec) {
   rec->base = nullptr;
   rec->ownedBlock = nullptr;
   rec->allocFirst = rec->allocLast = 0;
+  rec->capFirst = rec->capLast = 0;
+  rec->storedKnown = 0;
   rec->generation++;
 }
 
@@ -304,9 +306,23 @@ void SeriesGetDefinedRange(const SeriesRecord* rec, int32_t* first, int32_t* las
 }
 bool SeriesHasStorage(const SeriesRecord* rec) { return rec != nullptr && rec->base != nullptr; }
 
+namespace {
+SeriesSpan DataSpan(const SeriesRecord* rec) {
+  SeriesSpan s;
+  if (rec == nullptr || rec->base == nullptr) return s;
+  s.base = rec->base;
+  s.first = rec->allocFirst;
+  s.last = rec->allocLast;
+  s.elementSize = rec->elementSize;
+  return s;
+}
+}  // namespace
+
 SeriesSpan SeriesGetData(const SeriesRecord* rec) {
   SeriesSpan s;
   if (rec == nullptr || rec->base == nullptr) return s;
+  // The caller may write anywhere in the span.
+  const_cast<SeriesRecord*>(rec)->storedKnown = 0;
   s.base = rec->base;
   s.first = rec->allocFirst;
   s.last = rec->allocLast;
@@ -320,6 +336,8 @@ void SeriesSetDataPointer(SeriesRecord* rec, void* base, int32_t first, int32_t 
   rec->ownsStorage = 0;
   rec->allocFirst = base ? first : 0;
   rec->allocLast = base ? last : 0;
+  rec->capFirst = rec->allocFirst;
+  rec->capLast = rec->allocLast;
 }
 
 namespace {
@@ -328,10 +346,37 @@ namespace {
 SeriesSpan Reallocate(SeriesRecord* rec, int32_t first, int32_t last, int32_t leave_first, int32_t leave_last) {
   if (first >= 2 && first <= 9) first = 1;
   if (last < first) last = first;
-  const int64_t count = int64_t(last) - first + 1;
-  // Raises 1504 (and leaves the record as it was) when the pool refuses.
-  auto* block = static_cast<std::byte*>(MemAllocPerm(count, rec->elementSize));
   const int32_t size = rec->elementSize;
+  const bool growable = rec->elementType == kTypeReal && rec->base != nullptr && rec->ownsStorage == 0xFF &&
+                        rec->ownedBlock != nullptr;
+  if (growable && first >= rec->capFirst && last <= rec->capLast && first <= rec->allocFirst &&
+      last >= rec->allocLast) {
+    // Widen inside the room already there. Arrays showing the old span are
+    // detached as when the storage moves.
+    const int64_t oldFirst = rec->allocFirst, oldLast = rec->allocLast;
+    DetachArraysShowing(rec->base, rec->base + (oldLast - oldFirst + 1) * size);
+    auto* block = static_cast<std::byte*>(rec->ownedBlock);
+    InitEntries(rec, block, rec->capFirst, int64_t(first) - rec->capFirst, oldFirst - 1 - rec->capFirst);
+    InitEntries(rec, block, rec->capFirst, oldLast + 1 - rec->capFirst, int64_t(last) - rec->capFirst);
+    rec->base = block + (int64_t(first) - rec->capFirst) * size;
+    rec->allocFirst = first;
+    rec->allocLast = last;
+    rec->generation++;
+    return DataSpan(rec);
+  }
+  // A storage widened again gets room to grow by half as much again on the
+  // side it grows (the entry limit and entry 1 bound it).
+  int32_t capFirst = first, capLast = last;
+  if (growable) {
+    const int64_t room = std::max<int64_t>((int64_t(rec->allocLast) - rec->allocFirst + 1) / 2, 16);
+    if (last > rec->allocLast) capLast = static_cast<int32_t>(std::min<int64_t>(int64_t(last) + room, INT32_MAX));
+    if (first < rec->allocFirst) capFirst = static_cast<int32_t>(std::max<int64_t>(int64_t(first) - room, 1));
+  }
+  // Raises 1504 (and leaves the record as it was) when the pool refuses.
+  auto* room_block = static_cast<std::byte*>(MemAllocPerm(int64_t(capLast) - capFirst + 1, rec->elementSize));
+  // Entry `first` onwards; the room around it is set when it comes into use.
+  std::byte* block = room_block + (int64_t(first) - capFirst) * size;
+  const int64_t count = int64_t(last) - first + 1;
   if (rec->base != nullptr) {
     // Keep the old values; entries of the old range outside the new one are
     // dropped (callers only ever widen).
@@ -356,12 +401,14 @@ SeriesSpan Reallocate(SeriesRecord* rec, int32_t first, int32_t last, int32_t le
     InitEntries(rec, block, first, 0, count - 1);
   }
   rec->base = block;
-  rec->ownedBlock = block;
+  rec->ownedBlock = room_block;
   rec->ownsStorage = 0xFF;
   rec->allocFirst = first;
   rec->allocLast = last;
+  rec->capFirst = capFirst;
+  rec->capLast = capLast;
   rec->generation++;
-  return SeriesGetData(rec);
+  return DataSpan(rec);
 }
 
 // CheckSeriesRange; with leave_unset a new storage leaves the range's entries unset
@@ -399,7 +446,8 @@ void MarkWritten(SeriesRecord* rec, const EntryRange* range) {
 }  // namespace
 
 SeriesSpan SeriesReallocate(SeriesRecord* rec, int32_t first, int32_t last) {
-  return Reallocate(rec, first, last, 1, 0);
+  Reallocate(rec, first, last, 1, 0);
+  return SeriesGetData(rec);
 }
 
 const void* SeriesElementPtr(SeriesRecord* rec, int32_t t) {
@@ -416,6 +464,7 @@ const void* SeriesElementPtr(SeriesRecord* rec, int32_t t) {
 void* SeriesElementAddr(SeriesRecord* rec, int32_t t) {
   if (rec == nullptr || rec == g_constant || rec->number == kSeriesNumberNone) return nullptr;
   if (rec->base == nullptr || t < rec->allocFirst || t > rec->allocLast) return nullptr;
+  if (t < rec->storedFirst || t > rec->storedLast) rec->storedKnown = 0;
   return rec->base + (int64_t(t) - rec->allocFirst) * rec->elementSize;
 }
 
@@ -467,7 +516,23 @@ void SeriesClear(SeriesRecord* rec) {
   if (rec->base == nullptr || rec == g_constant) return;
   // Arrays held in a series of arrays keep their storage; scalars restart.
   if (AggregateAttributes(TypeAggregate(rec->elementType)) & kAggIsArray) return;
-  InitEntries(rec, rec->base, rec->allocFirst, 0, int64_t(rec->allocLast) - rec->allocFirst);
+  int64_t from = 0, to = int64_t(rec->allocLast) - rec->allocFirst;
+  if (rec->storedKnown) {
+    from = std::max<int64_t>(from, int64_t(rec->storedFirst) - rec->allocFirst);
+    to = std::min<int64_t>(to, int64_t(rec->storedLast) - rec->allocFirst);
+  }
+  InitEntries(rec, rec->base, rec->allocFirst, from, to);
+  // Everything is missing now.
+  rec->storedKnown = rec->elementType == kTypeReal;
+  rec->storedFirst = 1;
+  rec->storedLast = 0;
+}
+
+void SeriesMarkStoredRange(SeriesRecord* rec, int32_t first, int32_t last) {
+  if (rec == nullptr || rec->base == nullptr || rec->elementType != kTypeReal) return;
+  rec->storedKnown = 1;
+  rec->storedFirst = first;
+  rec->storedLast = last;
 }
 
 void ComplexSeriesClear(SeriesRecord* rec) {
@@ -550,6 +615,7 @@ ArrayDescriptor* SeriesAsVector(SeriesRecord* rec) {
   SeriesValidRange(rec, &r);
   if (RangeIsInvalid(&r) || rec->base == nullptr) RaiseError(510);
   ArrayDescriptor* v = NewWorkArray(0x12);
+  rec->storedKnown = 0;  // the vector may be written
   ObjectSetName(v, rec->name);
   v->data = rec->base + (int64_t(r.first) - rec->allocFirst) * rec->elementSize;
   v->rows = r.last - r.first + 1;

@@ -60,6 +60,15 @@ struct SeriesRecord {
   SeriesValueCallback valueCallback;
   int32_t spare;
   uint32_t generation;       // bumped each time the storage moves or is freed (view checks)
+  // An owned REAL storage may hold room for entries capFirst .. capLast around
+  // allocFirst .. allocLast, so that a series widened a little at a time (the
+  // residuals of rolling regressions) is not copied at every step.
+  int32_t capFirst, capLast;
+  // Set when every entry outside storedFirst .. storedLast is known to be
+  // missing (the residual store's clear then only resets those); cleared by
+  // anything that hands out a writable address into the storage.
+  uint8_t storedKnown;
+  int32_t storedFirst, storedLast;
 };
 
 // A writable view of a series' storage as returned by the prepare operations.
@@ -201,6 +210,10 @@ SeriesSpan SeriesPrepareOverwrite(SeriesRecord* rec, EntryRange* range);
 SeriesSpan SeriesPrepareRead(SeriesRecord* rec, EntryRange* range);
 // Defined range 0, 0; every allocated entry set to its initial value.
 void SeriesClear(SeriesRecord* rec);
+// Tells the record that every entry outside first .. last is missing (made
+// true by the caller: a clear followed by a store of that range), so that the
+// next clear resets only those entries.
+void SeriesMarkStoredRange(SeriesRecord* rec, int32_t first, int32_t last);
 void ComplexSeriesClear(SeriesRecord* rec);
 // Frees owned storage, marks deleted, empties a real series' slot, announces.
 void SeriesDelete(SeriesRecord* rec);

@@ -35,6 +35,7 @@ struct DeditState {
   bool new_file = false;  // not on disk yet
   std::string path;       // the file's path
   DataFileHandle handle;  // on the unit's stream (read only: SAV never writes in place)
+  FileIdentity identity;  // of the file as opened: SAV refuses a file changed since
 };
 DeditState g;
 
@@ -53,6 +54,7 @@ void AddEntryFromFile(DataFileHandle* h) {
   GetDataFileEntryName(h, name);
   NameUnpad(e->name, name);
   GetDataFileEntryCalendar(h, &e->calendar);
+  e->offset = GetDataFileEntryOffset(h);
   e->record = GetDataFileEntryRecord(h);
   e->comment_count = GetDataFileEntryComments(h, nullptr);
   e->count = GetDataFileEntryObsCount(h);
@@ -63,42 +65,11 @@ void ForgetFile() {
   g.list_changed = false;
   g.new_file = false;
   g.path.clear();
+  g.identity = FileIdentity{};
   g.handle = DataFileHandle{};
   if (g.unit) DeleteIOUnit(g.unit);
   g.unit = nullptr;
 }
-
-// Removes the files it names unless dismissed: a save that fails at any point
-// leaves no temporary file behind.
-class PendingFiles {
- public:
-  ~PendingFiles() {
-    for (auto& [stream, path] : files_) {
-      if (stream) std::fclose(stream);
-      std::remove(path.c_str());
-    }
-  }
-  std::FILE* Create(const std::string& path, const std::string& shown) {
-    std::FILE* f = OpenFileShared(path.c_str(), kUnitWrite | kUnitCreate | kUnitBinary);
-    if (!f) RaiseError(1803, shown);
-    files_.emplace_back(f, path);
-    return f;
-  }
-  // Syncs and closes a file made here; error 1808 when that fails.
-  void Finish(std::FILE* f) {
-    for (auto& [stream, path] : files_) {
-      if (stream != f) continue;
-      const bool synced = DataFileSync(f);
-      const bool closed = std::fclose(f) == 0;
-      stream = nullptr;
-      if (!synced || !closed) RaiseError(1808);
-    }
-  }
-  void Dismiss() { files_.clear(); }
-
- private:
-  std::vector<std::pair<std::FILE*, std::string>> files_;
-};
 
 void FlushOrRaise(DataFileHandle* h) {
   if (!FlushDataFile(h)) RaiseError(1808);
@@ -121,7 +92,23 @@ void OpenEditedFile() {
   u->file = g.path;
   u->mode = kDeditMode;
   if (!OpenQuietly(u)) RaiseError(1803, g.path);
+  g.identity = IdentifyFile(g.path);
   OpenDataFileOrRaise(u->stream, &g.handle, g.path.c_str());
+}
+
+// Temporaries that a save killed midway left beside the file.
+void ReportStaleTemporaries(const std::string& path) {
+  for (const std::string& stale : StaleReplacementFiles(path)) ReportWarning(1872, stale, path);
+}
+
+// A new file's temporary, beside the file (error 1871 when the folder
+// takes none).
+void BeginReplacement(FileReplacement* r, const std::string& path) {
+  if (r->Begin(path, true, false)) return;
+  // A file that could be rewritten in place but not replaced: its folder
+  // takes no new file. Otherwise the file cannot be made at all.
+  if (r->TargetWritable()) RaiseError(1871, FolderOf(r->target()), path);
+  RaiseError(1803, path);
 }
 
 void ReadDirectoryIntoList() {
@@ -184,18 +171,21 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
         if (!done) ForgetFile();
       }
     } undo;
+    g.identity = IdentifyFile(path);
     OpenDataFileOrRaise(g.unit->stream, &g.handle, name.c_str());
     // A record on two chains would be handed out again by the first save.
     CheckDataFileStructure(&g.handle);
     ReadDirectoryIntoList();
     undo.done = true;
     OutputPrintf("Editing data file \"%s\", %ld series\n", name, CountDataFileSeries(&g.handle));
+    ReportStaleTemporaries(path);
     return;
   }
   // A new file: nothing is written (and an existing file stays) until SAV.
   g.new_file = true;
   CreateDataFile(nullptr, &g.handle, version);
   OutputPrintf("Editing data file \"%s\"\n", name);
+  ReportStaleTemporaries(path);
 }
 
 void DeditSave() {
@@ -208,17 +198,21 @@ void DeditSave() {
     std::strncpy(name, e.name, sizeof name);
     if (!IsValidSeriesName(name)) RaiseError(113, e.name);
   }
+  // The file must be the one opened: what another writer put there since
+  // would otherwise be lost under the list's view of the old file.
+  if (!g.new_file && (!(IdentifyFile(g.path) == g.identity) || StreamSize(g.unit->stream) != g.identity.size))
+    RaiseError(1870, g.path);
   const bool convert = !g.new_file && g.handle.version == 3 && Ask("Convert to version 4?", false);
   const std::string kept = ReplaceExtension(g.path, "b30");
   std::error_code kept_error;
   if (convert && (std::filesystem::exists(kept, kept_error) || kept_error)) RaiseError(1835, g.path, kept);
 
-  // The new file is built beside the old one.
-  PendingFiles pending;
-  std::string temp = ReplaceExtension(g.path, "$$$");
-  if (temp == g.path) temp += ".$$$";
-  std::FILE* t = pending.Create(temp, g.path);
+  // The new file is built beside the old one and takes its place whole.
+  FileReplacement replacement;
+  BeginReplacement(&replacement, g.path);
+  std::FILE* t = replacement.stream();
   DataFileHandle th;
+  th.quiet_calendars = true;  // told when the file was opened
   std::map<int32_t, int32_t> moved;  // record in the old file -> record in the new one
   if (g.new_file) {
     CreateDataFile(t, &th, g.handle.version);
@@ -264,21 +258,31 @@ void DeditSave() {
     SelectDataFileEntry(&th, record);
     SetDataFileEntryName(&th, e.name);
     SetDataFileEntryCalendar(&th, e.calendar);
+    SetDataFileEntryOffset(&th, e.offset);
     if (e.own_comments) SetDataFileEntryComments(&th, e.comment_count, e.comments);
     if (e.loaded) WriteDataFileValues(&th, e.count, e.values.data());
     WriteDataFileEntry(&th);
     records[&e] = GetDataFileEntryRecord(&th);
   }
   FlushOrRaise(&th);
-  pending.Finish(t);
+  // The old bytes of a converted file are kept under ".b30" (gone again when
+  // the new file cannot take the name); the name stays present throughout.
+  struct KeptCopy {
+    std::string path;
+    ~KeptCopy() {
+      if (!path.empty()) std::remove(path.c_str());
+    }
+  } kept_copy;
   if (convert) {
-    // The old bytes are kept under ".b30" and the name stays present throughout.
-    std::FILE* b = pending.Create(kept, kept);
-    if (!DataFileCopyBytes(g.unit->stream, b)) RaiseError(1808);
-    pending.Finish(b);
+    FileReplacement backup;
+    BeginReplacement(&backup, kept);
+    if (!DataFileCopyBytes(g.unit->stream, backup.stream())) RaiseError(1808);
+    // The folder is synced once, after the new file's rename.
+    (void)backup.Commit(nullptr, false);
+    kept_copy.path = kept;
   }
-  if (!DataFileRename(temp.c_str(), g.path.c_str())) RaiseError(1835, temp, g.path);
-  pending.Dismiss();
+  const bool durable = replacement.Commit(nullptr);
+  kept_copy.path.clear();
 
   // Saved: the list now describes the file.
   for (auto it = g.list.begin(); it != g.list.end();) {
@@ -300,6 +304,8 @@ void DeditSave() {
   g.list_changed = false;
   g.new_file = false;
   OpenEditedFile();
+  // Saved, but the folder did not confirm the new name is on the disk.
+  if (!durable) RaiseError(1808);
 }
 
 void DeditClose() {
@@ -308,6 +314,15 @@ void DeditClose() {
 }
 
 bool DeditFileOpen() { return g.unit != nullptr; }
+
+bool DeditIsEditing(const std::string& path) {
+  if (!g.unit || g.new_file) return false;
+  const FileIdentity a = IdentifyFile(path), b = IdentifyFile(g.path);
+  if (a.size < 0 || b.size < 0) return false;
+  if (a.inode != 0 || b.inode != 0) return a.device == b.device && a.inode == b.inode;
+  std::error_code ec;
+  return std::filesystem::equivalent(path, g.path, ec);
+}
 bool DeditListChanged() { return g.unit != nullptr && g.list_changed; }
 void MarkWorkingListChanged() { g.list_changed = true; }
 
@@ -362,6 +377,7 @@ DeditSeriesEntry* FoundOrNew(const char* name) {
     CopyName(e->name, name);
   }
   e->values.clear();
+  e->offset = 0;
   e->loaded = true;
   e->changed = true;
   e->read_position = 0;
@@ -394,8 +410,9 @@ DeditSeriesEntry* StoreSeriesInWorkingList(const char* name, SeriesRecord* serie
   if (range.mask) {
     // Entries left out by a sample series: the values keep no dates.
     e->calendar = UndatedCalendar();
+    e->offset = 0;
   } else {
-    CalendarStartingAt(range.first, CurrentCalendar, &e->calendar);
+    StoredCalendarAt(range.first, CurrentCalendar, &e->calendar, &e->offset);
   }
   return e;
 }
@@ -411,8 +428,8 @@ void WorkingSeriesRange(const char* name, int32_t* start, int32_t* end) {
   if (!g.unit) RaiseError(1829);
   DeditSeriesEntry* e = FindWorkingEntry(name);
   if (!e) RaiseError(1830, name);
-  *start = ConvertEntryBetweenCalendars(1, e->calendar, CurrentCalendar, true);
-  *end = ConvertEntryBetweenCalendars(e->count, e->calendar, CurrentCalendar, false);
+  *start = ConvertEntryBetweenCalendars(e->offset + 1, e->calendar, CurrentCalendar, true);
+  *end = ConvertEntryBetweenCalendars(e->offset + e->count, e->calendar, CurrentCalendar, false);
 }
 
 double NextWorkingValue(DeditSeriesEntry* e) {

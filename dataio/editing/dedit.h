@@ -27,6 +27,7 @@ struct DeditSeriesEntry {
   bool own_comments = false;  // otherwise the file's lines
   char comments[2][kCommentLength] = {};
   CalendarScheme calendar;
+  int32_t offset = 0;  // entries of the calendar before the first value
   bool selected = false;
   DataBlockBuffer buffer;  // streams its values from the file
 };
@@ -42,6 +43,8 @@ void DeditSave();
 // Error 1829 when no file is being edited.
 void DeditClose();
 bool DeditFileOpen();
+// Whether the path names the file being edited (through any link to it).
+bool DeditIsEditing(const std::string& path);
 bool DeditListChanged();
 void MarkWorkingListChanged();
 // At program end: when the list has unsaved changes, asks "Save Changes to

@@ -1,5 +1,9 @@
 #include "dataio/engine/calinfer.h"
 
+#include <cstring>
+#include <string>
+#include <string_view>
+
 #include "core/base/errors.h"
 #include "core/io/fieldtokens.h"
 #include "dataio/engine/engineflags.h"
@@ -7,9 +11,39 @@
 
 namespace {
 
-bool ParseItemDate(DateRecord* date) {
+bool IsStructured(const CalendarScheme& c) {
+  return (c.structure == kCalendarPanel || c.structure == kCalendarIntraday) && c.per >= 1;
+}
+
+// The token as a label of the target's panel or intraday calendar.
+bool ParseStructuredLabel(DateRecord* date, int32_t* sub) {
+  const CalendarScheme& target = Import().target;
+  if (!IsStructured(target) || !std::strstr(FieldToken, "//")) return false;
+  std::string text(FieldToken);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '"' || text.back() == '\'')) text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && (text[start] == ' ' || text[start] == '"' || text[start] == '\'')) ++start;
+  DateRecord d;
+  int32_t k = 1;
+  // Individuals go on; positions within a period stop at the entries a period.
+  if (ParseDateLabel(std::string_view(text).substr(start), target, &d, &k) != 1 || k < 1 ||
+      (target.structure == kCalendarIntraday && k > target.per))
+    return false;
+  // Undated calendars count their entries: the date part is that number.
+  if (!IsDatedScheme(target)) d = DateRecord{d.ordinal, 0, 0, d.ordinal};
+  *date = d;
+  *sub = k;
+  return true;
+}
+
+bool ParseItemDate(DateRecord* date, int32_t* sub) {
   const ReaderCallbacks& r = Import().reader;
   *date = DateRecord{};
+  *sub = 1;
+  if (ParseStructuredLabel(date, sub)) {
+    Import().scan.structured = true;
+    return true;
+  }
   return r.parse_date && r.parse_date(date);
 }
 
@@ -19,10 +53,11 @@ bool ParseItemDate(DateRecord* date) {
   RaiseError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, DataReader().line);
 }
 
-void RecordDate(const DateRecord& date) {
+void RecordDate(const DateRecord& date, int32_t sub) {
   ImportState& s = Import();
   DateScan& scan = s.scan;
   if (date.year <= 0) return;
+  if (DataEngine().by_variable) s.packed_subs.push_back(sub);
   if (date.day > 0) {
     const DateRecord& p = scan.previous;
     const bool next_day = scan.count > 0 && p.year == date.year && p.period == date.period && date.day == p.day + 1;
@@ -60,28 +95,55 @@ DateRecord UnpackTableDate(uint32_t word) {
   return d;
 }
 
+bool IsTableDateItem() {
+  const int cls = ClassifyFieldToken();
+  if (cls >= kTokenDate1 && cls <= kTokenDate3) return true;
+  DateRecord date;
+  int32_t sub = 1;
+  return ParseStructuredLabel(&date, &sub);
+}
+
+bool ParseStructuredTableLabel(DateRecord* date, int32_t* sub) { return ParseStructuredLabel(date, sub); }
+
+bool IsLaterTableDate(const DateRecord& a, int32_t a_sub, const DateRecord& b, int32_t b_sub,
+                      const CalendarScheme& c) {
+  auto later = [](const DateRecord& x, const DateRecord& y) {
+    const int32_t xy = FourDigitYear(x.year), yy = FourDigitYear(y.year);
+    if (xy != yy) return xy > yy;
+    if (x.period != y.period) return x.period > y.period;
+    return x.day > y.day;
+  };
+  const bool same_date = !later(a, b) && !later(b, a);
+  if (IsStructured(c) && c.structure == kCalendarPanel && a_sub != b_sub) return a_sub > b_sub;
+  if (IsStructured(c) && c.structure == kCalendarIntraday && same_date) return a_sub > b_sub;
+  return later(a, b);
+}
+
 bool RecordFirstDate() {
   ImportState& s = Import();
   s.packed_dates.clear();
+  s.packed_subs.clear();
   s.packed_cursor = 0;
   s.scan = DateScan{};
   DateRecord date;
-  if (!ParseItemDate(&date)) return false;
+  int32_t sub = 1;
+  if (!ParseItemDate(&date, &sub)) return false;
   CheckPackable(date);
   s.scan.first = date;
-  RecordDate(date);
+  RecordDate(date, sub);
   return true;
 }
 
 void RecordNextDate() {
   DateRecord date;
-  if (!ParseItemDate(&date)) {
+  int32_t sub = 1;
+  if (!ParseItemDate(&date, &sub)) {
     // By variable the list must hold one date for every observation.
     if (DataEngine().by_variable) BadDateCell();
     return;
   }
   CheckPackable(date);
-  RecordDate(date);
+  RecordDate(date, sub);
 }
 
 void InferSourceCalendar() {
@@ -91,6 +153,11 @@ void InferSourceCalendar() {
   if (!DataEngine().dates || scan.count == 0) {
     c = UndatedCalendar();
     s.source = c;
+    return;
+  }
+  // Labels that name individuals or positions are the workspace calendar's own.
+  if (scan.structured) {
+    s.source = s.target;
     return;
   }
   DateRecord start = scan.first;

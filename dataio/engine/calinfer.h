@@ -13,6 +13,18 @@ inline constexpr int32_t kPackedMaxYear = 16383;
 uint32_t PackTableDate(const DateRecord& date);
 DateRecord UnpackTableDate(uint32_t word);
 
+// Whether the current item is a date of the table: a date, or a label of the
+// workspace's panel or intraday calendar ("2//1990:01", "2000:01//3") that
+// names the individual or the position within the period as well.
+bool IsTableDateItem();
+// Reads the current item as a label of the workspace's panel or intraday
+// calendar; sub is the individual or the position. False when it is none.
+bool ParseStructuredTableLabel(DateRecord* date, int32_t* sub);
+// Orders (date, sub) pairs as the calendar walks them: panels by individual
+// first, intraday calendars by period first.
+bool IsLaterTableDate(const DateRecord& a, int32_t a_sub, const DateRecord& b, int32_t b_sub,
+                      const CalendarScheme& calendar);
+
 // The current item is the table's first date: false when it is not a date.
 // Starts the scan afresh (and, by variable, the list of dates).
 bool RecordFirstDate();

@@ -91,7 +91,7 @@ void PrepareListedTarget(ReadItem* item) {
       NormalizeDateToCalendar(&end, s.source);
       n = std::max(n, DateToEntry(s.source, end));
     }
-    CoveredTargetRange(s.source, n, s.target, &first, &last);
+    CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, &first, &last);
     if (first < 1) first = 1;
     if (last < first) {
       item->skip = true;

@@ -24,20 +24,16 @@ bool IsStructured(const CalendarScheme& c) { return c.structure != kCalendarPlai
 
 int32_t ReaderLine() { return DataReader().line; }
 
-std::string SourceLabel(int32_t observation) { return FormatDateLabel(observation, g_import.source, true); }
+// The source calendar's entry of an observation.
+int32_t SourceEntry(int32_t observation) {
+  return static_cast<int32_t>(std::min<int64_t>(int64_t{observation} + g_import.source_offset, INT32_MAX));
+}
+std::string SourceLabel(int32_t observation) { return FormatDateLabel(SourceEntry(observation), g_import.source, true); }
 std::string TargetLabel(int32_t entry) { return FormatDateLabel(entry, g_import.target, true); }
 
 std::string DateText(const DateRecord& d) {
   if (d.day > 0) return FormatToString("%d:%02d:%02d", d.year, d.period, d.day);
   return FormatToString("%d:%02d", d.year, d.period);
-}
-
-// Strictly later, with two-digit years read as 1900 + year.
-bool IsLater(const DateRecord& a, const DateRecord& b) {
-  const int32_t ya = FourDigitYear(a.year), yb = FourDigitYear(b.year);
-  if (ya != yb) return ya > yb;
-  if (a.period != b.period) return a.period > b.period;
-  return a.day > b.day;
 }
 
 // Between plain dated calendars other than two periods-a-year calendars that
@@ -77,37 +73,44 @@ void ReadObservationDate(int32_t i, int32_t j) {
   ImportState& s = g_import;
   // A whole series comes with its own calendar: its dates follow from it.
   if (!DataEngine().dates || s.series_by_series) {
-    EntryToDate(i, s.source, &s.source_date, &s.source_position);
+    EntryToDate(SourceEntry(i), s.source, &s.source_date, &s.source_position);
     return;
   }
   DateRecord date;
+  int32_t sub = 1;
   if (DataEngine().by_variable) {
     if (s.packed_cursor >= s.packed_dates.size()) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
+    if (s.packed_cursor < s.packed_subs.size()) sub = s.packed_subs[s.packed_cursor];
     date = UnpackTableDate(s.packed_dates[s.packed_cursor++]);
+    // An undated calendar's labels count its entries: the year holds the count.
+    if (!IsDatedScheme(s.source)) date.ordinal = date.year;
   } else {
     if (!s.reader.next_item()) {
       if (DataReader().end_of_file) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
       RaiseError(1813, "", ReaderLine());
     }
     const int cls = s.reader.classify();
-    const bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
+    bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
+    // A label that names an individual or a position is read whole here.
+    const bool labelled = !is_date && ParseStructuredTableLabel(&date, &sub);
+    is_date = is_date || labelled;
     if (s.mode != kConvertUndated && !is_date)
       RaiseError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
-    if (is_date && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
+    if (is_date && !labelled && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
       RaiseError(1813, FieldToken, ReaderLine());
   }
   NormalizeDateToCalendar(&date, s.source);
   // Dates that do not increase would put values in the wrong periods unseen.
-  if (i > 1 && s.mode != kConvertUndated && !IsLater(date, s.source_date))
+  if (i > 1 && s.mode != kConvertUndated && !IsLaterTableDate(date, sub, s.source_date, s.source_position, s.source))
     RaiseError(1833, DateText(date), ReaderLine());
   s.source_date = date;
-  s.source_position = 1;
+  s.source_position = sub;
 }
 
 void ReadObservationDateAndSpan(int32_t i, int32_t j) {
   if (g_span.arithmetic) {
     const double n = static_cast<double>(g_import.source.param);
-    g_span.source_end = static_cast<double>(g_import.source.base) + n * (i - 1) + 1.0;
+    g_span.source_end = static_cast<double>(g_import.source.base) + n * (SourceEntry(i) - 1.0) + 1.0;
     g_span.source_start = g_span.source_end - n;
     g_import.source_position = 1;
     return;
@@ -156,7 +159,12 @@ double Weight(int32_t k) {
   DateRecord date;
   int32_t sub = 1;
   EntryToDate(k, s.target, &date, &sub);
-  if (s.mode == kConvertPanel) return s.source_position == sub ? 0.0 : (s.source_position < sub ? 2.0 : -2.0);
+  if (s.mode == kConvertPanel) {
+    // Individuals first, then the place within the individual.
+    if (s.source_position != sub) return s.source_position < sub ? 2.0 : -2.0;
+    if (s.source_date.ordinal != date.ordinal) return s.source_date.ordinal < date.ordinal ? 2.0 : -2.0;
+    return 0.0;
+  }
   if (s.mode == kConvertExpand) return PeriodOverlap(s.source_position, s.source_date, s.source, sub, date, s.target);
   const double h = PeriodOverlap(sub, date, s.target, s.source_position, s.source_date, s.source);
   return (h >= 0.0 && h <= 1.0) ? h : -h;
@@ -347,6 +355,9 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   // ends there instead of wrapping.
   auto in_range = [&](int64_t k) { return k <= INT32_MAX && h.target_in_range(static_cast<int32_t>(k)); };
   int64_t j = s.range.first;
+  // Without dates the source's entry 1 lands on the range's first entry: a
+  // series that starts later in its calendar starts as much later here.
+  if (s.mode == kConvertUndated) j += s.source_offset;
   double w = 0;
   StartSpanCache();
   for (int32_t i = 1; i <= s.observations; ++i) {
@@ -385,8 +396,13 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
 
 void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
                         int32_t* last) {
+  CoveredTargetRange(source, 0, n, target, first, last);
+}
+
+void CoveredTargetRange(const CalendarScheme& source, int32_t before, int32_t n, const CalendarScheme& target,
+                        int32_t* first, int32_t* last) {
   *first = 1;
-  *last = n;
+  *last = n < 1 ? n : static_cast<int32_t>(std::min<int64_t>(int64_t{before} + n, INT32_MAX));
   if (n < 1 || IsStructured(source) || IsStructured(target) || !IsDatedScheme(source) || !IsDatedScheme(target))
     return;
   // Does target entry k share time with source observation i?
@@ -398,10 +414,11 @@ void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarS
     const double h = PeriodOverlap(sk, dk, target, si, di, source);
     return h > 0.0 && h <= 1.0;
   };
-  int32_t f = ConvertEntryBetweenCalendars(1, source, target, true);
-  if (f > INT32_MIN && meets(f - 1, 1)) --f;
-  int32_t l = ConvertEntryBetweenCalendars(n, source, target, false);
-  if (l < INT32_MAX && meets(l + 1, n)) ++l;
+  const int32_t a = before + 1, b = *last;
+  int32_t f = ConvertEntryBetweenCalendars(a, source, target, true);
+  if (f > INT32_MIN && meets(f - 1, a)) --f;
+  int32_t l = ConvertEntryBetweenCalendars(b, source, target, false);
+  if (l < INT32_MAX && meets(l + 1, b)) ++l;
   *first = f;
   *last = l;
 }

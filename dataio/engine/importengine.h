@@ -84,6 +84,7 @@ struct DateScan {
   int32_t run = 0, longest_run = 0;
   int32_t max_period = 0, max_day = 0;
   int32_t count = 0;  // dates recorded
+  bool structured = false;  // labels of a panel or intraday calendar seen
 };
 
 struct ImportState {
@@ -91,11 +92,16 @@ struct ImportState {
   ReaderCallbacks reader;
   ImportHooks hooks;
   CalendarScheme source;  // inferred, or delivered by the reader
+  // Entries of the source calendar before observation 1 (a series that
+  // starts inside an individual, a day, or after entry 1 of an undated
+  // calendar); delivered by series-by-series readers.
+  int32_t source_offset = 0;
   EntryRange range;       // target range and entry mask
   DateScan scan;
   DateRecord source_date;      // date of the current observation
   int32_t source_position = 1; // its position number (individual, or within the day)
   std::vector<uint32_t> packed_dates;  // by variable: the table's dates
+  std::vector<int32_t> packed_subs;    // and their individuals or positions
   size_t packed_cursor = 0;
 
   int mode = kConvertCopy;
@@ -151,3 +157,8 @@ void ResetReadItem(ReadItem* item);
 // (1..n when either side is undated or structured).
 void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
                         int32_t* last);
+// The same for observations that begin `before` entries into the source
+// calendar: those entries count from entry 1 of an undated or structured
+// target.
+void CoveredTargetRange(const CalendarScheme& source, int32_t before, int32_t n, const CalendarScheme& target,
+                        int32_t* first, int32_t* last);

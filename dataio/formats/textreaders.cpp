@@ -50,8 +50,6 @@ void SkipLines(int32_t n) {
   for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();
 }
 
-bool IsDateClass(int c) { return c >= kTokenDate1 && c <= kTokenDate3; }
-
 // Records the current token as a date of the table: the first with
 // RecordFirstDate, later ones with RecordNextDate.
 void RecordDate(bool* first_seen) {
@@ -135,7 +133,7 @@ bool PrnScanLayout() {
   int32_t field = 0;
   while (NextFieldInLine()) {
     ++field;
-    if (IsDateClass(ClassifyFieldToken())) {
+    if (IsTableDateItem()) {
       RecordDate(&first_seen);
       if (p == 0) p = by_variable ? field : 1;
     }
@@ -145,7 +143,7 @@ bool PrnScanLayout() {
   if (!by_variable) {
     // Later lines: their first field only.
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
-      if (NextFieldInLine() && IsDateClass(ClassifyFieldToken())) {
+      if (NextFieldInLine() && IsTableDateItem()) {
         RecordDate(&first_seen);
         if (p == 0) p = line;
       }

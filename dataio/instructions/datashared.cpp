@@ -12,6 +12,7 @@
 #include "core/base/output.h"
 #include "core/program/options.h"
 #include "core/report/cellwriters.h"
+#include "dataio/editing/dedit.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/native/datafile.h"
@@ -39,10 +40,63 @@ bool IsInputOrDevice(IOUnit* unit) {
   return (u->mode & kUnitFixed) || NameEqual(unit->name, "INPUT") || NameEqual(u->name, "INPUT");
 }
 
-IOUnit* OpenUnitForWriting(const std::string& name, int32_t extra_mode, bool* was_open) {
+UnitWriteScope::UnitWriteScope(const std::string& name, int32_t extra_mode) {
   IOUnit* before = FindIOUnit(name.c_str(), kFindIfHasFile);
-  *was_open = before && ResolvedIOUnit(before)->stream;
-  return OpenUnit(name, kUnitWrite | kUnitCreate | extra_mode);
+  was_open_ = before && ResolvedIOUnit(before)->stream;
+  const int32_t mode = kUnitWrite | kUnitCreate | extra_mode;
+  IOUnit* u = ResolvedIOUnit(FindIOUnit(name.c_str(), kFindCreate));
+  const bool native = (extra_mode & kUnitExclusive) && (extra_mode & kUnitBinary);
+  if (!(u->mode & kUnitFixed) && !u->file.empty()) {
+    const std::string path = DataDirectoryPath(u->file);
+    if (native && (u->mode & kUnitAppend)) RaiseError(1873, path);
+    if (DeditIsEditing(path)) RaiseError(1802, "DEDIT", "editing " + path);
+  }
+  if (was_open_ || (u->mode & kUnitFixed) || u->file.empty()) {
+    unit_ = OpenUnit(name, mode);
+    return;
+  }
+  const std::string path = DataDirectoryPath(u->file);
+  if (!replacement_.Begin(path, (mode & kUnitBinary) != 0, (u->mode & kUnitAppend) != 0)) {
+    // A file that could be written in place but not replaced: its folder
+    // takes no new file. Otherwise the file cannot be written at all.
+    if (replacement_.TargetWritable()) RaiseError(1871, FolderOf(replacement_.target()), path);
+    if (IOBatchMode()) ReportWarning(1803, path);
+    return;
+  }
+  replacement_.ReleaseStream();
+  stream_ = replacement_.stream();
+  u->mode = (mode & kUnitAccessBits) | (u->mode & ~kUnitAccessBits);
+  u->stream = stream_;
+  u->data = stream_;
+  u->read_offset = 0;
+  u->status = 3;
+  if (!(mode & kUnitBinary)) FlushOutputLine();
+  unit_ = FindIOUnit(name.c_str(), kFindCreate);
+  file_unit_ = u;
+}
+
+UnitWriteScope::~UnitWriteScope() {
+  if (!stream_) return;
+  // Unwound before the commit: the temporary goes, the file stays.
+  if (file_unit_->stream == stream_) CloseIOUnitStream(file_unit_);
+  replacement_.Discard();
+}
+
+void UnitWriteScope::Commit() {
+  if (!stream_) return;
+  IOUnit* u = file_unit_;
+  const bool open = u->stream == stream_;
+  if (open && std::ferror(stream_)) RaiseError(1808);
+  const bool durable = replacement_.Commit(open ? stream_ : nullptr);
+  stream_ = nullptr;
+  if (open && !replacement_.stream_writes_target()) {
+    // The file was rewritten in place: what is written next goes to it.
+    CloseIOUnitStream(u);
+    u->stream = std::fopen(replacement_.target().c_str(), (u->mode & kUnitBinary) ? "ab" : "a");
+    u->data = u->stream;
+    if (!u->stream) RaiseError(1808);
+  }
+  if (!durable) RaiseError(1808);
 }
 
 int32_t SeriesFormatMode(int code) { return code == 8 ? (kUnitBinary | kUnitExclusive) : 0; }
@@ -71,19 +125,22 @@ CellWriter TextTableWriter(int code) {
 
 bool CanWriteSeries(int code) { return code == 8 || TextTableWriter(code) != nullptr; }
 
-void WriteSeriesToUnit(IOUnit* unit, bool was_open, int code, int32_t count, const std::string& picture,
+void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const std::string& picture,
                        int32_t free_width, int32_t free_block, const std::string* header_line) {
+  IOUnit* unit = scope.unit();
   if (code == 8) {
     DataFileHandle handle;
     handle.stream = ResolvedIOUnit(unit)->stream;
     handle.version = 4;
     WriteSeriesBySeries(count, NativeSeriesWriter(), &handle);
-    CloseIOUnit(ResolvedIOUnit(unit));
+    scope.Commit();
+    // The unit keeps its file name: a second COPY writes the file again.
+    CloseIOUnitStream(ResolvedIOUnit(unit));
     return;
   }
   CellWriterOptions options;
   std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
-  UnitOutputTarget out(unit, false, was_open);
+  UnitOutputTarget out(unit, false, scope.was_open());
   if (code == 1) {
     options.width = free_width;
     options.per_block = free_block;
@@ -91,6 +148,9 @@ void WriteSeriesToUnit(IOUnit* unit, bool was_open, int code, int32_t count, con
   }
   WriteSeriesTable(count, TextTableWriter(code), out, &options);
   if (out.failed()) RaiseError(1808);
+  // Free format leaves the unit open: what it holds must have reached the file.
+  if (ResolvedIOUnit(unit)->stream && !FlushIOUnitStream(unit)) RaiseError(1808);
+  scope.Commit();
 }
 
 std::string FormatKeyName(int code, const std::optional<std::string>& text) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/program/params.h"
+#include "dataio/native/fileops.h"
 
 struct IOUnit;
 
@@ -25,10 +26,32 @@ std::string SlotText(int n);
 IOUnit* OpenUnit(const std::string& name, int32_t mode);
 // Whether the unit (after its aliases) is INPUT or a fixed device unit.
 bool IsInputOrDevice(IOUnit* unit);
-// Opens the unit to write a new file, with the mode bits given besides (binary,
-// single use); was_open tells whether it was open before, so that writing
-// leaves it open. Null when it could not be opened.
-IOUnit* OpenUnitForWriting(const std::string& name, int32_t extra_mode, bool* was_open);
+// The unit an instruction writes a new file through, opened with the mode
+// bits given besides writing (binary, single use). A unit open before is
+// written as it stands (and left open). Otherwise its file is written to a
+// temporary in the file's folder that takes the file's place only at Commit:
+// an instruction that unwinds leaves the file as it was. Null unit when it
+// could not be opened (warning 1803). The file being edited with DEDIT is
+// refused (1802); so is appending to a native data file (1873).
+class UnitWriteScope {
+ public:
+  UnitWriteScope(const std::string& name, int32_t extra_mode);
+  ~UnitWriteScope();
+  UnitWriteScope(const UnitWriteScope&) = delete;
+  UnitWriteScope& operator=(const UnitWriteScope&) = delete;
+  IOUnit* unit() const { return unit_; }
+  bool was_open() const { return was_open_; }
+  // After the writing: the new file takes the old one's place (error 1808
+  // when that fails, the old file kept). A unit left open writes on to it.
+  void Commit();
+
+ private:
+  IOUnit* unit_ = nullptr;
+  IOUnit* file_unit_ = nullptr;  // the end of its aliases, holding the stream
+  bool was_open_ = false;
+  std::FILE* stream_ = nullptr;  // the new file's stream, while ours
+  FileReplacement replacement_;
+};
 // The extra mode of a series format's unit: the native data file is binary
 // and single use.
 int32_t SeriesFormatMode(int code);
@@ -36,10 +59,11 @@ int32_t SeriesFormatMode(int code);
 // empty without one.
 std::string PictureFormat(const std::optional<std::string>& picture);
 // Writes the series the export engine's write hooks give (count of them) to
-// the unit in the format: the native data file series by series, the text
-// tables through their cell writers. Free format takes the width of a missing
-// value and the values a line, and an optional line written ahead.
-void WriteSeriesToUnit(IOUnit* unit, bool was_open, int code, int32_t count, const std::string& picture,
+// the scope's unit in the format, and commits the file: the native data file
+// series by series, the text tables through their cell writers. Free format
+// takes the width of a missing value and the values a line, and an optional
+// line written ahead. A failed write is error 1808.
+void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const std::string& picture,
                        int32_t free_width, int32_t free_block, const std::string* header_line);
 // Whether WriteSeriesToUnit writes the format.
 bool CanWriteSeries(int code);

@@ -116,12 +116,16 @@ OptionList g_capture_options;
 
 struct CaptureFile {
   std::FILE* stream = nullptr;
-  ~CaptureFile() { Close(); }
-  void Close() {
-    if (!stream) return;
+  ~CaptureFile() {
+    if (stream) std::fclose(stream);
+  }
+  // False when text written to the file was lost.
+  bool Close() {
+    if (!stream) return true;
     SetOutputCapture(nullptr);
-    std::fclose(stream);
+    const bool ok = !std::ferror(stream) && std::fclose(stream) == 0;
     stream = nullptr;
+    return ok;
   }
 };
 CaptureFile g_capture;
@@ -129,14 +133,21 @@ CaptureFile g_capture;
 void CaptureInstruction() {
   if (OptionInt(kCaOff) != 0) {
     SetOutputCapture(nullptr);
+    if (g_capture.stream && std::fflush(g_capture.stream) != 0) {
+      g_capture.Close();
+      RaiseError(1808);
+    }
     return;
   }
   const std::string file = SlotText(1);
   if (!file.empty()) {
-    g_capture.Close();
+    if (!g_capture.Close()) RaiseError(1808);
     const std::string path = DataDirectoryPath(file);
     g_capture.stream = std::fopen(path.c_str(), "w");
     if (!g_capture.stream) RaiseError(1803, path);
+    // Each line reaches the file as it is written, so a failed write is
+    // found at the line that failed.
+    std::setvbuf(g_capture.stream, nullptr, _IOLBF, 4096);
   }
   // Without a file name the previous file takes the output again.
   SetOutputCapture(g_capture.stream);

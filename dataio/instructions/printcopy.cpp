@@ -147,9 +147,8 @@ void CopyInstruction() {
   if (!CanWriteSeries(code)) RaiseError(9001, "COPY(FORMAT=" + FormatKeyName(code, format_text) + ")");
   std::vector<SeriesRecord*> list = seriesinstr::ListedSeries(3);
   const std::string picture = PictureFormat(OptionText(kCoPic));
-  bool was_open = false;
-  IOUnit* unit = OpenUnitForWriting(OptionText(kCoUni).value_or("COPY"), SeriesFormatMode(code), &was_open);
-  if (!unit) return;
+  UnitWriteScope scope(OptionText(kCoUni).value_or("COPY"), SeriesFormatMode(code));
+  if (!scope.unit()) return;
 
   DataEngineFlags& flags = DataEngine();
   flags = DataEngineFlags{};
@@ -174,7 +173,7 @@ void CopyInstruction() {
     EndSupplementaryLines();
     header = FieldToken;
   }
-  WriteSeriesToUnit(unit, was_open, code, static_cast<int32_t>(list.size()), picture, flags.dates ? 15 : 13,
+  WriteSeriesToUnit(scope, code, static_cast<int32_t>(list.size()), picture, flags.dates ? 15 : 13,
                     flags.dates ? 4 : 5, has_header ? &header : nullptr);
 }
 

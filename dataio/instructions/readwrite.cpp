@@ -336,9 +336,10 @@ void WriteInstruction() {
   if (code != 1 && code != 2) RaiseError(1843, f.value_or(""));
   const bool binary = code == 2;
   const std::string unit_name = OptionText(kWrUni).value_or("OUTPUT");
-  bool was_open = false;
-  IOUnit* unit = OpenUnitForWriting(unit_name, binary ? kUnitBinary : 0, &was_open);
+  UnitWriteScope scope(unit_name, binary ? kUnitBinary : 0);
+  IOUnit* unit = scope.unit();
   if (!unit) return;
+  const bool was_open = scope.was_open();
   std::string out;
   for (const Variable& v : vars) {
     // Blocks of rows x columns; a scalar is 1 x 1.
@@ -385,6 +386,7 @@ void WriteInstruction() {
   target.Write(out);
   if (!was_open) target.Close();
   if (target.failed()) RaiseError(1808);
+  scope.Commit();
 }
 
 // ---- ENTER --------------------------------------------------------------------------

@@ -189,7 +189,9 @@ void UpdateInstruction() {
       }
     }
   }
-  if (!has_start) start = e->count + 1;
+  // Entries of the series' calendar: its values hold offset + 1 on.
+  const int32_t own_first = e->offset + 1, own_last = e->offset + e->count;
+  if (!has_start) start = own_last + 1;
   const int32_t count = static_cast<int32_t>(values.size());
   if (!has_end) end = start + count - 1;
 
@@ -199,13 +201,14 @@ void UpdateInstruction() {
   e->read_position = 0;
   for (int32_t i = 0; i < e->count; ++i) old.push_back(NextWorkingValue(e));
   e->read_position = 0;
-  const int32_t first = std::min(start, 1);
-  const int32_t last = std::max(e->count, end);
+  const int32_t first = std::min(start, own_first);
+  const int32_t last = std::max(own_last, end);
   std::vector<double> merged(static_cast<size_t>(int64_t{last} - first + 1), MissingValue);
-  for (int32_t i = 0; i < e->count; ++i) merged[static_cast<size_t>(1 + i - first)] = old[static_cast<size_t>(i)];
+  for (int32_t i = 0; i < e->count; ++i)
+    merged[static_cast<size_t>(own_first + i - first)] = old[static_cast<size_t>(i)];
   for (int32_t i = 0; i < count; ++i) merged[static_cast<size_t>(start + i - first)] = values[static_cast<size_t>(i)];
   CalendarScheme moved;
-  CalendarStartingAt(first, c, &moved);
+  StoredCalendarAt(first, c, &moved, &e->offset);
   e->calendar = moved;
   e->values = std::move(merged);
   e->count = static_cast<int32_t>(e->values.size());
@@ -268,6 +271,7 @@ bool SelectFileSeries(ReadItem* item) {
   if (g_convert.refresh_only && !FindWorkingEntry(name)) return false;
   // Storage grows with the values read.
   DeditSeriesEntry* e = NewWorkingSeries(name, 0);
+  e->offset = 0;
   item->record = e;
   item->skip = false;
   return true;
@@ -277,6 +281,8 @@ bool AnyEntry(int32_t) { return true; }
 
 void StoreFileValue(int32_t entry, ReadItem* item) {
   auto* e = static_cast<DeditSeriesEntry*>(item->record);
+  // The series keeps its place: its values start after the offset.
+  if (e) entry -= e->offset;
   if (!e || entry < 1) return;
   const size_t need = static_cast<size_t>(entry);
   if (e->values.size() < need) {
@@ -337,7 +343,10 @@ void StoreFromFile(const std::string& format) {
   s.hooks.select_series = SelectFileSeries;
   s.hooks.target_in_range = AnyEntry;
   s.hooks.store_value = StoreFileValue;
-  s.hooks.before_series = [](ReadItem*) { TakeSourceCalendar(); };
+  s.hooks.before_series = [](ReadItem* item) {
+    TakeSourceCalendar();
+    if (auto* e = static_cast<DeditSeriesEntry*>(item->record)) e->offset = Import().source_offset;
+  };
   s.hooks.after_open2 = TakeSourceCalendarAfterOpen;
   s.hooks.finish_series = FinishFileSeries;
   double na_code = 0;
@@ -394,8 +403,8 @@ void CatalogInstruction() {
   for (DeditSeriesEntry* e : chosen) {
     text += FormatToString("%-16.16s  ", e->name);
     if (full) {
-      text += FormatToString("%-16.16s", FormatDateLabel(1, e->calendar, true).c_str());
-      text += FormatToString(" - %-16.16s", FormatDateLabel(e->count, e->calendar, true).c_str());
+      text += FormatToString("%-16.16s", FormatDateLabel(e->offset + 1, e->calendar, true).c_str());
+      text += FormatToString(" - %-16.16s", FormatDateLabel(e->offset + e->count, e->calendar, true).c_str());
       text += FormatToString("  %s\n", FormatFrequencyName(e->calendar, false).c_str());
       char lines[2 * kCommentLength];
       GetWorkingComments(e, lines);
@@ -414,13 +423,13 @@ void CatalogInstruction() {
     OutputPrintf("%s", text.c_str());
     return;
   }
-  bool was_open = false;
-  IOUnit* u = OpenUnitForWriting(*unit_name, 0, &was_open);
-  if (!u) return;
-  UnitOutputTarget out(u, false, was_open);
+  UnitWriteScope scope(*unit_name, 0);
+  if (!scope.unit()) return;
+  UnitOutputTarget out(scope.unit(), false, scope.was_open());
   out.Write(text);
   out.Close();
   if (out.failed()) RaiseError(1808);
+  scope.Commit();
 }
 
 // ---- PRT ---------------------------------------------------------------------------
@@ -440,8 +449,8 @@ void FetchWorkingSeries(WriteItem* item, SeriesHeader* header) {
   }
   DeditSeriesEntry* e = g_prt.entries[g_prt.next++];
   item->calendar = e->calendar;
-  item->first = item->data_first = 1;
-  item->last = item->data_last = e->count;
+  item->first = item->data_first = e->offset + 1;
+  item->last = item->data_last = e->offset + e->count;
   item->defined = e->count > 0;
   item->data = EntryValues{};
   item->value = 0;
@@ -463,6 +472,8 @@ void FetchWorkingValue(int32_t entry, WriteItem* item) {
   DeditSeriesEntry* e = nullptr;
   for (DeditSeriesEntry* c : g_prt.entries)
     if (NameEqual(c->name, item->name)) e = c;
+  // Entries of the calendar count from before the first value.
+  if (e) entry -= e->offset;
   if (!e || entry < 1 || entry > e->count) {
     item->value = MissingValue;
     return;
@@ -493,9 +504,8 @@ void PrtInstruction() {
   g_prt.next = 0;
   if (g_prt.entries.empty()) return;
   const std::string picture = PictureFormat(OptionText(kPtPic));
-  bool was_open = false;
-  IOUnit* u = OpenUnitForWriting(OptionText(kPtUni).value_or(code == 7 ? "OUTPUT" : "COPY"), SeriesFormatMode(code), &was_open);
-  if (!u) return;
+  UnitWriteScope scope(OptionText(kPtUni).value_or(code == 7 ? "OUTPUT" : "COPY"), SeriesFormatMode(code));
+  if (!scope.unit()) return;
   DataEngineFlags& flags = DataEngine();
   flags = DataEngineFlags{};
   flags.dates = true;
@@ -505,7 +515,7 @@ void PrtInstruction() {
   Export().hooks = ExportHooks{};
   Export().hooks.fetch_series = FetchWorkingSeries;
   Export().hooks.fetch_value = FetchWorkingValue;
-  WriteSeriesToUnit(u, was_open, code, static_cast<int32_t>(g_prt.entries.size()), picture, 15, 4, nullptr);
+  WriteSeriesToUnit(scope, code, static_cast<int32_t>(g_prt.entries.size()), picture, 15, 4, nullptr);
 }
 
 }  // namespace

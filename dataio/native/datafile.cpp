@@ -1,6 +1,7 @@
 #include "dataio/native/datafile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -56,6 +57,11 @@ void CheckEntry(const DataFileHandle* h, int32_t record, const DataFileEntry& e)
     ChainFault("entry %s at record %d has %d observations", name, record, e.obs_count);
   if (e.obs_count > 0 && e.first_block == 0)
     ChainFault("entry %s at record %d has %d observations and no data", name, record, e.obs_count);
+  if (e.first_offset < 0 || int64_t{e.first_offset} + e.obs_count > INT32_MAX)
+    ChainFault("entry %s at record %d starts %d entries into its calendar", name, record, e.first_offset);
+  if (!IsPlausibleCalendar(e.calendar))
+    HeaderFault("entry %s at record %d has an impossible calendar (kind %d, %d, every %d, from day %d)", name, record,
+                e.calendar.kind, e.calendar.count, e.calendar.per, e.calendar.base);
 }
 
 // Reads and checks an entry record; warnings for an unknown calendar on request.
@@ -66,7 +72,9 @@ void ReadEntry(DataFileHandle* h, int32_t record, DataFileEntry* e, bool warn) {
   if (!DecodeFileRecord(h->stream, h->version, record, e, &status))
     ChainFault("directory entry at record %d cannot be read", record);
   CheckEntry(h, record, *e);
-  if (warn && status == EntryCalendarStatus::kUnknown) {
+  // Said once for each series of an open file, however often it is read.
+  if (warn && status == EntryCalendarStatus::kUnknown && !h->quiet_calendars &&
+      h->unknown_calendars_told.insert(record).second) {
     const std::string name = NameText(e->name);
     ReportWarning(1852, name);
   }
@@ -195,6 +203,7 @@ bool OpenDataFile(std::FILE* stream, DataFileHandle* h) {
     if (++steps > hd.records_in_use) ChainFault("the free chain loops");
     r = v.next;
   }
+  opened.quiet_calendars = h->quiet_calendars;
   *h = opened;
   std::rewind(stream);
   return true;
@@ -226,8 +235,35 @@ void CheckDataFileStructure(DataFileHandle* h) {
   const int32_t in_use = h->header.records_in_use;
   std::vector<uint8_t> taken(static_cast<size_t>(in_use) + 1, 0);
   auto take = [&](int32_t record, const char* what) {
-    if (taken[static_cast<size_t>(record)]) HeaderFault("record %d is used twice (%s)", record, what);
+    // Cross-linked chains: one record would be read as two series' data.
+    if (taken[static_cast<size_t>(record)]) ChainFault("record %d is used twice (%s)", record, what);
     taken[static_cast<size_t>(record)] = 1;
+  };
+  // The two links of every record, read in one pass over the file rather
+  // than a seek for each record of the chains.
+  std::vector<int32_t> links(2 * (static_cast<size_t>(in_use) + 1), 0);
+  {
+    constexpr int32_t kChunk = 256;
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk) * kDataRecordSize);
+    if (std::fseek(h->stream, kDataRecordSize, SEEK_SET) != 0) ChainFault("record 2 cannot be read");
+    for (int32_t r = 2; r <= in_use;) {
+      const int32_t n = std::min(kChunk, in_use - r + 1);
+      if (std::fread(chunk.data(), kDataRecordSize, static_cast<size_t>(n), h->stream) != static_cast<size_t>(n))
+        ChainFault("records %d to %d cannot be read", r, r + n - 1);
+      for (int32_t i = 0; i < n; ++i, ++r) {
+        DataLinkView v;
+        DecodeLinkView(chunk.data() + static_cast<size_t>(i) * kDataRecordSize, h->version, &v);
+        links[2 * static_cast<size_t>(r)] = v.prev;
+        links[2 * static_cast<size_t>(r) + 1] = v.next;
+      }
+    }
+  }
+  // The links of a record on a chain being walked.
+  auto read_links = [&](int32_t record, const char* chain, int32_t* back, int32_t* next) {
+    if (!IsRecordLink(h, record)) ChainFault("%s links to record %d of %d", chain, record, in_use);
+    *back = links[2 * static_cast<size_t>(record)];
+    *next = links[2 * static_cast<size_t>(record) + 1];
+    if (!IsLinkOrEnd(h, *next)) ChainFault("%s: record %d links to record %d of %d", chain, record, *next, in_use);
   };
   int32_t prev = 0, count = 0;
   for (int32_t r = h->header.first_entry; r != 0;) {
@@ -236,13 +272,16 @@ void CheckDataFileStructure(DataFileHandle* h) {
     DataFileEntry e;
     ReadEntry(h, r, &e, false);
     if (e.prev != prev) HeaderFault("entry at record %d links back to %d, not %d", r, e.prev, prev);
-    int32_t blocks = 0;
+    int32_t blocks = 0, back = 0;
     for (int32_t b = e.first_block; b != 0;) {
-      DataLinkView v;
-      ReadLinks(h, b, &v, "a data chain");
+      int32_t link_back = 0, next = 0;
+      read_links(b, "a data chain", &link_back, &next);
       take(b, "data");
+      if (link_back != back)
+        ChainFault("the data of %s at record %d link back to %d, not %d", NameText(e.name), b, link_back, back);
       ++blocks;
-      b = v.next;
+      back = b;
+      b = next;
     }
     if (static_cast<int64_t>(blocks) * kValuesPerBlock < e.obs_count)
       ChainFault("the data of %s end before its %d observations", NameText(e.name), e.obs_count);
@@ -254,10 +293,10 @@ void CheckDataFileStructure(DataFileHandle* h) {
     HeaderFault("the directory holds %d series ending at record %d; the header says %d ending at %d", count, prev,
                 h->header.series_count, h->header.last_entry);
   for (int32_t r = h->header.free_head; r != 0;) {
-    DataLinkView v;
-    ReadLinks(h, r, &v, "free chain");
+    int32_t unused = 0, next = 0;
+    read_links(r, "free chain", &unused, &next);
     take(r, "free");
-    r = v.next;
+    r = next;
   }
 }
 
@@ -443,6 +482,13 @@ void SetDataFileEntryComment(DataFileHandle* h, int line, const char* text) {
 }
 
 int32_t GetDataFileEntryObsCount(const DataFileHandle* h) { return h->entry.obs_count; }
+
+int32_t GetDataFileEntryOffset(const DataFileHandle* h) { return h->entry.first_offset; }
+
+void SetDataFileEntryOffset(DataFileHandle* h, int32_t before) {
+  h->entry.first_offset = before > 0 ? before : 0;
+  h->entry_changed = true;
+}
 
 // ---- Values --------------------------------------------------------------------------------------
 

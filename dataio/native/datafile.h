@@ -42,6 +42,10 @@ struct DataFileHandle {
   // The last entry record for which warning 1834 was given (an entry
   // rewritten in place does not repeat it).
   int32_t warned_record = 0;
+  // Entries whose unknown calendar has been reported (warning 1852); with
+  // quiet_calendars none is (a file being rebuilt from one already read).
+  std::unordered_set<int32_t> unknown_calendars_told;
+  bool quiet_calendars = false;
 };
 
 // ---- File level ------------------------------------------------------------
@@ -65,8 +69,9 @@ int32_t CountDataFileSeries(const DataFileHandle* handle);
 int32_t GetDataFileEntryRecord(const DataFileHandle* handle);
 
 // Walks the whole file: every directory entry, block chain and the free chain.
-// Each record may lie on one chain only, the directory's back links must
-// agree, and its ends and length must match the header: else error 1827.
+// Each record may lie on one chain only and a chain's back links must agree
+// (else error 1828); the directory's ends and length must match the header
+// (else error 1827). An entry's calendar must be one a series can have (1827).
 // Faults met on the way are those of the walk (1827, 1828). Used before a
 // file is edited, so that no record in use is ever handed out again.
 void CheckDataFileStructure(DataFileHandle* handle);
@@ -105,6 +110,9 @@ void SetDataFileEntryComments(DataFileHandle* handle, int count, const char (*li
 // Line 0 or 1 (others ignored): at most 79 characters are kept.
 void SetDataFileEntryComment(DataFileHandle* handle, int line, const char* text);
 int32_t GetDataFileEntryObsCount(const DataFileHandle* handle);
+// Entries of the entry's calendar before its first value (0 in older files).
+int32_t GetDataFileEntryOffset(const DataFileHandle* handle);
+void SetDataFileEntryOffset(DataFileHandle* handle, int32_t before);
 
 // ---- Values of the current series --------------------------------------------------
 void SetDataFileBlockBuffer(DataFileHandle* handle, DataBlockBuffer* buffer);

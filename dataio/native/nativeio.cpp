@@ -36,6 +36,8 @@ double Value() {
 bool Open() {
   g_reader = DataFileHandle{};
   if (!OpenDataFile(DataReader().stream, &g_reader)) return false;
+  // Cross-linked chains would read another series' values: refused first.
+  CheckDataFileStructure(&g_reader);
   SetReaderCallbacks(NextValue, KeepLine, Classify, Value, nullptr, nullptr);
   Import().series_count = CountDataFileSeries(&g_reader) - 1;
   Import().progress_position = -1;
@@ -52,6 +54,7 @@ bool NextSeries(SeriesHeader*) {
 
 bool ReadSeries(SeriesHeader* header) {
   GetDataFileEntryCalendar(&g_reader, &Import().source);
+  Import().source_offset = GetDataFileEntryOffset(&g_reader);
   StrCopyTrimRight(header->name, FieldToken, kImportNameLength);
   Import().observations = GetDataFileEntryObsCount(&g_reader);
   header->comment_count = static_cast<int16_t>(GetDataFileEntryComments(&g_reader, header->comments));
@@ -79,8 +82,10 @@ void BeginSeries(void* handle, WriteItem* item, const SeriesHeader* header) {
   SetDataFileBlockBuffer(h, &g_buffer);
   SetDataFileEntryName(h, item->name);
   CalendarScheme calendar;
-  CalendarStartingAt(item->first, item->calendar, &calendar);
+  int32_t before = 0;
+  StoredCalendarAt(item->first, item->calendar, &calendar, &before);
   SetDataFileEntryCalendar(h, calendar);
+  SetDataFileEntryOffset(h, before);
   SetDataFileEntryComments(h, header ? header->comment_count : 0, header ? header->comments : nullptr);
 }
 

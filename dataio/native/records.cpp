@@ -169,6 +169,22 @@ bool ToFileCalendar(const CalendarScheme& s, FileCalendar* c) {
   return true;
 }
 
+bool IsPlausibleCalendar(const FileCalendar& c) {
+  // Beyond these no data file holds a series: such numbers are damage, and
+  // the date arithmetic would spend its time walking them.
+  constexpr int32_t kMostPeriodsAYear = 1000000, kMostDaysApart = 36600, kMostYearsApart = 10000;
+  constexpr int32_t kMostEntriesEach = 100000000;
+  constexpr int64_t kLastDay = 3652059;  // 31 December 9999
+  if (c.structure != kCalendarPlain && (c.per < 1 || c.per > kMostEntriesEach)) return false;
+  switch (c.kind) {
+    case kFreqPerYear: return c.count >= 1 && c.count <= kMostPeriodsAYear;
+    case kFreqDaysPerWeek: return c.count >= 1 && c.count <= 7 && c.base >= 1 && c.base <= kLastDay;
+    case kFreqEveryNDays: return c.count >= 1 && c.count <= kMostDaysApart && c.base >= 1 && c.base <= kLastDay;
+    case kFreqEveryNYears: return c.count >= 1 && c.count <= kMostYearsApart;
+    default: return true;
+  }
+}
+
 bool IsUsableCalendar(const FileCalendar& c) {
   int32_t packed[9];
   PackCalendarVector(packed, ToCalendarScheme(c));
@@ -233,8 +249,7 @@ EntryCalendarStatus DecodeEntry(const uint8_t* raw, int version, DataFileEntry* 
   if (version == 3) {
     e->prev = Get16(raw, 0);
     e->next = Get16(raw, 2);
-    e->reserved8 = Get16(raw, 4);
-    e->reserved10 = Get16(raw, 6);
+    e->first_offset = Get32(raw, 4);
     e->first_block = Get16(raw, 8);
     ReadPadded(raw, 10, 8, e->name);
     if (!FromVersion3(Get16(raw, 20), Get16(raw, 22), Get16(raw, 24), Get16(raw, 26), Get16(raw, 28), &e->calendar))
@@ -275,7 +290,8 @@ EntryCalendarStatus DecodeEntry(const uint8_t* raw, int version, DataFileEntry* 
   }
   KeepCalendar(raw, 32, 24, 4, e);
   e->obs_count = Get32(raw, 56);
-  for (int i = 0; i < 4; ++i) e->reserved60[i] = Get16(raw, 60 + 2 * i);
+  e->first_offset = Get32(raw, 60);
+  for (int i = 0; i < 2; ++i) e->reserved64[i] = Get16(raw, 64 + 2 * i);
   e->comment_count = Get16(raw, 68);
   std::memcpy(e->reserved_text, raw + 70, kNameFieldLength);
   std::memcpy(e->comments[0], raw + 86, kCommentLength);
@@ -288,6 +304,7 @@ EntryCalendarStatus EncodeEntry(const DataFileEntry& e, int version, uint8_t* ra
   if (version == 3) {
     PutChecked16(raw, 0, e.prev);
     PutChecked16(raw, 2, e.next);
+    Put32(raw, 4, e.first_offset);
     PutChecked16(raw, 8, e.first_block);
     std::memcpy(raw + 10, e.name, 8);
     const FileCalendar& c = e.calendar;
@@ -338,7 +355,8 @@ EntryCalendarStatus EncodeEntry(const DataFileEntry& e, int version, uint8_t* ra
   Put16(raw, 54, c.start_day);
   if (KeptCalendarApplies(e, 4)) std::memcpy(raw + 32, e.kept_calendar, 24);
   Put32(raw, 56, e.obs_count);
-  for (int i = 0; i < 4; ++i) Put16(raw, 60 + 2 * i, e.reserved60[i]);
+  Put32(raw, 60, e.first_offset);
+  for (int i = 0; i < 2; ++i) Put16(raw, 64 + 2 * i, e.reserved64[i]);
   Put16(raw, 68, e.comment_count);
   std::memcpy(raw + 70, e.reserved_text, kNameFieldLength);
   std::memcpy(raw + 86, e.comments[0], kCommentLength);
@@ -385,7 +403,8 @@ void DecodeLinkView(const uint8_t* raw, int version, DataLinkView* v) {
 void EncodeLinkView(const DataLinkView& v, int version, uint8_t* raw) {
   std::memcpy(raw, v.raw.data(), kDataRecordSize);
   if (version == 3) {
-    PutChecked16(raw, 0, v.prev);
+    // The back link is carried as read (a freed record's means nothing).
+    Put16(raw, 0, v.prev);
     PutChecked16(raw, 2, v.next);
   } else {
     Put32(raw, 0, v.prev);

@@ -59,6 +59,9 @@ CalendarScheme ToCalendarScheme(const FileCalendar& calendar);
 bool ToFileCalendar(const CalendarScheme& scheme, FileCalendar* calendar);
 // True when the date arithmetic can work with the calendar.
 bool IsUsableCalendar(const FileCalendar& calendar);
+// False for numbers no series has (every 16,711,681 days, a day before year
+// 1): a usable calendar that only damage makes.
+bool IsPlausibleCalendar(const FileCalendar& calendar);
 
 // A directory entry: one series.
 struct DataFileEntry {
@@ -70,7 +73,13 @@ struct DataFileEntry {
   char name[kNameFieldLength] = {};  // upper case, blank-padded, no terminator
   FileCalendar calendar;
   int32_t obs_count = 0;
-  int16_t reserved60[4] = {0, 0, 0, 0};
+  // Entries of the calendar before the first value stored: where a series
+  // that starts inside an individual of a panel, a day of an intraday
+  // calendar or an undated calendar begins. Held where version 4 reserves
+  // two int16 (offset 60) and version 3 two more (offset 4); 0 in files
+  // written before, which read as they always did.
+  int32_t first_offset = 0;
+  int16_t reserved64[2] = {0, 0};
   int16_t comment_count = 0;
   char reserved_text[kNameFieldLength] = {};
   char comments[2][kCommentLength] = {};  // NUL-terminated within 80

@@ -16,6 +16,7 @@
 #include "core/io/fieldtokens.h"
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
+#include "tests/error_of.h"
 
 class InputTest : public ::testing::Test {
  protected:
@@ -87,15 +88,3 @@ class InputTest : public ::testing::Test {
   std::filesystem::path dir_;
   ErrorMode saved_mode_ = kErrorNormal;
 };
-
-// The error number a call unwinds with, 0 when it returns.
-template <class F>
-int32_t ErrorOf(F&& f) {
-  try {
-    ErrorTrapScope trap;
-    f();
-  } catch (const InterpreterUnwind& u) {
-    return u.code;
-  }
-  return 0;
-}

@@ -319,6 +319,55 @@ TEST_F(SeriesTest, ClearAndStoreResiduals) {
   EXPECT_FALSE(SeriesHasStorage(ResidsSeries()));
 }
 
+// Residuals of a window moved one entry at a time: each store leaves exactly
+// its window, whatever was written around it before.
+TEST_F(SeriesTest, ResidualsOfMovingWindows) {
+  SeriesRecord* resids = ResidsSeries();
+  for (int32_t start = 1; start <= 300; ++start) {
+    EntryValues v = AllocEntryValues(start, start + 9);
+    for (int32_t t = start; t <= start + 9; ++t) v[t] = t;
+    EntryRange r = Range(start, start + 9);
+    StoreResidualsSeries(v, &r);
+    if (start == 150) {
+      // Written behind the store's back, outside its window.
+      *static_cast<double*>(SeriesElementAddr(resids, 152)) = -1;
+      *static_cast<double*>(SeriesElementAddr(resids, 140)) = -1;
+    }
+  }
+  for (int32_t t = 1; t <= 320; ++t) {
+    if (t >= 300 && t <= 309)
+      EXPECT_EQ(SeriesValueAt(resids, t), t);
+    else
+      EXPECT_TRUE(IsMissing(SeriesValueAt(resids, t))) << t;
+  }
+  EntryRange all;
+  RangeInitUnset(&all);
+  TrimRangeToSeries(&all, resids, 0);
+  EXPECT_EQ(all.first, 300);
+  EXPECT_EQ(all.last, 309);
+}
+
+// A series widened an entry at a time keeps its values and is not copied at
+// every step.
+TEST_F(SeriesTest, WideningLeavesRoomToGrow) {
+  SeriesRecord* x = MakeSeries("X", 1, {1, 2, 3});
+  int moves = 0;
+  const void* block = x->ownedBlock;
+  for (int32_t last = 4; last <= 1000; ++last) {
+    EntryRange r = Range(last, last);
+    EntryValues v = SeriesPrepareWrite(x, &r).As<double>();
+    v[last] = last;
+    if (x->ownedBlock != block) ++moves, block = x->ownedBlock;
+  }
+  EXPECT_LT(moves, 20);
+  for (int32_t t = 1; t <= 1000; ++t) EXPECT_EQ(SeriesValueAt(x, t), t);
+  EXPECT_TRUE(IsMissing(SeriesValueAt(x, 1001)));
+  int32_t a, b;
+  SeriesGetAllocatedRange(x, &a, &b);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 1000);
+}
+
 TEST_F(SeriesTest, ValueCallbackReplacesStorage) {
   SeriesRecord* x = SeriesFindOrCreateByName("X");
   static double cell;

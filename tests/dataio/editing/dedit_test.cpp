@@ -107,7 +107,7 @@ TEST_F(DeditTest, NewFileWritesNothingBeforeSave) {
   ASSERT_NE(StoreSeriesInWorkingList("x", Series("X", Seq(3, 1.0)), kRangeUnset, kRangeUnset), nullptr);
   DeditClose();
   EXPECT_EQ(Bytes(Path("old.mol")), before);
-  EXPECT_FALSE(Exists("old.$$$"));
+  EXPECT_FALSE(HasTemporaries());
 }
 
 TEST_F(DeditTest, NewVersion3FileKeepsEightCharactersOfEachName) {
@@ -338,13 +338,15 @@ TEST_F(DeditTest, ScriptedAnswersToTheClosingSave) {
       EXPECT_EQ(Bytes(Path(name + ".b30")), before);
     else
       EXPECT_FALSE(Exists(name + ".b30"));
-    EXPECT_FALSE(Exists(name + ".$$$"));
+    EXPECT_FALSE(HasTemporaries());
     DeditClose();
   }
 }
 
 // Every save, rerun with its k-th write failing for each k: a numbered error,
-// the file as it was, no temporary file, the list still changed.
+// the file as it was, no temporary file, the list still changed. The last
+// write is the sync of the folder after the rename: the file is then saved
+// (the list follows it) and the error says it may not be durable.
 TEST_F(DeditTest, SaveThatFailsAtAnyWriteLosesNothing) {
   struct Scenario {
     const char* name;
@@ -390,6 +392,7 @@ TEST_F(DeditTest, SaveThatFailsAtAnyWriteLosesNothing) {
     FailDataFileWriteAt(0);
     DeditSave();
     const int64_t writes = DataFileWriteCount();
+    const std::vector<uint8_t> saved = Bytes(Path(s.name));
     ASSERT_GT(writes, 3) << s.name;
     for (int64_t k = 1; k <= writes; ++k) {
       start();
@@ -397,14 +400,22 @@ TEST_F(DeditTest, SaveThatFailsAtAnyWriteLosesNothing) {
       const int32_t code = ErrorCode([] { DeditSave(); });
       FailDataFileWriteAt(0);
       EXPECT_TRUE(code == 1808 || code == 1835) << s.name << " write " << k << ": " << code;
+      if (k == writes) {
+        EXPECT_EQ(code, 1808) << s.name;
+        EXPECT_EQ(Bytes(Path(s.name)), saved) << s.name;
+        EXPECT_FALSE(DeditListChanged()) << s.name;
+        // A converted file's old copy is kept, as by any save that converts.
+        std::filesystem::remove(Path(std::string(s.name).replace(std::string(s.name).size() - 3, 3, "b30")));
+        continue;
+      }
       if (s.fixture) {
         EXPECT_EQ(Bytes(Path(s.name)), before) << s.name << " write " << k;
       } else {
         EXPECT_FALSE(Exists(s.name)) << s.name << " write " << k;
       }
+      EXPECT_FALSE(HasTemporaries()) << s.name << " write " << k;
       for (const auto& entry : std::filesystem::directory_iterator(Path("")))
-        EXPECT_EQ(entry.path().extension() == ".$$$" || entry.path().extension() == ".b30", false)
-            << s.name << " write " << k << ": " << entry.path();
+        EXPECT_NE(entry.path().extension(), ".b30") << s.name << " write " << k;
       EXPECT_TRUE(DeditListChanged()) << s.name << " write " << k;
     }
   }

@@ -32,9 +32,9 @@ const Fault kFaults[] = {
     {"last_past_in_use.mol", 1827, 1827, 0},
     {"free_is_record_1.mol", 1827, 1827, 0},
     {"free_past_in_use.mol", 1827, 1827, 0},
-    {"directory_cycle.mol", 1828, 1827, 0},
-    {"directory_self_link.mol", 1828, 1827, 0},
-    {"block_chain_cycle.mol", 1828, 1827, 0},
+    {"directory_cycle.mol", 1828, 1828, 0},
+    {"directory_self_link.mol", 1828, 1828, 0},
+    {"block_chain_cycle.mol", 1828, 1828, 0},
     {"free_chain_cycle.mol", 1828, 1828, 0},
     {"comment_count_7.mol", 1828, 1828, 0},
     {"observations_negative.mol", 1828, 1828, 0},
@@ -43,11 +43,14 @@ const Fault kFaults[] = {
     {"block_link_past_in_use.mol", 1828, 1828, 0},
     {"entry_link_to_header.mol", 1828, 1828, 0},
     {"v3_negative_link.mol", 1828, 1828, 0},
+    {"every_n_days_huge.mol", 1827, 1827, 0},
     // Readable, but not fit to edit: handing out its records again would
     // overwrite data.
     {"series_count_wrong.mol", 0, 1827, 0},
     {"back_link_wrong.mol", 0, 1827, 0},
-    {"record_on_two_chains.mol", 0, 1827, 0},
+    {"record_on_two_chains.mol", 0, 1828, 0},
+    {"block_back_link_wrong.mol", 0, 1828, 0},
+    {"v3_block_back_link.mol", 0, 1828, 0},
     // No calendar: read undated with a warning.
     {"v3_type3_count0.mol", 0, 0, 1852},
     {"v3_type9.mol", 0, 0, 1852},

@@ -65,6 +65,12 @@ class ScratchTest : public Base {
   }
 
   bool Exists(const std::string& name) const { return std::filesystem::exists(Path(name)); }
+  // A replacement's temporary ("NAME.$$$" and six characters) left in the folder.
+  bool HasTemporaries() const {
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      if (entry.path().filename().string().find("$$$") != std::string::npos) return true;
+    return false;
+  }
 
  private:
   std::FILE* Track(std::FILE* f) {

@@ -410,7 +410,9 @@ TEST_F(RepTest, ExportThroughIOUnits) {
   show.format = "TSD";
   RunRep(report, show, {}, nullptr, nullptr);
   EXPECT_EQ(ReadFile(copy), "Var\tValue\nA&B\t12\nC\t" + na + "\n");
-  EXPECT_EQ(FindIOUnit("COPY", kFindIfHasFile), nullptr);  // the export closed its file
+  // The export closed its file; the unit keeps the name for the next write.
+  ASSERT_NE(FindIOUnit("COPY", kFindIfHasFile), nullptr);
+  EXPECT_EQ(ResolvedIOUnit(FindIOUnit("COPY", kFindIfHasFile))->stream, nullptr);
 
   show.format = "HTML";
   show.unit = "WEB";

@@ -274,6 +274,11 @@ def corpus():
         "series_count_wrong.mol": lambda r: put32(r, 1, 6, 3),
         "back_link_wrong.mol": lambda r: put32(r, 5, 0, 0),
         "record_on_two_chains.mol": lambda r: put32(r, 1, 34, 6),
+        # A's second block links back to no block: found by the whole-file check.
+        "block_back_link_wrong.mol": lambda r: put32(r, 4, 0, -253),
+        # Every 16,711,681 days from 1 January 2000: no series has that calendar.
+        "every_n_days_huge.mol": lambda r: (put16(r, 2, 42, 4), put32(r, 2, 44, 16711681),
+                                            put32(r, 2, 32, 730120)),
     }
     for name, change in faults.items():
         corpus_file(name, change)
@@ -289,6 +294,19 @@ def corpus():
     v3_file("v3_type3_count0.mol", 3, 0, 0)
     v3_file("v3_type9.mol", 9, 1, 0)
     v3_file("v3_negative_link.mol", 2, 12, -1)
+
+    # Version 3 with a free record and a series of two blocks (records 3 and
+    # 4) whose second block's back link has its high byte flipped (byte 769:
+    # 3 becomes -253).
+    values = series_values(1.0, 40)
+    recs = [header3(1, 6, 2, 6, 2),
+            entry3(0, 0, 3, "TWO", 3, 2, 12, (1990, 1, 0), (1993, 4, 0), 40),
+            block3(0, 4, values[:31]),
+            block3(3, 0, values[31:]),
+            block3(0, 0, []),
+            block3(0, 5, [])]
+    recs[3][1] ^= 0xFF
+    write(os.path.join("corpus", "v3_block_back_link.mol"), recs)
 
 
 def program_files():

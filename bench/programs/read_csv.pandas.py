@@ -1,0 +1,3 @@
+import pandas as pd
+d = pd.read_csv("data.csv")
+print(d["C10"].iloc[-1])

@@ -1,0 +1,14 @@
+* N least-squares fits over a window of 100 entries moved one entry at a time.
+COMPUTE [INTEGER] N = 20000
+ALLOCATE N+99
+SET X1 = SIN(0.1*T)
+SET X2 = COS(0.37*T)+0.001*T
+SET X3 = SIN(T*T)
+SET Y = 1+0.5*X1-0.3*X2+0.2*X3+0.1*SIN(1.7*T*T)
+DECLARE VECTOR B(N)
+DO I=1,N
+ LINREG(NOPRINT) Y I I+99
+ # CONSTANT X1 X2 X3
+ COMPUTE B(I) = %BETA(2)
+END DO I
+DISPLAY B(N)

@@ -1,0 +1,5 @@
+// The graphics subsystem's start-up: the resets that drop a graph under
+// composition after an error and at the interpreter's reset.
+#pragma once
+
+void RegisterGraphics();

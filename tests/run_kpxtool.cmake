@@ -1,0 +1,23 @@
+# Runs `kpxtool dump` on one file: -DKPXTOOL=program -DFILE=graph file
+# -DEXPECTED=expected standard output (none: not checked) -DRC=expected exit
+# status -DERROR=text standard error must hold (none: must be empty).
+execute_process(COMMAND ${KPXTOOL} dump ${FILE} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
+fail_on_sanitizer_report("${err}")
+if(NOT rc STREQUAL RC)
+  message(FATAL_ERROR "kpxtool dump ${FILE} exited with ${rc}, not ${RC}: ${err}")
+endif()
+if(DEFINED EXPECTED)
+  file(READ ${EXPECTED} expected)
+  if(NOT out STREQUAL expected)
+    message(FATAL_ERROR "kpxtool dump ${FILE} printed:\n${out}\ninstead of:\n${expected}")
+  endif()
+endif()
+if(DEFINED ERROR)
+  string(FIND "${err}" "${ERROR}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "kpxtool dump ${FILE}: standard error lacks \"${ERROR}\": ${err}")
+  endif()
+elseif(NOT err STREQUAL "")
+  message(FATAL_ERROR "kpxtool dump ${FILE} wrote to standard error: ${err}")
+endif()
