@@ -8,7 +8,10 @@
 #include "estimation/linear/stepwise.h"
 #include "estimation/linear/sweep.h"
 #include "estimation/nonlinear/findreport.h"
+#include "estimation/nonlinear/nlls.h"
 #include "estimation/results/laststore.h"
+#include "estimation/systems/iterate.h"
+#include "estimation/systems/lqprog.h"
 #include "estimation/tests/cdf.h"
 #include "estimation/tests/coeftests.h"
 #include "estimation/tests/restrict.h"
@@ -26,4 +29,7 @@ void RegisterEstimationInstructions() {
   RegisterCoefficientTestInstructions();
   RegisterRestrictionInstructions();
   InstallFindReporter();
+  RegisterNllsInstruction();
+  RegisterIterateInstruction();
+  RegisterLqprogInstruction();
 }

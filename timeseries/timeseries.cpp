@@ -1,3 +1,9 @@
 #include "timeseries/timeseries.h"
 
-void RegisterTimeSeriesInstructions() {}
+#include "timeseries/decomposition/eigenqz.h"
+#include "timeseries/spectral/complexseries.h"
+
+void RegisterTimeSeriesInstructions() {
+  RegisterComplexSeriesInstructions();
+  RegisterEigenInstructions();
+}

@@ -40,6 +40,7 @@ struct alignas(16) TempPage {
   int64_t capacity;
   int64_t free;
   int32_t level;
+  const LargeBlockOps* large;  // the operations that mapped the page, or null (malloc)
 };
 
 struct TempLevel {
@@ -139,8 +140,8 @@ void RawFree(void* p, int64_t bytes) {
   std::free(p);
 }
 
-// A permanent block of total bytes from the large-block operations, or null
-// when there are none for it (small, traced) or they refuse.
+// A permanent block or temporary page of total bytes from the large-block
+// operations, or null when there are none for it (small, traced) or they refuse.
 void* LargeAlloc(int64_t total) {
   if (!g_large_ops || total < kLargeBlockBytes || g.trace) return nullptr;
   CheckLimit(total);
@@ -155,9 +156,18 @@ void EnsureInitialized() {
 
 char* PageData(TempPage* page) { return reinterpret_cast<char*>(page) + sizeof(TempPage); }
 
+// A page of a big request is mapped like a large permanent block: a
+// transform's work arrays of many MB then take one fault per huge page.
 TempPage* GetPage(int64_t capacity) {
   Trace("GetPage(%lld)=", static_cast<long long>(capacity));
-  auto* page = static_cast<TempPage*>(RawAlloc(AddBytes(capacity, sizeof(TempPage))));
+  const int64_t total = AddBytes(capacity, sizeof(TempPage));
+#ifdef MOLV_POOL_MALLOC_EACH
+  void* mapped = nullptr;  // every piece from malloc, where the sanitizer sees it
+#else
+  void* mapped = LargeAlloc(total);
+#endif
+  auto* page = static_cast<TempPage*>(mapped ? mapped : RawAlloc(total));
+  page->large = mapped ? g_large_ops : nullptr;
   page->base = page;
   page->next = nullptr;
   page->capacity = capacity;
@@ -166,7 +176,15 @@ TempPage* GetPage(int64_t capacity) {
   return page;
 }
 
-void FreePage(TempPage* page) { RawFree(page, page->capacity + static_cast<int64_t>(sizeof(TempPage))); }
+void FreePage(TempPage* page) {
+  const int64_t total = page->capacity + static_cast<int64_t>(sizeof(TempPage));
+  if (page->large) {
+    g.used -= total;
+    page->large->unmap(page, static_cast<size_t>(total));
+    return;
+  }
+  RawFree(page, total);
+}
 
 PermBlock* BlockOf(void* data) {
   return reinterpret_cast<PermBlock*>(static_cast<char*>(data) - sizeof(PermBlock));
@@ -242,6 +260,7 @@ bool MemInitialize(int64_t total_size) {
   g.used += static_cast<int64_t>(sizeof(TempPage)) + g.page_size;
   Trace("GetPage(%lld)= %08llx\n", static_cast<long long>(g.page_size), Addr(page));
   page->base = page;
+  page->large = nullptr;
   page->next = nullptr;
   page->capacity = g.page_size;
   page->free = g.page_size;

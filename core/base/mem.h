@@ -98,10 +98,11 @@ void MemSetTrace(bool on);
 bool MemTraceOn();
 void MemCloseTrace();
 
-// Large permanent blocks (kLargeBlockBytes and more, outside trace mode) come
-// from these operations when they are installed: the program maps pages for
-// them (aligned for huge pages, grown by remapping without a copy). Without
-// them, or when they refuse, malloc serves. map and remap answer null when
+// Large permanent blocks and temporary pages of big requests
+// (kLargeBlockBytes and more, outside trace mode) come from these operations
+// when they are installed: the program maps pages for them (aligned for huge
+// pages, grown by remapping without a copy). Without them, or when they
+// refuse, malloc serves. map and remap answer null when
 // they refuse; a refused remap leaves the old block as it was.
 struct LargeBlockOps {
   void* (*map)(size_t bytes);

@@ -220,27 +220,7 @@ void LinregInstruction() {
         RobustSandwichCallback(block.covariance, &residuals, &range, &work);
     }
     if (instruments) {
-      RegressionWorkAccumulate(residuals, &range, &work);
-      block.uzwzu = PackedQuadForm(work.P, work.g, m);
-      block.jDegrees = weight_rank - block.rank;
-      if (jro != 0) {
-        if (!robust) {
-          WeightedCrossProductDispatch(work.S, &residuals, &work, 0, &range);
-          std::vector<double> scratch(static_cast<size_t>(PackedSize(nreg)) + 1);
-          RegressionSandwichCovariance(&work, work.weight, scratch.data());
-        }
-        if (jro == 1) {
-          block.jStatistic = ComputeJStatistic(&work);
-          block.jKind = kJChiSquared;
-        } else {
-          block.jStatistic = block.uzwzu;
-          block.jSignificance = JStatisticSignificance(&work, block.uzwzu);
-          block.jKind = kJStored;
-        }
-      } else {
-        block.jStatistic = block.uzwzu;
-        block.jKind = block.statisticForm == kFormAsymptotic ? kJChiSquaredAsym : kJScaledBySeesq;
-      }
+      FinishInstrumentJTest(&block, &work, residuals, weight_rank - block.rank, jro, robust);
     } else {
       block.jKind = kJNone;
     }

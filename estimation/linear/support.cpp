@@ -21,6 +21,7 @@
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/regression/momentrows.h"
+#include "numerics/regression/robustcov.h"
 
 void UnravelEncodedRegressors(ResultsBlock* block, int32_t trailing) {
   const int32_t nreg = block->nreg;
@@ -224,6 +225,40 @@ void AttachRegressionData(ResultsBlock* block) {
     for (int32_t t = range.first; t <= range.last; ++t) block->dependentData[t] = SeriesValueAt(block->dependent, t);
   }
   RowAccessorInitSeries(&block->regressorAccessor, block->nreg, block->regressorData, &range);
+}
+
+void FinishInstrumentJTest(ResultsBlock* block, RegressionWork* work, const EntryValues& residuals, double degrees,
+                           int jro, bool robust) {
+  EntryRange* range = &block->range;
+  RegressionWorkAccumulate(residuals, range, work);
+  block->uzwzu = PackedQuadForm(work->P, work->g, work->n);
+  block->jDegrees = degrees;
+  if (jro == 0) {
+    block->jStatistic = block->uzwzu;
+    block->jKind = block->statisticForm == kFormAsymptotic ? kJChiSquaredAsym : kJScaledBySeesq;
+    return;
+  }
+  if (!robust) {
+    WeightedCrossProductDispatch(work->S, &residuals, work, 0, range);
+    std::vector<double> scratch(static_cast<size_t>(PackedSize(block->nreg)) + 1);
+    RegressionSandwichCovariance(work, work->weight, scratch.data());
+  }
+  if (jro == 1) {
+    block->jStatistic = ComputeJStatistic(work);
+    block->jKind = kJChiSquared;
+  } else {
+    block->jStatistic = block->uzwzu;
+    block->jSignificance = JStatisticSignificance(work, block->uzwzu);
+    block->jKind = kJStored;
+  }
+}
+
+const double* VectorValues(const ArrayDescriptor* array, int32_t n) {
+  int32_t rows = 0, columns = 0;
+  const auto* data = static_cast<const double*>(ArrayGetData(array, &rows, &columns));
+  const int32_t across = columns > 0 ? columns : 1;
+  if ((rows != n || across != 1) && (rows != 1 || across != n)) RaiseError(605, n, 1, rows, columns);
+  return data;
 }
 
 int32_t InvertPacked(double* S, int32_t n) {

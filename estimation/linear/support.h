@@ -137,6 +137,14 @@ FitOutputs FitOutputsFromOptions(int define, int formula, EquationRecord* equati
 // %RESIDS gets the residuals in any case.
 void StoreFitOutputs(const ResultsBlock* block, const EntryValues& residuals, const FitOutputs& outputs);
 
+// The J test of an instrumental-variables fit after its covariance: uzwzu
+// = u'ZWZ'u at the residuals, the degrees given, and by the JRO choice (0
+// unset, 1 STA, 2 DIS) the statistic and how it is finished. The work's
+// weight matrix must have been copied in (CopyWeightMatrixToWork); without
+// robust, the residuals' moment matrix is formed here.
+void FinishInstrumentJTest(ResultsBlock* block, RegressionWork* work, const EntryValues& residuals, double degrees,
+                           int jro, bool robust);
+
 // The regressor views, the dependent data and the regressor accessor over
 // the block's range.
 void AttachRegressionData(ResultsBlock* block);
@@ -146,6 +154,9 @@ void AttachRegressionData(ResultsBlock* block);
 const double* SymmetricUserLagWeights(const ArrayDescriptor* lwf, int32_t* count);
 // Entries the interval list excludes are masked out (a mask is made when needed).
 void ExcludeIntervals(EntryRange* range, const int32_t* list);
+// The values of a vector given as a VECTOR, a column or a row of exactly n
+// elements; error 605 (n, 1, rows, columns) otherwise.
+const double* VectorValues(const ArrayDescriptor* array, int32_t n);
 // In place inverse of a packed matrix; a pivot at most 1e-12 of its diagonal
 // element counts as zero. Returns the rank.
 int32_t InvertPacked(double* S, int32_t n);

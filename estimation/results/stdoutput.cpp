@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/calendar/calendar.h"
 #include "core/program/envopts.h"
 #include "core/base/missing.h"
 #include "core/base/output.h"
@@ -17,6 +18,7 @@
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
 #include "numerics/format/pictures.h"
+#include "numerics/stats/autocorr.h"
 
 namespace {
 
@@ -352,6 +354,27 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
     SetReservedValue("%RHO", 1.0 - dw / 2.0);
     if (print) OutputPrintf("Durbin-Watson Statistic%32t    %8.6lf\n", dw);
   }
+}
+
+void PrintQStatistic(const ResultsBlock* block, const EntryValues& residuals, const EntryRange* range,
+                     int32_t fitted) {
+  const int32_t n = range->last - range->first + 1;
+  if (CurrentCalendar.structure == kCalendarPanel || n < 4) return;
+  const int32_t lags = std::clamp(std::min(static_cast<int32_t>(3 * std::sqrt(static_cast<double>(n))), n / 4), 1, 36);
+  std::vector<double> acf(static_cast<size_t>(lags) + 1);
+  int32_t used = 0;
+  ComputeAutocorrelations(residuals, range, lags, true, acf.data(), nullptr, nullptr, false, &used);
+  if (used < n / 2) return;
+  double significance = 0;
+  const double q = LjungBoxQ(acf.data() + 1, 1, lags, used, fitted, &significance);
+  if (!block->noOutput) {
+    OutputPrintf("Q(%ld-%ld)%32t%12.6lf\n", lags, fitted, q);
+    OutputPrintf("Significance Level of Q%32t  %10.8lf\n", significance);
+  }
+  SetReservedValue("%QSTAT", q);
+  SetReservedValue("%QSIGNIF", significance);
+  SetReservedValue("%NARMA", fitted);
+  SetReservedValue("%NDFQ", lags - fitted);
 }
 
 void PrintHausmanTest(const ResultsBlock* block, double statistic, int32_t degrees) {

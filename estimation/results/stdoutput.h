@@ -59,6 +59,12 @@ void PrintCoefficientTable(const CoefficientTableRequest& request);
 // The summary block; residuals and dependent values over the block's range.
 void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals, const EntryValues& dependent,
                                int flags);
+// The Ljung-Box test of the residuals over the range with fitted parameters
+// taken off the degrees of freedom: "Q(L-fitted)" and its significance;
+// %QSTAT, %QSIGNIF, %NARMA, %NDFQ. Nothing on a panel calendar, for fewer
+// than 4 entries, or when fewer than half of them hold a residual.
+void PrintQStatistic(const ResultsBlock* block, const EntryValues& residuals, const EntryRange* range,
+                     int32_t fitted);
 // "Hausman Test(d)" and its significance; %CDSTAT, %SIGNIF, %NDFTEST.
 void PrintHausmanTest(const ResultsBlock* block, double statistic, int32_t degrees);
 void PrintCovarianceMatrix(const ResultsBlock* block);

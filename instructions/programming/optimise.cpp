@@ -425,6 +425,7 @@ const char* const kFindUsage = "FIND MIN/MAX/ROOT expression";
 constexpr double kRootTolerance = 0.001;
 
 FindReporter g_reporter = nullptr;
+FindRestrictedRunner g_restricted = nullptr;
 
 // Compiled form after the options: [body start][mode], Evaluate with the expression,
 // ReturnToCaller, JumpAlso [exit]; the body follows and its END jumps back to the
@@ -467,6 +468,8 @@ struct FindState {
   const ArrayDescriptor* start_hessian = nullptr;  // HES
   std::vector<double> start;
   std::vector<char> labels;
+  std::vector<double> multipliers;  // after a constrained BFGS pass
+  std::vector<double> covariance;   // of the constrained estimates
 };
 
 // One evaluation of the body and the expression in a temporary level of its own.
@@ -545,7 +548,14 @@ void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t it
       HillClimbWorkInit(&context, n, false);
       context.initial_hessian = FindStartHessian;
       context.update_hessian = BfgsUpdateInverseHessian;
-      DifferenceHillClimbRun(&context, &s);
+      if (s.expansion.m > 0) {
+        context.gradient_fn = DifferenceGradient;
+        s.multipliers.assign(static_cast<size_t>(s.expansion.m), 0.0);
+        s.covariance.assign(static_cast<size_t>(PackedSize(n)) + 1, 0.0);
+        g_restricted(&context, &s.expansion, s.mode == kFindMaximum, &s, s.multipliers.data(), s.covariance.data());
+      } else {
+        DifferenceHillClimbRun(&context, &s);
+      }
       VecCopy(context.x, current, n);
       break;
     }
@@ -588,8 +598,9 @@ void FindInstruction() {
   s.start_hessian = Object<ArrayDescriptor>(kFinHes);
   const bool preliminary_pass = method != kMethodEvaluation && preliminary_iterations > 0;
   const bool uses_bfgs = method == kMethodBfgs || (preliminary_pass && preliminary == kMethodBfgs);
-  // BFGS under constraints takes the constrained step, which is not built.
-  if (uses_bfgs && s.expansion.m > 0) RaiseError(9001, "FIND(METHOD=BFGS) with constraints");
+  // BFGS under constraints takes the constrained step of the estimators.
+  if (uses_bfgs && s.expansion.m > 0 && g_restricted == nullptr)
+    RaiseError(9001, "FIND(METHOD=BFGS) with constraints");
   if (uses_bfgs && s.start_hessian != nullptr) ArrayGetDataOfSize(s.start_hessian, n, n);
   std::vector<double> current = s.start;
   NonlinOptContext context;
@@ -618,6 +629,11 @@ void FindInstruction() {
   report.coefficients = current.data();
   report.labels = s.labels.data();
   report.covariance = method == kMethodBfgs ? context.H : nullptr;
+  if (method == kMethodBfgs && !s.multipliers.empty()) {
+    report.covariance = s.covariance.data();
+    report.m = s.expansion.m;
+    report.multipliers = s.multipliers.data();
+  }
   if (g_reporter != nullptr) g_reporter(report);
   SetReservedValue("%FUNCVAL", value);
   CurrentCode().position = jump;
@@ -626,6 +642,7 @@ void FindInstruction() {
 }  // namespace
 
 void SetFindReporter(FindReporter reporter) { g_reporter = reporter; }
+void SetFindRestrictedRunner(FindRestrictedRunner runner) { g_restricted = runner; }
 
 void RegisterOptimiseInstructions() {
   InstallParmsetObjects();

@@ -22,9 +22,21 @@ struct FindReport {
   const double* coefficients = nullptr;
   const char* labels = nullptr;      // n labels of 33 bytes
   const double* covariance = nullptr;  // packed inverse Hessian (BFGS), else null
+  int32_t m = 0;                     // constraint rows of the set
+  const double* multipliers = nullptr;  // m multipliers (%LAGRANGE) after a constrained pass
 };
 using FindReporter = void (*)(const FindReport& report);
 void SetFindReporter(FindReporter reporter);
+
+struct ParmsetExpansion;
+// BFGS under the constraints of the set: the context is set up for a BFGS
+// pass (objective, gradient and start-metric callbacks, start values in x);
+// the runner leaves the estimates in x, the m multipliers and the packed
+// covariance of the constrained estimates. The estimators install it; FIND
+// without one refuses constraints under BFGS.
+using FindRestrictedRunner = void (*)(NonlinOptContext* context, ParmsetExpansion* expansion, bool maximise,
+                                      void* user, double* multipliers, double* covariance);
+void SetFindRestrictedRunner(FindRestrictedRunner runner);
 
 // Attaches templates, options and handlers; registers the PARMSET type and
 // the two functions. Once at start.

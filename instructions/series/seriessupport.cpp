@@ -38,13 +38,13 @@ EntryRange SlotRange(int n, const SeriesRecord* series, const char* verb) {
   return range;
 }
 
-std::vector<SeriesRecord*> ListedSeries(int first) {
+std::vector<SeriesRecord*> ListedSeries(int first, bool complex) {
   std::vector<int64_t> items;
   for (int k = first; k <= ParameterCount(); ++k) {
     if (!SlotGiven(k) || !Slot(k).value.p) RaiseError(506);
     items.push_back(static_cast<int64_t>(reinterpret_cast<intptr_t>(Slot(k).value.p)));
   }
-  std::vector<SeriesRecord*> series = ParseSeriesList(items.data(), static_cast<int32_t>(items.size()), false);
+  std::vector<SeriesRecord*> series = ParseSeriesList(items.data(), static_cast<int32_t>(items.size()), complex);
   for (SeriesRecord* rec : series)
     if (!rec) RaiseError(506);
   return series;

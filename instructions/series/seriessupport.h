@@ -26,9 +26,9 @@ int32_t SlotInteger(int n, int32_t fallback);
 // range given in full is error 511, a start before entry 1 error 505 (with
 // the verb and the series' name).
 EntryRange SlotRange(int n, const SeriesRecord* series, const char* verb = "Using");
-// The series listed from slot `first` on, a TO b expanded; an omitted or
-// unknown series is error 506.
-std::vector<SeriesRecord*> ListedSeries(int first);
+// The series (complex ones with `complex`) listed from slot `first` on, a
+// TO b expanded; an omitted or unknown series is error 506.
+std::vector<SeriesRecord*> ListedSeries(int first, bool complex = false);
 
 bool Switch(int option);
 int32_t IntegerOption(int option, int32_t fallback);

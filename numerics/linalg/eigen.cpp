@@ -322,7 +322,9 @@ int32_t ComplexHessenbergQrEigen(int32_t n, double* ortr, double* orti, double* 
       for (; l > low; --l) {
         const double tst1 = std::fabs(hr(l - 1, l - 1)) + std::fabs(hi(l - 1, l - 1)) + std::fabs(hr(l, l)) +
                             std::fabs(hi(l, l));
-        if (IsNegligibleRelative(hr(l, l - 1), tst1)) break;
+        // Deflate only where the subdiagonal is below rounding: a looser test
+        // moves the eigenvalues of a non-normal matrix by as much.
+        if (tst1 + std::fabs(hr(l, l - 1)) == tst1) break;
       }
       if (l == en) break;  // a root found
       if (its == 30 * n) return en + 1;

@@ -1,8 +1,10 @@
 // Eigen decompositions: symmetric (Householder tridiagonalisation and implicit
 // QL, eigenvalues in decreasing order) and general (complex Hessenberg
-// reduction and shifted complex QR). Machine-precision tests use the system's
-// relative zero (IsNegligibleRelative). Nothing allocates or raises; a
-// non-converged eigenvalue is reported through the result.
+// reduction and shifted complex QR). The symmetric QL deflates at the
+// system's relative zero (IsNegligibleRelative; its eigenvalues move only by
+// the square of what it neglects), the complex QR at rounding level. Nothing
+// allocates or raises; a non-converged eigenvalue is reported through the
+// result.
 #pragma once
 #include <cstdint>
 

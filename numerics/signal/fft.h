@@ -1,4 +1,4 @@
-// Discrete Fourier transforms: a mixed-radix in-place transform for any
+// Discrete Fourier transforms: a mixed-radix (self-sorting) transform for any
 // length, a direct transform of a prefix of the frequencies, and the choice
 // of a transform length. Inverses are built by the callers (conjugate and
 // divide by n on input, conjugate on output).

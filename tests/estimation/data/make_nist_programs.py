@@ -56,6 +56,15 @@ def check(label, expression, certified, tolerance):
     return f"ABS({expression}{sign}{magnitude})<={tolerance}*{magnitude}"
 
 
+def write_golden(stem, head, body, results):
+    # The program and its expected output: the comment head, then what the
+    # checks print.
+    with open(stem + ".prg", "w") as f:
+        f.write("\n".join(head + body) + "\n")
+    with open(stem + ".out", "w") as f:
+        f.write("\n".join(head + results) + "\n")
+
+
 def main():
     for name, (constant, build) in make_nist_linear.SETS.items():
         params, rows = read_set(name)
@@ -80,11 +89,7 @@ def main():
             s = check(f"S{i}", f"%STDERRS({i})", sd, "1.0E-10" if float(sd) == 0.0 else tolerance)
             body.append(f'DISPLAY "B{i}" {b} {s}')
             results.append(f"B{i}       1.00000       1.00000")
-        stem = os.path.join(PROGRAMS, f"linreg_nist_{name.lower()}")
-        with open(stem + ".prg", "w") as f:
-            f.write("\n".join(head + body) + "\n")
-        with open(stem + ".out", "w") as f:
-            f.write("\n".join(head + results) + "\n")
+        write_golden(os.path.join(PROGRAMS, f"linreg_nist_{name.lower()}"), head, body, results)
 
 
 if __name__ == "__main__":

@@ -132,3 +132,24 @@ TEST(Fft, TransformLengths) {
                {97, 12, 192}, {1, 1, 1}, {2, 4, 2}, {3, 12, 3}, {5, 12, 6}, {1073741825, 1, 2147483648LL}, {(1 << 21) + 1, 1, 1 << 22}, {3 * (1 << 21) + 1, 12, 3 << 22}};
   for (const auto& c : cases) EXPECT_EQ(FftLength(c.n, c.ppy), c.want) << c.n << " " << c.ppy;
 }
+
+// A pure frequency over a long transform: n at its ordinate, 0 elsewhere.
+// Twiddle factors built by repeated rotation drift by about n rounding
+// errors; these must stay near one.
+TEST(Fft, LongTransformsOfAPureFrequency) {
+  const long double pi = 3.141592653589793238462643383279502884L;
+  for (int n : {1 << 18, 3 << 16, 5 * 7 * 11 * 13 * 16}) {
+    const int a = n / 3 + 7;
+    std::vector<double> re(n), im(n);
+    for (int j = 0; j < n; ++j) {
+      const long double angle = 2.0L * pi * static_cast<long double>((static_cast<int64_t>(a) * j) % n) / n;
+      re[j] = static_cast<double>(std::cos(angle));
+      im[j] = static_cast<double>(std::sin(angle));
+    }
+    std::vector<Complex> out(n);
+    FftMixedRadix(re.data(), im.data(), out.data(), n);
+    double err = 0.0;
+    for (int k = 0; k < n; ++k) err = std::max(err, std::hypot(out[k].re - (k == a ? n : 0.0), out[k].im));
+    EXPECT_LT(err, 1e-13 * n) << "n = " << n;
+  }
+}

@@ -1,0 +1,10 @@
+* ITERATE of an equation with one moving-average term on N entries.
+COMPUTE [INTEGER] N = 100000
+ALLOCATE N
+SET X = COS(0.3*T)+0.00005*T
+SET U = SIN(1.3*T*T)
+SET Y 2 N = 2+0.5*X+U+0.5*U{1}
+EQUATION(REG,COE=||0.0,0.0,0.0||) E Y 0 1
+# X
+ITERATE(NOPRINT) E 2 N
+DISPLAY %CONVERGED %BETA

@@ -1,0 +1,42 @@
+// Per-entry expressions of the nonlinear estimators (a formula, a start-up
+// or reject test, a Jacobian or variance term), evaluated over a range many
+// times with changing parameters: runs of entries at a time where the code
+// allows it, entry by entry otherwise.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "core/base/entryvec.h"
+
+class BlockExpression;
+struct EntryRange;
+struct FormulaRecord;
+struct SeriesRecord;
+
+class FormulaValues {
+ public:
+  FormulaValues();
+  // Readies the code; a null code stands for no expression.
+  explicit FormulaValues(const int64_t* code);
+  ~FormulaValues();
+  FormulaValues(FormulaValues&&) noexcept;
+  FormulaValues& operator=(FormulaValues&&) noexcept;
+
+  explicit operator bool() const { return code_ != nullptr; }
+  // The value at entry t (the current entry is left at t); missing when the
+  // code gives none.
+  double ValueAt(int32_t t) const;
+  // The values at the entries the range admits into out (which covers the
+  // range); the others may be written too.
+  void Values(const EntryRange& range, EntryValues out);
+
+ private:
+  int64_t* code_ = nullptr;
+  std::unique_ptr<BlockExpression> block_;  // null when the runs cannot be taken
+};
+
+// The dependent variable's values over the range: its storage where it has
+// one, else a copy; empty for null.
+EntryValues DependentValues(SeriesRecord* series, const EntryRange& range);
+// The formula's residual series becomes the values over the range.
+void StoreFormulaResiduals(FormulaRecord* formula, const EntryValues& residuals, const EntryRange& range);

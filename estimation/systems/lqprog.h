@@ -1,0 +1,4 @@
+// LQPROG: linear and quadratic programs over non-negative variables.
+#pragma once
+
+void RegisterLqprogInstruction();

@@ -1,0 +1,123 @@
+#!/usr/bin/python3
+# Writes one program golden per NIST StRD nonlinear regression set and
+# start: tests/programs/nlls_nist_<set>_<start>.prg and its expected output.
+# Run with Debian's Python 3.11 (and python3-mpmath, which the linear
+# script it shares its writer with imports):
+#   /usr/bin/python3 make_nist_nonlinear_programs.py
+#
+# The data come from tests/numerics/data/nist/ as published. Each program
+# fits the set's model by NLLS(FRM=F,CVC=1.0E-10,ITE=1000) Y from the start
+# values (start 1 of Thurber, MGH09 and Rat43 under NLPAR(MARQUARDT)) and
+# checks %CONVERGED and the log relative errors against the certified
+# values: LRE >= 6 for every coefficient, >= 5 for every standard error and
+# >= 9 for the residual sum of squares, so that every check prints 1.
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NIST = os.path.join(HERE, "..", "..", "numerics", "data", "nist")
+PROGRAMS = os.path.join(HERE, "..", "..", "programs")
+sys.path.insert(0, HERE)
+from make_nist_programs import write_golden  # noqa: E402
+
+MODELS = {
+    "Misra1a": "B1*(1-EXP(-B2*X))",
+    "Eckerle4": "(B1/B2)*EXP(-0.5*((X-B3)/B2)^2)",
+    "BoxBOD": "B1*(1-EXP(-B2*X))",
+    "Thurber": "(B1+B2*X+B3*X^2+B4*X^3)/(1+B5*X+B6*X^2+B7*X^3)",
+    "MGH09": "B1*(X^2+X*B2)/(X^2+X*B3+B4)",
+    "Rat43": "B1/((1+EXP(B2-B3*X))^(1/B4))",
+}
+# (set, start, Marquardt steps)
+RUNS = [("Misra1a", 1, False), ("Misra1a", 2, False), ("Eckerle4", 1, False), ("Eckerle4", 2, False),
+        ("BoxBOD", 1, False), ("BoxBOD", 2, False), ("Thurber", 2, False), ("Thurber", 1, True),
+        ("MGH09", 2, False), ("MGH09", 1, True), ("Rat43", 2, False), ("Rat43", 1, True)]
+LRE = {"coefficient": "1.0E-6", "stderr": "1.0E-5", "rss": "1.0E-9"}
+
+
+def read_set(name):
+    """Start values, certified (estimate, sd) pairs, the certified RSS and
+    the (y, x) rows, as the file writes them."""
+    with open(os.path.join(NIST, name + ".dat")) as f:
+        lines = f.read().splitlines()
+    starts, certified, rss, rows = [], [], None, []
+    in_data = False
+    for line in lines:
+        m = re.match(r"\s*b\d+\s*=\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)", line)
+        if m and not in_data:
+            starts.append((m.group(1), m.group(2)))
+            certified.append((m.group(3), m.group(4)))
+        m = re.match(r"Residual Sum of Squares:\s+(\S+)", line)
+        if m:
+            rss = m.group(1)
+        if re.match(r"Data:\s+y\s+x\s*$", line):
+            in_data = True
+            continue
+        if in_data and line.strip():
+            rows.append(line.split())
+    return starts, certified, rss, rows
+
+
+def column(name, values):
+    # An in-line column vector, eight values to a line, the file's digits.
+    chunks = [values[i:i + 8] for i in range(0, len(values), 8)]
+    lines = ["COMPUTE C = ||" + "|".join(chunks[0])]
+    for chunk in chunks[1:]:
+        lines[-1] += "|$"
+        lines.append("|".join(chunk))
+    lines[-1] += "||"
+    lines.append(f"SET {name} = C(T)")
+    return lines
+
+
+def real(text):
+    # The language's REAL literal: a decimal point before any exponent.
+    mantissa, _, exponent = text.upper().partition("E")
+    if "." not in mantissa:
+        mantissa += ".0"
+    return mantissa + ("E" + exponent if exponent else "")
+
+
+def check(expression, certified, tolerance):
+    magnitude = real(certified.lstrip("-"))
+    sign = "+" if certified.startswith("-") else "-"
+    return f"ABS({expression}{sign}{magnitude})<={tolerance}*{magnitude}"
+
+
+def main():
+    for name, start, marquardt in RUNS:
+        starts, certified, rss, rows = read_set(name)
+        k = len(starts)
+        stem = os.path.join(PROGRAMS, f"nlls_nist_{name.lower()}_{start}")
+        head = [
+            f"* NIST StRD {name}, start {start}{' with Marquardt steps' if marquardt else ''}: {len(rows)} observations,",
+            f"* {k} coefficients; converged, each coefficient, standard error and the",
+            "* residual sum of squares to 6, 5 and 9 digits of the certified values.",
+            "* Written by tests/estimation/data/make_nist_nonlinear_programs.py.",
+            "ENV NOECHO",
+        ]
+        body = [f"ALLOCATE {len(rows)}", "DECLARE VECTOR C"]
+        body += column("Y", [r[0] for r in rows])
+        body += column("X", [r[1] for r in rows])
+        params = " ".join(f"B{i}" for i in range(1, k + 1))
+        body += [f"NONLIN {params}", f"FRML F Y = {MODELS[name]}"]
+        body += ["COMPUTE " + ", ".join(f"B{i} = {real(s[start - 1])}" for i, s in enumerate(starts, start=1))]
+        if marquardt:
+            body.append("NLPAR(MARQUARDT)")
+        body += ["NLLS(FRM=F,CVC=1.0E-10,ITE=1000,NOPRINT) Y", 'DISPLAY "CONVERGED" %CONVERGED']
+        results = ["CONVERGED 1"]
+        for i, (estimate, sd) in enumerate(certified, start=1):
+            b = check(f"%BETA({i})", estimate, LRE["coefficient"])
+            s = check(f"%STDERRS({i})", sd, LRE["stderr"])
+            body.append(f'DISPLAY "B{i}" {b} {s}')
+            results.append(f"B{i}       1.00000       1.00000")
+        body.append(f'DISPLAY "RSS" {check("%RSS", rss, LRE["rss"])}')
+        results.append("RSS       1.00000")
+        if marquardt:
+            body.append("NLPAR(NOMARQUARDT)")
+        write_golden(stem, head, body, results)
+
+
+if __name__ == "__main__":
+    main()

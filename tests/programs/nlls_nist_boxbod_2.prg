@@ -1,0 +1,19 @@
+* NIST StRD BoxBOD, start 2: 6 observations,
+* 2 coefficients; converged, each coefficient, standard error and the
+* residual sum of squares to 6, 5 and 9 digits of the certified values.
+* Written by tests/estimation/data/make_nist_nonlinear_programs.py.
+ENV NOECHO
+ALLOCATE 6
+DECLARE VECTOR C
+COMPUTE C = ||109|149|149|191|213|224||
+SET Y = C(T)
+COMPUTE C = ||1|2|3|5|7|10||
+SET X = C(T)
+NONLIN B1 B2
+FRML F Y = B1*(1-EXP(-B2*X))
+COMPUTE B1 = 100.0, B2 = 0.75
+NLLS(FRM=F,CVC=1.0E-10,ITE=1000,NOPRINT) Y
+DISPLAY "CONVERGED" %CONVERGED
+DISPLAY "B1" ABS(%BETA(1)-2.1380940889E+02)<=1.0E-6*2.1380940889E+02 ABS(%STDERRS(1)-1.2354515176E+01)<=1.0E-5*1.2354515176E+01
+DISPLAY "B2" ABS(%BETA(2)-5.4723748542E-01)<=1.0E-6*5.4723748542E-01 ABS(%STDERRS(2)-1.0455993237E-01)<=1.0E-5*1.0455993237E-01
+DISPLAY "RSS" ABS(%RSS-1.1680088766E+03)<=1.0E-9*1.1680088766E+03
