@@ -1,5 +1,6 @@
 #include "estimation/estimation.h"
 
+#include "estimation/limited/binary.h"
 #include "estimation/linear/ar1.h"
 #include "estimation/linear/crossproduct.h"
 #include "estimation/linear/linreg.h"
@@ -32,4 +33,5 @@ void RegisterEstimationInstructions() {
   RegisterNllsInstruction();
   RegisterIterateInstruction();
   RegisterLqprogInstruction();
+  RegisterBinaryChoiceInstructions();
 }
