@@ -1,6 +1,7 @@
 #include "estimation/estimation.h"
 
 #include "estimation/limited/binary.h"
+#include "estimation/limited/ddv.h"
 #include "estimation/linear/ar1.h"
 #include "estimation/linear/crossproduct.h"
 #include "estimation/linear/linreg.h"
@@ -34,4 +35,5 @@ void RegisterEstimationInstructions() {
   RegisterIterateInstruction();
   RegisterLqprogInstruction();
   RegisterBinaryChoiceInstructions();
+  RegisterDdvInstruction();
 }

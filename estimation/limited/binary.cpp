@@ -59,7 +59,7 @@ void BinaryChoice(bool probit) {
   VecCopy(c.x, x, k);
   VecCopy(c.H, block.covariance, static_cast<int32_t>(PackedSize(k)));
   if (robust) IndexModelSandwich(&block, &work);
-  DescribeIndexModelBlock(&block, k, robust);
+  DescribeIndexModelBlock(&block, k, k, robust);
   block.logLikelihood = block.functionValue = L;
 
   // The fit at the estimates.

@@ -201,7 +201,9 @@ void SetupIndexModelWindow(ResultsBlock* block, int lag, int lwi, int lwf, int d
                  user_count, OptionGiven(dam) ? &damping : nullptr, cluster ? &cluster : nullptr, &block->range);
 }
 
-void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, bool robust) {
+void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, int32_t n, bool robust) {
+  block->extraSlots = block->nreg + block->extraSlots - n;
+  block->nreg = n;
   block->kind = kRegKindCoefficients | kRegKindCovariance | kRegKindLinearIndex | kRegKindRegressors |
                 kRegKindSingleEquation;
   block->statisticForm = kFormAsymptotic;

@@ -94,7 +94,8 @@ void GrowIndexModelBlock(ResultsBlock* block, int32_t n);
 // Reads the robust options into the block's covariance settings.
 void SetupIndexModelWindow(ResultsBlock* block, int lag, int lwi, int lwf, int dam, const EntryValues& cluster);
 // kind, statistic form, index terms (the first k regressors) and counts.
-void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, bool robust);
+// nreg becomes the n parameters.
+void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, int32_t n, bool robust);
 // Header, convergence and the robust line.
 void PrintIndexModelHeader(ResultsBlock* block, const NonlinOptContext& context, bool print, const char* title);
 // The coefficient table(s), publication and the convergence variables.

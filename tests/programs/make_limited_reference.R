@@ -84,8 +84,8 @@ po2 <- polr(factor(RATING) ~ AGE + YEARSMARRIED + RELIGIOUSNESS + EDUCATION, af,
 po2 <- polr(factor(RATING) ~ AGE + YEARSMARRIED + RELIGIOUSNESS + EDUCATION, af, method = "logistic",
             start = c(coef(po2), po2$zeta), control = list(reltol = 1e-16, maxit = 10000))
 p("polr beta", coef(po2)); p("polr cuts", po2$zeta); p("polr logL", logLik(po2))
-po0 <- polr(factor(RATING) ~ 1, af, method = "logistic")
-p("polr LR", 2 * (logLik(po2) - logLik(po0)))
+cnt <- table(af$RATING)
+p("polr LR", 2 * (logLik(po2) - sum(cnt * log(cnt / sum(cnt)))))
 # the inverse outer product of the scores, the metric of the ordered model
 Xo <- as.matrix(af[, c("AGE", "YEARSMARRIED", "RELIGIOUSNESS", "EDUCATION")])
 cuts <- c(-Inf, po2$zeta, Inf); j <- as.integer(factor(af$RATING)); eta <- drop(Xo %*% coef(po2))
