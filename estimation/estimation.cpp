@@ -2,6 +2,7 @@
 
 #include "estimation/limited/binary.h"
 #include "estimation/limited/ddv.h"
+#include "estimation/limited/ldv.h"
 #include "estimation/linear/ar1.h"
 #include "estimation/linear/crossproduct.h"
 #include "estimation/linear/linreg.h"
@@ -36,4 +37,5 @@ void RegisterEstimationInstructions() {
   RegisterLqprogInstruction();
   RegisterBinaryChoiceInstructions();
   RegisterDdvInstruction();
+  RegisterLdvInstruction();
 }

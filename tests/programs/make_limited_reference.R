@@ -101,7 +101,7 @@ ct$LO[ct$LO < 8] <- NA; ct$HI[ct$HI > 16] <- NA
 put(ct, "limited_cats.files", "cats.csv")
 sr <- survreg(Surv(LO, HI, type = "interval2") ~ BWT + MALE, ct, dist = "gaussian",
               control = survreg.control(rel.tolerance = 1e-13, maxiter = 100))
-p("interval beta", coef(sr)); p("interval sigma", sr$scale); p("interval logL", logLik(sr))
+p("interval beta", coef(sr)); p("interval se", sqrt(diag(vcov(sr)))[1:3]); p("interval sigma", sr$scale); p("interval logL", logLik(sr))
 
 # birthwt: multinomial logit.
 bw <- with(birthwt, data.frame(RACE = race, AGE = age, LWT = lwt, SMOKE = smoke))
