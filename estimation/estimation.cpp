@@ -3,6 +3,7 @@
 #include "estimation/limited/binary.h"
 #include "estimation/limited/ddv.h"
 #include "estimation/limited/ldv.h"
+#include "estimation/limited/prj.h"
 #include "estimation/linear/ar1.h"
 #include "estimation/linear/crossproduct.h"
 #include "estimation/linear/linreg.h"
@@ -38,4 +39,5 @@ void RegisterEstimationInstructions() {
   RegisterBinaryChoiceInstructions();
   RegisterDdvInstruction();
   RegisterLdvInstruction();
+  RegisterPrjInstruction();
 }
