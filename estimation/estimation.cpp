@@ -12,6 +12,7 @@
 #include "estimation/linear/stepwise.h"
 #include "estimation/linear/sweep.h"
 #include "estimation/nonlinear/findreport.h"
+#include "estimation/nonlinear/maximize.h"
 #include "estimation/nonlinear/nlls.h"
 #include "estimation/results/laststore.h"
 #include "estimation/systems/iterate.h"
@@ -34,6 +35,7 @@ void RegisterEstimationInstructions() {
   RegisterRestrictionInstructions();
   InstallFindReporter();
   RegisterNllsInstruction();
+  RegisterMaximizeInstruction();
   RegisterIterateInstruction();
   RegisterLqprogInstruction();
   RegisterBinaryChoiceInstructions();

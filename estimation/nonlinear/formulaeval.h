@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/base/entryvec.h"
+#include "core/workspace/series.h"
 
 class BlockExpression;
 struct EntryRange;
@@ -40,3 +41,13 @@ class FormulaValues {
 EntryValues DependentValues(SeriesRecord* series, const EntryRange& range);
 // The formula's residual series becomes the values over the range.
 void StoreFormulaResiduals(FormulaRecord* formula, const EntryValues& residuals, const EntryRange& range);
+
+// Panel lags read as missing while the estimation evaluates formulas; an
+// error on the way out turns the check back too.
+struct PanelLagScope {
+  uint8_t saved = PanelLagCheck;
+  PanelLagScope() { PanelLagCheck = 1; }
+  ~PanelLagScope() { PanelLagCheck = saved; }
+  PanelLagScope(const PanelLagScope&) = delete;
+  PanelLagScope& operator=(const PanelLagScope&) = delete;
+};

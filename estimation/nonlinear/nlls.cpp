@@ -221,16 +221,6 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
   }
 }
 
-// Panel lags read as missing while the estimation evaluates formulas; an
-// error on the way out turns the check back too.
-struct PanelLagScope {
-  uint8_t saved = PanelLagCheck;
-  PanelLagScope() { PanelLagCheck = 1; }
-  ~PanelLagScope() { PanelLagCheck = saved; }
-  PanelLagScope(const PanelLagScope&) = delete;
-  PanelLagScope& operator=(const PanelLagScope&) = delete;
-};
-
 const char* MethodName(int32_t method, bool constrained) {
   if (method == kSimplex) return "Simplex";
   if (method == kGenetic) return "Genetic";

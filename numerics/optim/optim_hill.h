@@ -66,4 +66,9 @@ void DifferenceGradient(NonlinOptContext* context, void* user);
 // iterations go on from the last one, up to the same limit, with the metric
 // built so far.
 void DifferenceHillClimbRun(NonlinOptContext* context, void* user);
+// HillClimbRun with the context's own difference gradient, which takes
+// central differences once context->central_differences is set (or a
+// retry is pending); a convergence on forward differences is checked by
+// going on with central ones, as above.
+void CheckedHillClimbRun(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);
