@@ -93,8 +93,12 @@ void MaximizeDerivatives(NonlinOptContext* c, void* user) {
   }
   // Central differences once forward ones are too coarse to go on (see
   // CheckedHillClimbRun).
-  if (c->retries > 0) c->central_differences = 1;
-  const bool central = c->central_differences != 0;
+  if (c->retries > 0 && !c->central_differences) {
+    // The metric built on forward differences starts afresh with central ones.
+    c->central_differences = 1;
+    reset = true;
+  }
+  const bool central = c->central_differences != 0 || !w->bhhh;
   std::vector<double> steps(static_cast<size_t>(n));
   for (int32_t i = 0; i < n; ++i) {
     const double hii = c->H[PackedIndex(i, i)];
