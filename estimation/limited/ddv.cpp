@@ -64,7 +64,7 @@ void DdvInstruction() {
   auto* modes = ArgObject<SeriesRecord>(kMod);
   ResultsBlock block;
   const EntryValues cluster = PrepareIndexModel(&block, "DDV", kEnt, kEqu, kSmp, kClu);
-  if (type == kConditional && situations == nullptr) RaiseError(403, "DDV(TYPE=CONDITIONAL)", "INDIV series");
+  if (type == kConditional && situations == nullptr) RaiseError(403, "DDV(TYPE=CONDITIONAL)", "choice-situation series (INDIV)");
   EntryRange& range = block.range;
   IndexModelWork work;
   EntryValues mode_values;

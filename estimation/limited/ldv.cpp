@@ -1,5 +1,6 @@
 #include "estimation/limited/ldv.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -217,10 +218,13 @@ void LdvInstruction() {
     for (int32_t t = range.first; t <= range.last; ++t)
       if (RangeUsesEntry(&range, t)) sum += work.dependent[t], ++count;
     const double mean = sum / count;
-    double ss = 0;
+    // Scaled by the largest deviation, so that huge values do not overflow.
+    double top = 0, ss = 0;
     for (int32_t t = range.first; t <= range.last; ++t)
-      if (RangeUsesEntry(&range, t)) ss += (work.dependent[t] - mean) * (work.dependent[t] - mean);
-    const double s = std::sqrt(ss / count);
+      if (RangeUsesEntry(&range, t)) top = std::max(top, std::fabs(work.dependent[t] - mean));
+    for (int32_t t = range.first; t <= range.last; ++t)
+      if (RangeUsesEntry(&range, t) && top > 0) ss += std::pow((work.dependent[t] - mean) / top, 2);
+    const double s = top * std::sqrt(ss / count);
     x[k] = s > 0 && std::isfinite(s) ? 1 / s : 1.0;
   }
   const bool robust = ArgSwitch(kRob);
