@@ -44,7 +44,7 @@ void BinaryChoice(bool probit) {
   if (ones == 0 || ones == nobs) RaiseError(1415, SeriesGetName(block.dependent), ones == 0 ? "Zero" : "NonZero");
 
   const bool robust = ArgSwitch(kRob);
-  SetupIndexModelWindow(&block, kLag, kLwi, kLwf, kDam, cluster);
+  SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   work.distribution = probit ? kDistProbit : kDistLogit;
   work.observationLogLik = BinaryLogLik;
   work.observationDerivatives = BinaryDerivatives;
@@ -52,15 +52,8 @@ void BinaryChoice(bool probit) {
   double* x = block.coefficients;
   VecFill(x, k, 0.0);
   ApplyStartValues(x, k, kIni);
-  IndexModelLoopInit(&work, ReadIndexLoopOptions(kIte, kSub, kTra, kCvc), x);
-  int32_t rank = 0;
-  const double L = IndexModelLoop(&work, robust, &rank);
+  const double L = EstimateIndexModel(&block, &work, x, robust, nullptr);
   const NonlinOptContext& c = work.context;
-  VecCopy(c.x, x, k);
-  VecCopy(c.H, block.covariance, static_cast<int32_t>(PackedSize(k)));
-  if (robust) IndexModelSandwich(&block, &work);
-  DescribeIndexModelBlock(&block, k, k, robust);
-  block.logLikelihood = block.functionValue = L;
 
   // The fit at the estimates.
   EntryValues probability = AllocEntryValues(range.first, range.last);
@@ -85,15 +78,9 @@ void BinaryChoice(bool probit) {
     OutputPrintf("Pseudo-R**2%22t    %9.7lf\n", pseudo);
   }
   PublishIndexModel(&block, c, ArgSwitch(kVcv));
-  SetReservedValue("%LOGL", L);
-  SetReservedValue("%FUNCVAL", L);
   SetReservedValue("%NCORRECT", correct);
   SetReservedValue("%RSQUARED", pseudo);
-  if (SeriesRecord* out = ArgSeries(4)) {
-    EntryRange where = range;
-    SeriesStoreRange(out, &where, probability);
-  }
-  StoreValuesAsSeries(ArgSeries(5), x, k);
+  StoreIndexModelOutputs(&block, L, probability, k);
 }
 
 void ProbitInstruction() { BinaryChoice(true); }
@@ -103,25 +90,12 @@ void LogitInstruction() { BinaryChoice(false); }
 
 void RegisterBinaryChoiceInstructions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
-  g_options = {
-      OptTyped("ENT", kTypeInteger),
-      OptTyped("ITE", kTypeInteger, 100),
-      OptSwitch("TRA"),
-      OptSwitch("PRI", 1),
-      OptSwitch("VCV"),
-      OptTyped("SMP", per_entry),
-      OptTyped("INI", tc::VectorReal),
-      OptSwitch("UNR"),
-      OptTyped("CVC", kTypeReal),
-      OptTyped("SUB", kTypeInteger, 30),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
+  g_options.clear();
+  AddIndexModelOptions(&g_options);
+  g_options.insert(g_options.end(), {
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
       OptTyped("CLU", per_entry),
-  };
+  });
   RegisterInstruction(ins::PRB, kFitTemplate, &g_options, ProbitInstruction);
   RegisterInstruction(ins::LGT, kFitTemplate, &g_options, LogitInstruction);
 }

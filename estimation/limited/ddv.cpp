@@ -111,7 +111,7 @@ void DdvInstruction() {
     for (int32_t i = k; i < n; ++i) std::memcpy(BlockLabel(&block, i), BlockLabel(&block, i % k), kRegressorLabelSize);
 
   const bool robust = ArgSwitch(kRob);
-  SetupIndexModelWindow(&block, kLag, kLwi, kLwf, kDam, cluster);
+  SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   work.distribution = distribution;
   work.categoryCount = J;
   switch (type) {
@@ -148,15 +148,9 @@ void DdvInstruction() {
   if (type == kOrdered)
     for (int32_t j = 1; j < J; ++j) x[k + j - 1] = j - 1;
   for (int32_t t = range.first; t <= range.last; ++t) work.generalisedResiduals[t] = MissingValue;
-  IndexModelLoopInit(&work, ReadIndexLoopOptions(kIte, kSub, kTra, kCvc), x);
   int32_t rank = 0;
-  const double L = IndexModelLoop(&work, robust, &rank);
+  const double L = EstimateIndexModel(&block, &work, x, robust, &rank);
   const NonlinOptContext& c = work.context;
-  VecCopy(c.x, x, n);
-  VecCopy(c.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
-  if (robust) IndexModelSandwich(&block, &work);
-  DescribeIndexModelBlock(&block, k, n, robust);
-  block.logLikelihood = block.functionValue = L;
 
   // Residuals of the binary and count models at the estimates.
   if (SeriesRecord* out = ArgSeries(4)) {
@@ -283,8 +277,7 @@ void DdvInstruction() {
   } else {
     PublishIndexModel(&block, c, ArgSwitch(kVcv));
   }
-  SetReservedValue("%FUNCVAL", L);
-  SetReservedValue("%LOGL", L);
+  StoreIndexModelOutputs(&block, L, EntryValues{}, 0);
   if (auto* cut = ArgObject<ArrayDescriptor>(kCut); cut != nullptr && type == kOrdered)
     SetArrayValues(cut, x + k, J - 1, 1);
 }
@@ -294,22 +287,9 @@ void DdvInstruction() {
 void RegisterDdvInstruction() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const int32_t series = TemplateWord(kParamSeries, tc::SeriesReal);
-  g_options = {
-      OptTyped("ENT", kTypeInteger),
-      OptTyped("ITE", kTypeInteger, 100),
-      OptSwitch("TRA"),
-      OptSwitch("PRI", 1),
-      OptSwitch("VCV"),
-      OptTyped("SMP", per_entry),
-      OptTyped("INI", tc::VectorReal),
-      OptSwitch("UNR"),
-      OptTyped("CVC", kTypeReal),
-      OptTyped("SUB", kTypeInteger, 30),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
+  g_options.clear();
+  AddIndexModelOptions(&g_options);
+  g_options.insert(g_options.end(), {
       OptChoice("DIS", {"PRO", "LOG", "EXT"}, kDistProbit),
       OptChoice("TYP", {"BIN", "ORD", "MUL", "CON", "COU"}, kBinary),
       OptTyped("GRE", series),
@@ -320,6 +300,6 @@ void RegisterDdvInstruction() {
       OptTyped("COE", TemplateWord(kParamSetVariable, tc::RectangularReal)),
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
       OptTyped("CLU", per_entry),
-  };
+  });
   RegisterInstruction(ins::DDV, kFitTemplate, &g_options, DdvInstruction);
 }

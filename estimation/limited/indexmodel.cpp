@@ -11,6 +11,7 @@
 #include "core/workspace/arrays.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
 #include "estimation/linear/support.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/stdoutput.h"
@@ -167,17 +168,11 @@ double IndexModelLoop(IndexModelWork* work, bool robust, int32_t* rank) {
   return -f;
 }
 
-void IndexModelSandwich(ResultsBlock* block, IndexModelWork* work) {
+void FinishIndexEstimates(ResultsBlock* block, IndexModelWork* work, bool robust) {
   const int32_t n = work->n;
-  RegressionWork sandwich;
-  RegressionWorkInit(&sandwich, n, n);
-  for (int32_t i = 0; i < n; ++i) sandwich.series[i] = work->scores[i];
-  RowAccessorInitSeries(&sandwich.accessor, n, sandwich.series, work->range);
-  sandwich.offset = nullptr;
-  sandwich.centre = nullptr;
-  sandwich.settings = &block->covarianceSettings;
-  CopyWeightMatrixToWork(&sandwich, block->covariance);
-  RobustSandwichCallback(block->covariance, nullptr, work->range, &sandwich);
+  VecCopy(work->context.x, block->coefficients, n);
+  VecCopy(work->context.H, block->covariance, static_cast<int32_t>(PackedSize(n)));
+  if (robust) SandwichFromRows(block->covariance, work->scores, n, work->range, &block->covarianceSettings);
 }
 
 void GrowIndexModelBlock(ResultsBlock* block, int32_t n) {
@@ -191,14 +186,6 @@ void GrowIndexModelBlock(ResultsBlock* block, int32_t n) {
   block->dependent = dependent;
   AttachRegressionData(block);
   MakeRegressorLabels(block->regressors, k, block->labels);
-}
-
-void SetupIndexModelWindow(ResultsBlock* block, int lag, int lwi, int lwf, int dam, const EntryValues& cluster) {
-  const double lags = OptionReal(lag, 0.0), damping = OptionReal(dam, 0.0);
-  int32_t user_count = 0;
-  const double* user_weights = SymmetricUserLagWeights(ArgObject<const ArrayDescriptor>(lwf), &user_count);
-  SetupLagWindow(&block->covarianceSettings, OptionGiven(lag) ? &lags : nullptr, ArgChoice(lwi), user_weights,
-                 user_count, OptionGiven(dam) ? &damping : nullptr, cluster ? &cluster : nullptr, &block->range);
 }
 
 void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, int32_t n, bool robust) {
@@ -293,4 +280,45 @@ void ApplyStartValues(double* x, int32_t limit, int ini) {
   const auto* data = static_cast<const double*>(ArrayGetData(array, &rows, &columns));
   const int64_t length = CountArrayElements(rows, columns, array->shape);
   for (int64_t i = 0; i < std::min<int64_t>(length, limit); ++i) x[i] = data[i];
+}
+
+void AddIndexModelOptions(OptionList* options) {
+  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
+  options->insert(options->end(), {
+      OptTyped("ENT", kTypeInteger),
+      OptTyped("ITE", kTypeInteger, 100),
+      OptSwitch("TRA"),
+      OptSwitch("PRI", 1),
+      OptSwitch("VCV"),
+      OptTyped("SMP", per_entry),
+      OptTyped("INI", tc::VectorReal),
+      OptSwitch("UNR"),
+      OptTyped("CVC", kTypeReal),
+      OptTyped("SUB", kTypeInteger, 30),
+      OptSwitch("ROB"),
+      OptTyped("LAG", kTypeReal),
+      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
+      OptTyped("LWF", tc::VectorReal),
+      OptTyped("DAM", kTypeReal),
+  });
+}
+
+double EstimateIndexModel(ResultsBlock* block, IndexModelWork* work, const double* start, bool robust, int32_t* rank) {
+  enum { kIte = 1, kTra = 2, kCvc = 8, kSub = 9 };  // their places in AddIndexModelOptions
+  IndexModelLoopInit(work, ReadIndexLoopOptions(kIte, kSub, kTra, kCvc), start);
+  const double logL = IndexModelLoop(work, robust, rank);
+  FinishIndexEstimates(block, work, robust);
+  DescribeIndexModelBlock(block, work->k, work->n, robust);
+  block->logLikelihood = block->functionValue = logL;
+  return logL;
+}
+
+void StoreIndexModelOutputs(const ResultsBlock* block, double logL, const EntryValues& values, int32_t k) {
+  SetReservedValue("%FUNCVAL", logL);
+  SetReservedValue("%LOGL", logL);
+  if (SeriesRecord* out = ArgSeries(4); out != nullptr && values) {
+    EntryRange where = block->range;
+    SeriesStoreRange(out, &where, values);
+  }
+  StoreValuesAsSeries(ArgSeries(5), block->coefficients, k);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/base/entryvec.h"
+#include "core/program/options.h"
 #include "estimation/results/resultsblock.h"
 #include "numerics/optim/optim.h"
 
@@ -84,15 +85,13 @@ void IndexModelLoopInit(IndexModelWork* work, const IndexLoopOptions& options, c
 // the rank of the curvature.
 double IndexModelLoop(IndexModelWork* work, bool robust, int32_t* rank);
 
-// The sandwich H S H from the work's score rows (n wide), with the block's
-// covariance settings, into the block's covariance (which holds H).
-void IndexModelSandwich(ResultsBlock* block, IndexModelWork* work);
+// The estimates and the inverse curvature into the block; with robust the
+// sandwich from the work's score rows (n wide) by the block's settings.
+void FinishIndexEstimates(ResultsBlock* block, IndexModelWork* work, bool robust);
 
 // The block after ReadRegressionSpecification and PrepareRegressionRange
 // with k regressors, grown to n parameter slots with the data re-attached.
 void GrowIndexModelBlock(ResultsBlock* block, int32_t n);
-// Reads the robust options into the block's covariance settings.
-void SetupIndexModelWindow(ResultsBlock* block, int lag, int lwi, int lwf, int dam, const EntryValues& cluster);
 // kind, statistic form, index terms (the first k regressors) and counts.
 // nreg becomes the n parameters.
 void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, int32_t n, bool robust);
@@ -121,3 +120,14 @@ EntryValues PrepareIndexModel(ResultsBlock* block, const char* name, int ent, in
 IndexLoopOptions ReadIndexLoopOptions(int ite, int sub, int tra, int cvc);
 // x[0 .. min(length, limit)) from the INI vector when given.
 void ApplyStartValues(double* x, int32_t limit, int ini);
+// The options every index-model instruction begins with: ENT ITE TRA PRI
+// VCV SMP INI UNR CVC SUB ROB LAG LWI LWF DAM.
+void AddIndexModelOptions(OptionList* options);
+// The loop by the shared options from the start values, then the
+// estimates, covariance (robust: the sandwich) and description of the
+// block with n parameters of which the first k are the index's; log L in
+// the block too. Returns log L; rank gets the curvature's rank.
+double EstimateIndexModel(ResultsBlock* block, IndexModelWork* work, const double* start, bool robust, int32_t* rank);
+// %FUNCVAL and %LOGL; parameter 4 gets the values over the range (when
+// asked for), parameter 5 the k index coefficients.
+void StoreIndexModelOutputs(const ResultsBlock* block, double logL, const EntryValues& values, int32_t k);

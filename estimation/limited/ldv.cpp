@@ -228,13 +228,9 @@ void LdvInstruction() {
     x[k] = s > 0 && std::isfinite(s) ? 1 / s : 1.0;
   }
   const bool robust = ArgSwitch(kRob);
-  SetupIndexModelWindow(&block, kLag, kLwi, kLwf, kDam, cluster);
-  IndexModelLoopInit(&work, ReadIndexLoopOptions(kIte, kSub, kTra, kCvc), x);
-  const double L = IndexModelLoop(&work, robust, nullptr);
+  SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
+  const double L = EstimateIndexModel(&block, &work, x, robust, nullptr);
   const NonlinOptContext& c = work.context;
-  VecCopy(c.x, x, n);
-  VecCopy(c.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
-  if (robust) IndexModelSandwich(&block, &work);
 
   // Back to (b, sigma) by the delta method.
   const double theta = fixed ? work.scale : x[k];
@@ -249,8 +245,6 @@ void LdvInstruction() {
   VecCopy(V.data(), block.covariance, static_cast<int32_t>(PackedSize(n)));
   for (int32_t i = 0; i < k; ++i) x[i] /= theta;
   if (!fixed) x[k] = 1 / theta;
-  DescribeIndexModelBlock(&block, k, n, robust);
-  block.logLikelihood = block.functionValue = L;
 
   // y - x'b at the usable entries.
   EntryValues residuals = AllocEntryValues(range.first, range.last);
@@ -271,13 +265,7 @@ void LdvInstruction() {
                             kStatDependent | kStatObservations | kStatLogLikelihood);
   PublishIndexModel(&block, c, ArgSwitch(kVcv));
   SetReservedValue("%SEESQ", 1 / (theta * theta));
-  SetReservedValue("%FUNCVAL", L);
-  SetReservedValue("%LOGL", L);
-  if (SeriesRecord* out = ArgSeries(4)) {
-    EntryRange where = range;
-    SeriesStoreRange(out, &where, residuals);
-  }
-  StoreValuesAsSeries(ArgSeries(5), x, k);
+  StoreIndexModelOutputs(&block, L, residuals, k);
 }
 
 }  // namespace
@@ -285,22 +273,9 @@ void LdvInstruction() {
 void RegisterLdvInstruction() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const std::initializer_list<const char*> sides = {"NEI", "LOW", "UPP", "BOT"};
-  g_options = {
-      OptTyped("ENT", kTypeInteger),
-      OptTyped("ITE", kTypeInteger, 100),
-      OptSwitch("TRA"),
-      OptSwitch("PRI", 1),
-      OptSwitch("VCV"),
-      OptTyped("SMP", per_entry),
-      OptTyped("INI", tc::VectorReal),
-      OptSwitch("UNR"),
-      OptTyped("CVC", kTypeReal),
-      OptTyped("SUB", kTypeInteger, 30),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
+  g_options.clear();
+  AddIndexModelOptions(&g_options);
+  g_options.insert(g_options.end(), {
       OptTyped("UPP", per_entry),
       OptTyped("LOW", per_entry),
       OptChoice("TRU", sides, kLimitNeither),
@@ -311,6 +286,6 @@ void RegisterLdvInstruction() {
       OptTyped("TIT", kTypeString),
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
       OptTyped("CLU", per_entry),
-  };
+  });
   RegisterInstruction(ins::LDV, kFitTemplate, &g_options, LdvInstruction);
 }

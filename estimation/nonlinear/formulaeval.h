@@ -12,6 +12,9 @@
 class BlockExpression;
 struct EntryRange;
 struct FormulaRecord;
+struct Parmset;
+struct ParmsetExpansion;
+struct ResultsBlock;
 struct SeriesRecord;
 
 class FormulaValues {
@@ -51,3 +54,7 @@ struct PanelLagScope {
   PanelLagScope(const PanelLagScope&) = delete;
   PanelLagScope& operator=(const PanelLagScope&) = delete;
 };
+
+// The block sized for the set's free parameters (DefaultParmset for null),
+// with their start values and labels. Returns their number.
+int32_t ReadParmsetIntoBlock(ResultsBlock* block, Parmset* set, ParmsetExpansion* expansion);

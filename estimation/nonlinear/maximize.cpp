@@ -173,10 +173,7 @@ void MaximizeInstruction() {
 
   ResultsBlock block;
   ParmsetExpansion expansion;
-  block.nreg = CountParmsetParameters(ArgObject<Parmset>(kPar), &expansion);
-  AllocateResultsArrays(&block, 0);
-  CollectParmsetParameters(&expansion, block.coefficients, block.labels);
-  const int32_t n = block.nreg;
+  const int32_t n = ReadParmsetIntoBlock(&block, ArgObject<Parmset>(kPar), &expansion);
   work.expansion = &expansion;
   work.trial = TempZeroedDoubles(std::max(n, 1));
   const bool constrained = expansion.m > 0;
@@ -235,12 +232,7 @@ void MaximizeInstruction() {
 
   NonlinOptInit(&context, n, false);
   context.settings.maximise = 1;
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  ReadOptimiserOptions(&context, kTra, kSub, kCvc);
   context.objective = MaximizeObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);
@@ -251,14 +243,8 @@ void MaximizeInstruction() {
   const int method = OptionInt(kMet);
   for (int32_t pass = OptionInt(kPit) > 0 ? 0 : 1; pass <= 1; ++pass) {
     const int how = pass == 0 ? OptionInt(kPme) : method;
-    context.settings.iteration_limit = pass == 0 ? OptionInt(kPit) : OptionInt(kIte);
-    context.status = kOptRunning;
-    context.iterations = 0;
-    context.retries = 0;
-    context.central_differences = 0;
-    VecCopy(block.coefficients, context.x, n);
-    if (constrained && (how == kSimplex || how == kGenetic))
-      ReportWarning(911, how == kSimplex ? "Simplex" : "Genetic");
+    StartOptimiserPass(&context, block.coefficients, pass == 0 ? OptionInt(kPit) : OptionInt(kIte), constrained,
+                       how == kSimplex ? "Simplex" : (how == kGenetic ? "Genetic" : nullptr));
     switch (how) {
       case kSimplex: RunSimplexOnResults(&block, &context, &work); break;
       case kGenetic: RunGeneticOnResults(&block, &context, &work); break;
@@ -307,20 +293,8 @@ void MaximizeInstruction() {
     if (robust) {
       const EntryValues cluster =
           ArgCode(kClu) != nullptr ? EvaluateExpressionOverRange(&range, ArgCode(kClu), 1) : EntryValues{};
-      const double lag = OptionReal(kLag, 0.0), damping = OptionReal(kDam, 0.0);
-      int32_t user_count = 0;
-      const double* user_weights = SymmetricUserLagWeights(ArgObject<const ArrayDescriptor>(kLwf), &user_count);
-      SetupLagWindow(&block.covarianceSettings, OptionGiven(kLag) ? &lag : nullptr, ArgChoice(kLwi), user_weights,
-                     user_count, OptionGiven(kDam) ? &damping : nullptr, cluster ? &cluster : nullptr, &range);
-      RegressionWork sandwich;
-      RegressionWorkInit(&sandwich, n, n);
-      for (int32_t i = 0; i < n; ++i) sandwich.series[i] = work.derivatives[static_cast<size_t>(i)];
-      RowAccessorInitSeries(&sandwich.accessor, n, sandwich.series, &range);
-      sandwich.offset = nullptr;
-      sandwich.centre = nullptr;
-      sandwich.settings = &block.covarianceSettings;
-      CopyWeightMatrixToWork(&sandwich, block.covariance);
-      RobustSandwichCallback(block.covariance, nullptr, &range, &sandwich);
+      SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
+      SandwichFromRows(block.covariance, work.derivatives.data(), n, &range, &block.covarianceSettings);
     }
     if (auto* der = ArgObject<ArrayDescriptor>(kDer)) {
       DimensionArray(der, n, 1, nullptr);

@@ -217,7 +217,9 @@ TEST_F(IndexModelDerivatives, FullSampleEvaluatorsMatchDifferences) {
       down[i] -= h;
       EXPECT_NEAR(g[i], (IndexModelValue(up.data(), &work) - IndexModelValue(down.data(), &work)) / (2 * h), 1e-7);
     }
-    if (model == 1) EXPECT_EQ(work.groupsSeen, 4);
+    if (model == 1) {
+      EXPECT_EQ(work.groupsSeen, 4);
+    }
   }
 }
 
