@@ -12,6 +12,7 @@
 #include "estimation/results/laststore.h"
 #include "estimation/systems/iterate.h"
 #include "estimation/systems/lqprog.h"
+#include "estimation/systems/vcv.h"
 #include "estimation/tests/cdf.h"
 #include "estimation/tests/coeftests.h"
 #include "estimation/tests/restrict.h"
@@ -32,4 +33,5 @@ void RegisterEstimationInstructions() {
   RegisterNllsInstruction();
   RegisterIterateInstruction();
   RegisterLqprogInstruction();
+  RegisterVcvInstructions();
 }
