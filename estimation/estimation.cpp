@@ -12,6 +12,7 @@
 #include "estimation/results/laststore.h"
 #include "estimation/systems/iterate.h"
 #include "estimation/systems/lqprog.h"
+#include "estimation/systems/sur.h"
 #include "estimation/systems/vcv.h"
 #include "estimation/tests/cdf.h"
 #include "estimation/tests/coeftests.h"
@@ -34,4 +35,5 @@ void RegisterEstimationInstructions() {
   RegisterIterateInstruction();
   RegisterLqprogInstruction();
   RegisterVcvInstructions();
+  RegisterSurInstruction();
 }

@@ -1,0 +1,200 @@
+#include "estimation/systems/systemsupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/ranges.h"
+#include "estimation/linear/support.h"
+#include "estimation/results/resultsblock.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/regression/momentrows.h"
+
+namespace {
+double SpreadScale(const EntryRange* range, int32_t t) {
+  return range->spread ? 1.0 / std::sqrt(ViewValueAt(range->spread, t)) : 1.0;
+}
+}  // namespace
+
+SystemMoments AccumulateSystemMoments(const std::vector<SeriesLagPair>& pairs, const EntryRange* range) {
+  SystemMoments s;
+  s.p = static_cast<int32_t>(pairs.size());
+  s.C = TempZeroedDoubles(PackedSize(s.p));
+  s.views = TempEmptyViews(s.p);
+  GetRegressorDataPointers(pairs.data(), s.p, s.views);
+  RowAccessorInitSeries(&s.accessor, s.p, s.views, range);
+  s.row = TempZeroedDoubles(s.p);
+  s.count = McovAccumulate(s.C, nullptr, &s.accessor, s.p, s.row, range, 0);
+  return s;
+}
+
+const double* SymmetricValues(const ArrayDescriptor* array, int32_t n) {
+  if (array->rows != n || array->columns != n) RaiseError(605, n, n, array->rows, array->columns);
+  return static_cast<const double*>(array->data);
+}
+
+double* InstrumentWeights(const SystemMoments& moments, int32_t m, const ArrayDescriptor* given) {
+  double* G = TempZeroedDoubles(PackedSize(m));
+  if (given != nullptr) {
+    VecCopy(SymmetricValues(given, m), G, static_cast<int32_t>(PackedSize(m)));
+    return G;
+  }
+  VecCopy(moments.C, G, static_cast<int32_t>(PackedSize(m)));
+  if (InvertPacked(G, m) < m) ReportWarning(1410, GetFirstZeroPivot());
+  return G;
+}
+
+SystemGls::SystemGls(std::vector<SystemBlock> blocks, int32_t w, const SystemMoments& moments, int32_t m,
+                     const double* G)
+    : blocks_(std::move(blocks)), w_(w), m_(m), neq_(static_cast<int32_t>(blocks_.size())), moments_(moments), G_(G) {
+  if (m_ == 0) return;
+  const int32_t p = moments_.p;
+  zx_.assign(static_cast<size_t>(m_) * p, 0.0);
+  gzx_.assign(static_cast<size_t>(m_) * p, 0.0);
+  for (int32_t a = 0; a < p; ++a)
+    for (int32_t l = 0; l < m_; ++l) zx_[size_t(a) * m_ + l] = moments_.C[PackedIndex(a, l)];
+  for (int32_t a = 0; a < p; ++a)
+    for (int32_t l = 0; l < m_; ++l) {
+      double s = 0;
+      for (int32_t r = 0; r < m_; ++r) s += G_[PackedIndex(l, r)] * zx_[size_t(a) * m_ + r];
+      gzx_[size_t(a) * m_ + l] = s;
+    }
+}
+
+double SystemGls::Cross(int32_t a, int32_t b) const {
+  if (m_ == 0) return moments_.C[PackedIndex(a, b)];
+  double s = 0;
+  for (int32_t l = 0; l < m_; ++l) s += zx_[size_t(a) * m_ + l] * gzx_[size_t(b) * m_ + l];
+  return s;
+}
+
+void SystemGls::Solve(const double* W, double* covariance, double* b) {
+  W_.assign(W, W + PackedSize(neq_));
+  VecZero(covariance, static_cast<int32_t>(PackedSize(w_)));
+  std::vector<double> r(static_cast<size_t>(w_), 0.0);
+  for (int32_t i = 0; i < neq_; ++i) {
+    const SystemBlock& bi = blocks_[size_t(i)];
+    for (int32_t l = 0; l < neq_; ++l) {
+      const SystemBlock& bl = blocks_[size_t(l)];
+      const double s = W[PackedIndex(i, l)];
+      if (s == 0) continue;
+      for (int32_t j = 0; j < bi.k; ++j) {
+        const int32_t c = bi.map[j];
+        r[size_t(c)] += s * Cross(bi.pairs[j], bl.dependent);
+        for (int32_t q = 0; q < bl.k; ++q) {
+          const int32_t d = bl.map[q];
+          if (c >= d) covariance[PackedIndex(c, d)] += s * Cross(bi.pairs[j], bl.pairs[q]);
+        }
+      }
+    }
+  }
+  if (PackedCholeskyInvert(covariance, w_, 2, nullptr, nullptr) < w_) RaiseError(1413, GetFirstZeroPivot());
+  for (int32_t c = 0; c < w_; ++c) {
+    double s = 0;
+    for (int32_t d = 0; d < w_; ++d) s += covariance[PackedIndex(c, d)] * r[size_t(d)];
+    b[c] = s;
+  }
+  P_.assign(covariance, covariance + PackedSize(w_));
+}
+
+void SystemGls::Residuals(const double* b, const EntryRange* range, EntryValues* out) const {
+  double* row = moments_.row;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    const bool used = RowAccessorFetch(&moments_.accessor, t, row);
+    for (int32_t i = 0; i < neq_; ++i) {
+      const SystemBlock& bi = blocks_[size_t(i)];
+      double u = MissingValue;
+      if (used) {
+        u = row[bi.dependent];
+        for (int32_t j = 0; j < bi.k; ++j) u -= b[bi.map[j]] * row[bi.pairs[j]];
+      }
+      out[i][t] = u;
+    }
+  }
+}
+
+void SystemGls::RobustCovariance(double* covariance, const EntryValues* residuals, const EntryRange* range) const {
+  double* row = moments_.row;
+  std::vector<double> h(static_cast<size_t>(w_)), S(PackedSize(w_), 0.0), zu(static_cast<size_t>(m_ * neq_));
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!RowAccessorFetch(&moments_.accessor, t, row)) continue;
+    const double scale = SpreadScale(range, t);
+    std::fill(h.begin(), h.end(), 0.0);
+    for (int32_t i = 0; i < neq_; ++i) {
+      const SystemBlock& bi = blocks_[size_t(i)];
+      for (int32_t l = 0; l < neq_; ++l) {
+        const double s = W_[PackedIndex(i, l)] * residuals[l][t] * scale * scale;
+        if (s == 0) continue;
+        for (int32_t j = 0; j < bi.k; ++j) {
+          double x = 0;
+          if (m_ == 0) {
+            x = row[bi.pairs[j]];
+          } else {
+            for (int32_t q = 0; q < m_; ++q) x += gzx_[size_t(bi.pairs[j]) * m_ + q] * row[q];
+          }
+          h[size_t(bi.map[j])] += s * x;
+        }
+      }
+    }
+    PackedAddOuterProduct(S.data(), h.data(), w_);
+  }
+  // P^-1 S P^-1 through the full matrices.
+  std::vector<double> A(static_cast<size_t>(w_) * w_), B(static_cast<size_t>(w_) * w_, 0.0);
+  for (int32_t c = 0; c < w_; ++c)
+    for (int32_t d = 0; d < w_; ++d) {
+      double s = 0;
+      for (int32_t e = 0; e < w_; ++e) s += P_[PackedIndex(c, e)] * S[PackedIndex(e, d)];
+      A[size_t(c) * w_ + d] = s;
+    }
+  for (int32_t c = 0; c < w_; ++c)
+    for (int32_t d = 0; d <= c; ++d) {
+      double s = 0;
+      for (int32_t e = 0; e < w_; ++e) s += A[size_t(c) * w_ + e] * P_[PackedIndex(e, d)];
+      covariance[PackedIndex(c, d)] = s;
+    }
+}
+
+double SystemGls::MomentCriterion(const double* b) const {
+  // g_i = Z'y_i - sum_j b_c Z'x_ij, each m long.
+  std::vector<double> g(static_cast<size_t>(m_) * neq_, 0.0);
+  for (int32_t i = 0; i < neq_; ++i) {
+    const SystemBlock& bi = blocks_[size_t(i)];
+    for (int32_t l = 0; l < m_; ++l) {
+      double s = zx_[size_t(bi.dependent) * m_ + l];
+      for (int32_t j = 0; j < bi.k; ++j) s -= b[bi.map[j]] * zx_[size_t(bi.pairs[j]) * m_ + l];
+      g[size_t(i) * m_ + l] = s;
+    }
+  }
+  double f = 0;
+  for (int32_t i = 0; i < neq_; ++i)
+    for (int32_t l = 0; l < neq_; ++l) {
+      double q = 0;
+      for (int32_t a = 0; a < m_; ++a)
+        for (int32_t c = 0; c < m_; ++c) q += g[size_t(i) * m_ + a] * G_[PackedIndex(a, c)] * g[size_t(l) * m_ + c];
+      f += W_[PackedIndex(i, l)] * q;
+    }
+  return f;
+}
+
+int32_t ResidualCovariance(const EntryValues* residuals, int32_t n, const EntryRange* range, double* sigma) {
+  VecZero(sigma, static_cast<int32_t>(PackedSize(n)));
+  std::vector<double> u(static_cast<size_t>(n));
+  int32_t T = 0;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!RangeUsesEntry(range, t)) continue;
+    bool ok = true;
+    const double scale = SpreadScale(range, t);
+    for (int32_t i = 0; i < n && ok; ++i) {
+      u[size_t(i)] = ViewValueAt(residuals[i], t) * scale;
+      ok = IsValidValue(u[size_t(i)]);
+    }
+    if (!ok) continue;
+    PackedAddOuterProduct(sigma, u.data(), n);
+    ++T;
+  }
+  if (T > 0) VecScale(sigma, static_cast<int32_t>(PackedSize(n)), 1.0 / T);
+  return T;
+}
