@@ -21,6 +21,7 @@
 #include "core/workspace/series.h"
 #include "estimation/linear/support.h"
 #include "estimation/results/handlerargs.h"
+#include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
 #include "estimation/systems/systemsupport.h"
 #include "instructions/equations/instruments.h"
@@ -214,7 +215,19 @@ void SurInstruction() {
   for (SurEquation& e : eqs) residuals.push_back(e.residuals = AllocEntryValues(range.first, range.last));
   const bool trace = ArgSwitch(kTra);
   int32_t pass = first_pass;
-  for (; pass <= std::max(last_pass, first_pass); ++pass) {
+  const bool create = ArgSwitch(kCre);
+  if (create) {
+    // The estimates of the last regression, evaluated on this system.
+    const ResultsBlock& last = LastRegression();
+    if ((last.kind & kRegKindCovariance) == 0) RaiseError(1401);
+    if (last.nreg != w) RaiseError(1403, "SUR(CREATE)");
+    VecCopy(last.coefficients, block.coefficients, w);
+    VecCopy(last.covariance, block.covariance, static_cast<int32_t>(PackedSize(w)));
+    gls.Residuals(block.coefficients, &range, residuals.data());
+    ResidualCovariance(residuals.data(), neq, &range, sigma);
+    pass = first_pass + 1;
+  }
+  for (; !create && pass <= std::max(last_pass, first_pass); ++pass) {
     double* weights = TempZeroedDoubles(PackedSize(neq));
     VecCopy(sigma, weights, static_cast<int32_t>(PackedSize(neq)));
     if (PackedCholeskyInvert(weights, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
@@ -235,11 +248,13 @@ void SurInstruction() {
   }
   const int32_t passes_taken = std::min(pass, std::max(last_pass, first_pass));
 
-  if (ArgSwitch(kRob)) {
+  if (ArgSwitch(kRob) && !create) {
     gls.RobustCovariance(block.covariance, residuals.data(), &range);
     block.robust = 1;
   }
-  if (instruments) {
+  if (instruments && create) {
+    block.logLikelihood = MissingValue;
+  } else if (instruments) {
     block.uzwzu = gls.MomentCriterion(block.coefficients);
     block.jDegrees = m * neq - w;
     block.jStatistic = block.uzwzu;

@@ -44,7 +44,7 @@ sur <- systemfit(eqs, method = "SUR", data = w, methodResidCov = "noDfCor")
 show("SUR beta", coef(sur)); show("SUR se", sqrt(diag(vcov(sur))))
 S <- crossprod(as.matrix(residuals(sur))) / T  # at the final coefficients
 show("SUR sigma(2,1)", S[2, 1]); show("SUR logL", logLik(sur))
-it <- systemfit(eqs, method = "SUR", data = w, methodResidCov = "noDfCor", maxiter = 1000, tol = 1e-8)
+it <- systemfit(eqs, method = "SUR", data = w, methodResidCov = "noDfCor", maxiter = 1000, tol = 1e-12)
 show("SUR iterated beta", coef(it)); show("SUR iterated logL", logLik(it))
 # Common coefficients on F and C: columns (const GE, F, C, const WH).
 R <- matrix(0, 2, 6); R[1, 2] <- 1; R[1, 5] <- -1; R[2, 3] <- 1; R[2, 6] <- -1
