@@ -12,6 +12,7 @@
 #include "estimation/results/laststore.h"
 #include "estimation/systems/iterate.h"
 #include "estimation/systems/lqprog.h"
+#include "estimation/systems/nlsystem.h"
 #include "estimation/systems/sur.h"
 #include "estimation/systems/vcv.h"
 #include "estimation/tests/cdf.h"
@@ -36,4 +37,5 @@ void RegisterEstimationInstructions() {
   RegisterLqprogInstruction();
   RegisterVcvInstructions();
   RegisterSurInstruction();
+  RegisterNlsystemInstruction();
 }

@@ -1,0 +1,489 @@
+#include "estimation/systems/nlsystem.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/lang/formulas.h"
+#include "core/lang/models.h"
+#include "core/lang/parmsets.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "estimation/linear/support.h"
+#include "estimation/nonlinear/constrained.h"
+#include "estimation/nonlinear/formulaeval.h"
+#include "estimation/results/handlerargs.h"
+#include "estimation/results/stdoutput.h"
+#include "estimation/systems/systemsupport.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/optim/optim.h"
+#include "numerics/optim/optim_hill.h"
+#include "numerics/regression/momentrows.h"
+
+namespace {
+
+OptionList g_options;
+enum {
+  kMod, kFrm, kJac, kSv, kCv, kSta, kRej, kSmp, kIte, kTra, kCvc, kSub, kPar, kIns, kMas, kWma, kRob, kLag, kLwi,
+  kLwf, kDam, kClu, kZud, kCen, kSec, kSw, kSwo, kPri, kVcv, kTit, kSig, kCvo, kRes, kDer, kDfc, kZum, kUpd, kJro,
+};
+
+// A residual beyond this size makes the trial fail.
+constexpr double kLargestValue = 1e100;
+
+struct NlsEquation {
+  FormulaRecord* formula = nullptr;
+  FormulaValues values;
+  EntryValues dependent;  // empty: the formula is the residual
+};
+
+struct NlsystemWork {
+  std::vector<NlsEquation> eqs;
+  int32_t neq = 0, n = 0;
+  ParmsetExpansion* expansion = nullptr;
+  FormulaValues startup, reject, jacobian;
+  EntryRange range;
+  std::vector<EntryValues> residuals;           // neq
+  std::vector<EntryValues> trial;               // neq: residuals of a difference step
+  std::vector<EntryValues> derivatives;         // neq x n, equation fastest
+  EntryValues scratch;
+  double* W = nullptr;                          // packed neq: Σ^-1
+  std::vector<double> x;                        // n: a difference step's parameters
+  bool allowMissing = false;
+};
+
+// u_i,t = y_i,t - f_i,t (f_i,t without a dependent variable) at the admitted
+// entries; false when the start-up or reject code refuses x or a residual is
+// missing or huge (unless allowed).
+bool Residuals(const double* x, std::vector<EntryValues>& out, NlsystemWork* w) {
+  const EntryRange& range = w->range;
+  SetParameterValues(x, w->expansion);
+  if (w->startup) w->startup.ValueAt(range.first);
+  if (w->reject && w->reject.ValueAt(range.first) != 0) return false;
+  for (int32_t i = 0; i < w->neq; ++i) {
+    NlsEquation& e = w->eqs[size_t(i)];
+    EntryValues u = out[size_t(i)];
+    e.values.Values(range, u);
+    for (int32_t t = range.first; t <= range.last; ++t) {
+      if (!RangeUsesEntry(&range, t)) {
+        u[t] = MissingValue;
+        continue;
+      }
+      const double v = u[t];
+      double r = MissingValue;
+      if (IsValidValue(v)) r = e.dependent ? ViewValueAt(e.dependent, t) - v : v;
+      if (!IsValidValue(r) || std::fabs(r) > kLargestValue) {
+        if (!w->allowMissing) return false;
+        r = MissingValue;
+      }
+      u[t] = r;
+    }
+  }
+  if (w->jacobian) {
+    // Every residual scaled by exp(-L / (neq c)) so that the determinant
+    // of the transformation enters the criterion.
+    double L = 0;
+    int32_t c = 0;
+    for (int32_t t = range.first; t <= range.last; ++t) {
+      if (!RangeUsesEntry(&range, t)) continue;
+      const double j = w->jacobian.ValueAt(t);
+      if (!IsValidValue(j) || j == 0) return false;
+      L += std::log(std::fabs(j));
+      ++c;
+    }
+    const double scale = c > 0 ? std::exp(-L / (static_cast<double>(w->neq) * c)) : 1.0;
+    if (!std::isfinite(scale)) return false;
+    for (EntryValues& u : out)
+      for (int32_t t = range.first; t <= range.last; ++t)
+        if (RangeUsesEntry(&range, t) && IsValidValue(u[t])) u[t] *= scale;
+  }
+  return true;
+}
+
+// The residuals' derivatives by NLLS's rule: a forward step sqrt(eps)|x_j|
+// (sqrt(eps) at 0), backward where the forward point cannot be evaluated.
+bool Derivatives(const double* x, NlsystemWork* w) {
+  static const double kRoot = std::sqrt(DBL_EPSILON);
+  const EntryRange& range = w->range;
+  for (int32_t j = 0; j < w->n; ++j) {
+    std::copy(x, x + w->n, w->x.begin());
+    const double h = x[j] != 0 ? kRoot * std::fabs(x[j]) : kRoot;
+    w->x[size_t(j)] = x[j] + h;
+    bool ok = Residuals(w->x.data(), w->trial, w);
+    if (!ok) {
+      w->x[size_t(j)] = x[j] - h;
+      ok = Residuals(w->x.data(), w->trial, w);
+    }
+    if (!ok) return false;
+    const double step = w->x[size_t(j)] - x[j];
+    for (int32_t i = 0; i < w->neq; ++i) {
+      EntryValues d = w->derivatives[size_t(j) * w->neq + i];
+      for (int32_t t = range.first; t <= range.last; ++t)
+        d[t] = RangeUsesEntry(&range, t) ? (w->trial[size_t(i)][t] - w->residuals[size_t(i)][t]) / step : MissingValue;
+    }
+  }
+  SetParameterValues(x, w->expansion);
+  return true;
+}
+
+// sum u_t'W u_t over the admitted entries.
+double Criterion(const std::vector<EntryValues>& u, const NlsystemWork* w) {
+  double f = 0;
+  for (int32_t t = w->range.first; t <= w->range.last; ++t) {
+    if (!RangeUsesEntry(&w->range, t)) continue;
+    for (int32_t i = 0; i < w->neq; ++i)
+      for (int32_t l = 0; l < w->neq; ++l) f += u[size_t(i)][t] * w->W[PackedIndex(i, l)] * u[size_t(l)][t];
+  }
+  return f;
+}
+
+double Objective(const double* x, void* user) {
+  auto* w = static_cast<NlsystemWork*>(user);
+  if (!Residuals(x, w->trial, w)) return MissingValue;
+  const double f = Criterion(w->trial, w);
+  return std::isfinite(f) ? f : MissingValue;
+}
+
+// G = sum J_t'W J_t, g = sum J_t'W u_t at x; with scores, S = sum h_t h_t'
+// of h_t = J_t'W u_t.
+bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g, double* S) {
+  if (!Residuals(x, w->residuals, w) || !Derivatives(x, w)) return false;
+  const int32_t n = w->n, neq = w->neq;
+  VecZero(G, static_cast<int32_t>(PackedSize(n)));
+  VecZero(g, n);
+  if (S != nullptr) VecZero(S, static_cast<int32_t>(PackedSize(n)));
+  std::vector<double> wj(static_cast<size_t>(neq) * n), h(static_cast<size_t>(n));
+  for (int32_t t = w->range.first; t <= w->range.last; ++t) {
+    if (!RangeUsesEntry(&w->range, t)) continue;
+    // (W J_t) column by column.
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t i = 0; i < neq; ++i) {
+        double s = 0;
+        for (int32_t l = 0; l < neq; ++l) s += w->W[PackedIndex(i, l)] * w->derivatives[size_t(j) * neq + l][t];
+        wj[size_t(j) * neq + i] = s;
+      }
+    for (int32_t a = 0; a < n; ++a) {
+      double ga = 0;
+      for (int32_t i = 0; i < neq; ++i) ga += wj[size_t(a) * neq + i] * w->residuals[size_t(i)][t];
+      h[size_t(a)] = ga;
+      g[a] += ga;
+      for (int32_t b = 0; b <= a; ++b) {
+        double s = 0;
+        for (int32_t i = 0; i < neq; ++i) s += w->derivatives[size_t(b) * neq + i][t] * wj[size_t(a) * neq + i];
+        G[PackedIndex(a, b)] += s;
+      }
+    }
+    if (S != nullptr) PackedAddOuterProduct(S, h.data(), n);
+  }
+  return true;
+}
+
+// Panel lags read as missing while the formulas run; an error on the way
+// out turns the check back too.
+struct PanelLagScope {
+  uint8_t saved = PanelLagCheck;
+  PanelLagScope() { PanelLagCheck = 1; }
+  ~PanelLagScope() { PanelLagCheck = saved; }
+  PanelLagScope(const PanelLagScope&) = delete;
+  PanelLagScope& operator=(const PanelLagScope&) = delete;
+};
+
+std::vector<FormulaRecord*> ReadFormulas() {
+  std::vector<FormulaRecord*> list;
+  if (auto* model = ArgObject<ModelRecord>(kMod)) {
+    for (int32_t i = 0; i < GetModelSize(model); ++i) {
+      if (!model->entries[i].formula) RaiseError(908, i + 1);
+      list.push_back(static_cast<FormulaRecord*>(model->entries[i].object));
+    }
+  } else {
+    for (int32_t p = 3; p <= ParameterCount(); ++p)
+      if (Slot(p).type != 0 && Slot(p).value.p != nullptr) list.push_back(static_cast<FormulaRecord*>(Slot(p).value.p));
+  }
+  if (list.empty()) RaiseError(403, "NLSYSTEM", "formula list or MODEL option");
+  return list;
+}
+
+void NlsystemInstruction() {
+  if (ArgSwitch(kIns)) RaiseError(9001, "NLSYSTEM(INSTRUMENTS)");
+  if (OptionGiven(kFrm)) RaiseError(9001, "NLSYSTEM(FRML)");
+  const std::vector<FormulaRecord*> formulas = ReadFormulas();
+  NlsystemWork work;
+  work.neq = static_cast<int32_t>(formulas.size());
+  const int32_t neq = work.neq;
+
+  ResultsBlock block;
+  EntryRange& range = block.range;
+  RangeInitUnset(&range);
+  range.first = EntryParamOrUnset(Slot(1).value.i, ArgGiven(1));
+  range.last = EntryParamOrUnset(Slot(2).value.i, ArgGiven(2));
+  for (FormulaRecord* f : formulas) {
+    NlsEquation e;
+    e.formula = f;
+    e.values = FormulaValues(FormulaGetCode(f));
+    if (f->dependent != nullptr)
+      TrimRangeToSeries(&range, f->dependent, 0);
+    else
+      ApplyDefaultRange(&range);
+    work.eqs.push_back(std::move(e));
+  }
+  work.startup = FormulaValues(ArgCode(kSta));
+  work.reject = FormulaValues(ArgCode(kRej));
+  work.jacobian = FormulaValues(ArgCode(kJac));
+
+  ParmsetExpansion expansion;
+  block.nreg = CountParmsetParameters(ArgObject<Parmset>(kPar), &expansion);
+  AllocateResultsArrays(&block, 0);
+  CollectParmsetParameters(&expansion, block.coefficients, block.labels);
+  const int32_t n = block.nreg;
+  work.n = n;
+  work.expansion = &expansion;
+  work.x.assign(static_cast<size_t>(n), 0.0);
+  const bool constrained = expansion.m > 0;
+
+  BuildMaskFromExpression(&range, ArgCode(kSmp));
+  RangeRequireEntries(&range);
+  for (NlsEquation& e : work.eqs)
+    if (e.formula->dependent != nullptr) e.dependent = DependentValues(e.formula->dependent, range);
+  work.range = range;
+  PanelLagScope panel_lags;
+
+  auto alloc = [&] { return AllocEntryValues(range.first, range.last); };
+  for (int32_t i = 0; i < neq; ++i) {
+    work.residuals.push_back(alloc());
+    work.trial.push_back(alloc());
+  }
+  for (int32_t k = 0; k < neq * n; ++k) work.derivatives.push_back(alloc());
+
+  // At the start values an entry where any residual is missing leaves the
+  // sample for every equation.
+  work.allowMissing = true;
+  if (!Residuals(block.coefficients, work.residuals, &work)) RaiseError(510);
+  work.allowMissing = false;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    for (int32_t i = 0; i < neq; ++i)
+      if (!IsValidValue(work.residuals[size_t(i)][t])) {
+        if (!range.mask) RangeAllocMask(&range);
+        *range.mask.At(t) = 0;
+        break;
+      }
+  }
+  TrimRangeToMask(&range, true);
+  RangeRequireEntries(&range);
+  work.range = range;
+
+  // Σ: given and fixed, else the start values' residual covariance is
+  // not used: the first iteration weights the equations alike.
+  double* sigma = TempZeroedDoubles(PackedSize(neq));
+  work.W = TempZeroedDoubles(PackedSize(neq));
+  const auto* cv = ArgObject<const ArrayDescriptor>(kCv);
+  if (cv != nullptr)
+    VecCopy(SymmetricValues(cv, neq), sigma, static_cast<int32_t>(PackedSize(neq)));
+  else
+    for (int32_t i = 0; i < neq; ++i) sigma[PackedIndex(i, i)] = 1;
+
+  NonlinOptContext context;
+  NonlinOptInit(&context, n, false);
+  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
+  context.settings.iteration_limit = OptionInt(kIte);
+  context.settings.subiteration_limit = OptionInt(kSub);
+  if (OptionGiven(kCvc)) {
+    const double cvc = OptionReal(kCvc, MissingValue);
+    if (IsValidValue(cvc)) context.settings.convergence = cvc;
+  }
+  context.objective = Objective;
+  context.user = &work;
+  HillClimbWorkInit(&context, n, false);
+  context.half_gradient = 1;
+  VecCopy(block.coefficients, context.x, n);
+  ConstraintWork constraints;
+  if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&expansion), n, false);
+
+  double* G = TempZeroedDoubles(PackedSize(n));
+  double f = 0;
+  for (int32_t l = 0; l <= context.settings.iteration_limit; ++l) {
+    VecCopy(sigma, work.W, static_cast<int32_t>(PackedSize(neq)));
+    if (PackedCholeskyInvert(work.W, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
+    if (!GaussNewtonTerms(context.x, &work, G, context.gradient, nullptr)) RaiseError(510);
+    VecCopy(G, context.H, static_cast<int32_t>(PackedSize(n)));
+    PackedCholeskyInvert(context.H, n, 2, nullptr, nullptr);
+    f = Criterion(work.residuals, &work);
+    if (n == 0) break;
+    if (constrained) {
+      // The restricted step works on the gradient and metric of f itself.
+      VecScale(context.gradient, n, 2.0);
+      if (l > 0) {
+        UpdateRestrictedMetric(&context, &constraints);
+      } else {
+        VecScale(context.H, static_cast<int32_t>(PackedSize(n)), 0.5);
+      }
+      VecCopy(context.x, context.s, n);
+      VecCopy(context.gradient, context.y, n);
+      RestrictedOptimizeStep(Objective, &context, &constraints, &work);
+      if (context.settings.trace) PrintRestrictedIteration(&constraints, &context, l);
+    } else {
+      const double before = f;
+      HillClimbIterate(&f, Objective, &context, &work);
+      if (context.settings.trace) PrintIterationTrace(&context, l, before, f);
+    }
+    SetParameterValues(context.x, &expansion);
+    context.iterations = l;
+    if ((context.status == kOptConverged && l > 0) || context.status == kOptStalled) break;
+    if (cv == nullptr) {
+      if (!Residuals(context.x, work.residuals, &work)) RaiseError(510);
+      ResidualCovariance(work.residuals.data(), neq, &range, sigma);
+    }
+    context.status = kOptRunning;
+  }
+
+  // The covariance: the last inverted G, or the restricted one, or the sandwich.
+  VecCopy(context.x, block.coefficients, n);
+  if (constrained)
+    RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
+  else
+    VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
+  const bool robust = ArgSwitch(kRob);
+  if (robust) {
+    double* S = TempZeroedDoubles(PackedSize(n));
+    double* g = TempZeroedDoubles(n);
+    if (!GaussNewtonTerms(block.coefficients, &work, G, g, S)) RaiseError(510);
+    double* Hinv = TempZeroedDoubles(PackedSize(n));
+    VecCopy(block.covariance, Hinv, static_cast<int32_t>(PackedSize(n)));
+    for (int32_t a = 0; a < n; ++a)
+      for (int32_t b = 0; b <= a; ++b) {
+        double s = 0;
+        for (int32_t c = 0; c < n; ++c)
+          for (int32_t d = 0; d < n; ++d) s += Hinv[PackedIndex(a, c)] * S[PackedIndex(c, d)] * Hinv[PackedIndex(d, b)];
+        block.covariance[PackedIndex(a, b)] = s;
+      }
+  }
+  if (!Residuals(block.coefficients, work.residuals, &work)) RaiseError(510);
+  SetParameterValues(block.coefficients, &expansion);
+
+  block.kind = kRegKindCoefficients | kRegKindCovariance;
+  block.hasFitStatistics = 0;
+  block.statisticForm = kFormAsymptotic;
+  block.hasCovariance = 1;
+  block.robust = robust ? 1 : 0;
+  block.dfCorrection = 0;
+  block.functionValue = f;
+  block.jKind = kJNone;
+  block.nfree = n;
+  block.logLikelihood = MissingValue;
+
+  const char* title = ArgObject<const char>(kTit);
+  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "Non-Linear System Estimation", nullptr);
+  if (!block.noOutput) PrintConvergenceStatus(&block, &context);
+  if (block.robust && !block.noOutput)
+    OutputPrintf("With Heteroscedasticity-Consistent (Eicker-White) Standard Errors\n");
+  PrintRegressionStatistics(&block, EntryValues{}, EntryValues{}, kStatObservations | kStatCompact);
+  PrintRegressionStatistics(&block, EntryValues{}, EntryValues{}, kStatFunctionValue | kStatJTest);
+  block.rankAdjustment = -n;
+  for (int32_t i = 0; i < neq; ++i) {
+    block.dependent = work.eqs[size_t(i)].formula->dependent;
+    PrintRegressionStatistics(&block, work.residuals[size_t(i)], work.eqs[size_t(i)].dependent,
+                              kStatDependent | kStatSums | kStatFit | kStatDurbinWatson | kStatCompact);
+  }
+  block.rankAdjustment = 0;
+  block.dependent = nullptr;
+  CoefficientTableRequest request;
+  FillCoefficientTableRequest(&block, &request);
+  PrintCoefficientTable(request);
+  PublishResultsBlock(&block, ArgSwitch(kVcv), kPublishArrays | kPublishCounts | kPublishStdErrors | kPublishSave);
+  SetConvergenceVariables(&context, constrained ? constraints.multipliers : nullptr, expansion.m);
+
+  if (auto* der = ArgObject<ArrayDescriptor>(kDer)) {
+    DimensionArray(der, neq, n, nullptr);
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t i = 0; i < neq; ++i) {
+        auto* series = static_cast<SeriesRecord*>(GetVectorElement(der, j * neq + i + 1));
+        EntryRange stored = range;
+        SeriesStoreRange(series, &stored, work.derivatives[size_t(j) * neq + i]);
+      }
+  }
+  if (auto* res = ArgObject<ArrayDescriptor>(kRes)) {
+    DimensionArray(res, neq, 1, nullptr);
+    for (int32_t i = 0; i < neq; ++i) {
+      EntryRange stored = range;
+      SeriesStoreRange(static_cast<SeriesRecord*>(GetVectorElement(res, i + 1)), &stored, work.residuals[size_t(i)]);
+    }
+  }
+  SetReservedValue("%UZWZU", f);
+  ResidualCovariance(work.residuals.data(), neq, &range, sigma);
+  if (auto* cvo = ArgObject<ArrayDescriptor>(kCvo))
+    VecCopy(sigma, static_cast<double*>(DimensionArray(cvo, neq, neq, nullptr)), static_cast<int32_t>(PackedSize(neq)));
+  if (ArgSwitch(kSig) && !block.noOutput) {
+    OutputPrintf("\n\nCovariance\\Correlation Matrix of Residuals\n");
+    char* names = static_cast<char*>(MemAllocTemp(neq, kRegressorLabelSize));
+    for (int32_t i = 0; i < neq; ++i) {
+      const FormulaRecord* fr = work.eqs[size_t(i)].formula;
+      char* out = names + static_cast<int64_t>(i) * kRegressorLabelSize;
+      if (fr->dependent != nullptr)
+        FormatToBuffer(out, kRegressorLabelSize, "%s", SeriesGetName(fr->dependent));
+      else if (fr->name[0] != 0)
+        FormatToBuffer(out, kRegressorLabelSize, "%s", fr->name);
+      else
+        FormatToBuffer(out, kRegressorLabelSize, "Residual(%d)", i + 1);
+    }
+    PrintSymmetricMatrix(names, sigma, neq, nullptr, true);
+  }
+  SetSigmaAndLogDet(sigma, neq);
+}
+
+}  // namespace
+
+void RegisterNlsystemInstruction() {
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamRepeat, 0),
+                                                TemplateWord(kParamValue, tc::FrmlReal), 0};
+  const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
+  g_options = {
+      OptTyped("MOD", TemplateWord(kParamValue, kTypeModel)),
+      OptTyped("FRM", TemplateWord(kParamValue, kTypeAny)),
+      OptTyped("JAC", per_entry),
+      OptTyped("SV", TemplateWord(kParamPerEntry, kTypeAny)),
+      OptTyped("CV", tc::SymmetricReal),
+      OptTyped("STA", TemplateWord(kParamPerEntry, kTypeAny)),
+      OptTyped("REJ", per_entry),
+      OptTyped("SMP", per_entry),
+      OptTyped("ITE", kTypeInteger, 100),
+      OptSwitch("TRA"),
+      OptTyped("CVC", kTypeReal),
+      OptTyped("SUB", kTypeInteger, 30),
+      OptTyped("PAR", TemplateWord(kParamValue, kTypeParmset)),
+      OptSwitch("INS"),
+      OptTyped("MAS", tc::RectangularReal),
+      OptTyped("WMA", tc::SymmetricReal),
+      OptSwitch("ROB"),
+      OptTyped("LAG", kTypeReal),
+      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
+      OptTyped("LWF", tc::VectorReal),
+      OptTyped("DAM", kTypeReal),
+      OptTyped("CLU", per_entry),
+      OptSwitch("ZUD"),
+      OptSwitch("CEN"),
+      OptSwitch("SEC"),
+      OptTyped("SW", tc::SymmetricReal),
+      OptTyped("SWO", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
+      OptSwitch("PRI", 1),
+      OptSwitch("VCV"),
+      OptTyped("TIT", kTypeString),
+      OptSwitch("SIG"),
+      OptTyped("CVO", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
+      OptTyped("RES", TemplateWord(kParamSetVariable, tc::VectorOfSeries)),
+      OptTyped("DER", TemplateWord(kParamSetVariable, 0x242)),
+      OptTyped("DFC", kTypeInteger),
+      OptTyped("ZUM", tc::VectorReal),
+      OptChoice("UPD", {"NON", "ONC", "CON"}, 0),
+      OptChoice("JRO", {"STA", "DIS"}, 0),
+  };
+  RegisterInstruction(ins::NLS, kTemplate, &g_options, NlsystemInstruction);
+}
