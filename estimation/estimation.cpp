@@ -10,6 +10,7 @@
 #include "estimation/nonlinear/findreport.h"
 #include "estimation/nonlinear/nlls.h"
 #include "estimation/results/laststore.h"
+#include "estimation/systems/cvmodel.h"
 #include "estimation/systems/iterate.h"
 #include "estimation/systems/lqprog.h"
 #include "estimation/systems/nlsystem.h"
@@ -38,4 +39,5 @@ void RegisterEstimationInstructions() {
   RegisterVcvInstructions();
   RegisterSurInstruction();
   RegisterNlsystemInstruction();
+  RegisterCvmodelInstruction();
 }

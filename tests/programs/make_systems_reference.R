@@ -60,3 +60,19 @@ show("3SLS beta", coef(tsls)); show("3SLS se", sqrt(diag(vcov(tsls))))
 # One equation: OLS standard errors scaled to divisor T.
 o <- lm(I3 ~ F3 + C3, w)
 show("OLS se * sqrt(17/20)", sqrt(diag(vcov(o))) * sqrt(17 / 20))
+
+# CVMODEL: a recursive factor of SIG (closed form: the LDL' factor) and an
+# overidentified B model with unit structural variances, by optim.
+SIG <- matrix(c(4, 1.2, 0.8, 1.2, 3, 0.6, 0.8, 0.6, 2), 3)
+L <- t(chol(SIG)); Lu <- L %*% diag(1 / diag(L))
+show("CVMODEL A = inverse of unit-lower L", solve(Lu)[c(2, 3, 6)])
+Tn <- 100
+nll <- function(p) {
+  B <- matrix(c(p[1], p[2], 0, 0, p[3], p[4], 0, 0, p[5]), 3)
+  V <- B %*% t(B)
+  Tn / 2 * (3 * log(2 * pi) + log(det(V)) + sum(diag(solve(V, SIG))))
+}
+fit <- optim(c(1, 0, 1, 0, 1), nll, method = "BFGS", control = list(reltol = 1e-15, maxit = 10000))
+show("CVMODEL B", fit$par); show("CVMODEL B logL", -fit$value)
+Lunr <- -Tn / 2 * (3 * log(2 * pi) + log(det(SIG)) + 3)
+show("CVMODEL B LR, signif", c(2 * (Lunr + fit$value), pchisq(2 * (Lunr + fit$value), 1, lower.tail = FALSE)))
