@@ -11,6 +11,7 @@
 #include "estimation/nonlinear/nlls.h"
 #include "estimation/results/laststore.h"
 #include "estimation/systems/cvmodel.h"
+#include "estimation/systems/dsg.h"
 #include "estimation/systems/iterate.h"
 #include "estimation/systems/lqprog.h"
 #include "estimation/systems/nlsystem.h"
@@ -40,4 +41,5 @@ void RegisterEstimationInstructions() {
   RegisterSurInstruction();
   RegisterNlsystemInstruction();
   RegisterCvmodelInstruction();
+  RegisterDsgInstruction();
 }
