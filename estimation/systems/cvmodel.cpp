@@ -18,6 +18,7 @@
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
+#include "estimation/systems/systemsupport.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
@@ -237,8 +238,7 @@ void CvmodelInstruction() {
   w.n = n;
   if (sigma_array->columns != n || n < 1) RaiseError(605, n, n, sigma_array->rows, sigma_array->columns);
   {
-    int32_t r = 0, c = 0;
-    const auto* data = static_cast<const double*>(ArrayGetData(sigma_array, &r, &c));
+    const double* data = SymmetricValues(sigma_array, n);
     w.sigmaPacked.assign(data, data + PackedSize(n));
     w.sigma.assign(static_cast<size_t>(n) * n, 0.0);
     for (int32_t i = 0; i < n; ++i)
@@ -263,7 +263,7 @@ void CvmodelInstruction() {
   w.b = const_cast<int64_t*>(ArgCode(kB));
   w.v = const_cast<int64_t*>(ArgCode(kV));
   if (w.v != nullptr) w.form = kIdentity;
-  if (w.a == nullptr && w.b == nullptr && w.v == nullptr) RaiseError(403, "CVMODEL", "A, B or V matrix");
+  if (w.a == nullptr && w.b == nullptr && w.v == nullptr) RaiseError(403, "CVMODEL", "matrix A, B or V");
   for (int64_t* code : {w.a, w.b, w.v})
     if (code != nullptr) PrepareCodeBlock(code);
 
@@ -305,8 +305,7 @@ void CvmodelInstruction() {
   auto reset_metric = [&] {
     VecZero(context.H, static_cast<int32_t>(PackedSize(k)));
     if (hes != nullptr) {
-      if (hes->rows != k || hes->columns != k) RaiseError(605, k, k, hes->rows, hes->columns);
-      VecCopy(static_cast<const double*>(hes->data), context.H, static_cast<int32_t>(PackedSize(k)));
+      VecCopy(SymmetricValues(hes, k), context.H, static_cast<int32_t>(PackedSize(k)));
     } else {
       for (int32_t i = 0; i < k; ++i) context.H[PackedIndex(i, i)] = 1;
     }

@@ -69,7 +69,7 @@ std::vector<SurEquation> ReadEquations() {
       eqs.push_back(e);
     }
   } else {
-    if (!ArgGiven(1)) RaiseError(403, "SUR", "equations");
+    if (!ArgGiven(1)) RaiseError(403, "SUR", "number of equations");
     const int32_t n = Slot(1).value.i;
     for (int32_t i = 0; i < n; ++i) {
       int32_t got = 0;
@@ -88,7 +88,7 @@ std::vector<SurEquation> ReadEquations() {
       eqs.push_back(e);
     }
   }
-  if (eqs.empty()) RaiseError(403, "SUR", "equations");
+  if (eqs.empty()) RaiseError(403, "SUR", "number of equations");
   for (SurEquation& e : eqs) {
     EquationCheckDefined(e.equation, false);
     e.dependent = EquationGetDependent(e.equation);

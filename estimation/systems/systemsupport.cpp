@@ -33,7 +33,14 @@ SystemMoments AccumulateSystemMoments(const std::vector<SeriesLagPair>& pairs, c
 
 const double* SymmetricValues(const ArrayDescriptor* array, int32_t n) {
   if (array->rows != n || array->columns != n) RaiseError(605, n, n, array->rows, array->columns);
-  return static_cast<const double*>(array->data);
+  if (array->shape == kShapeSymmetric) return static_cast<const double*>(array->data);
+  // A full matrix: its lower triangle.
+  int32_t rows = 0, columns = 0;
+  const auto* full = static_cast<const double*>(ArrayGetData(array, &rows, &columns));
+  double* packed = TempZeroedDoubles(PackedSize(n));
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j <= i; ++j) packed[PackedIndex(i, j)] = full[static_cast<int64_t>(j) * n + i];
+  return packed;
 }
 
 double* InstrumentWeights(const SystemMoments& moments, int32_t m, const ArrayDescriptor* given) {
