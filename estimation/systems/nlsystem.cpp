@@ -153,15 +153,13 @@ double Objective(const double* x, void* user) {
   return std::isfinite(f) ? f : MissingValue;
 }
 
-// G = sum J_t'W J_t, g = sum J_t'W u_t at x; with scores, S = sum h_t h_t'
-// of h_t = J_t'W u_t.
-bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g, double* S) {
+// G = sum J_t'W J_t, g = sum J_t'W u_t at x.
+bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g) {
   if (!Residuals(x, w->residuals, w) || !Derivatives(x, w)) return false;
   const int32_t n = w->n, neq = w->neq;
   VecZero(G, static_cast<int32_t>(PackedSize(n)));
   VecZero(g, n);
-  if (S != nullptr) VecZero(S, static_cast<int32_t>(PackedSize(n)));
-  std::vector<double> wj(static_cast<size_t>(neq) * n), h(static_cast<size_t>(n));
+  std::vector<double> wj(static_cast<size_t>(neq) * n);
   for (int32_t t = w->range.first; t <= w->range.last; ++t) {
     if (!RangeUsesEntry(&w->range, t)) continue;
     // (W J_t) column by column.
@@ -174,7 +172,6 @@ bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g, do
     for (int32_t a = 0; a < n; ++a) {
       double ga = 0;
       for (int32_t i = 0; i < neq; ++i) ga += wj[size_t(a) * neq + i] * w->residuals[size_t(i)][t];
-      h[size_t(a)] = ga;
       g[a] += ga;
       for (int32_t b = 0; b <= a; ++b) {
         double s = 0;
@@ -182,7 +179,19 @@ bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g, do
         G[PackedIndex(a, b)] += s;
       }
     }
-    if (S != nullptr) PackedAddOuterProduct(S, h.data(), n);
+  }
+  return true;
+}
+
+// The score J_t'W u_t of an entry.
+bool ScoreRow(int32_t t, double* row, int32_t count, void* user) {
+  auto* w = static_cast<NlsystemWork*>(user);
+  for (int32_t a = 0; a < count; ++a) {
+    double s = 0;
+    for (int32_t i = 0; i < w->neq; ++i)
+      for (int32_t l = 0; l < w->neq; ++l)
+        s += w->derivatives[size_t(a) * w->neq + i][t] * w->W[PackedIndex(i, l)] * w->residuals[size_t(l)][t];
+    row[a] = s;
   }
   return true;
 }
@@ -313,7 +322,7 @@ void NlsystemInstruction() {
   for (int32_t l = 0; l <= context.settings.iteration_limit; ++l) {
     VecCopy(sigma, work.W, static_cast<int32_t>(PackedSize(neq)));
     if (PackedCholeskyInvert(work.W, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
-    if (!GaussNewtonTerms(context.x, &work, G, context.gradient, nullptr)) RaiseError(510);
+    if (!GaussNewtonTerms(context.x, &work, G, context.gradient)) RaiseError(510);
     VecCopy(G, context.H, static_cast<int32_t>(PackedSize(n)));
     PackedCholeskyInvert(context.H, n, 2, nullptr, nullptr);
     f = Criterion(work.residuals, &work);
@@ -353,18 +362,15 @@ void NlsystemInstruction() {
     VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
   const bool robust = ArgSwitch(kRob);
   if (robust) {
-    double* S = TempZeroedDoubles(PackedSize(n));
+    // The scores J_t'W u_t at the estimates through the lag window.
     double* g = TempZeroedDoubles(n);
-    if (!GaussNewtonTerms(block.coefficients, &work, G, g, S)) RaiseError(510);
-    double* Hinv = TempZeroedDoubles(PackedSize(n));
-    VecCopy(block.covariance, Hinv, static_cast<int32_t>(PackedSize(n)));
-    for (int32_t a = 0; a < n; ++a)
-      for (int32_t b = 0; b <= a; ++b) {
-        double s = 0;
-        for (int32_t c = 0; c < n; ++c)
-          for (int32_t d = 0; d < n; ++d) s += Hinv[PackedIndex(a, c)] * S[PackedIndex(c, d)] * Hinv[PackedIndex(d, b)];
-        block.covariance[PackedIndex(a, b)] = s;
-      }
+    if (!GaussNewtonTerms(block.coefficients, &work, G, g)) RaiseError(510);
+    SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
+    double* S = TempZeroedDoubles(PackedSize(n));
+    RobustScoreCrossProduct(S, n, ScoreRow, &work, &block.covarianceSettings, &range);
+    double* bread = TempZeroedDoubles(PackedSize(n));
+    VecCopy(block.covariance, bread, static_cast<int32_t>(PackedSize(n)));
+    PackedSandwich(bread, S, n, block.covariance);
   }
   if (!Residuals(block.coefficients, work.residuals, &work)) RaiseError(510);
   SetParameterValues(block.coefficients, &expansion);
@@ -383,8 +389,7 @@ void NlsystemInstruction() {
   const char* title = ArgObject<const char>(kTit);
   PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "Non-Linear System Estimation", nullptr);
   if (!block.noOutput) PrintConvergenceStatus(&block, &context);
-  if (block.robust && !block.noOutput)
-    OutputPrintf("With Heteroscedasticity-Consistent (Eicker-White) Standard Errors\n");
+  if (block.robust) PrintCovarianceKind(&block);
   PrintRegressionStatistics(&block, EntryValues{}, EntryValues{}, kStatObservations | kStatCompact);
   PrintRegressionStatistics(&block, EntryValues{}, EntryValues{}, kStatFunctionValue | kStatJTest);
   block.rankAdjustment = -n;

@@ -249,7 +249,8 @@ void SurInstruction() {
   const int32_t passes_taken = std::min(pass, std::max(last_pass, first_pass));
 
   if (ArgSwitch(kRob) && !create) {
-    gls.RobustCovariance(block.covariance, residuals.data(), &range);
+    SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
+    gls.RobustCovariance(block.covariance, residuals.data(), &block.covarianceSettings, &range);
     block.robust = 1;
   }
   if (instruments && create) {
@@ -274,7 +275,7 @@ void SurInstruction() {
   PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "Linear Systems",
                     instruments ? "System Instrumental Variables" : "Seemingly Unrelated Regressions");
   if (!block.noOutput && passes_taken > 1) OutputPrintf("\nIterations Taken %ld\n", passes_taken);
-  if (block.robust && !block.noOutput) OutputPrintf("With Heteroscedasticity-Consistent (Eicker-White) Standard Errors\n");
+  if (block.robust) PrintCovarianceKind(&block);
   PrintRegressionStatistics(&block, EntryValues{}, EntryValues{},
                             kStatObservations | kStatCompact | kStatJTest | kStatLogLikelihood);
   int32_t most = 0;

@@ -8,7 +8,9 @@
 #include "core/workspace/arrays.h"
 #include "core/workspace/ranges.h"
 #include "estimation/linear/support.h"
+#include "estimation/results/handlerargs.h"
 #include "estimation/results/resultsblock.h"
+#include "numerics/regression/robustcov.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/regression/momentrows.h"
@@ -123,45 +125,76 @@ void SystemGls::Residuals(const double* b, const EntryRange* range, EntryValues*
   }
 }
 
-void SystemGls::RobustCovariance(double* covariance, const EntryValues* residuals, const EntryRange* range) const {
-  double* row = moments_.row;
-  std::vector<double> h(static_cast<size_t>(w_)), S(PackedSize(w_), 0.0), zu(static_cast<size_t>(m_ * neq_));
-  for (int32_t t = range->first; t <= range->last; ++t) {
-    if (!RowAccessorFetch(&moments_.accessor, t, row)) continue;
-    const double scale = SpreadScale(range, t);
-    std::fill(h.begin(), h.end(), 0.0);
-    for (int32_t i = 0; i < neq_; ++i) {
-      const SystemBlock& bi = blocks_[size_t(i)];
-      for (int32_t l = 0; l < neq_; ++l) {
-        const double s = W_[PackedIndex(i, l)] * residuals[l][t] * scale * scale;
-        if (s == 0) continue;
-        for (int32_t j = 0; j < bi.k; ++j) {
-          double x = 0;
-          if (m_ == 0) {
-            x = row[bi.pairs[j]];
-          } else {
-            for (int32_t q = 0; q < m_; ++q) x += gzx_[size_t(bi.pairs[j]) * m_ + q] * row[q];
-          }
-          h[size_t(bi.map[j])] += s * x;
-        }
+bool SystemGls::ScoreRow(int32_t entry, double* row, int32_t count, void* self) {
+  auto* gls = static_cast<SystemGls*>(self);
+  double* data = gls->moments_.row;
+  if (!RowAccessorFetch(&gls->moments_.accessor, entry, data)) return false;
+  std::fill(row, row + count, 0.0);
+  for (int32_t i = 0; i < gls->neq_; ++i) {
+    const SystemBlock& bi = gls->blocks_[size_t(i)];
+    double s = 0;
+    for (int32_t l = 0; l < gls->neq_; ++l) s += gls->W_[PackedIndex(i, l)] * gls->scoreResiduals_[l][entry];
+    if (s == 0) continue;
+    for (int32_t j = 0; j < bi.k; ++j) {
+      double x = 0;
+      if (gls->m_ == 0) {
+        x = data[bi.pairs[j]];
+      } else {
+        for (int32_t q = 0; q < gls->m_; ++q) x += gls->gzx_[size_t(bi.pairs[j]) * gls->m_ + q] * data[q];
       }
+      row[bi.map[j]] += s * x;
     }
-    PackedAddOuterProduct(S.data(), h.data(), w_);
   }
-  // P^-1 S P^-1 through the full matrices.
-  std::vector<double> A(static_cast<size_t>(w_) * w_), B(static_cast<size_t>(w_) * w_, 0.0);
-  for (int32_t c = 0; c < w_; ++c)
-    for (int32_t d = 0; d < w_; ++d) {
+  return true;
+}
+
+void SystemGls::RobustCovariance(double* covariance, const EntryValues* residuals, CovarianceSettings* settings,
+                                 const EntryRange* range) {
+  std::vector<double> S(PackedSize(w_));
+  scoreResiduals_ = residuals;
+  RobustScoreCrossProduct(S.data(), w_, ScoreRow, this, settings, range);
+  PackedSandwich(P_.data(), S.data(), w_, covariance);
+}
+
+void RobustScoreCrossProduct(double* S, int32_t w, RowFunction score, void* data, CovarianceSettings* settings,
+                             const EntryRange* range) {
+  RegressionWork work;
+  RegressionWorkInit(&work, w, w);
+  work.settings = settings;
+  work.accessor.rowFunction = score;
+  work.accessor.rowData = data;
+  if (range->mask) {
+    work.accessor.skip = RowAccessorMaskTest;
+    work.accessor.skipData = &range->mask;
+  }
+  WeightedCrossProductDispatch(S, nullptr, &work, 0, range);
+}
+
+void PackedSandwich(const double* B, const double* S, int32_t w, double* out) {
+  std::vector<double> A(static_cast<size_t>(w) * w);
+  for (int32_t c = 0; c < w; ++c)
+    for (int32_t d = 0; d < w; ++d) {
       double s = 0;
-      for (int32_t e = 0; e < w_; ++e) s += P_[PackedIndex(c, e)] * S[PackedIndex(e, d)];
-      A[size_t(c) * w_ + d] = s;
+      for (int32_t e = 0; e < w; ++e) s += B[PackedIndex(c, e)] * S[PackedIndex(e, d)];
+      A[size_t(c) * w + d] = s;
     }
-  for (int32_t c = 0; c < w_; ++c)
+  for (int32_t c = 0; c < w; ++c)
     for (int32_t d = 0; d <= c; ++d) {
       double s = 0;
-      for (int32_t e = 0; e < w_; ++e) s += A[size_t(c) * w_ + e] * P_[PackedIndex(e, d)];
-      covariance[PackedIndex(c, d)] = s;
+      for (int32_t e = 0; e < w; ++e) s += A[size_t(c) * w + e] * B[PackedIndex(e, d)];
+      out[PackedIndex(c, d)] = s;
     }
+}
+
+void SetupSystemLagWindow(CovarianceSettings* settings, int lag, int lwi, int lwf, int dam, int clu,
+                          EntryRange* range) {
+  const EntryValues cluster =
+      ArgCode(clu) != nullptr ? EvaluateExpressionOverRange(range, ArgCode(clu), 1) : EntryValues{};
+  const double lags = OptionReal(lag, 0.0), damping = OptionReal(dam, 0.0);
+  int32_t user_count = 0;
+  const double* user_weights = SymmetricUserLagWeights(ArgObject<const ArrayDescriptor>(lwf), &user_count);
+  SetupLagWindow(settings, OptionGiven(lag) ? &lags : nullptr, ArgChoice(lwi), user_weights, user_count,
+                 OptionGiven(dam) ? &damping : nullptr, cluster ? &cluster : nullptr, range);
 }
 
 double SystemGls::MomentCriterion(const double* b) const {

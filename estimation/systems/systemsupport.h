@@ -11,6 +11,7 @@
 #include "numerics/regression/rows.h"
 
 struct ArrayDescriptor;
+struct CovarianceSettings;
 struct EntryRange;
 
 // Sums (not divided) of the cross products of the pairs over the range,
@@ -51,13 +52,17 @@ class SystemGls {
   void Solve(const double* W, double* covariance, double* b);
   // u_i = y_i - X_i b_i at the range's admitted entries (missing elsewhere).
   void Residuals(const double* b, const EntryRange* range, EntryValues* out) const;
-  // The sandwich P^-1 (sum h_t h_t') P^-1 of the scores h_t at the residuals.
-  void RobustCovariance(double* covariance, const EntryValues* residuals, const EntryRange* range) const;
+  // The sandwich P^-1 S P^-1 of the robust cross product S of the scores
+  // h_t = X_t'W u_t at the residuals.
+  void RobustCovariance(double* covariance, const EntryValues* residuals, CovarianceSettings* settings,
+                        const EntryRange* range);
   // g'(W (x) G)g for the instrument moments g = Z'u at b.
   double MomentCriterion(const double* b) const;
 
  private:
-  double Cross(int32_t a, int32_t b) const;  // element of the (instrument-weighted) cross products
+  double Cross(int32_t a, int32_t b) const;
+  static bool ScoreRow(int32_t entry, double* row, int32_t count, void* self);
+  const EntryValues* scoreResiduals_ = nullptr;  // element of the (instrument-weighted) cross products
   std::vector<SystemBlock> blocks_;
   int32_t w_, m_, neq_;
   const SystemMoments& moments_;
@@ -67,6 +72,18 @@ class SystemGls {
   std::vector<double> W_;
   std::vector<double> P_;  // the solved normal equations' inverse (packed w)
 };
+
+// S (packed w) = the robust cross product, by the settings (lag window,
+// clusters), of the per-entry score rows the row function gives over the
+// range's admitted entries, each over the range's variance.
+void RobustScoreCrossProduct(double* S, int32_t w, RowFunction score, void* data, CovarianceSettings* settings,
+                             const EntryRange* range);
+// out (packed w) = B S B for packed B and S.
+void PackedSandwich(const double* B, const double* S, int32_t w, double* out);
+// The lag-window options of an estimator (LAG, LWI, LWF, DAM, CLU by their
+// option positions) into the settings, over the range.
+void SetupSystemLagWindow(CovarianceSettings* settings, int lag, int lwi, int lwf, int dam, int clu,
+                          EntryRange* range);
 
 // sigma (packed n) = (1/T) sum u_t u_t' over the admitted entries, each
 // residual scaled by the spread; returns T.
