@@ -23,6 +23,8 @@
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/stdoutput.h"
 #include "estimation/systems/systemsupport.h"
+#include "instructions/equations/instruments.h"
+#include "numerics/regression/robustcov.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
@@ -59,7 +61,42 @@ struct NlsystemWork {
   double* W = nullptr;                          // packed neq: Σ^-1
   std::vector<double> x;                        // n: a difference step's parameters
   bool allowMissing = false;
+  // System GMM: m instruments, d = neq m moments u_t (x) z_t (equation
+  // outer), their weight matrix and derivatives.
+  int32_t m = 0, d = 0;
+  RowAccessor instruments;
+  std::vector<double> z;       // m
+  std::vector<double> Wg;      // packed d
+  std::vector<double> g, D;    // d, and d x n by parameter
 };
+
+// The moments g = sum u_t (x) z_t of the residuals; false when an
+// instrument row is missing.
+void Moments(const std::vector<EntryValues>& u, NlsystemWork* w, std::vector<double>& g) {
+  g.assign(size_t(w->d), 0.0);
+  for (int32_t t = w->range.first; t <= w->range.last; ++t) {
+    if (!RangeUsesEntry(&w->range, t) || !RowAccessorFetch(&w->instruments, t, w->z.data())) continue;
+    for (int32_t i = 0; i < w->neq; ++i)
+      for (int32_t a = 0; a < w->m; ++a) g[size_t(i) * w->m + a] += u[size_t(i)][t] * w->z[size_t(a)];
+  }
+}
+
+double PackedQuadratic(const std::vector<double>& S, const std::vector<double>& v) {
+  double f = 0;
+  const int32_t n = static_cast<int32_t>(v.size());
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) f += v[size_t(i)] * S[PackedIndex(i, j)] * v[size_t(j)];
+  return f;
+}
+
+// The moment row u_t (x) z_t of an entry.
+bool MomentRow(int32_t t, double* row, int32_t, void* user) {
+  auto* w = static_cast<NlsystemWork*>(user);
+  if (!RowAccessorFetch(&w->instruments, t, w->z.data())) return false;
+  for (int32_t i = 0; i < w->neq; ++i)
+    for (int32_t a = 0; a < w->m; ++a) row[i * w->m + a] = w->residuals[size_t(i)][t] * w->z[size_t(a)];
+  return true;
+}
 
 // u_i,t = y_i,t - f_i,t (f_i,t without a dependent variable) at the admitted
 // entries; false when the start-up or reject code refuses x or a residual is
@@ -135,8 +172,13 @@ bool Derivatives(const double* x, NlsystemWork* w) {
   return true;
 }
 
-// sum u_t'W u_t over the admitted entries.
-double Criterion(const std::vector<EntryValues>& u, const NlsystemWork* w) {
+// sum u_t'W u_t over the admitted entries; with instruments g'W g.
+double Criterion(const std::vector<EntryValues>& u, NlsystemWork* w) {
+  if (w->m > 0) {
+    std::vector<double> g;
+    Moments(u, w, g);
+    return PackedQuadratic(w->Wg, g);
+  }
   double f = 0;
   for (int32_t t = w->range.first; t <= w->range.last; ++t) {
     if (!RangeUsesEntry(&w->range, t)) continue;
@@ -159,6 +201,36 @@ bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g) {
   const int32_t n = w->n, neq = w->neq;
   VecZero(G, static_cast<int32_t>(PackedSize(n)));
   VecZero(g, n);
+  if (w->m > 0) {
+    // D = sum J_t (x) z_t; G = D'W D, g = D'W g.
+    const int32_t d = w->d, m = w->m;
+    Moments(w->residuals, w, w->g);
+    w->D.assign(size_t(d) * n, 0.0);
+    for (int32_t t = w->range.first; t <= w->range.last; ++t) {
+      if (!RangeUsesEntry(&w->range, t) || !RowAccessorFetch(&w->instruments, t, w->z.data())) continue;
+      for (int32_t j = 0; j < n; ++j)
+        for (int32_t i = 0; i < neq; ++i) {
+          const double v = w->derivatives[size_t(j) * neq + i][t];
+          for (int32_t a = 0; a < m; ++a) w->D[size_t(j) * d + i * m + a] += v * w->z[size_t(a)];
+        }
+    }
+    std::vector<double> WD(size_t(d) * n, 0.0);
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t r = 0; r < d; ++r) {
+        double s = 0;
+        for (int32_t c = 0; c < d; ++c) s += w->Wg[PackedIndex(r, c)] * w->D[size_t(j) * d + c];
+        WD[size_t(j) * d + r] = s;
+      }
+    for (int32_t a = 0; a < n; ++a) {
+      for (int32_t r = 0; r < d; ++r) g[a] += WD[size_t(a) * d + r] * w->g[size_t(r)];
+      for (int32_t b = 0; b <= a; ++b) {
+        double s = 0;
+        for (int32_t r = 0; r < d; ++r) s += w->D[size_t(b) * d + r] * WD[size_t(a) * d + r];
+        G[PackedIndex(a, b)] = s;
+      }
+    }
+    return true;
+  }
   std::vector<double> wj(static_cast<size_t>(neq) * n);
   for (int32_t t = w->range.first; t <= w->range.last; ++t) {
     if (!RangeUsesEntry(&w->range, t)) continue;
@@ -222,8 +294,14 @@ std::vector<FormulaRecord*> ReadFormulas() {
 }
 
 void NlsystemInstruction() {
-  if (ArgSwitch(kIns)) RaiseError(9001, "NLSYSTEM(INSTRUMENTS)");
+  const bool instruments = ArgSwitch(kIns);
+  int32_t m = 0;
+  const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
+  if (instruments && m == 0) RaiseError(1408);
+  if (!instruments) m = 0;
   if (OptionGiven(kFrm)) RaiseError(9001, "NLSYSTEM(FRML)");
+  if (instruments && (OptionGiven(kMas) || ArgSwitch(kCen) || OptionGiven(kZum)))
+    RaiseError(9001, "NLSYSTEM(INSTRUMENTS) with MASK, CENTER or ZUMEAN");
   const std::vector<FormulaRecord*> formulas = ReadFormulas();
   NlsystemWork work;
   work.neq = static_cast<int32_t>(formulas.size());
@@ -259,6 +337,10 @@ void NlsystemInstruction() {
   const bool constrained = expansion.m > 0;
 
   BuildMaskFromExpression(&range, ArgCode(kSmp));
+  if (instruments) {
+    TrimRangeToRegressors(&range, instrument_pairs, m);
+    MaskMissingForRegressors(&range, instrument_pairs, m);
+  }
   RangeRequireEntries(&range);
   for (NlsEquation& e : work.eqs)
     if (e.formula->dependent != nullptr) e.dependent = DependentValues(e.formula->dependent, range);
@@ -289,6 +371,52 @@ void NlsystemInstruction() {
   TrimRangeToMask(&range, true);
   RangeRequireEntries(&range);
   work.range = range;
+
+  // The instruments: their weight matrix G_z (WMA, else (Z'Z)^-1) and the
+  // state of the system weights: 1 fixed, 2 set once, 3 every iteration.
+  std::vector<double> Gz;
+  int state = 3;
+  bool simple = true;
+  const auto* fixed_weights = ArgObject<const ArrayDescriptor>(kSw);
+  if (instruments) {
+    work.m = m;
+    work.d = neq * m;
+    work.z.assign(size_t(m), 0.0);
+    EntryValues* views = TempEmptyViews(m);
+    GetRegressorDataPointers(instrument_pairs, m, views);
+    RowAccessorInitSeries(&work.instruments, m, views, &work.range);
+    std::vector<SeriesLagPair> zpairs(instrument_pairs, instrument_pairs + m);
+    SystemMoments zz = AccumulateSystemMoments(zpairs, &work.range);
+    const double* G0 = InstrumentWeights(zz, m, ArgObject<const ArrayDescriptor>(kWma));
+    Gz.assign(G0, G0 + PackedSize(m));
+    SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
+    simple = !ArgSwitch(kZud) && block.covarianceSettings.lags == 0 &&
+             block.covarianceSettings.kind != kCovCluster;
+    work.Wg.assign(PackedSize(work.d), 0.0);
+    if (fixed_weights != nullptr) {
+      const double* v = SymmetricValues(fixed_weights, work.d);
+      work.Wg.assign(v, v + PackedSize(work.d));
+    }
+    if (OptionGiven(kUpd))
+      state = OptionInt(kUpd);
+    else if (fixed_weights != nullptr)
+      state = 1;
+    else if (ArgSwitch(kSec) || (simple && OptionGiven(kCv)))
+      state = 2;
+  }
+  // Wg = W (x) G_z for the equations' weights W.
+  auto kronecker_weights = [&](const double* W) {
+    const int32_t d = work.d;
+    for (int32_t r = 0; r < d; ++r)
+      for (int32_t c = 0; c <= r; ++c)
+        work.Wg[PackedIndex(r, c)] = W[PackedIndex(r / m, c / m)] * Gz[PackedIndex(r % m, c % m)];
+  };
+  // Wg = the inverse of the robust cross product of the moment rows.
+  auto robust_weights = [&](const double* x) {
+    if (!Residuals(x, work.residuals, &work)) RaiseError(510);
+    RobustScoreCrossProduct(work.Wg.data(), work.d, MomentRow, &work, &block.covarianceSettings, &range);
+    if (InvertPacked(work.Wg.data(), work.d) < work.d) ReportWarning(1410, GetFirstZeroPivot());
+  };
 
   // Σ: given and fixed, else the start values' residual covariance is
   // not used: the first iteration weights the equations alike.
@@ -322,6 +450,12 @@ void NlsystemInstruction() {
   for (int32_t l = 0; l <= context.settings.iteration_limit; ++l) {
     VecCopy(sigma, work.W, static_cast<int32_t>(PackedSize(neq)));
     if (PackedCholeskyInvert(work.W, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
+    if (instruments && fixed_weights == nullptr) {
+      if (simple || l == 0)
+        kronecker_weights(work.W);
+      else if (state == 3 || (state == 2 && l == 1))
+        robust_weights(context.x);
+    }
     if (!GaussNewtonTerms(context.x, &work, G, context.gradient)) RaiseError(510);
     VecCopy(G, context.H, static_cast<int32_t>(PackedSize(n)));
     PackedCholeskyInvert(context.H, n, 2, nullptr, nullptr);
@@ -347,7 +481,8 @@ void NlsystemInstruction() {
     SetParameterValues(context.x, &expansion);
     context.iterations = l;
     if ((context.status == kOptConverged && l > 0) || context.status == kOptStalled) break;
-    if (cv == nullptr) {
+    const bool update = !instruments || simple;
+    if (cv == nullptr && update) {
       if (!Residuals(context.x, work.residuals, &work)) RaiseError(510);
       ResidualCovariance(work.residuals.data(), neq, &range, sigma);
     }
@@ -361,7 +496,35 @@ void NlsystemInstruction() {
   else
     VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
   const bool robust = ArgSwitch(kRob);
-  if (robust) {
+  if (robust && instruments) {
+    // (D'WD)^-1 D'W S W D (D'WD)^-1 for the moments' robust cross product S.
+    double* g = TempZeroedDoubles(n);
+    if (!GaussNewtonTerms(block.coefficients, &work, G, g)) RaiseError(510);
+    const int32_t d = work.d;
+    std::vector<double> S(PackedSize(d));
+    RobustScoreCrossProduct(S.data(), d, MomentRow, &work, &block.covarianceSettings, &range);
+    // C = W D (D'WD)^-1, d x n; cov = C'S C.
+    std::vector<double> WD(size_t(d) * n, 0.0), C(size_t(d) * n, 0.0);
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t r = 0; r < d; ++r) {
+        double sum = 0;
+        for (int32_t c = 0; c < d; ++c) sum += work.Wg[PackedIndex(r, c)] * work.D[size_t(j) * d + c];
+        WD[size_t(j) * d + r] = sum;
+      }
+    for (int32_t j = 0; j < n; ++j)
+      for (int32_t r = 0; r < d; ++r) {
+        double sum = 0;
+        for (int32_t q = 0; q < n; ++q) sum += WD[size_t(q) * d + r] * context.H[PackedIndex(q, j)];
+        C[size_t(j) * d + r] = sum;
+      }
+    for (int32_t a = 0; a < n; ++a)
+      for (int32_t b = 0; b <= a; ++b) {
+        double sum = 0;
+        for (int32_t r = 0; r < d; ++r)
+          for (int32_t c = 0; c < d; ++c) sum += C[size_t(a) * d + r] * S[PackedIndex(r, c)] * C[size_t(b) * d + c];
+        block.covariance[PackedIndex(a, b)] = sum;
+      }
+  } else if (robust) {
     // The scores J_t'W u_t at the estimates through the lag window.
     double* g = TempZeroedDoubles(n);
     if (!GaussNewtonTerms(block.coefficients, &work, G, g)) RaiseError(510);
@@ -383,11 +546,20 @@ void NlsystemInstruction() {
   block.dfCorrection = 0;
   block.functionValue = f;
   block.jKind = kJNone;
+  if (instruments) {
+    block.uzwzu = f;
+    block.jDegrees = work.d - n;
+    block.jStatistic = f;
+    block.jKind = OptionGiven(kJro) ? kJChiSquared : kJChiSquaredAsym;
+  }
   block.nfree = n;
   block.logLikelihood = MissingValue;
 
   const char* title = ArgObject<const char>(kTit);
-  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "Non-Linear System Estimation", nullptr);
+  const char* gmm_titles[] = {"GMM-Input Weight Matrix", "GMM-Single Weight Matrix",
+                              simple ? "GMM-Continuously Updated Weight Matrix" : "GMM-No ZU Dependence"};
+  if (title == nullptr) title = instruments ? gmm_titles[state - 1] : "Non-Linear System Estimation";
+  PrintMethodHeader(&block, ArgSwitch(kPri), title, nullptr);
   if (!block.noOutput) PrintConvergenceStatus(&block, &context);
   if (block.robust) PrintCovarianceKind(&block);
   PrintRegressionStatistics(&block, EntryValues{}, EntryValues{}, kStatObservations | kStatCompact);
@@ -395,6 +567,7 @@ void NlsystemInstruction() {
   block.rankAdjustment = -n;
   for (int32_t i = 0; i < neq; ++i) {
     block.dependent = work.eqs[size_t(i)].formula->dependent;
+    if (instruments && block.dependent == nullptr) continue;
     PrintRegressionStatistics(&block, work.residuals[size_t(i)], work.eqs[size_t(i)].dependent,
                               kStatDependent | kStatSums | kStatFit | kStatDurbinWatson | kStatCompact);
   }
@@ -423,6 +596,9 @@ void NlsystemInstruction() {
     }
   }
   SetReservedValue("%UZWZU", f);
+  if (auto* swo = ArgObject<ArrayDescriptor>(kSwo); swo != nullptr && instruments)
+    VecCopy(work.Wg.data(), static_cast<double*>(DimensionArray(swo, work.d, work.d, nullptr)),
+            static_cast<int32_t>(PackedSize(work.d)));
   ResidualCovariance(work.residuals.data(), neq, &range, sigma);
   if (auto* cvo = ArgObject<ArrayDescriptor>(kCvo))
     VecCopy(sigma, static_cast<double*>(DimensionArray(cvo, neq, neq, nullptr)), static_cast<int32_t>(PackedSize(neq)));

@@ -76,3 +76,9 @@ fit <- optim(c(1, 0, 1, 0, 1), nll, method = "BFGS", control = list(reltol = 1e-
 show("CVMODEL B", fit$par); show("CVMODEL B logL", -fit$value)
 Lunr <- -Tn / 2 * (3 * log(2 * pi) + log(det(SIG)) + 3)
 show("CVMODEL B LR, signif", c(2 * (Lunr + fit$value), pchisq(2 * (Lunr + fit$value), 1, lower.tail = FALSE)))
+
+# NLSYSTEM(INSTRUMENTS): iterated 3SLS, and its J statistic (n u'(S^-1 (x) P_Z)u
+# at the final residual covariance, as systemfit's weights are).
+it3 <- systemfit(eqs, method = "3SLS", inst = ~ C3 + C8 + F3L + F8L, data = w1, methodResidCov = "noDfCor",
+                 method3sls = "GLS", maxiter = 1000, tol = 1e-12)
+show("iterated 3SLS beta", coef(it3)); show("iterated 3SLS se", sqrt(diag(vcov(it3))))
