@@ -30,6 +30,7 @@
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
 #include "numerics/regression/momentrows.h"
+#include "numerics/regression/robustcov.h"
 #include "numerics/regression/rows.h"
 
 namespace {
@@ -210,6 +211,23 @@ void SurInstruction() {
   std::vector<SystemBlock> layout;
   for (const SurEquation& e : eqs) layout.push_back(SystemBlock{e.dependentPair, e.k, e.pairs.data(), &map[size_t(e.first)]});
   SystemGls gls(layout, w, moments, m, G);
+  // System IV weights: W (x) G from the residual covariance (simple), else
+  // the inverse of the moments' robust cross product, rebuilt by the state
+  // (1 fixed SW, 2 once, 3 every pass).
+  bool simple = true;
+  int state = 3;
+  const auto* fixed_weights = ArgObject<const ArrayDescriptor>(kSw);
+  if (instruments) {
+    SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
+    simple = !ArgSwitch(kZud) && block.covarianceSettings.lags == 0 && block.covarianceSettings.kind != kCovCluster;
+    if (OptionGiven(kUpd))
+      state = OptionInt(kUpd);
+    else if (fixed_weights != nullptr)
+      state = 1;
+    else if (simple && OptionGiven(kCv))
+      state = 2;
+    if (fixed_weights != nullptr) gls.SetSystemWeights(SymmetricValues(fixed_weights, neq * m));
+  }
   std::vector<double> previous(static_cast<size_t>(w)), change(static_cast<size_t>(w));
   std::vector<EntryValues> residuals;
   for (SurEquation& e : eqs) residuals.push_back(e.residuals = AllocEntryValues(range.first, range.last));
@@ -231,6 +249,14 @@ void SurInstruction() {
     double* weights = TempZeroedDoubles(PackedSize(neq));
     VecCopy(sigma, weights, static_cast<int32_t>(PackedSize(neq)));
     if (PackedCholeskyInvert(weights, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
+    if (instruments && fixed_weights == nullptr && !simple && pass > first_pass &&
+        (state == 3 || (state == 2 && pass == first_pass + 1))) {
+      const int32_t d = neq * m;
+      std::vector<double> S(PackedSize(d));
+      gls.MomentCrossProduct(S.data(), residuals.data(), &block.covarianceSettings, &range);
+      if (InvertPacked(S.data(), d) < d) ReportWarning(1410, GetFirstZeroPivot());
+      gls.SetSystemWeights(S.data());
+    }
     gls.Solve(weights, block.covariance, block.coefficients);
     gls.Residuals(block.coefficients, &range, residuals.data());
     ResidualCovariance(residuals.data(), neq, &range, sigma);
@@ -259,7 +285,12 @@ void SurInstruction() {
     block.uzwzu = gls.MomentCriterion(block.coefficients);
     block.jDegrees = m * neq - w;
     block.jStatistic = block.uzwzu;
-    block.jKind = kJChiSquaredAsym;
+    block.jKind = OptionGiven(kJro) ? kJChiSquared : kJChiSquaredAsym;
+    if (auto* swo = ArgObject<ArrayDescriptor>(kSwo)) {
+      const std::vector<double> V = gls.SystemWeights();
+      VecCopy(V.data(), static_cast<double*>(DimensionArray(swo, neq * m, neq * m, nullptr)),
+              static_cast<int32_t>(V.size()));
+    }
     block.logLikelihood = MissingValue;
   } else {
     double* copy = TempZeroedDoubles(PackedSize(neq));
@@ -348,6 +379,7 @@ void SurInstruction() {
   PublishResultsBlock(&block, ArgSwitch(kVcv),
                       kPublishArrays | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave);
   SetReservedValue("%LOGL", block.logLikelihood);
+  if (instruments) SetReservedValue("%UZWZU", block.uzwzu);
   SetSigmaAndLogDet(sigma, neq);
   SetReservedValue("%NVAR", neq);
 }

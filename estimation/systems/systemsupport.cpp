@@ -80,22 +80,55 @@ double SystemGls::Cross(int32_t a, int32_t b) const {
   return s;
 }
 
+double SystemGls::V(int32_t r, int32_t c) const {
+  if (!V_.empty()) return V_[size_t(PackedIndex(r, c))];
+  return W_[size_t(PackedIndex(r / m_, c / m_))] * G_[PackedIndex(r % m_, c % m_)];
+}
+
+void SystemGls::SetSystemWeights(const double* V) {
+  if (V == nullptr)
+    V_.clear();
+  else
+    V_.assign(V, V + PackedSize(neq_ * m_));
+}
+
+std::vector<double> SystemGls::SystemWeights() const {
+  const int32_t d = neq_ * m_;
+  std::vector<double> out(PackedSize(d));
+  for (int32_t r = 0; r < d; ++r)
+    for (int32_t c = 0; c <= r; ++c) out[size_t(PackedIndex(r, c))] = V(r, c);
+  return out;
+}
+
 void SystemGls::Solve(const double* W, double* covariance, double* b) {
   W_.assign(W, W + PackedSize(neq_));
   VecZero(covariance, static_cast<int32_t>(PackedSize(w_)));
   std::vector<double> r(static_cast<size_t>(w_), 0.0);
+  // With system weights: a_ij'V_il a_lq through the Z'x columns.
+  auto weighted = [&](int32_t i, int32_t a, int32_t l, int32_t c) {
+    double sum = 0;
+    for (int32_t p = 0; p < m_; ++p) {
+      const double za = zx_[size_t(a) * m_ + p];
+      if (za == 0) continue;
+      for (int32_t q = 0; q < m_; ++q) sum += za * V_[size_t(PackedIndex(i * m_ + p, l * m_ + q))] * zx_[size_t(c) * m_ + q];
+    }
+    return sum;
+  };
   for (int32_t i = 0; i < neq_; ++i) {
     const SystemBlock& bi = blocks_[size_t(i)];
     for (int32_t l = 0; l < neq_; ++l) {
       const SystemBlock& bl = blocks_[size_t(l)];
-      const double s = W[PackedIndex(i, l)];
+      const bool system = !V_.empty();
+      const double s = system ? 1.0 : W[PackedIndex(i, l)];
       if (s == 0) continue;
       for (int32_t j = 0; j < bi.k; ++j) {
         const int32_t c = bi.map[j];
-        r[size_t(c)] += s * Cross(bi.pairs[j], bl.dependent);
+        r[size_t(c)] += system ? weighted(i, bi.pairs[j], l, bl.dependent) : s * Cross(bi.pairs[j], bl.dependent);
         for (int32_t q = 0; q < bl.k; ++q) {
           const int32_t d = bl.map[q];
-          if (c >= d) covariance[PackedIndex(c, d)] += s * Cross(bi.pairs[j], bl.pairs[q]);
+          if (c >= d)
+            covariance[PackedIndex(c, d)] +=
+                system ? weighted(i, bi.pairs[j], l, bl.pairs[q]) : s * Cross(bi.pairs[j], bl.pairs[q]);
         }
       }
     }
@@ -130,22 +163,48 @@ bool SystemGls::ScoreRow(int32_t entry, double* row, int32_t count, void* self) 
   double* data = gls->moments_.row;
   if (!RowAccessorFetch(&gls->moments_.accessor, entry, data)) return false;
   std::fill(row, row + count, 0.0);
-  for (int32_t i = 0; i < gls->neq_; ++i) {
+  const int32_t neq = gls->neq_, m = gls->m_;
+  const EntryValues* u = gls->scoreResiduals_;
+  if (m == 0) {
+    for (int32_t i = 0; i < neq; ++i) {
+      const SystemBlock& bi = gls->blocks_[size_t(i)];
+      double s = 0;
+      for (int32_t l = 0; l < neq; ++l) s += gls->W_[PackedIndex(i, l)] * u[l][entry];
+      for (int32_t j = 0; j < bi.k; ++j) row[bi.map[j]] += s * data[bi.pairs[j]];
+    }
+    return true;
+  }
+  // v = V (u_t (x) z_t); the score of coefficient c(i, j) adds (Z'x_ij)'v_i.
+  const int32_t d = neq * m;
+  std::vector<double> moment(static_cast<size_t>(d)), v(static_cast<size_t>(d), 0.0);
+  for (int32_t l = 0; l < neq; ++l)
+    for (int32_t q = 0; q < m; ++q) moment[size_t(l * m + q)] = u[l][entry] * data[q];
+  for (int32_t r = 0; r < d; ++r)
+    for (int32_t c = 0; c < d; ++c) v[size_t(r)] += gls->V(r, c) * moment[size_t(c)];
+  for (int32_t i = 0; i < neq; ++i) {
     const SystemBlock& bi = gls->blocks_[size_t(i)];
-    double s = 0;
-    for (int32_t l = 0; l < gls->neq_; ++l) s += gls->W_[PackedIndex(i, l)] * gls->scoreResiduals_[l][entry];
-    if (s == 0) continue;
     for (int32_t j = 0; j < bi.k; ++j) {
-      double x = 0;
-      if (gls->m_ == 0) {
-        x = data[bi.pairs[j]];
-      } else {
-        for (int32_t q = 0; q < gls->m_; ++q) x += gls->gzx_[size_t(bi.pairs[j]) * gls->m_ + q] * data[q];
-      }
-      row[bi.map[j]] += s * x;
+      double s = 0;
+      for (int32_t p = 0; p < m; ++p) s += gls->zx_[size_t(bi.pairs[j]) * m + p] * v[size_t(i * m + p)];
+      row[bi.map[j]] += s;
     }
   }
   return true;
+}
+
+bool SystemGls::MomentRow(int32_t entry, double* row, int32_t, void* self) {
+  auto* gls = static_cast<SystemGls*>(self);
+  double* data = gls->moments_.row;
+  if (!RowAccessorFetch(&gls->moments_.accessor, entry, data)) return false;
+  for (int32_t i = 0; i < gls->neq_; ++i)
+    for (int32_t q = 0; q < gls->m_; ++q) row[i * gls->m_ + q] = gls->scoreResiduals_[i][entry] * data[q];
+  return true;
+}
+
+void SystemGls::MomentCrossProduct(double* S, const EntryValues* residuals, CovarianceSettings* settings,
+                                   const EntryRange* range) {
+  scoreResiduals_ = residuals;
+  RobustScoreCrossProduct(S, neq_ * m_, MomentRow, this, settings, range);
 }
 
 void SystemGls::RobustCovariance(double* covariance, const EntryValues* residuals, CovarianceSettings* settings,
@@ -209,13 +268,9 @@ double SystemGls::MomentCriterion(const double* b) const {
     }
   }
   double f = 0;
-  for (int32_t i = 0; i < neq_; ++i)
-    for (int32_t l = 0; l < neq_; ++l) {
-      double q = 0;
-      for (int32_t a = 0; a < m_; ++a)
-        for (int32_t c = 0; c < m_; ++c) q += g[size_t(i) * m_ + a] * G_[PackedIndex(a, c)] * g[size_t(l) * m_ + c];
-      f += W_[PackedIndex(i, l)] * q;
-    }
+  const int32_t d = neq_ * m_;
+  for (int32_t r = 0; r < d; ++r)
+    for (int32_t c = 0; c < d; ++c) f += g[size_t(r)] * V(r, c) * g[size_t(c)];
   return f;
 }
 

@@ -56,12 +56,24 @@ class SystemGls {
   // h_t = X_t'W u_t at the residuals.
   void RobustCovariance(double* covariance, const EntryValues* residuals, CovarianceSettings* settings,
                         const EntryRange* range);
-  // g'(W (x) G)g for the instrument moments g = Z'u at b.
+  // g'(W (x) G)g (or g'V g with system weights) for the instrument moments
+  // g = Z'u at b.
   double MomentCriterion(const double* b) const;
+  // Fixed weights V (packed, neq m) of the stacked moments u (x) z in place
+  // of W (x) G; null goes back to W (x) G.
+  void SetSystemWeights(const double* V);
+  // The weights in use (packed neq m), as V or W (x) G.
+  std::vector<double> SystemWeights() const;
+  // The robust cross product (by the settings) of the moment rows u_t (x) z_t.
+  void MomentCrossProduct(double* S, const EntryValues* residuals, CovarianceSettings* settings,
+                          const EntryRange* range);
 
  private:
   double Cross(int32_t a, int32_t b) const;
   static bool ScoreRow(int32_t entry, double* row, int32_t count, void* self);
+  static bool MomentRow(int32_t entry, double* row, int32_t count, void* self);
+  double V(int32_t r, int32_t c) const;  // element of the weights in use
+  std::vector<double> V_;                // system weights, empty for W (x) G
   const EntryValues* scoreResiduals_ = nullptr;  // element of the (instrument-weighted) cross products
   std::vector<SystemBlock> blocks_;
   int32_t w_, m_, neq_;

@@ -82,3 +82,21 @@ show("CVMODEL B LR, signif", c(2 * (Lunr + fit$value), pchisq(2 * (Lunr + fit$va
 it3 <- systemfit(eqs, method = "3SLS", inst = ~ C3 + C8 + F3L + F8L, data = w1, methodResidCov = "noDfCor",
                  method3sls = "GLS", maxiter = 1000, tol = 1e-12)
 show("iterated 3SLS beta", coef(it3)); show("iterated 3SLS se", sqrt(diag(vcov(it3))))
+
+# System GMM with the weights from the moments' own cross product (no
+# dependence of u on z assumed), iterated to convergence.
+y <- c(w1$I3, w1$I8); T1 <- nrow(w1)
+Z <- cbind(1, w1$C3, w1$C8, w1$F3L, w1$F8L)
+X <- rbind(cbind(1, w1$F3, w1$C3, 0, 0, 0), cbind(0, 0, 0, 1, w1$F8, w1$C8))
+ZX <- rbind(crossprod(Z, X[1:T1, ]), crossprod(Z, X[T1 + 1:T1, ]))
+Zy <- c(crossprod(Z, w1$I3), crossprod(Z, w1$I8))
+b <- coef(tsls)
+for (k in 1:1000) {
+  u <- y - X %*% b
+  M <- cbind(Z * u[1:T1], Z * u[T1 + 1:T1])
+  Wg <- solve(crossprod(M))
+  bn <- solve(t(ZX) %*% Wg %*% ZX, t(ZX) %*% Wg %*% Zy)
+  if (max(abs(bn - b)) < 1e-13) { b <- bn; break }
+  b <- bn
+}
+show("GMM beta", b)
