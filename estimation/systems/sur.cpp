@@ -19,6 +19,7 @@
 #include "core/workspace/ranges.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
+#include "estimation/linear/crossproduct.h"
 #include "estimation/linear/support.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/laststore.h"
@@ -189,6 +190,18 @@ void SurInstruction() {
   // Cross products of all pairs (instruments first), weighted by the spread.
   SystemMoments moments = AccumulateSystemMoments(pairs, &range);
   const int32_t T = moments.count;
+  if (ArgSwitch(kCmo) && !instruments) {
+    // The cross products from the stored cross-moment matrix.
+    const CrossProductStore& store = CrossProducts();
+    if (!store.valid) RaiseError(1402);
+    std::vector<int32_t> at(static_cast<size_t>(p));
+    for (int32_t a = 0; a < p; ++a) {
+      at[size_t(a)] = FindSeriesLagPair(store.pairs, store.n, pairs[size_t(a)].series, pairs[size_t(a)].lag);
+      if (at[size_t(a)] < 0) RaiseError(1405, FormatRegressorLabel(pairs[size_t(a)].series, pairs[size_t(a)].lag, nullptr));
+    }
+    for (int32_t a = 0; a < p; ++a)
+      for (int32_t b = 0; b <= a; ++b) moments.C[PackedIndex(a, b)] = store.matrix[PackedIndex(at[size_t(a)], at[size_t(b)])];
+  }
   double* G = nullptr;  // the instruments' weight matrix
   if (instruments) G = InstrumentWeights(moments, m, ArgObject<const ArrayDescriptor>(kWma));
 
