@@ -9,6 +9,8 @@
 #include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/base/output.h"
+#include "core/base/typecodes.h"
+#include "core/lang/evaluator.h"
 #include "core/lang/formulas.h"
 #include "core/lang/models.h"
 #include "core/lang/parmsets.h"
@@ -64,6 +66,7 @@ struct NlsystemWork {
   // System GMM: m instruments, d = neq m moments u_t (x) z_t (equation
   // outer), their weight matrix and derivatives.
   int32_t m = 0, d = 0;
+  int64_t* vectorCode = nullptr;  // FRM: one formula giving every residual
   RowAccessor instruments;
   std::vector<double> z;       // m
   std::vector<double> Wg;      // packed d
@@ -98,6 +101,15 @@ bool MomentRow(int32_t t, double* row, int32_t, void* user) {
   return true;
 }
 
+// The array a vector formula gives at entry t, or null.
+const ArrayDescriptor* VectorFormulaAt(int64_t* code, int32_t t) {
+  CurrentEntry = t;
+  const int type = RunExpression(code) & 0xFFF;
+  if (TypeAggregate(static_cast<TypeCode>(type)) != kAggVector && TypeAggregate(static_cast<TypeCode>(type)) != kAggRectangular)
+    return nullptr;
+  return static_cast<const ArrayDescriptor*>(EvalResultCell()->p);
+}
+
 // u_i,t = y_i,t - f_i,t (f_i,t without a dependent variable) at the admitted
 // entries; false when the start-up or reject code refuses x or a residual is
 // missing or huge (unless allowed).
@@ -106,10 +118,19 @@ bool Residuals(const double* x, std::vector<EntryValues>& out, NlsystemWork* w) 
   SetParameterValues(x, w->expansion);
   if (w->startup) w->startup.ValueAt(range.first);
   if (w->reject && w->reject.ValueAt(range.first) != 0) return false;
+  if (w->vectorCode != nullptr)
+    for (int32_t t = range.first; t <= range.last; ++t) {
+      if (!RangeUsesEntry(&range, t)) continue;
+      const ArrayDescriptor* values = VectorFormulaAt(w->vectorCode, t);
+      const int32_t rows = values != nullptr ? values->rows * values->columns : 0;
+      int32_t r = 0, c = 0;
+      const auto* data = rows > 0 ? static_cast<const double*>(ArrayGetData(values, &r, &c)) : nullptr;
+      for (int32_t i = 0; i < w->neq; ++i) out[size_t(i)][t] = i < rows ? data[i] : MissingValue;
+    }
   for (int32_t i = 0; i < w->neq; ++i) {
     NlsEquation& e = w->eqs[size_t(i)];
     EntryValues u = out[size_t(i)];
-    e.values.Values(range, u);
+    if (w->vectorCode == nullptr) e.values.Values(range, u);
     for (int32_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) {
         u[t] = MissingValue;
@@ -299,24 +320,33 @@ void NlsystemInstruction() {
   const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
   if (instruments && m == 0) RaiseError(1408);
   if (!instruments) m = 0;
-  if (OptionGiven(kFrm)) RaiseError(9001, "NLSYSTEM(FRML)");
   if (instruments && (OptionGiven(kMas) || ArgSwitch(kCen) || OptionGiven(kZum)))
     RaiseError(9001, "NLSYSTEM(INSTRUMENTS) with MASK, CENTER or ZUMEAN");
-  const std::vector<FormulaRecord*> formulas = ReadFormulas();
   NlsystemWork work;
-  work.neq = static_cast<int32_t>(formulas.size());
-  const int32_t neq = work.neq;
-
   ResultsBlock block;
   EntryRange& range = block.range;
   RangeInitUnset(&range);
   range.first = EntryParamOrUnset(Slot(1).value.i, ArgGiven(1));
   range.last = EntryParamOrUnset(Slot(2).value.i, ArgGiven(2));
+  std::vector<FormulaRecord*> formulas;
+  if (auto* vector_formula = ArgObject<FormulaRecord>(kFrm)) {
+    // One formula for the whole system: its rows at the first entry count the equations.
+    work.vectorCode = FormulaGetCode(vector_formula);
+    ApplyDefaultRange(&range);
+    const ArrayDescriptor* first = VectorFormulaAt(work.vectorCode, range.first);
+    const int32_t rows = first != nullptr ? first->rows * first->columns : 0;
+    if (rows < 1) RaiseError(403, "NLSYSTEM", "formula list or MODEL option");
+    formulas.assign(static_cast<size_t>(rows), vector_formula);
+  } else {
+    formulas = ReadFormulas();
+  }
+  work.neq = static_cast<int32_t>(formulas.size());
+  const int32_t neq = work.neq;
   for (FormulaRecord* f : formulas) {
     NlsEquation e;
     e.formula = f;
-    e.values = FormulaValues(FormulaGetCode(f));
-    if (f->dependent != nullptr)
+    if (work.vectorCode == nullptr) e.values = FormulaValues(FormulaGetCode(f));
+    if (work.vectorCode == nullptr && f->dependent != nullptr)
       TrimRangeToSeries(&range, f->dependent, 0);
     else
       ApplyDefaultRange(&range);
@@ -610,7 +640,7 @@ void NlsystemInstruction() {
       char* out = names + static_cast<int64_t>(i) * kRegressorLabelSize;
       if (fr->dependent != nullptr)
         FormatToBuffer(out, kRegressorLabelSize, "%s", SeriesGetName(fr->dependent));
-      else if (fr->name[0] != 0)
+      else if (fr->name[0] != 0 && work.vectorCode == nullptr)
         FormatToBuffer(out, kRegressorLabelSize, "%s", fr->name);
       else
         FormatToBuffer(out, kRegressorLabelSize, "Residual(%d)", i + 1);
@@ -628,7 +658,7 @@ void RegisterNlsystemInstruction() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("MOD", TemplateWord(kParamValue, kTypeModel)),
-      OptTyped("FRM", TemplateWord(kParamValue, kTypeAny)),
+      OptTyped("FRM", TemplateWord(kParamValue, 0x512)),
       OptTyped("JAC", per_entry),
       OptTyped("SV", TemplateWord(kParamPerEntry, kTypeAny)),
       OptTyped("CV", tc::SymmetricReal),
