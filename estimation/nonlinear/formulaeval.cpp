@@ -58,3 +58,6 @@ void StoreFormulaResiduals(FormulaRecord* formula, const EntryValues& residuals,
   EntryRange r = range;
   SeriesStoreRange(&formula->residuals, &r, residuals);
 }
+
+PanelLagScope::PanelLagScope() : saved(PanelLagCheck) { PanelLagCheck = 1; }
+PanelLagScope::~PanelLagScope() { PanelLagCheck = saved; }

@@ -35,6 +35,16 @@ class FormulaValues {
   std::unique_ptr<BlockExpression> block_;  // null when the runs cannot be taken
 };
 
+// Panel lags read as missing while an estimation evaluates formulas; an
+// error on the way out turns the check back too.
+struct PanelLagScope {
+  uint8_t saved;
+  PanelLagScope();
+  ~PanelLagScope();
+  PanelLagScope(const PanelLagScope&) = delete;
+  PanelLagScope& operator=(const PanelLagScope&) = delete;
+};
+
 // The dependent variable's values over the range: its storage where it has
 // one, else a copy; empty for null.
 EntryValues DependentValues(SeriesRecord* series, const EntryRange& range);

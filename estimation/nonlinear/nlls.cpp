@@ -221,15 +221,6 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
   }
 }
 
-// Panel lags read as missing while the estimation evaluates formulas; an
-// error on the way out turns the check back too.
-struct PanelLagScope {
-  uint8_t saved = PanelLagCheck;
-  PanelLagScope() { PanelLagCheck = 1; }
-  ~PanelLagScope() { PanelLagCheck = saved; }
-  PanelLagScope(const PanelLagScope&) = delete;
-  PanelLagScope& operator=(const PanelLagScope&) = delete;
-};
 
 const char* MethodName(int32_t method, bool constrained) {
   if (method == kSimplex) return "Simplex";
@@ -274,9 +265,7 @@ void NllsInstruction() {
 
   // The parameters: the block holds their start values and labels.
   ParmsetExpansion expansion;
-  block.nreg = CountParmsetParameters(ArgObject<Parmset>(kPar), &expansion);
-  AllocateResultsArrays(&block, 0);
-  CollectParmsetParameters(&expansion, block.coefficients, block.labels);
+  AllocateParmsetResults(&block, ArgObject<Parmset>(kPar), &expansion);
   const int32_t n = block.nreg;
   work.expansion = &expansion;
   work.trial = TempZeroedDoubles(n);
@@ -339,12 +328,7 @@ void NllsInstruction() {
 
   // The optimisation context with the Gauss-Newton work and callbacks.
   NonlinOptInit(&context, n, false);
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  ApplyOptimiserOptions(&context, kTra, kSub, kCvc);
   context.objective = NllsObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);
@@ -369,12 +353,8 @@ void NllsInstruction() {
   // The preliminary pass (PIT > 0), then the main one.
   const int32_t method = OptionInt(kMet);
   for (int32_t pass = OptionInt(kPit) > 0 ? 0 : 1; pass <= 1; ++pass) {
-    const int32_t how = pass == 0 ? OptionInt(kPme) : method;
-    context.settings.iteration_limit = pass == 0 ? OptionInt(kPit) : OptionInt(kIte);
-    context.status = kOptRunning;
-    context.iterations = 0;
-    context.retries = 0;
-    VecCopy(block.coefficients, context.x, n);
+    const int32_t how =
+        BeginOptimisationPass(&context, &block, pass, OptionInt(kPme), OptionInt(kPit), method, OptionInt(kIte));
     if (constrained && (how == kSimplex || how == kGenetic))
       ReportWarning(911, how == kSimplex ? "Simplex" : "Genetic");
     if (how == kSimplex) {
@@ -503,12 +483,9 @@ void RegisterNllsInstruction() {
       OptTyped("PAR", TemplateWord(kParamValue, kTypeParmset)),
       OptSwitch("INS"),
       OptTyped("WMA", tc::SymmetricReal),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
-      OptTyped("CLU", per_entry),
+  };
+  g_options += LagWindowOptions();
+  g_options += {
       OptSwitch("OPT"),
       OptSwitch("SEC"),
       OptTyped("ZUM", tc::VectorReal),

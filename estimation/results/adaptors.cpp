@@ -1,5 +1,8 @@
 #include "estimation/results/adaptors.h"
 
+#include "core/base/missing.h"
+#include "core/lang/parmsets.h"
+#include "core/program/options.h"
 #include "estimation/results/resultsblock.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
@@ -85,4 +88,30 @@ void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user
     ResultToCoefficients(block, context->x);
   }
   CovarianceFrom(block, context->H, kFormAsymptotic);
+}
+
+int32_t AllocateParmsetResults(ResultsBlock* block, Parmset* set, ParmsetExpansion* expansion) {
+  block->nreg = CountParmsetParameters(set, expansion);
+  AllocateResultsArrays(block, 0);
+  CollectParmsetParameters(expansion, block->coefficients, block->labels);
+  return block->nreg;
+}
+
+int32_t BeginOptimisationPass(NonlinOptContext* context, const ResultsBlock* block, int32_t pass,
+                              int32_t preliminary_method, int32_t preliminary_limit, int32_t method, int32_t limit) {
+  context->settings.iteration_limit = pass == 0 ? preliminary_limit : limit;
+  context->status = kOptRunning;
+  context->iterations = 0;
+  context->retries = 0;
+  VecCopy(block->coefficients, context->x, block->nreg);
+  return pass == 0 ? preliminary_method : method;
+}
+
+void ApplyOptimiserOptions(NonlinOptContext* context, int trace, int subiterations, int criterion) {
+  context->settings.trace = OptionInt(trace) != 0 ? 1 : 0;
+  context->settings.subiteration_limit = OptionInt(subiterations);
+  if (OptionGiven(criterion)) {
+    const double cvc = OptionReal(criterion, MissingValue);
+    if (IsValidValue(cvc)) context->settings.convergence = cvc;
+  }
 }

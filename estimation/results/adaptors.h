@@ -8,9 +8,24 @@
 //   BFGS/BHHH      the inverse Hessian, asymptotic form (printed unscaled).
 // With nreg = 0 nothing runs and nothing is copied; the flags are still set.
 #pragma once
+#include <cstdint>
 
 struct NonlinOptContext;
+struct Parmset;
+struct ParmsetExpansion;
 struct ResultsBlock;
+
+// The parameters of the set (the default set when null) into a fresh block:
+// its nreg, start values and labels. Returns the count.
+int32_t AllocateParmsetResults(ResultsBlock* block, Parmset* set, ParmsetExpansion* expansion);
+// The trace switch, subiteration limit and (a valid) convergence criterion
+// from the options at those positions into the context's settings.
+void ApplyOptimiserOptions(NonlinOptContext* context, int trace, int subiterations, int criterion);
+// Pass 0 (the preliminary one) or 1 of an estimation: the context restarted
+// from the block's coefficients with the pass's iteration limit. Returns the
+// pass's method.
+int32_t BeginOptimisationPass(NonlinOptContext* context, const ResultsBlock* block, int32_t pass,
+                              int32_t preliminary_method, int32_t preliminary_limit, int32_t method, int32_t limit);
 
 void RunSimplexOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
 void RunGeneticOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);

@@ -269,9 +269,7 @@ void CvmodelInstruction() {
 
   ParmsetExpansion expansion;
   ResultsBlock block;
-  block.nreg = CountParmsetParameters(ArgObject<Parmset>(kPar), &expansion);
-  AllocateResultsArrays(&block, 0);
-  CollectParmsetParameters(&expansion, block.coefficients, block.labels);
+  AllocateParmsetResults(&block, ArgObject<Parmset>(kPar), &expansion);
   const int32_t k = block.nreg;
   w.k = k;
   w.expansion = &expansion;
@@ -288,12 +286,7 @@ void CvmodelInstruction() {
   NonlinOptContext context;
   NonlinOptInit(&context, k, false);
   context.settings.maximise = 1;
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  ApplyOptimiserOptions(&context, kTra, kSub, kCvc);
   HillClimbWorkInit(&context, k, false);
   const OptObjectiveFn objective = w.v != nullptr ? CovObjective : FactorObjective;
   context.objective = objective;
@@ -315,12 +308,8 @@ void CvmodelInstruction() {
 
   const int32_t method = OptionInt(kMet);
   for (int32_t pass = OptionInt(kPit) > 0 ? 0 : 1; pass <= 1; ++pass) {
-    const int32_t how = pass == 0 ? OptionInt(kPme) : method;
-    context.settings.iteration_limit = pass == 0 ? OptionInt(kPit) : OptionInt(kIte);
-    context.status = kOptRunning;
-    context.iterations = 0;
-    context.retries = 0;
-    VecCopy(block.coefficients, context.x, k);
+    const int32_t how =
+        BeginOptimisationPass(&context, &block, pass, OptionInt(kPme), OptionInt(kPit), method, OptionInt(kIte));
     if (how == kSimplex) {
       RunSimplexOnResults(&block, &context, &w);
     } else if (how == kGenetic) {

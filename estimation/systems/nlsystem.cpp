@@ -22,6 +22,7 @@
 #include "estimation/linear/support.h"
 #include "estimation/nonlinear/constrained.h"
 #include "estimation/nonlinear/formulaeval.h"
+#include "estimation/results/adaptors.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/stdoutput.h"
 #include "estimation/systems/systemsupport.h"
@@ -289,15 +290,6 @@ bool ScoreRow(int32_t t, double* row, int32_t count, void* user) {
   return true;
 }
 
-// Panel lags read as missing while the formulas run; an error on the way
-// out turns the check back too.
-struct PanelLagScope {
-  uint8_t saved = PanelLagCheck;
-  PanelLagScope() { PanelLagCheck = 1; }
-  ~PanelLagScope() { PanelLagCheck = saved; }
-  PanelLagScope(const PanelLagScope&) = delete;
-  PanelLagScope& operator=(const PanelLagScope&) = delete;
-};
 
 std::vector<FormulaRecord*> ReadFormulas() {
   std::vector<FormulaRecord*> list;
@@ -317,9 +309,7 @@ std::vector<FormulaRecord*> ReadFormulas() {
 void NlsystemInstruction() {
   const bool instruments = ArgSwitch(kIns);
   int32_t m = 0;
-  const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
-  if (instruments && m == 0) RaiseError(1408);
-  if (!instruments) m = 0;
+  const SeriesLagPair* instrument_pairs = RequiredInstruments(instruments, &m);
   if (instruments && (OptionGiven(kMas) || ArgSwitch(kCen) || OptionGiven(kZum)))
     RaiseError(9001, "NLSYSTEM(INSTRUMENTS) with MASK, CENTER or ZUMEAN");
   NlsystemWork work;
@@ -357,9 +347,7 @@ void NlsystemInstruction() {
   work.jacobian = FormulaValues(ArgCode(kJac));
 
   ParmsetExpansion expansion;
-  block.nreg = CountParmsetParameters(ArgObject<Parmset>(kPar), &expansion);
-  AllocateResultsArrays(&block, 0);
-  CollectParmsetParameters(&expansion, block.coefficients, block.labels);
+  AllocateParmsetResults(&block, ArgObject<Parmset>(kPar), &expansion);
   const int32_t n = block.nreg;
   work.n = n;
   work.expansion = &expansion;
@@ -460,13 +448,8 @@ void NlsystemInstruction() {
 
   NonlinOptContext context;
   NonlinOptInit(&context, n, false);
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
+  ApplyOptimiserOptions(&context, kTra, kSub, kCvc);
   context.settings.iteration_limit = OptionInt(kIte);
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
   context.objective = Objective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);
@@ -670,20 +653,9 @@ void RegisterNlsystemInstruction() {
       OptTyped("CVC", kTypeReal),
       OptTyped("SUB", kTypeInteger, 30),
       OptTyped("PAR", TemplateWord(kParamValue, kTypeParmset)),
-      OptSwitch("INS"),
-      OptTyped("MAS", tc::RectangularReal),
-      OptTyped("WMA", tc::SymmetricReal),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
-      OptTyped("CLU", per_entry),
-      OptSwitch("ZUD"),
-      OptSwitch("CEN"),
-      OptSwitch("SEC"),
-      OptTyped("SW", tc::SymmetricReal),
-      OptTyped("SWO", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
+  };
+  g_options += SystemInstrumentOptions();
+  g_options += {
       OptSwitch("PRI", 1),
       OptSwitch("VCV"),
       OptTyped("TIT", kTypeString),

@@ -38,8 +38,8 @@ namespace {
 
 OptionList g_options;
 enum {
-  kMod, kCv, kSmp, kSpr, kIte, kTra, kCvc, kIns, kMas, kWma, kRob, kLag, kLwi, kLwf, kDam, kClu, kZud, kCen, kZum,
-  kOpt, kSec, kSw, kSwo, kPri, kVcv, kTit, kSig, kCvo, kRes, kCoe, kDfc, kCmo, kSet, kCre, kUnr, kUpd, kJro,
+  kMod, kCv, kSmp, kSpr, kIte, kTra, kCvc, kIns, kMas, kWma, kRob, kLag, kLwi, kLwf, kDam, kClu, kZud, kCen, kSec,
+  kSw, kSwo, kZum, kOpt, kPri, kVcv, kTit, kSig, kCvo, kRes, kCoe, kDfc, kCmo, kSet, kCre, kUnr, kUpd, kJro,
 };
 
 // One value of a card read with any type: 16 bytes, an object's address first.
@@ -129,9 +129,7 @@ std::vector<int32_t> CoefficientMap(const std::vector<SurEquation>& eqs, int32_t
 void SurInstruction() {
   const bool instruments = ArgSwitch(kIns);
   int32_t m = 0;
-  const SeriesLagPair* instrument_pairs = CurrentInstruments(&m);
-  if (instruments && m == 0) RaiseError(1408);
-  if (!instruments) m = 0;
+  const SeriesLagPair* instrument_pairs = RequiredInstruments(instruments, &m);
   std::vector<SurEquation> eqs = ReadEquations();
   const int32_t neq = static_cast<int32_t>(eqs.size());
 
@@ -412,22 +410,11 @@ void RegisterSurInstruction() {
       OptTyped("ITE", kTypeInteger, 1),
       OptSwitch("TRA"),
       OptTyped("CVC", kTypeReal),
-      OptSwitch("INS"),
-      OptTyped("MAS", tc::RectangularReal),
-      OptTyped("WMA", tc::SymmetricReal),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
-      OptTyped("CLU", per_entry),
-      OptSwitch("ZUD"),
-      OptSwitch("CEN"),
+  };
+  g_options += SystemInstrumentOptions();
+  g_options += {
       OptTyped("ZUM", tc::VectorReal),
       OptSwitch("OPT"),
-      OptSwitch("SEC"),
-      OptTyped("SW", tc::SymmetricReal),
-      OptTyped("SWO", TemplateWord(kParamSetVariable, tc::SymmetricReal)),
       OptSwitch("PRI", 1),
       OptSwitch("VCV"),
       OptTyped("TIT", kTypeString),

@@ -8,6 +8,7 @@
 #include "core/workspace/arrays.h"
 #include "core/workspace/ranges.h"
 #include "estimation/linear/support.h"
+#include "instructions/equations/instruments.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/resultsblock.h"
 #include "numerics/regression/robustcov.h"
@@ -20,6 +21,22 @@ double SpreadScale(const EntryRange* range, int32_t t) {
   return range->spread ? 1.0 / std::sqrt(ViewValueAt(range->spread, t)) : 1.0;
 }
 }  // namespace
+
+std::vector<OptionEntry> SystemInstrumentOptions() {
+  OptionList list = {OptSwitch("INS"), OptTyped("MAS", tc::RectangularReal), OptTyped("WMA", tc::SymmetricReal)};
+  list += LagWindowOptions();
+  list += {OptSwitch("ZUD"), OptSwitch("CEN"), OptSwitch("SEC"), OptTyped("SW", tc::SymmetricReal),
+           OptTyped("SWO", TemplateWord(kParamSetVariable, tc::SymmetricReal))};
+  return list;
+}
+
+const SeriesLagPair* RequiredInstruments(bool wanted, int32_t* m) {
+  *m = 0;
+  if (!wanted) return nullptr;
+  const SeriesLagPair* pairs = CurrentInstruments(m);
+  if (*m == 0) RaiseError(1408);
+  return pairs;
+}
 
 SystemMoments AccumulateSystemMoments(const std::vector<SeriesLagPair>& pairs, const EntryRange* range) {
   SystemMoments s;

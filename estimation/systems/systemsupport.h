@@ -7,12 +7,21 @@
 #include <vector>
 
 #include "core/base/entryvec.h"
+#include "core/program/instable.h"
 #include "core/program/lagcards.h"
 #include "numerics/regression/rows.h"
 
 struct ArrayDescriptor;
 struct CovarianceSettings;
 struct EntryRange;
+
+// The options of system instrumental variables, in this order: INS, MAS,
+// WMA, the lag-window options (ROB ... CLU), ZUD, CEN, SEC, SW, SWO.
+std::vector<OptionEntry> SystemInstrumentOptions();
+
+// The current instruments when the switch asks for them (error 1408 when
+// none are set); none (m = 0) otherwise.
+const SeriesLagPair* RequiredInstruments(bool wanted, int32_t* m);
 
 // Sums (not divided) of the cross products of the pairs over the range,
 // each row scaled by the range's spread.
