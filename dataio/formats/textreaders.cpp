@@ -1,6 +1,7 @@
 #include "dataio/formats/textreaders.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/base/errors.h"
 #include "core/io/charinput.h"
@@ -46,6 +47,21 @@ void MoveTo(const Position& p) {
 
 Position g_table_start;
 
+// Bytes left in the data unit's file, or -1 when its size cannot be known
+// (a pipe, the keyboard).
+int64_t BytesLeftInReadUnit() {
+  IOUnit* u = CurrentInputUnit();
+  if (!u) return -1;
+  u = ResolvedIOUnit(u);
+  auto* f = u->reader == FileCharReader ? static_cast<std::FILE*>(u->data) : nullptr;
+  if (!f) return -1;
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(f);
+  if (std::fseek(f, here, SEEK_SET) != 0) return -1;
+  return end < here ? -1 : end - here;
+}
+
 void SkipLines(int32_t n) {
   for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();
 }
@@ -78,6 +94,12 @@ bool FreeReadOpen() {
   DataEngine().dates = false;
   DataReader().tab_separates = false;
   SkipLines(s.skip_lines);
+  // n fields take at least n - 1 bytes (commas alone): a range that the rest
+  // of the file cannot fill is refused before storage is made for it.
+  const int64_t wanted = int64_t(s.observations) * std::max(listed, 1);
+  const int64_t left = BytesLeftInReadUnit();
+  constexpr int64_t kPushedBack = 16;  // characters the reader may hold back
+  if (left >= 0 && wanted > left + 1 + kPushedBack) RaiseError(1819, wanted, left + 1);
   return true;
 }
 
