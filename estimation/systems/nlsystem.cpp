@@ -415,6 +415,8 @@ void NlsystemInstruction() {
       const double* v = SymmetricValues(fixed_weights, work.d);
       work.Wg.assign(v, v + PackedSize(work.d));
     }
+    else if (!simple && RangeCountEntries(&work.range) < work.d)
+      RaiseError(1421, "a weight matrix of order", work.d);
     if (OptionGiven(kUpd))
       state = OptionInt(kUpd);
     else if (fixed_weights != nullptr)

@@ -238,6 +238,8 @@ void SurInstruction() {
     else if (simple && OptionGiven(kCv))
       state = 2;
     if (fixed_weights != nullptr) gls.SetSystemWeights(SymmetricValues(fixed_weights, neq * m));
+    else if (!simple && T < neq * m)
+      RaiseError(1421, "a weight matrix of order", neq * m);
   }
   std::vector<double> previous(static_cast<size_t>(w)), change(static_cast<size_t>(w));
   std::vector<EntryValues> residuals;
