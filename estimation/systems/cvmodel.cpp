@@ -278,7 +278,8 @@ void CvmodelInstruction() {
   }
   std::vector<double> chol = w.sigmaPacked;
   double log_det_sigma = 0;
-  if (PackedCholeskyInvert(chol.data(), n, 0, &log_det_sigma, nullptr) < n) log_det_sigma = MissingValue;
+  if (PackedCholeskyInvert(chol.data(), n, 0, &log_det_sigma, nullptr) < n || !IsValidValue(log_det_sigma))
+    RaiseError(1321, GetFirstZeroPivot());
 
   // T: the option, else the last regression's count (at least 2 of them).
   int32_t T = OptionInt(kObs);

@@ -475,7 +475,10 @@ void NlsystemInstruction() {
     VecCopy(G, context.H, static_cast<int32_t>(PackedSize(n)));
     PackedCholeskyInvert(context.H, n, 2, nullptr, nullptr);
     f = Criterion(work.residuals, &work);
-    if (n == 0) break;
+    if (n == 0) {
+      context.status = kOptConverged;  // nothing to move
+      break;
+    }
     if (constrained) {
       // The restricted step works on the gradient and metric of f itself.
       VecScale(context.gradient, n, 2.0);

@@ -212,7 +212,8 @@ void SurInstruction() {
   } else {
     for (int32_t i = 0; i < neq; ++i) sigma[PackedIndex(i, i)] = 1;
   }
-  const int32_t last_pass = OptionInt(kIte);
+  // At least the GLS pass: the identity weights of pass 0 give no covariance.
+  const int32_t last_pass = std::max(OptionInt(kIte), 1);
   double criterion = 0.00001;
   if (OptionGiven(kCvc)) {
     const double cvc = OptionReal(kCvc, MissingValue);
