@@ -272,6 +272,12 @@ void SetLastRegressionSample(const EntryRange* range) {
   NewGeneration();
 }
 
+void SetLastRegressionRange(const EntryRange* range) {
+  g_store.range.first = range->first;
+  g_store.range.last = range->last;
+  SetLastRegressionSample(range);
+}
+
 void AliasLastRegressionArrays() {
   const ResultsBlock& s = g_store;
   const int32_t all = s.nreg + s.extraSlots;
