@@ -15,8 +15,13 @@
 #include "estimation/nonlinear/maximize.h"
 #include "estimation/nonlinear/nlls.h"
 #include "estimation/results/laststore.h"
+#include "estimation/systems/cvmodel.h"
+#include "estimation/systems/dsg.h"
 #include "estimation/systems/iterate.h"
 #include "estimation/systems/lqprog.h"
+#include "estimation/systems/nlsystem.h"
+#include "estimation/systems/sur.h"
+#include "estimation/systems/vcv.h"
 #include "estimation/tests/cdf.h"
 #include "estimation/tests/coeftests.h"
 #include "estimation/tests/restrict.h"
@@ -42,4 +47,9 @@ void RegisterEstimationInstructions() {
   RegisterDdvInstruction();
   RegisterLdvInstruction();
   RegisterPrjInstruction();
+  RegisterVcvInstructions();
+  RegisterSurInstruction();
+  RegisterNlsystemInstruction();
+  RegisterCvmodelInstruction();
+  RegisterDsgInstruction();
 }

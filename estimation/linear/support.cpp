@@ -382,6 +382,22 @@ EntryValues ReadLinearFitFromOptions(ResultsBlock* block, const char* name) {
   return ReadLinearFit(block, name, "dependent variable", spec, where);
 }
 
+OptionList LagWindowOptions() {
+  return {
+      OptSwitch("ROB"),
+      OptTyped("LAG", kTypeReal),
+      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
+      OptTyped("LWF", tc::VectorReal),
+      OptTyped("DAM", kTypeReal),
+      OptTyped("CLU", TemplateWord(kParamPerEntry, kTypeReal)),
+  };
+}
+
+OptionList& operator+=(OptionList& list, const OptionList& more) {
+  list.insert(list.end(), more.begin(), more.end());
+  return list;
+}
+
 OptionList LinearFitOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   return {

@@ -104,6 +104,11 @@ RegressionSpecification SpecificationFromOptions(int last, int equation, int ent
 EntryValues ReadLinearFit(ResultsBlock* block, const char* name, const char* what, const RegressionSpecification& spec,
                           const RegressionRangeSpecification& where, int32_t extraSlots = 0);
 
+// The robust-covariance options, in this order: ROB, LAG, LWI, LWF, DAM, CLU.
+OptionList LagWindowOptions();
+// The list with the entries appended.
+OptionList& operator+=(OptionList& list, const OptionList& more);
+
 // The options LINREG, RLS and RREG begin with: ENT, EQU, LAS, PRI (on),
 // VCV, SMP and SPR.
 OptionList LinearFitOptions();

@@ -476,12 +476,9 @@ void RegisterNllsInstruction() {
       OptTyped("PAR", TemplateWord(kParamValue, kTypeParmset)),
       OptSwitch("INS"),
       OptTyped("WMA", tc::SymmetricReal),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
-      OptTyped("CLU", per_entry),
+  };
+  g_options += LagWindowOptions();
+  g_options += {
       OptSwitch("OPT"),
       OptSwitch("SEC"),
       OptTyped("ZUM", tc::VectorReal),
