@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/errors.h"
+#include "core/base/hooks.h"
 #include "core/io/iounits.h"
 #include "core/program/envopts.h"
 #include "dataio/native/fileops.h"
@@ -47,10 +48,10 @@ void SaveAutomatically(const std::vector<uint8_t>& recording) {
   }
   const std::string name = SaveName(GraphFilePattern, g_save_counter++);
   std::string bytes;
-  bool first_only = false;
-  switch (ExportGraph(type, recording.data(), recording.size(), &bytes, &first_only)) {
+  const GraphExportResult result = ExportGraph(type, recording.data(), recording.size(), &bytes);
+  switch (result.status) {
     case GraphExportStatus::kDone: WriteWholeFile(name, bytes, GraphTypeIsText(type)); break;
-    case GraphExportStatus::kNoPrologue: RaiseError(2009);
+    case GraphExportStatus::kNoPrologue: Hooks().show_alert(result.message.c_str()); break;
     case GraphExportStatus::kNotAvailable: ReportWarning(2008, std::to_string(type)); break;
     case GraphExportStatus::kNotGraphFile: MOLV_PROGRAM_BUG();
   }

@@ -26,8 +26,12 @@ enum class GraphExportStatus {
   kNotAvailable,    // a type this build cannot write
 };
 
-// Writes the graph file's data as the type into out. first_only is set when
-// the type takes the first graph only and the data held more.
-GraphExportStatus ExportGraph(int32_t type, const uint8_t* data, size_t size, std::string* out, bool* first_only);
+struct GraphExportResult {
+  GraphExportStatus status = GraphExportStatus::kDone;
+  bool first_only = false;  // the type takes the first graph only and the data held more
+  std::string message;      // for kNoPrologue: which file
+};
+// Writes the graph file's data as the type into out.
+GraphExportResult ExportGraph(int32_t type, const uint8_t* data, size_t size, std::string* out);
 // Whether the type is written as text (the PostScript types).
 bool GraphTypeIsText(int32_t type);
