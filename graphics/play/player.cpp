@@ -141,6 +141,8 @@ bool GraphPlayer::PlayGraph() {
   right_ = top_ = 65535;
   have_entries_ = false;
   UpdateLineScale();
+  // Shade bands (ShadeMark, then rectangles) fill with the shading style.
+  SetFillStyle(0, UseColor(1) ? 1 : 0);
   GraphRecord r;
   while (!abort_) {
     if (reader_.Next(&r) != GraphReadStatus::kRecord) break;
@@ -347,6 +349,9 @@ void GraphPlayer::Record(const GraphRecord& r) {
     case gop::GridLabels: GridLabels(r); break;
     case gop::Shading: Shading(r); break;
     case gop::StrokePath: StrokePath(); break;
+    // The bands that follow fill with the shading style, not with whatever
+    // fill the data before them left.
+    case gop::ShadeMark: SetFillStyle(0, UseColor(1) ? 1 : 0); break;
     default: break;
   }
 }
@@ -1133,7 +1138,6 @@ void GraphPlayer::PlacedText(const GraphRecord& r) {
     Abort();
     return;
   }
-  state_.stack.push_back(state_.current);
   GraphTransform t = kIdentityTransform;
   if (narrow_x) {
     const int64_t room = std::clamp<int64_t>(65536 - (int64_t{w} + 1024), 0, 65536);
@@ -1145,7 +1149,10 @@ void GraphPlayer::PlacedText(const GraphRecord& r) {
     t.e = static_cast<int32_t>(room);
     if (p.y < 32768) t.f = static_cast<int32_t>(65536 - room);
   }
+  // The narrowed frame is what the next PopTransform returns to: the graphs
+  // that follow on a page take what is left.
   ConcatTransform(t);
+  state_.stack.push_back(state_.current);
   UpdateLineScale();
 }
 

@@ -186,6 +186,12 @@ bool PostScriptPlayer::EndGraph() {
 }
 
 void PostScriptPlayer::MoveTo(PlayPoint p) {
+  // A fill set the colour since the line style was chosen: choose it again.
+  if (line_stale_) {
+    EndPath();
+    Emit(line_text_);
+    line_stale_ = false;
+  }
   Emit(Xy(p) + "moveto\n");
   path_open_ = true;
 }
@@ -216,11 +222,13 @@ void PostScriptPlayer::DrawPoint(PlayPoint p) {
 void PostScriptPlayer::DrawRectangle(PlayPoint a, PlayPoint b, bool outlined) {
   EndPath();
   Emit(Xy(a) + Xy(b) + "BOX " + fill_ + (outlined ? " THIN OUTLINE" : "") + " newpath\n");
+  line_stale_ = !line_text_.empty();
 }
 
 void PostScriptPlayer::FillQuad(const PlayPoint q[4]) {
   EndPath();
   Emit(Xy(q[0]) + Xy(q[1]) + Xy(q[2]) + Xy(q[3]) + "POLYGON " + fill_ + " newpath\n");
+  line_stale_ = !line_text_.empty();
 }
 
 void PostScriptPlayer::DrawTextBox(PlayPoint low, PlayPoint high, bool flag) {
@@ -250,6 +258,8 @@ void PostScriptPlayer::SetLineStyle(int style, int colour, int kind) {
     text += "] 0 setdash " + op + "\n";
   }
   Emit(text);
+  line_text_ = text;
+  line_stale_ = false;
   colour_set_ = true;
 }
 
@@ -369,6 +379,7 @@ void PostScriptPlayer::DrawText(const std::string& text, int horizontal, int ver
   if (colour_set_) {
     Emit("0 0 0 setrgbcolor 0 setgray\n");
     colour_set_ = false;
+    line_stale_ = !line_text_.empty();
   }
   const int e = state_.escapement;
   const char* direction = e == 900 ? "LEFTAXIS " : e == 2700 ? "RIGHTAXIS " : e == 1800 ? "UPSIDEDOWN " : "";

@@ -68,6 +68,8 @@ class PostScriptPlayer : public GraphPlayer {
   int font_style_ = 0;
   bool font_changed_ = true;
   std::string fill_ = "0.0000 setgray fill";
+  std::string line_text_;  // the last line style chosen
+  bool line_stale_ = false;
   bool colour_set_ = false;
   double symbol_points_ = 0.5;
   bool reached_ = false;
