@@ -110,6 +110,8 @@ void PostScriptPlayer::Emit(const std::string& text) {
 
 std::string PostScriptPlayer::Xy(PlayPoint p) {
   const DevicePoint d = MapPoint(p);
+  // The measuring pass only needs the extent.
+  if (mode_ != kWrite) return std::string();
   return Format("%.2lf %.2lf ", static_cast<double>(d.x) * scale_, static_cast<double>(d.y) * scale_);
 }
 
