@@ -221,7 +221,6 @@ void KeepMaps(const GraphSetup& setup, bool scatter) {
   g_last.last = setup.last;
 }
 
-bool IsBarStyle(int style) { return style == 3 || style == 4 || style == 5 || style == 12; }
 bool IsGroupedStyle(int style) { return style == 4 || style == 6 || style == 10; }
 void WriteData(const GraphSetup& setup) {
   if (IsGroupedStyle(setup.style))

@@ -202,7 +202,7 @@ void GraphPlayer::DrawTextBox(PlayPoint low, PlayPoint high, bool flag) {
 
 void GraphPlayer::UpdateLineScale() {
   const GraphTransform& t = state_.composite;
-  line_scale_ = (std::fabs(double{t.b} - t.a) / 65535.0 * width_ + std::fabs(double{t.e} - t.d) / 65535.0 * height_) /
+  line_scale_ = (std::fabs(static_cast<double>(t.b) - t.a) / 65535.0 * width_ + std::fabs(static_cast<double>(t.e) - t.d) / 65535.0 * height_) /
                 1200.0;
 }
 
@@ -215,11 +215,11 @@ DevicePoint GraphPlayer::MapPoint(PlayPoint p) {
 
 double GraphPlayer::DeviceExtentX(double units) const {
   const GraphTransform& t = state_.composite;
-  return units * (std::fabs(double{t.a}) + std::fabs(double{t.b})) / 65536.0 * (width_ - 1) / 65536.0;
+  return units * (std::fabs(static_cast<double>(t.a)) + std::fabs(static_cast<double>(t.b))) / 65536.0 * (width_ - 1) / 65536.0;
 }
 double GraphPlayer::DeviceExtentY(double units) const {
   const GraphTransform& t = state_.composite;
-  return units * (std::fabs(double{t.d}) + std::fabs(double{t.e})) / 65536.0 * (height_ - 1) / 65536.0;
+  return units * (std::fabs(static_cast<double>(t.d)) + std::fabs(static_cast<double>(t.e))) / 65536.0 * (height_ - 1) / 65536.0;
 }
 
 void GraphPlayer::FontOperand(const std::vector<GraphOperand>& ops, size_t* k, int direction) {
@@ -797,23 +797,47 @@ void GraphPlayer::ScatterData(const GraphRecord& r) {
   }
 }
 
+namespace {
+// The head that SeriesData and GroupedData share, and the width of an
+// entry's slot and whether bars leave gaps in it.
+struct DataHead {
+  int32_t series = 0, first = 0, last = -1;
+  int style = 0, colour = 0, spacing = 0;
+  int32_t base = 0;  // a negative baseline counts as 0
+  EntryAxisMap map;
+  int64_t slot = 0;
+  bool gaps = true;
+};
+DataHead ReadDataHead(Operands& o, GraphPlayer& player) {
+  DataHead h;
+  h.series = o.Int();
+  h.first = o.Int();
+  h.last = o.Int();
+  h.style = o.Int();
+  h.colour = player.UseColor(o.Int()) ? 1 : 0;
+  h.spacing = o.Int();
+  h.base = std::max(o.Int(), 0);
+  h.map = MakeEntryAxisMap(h.first, std::max(h.first, h.last));
+  h.slot = h.map.span / std::max<int64_t>(h.map.count, 1);
+  h.gaps = h.map.count < 21 || (h.spacing != 0 && h.spacing != 2);
+  return h;
+}
+}  // namespace
+
 void GraphPlayer::SeriesData(const GraphRecord& r) {
   Operands o(r);
-  const int32_t series = o.Int();
-  const int32_t first = o.Int(), last = o.Int();
-  const int style = o.Int();
-  const int colour = UseColor(o.Int()) ? 1 : 0;
-  const int spacing = o.Int();
-  const int32_t baseline = o.Int();
-  const int32_t base = baseline < 0 ? 0 : baseline;
-  if (last < first) return;
-  const EntryAxisMap map = MakeEntryAxisMap(first, last);
+  const DataHead head = ReadDataHead(o, *this);
+  const int32_t series = head.series;
+  const int style = head.style, colour = head.colour;
+  const int32_t base = head.base;
+  if (head.last < head.first) return;
+  const EntryAxisMap& map = head.map;
   const int64_t count = map.count;
   const int32_t k = static_cast<int32_t>(count / 42 + 1);
   if (style == 8) SetSymbolSize(768);
   if (style == 11) SetSymbolSize(SymbolSizeForCount(count));
-  const int64_t slot = map.span / std::max<int64_t>(count, 1);
-  const bool gaps = count < 21 || (spacing != 0 && spacing != 2);
+  const int64_t slot = head.slot;
+  const bool gaps = head.gaps;
   const int64_t offset = gaps ? slot / 10 : 0, group = gaps ? slot * 4 / 5 : slot;
   const int64_t g = style == 5 ? group / (series + 1) : group / std::max(series, 1);
   for (int32_t s = 0; s < series && o.more(); ++s) {
@@ -903,23 +927,21 @@ void GraphPlayer::SeriesData(const GraphRecord& r) {
 
 void GraphPlayer::GroupedData(const GraphRecord& r) {
   Operands o(r);
-  const int32_t series = o.Int();
-  const int32_t first = o.Int(), last = o.Int();
-  const int style = o.Int();
-  const int colour = UseColor(o.Int()) ? 1 : 0;
-  const int spacing = o.Int();
-  const int32_t base = std::max(o.Int(), 0);
+  const DataHead head = ReadDataHead(o, *this);
+  const int32_t first = head.first, last = head.last;
+  const int style = head.style, colour = head.colour;
+  const int32_t base = head.base;
   std::vector<int> numbers;
-  for (int32_t s = 0; s < series && o.more(); ++s) numbers.push_back(o.Int());
+  for (int32_t s = 0; s < head.series && o.more(); ++s) numbers.push_back(o.Int());
   if (last < first) return;
-  const EntryAxisMap map = MakeEntryAxisMap(first, last);
+  const EntryAxisMap& map = head.map;
   SetLineStyle(0, 0, 0);
   if (style == 6) {
     SetSymbolStyle(1, colour, true);
     SetSymbolSize(SymbolSizeForCount(std::max<int64_t>(map.count, 25)));
   }
-  const int64_t slot = map.span / std::max<int64_t>(map.count, 1);
-  const bool gaps = map.count < 21 || (spacing != 0 && spacing != 2);
+  const int64_t slot = head.slot;
+  const bool gaps = head.gaps;
   std::vector<PlayPoint> prev_centres;
   for (int64_t e = first; e <= last && o.more(); ++e) {
     std::vector<std::pair<int, int32_t>> values;
