@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -52,6 +54,9 @@ class LoggingPlayer : public GraphPlayer {
   bool EndGraph() override {
     log.push_back("end");
     return true;
+  }
+  void SetLineStyle(int style, int, int kind) override {
+    log.push_back("Y" + std::to_string(style) + " " + std::to_string(kind));
   }
   size_t Count(const std::string& prefix) const {
     size_t n = 0;
@@ -230,6 +235,92 @@ TEST_F(PlayerTest, DamagedRecordingsAreInput) {
     VgrWriteDateAxis(bad, true, 1, 12);
   }));
   EXPECT_GT(log.size(), 1u);
+}
+
+TEST_F(PlayerTest, GapsInDataLines) {
+  // Series style 1 bridges a gap with a dashed segment (kind 2); scatter
+  // style 3 joins the neighbours of a missing point with an ordinary line.
+  std::vector<std::string> log = Play(Recording([] {
+    VgrWriteOpcode(gop::SeriesData);
+    VgrWriteInt16(1);
+    VgrWriteInt32(1);
+    VgrWriteInt32(3);
+    for (int v : {1, 1, 2}) VgrWriteInt16(v);
+    VgrWriteInt32(-65536);
+    VgrWriteInt16(5);
+    VgrWriteInt32(1);
+    VgrWriteInt16(100);
+    VgrWriteInt32(3);
+    VgrWriteInt16(300);
+    VgrWriteInt32(-1);
+  }));
+  EXPECT_NE(std::find(log.begin(), log.end(), "Y5 2"), log.end());
+  log = Play(Recording([] {
+    VgrWriteOpcode(gop::ScatterData);
+    for (int v : {3, 1}) VgrWriteInt16(v);
+    VgrWriteInt32(3);
+    VgrWriteInt16(1);
+    VgrWriteInt16(5);
+    VgrWriteInt16(1);
+    VgrWriteInt16(0);
+    VgrWriteInt16(0);
+    VgrWriteInt16(-1);
+    VgrWriteInt16(1);
+    VgrWriteInt16(65535);
+    VgrWriteInt16(65535);
+    VgrWriteInt16(0);
+  }));
+  EXPECT_EQ(std::find(log.begin(), log.end(), "Y5 2"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "L 1000,1000"), log.end());
+}
+
+TEST_F(PlayerTest, KeyLayout) {
+  // Five short entries at the upper right fit one column at full size: every
+  // label starts at the same x. Twenty long ones below the graph take
+  // several columns.
+  const auto label_xs = [&](int count, int position, const std::string& label) {
+    const std::vector<std::string> log = Play(Recording([&] {
+      std::vector<std::string> labels(static_cast<size_t>(count), label);
+      GraphSetup setup;
+      VgrWriteKey(labels, setup, position, count, 0, 2, 2, 0.0, 0.0, true);
+    }));
+    std::vector<std::string> xs;
+    for (const std::string& l : log)
+      if (l[0] == 'T') xs.push_back(l.substr(l.find('@') + 1));
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    return xs.size();
+  };
+  measurer_.x_per_char = 20;
+  measurer_.y = 60;
+  EXPECT_EQ(label_xs(5, 3, "abc"), 5u);  // one column: five rows, one x each
+  EXPECT_GT(label_xs(20, 7, "a rather long key label"), 1u);
+}
+
+TEST_F(PlayerTest, DateAxisOfThirtyYears) {
+  // Thirty years of monthly data: labels are years, every 5 or 10, and no
+  // month names. (This width of "_1980" asks for one label in 4 years: 5.)
+  measurer_.x_per_char = 150;
+  const std::vector<std::string> log = Play(Recording([] {
+    CalendarScheme monthly;
+    monthly.base = 0;
+    monthly.kind = kFreqPerYear;
+    monthly.param = 12;
+    monthly.start_year = 1970;
+    monthly.start_period = 1;
+    VgrWriteDateAxis(monthly, true, 1, 360);
+  }));
+  std::vector<int> years;
+  for (const std::string& l : log) {
+    if (l[0] != 'T') continue;
+    const std::string text = l.substr(l.find(':') + 1, l.find('@') - l.find(':') - 1);
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(text[0]))) << text;
+    years.push_back(std::stoi(text));
+  }
+  ASSERT_GE(years.size(), 2u);
+  const int step = years[1] - years[0];
+  EXPECT_TRUE(step == 5 || step == 10) << step;
+  for (const int y : years) EXPECT_EQ(y % step, 0);
 }
 
 TEST_F(PlayerTest, HpglTakesTheFirstGraphOnly) {
