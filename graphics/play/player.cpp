@@ -617,7 +617,9 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
       if (fits(buf, x)) DrawText(buf, 1, 3, {x, 0});
       Line(x, text_h, x, Clamp16(int64_t{text_h} - tick_));
     }
-    if (3 * unit > tick_)
+    // A tick an entry only while entries have room: never more than the
+    // axis has positions.
+    if (tick_ > 0 && 3 * unit > tick_ && entries_ <= 65536)
       for (int64_t e = 0; e < entries_; ++e) {
         const int32_t x = EntryCentre(e);
         Line(x, text_h, x, Clamp16(int64_t{text_h} - tick_ / 2));
