@@ -103,8 +103,11 @@ bool GraphPlayer::UseColor(int flag) { return flag != 0 && picture_ != nullptr &
 
 void GraphPlayer::ComputeAspect() {
   aspect_ = kIdentityTransform;
-  if (!picture_ || !picture_->fixed_aspect()) return;
-  const double r = (static_cast<double>(width_) * picture_->height()) / (static_cast<double>(height_) * picture_->width());
+  // Sizes from a damaged header (negative) give no aspect.
+  if (!picture_ || !picture_->fixed_aspect() || picture_->width() <= 0 || picture_->height() <= 0) return;
+  const double r = std::clamp((static_cast<double>(width_) * picture_->height()) /
+                                  (static_cast<double>(height_) * picture_->width()),
+                              1.0 / 65535, 65535.0);
   if (r > 1) {
     const int32_t scale = static_cast<int32_t>(65535 / r);
     aspect_.a = scale;
