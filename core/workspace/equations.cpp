@@ -34,7 +34,7 @@ LinCombState g_lincomb;
 EquationRecord g_range_marker{};
 
 bool IsConstant(const SeriesRecord* s) { return s != nullptr && s == ConstantSeries(); }
-bool IsMvgAvge(const SeriesRecord* s) { return s != nullptr && s->number == kSeriesNumberMvgAvge; }
+bool IsMvgAvge(const SeriesRecord* s) { return SeriesGetNumber(s) == kSeriesNumberMvgAvge; }
 
 void FreeArrays(EquationRecord* eq) {
   // Arrays of permanent and sub-allocated records are permanent blocks of their own.
@@ -261,7 +261,7 @@ void EquationSetResiduals(EquationRecord* eq, SeriesRecord* series) {
   if (SeriesHasStorage(&eq->residuals)) SeriesClear(&eq->residuals);
   if (range.first == kRangeEmpty || range.last < range.first) return;
   EntryValues values = AllocEntryValues(range.first, range.last);
-  for (int32_t t = range.first; t <= range.last; ++t) values[t] = SeriesValueAt(series, t);
+  for (int64_t t = range.first; t <= range.last; ++t) values[t] = SeriesValueAt(series, t);
   SeriesStoreRange(&eq->residuals, &range, values);
 }
 

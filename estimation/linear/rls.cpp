@@ -58,14 +58,14 @@ std::vector<int32_t> ProcessingOrder(EntryRange* range) {
   std::vector<int32_t> order;
   const int64_t* code = ArgCode(kOrd);
   if (code == nullptr) {
-    for (int32_t t = range->first; t <= range->last; ++t) order.push_back(t);
+    for (int64_t t = range->first; t <= range->last; ++t) order.push_back(t);
     return order;
   }
   const EntryValues key = EvaluateExpressionOverRange(range, code, 1);
   const int32_t N = range->last - range->first + 1;
   std::vector<double> values(static_cast<size_t>(N));
   std::vector<uint8_t> admit(static_cast<size_t>(N));
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     values[static_cast<size_t>(t - range->first)] = ViewValueAt(key, t);
     admit[static_cast<size_t>(t - range->first)] = RangeUsesEntry(range, t) ? 1 : 0;
   }
@@ -105,7 +105,7 @@ void RlsInstruction() {
   const EntryValues cusum_squares = Prepare(ArgObject<SeriesRecord>(kCsq), range);
   const EntryValues degrees = Prepare(ArgObject<SeriesRecord>(kDfh), range);
   EntryValues residuals = AllocEntryValues(range.first, range.last);
-  for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
+  for (int64_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
 
   // Rows scaled by 1/sqrt(spread), in the initial fit and in the recursion.
   double* x = block.regressorRow;
@@ -134,22 +134,30 @@ void RlsInstruction() {
     Put(degrees, t, m > 0 ? m : MissingValue);
   };
 
-  // The initial fit over the first k usable entries.
+  // The initial fit over the first k usable entries, and more until the
+  // regressors have full rank there: the recursion cannot bring in a
+  // direction the start left out (a dummy that is 0 at first would keep a
+  // zero coefficient to the end).
   const int32_t k = std::max(OptionInt(kCon), nreg);
   std::vector<double> g(static_cast<size_t>(nreg) + 1, 0.0);
+  std::vector<double> trial(static_cast<size_t>(PackedSize(nreg)) + 1);
+  auto full_rank = [&] {
+    std::copy(P, P + PackedSize(nreg), trial.begin());
+    return InvertPacked(trial.data(), nreg) == nreg;
+  };
   double yy = 0.0, y = 0.0;
   size_t next = 0;
   int32_t used = 0;
-  for (; next < order.size() && used < k; ++next) {
+  for (; next < order.size() && (used < k || !full_rank()); ++next) {
     if (!fetch(order[next], &y)) continue;
     PackedAddOuterProduct(P, x, nreg);
     VecAxpy(g.data(), x, nreg, y);
     yy += y * y;
     ++used;
   }
-  InvertPacked(P, nreg);
+  const int32_t rank = InvertPacked(P, nreg);
   PackedSymTimesVector(P, g.data(), b, nreg);
-  m = used - nreg;
+  m = used - rank;
   if (m >= 1) {
     rss = yy - VecDot(b, g.data(), nreg);
     s2 = rss / m;
@@ -187,7 +195,7 @@ void RlsInstruction() {
   EntryValues unweighted = residuals;
   if (range.spread) {
     unweighted = AllocEntryValues(range.first, range.last);
-    for (int32_t t = range.first; t <= range.last; ++t)
+    for (int64_t t = range.first; t <= range.last; ++t)
       unweighted[t] = IsValidValue(residuals[t]) ? residuals[t] * std::sqrt(ViewValueAt(range.spread, t)) : MissingValue;
   }
   block.jDegrees = 0;
@@ -198,7 +206,10 @@ void RlsInstruction() {
   block.varianceConcentrated = 1;
   block.hasCovariance = 1;
   block.dfCorrection = 0;
-  block.rankAdjustment = 0;
+  // Regressors without full rank over the whole range: the degrees of
+  // freedom follow the rank, as in LINREG.
+  block.rank = rank;
+  block.rankAdjustment = rank - nreg;
   block.logLikelihood = MissingValue;
   block.nfree = nreg + 1;
   const char* title = ArgObject<const char>(kTit);

@@ -166,8 +166,20 @@ void ExcludeIntervals(EntryRange* range, const int32_t* list) {
   if (list == nullptr || RangeIsInvalid(range) || range->last < range->first) return;
   EntryRange listed = *range;
   ApplyIntervalsToMask(&listed, list);
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (RangeUsesEntry(&listed, t)) continue;
+    if (!range->mask) RangeAllocMask(range);
+    if (uint8_t* m = range->mask.At(t)) *m = 0;
+  }
+}
+
+// The spread restored with the last regression, for a re-estimation without
+// a spread of its own: entries it does not weight positively are left out.
+void KeepStoredSpread(EntryRange* range, const EntryValues& spread) {
+  range->spread = spread;
+  if (!spread) return;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!RangeUsesEntry(range, t) || (spread.Covers(t) && spread[t] > 0.0)) continue;
     if (!range->mask) RangeAllocMask(range);
     if (uint8_t* m = range->mask.At(t)) *m = 0;
   }
@@ -175,6 +187,7 @@ void ExcludeIntervals(EntryRange* range, const int32_t* list) {
 
 EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpecification& spec) {
   EntryRange& range = block->range;
+  const EntryValues stored_spread = spec.keepEnds ? range.spread : EntryValues{};
   if (!spec.keepEnds) RangeInitUnset(&range);
   range.mask = EntryMask{};
   range.defaultsPending = true;
@@ -189,7 +202,10 @@ EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpe
   if (block->dependent != nullptr) MaskOutMissingEntries(&range, block->dependent, 0);
   MaskMissingForRegressors(&range, block->regressors, block->nreg);
   MaskMissingForRegressors(&range, spec.instruments, spec.instrumentCount);
-  range.spread = spec.spread != nullptr ? EvaluateExpressionOverRange(&range, spec.spread, 3) : EntryValues{};
+  if (spec.spread != nullptr)
+    range.spread = EvaluateExpressionOverRange(&range, spec.spread, 3);
+  else
+    KeepStoredSpread(&range, stored_spread);
   const EntryValues cluster =
       spec.cluster != nullptr ? EvaluateExpressionOverRange(&range, spec.cluster, 1) : EntryValues{};
   RangeRequireEntries(&range);
@@ -206,7 +222,7 @@ void AttachRegressionData(ResultsBlock* block) {
   block->dependentData = SeriesLagView(block->dependent, 0);
   if (!block->dependentData && block->dependent != nullptr) {
     block->dependentData = AllocEntryValues(range.first, range.last);
-    for (int32_t t = range.first; t <= range.last; ++t) block->dependentData[t] = SeriesValueAt(block->dependent, t);
+    for (int64_t t = range.first; t <= range.last; ++t) block->dependentData[t] = SeriesValueAt(block->dependent, t);
   }
   RowAccessorInitSeries(&block->regressorAccessor, block->nreg, block->regressorData, &range);
 }
