@@ -1,9 +1,11 @@
 #include "timeseries/timeseries.h"
 
+#include "timeseries/arima/boxjenk.h"
 #include "timeseries/decomposition/eigenqz.h"
 #include "timeseries/spectral/complexseries.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
   RegisterEigenInstructions();
+  RegisterBoxJenkInstruction();
 }
