@@ -474,7 +474,12 @@ void BoxJenkInstruction() {
     context.retries = 0;
     switch (how) {
       case kGauss: RunGaussNewtonOnResults(&block, &context, &work); break;
-      case kBfgs: RunBfgsOnResults(&block, &context, &work); break;
+      case kBfgs:
+        // H approximates the inverse Hessian of the sum of squares, half of
+        // (J'J)^-1: doubled it scales by SEESQ like the Gauss-Newton one.
+        RunBfgsOnResults(&block, &context, &work);
+        VecScale(block.covariance, static_cast<int32_t>(PackedSize(total)), 2.0);
+        break;
       case kSimplex: RunSimplexOnResults(&block, &context, &work); break;
       case kGenetic: RunGeneticOnResults(&block, &context, &work); break;
       case kConjugate: RunConjugateGradientOnResults(&block, &context, &work); break;
@@ -501,7 +506,7 @@ void BoxJenkInstruction() {
   ArimaLoadCoefficients(block.coefficients, &m);
 
   block.kind = kRegKindCoefficients | kRegKindCovariance;
-  if (method == kGauss) block.statisticForm = kFormSmallSample;
+  block.statisticForm = kFormSmallSample;
   block.varianceConcentrated = 1;
   block.hasFitStatistics = 1;
   block.dfCorrection = OptionInt(kDfc);
