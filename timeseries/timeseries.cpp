@@ -2,10 +2,12 @@
 
 #include "timeseries/arima/boxjenk.h"
 #include "timeseries/decomposition/eigenqz.h"
+#include "timeseries/smoothing/esmooth.h"
 #include "timeseries/spectral/complexseries.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
   RegisterEigenInstructions();
   RegisterBoxJenkInstruction();
+  RegisterEsmoothInstruction();
 }

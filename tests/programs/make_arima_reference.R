@@ -35,3 +35,19 @@ trnd <- time(LakeHuron) - 1920
 f <- arima(LakeHuron, c(2, 0, 0), xreg = trnd, method = "ML", optim.control = ctl); show("huron ML", f)
 hw <- HoltWinters(Nile, alpha = 0.3, beta = FALSE, gamma = FALSE)
 cat("Nile SSE", format(hw$SSE, digits = 15), "\n")
+# UKgas: linear trend, multiplicative seasonal, alpha .3, gamma .2 (R's
+# beta), delta .1 (R's gamma), from the initial states of a full-sample
+# start: y on tau = 0..n-1 gives a, b; season k's factor is the geometric
+# mean of y / (a + b tau), normalised to a geometric mean of 1. R's
+# recursion starts at entry 2 of UKgas with those states.
+y <- as.numeric(UKgas); n <- length(y); tau <- 0:(n - 1)
+ab <- coef(lm(y ~ tau)); fit <- ab[1] + ab[2] * tau
+f <- tapply(log(y / fit), tau %% 4, mean); f <- exp(f - mean(f))
+l0 <- y[1] / f[1]
+cat("UKgas initial level", format(l0, digits = 15), "trend", format(ab[2], digits = 15),
+    "Q1 factor", format(f[1], digits = 15), "\n")
+x <- ts(c(1, 1, 1, y), frequency = 4)
+hw <- HoltWinters(x, alpha = 0.3, beta = 0.2, gamma = 0.1, seasonal = "multiplicative",
+                  l.start = l0, b.start = ab[2], s.start = c(f[2], f[3], f[4], f[1]))
+cat("UKgas SSE", format(hw$SSE, digits = 15), " fitted(1960:2)", format(hw$fitted[1, "xhat"], digits = 15), "\n")
+print(predict(hw, 4), digits = 15)
