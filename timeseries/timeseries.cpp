@@ -3,6 +3,7 @@
 #include "timeseries/arima/boxjenk.h"
 #include "timeseries/decomposition/eigenqz.h"
 #include "timeseries/smoothing/esmooth.h"
+#include "timeseries/statespace/dlm.h"
 #include "timeseries/spectral/complexseries.h"
 
 void RegisterTimeSeriesInstructions() {
@@ -10,4 +11,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterEigenInstructions();
   RegisterBoxJenkInstruction();
   RegisterEsmoothInstruction();
+  RegisterDlmInstruction();
 }
