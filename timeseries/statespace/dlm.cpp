@@ -381,6 +381,8 @@ void DlmInstruction() {
   const bool constrained = p > 0 && work.expansion.m > 0;
   if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&work.expansion), p, false);
   const auto* hessian = ArgObject<const ArrayDescriptor>(kHes);
+  // Gauss-Newton on the engine's prediction errors is not built.
+  if (method == kGauss || (OptionInt(kPit) > 0 && OptionInt(kPme) == kGauss)) RaiseError(9001, "DLM(METHOD=GAUSS)");
   if (method != kSolve) {
     const int32_t preliminary = OptionInt(kPit);
     for (int32_t stage = preliminary > 0 ? 0 : 1; stage <= 1; ++stage) {
@@ -429,7 +431,8 @@ void DlmInstruction() {
     RaiseError(model.status == kDlmEveryEntryRejected ? 1701 : 1702);
   if (work.type == kControl && model.src.X0.Present() && !work.x0.empty())
     DlmControlledPath(&model, work.x0.data(), &range);
-  if (model.diffuse_remaining > 0) ReportWarning(1706, model.diffuse_remaining);
+  if ((work.type == kFilter || work.type == kSmooth) && model.diffuse_remaining > 0)
+    ReportWarning(1706, model.diffuse_remaining);
 
   SetReservedValue("%FUNCVAL", work.functionValue);
   if (work.type != kControl) SetReservedValue("%LOGL", work.functionValue);
@@ -457,9 +460,8 @@ void DlmInstruction() {
   block.logLikelihood = work.type == kControl ? MissingValue : work.functionValue;
   block.functionValue = work.functionValue;
   const char* title = ArgObject<const char>(kTit);
-  const char* names[] = {"BFGS", "Simplex", "Genetic", "Gauss-Newton"};
-  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "DLM",
-                    names[std::clamp(method, 1, 4) - 1]);
+  const char* names[] = {"BFGS", "Simplex", "Genetic"};
+  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "DLM", names[std::clamp(method, 1, 3) - 1]);
   if (!block.noOutput) {
     if (method != kSimplex) PrintConvergenceStatus(&block, &context);
     PrintRangeDates(&range);
@@ -513,7 +515,7 @@ void RegisterDlmInstruction() {
       OptTyped("SUB", kTypeInteger, 30),
       OptChoice("MET", {"BFG", "SIM", "GEN", "GAU", "SOL"}, kSolve),
       OptChoice("PME", {"BFG", "SIM", "GEN", "GAU"}, kSimplex),
-      OptTyped("PIT", kTypeInteger),
+      OptSwitch("PIT"),
       OptTyped("HES", tc::SymmetricReal),
       OptTyped("STA", TemplateWord(kParamPerEntry, kTypeAny)),
       OptTyped("REJ", TemplateWord(kParamPerEntry, kTypeReal)),
