@@ -338,13 +338,7 @@ void NllsInstruction() {
   }
 
   // The optimisation context with the Gauss-Newton work and callbacks.
-  NonlinOptInit(&context, n, false);
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  InitOptimiserFromOptions(&context, n, kTra, kSub, kCvc);
   context.objective = NllsObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);

@@ -1,5 +1,7 @@
 #include "estimation/results/adaptors.h"
 
+#include "core/base/missing.h"
+#include "core/program/options.h"
 #include "estimation/results/resultsblock.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
@@ -85,4 +87,14 @@ void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user
     ResultToCoefficients(block, context->x);
   }
   CovarianceFrom(block, context->H, kFormAsymptotic);
+}
+
+void InitOptimiserFromOptions(NonlinOptContext* context, int32_t n, int trace, int subiterations, int criterion) {
+  NonlinOptInit(context, n, false);
+  context->settings.trace = OptionInt(trace) != 0 ? 1 : 0;
+  context->settings.subiteration_limit = OptionInt(subiterations);
+  if (OptionGiven(criterion)) {
+    const double cvc = OptionReal(criterion, MissingValue);
+    if (IsValidValue(cvc)) context->settings.convergence = cvc;
+  }
 }

@@ -8,6 +8,7 @@
 //   BFGS/BHHH      the inverse Hessian, asymptotic form (printed unscaled).
 // With nreg = 0 nothing runs and nothing is copied; the flags are still set.
 #pragma once
+#include <cstdint>
 
 struct NonlinOptContext;
 struct ResultsBlock;
@@ -20,3 +21,8 @@ void RunConjugateGradientOnResults(ResultsBlock* block, NonlinOptContext* contex
 void RunGaussNewtonOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
 // The context needs the hill-climbing block and its Hessian callbacks.
 void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
+
+// The context for n parameters (NonlinOptInit) with the running
+// instruction's trace switch, subiteration limit and convergence criterion
+// (when given and valid), the options named by their positions.
+void InitOptimiserFromOptions(NonlinOptContext* context, int32_t n, int trace, int subiterations, int criterion);

@@ -24,6 +24,7 @@
 #include "estimation/results/laststore.h"
 #include "estimation/results/stdoutput.h"
 #include "instructions/shared/eqfilter.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_gauss.h"
@@ -315,21 +316,18 @@ void BoxJenkInstruction() {
   RangeInitUnset(&range);
   range.first = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
   range.last = EntryParamOrUnset(Slot(3).value.i, Slot(3).type != 0);
-  TrimRangeToSeries(&range, y, 0);
-  TrimRangeToSeries(&range, y, dLag + m.presample);
+  // Every (series, lag) the recursions read at the range's ends.
+  std::vector<SeriesLagPair> reads = {{SeriesGetNumber(y), 0}, {SeriesGetNumber(y), dLag + m.presample}};
   for (const TransferInput& in : m.inputs) {
     if (in.series == nullptr) continue;
-    TrimRangeToSeries(&range, in.series, in.delay);
-    TrimRangeToSeries(&range, in.series, in.delay + in.numeratorLargest + m.presample + (applyDiffs ? dLag : 0));
+    reads.push_back({SeriesGetNumber(in.series), in.delay});
+    reads.push_back({SeriesGetNumber(in.series),
+                     in.delay + in.numeratorLargest + m.presample + (applyDiffs ? dLag : 0)});
   }
+  const int32_t readCount = static_cast<int32_t>(reads.size());
+  TrimRangeToRegressors(&range, reads.data(), readCount);
   BuildMaskFromExpression(&range, ArgCode(kSmp));
-  MaskOutMissingEntries(&range, y, 0);
-  MaskOutMissingEntries(&range, y, dLag + m.presample);
-  for (const TransferInput& in : m.inputs) {
-    if (in.series == nullptr) continue;
-    MaskOutMissingEntries(&range, in.series, in.delay);
-    MaskOutMissingEntries(&range, in.series, in.delay + in.numeratorLargest + m.presample + (applyDiffs ? dLag : 0));
-  }
+  MaskMissingForRegressors(&range, reads.data(), readCount);
   TrimRangeToMask(&range, true);
   RangeRequireEntries(&range);
   const int32_t a = range.first, b = range.last;
@@ -436,13 +434,7 @@ void BoxJenkInstruction() {
   // The optimiser.
   NonlinOptContext context;
   work.context = &context;
-  NonlinOptInit(&context, total, false);
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  InitOptimiserFromOptions(&context, total, kTra, kSub, kCvc);
   context.objective = Objective;
   context.user = &work;
   HillClimbWorkInit(&context, total, false);

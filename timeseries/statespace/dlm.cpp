@@ -368,13 +368,7 @@ void DlmInstruction() {
 
   // Estimation.
   NonlinOptContext context;
-  NonlinOptInit(&context, p, false);
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  InitOptimiserFromOptions(&context, p, kTra, kSub, kCvc);
   context.objective = DlmEvaluate;
   context.user = &work;
   ConstraintWork constraints;
