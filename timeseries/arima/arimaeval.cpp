@@ -312,6 +312,6 @@ void ArimaDerivative(const double* x, EntryValues d, int32_t i, EntryValues e, c
   const bool ok = m->exact ? ArimaResidualsML(trial.data(), d, range, user) : ArimaResidualsLS(trial.data(), d, range, user);
   for (int32_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t) || !IsValidValue(e[t])) continue;
-    d[t] = ok ? (d[t] - e[t]) * 1000000.0 : 0.0;
+    d[t] = ok ? (d[t] - e[t]) * 1000000.0 : MissingValue;
   }
 }
