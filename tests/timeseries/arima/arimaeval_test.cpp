@@ -16,6 +16,7 @@ namespace {
 class ArimaEval : public ::testing::Test {
  protected:
   void SetUp() override { MemInitialize(32768); }
+  void TearDown() override { MemTerminate(); }
 };
 
 TEST_F(ArimaEval, ProductOfRegularAndSeasonalTerms) {
