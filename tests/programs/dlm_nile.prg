@@ -18,6 +18,16 @@ COMPUTE W = XS(1)
 DISPLAY ABS(W(1)/1111.6683191267957-1)<=1.0E-11
 COMPUTE W = XS(100)
 DISPLAY ABS(W(1)/798.3702926083578-1)<=1.0E-11
+* The smoother's disturbances into new series of arrays, the likelihood
+* entry by entry into a REAL series.
+DLM(A=1.0,C=1.0,Y=NILE,SV=15099.0,SW=1469.1,EXA,TYP=SMO,VHA=VH,WHA=WH,SWH=SWV,LIK=LK) 1 100
+COMPUTE W = VH(1)
+DISPLAY ABS(W(1)/8.3316808732-1)<=1.0E-8
+COMPUTE W = WH(2)
+DISPLAY ABS(W(1)/(-0.8106545050)-1)<=1.0E-8
+DECLARE SYMMETRIC S1
+COMPUTE S1 = SWV(2)
+DISPLAY ABS(S1(1,1)/1364.3316608803-1)<=1.0E-11 ABS(LK(100)/%LOGL-1)<=1.0E-13
 * The ARMA(1,1) of lh less 2.4 with phi 0.5 and theta 0.3, the variance
 * concentrated out: the likelihood of R's arima with those values fixed.
 OPEN DATA lh.csv
