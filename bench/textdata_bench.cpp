@@ -2,7 +2,8 @@
 // (start-up included): a PRN file of 100,000 rows by 10 columns (about 19 MB)
 // read by DATA(FORMAT=PRN) (target: within twice pandas 1.5.3 read_csv of the
 // same file on the same machine, make_textdata_bench.py), and the same read
-// followed by COPY back to PRN (the COPY's share: under 0.5 s).
+// followed by COPY back to PRN (the COPY's share: under 0.5 s); a CSV whose
+// header has 1,000,000 columns over one row (target: under 10 s).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -36,6 +37,14 @@ std::filesystem::path Prepare() {
       f << '\n';
     }
   }
+  if (!std::filesystem::exists(dir / "wide.csv")) {
+    std::ofstream f(dir / "wide.csv");
+    for (int c = 0; c < 1000000; ++c) f << (c ? ",C" : "C") << c;
+    f << '\n';
+    for (int c = 0; c < 1000000; ++c) f << (c ? "," : "") << c % 97;
+    f << '\n';
+  }
+  std::ofstream(dir / "wide.prg") << "ENV NOECHO\nALLOCATE 1\nOPEN DATA wide.csv\nDATA(FORMAT=CDF,ORG=OBS) /\n";
   std::ofstream(dir / "read.prg") << "ENV NOECHO\nALLOCATE 100000\nOPEN DATA big.prn\nDATA(FORMAT=PRN,ORG=OBS) /\n";
   std::ofstream(dir / "copy.prg") << "ENV NOECHO\nALLOCATE 100000\nOPEN DATA big.prn\nDATA(FORMAT=PRN,ORG=OBS) /\n"
                                      "OPEN COPY out.prn\nCOPY(FORMAT=PRN,ORG=OBS) / S0 TO S9\n";
@@ -57,6 +66,8 @@ void Run(benchmark::State& state, const char* program) {
 
 void BM_DataPrn100kBy10(benchmark::State& state) { Run(state, "read.prg"); }
 void BM_DataThenCopyPrn100kBy10(benchmark::State& state) { Run(state, "copy.prg"); }
+void BM_DataCsvHeaderOf1MColumns(benchmark::State& state) { Run(state, "wide.prg"); }
 BENCHMARK(BM_DataPrn100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DataCsvHeaderOf1MColumns)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DataThenCopyPrn100kBy10)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

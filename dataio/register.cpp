@@ -6,6 +6,7 @@
 #include "dataio/instructions/printcopy.h"
 #include "dataio/instructions/worklist.h"
 #include "dataio/instructions/readwrite.h"
+#include "instructions/environment/environment.h"
 
 void RegisterDataInstructions() {
   RegisterDeditInstructions();
@@ -14,4 +15,6 @@ void RegisterDataInstructions() {
   RegisterIoUnitInstructions();
   RegisterWorkingListInstructions();
   RegisterReadWriteInstructions();
+  // INQUIRE(DSERIES) asks the working list of the file open for editing.
+  SetDataFileSeriesRange(WorkingSeriesRange);
 }

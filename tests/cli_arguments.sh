@@ -25,6 +25,10 @@ has err.txt "is a directory"
 
 run missing_file 1 "'$molv' /RUN '$work/progs/none.prg'"
 has err.txt "cannot open"
+# An absolute path into a folder that does not exist is still a file.
+run missing_folder 1 "'$molv' /RUN /no/such/file.prg"
+has err.txt "cannot open /no/such/file.prg"
+count err.txt "unknown option" 0
 
 run unknown_option 1 "'$molv' /BOGUS progs/answer.prg"
 has err.txt "unknown option /BOGUS"

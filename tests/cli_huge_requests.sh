@@ -14,8 +14,12 @@ printf 'DECLARE VECTOR V\nDIMENSION V(2000000000)\nDISPLAY "not reached"\n' >vec
 printf 'ALLOCATE 2000000000\nSET X = 1.0\nDISPLAY "not reached"\n' >allocate.prg
 for prg in dimension vector allocate; do
   run "$prg" 1 "ulimit -v 4194304; '$molv' /RUN $prg.prg"
-  count "$prg.OUT" "$message" 1
   count "$prg.OUT" "not reached" 0
 done
+# A request past any address space names the array asked for, on a line of its own.
+count dimension.OUT "## Out of memory: an array of 2000000000 x 2000000000 elements cannot be made" 1
+count dimension.OUT "2000000000)##" 0
+count vector.OUT "$message" 1
+count allocate.OUT "$message" 1
 
 finish

@@ -114,7 +114,12 @@ void CloseMessageFile() {
   g_catalogue_open = false;
 }
 
-void DefaultMessageSink(const char* text) { OutputPrintf("## %s\n", text); }
+void DefaultMessageSink(const char* text) {
+  // A message raised before the statement's line was ended (its echo, or
+  // output it had begun) starts a line of its own.
+  if (OutputColumn() > 0) OutputPrintf("\n");
+  OutputPrintf("## %s\n", text);
+}
 
 void SendErrorMessage(int32_t number, FmtArgList args) {
   const std::string text = CollapseBlanks(FormatToStringV(LookupMessageText(number).c_str(), args));

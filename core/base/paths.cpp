@@ -204,6 +204,13 @@ std::FILE* OpenFileShared(const char* name, int mode) {
     return nullptr;
   }
   std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), how);
+  // A folder opens for reading and then reads as an empty file.
+  std::error_code ec;
+  if (f && fs::is_directory(path, ec)) {
+    std::fclose(f);
+    f = nullptr;
+    errno = EISDIR;
+  }
   if (f) return f;
   const int err = errno;
   if (err == EACCES || err == EBUSY || err == ETXTBSY || err == EROFS)

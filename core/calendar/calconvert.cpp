@@ -47,42 +47,46 @@ constexpr double kSlack = 1e-7;
 // DayToEntry is right; the cap only guards against a hang on odd schemes.
 constexpr int kMaxSteps = 64;
 
+// Bounds of period k; false for a k that is no INTEGER entry. Candidates are
+// moved in 64 bits: a period near either end of the entries has no neighbour.
+bool BoundsOfEntry(int64_t k, const CalendarScheme& s, double* start, double* end) {
+  if (k < std::numeric_limits<int32_t>::min() || k > std::numeric_limits<int32_t>::max()) return false;
+  BoundsOfPeriod(static_cast<int32_t>(k), s, start, end);
+  return true;
+}
+
 int32_t FirstStartingOnOrAfter(double start, const CalendarScheme& to) {
-  int32_t cand = DayToEntry(static_cast<int64_t>(std::ceil(start - kSlack)), to);
+  int64_t cand = DayToEntry(static_cast<int64_t>(std::ceil(start - kSlack)), to);
   for (int i = 0; i < kMaxSteps; ++i) {
     double cs, ce;
-    BoundsOfPeriod(cand, to, &cs, &ce);
-    if (cs < start - kSlack) {
+    if (BoundsOfEntry(cand, to, &cs, &ce) && cs < start - kSlack) {
       ++cand;
       continue;
     }
-    BoundsOfPeriod(cand - 1, to, &cs, &ce);
-    if (cs >= start - kSlack) {
+    if (BoundsOfEntry(cand - 1, to, &cs, &ce) && cs >= start - kSlack) {
       --cand;
       continue;
     }
     break;
   }
-  return cand;
+  return Clamp32(cand);
 }
 
 int32_t LastEndingOnOrBefore(double end, const CalendarScheme& to) {
-  int32_t cand = DayToEntry(static_cast<int64_t>(std::ceil(end - kSlack)), to);
+  int64_t cand = DayToEntry(static_cast<int64_t>(std::ceil(end - kSlack)), to);
   for (int i = 0; i < kMaxSteps; ++i) {
     double cs, ce;
-    BoundsOfPeriod(cand, to, &cs, &ce);
-    if (ce > end + kSlack) {
+    if (BoundsOfEntry(cand, to, &cs, &ce) && ce > end + kSlack) {
       --cand;
       continue;
     }
-    BoundsOfPeriod(cand + 1, to, &cs, &ce);
-    if (ce <= end + kSlack) {
+    if (BoundsOfEntry(cand + 1, to, &cs, &ce) && ce <= end + kSlack) {
       ++cand;
       continue;
     }
     break;
   }
-  return cand;
+  return Clamp32(cand);
 }
 
 double Compare(int64_t x, int64_t y) { return x < y ? 2.0 : x > y ? -2.0 : 1.0; }

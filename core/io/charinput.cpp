@@ -219,7 +219,10 @@ int SkipToNextStatement() {
   for (;;) {
     const int ch = InputSkipBlanks();
     if (ch == 0) {
+      // An input level ended and was popped: compiled code below it goes on
+      // where it stopped; a unit below it is read on.
       InputGetChar();
+      if (GetInterpreterMode() == kModeRunning) return 0;
       continue;
     }
     if (ch == kEndOfInput) {

@@ -21,6 +21,10 @@ namespace {
 DataReaderState g_reader;
 
 bool IsQuote(char c) { return c == '\'' || c == '"' || c == '^'; }
+
+// A NUL cannot stand in a C string: the field keeps a visible stand-in and is
+// marked damaged, so that it never reads as a value.
+constexpr char kNulStandIn = '?';
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
 // Parses an int with a range check; false (nothing consumed) when the text
@@ -223,11 +227,14 @@ bool SetFieldToken(const char* text, size_t length) {
   const size_t n = fits ? length : kFieldTokenMax;
   std::memcpy(FieldToken, text, n);
   FieldToken[n] = '\0';
-  if (!fits) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+  g_reader.token_damaged = !fits;
+  if (!fits && !g_reader.layout_scan) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
   return fits;
 }
 
 int ClassifyFieldToken() {
+  // What is left of a cut field is not the number or date that was written.
+  if (g_reader.token_damaged) return kTokenLiteral;
   size_t len = std::strlen(FieldToken);
   bool blank = true;
   for (size_t i = 0; i < len; ++i)
@@ -339,6 +346,46 @@ bool ParseFieldDate(DateRecord* out, char* separator) {
   return true;
 }
 
+FieldTokenKeeper::FieldTokenKeeper() : damaged_(g_reader.token_damaged) {
+  std::memcpy(saved_, FieldToken, sizeof saved_);
+}
+FieldTokenKeeper::~FieldTokenKeeper() {
+  std::memcpy(FieldToken, saved_, sizeof saved_);
+  g_reader.token_damaged = damaged_;
+}
+
+bool FieldDateIsPossible() {
+  const bool three_parts = ClassifyFieldToken() == kTokenDate3;
+  DateRecord date;
+  char separator = 0;
+  bool parsed;
+  {
+    FieldTokenKeeper keep;  // the caller reads the token next
+    parsed = ParseFieldDate(&date, &separator);
+  }
+  if (!parsed || date.year < 1 || date.period < 1) return false;
+  if (!three_parts) {
+    if (separator == 'Q' || separator == 'q') return date.period <= 4;
+    if (separator == 'M' || separator == 'm') return date.period <= 12;
+    return true;
+  }
+  return date.period <= 12 && date.day >= 1 && date.day <= MonthLength(FourDigitYear(date.year), date.period);
+}
+
+bool ParseQuotedFieldNumber(double* value) {
+  if (g_reader.token_damaged) return false;
+  const size_t len = std::strlen(FieldToken);
+  if (len < 3 || !IsQuote(FieldToken[0]) || FieldToken[len - 1] != FieldToken[0]) return false;
+  const std::string inner(FieldToken + 1, len - 2);
+  size_t p = 0;
+  double v;
+  if (!ScanReal(inner.c_str(), &p, &v)) return false;
+  while (IsSpace(inner[p])) ++p;
+  if (p != inner.size()) return false;
+  *value = (g_reader.na_code && v == *g_reader.na_code) ? MissingValue : v;
+  return true;
+}
+
 int32_t ParseFieldEntry() {
   DateRecord date;
   if (!g_reader.calendar || !ParseFieldDate(&date)) return kEntryNone;
@@ -356,6 +403,7 @@ bool ReadField(bool continuation) {
     return true;
   }
   FieldToken[0] = '\0';
+  g_reader.token_damaged = false;
   if (g_reader.end_of_file) return false;
   const bool tabs = g_reader.tab_separates;
   auto blank = [tabs](int c) { return c == ' ' || (c == '\t' && !tabs); };
@@ -375,8 +423,12 @@ bool ReadField(bool continuation) {
   bool cut = false;
   int quote = 0;
   for (;; ch = NextChar(direct)) {
-    if (ch == kEndOfInput || ch == '\n' || ch == 0) break;
+    if (ch == kEndOfInput || ch == '\n') break;
     if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) break;
+    if (ch == 0) {
+      ch = kNulStandIn;
+      g_reader.token_damaged = true;
+    }
     if (n == 0 && !cut && (ch == '\'' || ch == '"' || ch == '^'))
       quote = ch;
     else if (quote && ch == quote)
@@ -406,7 +458,10 @@ bool ReadField(bool continuation) {
   InputUnreadChar(ch);
   InputSetNewlineHolding(old_hold);
   InputSetContinuation(old_cont);
-  if (cut) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+  if (cut) {
+    g_reader.token_damaged = true;
+    if (!g_reader.layout_scan) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+  }
   return result;
 }
 
@@ -447,8 +502,14 @@ bool ReadLineField() {
   const bool old_cont = InputSetContinuation(false);
   size_t n = 0;
   int ch;
-  for (ch = InputGetChar(); ch != '\n' && ch != kEndOfInput; ch = InputGetChar())
+  g_reader.token_damaged = false;
+  for (ch = InputGetChar(); ch != '\n' && ch != kEndOfInput; ch = InputGetChar()) {
+    if (ch == 0) {
+      ch = kNulStandIn;
+      g_reader.token_damaged = true;
+    }
     if (n < kFieldTokenMax) FieldToken[n++] = static_cast<char>(ch);
+  }
   FieldToken[n] = '\0';
   InputUnreadChar(ch);
   InputSetContinuation(old_cont);
@@ -476,6 +537,52 @@ void SeekFirstDataLine() {
       return;
     }
     SkipToNextLine();
+  }
+}
+
+int32_t SkipEmptyLines(int32_t max) {
+  if (g_reader.redeliver || g_reader.end_of_file) return 0;
+  const bool tabs = g_reader.tab_separates;
+  const bool old_cont = InputSetContinuation(false);
+  const DirectSource direct = DirectSourceFor(false);
+  const bool old_hold = InputSetNewlineHolding(false);
+  int32_t skipped = 0;
+  while (skipped < max) {
+    // Leading blanks are dropped: the field reader would pass over them.
+    int ch;
+    do ch = NextChar(direct);
+    while (ch == ' ' || (ch == '\t' && !tabs));
+    if (ch == '\n') {
+      ++skipped;
+      continue;
+    }
+    if (ch == kEndOfInput)
+      g_reader.end_of_file = true;
+    else
+      InputUnreadChar(ch);
+    break;
+  }
+  InputSetNewlineHolding(old_hold);
+  InputSetContinuation(old_cont);
+  int64_t offset;
+  GetInputPosition(&offset, &g_reader.line);
+  return skipped;
+}
+
+void SkipByteOrderMark() {
+  IOUnit* current = CurrentInputUnit();
+  IOUnit* u = current ? ResolvedIOUnit(current) : nullptr;
+  if (!u || !u->stream || u->data != u->stream || PushbackTop() > PushbackBase()) return;
+  std::FILE* f = u->stream;
+  if (std::ftell(f) != 0) return;
+  static constexpr int kMark[3] = {0xEF, 0xBB, 0xBF};
+  int k = 0;
+  while (k < 3 && getc_unlocked(f) == kMark[k]) ++k;
+  if (k == 3) {
+    u->line_offset = u->read_offset = 3;
+  } else {
+    std::clearerr(f);
+    std::fseek(f, 0, SEEK_SET);
   }
 }
 

@@ -39,6 +39,12 @@ struct DataReaderState {
   // A tab ends a field as a comma does (PRN and CDF tables); otherwise tabs
   // are blanks.
   bool tab_separates = false;
+  // The token lost characters (cut at 255, or a NUL stood in it): it is no
+  // number, date or missing-value word, whatever is left of it.
+  bool token_damaged = false;
+  // Passes that only size a table read each field again later: they say
+  // nothing about long fields.
+  bool layout_scan = false;
 };
 DataReaderState& DataReader();
 
@@ -55,6 +61,28 @@ double ParseFieldNumber();
 // For a DATE token: year, period (1 for a one-part date) and day (0 unless
 // given); the separator goes to separator when asked.
 bool ParseFieldDate(DateRecord* out, char* separator = nullptr);
+// Keeps the token as it is for the life of the scope: for looks at it that
+// trim it in place.
+class FieldTokenKeeper {
+ public:
+  FieldTokenKeeper();
+  ~FieldTokenKeeper();
+  FieldTokenKeeper(const FieldTokenKeeper&) = delete;
+  FieldTokenKeeper& operator=(const FieldTokenKeeper&) = delete;
+
+ private:
+  char saved_[kFieldTokenMax + 1];
+  bool damaged_;
+};
+
+// The token is a date that names a real period: a positive year, a positive
+// period (at most 4 after Q, 12 after M), a month and day that exist. Asked
+// before the token is trimmed (a quoted year is a date only while quoted);
+// the token is left as it is.
+bool FieldDateIsPossible();
+// A quoted token that holds a whole number ("5", '.5'): its value (missing
+// when it equals the MIS code). False for any other token.
+bool ParseQuotedFieldNumber(double* value);
 // The token's date as an entry of the reader's calendar; kEntryNone when the
 // token is not a date or no calendar is set.
 int32_t ParseFieldEntry();
@@ -78,6 +106,11 @@ int32_t CountLineFields();
 // From the current line on, passes over lines without a field and moves back
 // to the start of the first line with one (or stays at the end).
 void SeekFirstDataLine();
+// At the start of a line: passes over at most max lines that hold no field
+// (nothing but blanks); the number passed over.
+int32_t SkipEmptyLines(int32_t max);
+// At the start of the input: passes over a UTF-8 byte-order mark.
+void SkipByteOrderMark();
 // Reads up to 200 characters from the current position: true when fewer than
 // 6 of them are control characters other than tab, line feed and return.
 bool LooksLikeTextFile();

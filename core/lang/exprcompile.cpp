@@ -1129,6 +1129,9 @@ void Compiler::ReduceCall(ParseEntry& e) {
       const int declared = sig[0] & 0xFFF;
       result_type = declared != et::kAny ? declared : nargs > 0 ? Cell(nargs - 1).type : et::kReal;
     } else {
+      // %VALID asks of any number whether it is valid: an INTEGER goes in as
+      // the REAL it stands for, which makes the one-element array.
+      if (code == fn::VALID && nargs == 1 && (Cell(0).type & 0xFFF) == et::kInteger) ConvertOperand(0, et::kReal);
       bool ok = nargs == listed;
       // The list holds the last argument first.
       for (int k = 0; ok && k < nargs; ++k)

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/lang/exprtokens.h"
@@ -551,6 +553,8 @@ struct Tables {
   std::vector<int> list_starts;
   BuiltinFunction functions[kFunctionCount];
   OperatorRow operators[kOperatorRowCount];
+  // Names to rows; the first row of a name wins, as a scan of the table finds it.
+  std::unordered_map<std::string_view, int> by_name;
 
   int Intern(const char* text) {
     std::vector<int32_t> list;
@@ -591,6 +595,7 @@ struct Tables {
       f.code = kFunctionSpecs[k].code;
       f.signature = static_cast<int16_t>(Intern(kFunctionSpecs[k].signature));
     }
+    for (int k = kFunctionCount - 1; k >= 0; --k) by_name[functions[k].name] = k;
     for (int k = 0; k < kOperatorRowCount; ++k)
       operators[k] = {kOperatorSpecs[k].token, kOperatorSpecs[k].opcode, Intern(kOperatorSpecs[k].signature)};
   }
@@ -605,9 +610,9 @@ const Tables& GetTables() {
 std::span<const BuiltinFunction> FunctionTable() { return GetTables().functions; }
 
 const BuiltinFunction* FindBuiltinFunction(const char* name) {
-  for (const BuiltinFunction& f : GetTables().functions)
-    if (std::strcmp(f.name, name) == 0) return &f;
-  return nullptr;
+  const Tables& t = GetTables();
+  const auto it = t.by_name.find(name);
+  return it == t.by_name.end() ? nullptr : &t.functions[it->second];
 }
 
 const BuiltinFunction* BuiltinFunctionByCode(int32_t code) {

@@ -274,51 +274,111 @@ std::vector<int> g_last_types;
 
 const std::vector<int>& SupplementaryListTypes() { return g_last_types; }
 
-void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
-  ValueList list;
-  list.type = type_word & 0xFFF;
+namespace {
+// Cards mode: a CARDS template supplies the cards of an instruction that reads
+// several, one for each value of the active LIST. The template is compiled
+// code (in the running block) or, typed, compiled here.
+struct CardsMode {
+  bool active = false;
+  const int64_t* compiled = nullptr;
+  std::vector<int64_t> typed;
+  const int64_t* Template() const { return compiled ? compiled : typed.data(); }
+} g_cards;
+
+// The values of a compiled card or CARDS template: a 0 word is a '*'.
+void AddCardFields(const int64_t* card, ValueList& list, bool spread, int32_t count) {
+  const int64_t items = card[2];
+  const int64_t* p = card + 3;
+  for (int64_t k = 0; k < items && !(count > 0 && list.size() >= count); ++k) {
+    if (p[0] == 0) {
+      ++p;
+      if (list.type != kTypeInteger) RaiseError(704);
+      list.Zero();
+      continue;
+    }
+    const int64_t* block = p;
+    p += block[0];
+    AddResult(list, RunExpression(const_cast<int64_t*>(block)), spread);
+  }
+}
+
+// The card of a '#' line typed after the instruction.
+void AddTypedCard(ValueList& list, int type_word, bool spread, int32_t count) {
+  InputGetChar();  // '#'
+  for (;;) {
+    const int c = InputSkipBlanks();
+    if (c == '\n' || c == kEndOfInput || (count > 0 && list.size() >= count)) break;
+    if (c == '*') {
+      InputGetChar();
+      if (list.type != kTypeInteger) RaiseSyntaxError(705);
+      list.Zero();
+      continue;
+    }
+    int32_t marker = 0;
+    if (list.type == kTypeInteger && MarkerWord(&marker)) {
+      EvalCell cell;
+      cell.i = marker;
+      list.Add(cell, kTypeInteger);
+      continue;
+    }
+    if (!CompileExpression(type_word, kCtxParameter)) break;
+    AddResult(list, RunExpression(CurrentExpressionCode().data()), spread);
+  }
+  SkipRestOfStatement();
+}
+
+bool NextStatementIsCards() {
+  char word[4] = {};
+  PeekWordPrefix(3, word);
+  for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::strcmp(word, "CAR") == 0;
+}
+
+// Reads card index (from 0) of the instruction; -1 for an instruction that
+// reads a single '#' card, which a CARDS template never supplies.
+void ReadCard(int32_t index, ValueList& list, int type_word, int32_t count) {
   const bool spread = (type_word & 0x8000) != 0;
-  auto full = [&] { return count > 0 && list.size() >= count; };
-  if (int64_t* card = FindCard(false)) {
-    const int64_t items = card[2];
-    int64_t* p = card + 3;
-    for (int64_t k = 0; k < items && !full(); ++k) {
-      if (p[0] == 0) {
-        ++p;
-        if (list.type != kTypeInteger) RaiseError(704);
-        list.Zero();
-        continue;
-      }
-      int64_t* block = p;
-      p += block[0];
-      AddResult(list, RunExpression(block), spread);
+  if (index > 0 && g_cards.active) {
+    SelectListCard(index);
+    AddCardFields(g_cards.Template(), list, spread, count);
+    return;
+  }
+  g_cards.active = false;
+  const bool cards_allowed = index == 0;
+  if (int64_t* card = FindCard(cards_allowed)) {
+    if (card[0] == prog::CardsData) {
+      g_cards.active = true;
+      g_cards.compiled = card;
+      SelectListCard(0);
     }
-  } else {
-    const int ch = SkipToNextStatement();
-    if (ch != '#') RaiseSyntaxError(701);
-    InputGetChar();
-    for (;;) {
-      const int c = InputSkipBlanks();
-      if (c == '\n' || c == kEndOfInput || full()) break;
-      if (c == '*') {
-        InputGetChar();
-        if (list.type != kTypeInteger) RaiseSyntaxError(705);
-        list.Zero();
-        continue;
-      }
-      int32_t marker = 0;
-      if (list.type == kTypeInteger && MarkerWord(&marker)) {
-        EvalCell cell;
-        cell.i = marker;
-        list.Add(cell, kTypeInteger);
-        continue;
-      }
-      if (!CompileExpression(type_word, kCtxParameter)) break;
-      AddResult(list, RunExpression(CurrentExpressionCode().data()), spread);
-    }
-    SkipRestOfStatement();
+    AddCardFields(card, list, spread, count);
+    RestoreCodeLevels();
+    return;
   }
   RestoreCodeLevels();
+  // Compiled code carries its cards with it: the input beyond the block is
+  // no card of its.
+  if (GetInterpreterMode() == kModeRunning) RaiseError(701);
+  const int ch = SkipToNextStatement();
+  if (cards_allowed && ch != '#' && NextStatementIsCards()) {
+    SkipIdentifierChars();
+    g_cards.typed = CompileCardsFields();
+    g_cards.compiled = nullptr;
+    g_cards.active = true;
+    SkipRestOfStatement();
+    SelectListCard(0);
+    AddCardFields(g_cards.Template(), list, spread, count);
+    return;
+  }
+  if (ch != '#') {
+    // The line is no card: it stays to be read as the next statement.
+    InputUnreadChar('\n');
+    RaiseSyntaxError(701);
+  }
+  AddTypedCard(list, type_word, spread, count);
+}
+
+void* FinishCardValues(ValueList& list, int32_t count, int32_t* n_out, bool allow_fewer) {
   const int32_t n = list.size();
   *n_out = n;
   g_last_types = list.types;
@@ -328,6 +388,44 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
   void* out = MemAllocTemp(1, static_cast<int64_t>(list.bytes.size() ? list.bytes.size() : 1));
   if (!list.bytes.empty()) std::memcpy(out, list.bytes.data(), list.bytes.size());
   return out;
+}
+}  // namespace
+
+std::vector<int64_t> CompileCardsFields() {
+  std::vector<int64_t> words = {prog::CardsData, 0, 0};
+  int64_t count = 0;
+  for (;;) {
+    const int ch = InputSkipBlanks();
+    if (ch == '\n' || ch == kEndOfInput) break;
+    if (ch == '*' || ch == '/') {
+      InputGetChar();
+      words.push_back(0);
+      if (ch == '/') words.push_back(0), ++count;  // the two ends of a default range
+      ++count;
+      continue;
+    }
+    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
+    const std::vector<int64_t>& code = CurrentExpressionCode();
+    words.insert(words.end(), code.begin(), code.end());
+    ++count;
+  }
+  words[1] = static_cast<int64_t>(words.size());
+  words[2] = count;
+  return words;
+}
+
+void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
+  ValueList list;
+  list.type = type_word & 0xFFF;
+  ReadCard(-1, list, type_word, count);
+  return FinishCardValues(list, count, n_out, allow_fewer);
+}
+
+void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
+  ValueList list;
+  list.type = type_word & 0xFFF;
+  ReadCard(index, list, type_word, count);
+  return FinishCardValues(list, count, n_out, allow_fewer);
 }
 
 int32_t ReadRegressorList(int32_t count) {
@@ -365,4 +463,8 @@ void SelectListCard(int32_t k) {
   *g_card_list.index = g_card_list.values[k];
 }
 
-void ForgetCardList() { g_card_list = CardList{}; }
+void ForgetCardList() {
+  g_card_list = CardList{};
+  g_cards.active = false;
+  g_cards.compiled = nullptr;
+}

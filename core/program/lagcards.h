@@ -39,8 +39,20 @@ const SeriesLagPair* GetCollectedPairs(int32_t* count);
 // that has one (-3, and -4 when allowed); the level moves past it. Null if none.
 int64_t* FindCard(bool allow_cards);
 // Reads up to count values (0: all) of one type from the card; with the list bit
-// 0x8000 arrays contribute their elements. Temporary storage.
+// 0x8000 arrays contribute their elements. Temporary storage. Without a card
+// (a compiled one, or a next statement that begins with '#') error 701; a
+// typed statement that is not a card is left to be read as the next one.
 void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
+// As ReadSupplementaryList for card index (from 0) of an instruction that
+// reads several. In place of its first card a CARDS line (compiled, or the
+// next statement) may give a template that supplies every card, one for each
+// value of the active LIST: the index variable is set to the card's value
+// before the template's fields are evaluated (errors 706, 707).
+void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
+// Compiles the fields of a CARDS line up to its end: [-4][length][count],
+// then per field a 0 word ('*'; '/' gives two, the ends of a default range)
+// or a compiled expression.
+std::vector<int64_t> CompileCardsFields();
 // The type each value of the last ReadSupplementaryList had before conversion
 // (a zero marker is not listed). Values of a non-numeric type take 16 bytes.
 const std::vector<int>& SupplementaryListTypes();

@@ -195,6 +195,9 @@ void ParseOptions(OptionList* list, int mode) {
         } else {
           Append(index);
           Append(constant);
+          // A handler that compiles the rest of its statement may ask which
+          // form it is (FRML(LASTREG)).
+          g_current->entries[index].value = constant;
         }
         continue;
       }

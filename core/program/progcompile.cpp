@@ -17,6 +17,7 @@
 #include "core/io/inputstack.h"
 #include "core/program/instable.h"
 #include "core/io/iounits.h"
+#include "core/program/lagcards.h"
 #include "core/base/mem.h"
 #include "core/program/options.h"
 #include "core/base/output.h"
@@ -744,33 +745,7 @@ void CompileOption() {
 }
 
 void CompileCardsData() {
-  Emit(prog::CardsData);
-  const int32_t start = Pos() - 1;
-  Emit(0);
-  Emit(0);
-  int32_t count = 0;
-  for (;;) {
-    const int ch = InputSkipBlanks();
-    if (ch == '\n' || ch == kEndOfInput) break;
-    if (ch == '*') {
-      InputGetChar();
-      Emit(0);
-      ++count;
-      continue;
-    }
-    if (ch == '/') {
-      InputGetChar();
-      Emit(0);
-      Emit(0);
-      count += 2;
-      continue;
-    }
-    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
-    AppendExpressionToCode();
-    ++count;
-  }
-  Patch(start + 1, Pos() - start);
-  Patch(start + 2, count);
+  for (int64_t word : CompileCardsFields()) Emit(word);
 }
 
 void CompileDirective(int32_t code) {
@@ -956,7 +931,16 @@ void CompileStatement() {
     QuitFlag = 1;
     RaiseSyntaxError(1034, L.name.empty() ? std::string("loop/block") : L.name);
   }
-  if (ch == 0) return;
+  if (ch == 0) {
+    // A file sourced from running code ended inside the block: the code goes
+    // on below it, so the block can never be closed.
+    if (GetInterpreterMode() == kModeRunning) {
+      const std::string name = L.name.empty() ? std::string("loop/block") : L.name;
+      FreeCompileLevels();
+      RaiseError(1034, name);
+    }
+    return;
+  }
   InputSetContinuation(true);
   ++L.statements;
   const int32_t line = CurrentLine() - L.open_line + 1;

@@ -225,6 +225,25 @@ void LoadProcedureLibrary() {
   }
 }
 
+namespace {
+void ReadAndRunStatement();
+
+// One turn by the interpreter's mode: a statement at top level, the compiled
+// code run, or one step of the compilation.
+void StepByMode(void (*top_level_step)()) {
+  switch (GetInterpreterMode()) {
+    case kModeTopLevel: top_level_step(); break;
+    case kModeRunning:
+      if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
+      break;
+    case kModeCompiling:
+      if (g_compiler.compile_step) g_compiler.compile_step();
+      break;
+    default: break;
+  }
+}
+}  // namespace
+
 void InteractiveStep() {
   if (g_library_pending) LoadProcedureLibrary();
   MemFreeTemp();
@@ -232,6 +251,23 @@ void InteractiveStep() {
     PumpMessagesPeriodically(1);
     return;
   }
+  ReadAndRunStatement();
+}
+
+void RunPushedInputLevel() {
+  const int depth = GetInputDepth();
+  MemPushTemp();
+  const int level = MemCurrentLevel();
+  while (!QuitFlag && GetInputDepth() >= depth) {
+    MemPopTempTo(level);
+    StepByMode(ReadAndRunStatement);
+  }
+  MemPopTempTo(level);
+  MemPopTemp();
+}
+
+namespace {
+void ReadAndRunStatement() {
   SetInputPromptKind(kPromptStatement);
   const int ch = SkipToNextStatement();
   if (ch == 0) return;
@@ -263,6 +299,7 @@ void InteractiveStep() {
   DispatchInstruction();
   if (LastErrorNumber() == error_before) SetLastErrorNumber(0);
 }
+}  // namespace
 
 void RunInterpreterLoop() {
   OptionBlock* own_block = CurrentOptionBlock();
@@ -278,16 +315,7 @@ void RunInterpreterLoop() {
         PauseCount = 0;  // headless: nothing to wait for
         continue;
       }
-      switch (GetInterpreterMode()) {
-        case kModeTopLevel: InteractiveStep(); break;
-        case kModeRunning:
-          if (g_compiler.run_compiled_code) g_compiler.run_compiled_code();
-          break;
-        case kModeCompiling:
-          if (g_compiler.compile_step) g_compiler.compile_step();
-          break;
-        default: break;
-      }
+      StepByMode(InteractiveStep);
     } catch (const InterpreterUnwind& unwind) {
       SetEvalStackTop(stack_top);
       SetCurrentOptionBlock(nullptr);

@@ -23,6 +23,11 @@ bool PrepareInterpreterLoop();
 void RunInterpreterLoop();
 void DispatchInstruction();
 void InteractiveStep();
+// SOURCE while compiled code runs: the input level just pushed is read and
+// run to its end (its statements, the blocks it compiles and runs) before
+// the code goes on after the instruction. Temporary memory of the code in
+// progress is left alone.
+void RunPushedInputLevel();
 void ResetInterpreter(bool keep_close_on_pop);
 // END(RESET) while compiled code runs: the unwind code that carries the request up
 // to the loop, which resets once the running procedures and functions are left.

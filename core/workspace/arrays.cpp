@@ -99,6 +99,7 @@ void InitArrayDescriptor(ArrayDescriptor* array, uint16_t elementType, int shape
 
 void* DimensionArray(ArrayDescriptor* array, int32_t rows, int32_t columns, void* outside) {
   if (array == nullptr || rows < 0 || columns < 0) RaiseError(615);
+  const int32_t asked_rows = rows, asked_columns = columns;
   const int64_t count = CountArrayElements(rows, columns, array->shape);
   // A vector of n elements is n x 1 (1 x n included); a symmetric array is
   // square. The shape then never names more elements than the storage holds.
@@ -116,16 +117,23 @@ void* DimensionArray(ArrayDescriptor* array, int32_t rows, int32_t columns, void
   // their own: the array never writes into storage it does not own.
   const bool copyOutside = array->outsideData && array->data != nullptr && permanent && outside == nullptr &&
                            count == oldCount;
+  // The new storage is taken before the array changes: a refused request
+  // leaves it as it was.
+  void* block = nullptr;
+  if (outside == nullptr && !reuseOwn) {
+    int64_t bytes = 0;
+    if (__builtin_mul_overflow(std::max<int64_t>(count, 1), int64_t(array->elementSize), &bytes) ||
+        static_cast<uint64_t>(bytes) > SIZE_MAX / 2)
+      RaiseError(1509, asked_rows, asked_columns);
+    block = MemAllocByPool(std::max<int64_t>(count, 1), array->elementSize, array->pool);
+    if (copyOutside) std::memcpy(block, array->data, size_t(count) * array->elementSize);
+  }
   if (!reuseOwn && permanent && array->ownedBlock != nullptr) FreeArrayStorage(array);
   ForgetShown(array);
   array->rows = rows;
   array->columns = columns;
   if (outside == nullptr) {
     if (!reuseOwn) {
-      void* block = MemAllocByPool(std::max<int64_t>(count, 1), array->elementSize, array->pool);
-      if (copyOutside) {
-        std::memcpy(block, array->data, size_t(count) * array->elementSize);
-      }
       array->data = block;
       array->ownedBlock = block;
       if (!copyOutside) InitArrayElements(array, count);
@@ -405,7 +413,8 @@ void CopyArrayElement(void* to, const void* from, int32_t) {
   CopyArrayValues(target, source);
 }
 
-ElementCopy ChooseElementCopy(uint16_t to, uint16_t from) {
+// The shapes only name the arrays in the mismatch message.
+ElementCopy ChooseElementCopy(uint16_t to, uint16_t from, int to_shape, int from_shape) {
   if (AggregateAttributes(TypeAggregate(to)) & kAggIsArray) {
     if (AggregateAttributes(TypeAggregate(from)) & kAggIsArray) return &CopyArrayElement;
   } else if (to == from) {
@@ -420,7 +429,7 @@ ElementCopy ChooseElementCopy(uint16_t to, uint16_t from) {
   } else if (from == kTypeReal && to == kTypeComplex) {
     return &RealToComplex;
   }
-  RaiseTypeMismatch(TypeCompose(from, kShapeRectangular), TypeCompose(to, kShapeRectangular));
+  RaiseTypeMismatch(TypeCompose(from, from_shape), TypeCompose(to, to_shape));
 }
 
 }  // namespace
@@ -443,7 +452,7 @@ void CopyArrayValues(ArrayDescriptor* target, const ArrayDescriptor* source) {
   if (target->shape == kShapeVector && rows > 1 && columns > 1) RaiseError(606, rows, columns);
   if (target->shape == kShapeSymmetric && source->shape != kShapeSymmetric && rows != columns)
     RaiseError(603, rows, columns, "a SYMMETRIC array", "NxN");
-  const ElementCopy copy = ChooseElementCopy(target->elementType, source->elementType);
+  const ElementCopy copy = ChooseElementCopy(target->elementType, source->elementType, target->shape, source->shape);
   // Storage the target is about to take over or free must not feed the copy.
   if (ArrayStorageOverlaps(target, source) && IsObjectFree(source->elementType)) source = CloneArray(source, false);
   DimensionArray(target, rows, columns, nullptr);

@@ -261,7 +261,7 @@ void EquationSetResiduals(EquationRecord* eq, SeriesRecord* series) {
   if (SeriesHasStorage(&eq->residuals)) SeriesClear(&eq->residuals);
   if (range.first == kRangeEmpty || range.last < range.first) return;
   EntryValues values = AllocEntryValues(range.first, range.last);
-  for (int32_t t = range.first; t <= range.last; ++t) values[t] = SeriesValueAt(series, t);
+  for (int64_t t = range.first; t <= range.last; ++t) values[t] = SeriesValueAt(series, t);
   SeriesStoreRange(&eq->residuals, &range, values);
 }
 

@@ -16,9 +16,17 @@
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
 
+// The buckets and their chains give the order in which listings walk the
+// table. Lookups go through an index of open addressing keyed by the padded
+// name: the character sum sends names like C1 ... C60000 to a few dozen
+// buckets, whose chains would otherwise be walked on every use.
 struct SymbolTable {
   DynArray* buckets;  // one SymbolEntry per bucket: the first entry of its chain
   int32_t count;
+  SymbolEntry** tails;     // the last entry of each bucket's chain (null: empty bucket)
+  SymbolEntry** slots;     // the index: null never used, kRemovedSlot emptied
+  int32_t slotCount;       // a power of two
+  int32_t slotsTaken;      // entries and emptied slots
 };
 
 namespace {
@@ -44,6 +52,100 @@ VarObjectOps g_frmlOps;
 bool g_frmlOpsSet = false;
 
 SymbolEntry* Bucket(const SymbolTable* t, int32_t i) { return DynArrayAt<SymbolEntry>(t->buckets, i); }
+
+// ---- The index ------------------------------------------------------------
+SymbolEntry* const kRemovedSlot = reinterpret_cast<SymbolEntry*>(alignof(SymbolEntry));
+
+struct NameKey {
+  char text[kNameLength];  // padded, upper case
+};
+
+NameKey KeyOf(const char* name) {
+  NameKey key;
+  NamePadUpper(key.text, name);
+  return key;
+}
+
+uint64_t KeyHash(const NameKey& key) {
+  uint64_t a, b;
+  std::memcpy(&a, key.text, 8);
+  std::memcpy(&b, key.text + 8, 8);
+  uint64_t h = a * 0x9E3779B97F4A7C15ULL ^ ((b * 0xC2B2AE3D27D4EB4FULL) >> 7 | (b * 0xC2B2AE3D27D4EB4FULL) << 57);
+  h ^= h >> 31;
+  h *= 0xD6E8FEB86659FD93ULL;
+  h ^= h >> 32;
+  return h;
+}
+
+bool KeyIs(const SymbolEntry* e, const NameKey& key) { return std::memcmp(e->name, key.text, kNameLength) == 0; }
+
+// The slot holding the entry with the key, or null.
+SymbolEntry** IndexFind(const SymbolTable* t, const NameKey& key) {
+  const uint64_t mask = static_cast<uint64_t>(t->slotCount) - 1;
+  for (uint64_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+    SymbolEntry* e = t->slots[i];
+    if (e == nullptr) return nullptr;
+    if (e != kRemovedSlot && KeyIs(e, key)) return &t->slots[i];
+  }
+}
+
+// Adds an entry whose name is not in the index; room was made first.
+void IndexAdd(SymbolTable* t, SymbolEntry* e) {
+  const uint64_t mask = static_cast<uint64_t>(t->slotCount) - 1;
+  NameKey key;
+  std::memcpy(key.text, e->name, kNameLength);
+  for (uint64_t i = KeyHash(key) & mask;; i = (i + 1) & mask) {
+    if (t->slots[i] == nullptr) ++t->slotsTaken;
+    if (t->slots[i] == nullptr || t->slots[i] == kRemovedSlot) {
+      t->slots[i] = e;
+      return;
+    }
+  }
+}
+
+void IndexRemove(SymbolTable* t, const char* padded) {
+  NameKey key;
+  std::memcpy(key.text, padded, kNameLength);
+  if (SymbolEntry** slot = IndexFind(t, key)) *slot = kRemovedSlot;
+}
+
+// Points the index at the entry's new place (a chain's second entry copied into its bucket).
+void IndexMove(SymbolTable* t, SymbolEntry* to) {
+  NameKey key;
+  std::memcpy(key.text, to->name, kNameLength);
+  if (SymbolEntry** slot = IndexFind(t, key)) *slot = to;
+}
+
+// Rebuilds the index from the chains at a size kept under half full.
+void IndexRebuild(SymbolTable* t, int32_t live) {
+  int32_t size = 64;
+  while (size < 4 * static_cast<int64_t>(live) + 4 && size < (1 << 30)) size *= 2;
+  auto* slots = static_cast<SymbolEntry**>(MemAllocPerm(size, sizeof(SymbolEntry*)));
+  std::memset(slots, 0, sizeof(SymbolEntry*) * static_cast<size_t>(size));
+  if (t->slots != nullptr) MemFreePerm(t->slots);
+  t->slots = slots;
+  t->slotCount = size;
+  t->slotsTaken = 0;
+  for (int32_t i = 0; i < t->count; ++i) {
+    SymbolEntry* b = Bucket(t, i);
+    if (b->name[0] == ' ' || b->name[0] == '\0') continue;
+    for (SymbolEntry* e = b; e != nullptr; e = e->link) IndexAdd(t, e);
+  }
+}
+
+int32_t LiveEntries(const SymbolTable* t) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < t->slotCount; ++i)
+    if (t->slots[i] != nullptr && t->slots[i] != kRemovedSlot) ++n;
+  return n;
+}
+
+// Room for one more entry; done before the table changes, so a refused
+// request leaves it as it was.
+void IndexMakeRoom(SymbolTable* t) {
+  if (2 * (static_cast<int64_t>(t->slotsTaken) + 1) <= t->slotCount) return;
+  IndexRebuild(t, LiveEntries(t) + 1);
+}
 
 bool IsEmpty(const SymbolEntry* e) { return e->name[0] == ' ' || e->name[0] == '\0'; }
 
@@ -74,15 +176,20 @@ void ReportUse(SymbolEntry* e, bool local) {
 }
 
 bool RemoveEntry(SymbolTable* table, const char* name) {
-  SymbolEntry* first = Bucket(table, SymbolHash(name, table->count));
+  const int32_t bucket = SymbolHash(name, table->count);
+  SymbolEntry* first = Bucket(table, bucket);
   if (IsEmpty(first)) return false;
   if (NameEqual(first->name, name)) {
+    IndexRemove(table, first->name);
     if (first->link != nullptr) {
       SymbolEntry* second = first->link;
       *first = *second;
+      if (table->tails[bucket] == second) table->tails[bucket] = first;
+      IndexMove(table, first);
       MemFreePerm(second);
     } else {
       MakeEmpty(first);
+      table->tails[bucket] = nullptr;
     }
     if (table == g_global) g_iterEntry = nullptr;
     return true;
@@ -90,7 +197,9 @@ bool RemoveEntry(SymbolTable* table, const char* name) {
   for (SymbolEntry* p = first; p->link != nullptr; p = p->link) {
     if (NameEqual(p->link->name, name)) {
       SymbolEntry* gone = p->link;
+      IndexRemove(table, gone->name);
       p->link = gone->link;
+      if (table->tails[bucket] == gone) table->tails[bucket] = p;
       MemFreePerm(gone);
       if (table == g_global) g_iterEntry = nullptr;
       return true;
@@ -110,6 +219,10 @@ SymbolTable* SymTableCreate(int32_t buckets) {
   DynArrayAlloc(t->buckets, t->count);
   DynArraySetCount(t->buckets, t->count);
   for (int32_t i = 0; i < t->count; ++i) MakeEmpty(Bucket(t, i));
+  t->tails = static_cast<SymbolEntry**>(MemAllocPerm(t->count, sizeof(SymbolEntry*)));
+  std::memset(t->tails, 0, sizeof(SymbolEntry*) * static_cast<size_t>(t->count));
+  t->slots = nullptr;
+  IndexRebuild(t, t->count);
   return t;
 }
 
@@ -125,7 +238,10 @@ void SymTableClear(SymbolTable* table, bool freeChains) {
       }
     }
     MakeEmpty(b);
+    table->tails[i] = nullptr;
   }
+  std::memset(table->slots, 0, sizeof(SymbolEntry*) * static_cast<size_t>(table->slotCount));
+  table->slotsTaken = 0;
 }
 
 int32_t SymTableBuckets(const SymbolTable* table) { return table ? table->count : 0; }
@@ -162,19 +278,10 @@ int32_t SymbolHash(const char* name, int32_t buckets) {
 
 SymbolEntry* SymFind(const char* name, SymbolEntry* copyOut, const SymbolTable* table) {
   if (table == nullptr || name == nullptr) return nullptr;
-  SymbolEntry* e = Bucket(table, SymbolHash(name, table->count));
-  if (IsEmpty(e)) return nullptr;
-  // Chains are long (the hash is a sum of characters): most entries differ
-  // in their first character, tested here before the full comparison.
-  const int first = name[0] ? AsciiToUpper(static_cast<unsigned char>(name[0])) : ' ';
-  for (; e != nullptr; e = e->link) {
-    const int other = e->name[0] ? AsciiToUpper(static_cast<unsigned char>(e->name[0])) : ' ';
-    if (other == first && NameEqual(e->name, name)) {
-      if (copyOut != nullptr) *copyOut = *e;
-      return e;
-    }
-  }
-  return nullptr;
+  SymbolEntry** slot = IndexFind(table, KeyOf(name));
+  if (slot == nullptr) return nullptr;
+  if (copyOut != nullptr) *copyOut = **slot;
+  return *slot;
 }
 
 bool SymLookup(const char* name, SymbolEntry* copyOut, int mode) {
@@ -200,36 +307,31 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   if (mode != kDefineLocal && g_global == nullptr) NewGlobalTable();
   SymbolTable* table = mode == kDefineLocal ? g_local : g_global;
   const bool reserved = mode == kDefineReserved;
-  SymbolEntry* e = Bucket(table, SymbolHash(name, table->count));
   const bool journaled = g_journal_table == table && g_journal != nullptr;
   bool made = false;
-  if (IsEmpty(e)) {
+  SymbolEntry* e = SymFind(name, nullptr, table);
+  if (e != nullptr) {
+    if (journaled) g_journal->push_back(SymbolChange{*e, true});
+    e->data = data;
+    e->kind = static_cast<int16_t>(kind);
+    e->type = type;
+    e->reserved = reserved ? 1 : 0;
+  } else {
+    // Every request first: a refused one leaves the table as it was.
+    IndexMakeRoom(table);
+    const int32_t bucket = SymbolHash(name, table->count);
+    SymbolEntry* first = Bucket(table, bucket);
+    if (IsEmpty(first)) {
+      e = first;
+    } else {
+      e = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
+      table->tails[bucket]->link = e;
+    }
     FillEntry(e, name, kind, type, data, reserved);
+    table->tails[bucket] = e;
+    IndexAdd(table, e);
     if (journaled) g_journal->push_back(SymbolChange{*e, false});
     made = true;
-  } else {
-    SymbolEntry* last = nullptr;
-    for (SymbolEntry* p = e; p != nullptr; p = p->link) {
-      if (NameEqual(p->name, name)) {
-        if (journaled) g_journal->push_back(SymbolChange{*p, true});
-        p->data = data;
-        p->kind = static_cast<int16_t>(kind);
-        p->type = type;
-        p->reserved = reserved ? 1 : 0;
-        e = p;
-        last = nullptr;
-        break;
-      }
-      last = p;
-    }
-    if (last != nullptr) {
-      auto* n = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
-      FillEntry(n, name, kind, type, data, reserved);
-      last->link = n;
-      e = n;
-      if (journaled) g_journal->push_back(SymbolChange{*e, false});
-      made = true;
-    }
   }
   if (made && kind == kSymVariable) {
     char plain[kNameLength + 1];

@@ -404,7 +404,7 @@ DeditSeriesEntry* StoreSeriesInWorkingList(const char* name, SeriesRecord* serie
   if (RangeCountEntries(&range) == 0) return nullptr;
 
   DeditSeriesEntry* e = FoundOrNew(chosen.c_str());
-  for (int32_t t = range.first; t <= range.last; ++t)
+  for (int64_t t = range.first; t <= range.last; ++t)
     if (RangeUsesEntry(&range, t)) e->values.push_back(SeriesValueAt(series, t));
   e->count = static_cast<int32_t>(e->values.size());
   if (range.mask) {

@@ -36,15 +36,26 @@ bool ParseStructuredLabel(DateRecord* date, int32_t* sub) {
   return true;
 }
 
-bool ParseItemDate(DateRecord* date, int32_t* sub) {
+enum class ItemDate { kNone, kDate, kImpossible };
+
+ItemDate ParseItemDate(DateRecord* date, int32_t* sub) {
   const ReaderCallbacks& r = Import().reader;
   *date = DateRecord{};
   *sub = 1;
   if (ParseStructuredLabel(date, sub)) {
     Import().scan.structured = true;
-    return true;
+    return ItemDate::kDate;
   }
-  return r.parse_date && r.parse_date(date);
+  if (!r.parse_date) return ItemDate::kNone;
+  // A date that does not exist would be read as another one. By observation
+  // it is left out of the inference: when its column turns out to hold the
+  // dates, reading its row refuses it with its line.
+  const int cls = r.classify ? r.classify() : ClassifyFieldToken();
+  if (cls >= kTokenDate1 && cls <= kTokenDate3 && !FieldDateIsPossible()) {
+    if (DataEngine().by_variable) RaiseError(1813, FieldToken, DataReader().line);
+    return ItemDate::kImpossible;
+  }
+  return r.parse_date(date) ? ItemDate::kDate : ItemDate::kNone;
 }
 
 [[noreturn]] void BadDateCell() {
@@ -57,6 +68,7 @@ void RecordDate(const DateRecord& date, int32_t sub) {
   ImportState& s = Import();
   DateScan& scan = s.scan;
   if (date.year <= 0) return;
+  if (scan.count == 0) scan.first = date;
   if (DataEngine().by_variable) s.packed_subs.push_back(sub);
   if (date.day > 0) {
     const DateRecord& p = scan.previous;
@@ -127,21 +139,23 @@ bool RecordFirstDate() {
   s.scan = DateScan{};
   DateRecord date;
   int32_t sub = 1;
-  if (!ParseItemDate(&date, &sub)) return false;
-  CheckPackable(date);
-  s.scan.first = date;
-  RecordDate(date, sub);
+  const ItemDate got = ParseItemDate(&date, &sub);
+  if (got == ItemDate::kNone) return false;
+  if (got == ItemDate::kDate) {
+    CheckPackable(date);
+    s.scan.first = date;
+    RecordDate(date, sub);
+  }
   return true;
 }
 
 void RecordNextDate() {
   DateRecord date;
   int32_t sub = 1;
-  if (!ParseItemDate(&date, &sub)) {
-    // By variable the list must hold one date for every observation.
-    if (DataEngine().by_variable) BadDateCell();
-    return;
-  }
+  const ItemDate got = ParseItemDate(&date, &sub);
+  // By variable the list must hold one date for every observation.
+  if (got == ItemDate::kNone && DataEngine().by_variable) BadDateCell();
+  if (got != ItemDate::kDate) return;
   CheckPackable(date);
   RecordDate(date, sub);
 }

@@ -1,5 +1,6 @@
 #include "dataio/engine/exportengine.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -153,7 +154,8 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& out, const
       send(kCellMissing, line, column);
     } else {
       h.fetch_value(e, &col.item);
-      if (IsValidValue(col.item.value))
+      // Any other NaN would print as "nan", which no reader takes for missing.
+      if (IsValidValue(col.item.value) && !std::isnan(col.item.value))
         send(kCellReal, line, column, nullptr, &col.item);
       else
         send(kCellMissing, line, column);

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/calendar/calconvert.h"
@@ -13,11 +14,13 @@
 #include "core/base/names.h"
 #include "core/base/output.h"
 #include "dataio/engine/calinfer.h"
+#include "dataio/engine/columnnames.h"
 #include "dataio/engine/engineflags.h"
 
 namespace {
 
 ImportState g_import;
+ColumnNames g_column_names;  // of the table being read
 
 bool IsPanel(const CalendarScheme& c) { return c.structure == kCalendarPanel && c.per >= 1; }
 bool IsStructured(const CalendarScheme& c) { return c.structure != kCalendarPlain && c.per >= 1; }
@@ -30,6 +33,47 @@ int32_t SourceEntry(int32_t observation) {
 }
 std::string SourceLabel(int32_t observation) { return FormatDateLabel(SourceEntry(observation), g_import.source, true); }
 std::string TargetLabel(int32_t entry) { return FormatDateLabel(entry, g_import.target, true); }
+
+// Cells of a column that are not numbers: one warning for the column, after
+// its values (a column of text would otherwise give one a line). A lone bad
+// cell is told as it stands.
+struct BadCells {
+  int64_t count = 0;
+  std::string first;  // the first bad cell, its line and observation label
+  int32_t line = 0;
+  std::string label;
+};
+struct BadCellLog {
+  std::map<int32_t, BadCells> by_item;
+  const ReadItem* items = nullptr;
+
+  void Note(int32_t k, int32_t observation) {
+    BadCells& b = by_item[k];
+    if (b.count++ == 0) {
+      b.first = FieldToken;
+      b.line = DataReader().line;
+      b.label = SourceLabel(observation);
+    }
+  }
+  void Flush() {
+    for (const auto& [k, b] : by_item) {
+      const char* name = items[k].name;
+      if (b.count == 1)
+        ReportWarning(1809, b.first, b.line, name, b.label);
+      else
+        ReportWarning(1854, static_cast<long>(b.count), name, b.first, b.line);
+    }
+    by_item.clear();
+  }
+};
+BadCellLog g_bad_cells;
+
+// Errors of the conversion come after the warnings of the cells read before.
+template <class... A>
+[[noreturn]] void RaiseReadError(int32_t number, const A&... args) {
+  g_bad_cells.Flush();
+  RaiseError(number, args...);
+}
 
 std::string DateText(const DateRecord& d) {
   if (d.day > 0) return FormatToString("%d:%02d:%02d", d.year, d.period, d.day);
@@ -79,15 +123,15 @@ void ReadObservationDate(int32_t i, int32_t j) {
   DateRecord date;
   int32_t sub = 1;
   if (DataEngine().by_variable) {
-    if (s.packed_cursor >= s.packed_dates.size()) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
+    if (s.packed_cursor >= s.packed_dates.size()) RaiseReadError(1810, ReaderLine(), "DATE", TargetLabel(j));
     if (s.packed_cursor < s.packed_subs.size()) sub = s.packed_subs[s.packed_cursor];
     date = UnpackTableDate(s.packed_dates[s.packed_cursor++]);
     // An undated calendar's labels count its entries: the year holds the count.
     if (!IsDatedScheme(s.source)) date.ordinal = date.year;
   } else {
     if (!s.reader.next_item()) {
-      if (DataReader().end_of_file) RaiseError(1810, ReaderLine(), "DATE", TargetLabel(j));
-      RaiseError(1813, "", ReaderLine());
+      if (DataReader().end_of_file) RaiseReadError(1810, ReaderLine(), "DATE", TargetLabel(j));
+      RaiseReadError(1813, "", ReaderLine());
     }
     const int cls = s.reader.classify();
     bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
@@ -95,14 +139,18 @@ void ReadObservationDate(int32_t i, int32_t j) {
     const bool labelled = !is_date && ParseStructuredTableLabel(&date, &sub);
     is_date = is_date || labelled;
     if (s.mode != kConvertUndated && !is_date)
-      RaiseError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
+      RaiseReadError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
+    // A date that does not exist (29 February 2001, day 45, period 0) would
+    // land on another one; also copied without dates it tells of a damaged
+    // file.
+    if (is_date && !labelled && !FieldDateIsPossible()) RaiseReadError(1813, FieldToken, ReaderLine());
     if (is_date && !labelled && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
-      RaiseError(1813, FieldToken, ReaderLine());
+      RaiseReadError(1813, FieldToken, ReaderLine());
   }
   NormalizeDateToCalendar(&date, s.source);
   // Dates that do not increase would put values in the wrong periods unseen.
   if (i > 1 && s.mode != kConvertUndated && !IsLaterTableDate(date, sub, s.source_date, s.source_position, s.source))
-    RaiseError(1833, DateText(date), ReaderLine());
+    RaiseReadError(1833, DateText(date), ReaderLine());
   s.source_date = date;
   s.source_position = sub;
 }
@@ -125,16 +173,18 @@ void ReadObservationValues(int32_t i, int32_t count, ReadItem* items) {
     ReadItem& it = items[k];
     it.value = MissingValue;
     if (!s.reader.next_item()) {
-      if (DataReader().end_of_file) RaiseError(1810, ReaderLine(), it.name, SourceLabel(i));
+      if (DataReader().end_of_file) RaiseReadError(1810, ReaderLine(), it.name, SourceLabel(i));
       ReportWarning(1818, ReaderLine(), it.name, SourceLabel(i));
       continue;
     }
     if (it.skip) continue;
     const int cls = s.reader.classify();
+    // A number in quotes ("5", ".5") is the number, as other programs read it;
+    // the classes would take it for a year or a missing-value word.
     if (cls == kTokenInteger || cls == kTokenReal)
       it.value = s.reader.value();
-    else if (cls != kTokenNA && cls != kTokenBlanks && cls != kTokenEmpty)
-      ReportWarning(1809, FieldToken, ReaderLine(), it.name, SourceLabel(i));
+    else if (!ParseQuotedFieldNumber(&it.value) && cls != kTokenNA && cls != kTokenBlanks && cls != kTokenEmpty)
+      g_bad_cells.Note(k, i);
   }
 }
 
@@ -360,6 +410,8 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   if (s.mode == kConvertUndated) j += s.source_offset;
   double w = 0;
   StartSpanCache();
+  g_bad_cells.by_item.clear();
+  g_bad_cells.items = items;
   for (int32_t i = 1; i <= s.observations; ++i) {
     if (!in_range(j)) break;
     const auto pending = static_cast<int32_t>(j);
@@ -392,6 +444,7 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   }
   if (s.mode != kConvertPanel && s.mode != kConvertUndated && in_range(j) && !SkipTarget(static_cast<int32_t>(j)))
     FlushTargetEntry(static_cast<int32_t>(j), count, items);
+  g_bad_cells.Flush();
 }
 
 void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
@@ -474,8 +527,9 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
     for (int32_t line = 0; line < s.table_lines; ++line) {
       box.SetPosition(line);
       ClearForSelect(&item);
+      s.refuse_column = false;
       if (!select_item(line)) break;
-      if (h.select_series(&item)) {
+      if (!s.refuse_column && h.select_series(&item)) {
         PrintProcessing(item, nullptr);
         ResetReadItem(&item);
         s.packed_cursor = 0;
@@ -492,8 +546,9 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
     for (int32_t column = 0; column < s.line_items; ++column) {
       ReadItem item;
       ClearForSelect(&item);
+      s.refuse_column = false;
       if (!select_item(column)) break;
-      if (h.select_series(&item)) {
+      if (!s.refuse_column && h.select_series(&item)) {
         PrintProcessing(item, nullptr);
         item.skip = false;
         any = true;
@@ -504,11 +559,13 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
       items.push_back(item);
     }
     if (skip_rest_of_name_line && s.reader.skip_line) s.reader.skip_line();
+    g_column_names.Clear();
     const int32_t count = static_cast<int32_t>(items.size());
     if (any) ConvertCellsToSeries(count, items.data());
     for (ReadItem& item : items)
       if (!item.skip && h.finish_series) h.finish_series(&item, s.target, nullptr);
   }
+  g_column_names.Clear();
   if (finish) finish();
   if (close) close();
 }
@@ -546,17 +603,28 @@ bool ReadNameItem() {
   return true;
 }
 
-bool ReadSeriesNameItem(int32_t) {
+bool ReadSeriesNameItem(int32_t index) {
+  ColumnNames& names = g_column_names;
+  if (index == 0) names.Clear(static_cast<size_t>(DataEngine().by_variable ? g_import.table_lines : g_import.line_items));
   const ReaderCallbacks& r = g_import.reader;
   if (!r.next_item()) FieldToken[0] = '\0';
   const int cls = r.classify();
-  if (cls != kTokenLiteral) {
-    ReportWarning(1840, "SERIES NAME", GetTokenClassName(cls));
-    return false;
+  const bool text = cls == kTokenLiteral && *TrimFieldToken() != '\0';
+  const bool blank = cls == kTokenBlanks || cls == kTokenEmpty || (cls == kTokenLiteral && !text);
+  if (text) {
+    const std::string header = FieldToken;
+    std::string name;
+    if (!names.Take(header.c_str(), &name)) g_import.refuse_column = true;
+    SetFieldToken(name.c_str(), name.size());
+    return true;
   }
-  const char* t = TrimFieldToken();
-  char name[kFieldTokenMax + 1];
-  std::strcpy(name, t);
-  if (std::strlen(name) > static_cast<size_t>(kNameLength) || !IsValidSeriesName(name)) ReportWarning(113, t);
-  return true;
+  // A first column under an empty header cell holds row labels (the row
+  // names other programs write first): it is read past.
+  if (blank && index == 0 && !DataEngine().by_variable) {
+    ReportWarning(1855);
+    g_import.refuse_column = true;
+    return true;
+  }
+  ReportWarning(1840, "SERIES NAME", GetTokenClassName(blank ? kTokenBlanks : cls));
+  return false;
 }

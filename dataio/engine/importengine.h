@@ -117,6 +117,9 @@ struct ImportState {
   int32_t progress_position = 0;
   CalendarScheme target;  // the workspace calendar (DATA)
   bool series_by_series = false;  // which driver runs
+  // Set by a select-item callback: the column is read past, no series asked
+  // for (a label column, a name an earlier column has).
+  bool refuse_column = false;
 };
 ImportState& Import();
 // Every field back to its default (hooks and callbacks cleared).
@@ -134,7 +137,11 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
 int ScanTableLayout(bool (*open)(), bool (*after_open)());
 
 // Select-item callback of tables that carry their series names: warning 1840
-// (and false) for a cell that is not text, warning 113 for an invalid name.
+// (and false) for a cell that is not text. The token becomes the column's
+// series name (ColumnSeriesName: a name the language cannot hold is mapped,
+// with warning 1856); a column whose name an earlier one has is refused
+// (warning 1857), and so is, by observation, a first column under an empty
+// header cell: a column of row labels (warning 1855).
 bool ReadSeriesNameItem(int32_t index);
 // True when the next item is text (then trimmed).
 bool ReadNameItem();

@@ -1,6 +1,7 @@
 #include "dataio/formats/textreaders.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "core/base/errors.h"
 #include "core/io/charinput.h"
@@ -46,9 +47,74 @@ void MoveTo(const Position& p) {
 
 Position g_table_start;
 
+// Bytes left in the data unit's file, or -1 when its size cannot be known
+// (a pipe, the keyboard).
+int64_t BytesLeftInReadUnit() {
+  IOUnit* u = CurrentInputUnit();
+  if (!u) return -1;
+  u = ResolvedIOUnit(u);
+  auto* f = u->reader == FileCharReader ? static_cast<std::FILE*>(u->data) : nullptr;
+  if (!f) return -1;
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
+  const long end = std::ftell(f);
+  if (std::fseek(f, here, SEEK_SET) != 0) return -1;
+  return end < here ? -1 : end - here;
+}
+
 void SkipLines(int32_t n) {
   for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();
 }
+
+// Inside a table an empty line is no row: it is passed over with the line
+// before it. Three in a row end the table, so no more than two are passed.
+void SkipTableLine() {
+  SkipToNextLine();
+  SkipEmptyLines(2);
+}
+
+// The sizing passes read every field again later: long fields are told of
+// once, when their values are read.
+struct LayoutScanScope {
+  LayoutScanScope() { DataReader().layout_scan = true; }
+  ~LayoutScanScope() { DataReader().layout_scan = false; }
+};
+
+// What the first column of a by-observation table holds below its header.
+// A quoted whole number classifies as a year; a column of them is a column of
+// years only when every cell is one and they rise from a year above 1.
+// Otherwise they are row numbers as R writes them ("1", "2" ... or those left
+// after a subset) or numbers kept as text: never dates.
+struct FirstColumn {
+  bool starts_with_year = false;  // the first cell is a date of one part
+  bool all_years = true;
+  bool rising = true;  // read as four-digit years, two-digit ones as 19xx
+  int32_t first_year = 0;
+  int32_t last_year = 0;
+  int32_t cells = 0;
+
+  // Before the token is recorded as a date (the parse trims it).
+  void Add(int token_class) {
+    DateRecord d;
+    bool is_year;
+    {
+      FieldTokenKeeper keep;
+      is_year = token_class == kTokenDate1 && ParseFieldDate(&d);
+    }
+    if (cells++ == 0) {
+      starts_with_year = is_year;
+      first_year = is_year ? d.year : 0;
+    }
+    if (!is_year) {
+      all_years = false;
+      return;
+    }
+    const int32_t year = FourDigitYear(d.year);
+    if (cells > 1 && year <= last_year) rising = false;
+    last_year = year;
+  }
+  bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
+};
 
 // Records the current token as a date of the table: the first with
 // RecordFirstDate, later ones with RecordNextDate.
@@ -77,7 +143,14 @@ bool FreeReadOpen() {
                      ParseDate);
   DataEngine().dates = false;
   DataReader().tab_separates = false;
+  SkipByteOrderMark();
   SkipLines(s.skip_lines);
+  // n fields take at least n - 1 bytes (commas alone): a range that the rest
+  // of the file cannot fill is refused before storage is made for it.
+  const int64_t wanted = int64_t(s.observations) * std::max(listed, 1);
+  const int64_t left = BytesLeftInReadUnit();
+  constexpr int64_t kPushedBack = 16;  // characters the reader may hold back
+  if (left >= 0 && wanted > left + 1 + kPushedBack) RaiseError(1819, wanted, left + 1);
   return true;
 }
 
@@ -87,12 +160,14 @@ void ReadFreeFormatTable(int32_t first, int32_t last) {
 }
 
 bool PrnReadOpen() {
-  SetReaderCallbacks(NextFieldInLine, SkipToNextLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
+  SetReaderCallbacks(NextFieldInLine, SkipTableLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
                      ParseDate);
   DataReader().tab_separates = true;
   RewindReadUnit();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
+  SkipByteOrderMark();
+  LayoutScanScope quiet;
   ImportState& s = Import();
   if (s.skip_lines > 0) {
     SkipLines(s.skip_lines);
@@ -100,18 +175,17 @@ bool PrnReadOpen() {
     SeekFirstDataLine();
   }
   g_table_start = Here();
-  int32_t k = 0, rows = 0, columns = 0, empty_run = 0;
+  int32_t rows = 0, columns = 0, empty_run = 0;
   g_first_line_fields = 0;
   while (!DataReader().end_of_file && empty_run < 3) {
-    ++k;
     const int32_t fields = CountLineFields();
     if (fields == 0) {
       ++empty_run;
     } else {
-      rows = k;
+      ++rows;
       empty_run = 0;
       columns = std::max(columns, fields);
-      if (k == 1) g_first_line_fields = fields;
+      if (rows == 1) g_first_line_fields = fields;
     }
     SkipToNextLine();
   }
@@ -127,27 +201,39 @@ bool PrnScanLayout() {
   ImportState& s = Import();
   const bool by_variable = DataEngine().by_variable;
   DataEngine().dates = false;
+  LayoutScanScope quiet;
   int32_t p = 0;
   bool first_seen = false;
+  bool blank_first_header = false;
   // Line 1, every field.
   int32_t field = 0;
   while (NextFieldInLine()) {
     ++field;
+    if (field == 1) {
+      const int cls = ClassifyFieldToken();
+      blank_first_header = cls == kTokenBlanks || cls == kTokenEmpty;
+    }
     if (IsTableDateItem()) {
       RecordDate(&first_seen);
       if (p == 0) p = by_variable ? field : 1;
     }
   }
   const int32_t header_fields = field;
-  SkipToNextLine();
+  SkipTableLine();
+  FirstColumn first_column;
   if (!by_variable) {
     // Later lines: their first field only.
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
-      if (NextFieldInLine() && IsTableDateItem()) {
-        RecordDate(&first_seen);
-        if (p == 0) p = line;
+      if (NextFieldInLine()) {
+        first_column.Add(ClassifyFieldToken());
+        if (IsTableDateItem()) {
+          RecordDate(&first_seen);
+          if (p == 0) p = line;
+        }
+      } else {
+        first_column.Add(kTokenEmpty);
       }
-      SkipToNextLine();
+      SkipTableLine();
     }
   }
   int32_t rows = s.table_lines, columns = s.line_items;
@@ -165,7 +251,11 @@ bool PrnScanLayout() {
     }
   } else {
     rows -= 1;  // the header of names
-    const bool dates = p == 2;
+    const bool no_dates = p != 2 || first_column.NumbersNotYears();
+    // Under an empty header cell, a first column that holds no dates holds
+    // row labels: the engine reads past it (ReadSeriesNameItem).
+    const bool label_column = blank_first_header && no_dates;
+    const bool dates = !no_dates;
     DataEngine().dates = dates;
     PrintVerbose(dates ? "File contains dates\n" : "File does not contain dates\n");
     int32_t series_columns;
@@ -181,7 +271,7 @@ bool PrnScanLayout() {
     }
     MoveTo(g_table_start);
     const bool skip_label = dates && series_columns < header_fields;
-    if (skip_label) NextFieldInLine();
+    if (skip_label || label_column) NextFieldInLine();
     if (NextFieldInLine() && ClassifyFieldToken() != kTokenLiteral) rows += 1;
     MoveTo(g_table_start);
     if (skip_label) NextFieldInLine();

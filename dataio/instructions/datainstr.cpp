@@ -45,13 +45,16 @@ void DataInstruction() {
   const std::optional<std::string> format_text = OptionText(kFor);
   int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 1);
   if (code == 14) code = 3;
+  // HTML, TSD and TeX tables are written, never read: DATA opens the unit
+  // and reads nothing from it.
+  const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 8)
+  if (code != 1 && code != 3 && code != 8 && !reads_nothing)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
   IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
-  if (!unit) return;
+  if (!unit || reads_nothing) return;
   if (code == 3 && IsInputOrDevice(unit)) RaiseError(1837);
 
   ResetImportState();

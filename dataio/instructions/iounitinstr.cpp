@@ -11,6 +11,7 @@
 #include "core/io/charinput.h"
 #include "core/io/dataformats.h"
 #include "core/io/inputstack.h"
+#include "core/program/toplevel.h"
 #include "core/io/iounits.h"
 #include "core/program/options.h"
 #include "core/program/progcodes.h"
@@ -93,8 +94,8 @@ void SourceInstruction() {
   if (OptionGiven(kSoKey)) {
     const std::optional<std::string> key = OptionText(kSoKey);
     if (!key || key->empty()) RaiseSyntaxError(116);
-    // Scrambled procedure files need a key built into the program: none is.
-    RaiseError(9001, "SOURCE(KEY)");
+    // No reader of scrambled procedure files is built: every file is one it
+    // does not accept, and is read as plain text.
   }
   const std::string file = SlotText(1);
   if (file.empty()) RaiseError(303, "SOURCE  file");
@@ -106,8 +107,11 @@ void SourceInstruction() {
   u->no_echo = !echo;
   if (echo) u->mode &= ~kUnitNoEcho;
   SetStatus(kSoSta, 1);
+  const bool from_code = GetInterpreterMode() == kModeRunning;
   PushInputUnit(u, echo ? (kInputInteractive | kInputEcho | kInputCloseOnPop) : (kInputInteractive | kInputCloseOnPop));
   InputUnreadChar('\n');
+  // From a procedure or a loop the file runs now, and the code goes on after it.
+  if (from_code) RunPushedInputLevel();
 }
 
 // ---- CAP -----------------------------------------------------------------------

@@ -32,6 +32,7 @@
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
 #include "instructions/series/seriessupport.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/format/pictures.h"
 
 using namespace datainstr;
@@ -104,7 +105,7 @@ void PrintInstruction() {
 
   for (PrintColumn& c : columns) {
     std::vector<double> values;
-    for (int32_t t = std::max(range.first, c.first); t <= std::min(range.last, c.last); ++t)
+    for (int64_t t = std::max(range.first, c.first); t <= std::min(range.last, c.last); ++t)
       values.push_back(SeriesValueAt(c.series, t));
     std::string format;
     const int used = NumberFormatForValues(values.data(), static_cast<int>(values.size()), width, &format);
@@ -122,7 +123,7 @@ void PrintInstruction() {
     std::string head = "\n\n" + Centred("ENTRY", label_width) + " ";
     for (size_t k = g; k < end; ++k) head += " " + Centred(SeriesGetName(columns[k].series), columns[k].width);
     OutputPrintf("%s\n", head.c_str());
-    for (int32_t t = range.first; t <= range.last; ++t) {
+    for (int64_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
       std::string line = FormatToString("%*s ", label_width, label(t).c_str());
       for (size_t k = g; k < end; ++k) {
@@ -203,7 +204,9 @@ void SelectInstruction() {
     for (int32_t i = 1; i <= a->rows; ++i)
       items.push_back(FormatToString("%16ld", static_cast<long>(*static_cast<const int32_t*>(GetVectorElement(a, i)))));
   } else if (OptionInt(kSeReg) != 0) {
-    RaiseError(9001, "SELECT(REGRESSORS)");
+    const LastRegressionView last = ReadLastRegression();
+    if (last.kind == 0 || last.labels == nullptr) RaiseError(1401);
+    for (int32_t k = 0; k < last.count; ++k) items.emplace_back(last.labels + int64_t(k) * kRegressorLabelSize);
   } else {
     RaiseError(1221);
   }

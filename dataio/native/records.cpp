@@ -1,6 +1,7 @@
 #include "dataio/native/records.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -374,7 +375,12 @@ void DecodeBlock(const uint8_t* raw, int version, DataBlock* b) {
     b->prev = Get32(raw, 0);
     b->next = Get32(raw, 4);
   }
-  for (int i = 0; i < kValuesPerBlock; ++i) b->values[i] = GetDouble(raw, 8 + 8 * i);
+  // A NaN other than the missing value (written by another program) would
+  // pass for a number: it is a missing value.
+  for (int i = 0; i < kValuesPerBlock; ++i) {
+    const double v = GetDouble(raw, 8 + 8 * i);
+    b->values[i] = std::isnan(v) ? MissingValue : v;
+  }
 }
 
 void EncodeBlock(const DataBlock& b, int version, uint8_t* raw) {

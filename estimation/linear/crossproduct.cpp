@@ -162,7 +162,7 @@ void StoreCrossProductSample(const EntryRange& range) {
   if (range.spread) {
     const int32_t length = range.last - range.first + 1;
     auto* copy = static_cast<double*>(MemAllocPerm(std::max(length, 1), sizeof(double)));
-    for (int32_t t = range.first; t <= range.last; ++t) copy[t - range.first] = ViewValueAt(range.spread, t);
+    for (int64_t t = range.first; t <= range.last; ++t) copy[t - range.first] = ViewValueAt(range.spread, t);
     g_store.spread = EntryValues{copy, range.first, range.last};
   }
 }
@@ -328,7 +328,7 @@ void McovInstruction() {
   } else {
     // The residual-weighted sum of x x'.
     const EntryValues& e = residuals[0];
-    for (int32_t t = w.range.first; t <= w.range.last; ++t) {
+    for (int64_t t = w.range.first; t <= w.range.last; ++t) {
       if (!RowAccessorFetch(&w.accessor, t, w.row)) continue;
       PackedAddScaledOuterProduct(w.matrix, w.row, w.n, ViewValueAt(e, t));
       ++count;

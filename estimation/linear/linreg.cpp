@@ -124,7 +124,7 @@ void LinregInstruction() {
       VecCopy(stored.covariance, block.covariance, static_cast<int32_t>(PackedSize(nreg)));
     }
     if (auto* res = ArgObject<SeriesRecord>(kRes)) {
-      for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = SeriesValueAt(res, t);
+      for (int64_t t = range.first; t <= range.last; ++t) residuals[t] = SeriesValueAt(res, t);
     } else {
       ComputeResiduals(residuals, block.dependentData, &block.regressorAccessor, block.coefficients, nreg,
                        block.regressorRow, &range);

@@ -58,14 +58,14 @@ std::vector<int32_t> ProcessingOrder(EntryRange* range) {
   std::vector<int32_t> order;
   const int64_t* code = ArgCode(kOrd);
   if (code == nullptr) {
-    for (int32_t t = range->first; t <= range->last; ++t) order.push_back(t);
+    for (int64_t t = range->first; t <= range->last; ++t) order.push_back(t);
     return order;
   }
   const EntryValues key = EvaluateExpressionOverRange(range, code, 1);
   const int32_t N = range->last - range->first + 1;
   std::vector<double> values(static_cast<size_t>(N));
   std::vector<uint8_t> admit(static_cast<size_t>(N));
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     values[static_cast<size_t>(t - range->first)] = ViewValueAt(key, t);
     admit[static_cast<size_t>(t - range->first)] = RangeUsesEntry(range, t) ? 1 : 0;
   }
@@ -105,7 +105,7 @@ void RlsInstruction() {
   const EntryValues cusum_squares = Prepare(ArgObject<SeriesRecord>(kCsq), range);
   const EntryValues degrees = Prepare(ArgObject<SeriesRecord>(kDfh), range);
   EntryValues residuals = AllocEntryValues(range.first, range.last);
-  for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
+  for (int64_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
 
   // Rows scaled by 1/sqrt(spread), in the initial fit and in the recursion.
   double* x = block.regressorRow;
@@ -187,7 +187,7 @@ void RlsInstruction() {
   EntryValues unweighted = residuals;
   if (range.spread) {
     unweighted = AllocEntryValues(range.first, range.last);
-    for (int32_t t = range.first; t <= range.last; ++t)
+    for (int64_t t = range.first; t <= range.last; ++t)
       unweighted[t] = IsValidValue(residuals[t]) ? residuals[t] * std::sqrt(ViewValueAt(range.spread, t)) : MissingValue;
   }
   block.jDegrees = 0;

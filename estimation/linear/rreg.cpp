@@ -41,7 +41,7 @@ void RregInstruction() {
 
   // The usable entries in entry order: T rows of the regressors, then y.
   std::vector<int32_t> entries;
-  for (int32_t t = range.first; t <= range.last; ++t)
+  for (int64_t t = range.first; t <= range.last; ++t)
     if (RowAccessorFetch(&block.regressorAccessor, t, block.regressorRow)) entries.push_back(t);
   const int32_t T = static_cast<int32_t>(entries.size());
   std::vector<double> data(static_cast<size_t>(T) * (n + 1) + 1);
@@ -65,7 +65,7 @@ void RregInstruction() {
   const double* last_column = tableau + rows * n;
   for (int32_t j = 0; j < n; ++j) block.coefficients[j] = -last_column[T + j];
   EntryValues residuals = AllocEntryValues(range.first, range.last);
-  for (int32_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
+  for (int64_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
   for (int32_t i = 0; i < T; ++i) residuals[entries[static_cast<size_t>(i)]] = last_column[i];
 
   // The density of the residuals at their q fractile, Gaussian kernel.

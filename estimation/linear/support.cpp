@@ -166,7 +166,7 @@ void ExcludeIntervals(EntryRange* range, const int32_t* list) {
   if (list == nullptr || RangeIsInvalid(range) || range->last < range->first) return;
   EntryRange listed = *range;
   ApplyIntervalsToMask(&listed, list);
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (RangeUsesEntry(&listed, t)) continue;
     if (!range->mask) RangeAllocMask(range);
     if (uint8_t* m = range->mask.At(t)) *m = 0;
@@ -206,7 +206,7 @@ void AttachRegressionData(ResultsBlock* block) {
   block->dependentData = SeriesLagView(block->dependent, 0);
   if (!block->dependentData && block->dependent != nullptr) {
     block->dependentData = AllocEntryValues(range.first, range.last);
-    for (int32_t t = range.first; t <= range.last; ++t) block->dependentData[t] = SeriesValueAt(block->dependent, t);
+    for (int64_t t = range.first; t <= range.last; ++t) block->dependentData[t] = SeriesValueAt(block->dependent, t);
   }
   RowAccessorInitSeries(&block->regressorAccessor, block->nreg, block->regressorData, &range);
 }

@@ -146,7 +146,7 @@ void SweepInstruction() {
     for (int32_t i = 0; i < q; ++i)
       for (int32_t k = 0; k < p; ++k) B[static_cast<size_t>(i) * p + k] = at(q + k, i);
     if (!outputs.empty()) {
-      for (int32_t t = range.first; t <= range.last; ++t) {
+      for (int64_t t = range.first; t <= range.last; ++t) {
         if (!RowAccessorFetch(&accessor, t, row.data())) continue;
         for (int32_t i = 0; i < q; ++i) {
           const double fit = VecDot(row.data() + q, B.data() + static_cast<size_t>(i) * p, p);

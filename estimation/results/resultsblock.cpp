@@ -101,7 +101,7 @@ void GetRegressorDataPointersWithPseudo(const SeriesLagPair* pairs, int32_t coun
 
 void ComputeResiduals(EntryValues residuals, const EntryValues& dependent, const RowAccessor* accessor,
                       const double* coefficients, int32_t n, double* row, const EntryRange* range) {
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     double* r = residuals.At(t);
     if (r == nullptr) continue;
     *r = RowAccessorFetch(accessor, t, row) ? ViewValueAt(dependent, t) - VecDot(row, coefficients, n)
@@ -111,7 +111,7 @@ void ComputeResiduals(EntryValues residuals, const EntryValues& dependent, const
 
 void ComputeResidualsFromRow(EntryValues residuals, EntryValues dependentOut, const RowAccessor* accessor,
                              const double* coefficients, int32_t n, double* row, const EntryRange* range) {
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     const bool fetched = RowAccessorFetch(accessor, t, row);
     if (double* d = dependentOut.At(t)) *d = fetched ? row[n] : MissingValue;
     if (double* r = residuals.At(t)) *r = fetched ? row[n] - VecDot(row, coefficients, n) : MissingValue;

@@ -190,7 +190,7 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
   // Each (weighted) residual and dependent value at an admitted entry with a
   // valid residual.
   auto for_each_entry = [&](auto&& visit) {
-    for (int32_t t = range.first; t <= range.last; ++t) {
+    for (int64_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
       double u = ViewValueAt(residuals, t);
       if (!IsValidValue(u)) continue;
@@ -340,7 +340,7 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
   if (flags & kStatDurbinWatson) {
     double num = 0, den = 0, previous = 0;
     bool have_previous = false;
-    for (int32_t t = range.first; t <= range.last; ++t) {
+    for (int64_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
       const double u = ViewValueAt(residuals, t);
       if (!IsValidValue(u)) continue;

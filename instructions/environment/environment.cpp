@@ -41,6 +41,8 @@ constexpr TypeCode kIntegerVector = 0x11;
 constexpr TypeCode kRealRect = 0x22;
 constexpr TypeCode kAnyArray = 0x6b;
 
+DataFileSeriesRange g_data_file_series_range = nullptr;
+
 // The block the complex series of FRE share; freed when FRE runs again.
 Complex* g_frequency_block = nullptr;
 int64_t g_frequency_values = 0;
@@ -317,7 +319,9 @@ void InquireInstruction() {
     if (OptionGiven(kInqVal)) MaskMissingForRegressors(&range, pairs.data(), count);
     can_mask = true;
   } else if (OptionGiven(kInqDse)) {
-    RaiseError(9001, "INQUIRE(DSERIES)");
+    const char* name = OptionPointer(kInqDse) ? static_cast<const char*>(OptionPointer(kInqDse)) : "";
+    if (g_data_file_series_range == nullptr) RaiseError(9001, "INQUIRE(DSERIES)");
+    g_data_file_series_range(name, &range.first, &range.last);
   }
   int32_t start = range.first;
   int32_t end = range.last;
@@ -333,7 +337,7 @@ void InquireInstruction() {
     out.last = end;
     out.defaultsPending = false;
     SeriesSpan span = SeriesPrepareOverwrite(target, &out);
-    for (int32_t t = start; t <= end; ++t) {
+    for (int64_t t = start; t <= end; ++t) {
       const uint8_t* keep = range.mask.At(t);
       const bool inside = t >= range.first && t <= range.last;
       const double value = inside && (keep == nullptr || *keep != 0) ? 1.0 : 0.0;
@@ -429,6 +433,8 @@ void EquivalenceInstruction() {
 }
 
 }  // namespace
+
+void SetDataFileSeriesRange(DataFileSeriesRange range) { g_data_file_series_range = range; }
 
 void ReleaseFrequencyBlock() {
   // Old complex series (and variables naming them) must not keep showing the freed block.

@@ -13,3 +13,9 @@ void ReleaseFrequencyBlock();
 // Values of ALL's REG and CMO options, kept for the regression code.
 extern int32_t AllocationRegSetting;
 extern int32_t AllocationCmoSetting;
+
+// INQUIRE(DSERIES=name): the range of a series of the data file open for
+// editing, as entries of the workspace calendar. The data-file editing
+// code, which sits above this library, installs it.
+using DataFileSeriesRange = void (*)(const char* name, int32_t* start, int32_t* end);
+void SetDataFileSeriesRange(DataFileSeriesRange range);

@@ -254,7 +254,7 @@ void MakeInstruction() {
   const double scale = OptionGiven(kMkSca) ? OptionReal(kMkSca, 1.0) : 1.0;
   std::vector<int32_t> entries;
   std::vector<double> weights;
-  for (int32_t t = range.first; t <= range.last; ++t) {
+  for (int64_t t = range.first; t <= range.last; ++t) {
     if (range.mask && !range.mask[t]) continue;
     double w = scale;
     if (CodeOption(kMkSpr)) {
@@ -369,7 +369,7 @@ void EncodeInstruction() {
     for (int32_t i = 0; i < q; ++i) row[size_t(i)] = b[j + int64_t(i) * f];
     SetSeriesEncoding(SeriesGetNumber(targets[size_t(j)]), pairs.data(), row.data(), q);
     EntryValues values = AllocEntryValues(range.first, range.last);
-    for (int32_t t = range.first; t <= range.last; ++t) {
+    for (int64_t t = range.first; t <= range.last; ++t) {
       if (range.mask && !range.mask[t]) {
         values[t] = MissingValue;
         continue;
@@ -433,7 +433,7 @@ void InitialValuesInstruction() {
       ApplySmplToRange(&range);
       RangeRequireEntries(&range);
       EntryValues x = AllocEntryValues(range.first, range.last);
-      for (int32_t t = range.first; t <= range.last; ++t) x[t] = SeriesValueAt(y, t);
+      for (int64_t t = range.first; t <= range.last; ++t) x[t] = SeriesValueAt(y, t);
       SeriesMoments(x, &range, 1, false, &mean);
       int32_t count = 0;
       ComputeAutocorrelations(x, &range, K, true, gamma.data(), nullptr, nullptr, true, &count);

@@ -245,7 +245,7 @@ std::vector<CardRecord> ReadCards(int32_t n) {
   std::vector<CardRecord> cards;
   for (int32_t i = 1; i <= n; ++i) {
     int32_t got = 0;
-    const auto* items = static_cast<const EvalCellBytes*>(ReadSupplementaryList(kTypeAny, 3, &got, true));
+    const auto* items = static_cast<const EvalCellBytes*>(ReadSupplementaryCard(i - 1, kTypeAny, 3, &got, true));
     const std::vector<int> types = SupplementaryListTypes();
     CardRecord card{nullptr, nullptr, i};
     for (int32_t k = 0; k < got && k < static_cast<int32_t>(types.size()); ++k) {
@@ -254,6 +254,11 @@ std::vector<CardRecord> ReadCards(int32_t n) {
         EquationRecord* eq = nullptr;
         std::memcpy(&eq, items[k].bytes, sizeof eq);
         (k == 0 ? card.input : card.output) = eq;
+      } else if (type == kTypeInteger && k == 0) {
+        // An equation given by its number, as every equation parameter may be.
+        int32_t number = 0;
+        std::memcpy(&number, items[k].bytes, sizeof number);
+        card.input = EquationByNumber(number);
       } else if ((type == kTypeInteger || type == kTypeReal) && k >= 1) {
         double d = 0.0;
         int32_t v = 0;

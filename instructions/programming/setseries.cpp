@@ -128,7 +128,7 @@ OptionList g_cset_options;
 enum { kSetScr = 0, kSetFir = 1, kSetSmp = 2 };
 
 // Entries of the range that the SMPL or SMP= leaves out.
-inline bool Skipped(const EntryRange& range, int32_t t) {
+inline bool Skipped(const EntryRange& range, int64_t t) {
   const uint8_t* m = range.mask.At(t);
   return m && *m == 0;
 }
@@ -137,10 +137,10 @@ inline bool Skipped(const EntryRange& range, int32_t t) {
 // wherever SET did not write it, also when an entry's evaluation raises.
 struct UnsetEntries {
   SeriesRecord* series;
-  int32_t from, last;
+  int64_t from, last;  // wide: the last entry may be the largest INTEGER
   ~UnsetEntries() { Settle(); }
   void Settle() {
-    if (from <= last) SeriesInitEntries(series, from, last);
+    if (from <= last) SeriesInitEntries(series, static_cast<int32_t>(from), static_cast<int32_t>(last));
     from = last + 1;
   }
 };
@@ -150,15 +150,15 @@ struct UnsetEntries {
 // that the mask leaves out take the missing value. Returns the entry at which the
 // caller goes on entry by entry: last + 1 when all are done, else the first entry of
 // the run that needs the machine.
-int32_t SetByBlocks(BlockExpression& block, const EntryRange& range, int32_t start, int32_t last, double* dest,
+int64_t SetByBlocks(BlockExpression& block, const EntryRange& range, int64_t start, int64_t last, double* dest,
                     UnsetEntries& unset_entries) {
   double values[kBlockEntries];
   // Straight into the storage when every entry is written and none is read.
   const bool direct = !range.mask && !block.ReadsWritten();
-  for (int32_t from = start; from <= last; from += kBlockEntries) {
-    const int count = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(last) - from + 1));
+  for (int64_t from = start; from <= last; from += kBlockEntries) {
+    const int count = static_cast<int>(std::min<int64_t>(kBlockEntries, last - from + 1));
     double* out = dest + (from - start);
-    if (!block.Run(from, count, direct ? out : values)) return from;
+    if (!block.Run(static_cast<int32_t>(from), count, direct ? out : values)) return from;
     const bool unset = unset_entries.from <= unset_entries.last;
     if (range.mask) {
       for (int k = 0; k < count; ++k) {
@@ -202,7 +202,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     for (int32_t k = 0; k <= last - first; ++k) data[k] = V{};
     work = EntryVector<V>{data, first, last};
   }
-  auto target = [&](int32_t t) -> V* {
+  auto target = [&](int64_t t) -> V* {
     if (scratch) return &work[t];
     if (series->generation != generation) {
       span = SeriesGetData(series);
@@ -210,7 +210,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     }
     return static_cast<V*>(span.At(t));
   };
-  int32_t start = first;
+  int64_t start = first;
   {
     EntryLoopScope scope;
     if (first_code) {
@@ -223,7 +223,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
     if (start <= last) {
       if (!code) RaiseError(303, usage);
       PrepareCodeBlock(code);
-      int32_t t = start;
+      int64_t t = start;
       if constexpr (kReal) {
         if (!by_blocks && WorthRuns(start, last))
           by_blocks = block.Prepare(code, BlockExpression::Form::kValue, scratch ? nullptr : series);
@@ -236,7 +236,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
       const bool masked = static_cast<bool>(range.mask);
       for (; t <= last; ++t) {
         if (masked && Skipped(range, t)) continue;
-        CurrentEntry = t;
+        CurrentEntry = static_cast<int32_t>(t);
         const V v = Evaluate(code);
         if (V* p = target(t)) *p = v;
       }
@@ -244,7 +244,7 @@ void SetEntries(SeriesRecord* series, EntryRange& range, bool scratch, int64_t* 
   }
   if (scratch) {
     span = SeriesGetData(series);
-    for (int32_t t = first; t <= last; ++t)
+    for (int64_t t = first; t <= last; ++t)
       if (V* p = static_cast<V*>(span.At(t))) *p = work[t];
   }
 }
@@ -291,34 +291,34 @@ void SumStatisticsInstruction() {
       count = 0;
       extreme_entry = 0;
       // Entries are taken in order, whether their values come a run at a time or one by one.
-      auto take = [&](int32_t t, double v) {
+      auto take = [&](int64_t t, double v) {
         ++count;
         switch (op) {
           case SumOp::kSum: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc + v : MissingValue; break;
           case SumOp::kProduct: acc = (IsValidValue(acc) && IsValidValue(v)) ? acc * v : MissingValue; break;
           // A missing value is not data: it never becomes the maximum or minimum.
           case SumOp::kMaximum:
-            if (IsValidValue(v) && (!have || v > acc)) acc = v, extreme_entry = t, have = true;
+            if (IsValidValue(v) && (!have || v > acc)) acc = v, extreme_entry = static_cast<int32_t>(t), have = true;
             break;
           case SumOp::kMinimum:
-            if (IsValidValue(v) && (!have || v < acc)) acc = v, extreme_entry = t, have = true;
+            if (IsValidValue(v) && (!have || v < acc)) acc = v, extreme_entry = static_cast<int32_t>(t), have = true;
             break;
         }
       };
-      int32_t t = range.first;
+      int64_t t = range.first;  // wide: the range may end at the largest INTEGER
       BlockExpression block;
       if (WorthRuns(range.first, range.last) && block.Prepare(code, BlockExpression::Form::kValue, nullptr)) {
         double values[kBlockEntries];
         for (; t <= range.last; t += kBlockEntries) {
           const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
-          if (!block.Run(t, n, values)) break;
+          if (!block.Run(static_cast<int32_t>(t), n, values)) break;
           for (int k = 0; k < n; ++k)
             if (!Skipped(range, t + k)) take(t + k, values[k]);
         }
       }
       for (; t <= range.last; ++t) {
         if (!RangeUsesEntry(&range, t)) continue;
-        CurrentEntry = t;
+        CurrentEntry = static_cast<int32_t>(t);
         take(t, EvaluateReal(code));
       }
       double result = acc;
@@ -351,17 +351,18 @@ std::string OptionLabel(int i) {
 // The coefficients of a linear formula become free parameters of PAR's set
 // (emptied first unless ADD) or, with ADD alone, of the default set: the
 // vector's elements labelled by their terms, or the variables NAM1, NAM2 ...
-void AddFormulaCoefficients(const EquationRecord* eq, ArrayDescriptor* vector, const std::string& prefix) {
+void AddFormulaCoefficients(int32_t count, const EquationTerm* terms, ArrayDescriptor* vector,
+                            const std::string& prefix) {
   auto* given = OptionGiven(kFrmPar) ? static_cast<Parmset*>(OptionPointer(kFrmPar)) : nullptr;
   Parmset* target = given != nullptr ? given : DefaultParmset();
   if (given != nullptr && !Switch(kFrmAdd))
     ClearParmset(target);
   else
     EnsureParmsetArrays(target);
-  for (int32_t k = 0; k < eq->count; ++k) {
+  for (int32_t k = 0; k < count; ++k) {
     if (vector != nullptr) {
-      const SeriesRecord* series = eq->terms[k].series;
-      const char* label = FormatRegressorLabel(series ? SeriesGetNumber(series) : 0, eq->terms[k].lag);
+      const SeriesRecord* series = terms[k].series;
+      const char* label = FormatRegressorLabel(series ? SeriesGetNumber(series) : 0, terms[k].lag);
       AppendParmsetVectorElement(target, label, vector, k + 1);
       continue;
     }
@@ -372,28 +373,89 @@ void AddFormulaCoefficients(const EquationRecord* eq, ArrayDescriptor* vector, c
   }
 }
 
+std::vector<EquationTerm> TermsOfPairs(const SeriesLagPair* pairs, int32_t count) {
+  std::vector<EquationTerm> terms(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) terms[size_t(i)] = {SeriesByNumber(pairs[i].series), pairs[i].lag};
+  return terms;
+}
+
+bool StatementEnded() {
+  const int ch = InputSkipBlanks();
+  return ch == '\n' || ch == kEndOfInput;
+}
+
+bool RegressorListForm() { return Switch(kFrmReg) && !OptionGiven(kFrmEqu) && !Switch(kFrmLas); }
+
+// FRML(REGRESSORS) formula [dependent]: the dependent series may follow the
+// formula. Compiled code keeps its block, or a 0 word, ahead of the card.
+void CompileRegressorListDependent() {
+  if (StatementEnded()) {
+    IntArrayAppend(CurrentCompileCode(), 0);
+    return;
+  }
+  if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxParameter)) RaiseSyntaxError(105);
+  AppendExpressionToCode();
+}
+
+SeriesRecord* RegressorListDependent() {
+  auto take = [](int type) {
+    return (type & 0xFFF) == kRealSeries ? static_cast<SeriesRecord*>(EvalResultCell()->p) : nullptr;
+  };
+  if (GetInterpreterMode() == kModeRunning) {
+    CurrentCodeBlock& cc = CurrentCode();
+    if (*cc.position == 0) {
+      ++cc.position;
+      return nullptr;
+    }
+    return take(RunCodeExpression());
+  }
+  if (StatementEnded()) return nullptr;
+  if (!CompileExpression(TemplateWord(kParamValue, kRealSeries), kCtxParameter)) RaiseSyntaxError(105);
+  return take(RunExpression(CurrentExpressionCode().data()));
+}
+
+// The linear formula of an equation (EQU), of the last regression (LAS) or
+// of a regressor list on the card (REG, all coefficients 0).
 void FormulaFromEquation(FormulaRecord* formula) {
   const std::string prefix = OptionLabel(kFrmNam);
   auto* vector = OptionGiven(kFrmVec) ? static_cast<ArrayDescriptor*>(OptionPointer(kFrmVec)) : nullptr;
   const bool into_set = Switch(kFrmAdd) || OptionGiven(kFrmPar);
   if (into_set && !vector && prefix.empty()) RaiseError(210, "FRML with ADDPARMS or PARMSET", "VECTOR or NAMES");
+  const char* names = prefix.empty() ? nullptr : prefix.c_str();
+  const double variance = OptionGiven(kFrmVar) ? OptionReal(kFrmVar, 0.0) : 0.0;
+  std::vector<EquationTerm> terms;
   if (Switch(kFrmLas)) {
-    if (!(ReadLastRegression().kind & kRegKindSingleEquation)) RaiseError(1401);
-    RaiseError(9001, "FRML(LASTREG)");
+    const LastRegressionView last = ReadLastRegression();
+    if (!(last.kind & kRegKindSingleEquation) || !(last.kind & kRegKindRegressors)) RaiseError(1401);
+    terms = TermsOfPairs(last.regressors, last.count);
+    // The coefficients are read before anything below can replace the store.
+    const std::vector<double> coefficients(last.coefficients, last.coefficients + last.count);
+    FormulaBuildLinear(formula, last.count, terms.data(), coefficients.data(), names, vector);
+    formula->dependent = last.dependent;
+    formula->identity = 0;
+    formula->variance = variance;
+  } else if (RegressorListForm()) {
+    SeriesRecord* dependent = RegressorListDependent();
+    const std::vector<SeriesLagPair> pairs = CardRegressorPairs();
+    terms = TermsOfPairs(pairs.data(), static_cast<int32_t>(pairs.size()));
+    FormulaBuildLinear(formula, static_cast<int32_t>(terms.size()), terms.data(), nullptr, names, vector);
+    formula->dependent = dependent;
+    formula->identity = 0;
+    formula->variance = variance;
+  } else {
+    auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
+    if (!eq) RaiseError(403, "FRML", "equation");
+    EquationCheckDefined(eq, false);
+    terms.assign(eq->terms, eq->terms + eq->count);
+    FormulaBuildLinear(formula, eq->count, eq->terms, EquationCoefficients(eq), names, vector);
+    formula->dependent = eq->dependent;
+    formula->identity = eq->identity;
+    formula->residuals = eq->residuals;
+    formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
+    formula->variance = EquationGetVariance(eq);
   }
-  if (Switch(kFrmReg) && !OptionGiven(kFrmEqu)) RaiseError(9001, "FRML(REGRESSORS)");
-  auto* eq = static_cast<EquationRecord*>(OptionPointer(kFrmEqu));
-  if (!eq) RaiseError(403, "FRML", "equation");
-  EquationCheckDefined(eq, false);
-  FormulaBuildLinear(formula, eq->count, eq->terms, EquationCoefficients(eq), prefix.empty() ? nullptr : prefix.c_str(),
-                     vector);
-  formula->dependent = eq->dependent;
-  formula->identity = eq->identity;
   formula->fixed = 0;
-  formula->residuals = eq->residuals;
-  formula->residuals.ownsStorage = 0;  // the equation keeps its residual storage
-  formula->variance = EquationGetVariance(eq);
-  if (into_set) AddFormulaCoefficients(eq, vector, prefix);
+  if (into_set) AddFormulaCoefficients(static_cast<int32_t>(terms.size()), terms.data(), vector, prefix);
 }
 
 // Compiled code keeps the dependent's block (or a 0 word) and the formula's block.
@@ -466,8 +528,10 @@ void FormulaInstruction() {
   const bool linear = OptionGiven(kFrmEqu) || Switch(kFrmLas) || Switch(kFrmReg);
   const ParameterSlot& slot = Slot(1);
   if (compiling) {
-    // The linear forms read everything from their options when they run.
+    // The linear forms read everything from their options when they run,
+    // the regressor list's dependent series aside.
     if (!linear) FormulaFromExpression(nullptr, TypeBase(static_cast<TypeCode>(slot.type)));
+    else if (RegressorListForm()) CompileRegressorListDependent();
     return;
   }
   if (slot.type == 0 || !slot.value.p) RaiseError(403, "FRML", "frml");
@@ -535,7 +599,7 @@ void SetGeneralSeriesInstruction() {
   uint32_t generation = series->generation;
   PrepareCodeBlock(block);
   EntryLoopScope scope;
-  int32_t t = range.first;
+  int64_t t = range.first;  // wide: the range may end at the largest INTEGER
   // A REAL series a run of entries at a time.
   BlockExpression runs;
   if (series->elementType == kTypeReal && WorthRuns(range.first, range.last) &&
@@ -543,7 +607,7 @@ void SetGeneralSeriesInstruction() {
     double values[kBlockEntries];
     for (; t <= range.last; t += kBlockEntries) {
       const int n = static_cast<int>(std::min<int64_t>(kBlockEntries, int64_t(range.last) - t + 1));
-      if (!runs.Run(t, n, values)) break;
+      if (!runs.Run(static_cast<int32_t>(t), n, values)) break;
       for (int k = 0; k < n; ++k)
         if (!Skipped(range, t + k))
           if (void* element = span.At(t + k)) std::memcpy(element, &values[k], sizeof(double));
@@ -551,7 +615,7 @@ void SetGeneralSeriesInstruction() {
   }
   for (; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
-    CurrentEntry = t;
+    CurrentEntry = static_cast<int32_t>(t);
     if (series->generation != generation) {
       span = SeriesGetData(series);
       generation = series->generation;

@@ -33,7 +33,7 @@ void FormMomentRows(MomentRowTable* mr, const EntryValues* residuals, Regression
   const int32_t n = work->n;
   mr->Reset(range, n);
   const bool centre = (flags & kRobustCentre) != 0 && work->centre != nullptr;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     double* f = mr->Row(t);
     if (!RowAccessorFetch(&work->accessor, t, f)) continue;
     mr->accepted[t - range->first] = 1;
@@ -59,7 +59,7 @@ double* MakeLagWindowWeights(int32_t L, double width, int32_t type, double dampi
   double* w = static_cast<double*>(MemAllocTemp(2 * static_cast<int64_t>(L) + 1, sizeof(double)));
   const bool fits_byte = type >= -128 && type <= 127;
   double previous = 0.0;
-  for (int32_t i = 0; i <= L; ++i) {
+  for (int64_t i = 0; i <= L; ++i) {
     const double x = i / (width + 1.0);
     double v;
     if (!fits_byte || type >= 8) {
@@ -89,7 +89,7 @@ double* MakeLagWindowWeights(int32_t L, double width, int32_t type, double dampi
 
 bool LagWeightsSymmetric(const double* weights, int32_t L) {
   if (weights == nullptr) return true;
-  for (int32_t k = 1; k <= L; ++k)
+  for (int64_t k = 1; k <= L; ++k)
     if (weights[L - k] != weights[L + k]) return false;
   return true;
 }
@@ -165,7 +165,7 @@ void RegressionRowMean(const EntryValues* residuals, RegressionWork* work, const
   const int32_t n = work->n;
   VecZero(centre, n);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!mr.Accepted(t)) continue;
     VecAxpy(centre, mr.At(t), n, 1.0);
     ++count;
@@ -185,32 +185,32 @@ int32_t LagWindowCrossProduct(double* out, const EntryValues* residuals, Regress
   std::vector<double> h(n);
   const double w0 = Weight(s, L);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!mr.Accepted(t)) continue;
     const double* f = mr.At(t);
     if (packed) {
       PackedAddScaledOuterProduct(out, f, n, w0);
     } else {
-      for (int32_t m = 0; m < n; ++m)
-        for (int32_t l = 0; l < n; ++l) out[l + static_cast<int64_t>(m) * n] += w0 * f[l] * f[m];
+      for (int64_t m = 0; m < n; ++m)
+        for (int64_t l = 0; l < n; ++l) out[l + static_cast<int64_t>(m) * n] += w0 * f[l] * f[m];
     }
     ++count;
-    const int32_t kmax = std::min(L, t - range->first);
-    for (int32_t k = 1; k <= kmax; ++k) {
+    const auto kmax = static_cast<int32_t>(std::min<int64_t>(L, t - range->first));
+    for (int64_t k = 1; k <= kmax; ++k) {
       if (!LagStaysInIndividual(t, k)) break;
       if (!mr.Accepted(t - k)) continue;
       const double* hk = mr.At(t - k);
       if (packed) {
         const double wk = Weight(s, L - k);
-        for (int32_t i = 0; i < n; ++i) h[i] = hk[i] * wk;
-        for (int32_t l = 0; l < n; ++l) {
+        for (int64_t i = 0; i < n; ++i) h[i] = hk[i] * wk;
+        for (int64_t l = 0; l < n; ++l) {
           double* o = out + Row0(l);
-          for (int32_t m = 0; m <= l; ++m) o[m] += h[m] * f[l] + f[m] * h[l];
+          for (int64_t m = 0; m <= l; ++m) o[m] += h[m] * f[l] + f[m] * h[l];
         }
       } else {
         const double wm = Weight(s, L - k), wp = Weight(s, L + k);
-        for (int32_t m = 0; m < n; ++m)
-          for (int32_t l = 0; l < n; ++l)
+        for (int64_t m = 0; m < n; ++m)
+          for (int64_t l = 0; l < n; ++l)
             out[l + static_cast<int64_t>(m) * n] += wm * f[m] * hk[l] + wp * hk[m] * f[l];
       }
     }
@@ -233,16 +233,16 @@ int32_t ResidualAutocovCrossProduct(double* out, const EntryValues* residuals, R
   const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
   std::vector<double> rows(static_cast<size_t>(len) * n);
   std::vector<uint8_t> ok(len, 0);
-  for (int32_t t = range->first; t <= range->last; ++t)
+  for (int64_t t = range->first; t <= range->last; ++t)
     ok[t - range->first] = RowAccessorFetch(&work->accessor, t, &rows[static_cast<size_t>(t - range->first) * n]);
   auto row = [&](int32_t t) { return &rows[static_cast<size_t>(t - range->first) * n]; };
   auto u = [&](int32_t t) { return residuals != nullptr ? ViewValueAt(*residuals, t) : 1.0; };
   double* B = work->lagBlock;
   int32_t count = 0;
-  for (int32_t j = 0; j <= L; ++j) {
+  for (int64_t j = 0; j <= L; ++j) {
     for (int64_t a = 0; a < static_cast<int64_t>(n) * n; ++a) B[a] = 0.0;
     double d = 0.0;
-    for (int32_t k = range->first + j; k <= range->last; ++k) {
+    for (int64_t k = range->first + j; k <= range->last; ++k) {
       // A pair that crosses individuals is skipped; later ones still count.
       if (j >= 1 && !LagStaysInIndividual(k, j)) continue;
       if (!ok[k - range->first] || (j >= 1 && !ok[k - j - range->first])) continue;
@@ -293,7 +293,7 @@ bool ClusterMemberTest(int32_t entry, const void* block) {
 
 DynArray* BuildValueFrequencyTable(const EntryValues& series, const EntryRange* range) {
   std::vector<double> values;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!RangeUsesEntry(range, t)) continue;
     const double v = ViewValueAt(series, t);
     if (IsValidValue(v)) values.push_back(v);
@@ -311,14 +311,14 @@ DynArray* BuildValueFrequencyTable(const EntryValues& series, const EntryRange* 
 }
 
 void AddScaledSymmetrisedPacked(double* out, const double* S, double a, int32_t n) {
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j <= i; ++j)
+  for (int64_t i = 0; i < n; ++i)
+    for (int64_t j = 0; j <= i; ++j)
       out[Row0(i) + j] += a * (S[i + static_cast<int64_t>(j) * n] + S[j + static_cast<int64_t>(i) * n]);
 }
 
 void AddScaledDensePair(double* out, const double* S, double a, double b, int32_t n) {
-  for (int32_t j = 0; j < n; ++j)
-    for (int32_t i = 0; i < n; ++i)
+  for (int64_t j = 0; j < n; ++j)
+    for (int64_t i = 0; i < n; ++i)
       out[i + static_cast<int64_t>(j) * n] += a * S[i + static_cast<int64_t>(j) * n] + b * S[j + static_cast<int64_t>(i) * n];
 }
 
@@ -337,9 +337,9 @@ int32_t ClusterSumsOuterProducts(const MomentRowTable& rows, const EntryRange* r
   const int32_t b = rows.width;
   const int32_t groups = s->values != nullptr ? DynArrayCount(s->values) : 0;
   std::vector<double> keys(groups), sums(static_cast<size_t>(groups) * b, 0.0);
-  for (int32_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
+  for (int64_t g = 0; g < groups; ++g) keys[g] = DynArrayAt<ValueFrequency>(s->values, g)->value;
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!rows.Accepted(t)) continue;
     const double value = ViewValueAt(s->clusterBlock.series, t);
     if (!IsValidValue(value)) continue;
@@ -348,7 +348,7 @@ int32_t ClusterSumsOuterProducts(const MomentRowTable& rows, const EntryRange* r
     VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * b], rows.At(t), b, 1.0);
     ++count;
   }
-  for (int32_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * b], b);
+  for (int64_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * b], b);
   if (groups > 0) s->clusterBlock.current = keys[groups - 1];
   return count;
 }

@@ -18,9 +18,9 @@ namespace {
 inline bool Fetch(const RowAccessor* a, int32_t t, double* row) {
   if (a->skip != nullptr && a->skip(t, a->skipData)) return false;
   if (a->element == RowAccessorSeriesElement) {
-    for (int32_t i = 0; i < a->count; ++i) row[i] = a->series[i] ? ViewValueAt(a->series[i], t) : 1.0;
+    for (int64_t i = 0; i < a->count; ++i) row[i] = a->series[i] ? ViewValueAt(a->series[i], t) : 1.0;
   } else if (a->element != nullptr) {
-    for (int32_t i = 0; i < a->count; ++i) row[i] = a->element(t, i, a->series, a->elementData);
+    for (int64_t i = 0; i < a->count; ++i) row[i] = a->element(t, i, a->series, a->elementData);
   }
   if (a->rowFunction != nullptr) return a->rowFunction(t, row, a->count, a->rowData);
   return true;
@@ -72,14 +72,14 @@ __attribute__((always_inline)) inline void AccumulateBlockBody(const double* __r
                                                                 double* __restrict acc_hi,
                                                                 double* __restrict acc_lo) {
   int64_t idx = 0;
-  for (int32_t i = 0; i < w; ++i) {
+  for (int64_t i = 0; i < w; ++i) {
     const double* ai = buf + static_cast<int64_t>(i) * kBlock;
-    for (int32_t j = 0; j <= i; ++j, ++idx) {
+    for (int64_t j = 0; j <= i; ++j, ++idx) {
       const double* aj = buf + static_cast<int64_t>(j) * kBlock;
       double* __restrict hp = acc_hi + idx * kLanes;
       double* __restrict lp = acc_lo + idx * kLanes;
-      for (int32_t r = 0; r < kBlock; r += kLanes) {
-        for (int32_t q = 0; q < kLanes; ++q) {
+      for (int64_t r = 0; r < kBlock; r += kLanes) {
+        for (int64_t q = 0; q < kLanes; ++q) {
           const double x = ai[r + q], y = aj[r + q];
           const double p = x * y;
           const double pe = __builtin_fma(x, y, -p);
@@ -98,11 +98,11 @@ __attribute__((always_inline)) inline void AccumulateBlockBody(const double* __r
 // Values of a view at ascending entries; 1.0 for the constant.
 void ReadColumn(const EntryValues& v, const int32_t* entries, int32_t k, double* out) {
   if (!v) {
-    for (int32_t r = 0; r < k; ++r) out[r] = 1.0;
+    for (int64_t r = 0; r < k; ++r) out[r] = 1.0;
   } else if (k > 0 && entries[0] >= v.first && entries[k - 1] <= v.last) {
-    for (int32_t r = 0; r < k; ++r) out[r] = v.base[entries[r] - v.first];
+    for (int64_t r = 0; r < k; ++r) out[r] = v.base[entries[r] - v.first];
   } else {
-    for (int32_t r = 0; r < k; ++r) out[r] = ViewValueAt(v, entries[r]);
+    for (int64_t r = 0; r < k; ++r) out[r] = ViewValueAt(v, entries[r]);
   }
 }
 
@@ -203,7 +203,7 @@ int32_t McovAccumulate(double* out, double* mean, const RowAccessor* accessor, i
   int32_t count = 0;
   if (mean != nullptr) {
     VecZero(mean, n);
-    for (int32_t t = range->first; t <= range->last; ++t) {
+    for (int64_t t = range->first; t <= range->last; ++t) {
       if (!Fetch(accessor, t, row)) continue;
       if (RowsScaled(range)) VecScale(row, n, RowScale(range, t));
       VecAxpy(mean, row, n, 1.0);
@@ -216,7 +216,7 @@ int32_t McovAccumulate(double* out, double* mean, const RowAccessor* accessor, i
     }
     count = 0;
   }
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!Fetch(accessor, t, row)) continue;
     if (RowsScaled(range)) VecScale(row, n, RowScale(range, t));
     if (centre) VecSub(row, mean, row, n);
@@ -232,7 +232,7 @@ int32_t CrossProductTwoAccessors(double* out, const RowAccessor* a, int32_t p, d
   PumpMessagesPeriodically(1);
   VecZero(out, p * q);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!Fetch(a, t, row_a) || !Fetch(b, t, row_b)) continue;
     if (range->spread) VecScale(row_a, p, 1.0 / Variance(range, t));
     DenseAddOuterProduct(out, row_a, row_b, p, q);
@@ -245,7 +245,7 @@ int32_t CrossProductWithSeries(double* out, const RowAccessor* accessor, int32_t
                                const EntryRange* range, const EntryValues& y) {
   VecZero(out, n);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!Fetch(accessor, t, row)) continue;
     double f = ViewValueAt(y, t);
     if (range->spread) f /= Variance(range, t);
@@ -263,7 +263,7 @@ bool RowCrossProductWithSeriesCallback(double* out, const RowAccessor* accessor,
 
 double WeightedSumSquares(const EntryValues& x, const EntryRange* range) {
   double s = 0.0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!MaskAdmits(range, t)) continue;
     const double v = ViewValueAt(x, t);
     s += v * v / Variance(range, t);
@@ -289,24 +289,24 @@ int32_t ExtendedCrossProducts(double* h_hi, double* h_lo, double* c_hi, double* 
   int32_t count = 0, filled = 0;
   auto flush = [&] {
     if (direct)
-      for (int32_t i = 0; i < n; ++i) ReadColumn(accessor->series[i], entries.data(), filled, &buf[static_cast<size_t>(i) * kBlock]);
+      for (int64_t i = 0; i < n; ++i) ReadColumn(accessor->series[i], entries.data(), filled, &buf[static_cast<size_t>(i) * kBlock]);
     if (with_y) ReadColumn(y, entries.data(), filled, &buf[static_cast<size_t>(n) * kBlock]);
     if (scaled)
-      for (int32_t i = 0; i < w; ++i) {
+      for (int64_t i = 0; i < w; ++i) {
         double* col = &buf[static_cast<size_t>(i) * kBlock];
-        for (int32_t r = 0; r < filled; ++r) col[r] *= scale[r];
+        for (int64_t r = 0; r < filled; ++r) col[r] *= scale[r];
       }
-    for (int32_t i = 0; i < w; ++i)
-      for (int32_t r = filled; r < kBlock; ++r) buf[static_cast<size_t>(i) * kBlock + r] = 0.0;
+    for (int64_t i = 0; i < w; ++i)
+      for (int64_t r = filled; r < kBlock; ++r) buf[static_cast<size_t>(i) * kBlock + r] = 0.0;
     AccumulateBlock(buf.data(), w, acc_hi.data(), acc_lo.data());
     filled = 0;
   };
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (direct) {
       if (accessor->skip != nullptr && accessor->skip(t, accessor->skipData)) continue;
     } else {
       if (!Fetch(accessor, t, row)) continue;
-      for (int32_t i = 0; i < n; ++i) buf[static_cast<size_t>(i) * kBlock + filled] = row[i];
+      for (int64_t i = 0; i < n; ++i) buf[static_cast<size_t>(i) * kBlock + filled] = row[i];
     }
     entries[filled] = t;
     if (scaled) scale[filled] = RowScale(range, t);
@@ -316,7 +316,7 @@ int32_t ExtendedCrossProducts(double* h_hi, double* h_lo, double* c_hi, double* 
   if (filled > 0) flush();
   for (int64_t a = 0; a < packed; ++a) {
     DDouble sum;
-    for (int32_t q = 0; q < kLanes; ++q) sum = DdAdd(sum, DdTwoSum(acc_hi[a * kLanes + q], acc_lo[a * kLanes + q]));
+    for (int64_t q = 0; q < kLanes; ++q) sum = DdAdd(sum, DdTwoSum(acc_hi[a * kLanes + q], acc_lo[a * kLanes + q]));
     const int32_t i = PackedIndexRow(static_cast<int32_t>(a));
     if (i < n) {
       h_hi[a] = sum.hi;
@@ -332,7 +332,7 @@ int32_t ExtendedCrossProducts(double* h_hi, double* h_lo, double* c_hi, double* 
     }
   }
   if (!with_y) {
-    for (int32_t j = 0; j < n; ++j) {
+    for (int64_t j = 0; j < n; ++j) {
       if (c_hi) c_hi[j] = 0.0;
       if (c_lo) c_lo[j] = 0.0;
     }
@@ -349,11 +349,11 @@ inline int64_t Row0(int32_t i) { return static_cast<int64_t>(i) * (i + 1) / 2; }
 // column. Returns the rank, or -1 when a diagonal element is missing.
 int32_t DdCholesky(std::vector<DDouble>& L, int32_t n, std::vector<uint8_t>& kept) {
   int32_t rank = 0;
-  for (int32_t s = 0; s < n; ++s) {
+  for (int64_t s = 0; s < n; ++s) {
     const DDouble d = L[Row0(s) + s];
     if (!IsValidValue(d.hi)) return -1;
     DDouble p = d;
-    for (int32_t k = 0; k < s; ++k) p = DdSub(p, DdMul(L[Row0(s) + k], L[Row0(s) + k]));
+    for (int64_t k = 0; k < s; ++k) p = DdSub(p, DdMul(L[Row0(s) + k], L[Row0(s) + k]));
     // The column's part unexplained by the earlier ones is at most 1e-12 of
     // its length: it drops.
     const bool dropped = !(d.hi > 0.0) || !(p.Value() > 1e-24 * d.Value());
@@ -366,13 +366,13 @@ int32_t DdCholesky(std::vector<DDouble>& L, int32_t n, std::vector<uint8_t>& kep
       L[Row0(s) + s] = DdSqrt(p);
       r = L[Row0(s) + s];
     }
-    for (int32_t q = s + 1; q < n; ++q) {
+    for (int64_t q = s + 1; q < n; ++q) {
       if (dropped) {
         L[Row0(q) + s] = DDouble{};
         continue;
       }
       DDouble v = L[Row0(q) + s];
-      for (int32_t k = 0; k < s; ++k) v = DdSub(v, DdMul(L[Row0(q) + k], L[Row0(s) + k]));
+      for (int64_t k = 0; k < s; ++k) v = DdSub(v, DdMul(L[Row0(q) + k], L[Row0(s) + k]));
       L[Row0(q) + s] = DdDiv(v, r);
     }
   }
@@ -395,7 +395,7 @@ bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal
       ExtendedCrossProducts(h_hi.data(), h_lo.data(), c_hi.data(), c_lo.data(), &yy, accessor, y, n, row, range);
   std::vector<DDouble> L(size);
   for (int64_t a = 0; a < size; ++a) L[a] = DDouble{h_hi[a], h_lo[a]};
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     c[i] = c_hi[i] + c_lo[i];
     if (diagonal) diagonal[i] = h_hi[Row0(i) + i] + h_lo[Row0(i) + i];
   }
@@ -403,44 +403,44 @@ bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal
   const int32_t rank = DdCholesky(L, n, kept);
   if (rank < 0) {
     for (int64_t a = 0; a < size; ++a) H[a] = MissingValue;
-    for (int32_t i = 0; i < n; ++i) b[i] = MissingValue;
+    for (int64_t i = 0; i < n; ++i) b[i] = MissingValue;
     if (extras) *extras = LeastSquaresExtras{count, 0, yy, MissingValue};
     return true;
   }
   // b by forward and back substitution with the factor.
   std::vector<DDouble> z(n), bd(n);
-  for (int32_t s = 0; s < n; ++s) {
+  for (int64_t s = 0; s < n; ++s) {
     if (!kept[s]) continue;
     DDouble v{c_hi[s], c_lo[s]};
-    for (int32_t k = 0; k < s; ++k) v = DdSub(v, DdMul(L[Row0(s) + k], z[k]));
+    for (int64_t k = 0; k < s; ++k) v = DdSub(v, DdMul(L[Row0(s) + k], z[k]));
     z[s] = DdDiv(v, L[Row0(s) + s]);
   }
-  for (int32_t s = n - 1; s >= 0; --s) {
+  for (int64_t s = n - 1; s >= 0; --s) {
     if (!kept[s]) continue;
     DDouble v = z[s];
-    for (int32_t q = s + 1; q < n; ++q) v = DdSub(v, DdMul(L[Row0(q) + s], bd[q]));
+    for (int64_t q = s + 1; q < n; ++q) v = DdSub(v, DdMul(L[Row0(q) + s], bd[q]));
     bd[s] = DdDiv(v, L[Row0(s) + s]);
   }
   // The inverse: M = L^-1 (dropped rows stay 0), then M'M.
   std::vector<DDouble> M(size);
-  for (int32_t s = 0; s < n; ++s) {
+  for (int64_t s = 0; s < n; ++s) {
     if (!kept[s]) continue;
     const DDouble inv = DdDiv(DDouble{1.0, 0.0}, L[Row0(s) + s]);
     M[Row0(s) + s] = inv;
-    for (int32_t k = 0; k < s; ++k) {
+    for (int64_t k = 0; k < s; ++k) {
       DDouble v{};
-      for (int32_t q = k; q < s; ++q) v = DdAdd(v, DdMul(L[Row0(s) + q], M[Row0(q) + k]));
+      for (int64_t q = k; q < s; ++q) v = DdAdd(v, DdMul(L[Row0(s) + q], M[Row0(q) + k]));
       M[Row0(s) + k] = DdNeg(DdMul(v, inv));
     }
   }
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j <= i; ++j) {
+  for (int64_t i = 0; i < n; ++i)
+    for (int64_t j = 0; j <= i; ++j) {
       DDouble v{};
-      for (int32_t q = i; q < n; ++q) v = DdAdd(v, DdMul(M[Row0(q) + i], M[Row0(q) + j]));
+      for (int64_t q = i; q < n; ++q) v = DdAdd(v, DdMul(M[Row0(q) + i], M[Row0(q) + j]));
       H[Row0(i) + j] = v.Value();
     }
   DDouble fit{};
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     b[i] = bd[i].Value();
     fit = DdAdd(fit, DdMul(bd[i], DDouble{c_hi[i], c_lo[i]}));
   }
@@ -451,7 +451,7 @@ bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal
 // ---- Series summaries -----------------------------------------------------------
 
 int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, bool central, double* out) {
-  for (int32_t j = 0; j < k; ++j) out[j] = 0.0;
+  for (int64_t j = 0; j < k; ++j) out[j] = 0.0;
   int32_t count = 0;
   double sum = 0.0;
   for (int64_t t = range->first; t <= range->last; ++t) {  // a range may end at the last entry
@@ -470,12 +470,12 @@ int32_t SeriesMoments(const EntryValues& x, const EntryRange* range, int32_t k, 
     if (!IsValidValue(v)) continue;
     const double d = central ? v - mean : v;
     double p = d;
-    for (int32_t j = 1; j < k; ++j) {
+    for (int64_t j = 1; j < k; ++j) {
       p *= d;
       out[j] += p;
     }
   }
-  for (int32_t j = 1; j < k; ++j) out[j] /= count;
+  for (int64_t j = 1; j < k; ++j) out[j] /= count;
   return count;
 }
 

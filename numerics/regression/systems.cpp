@@ -31,8 +31,8 @@ bool FetchPair(SystemWork* sys, RegressionWork* work, int32_t t) {
 void StackRow(const SystemWork* sys, const RegressionWork* work, double* out) {
   const uint8_t* mask = work->coefficientMask;
   int32_t pos = 0, idx = 0;
-  for (int32_t j = 0; j < sys->n; ++j)
-    for (int32_t l = 0; l < work->n; ++l, ++idx)
+  for (int64_t j = 0; j < sys->n; ++j)
+    for (int64_t l = 0; l < work->n; ++l, ++idx)
       if (mask == nullptr || mask[idx] != 0) out[pos++] = sys->u[j] * work->row[l];
 }
 
@@ -42,7 +42,7 @@ void FormStackedRows(MomentRowTable* sr, SystemWork* sys, RegressionWork* work, 
   const int32_t b = work->order;
   sr->Reset(range, b);
   const bool centre = (flags & kRobustCentre) != 0 && work->centre != nullptr;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!FetchPair(sys, work, t)) continue;
     sr->accepted[t - range->first] = 1;
     double* g = sr->Row(t);
@@ -128,7 +128,7 @@ void SystemMomentVector(SystemWork* sys, RegressionWork* work, const EntryRange*
   VecZero(work->g, b);
   std::vector<double> g(b);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!FetchPair(sys, work, t)) continue;
     StackRow(sys, work, g.data());
     VecAxpy(work->g, g.data(), b, 1.0);
@@ -142,7 +142,7 @@ double SystemObjectiveFromMoments(SystemWork* sys, RegressionWork* work) {
   if (sys->weighting) {
     // g'(W (x) XX) g in blocks; every position is present.
     std::vector<double> xxg(static_cast<size_t>(n) * count);
-    for (int32_t i = 0; i < n; ++i) PackedSymTimesVector(work->crossProducts, work->g + static_cast<int64_t>(i) * count,
+    for (int64_t i = 0; i < n; ++i) PackedSymTimesVector(work->crossProducts, work->g + static_cast<int64_t>(i) * count,
                                                          &xxg[static_cast<size_t>(i) * count], count);
     return SystemBlockQuadForm(sys->W, work->g, xxg.data(), n, count);
   }
@@ -169,16 +169,16 @@ void SystemQuadraticForms(SystemWork* sys, RegressionWork* work, double* H, doub
   }
   // XX applied to every block of every column of A, and of g.
   auto apply = [&](const double* v, double* out) {
-    for (int32_t i = 0; i < n; ++i)
+    for (int64_t i = 0; i < n; ++i)
       PackedSymTimesVector(work->crossProducts, v + static_cast<int64_t>(i) * count, out + static_cast<int64_t>(i) * count,
                            count);
   };
   std::vector<double> xxa(static_cast<size_t>(b) * p), xxg(b);
-  for (int32_t a = 0; a < p; ++a) apply(work->A + static_cast<int64_t>(a) * b, &xxa[static_cast<size_t>(a) * b]);
+  for (int64_t a = 0; a < p; ++a) apply(work->A + static_cast<int64_t>(a) * b, &xxa[static_cast<size_t>(a) * b]);
   apply(work->g, xxg.data());
-  for (int32_t a = 0; a < p; ++a) {
+  for (int64_t a = 0; a < p; ++a) {
     const double* Aa = work->A + static_cast<int64_t>(a) * b;
-    for (int32_t e = 0; e <= a; ++e) H[Row0(a) + e] = SystemBlockQuadForm(sys->W, Aa, &xxa[static_cast<size_t>(e) * b], n, count);
+    for (int64_t e = 0; e <= a; ++e) H[Row0(a) + e] = SystemBlockQuadForm(sys->W, Aa, &xxa[static_cast<size_t>(e) * b], n, count);
     c[a] = SystemBlockQuadForm(sys->W, Aa, xxg.data(), n, count);
   }
 }
@@ -189,13 +189,13 @@ void SystemSandwichCovariance(SystemWork* sys, RegressionWork* work, const Entry
   SystemCovarianceDispatch(work->S, sys, work, 0, range);
   if (sys->weighting) {
     std::vector<double> col(b);
-    for (int32_t a = 0; a < m; ++a) {
+    for (int64_t a = 0; a < m; ++a) {
       double* Ba = work->B + static_cast<int64_t>(a) * b;
       std::memcpy(col.data(), Ba, static_cast<size_t>(b) * sizeof(double));
-      for (int32_t i = 0; i < n; ++i)
-        for (int32_t l = 0; l < count; ++l) {
+      for (int64_t i = 0; i < n; ++i)
+        for (int64_t l = 0; l < count; ++l) {
           double s = 0.0;
-          for (int32_t j = 0; j < n; ++j) s += col[l + static_cast<int64_t>(j) * count] * sys->sigma[PackedIndex(j, i)];
+          for (int64_t j = 0; j < n; ++j) s += col[l + static_cast<int64_t>(j) * count] * sys->sigma[PackedIndex(j, i)];
           Ba[l + static_cast<int64_t>(i) * count] = s;
         }
     }
@@ -206,7 +206,7 @@ void SystemSandwichCovariance(SystemWork* sys, RegressionWork* work, const Entry
 
 double SystemWeightedResidualSum(SystemWork* sys, const EntryRange* range) {
   double s = 0.0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!RowAccessorFetch(&sys->residualAccessor, t, sys->u)) continue;
     s += PackedQuadForm(sys->W, sys->u, sys->n);
   }
@@ -225,13 +225,13 @@ int32_t SystemGlsNormalEquations(SystemWork* sys, const EntryRange* range, doubl
   VecZero(H, static_cast<int32_t>(PackedSize(k)));
   VecZero(c, k);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!FetchResidualsAndRegressors(sys, t)) continue;
     PackedSymTimesDense(sys->W, sys->X, sys->Xwork, n, k);  // W X
     PackedSymTimesVector(sys->W, sys->u, sys->work, n);     // W u
-    for (int32_t a = 0; a < k; ++a) {
+    for (int64_t a = 0; a < k; ++a) {
       const double* xa = sys->X + static_cast<int64_t>(a) * n;
-      for (int32_t e = 0; e <= a; ++e) H[Row0(a) + e] += VecDot(xa, sys->Xwork + static_cast<int64_t>(e) * n, n);
+      for (int64_t e = 0; e <= a; ++e) H[Row0(a) + e] += VecDot(xa, sys->Xwork + static_cast<int64_t>(e) * n, n);
       c[a] += VecDot(xa, sys->work, n);
     }
     ++count;
@@ -294,21 +294,21 @@ int32_t SystemLagWindowCrossProduct(double* out, SystemWork* sys, RegressionWork
   FormStackedRows(&sr, sys, work, flags, range);
   std::vector<double> h(b);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!sr.Accepted(t)) continue;
     const double* g = sr.At(t);
     PackedAddOuterProduct(out, g, b);
     ++count;
-    const int32_t kmax = std::min(L, t - range->first);
-    for (int32_t k = 1; k <= kmax; ++k) {
+    const auto kmax = static_cast<int32_t>(std::min<int64_t>(L, t - range->first));
+    for (int64_t k = 1; k <= kmax; ++k) {
       if (!LagStaysInIndividual(t, k)) break;
       if (!sr.Accepted(t - k)) continue;
       const double wk = (L > 0 && s->weights != nullptr) ? s->weights[L + k] : 1.0;
       const double* hk = sr.At(t - k);
-      for (int32_t i = 0; i < b; ++i) h[i] = hk[i] * wk;
-      for (int32_t l = 0; l < b; ++l) {
+      for (int64_t i = 0; i < b; ++i) h[i] = hk[i] * wk;
+      for (int64_t l = 0; l < b; ++l) {
         double* o = out + Row0(l);
-        for (int32_t m = 0; m <= l; ++m) o[m] += h[l] * g[m] + g[l] * h[m];
+        for (int64_t m = 0; m <= l; ++m) o[m] += h[l] * g[m] + g[l] * h[m];
       }
     }
   }
@@ -326,7 +326,7 @@ int32_t SystemResidualAutocovCrossProduct(double* out, SystemWork* sys, Regressi
   const int32_t len = range->last >= range->first ? range->last - range->first + 1 : 0;
   std::vector<double> z(static_cast<size_t>(len) * q), u(static_cast<size_t>(len) * n);
   std::vector<uint8_t> ok(len, 0);
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     const size_t i = t - range->first;
     if (!FetchPair(sys, work, t)) continue;
     ok[i] = 1;
@@ -335,10 +335,10 @@ int32_t SystemResidualAutocovCrossProduct(double* out, SystemWork* sys, Regressi
   }
   std::vector<double> R(static_cast<size_t>(n) * n), Z(static_cast<size_t>(q) * q);
   int32_t count = 0;
-  for (int32_t j = 0; j <= L; ++j) {
+  for (int64_t j = 0; j <= L; ++j) {
     std::fill(R.begin(), R.end(), 0.0);
     std::fill(Z.begin(), Z.end(), 0.0);
-    for (int32_t k = range->first + j; k <= range->last; ++k) {
+    for (int64_t k = range->first + j; k <= range->last; ++k) {
       // A pair that crosses individuals is skipped; later ones still count.
       if (j >= 1 && !LagStaysInIndividual(k, j)) continue;
       const size_t i = k - range->first, h = i - j;
@@ -380,8 +380,8 @@ int32_t SystemCrossProductsMasked(double* out, SystemWork* sys, RegressionWork* 
   const int32_t n = sys->n, q = work->n;
   const uint8_t* mask = work->coefficientMask;
   std::vector<int32_t> eq, in;  // (equation, instrument) of each kept position
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t l = 0; l < q; ++l)
+  for (int64_t i = 0; i < n; ++i)
+    for (int64_t l = 0; l < q; ++l)
       if (mask == nullptr || mask[static_cast<int64_t>(i) * q + l] != 0) {
         eq.push_back(i);
         in.push_back(l);
@@ -399,7 +399,7 @@ void SystemMomentMean(SystemWork* sys, RegressionWork* work, const EntryRange* r
   VecZero(centre, b);
   std::vector<double> g(b);
   int32_t count = 0;
-  for (int32_t t = range->first; t <= range->last; ++t) {
+  for (int64_t t = range->first; t <= range->last; ++t) {
     if (!FetchPair(sys, work, t)) continue;
     StackRow(sys, work, g.data());
     VecAxpy(centre, g.data(), b, 1.0);
@@ -413,10 +413,10 @@ void SystemMomentMean(SystemWork* sys, RegressionWork* work, const EntryRange* r
 
 double SystemBlockQuadForm(const double* S, const double* a, const double* b, int32_t n, int32_t k) {
   double s = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     const double* ai = a + static_cast<int64_t>(i) * k;
     const double* bi = b + static_cast<int64_t>(i) * k;
-    for (int32_t j = 0; j < i; ++j) {
+    for (int64_t j = 0; j < i; ++j) {
       const double* aj = a + static_cast<int64_t>(j) * k;
       const double* bj = b + static_cast<int64_t>(j) * k;
       s += S[Row0(i) + j] * (VecDot(ai, bj, k) + VecDot(aj, bi, k));

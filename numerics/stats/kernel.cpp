@@ -53,7 +53,7 @@ RangeCopy CopyRange(const EntryValues& x, const EntryRange* range, const EntryVa
   c.N = range->last >= range->first ? range->last - range->first + 1 : 0;
   c.values = static_cast<double*>(MemAllocTemp(c.N > 0 ? c.N : 1, sizeof(double)));
   c.admit = static_cast<uint8_t*>(MemAllocTemp(c.N > 0 ? c.N : 1, 1));
-  for (int32_t p = 0; p < c.N; ++p) {
+  for (int64_t p = 0; p < c.N; ++p) {
     const int32_t t = c.first + p;
     c.values[p] = ViewValueAt(x, t);
     c.admit[p] = RangeUsesEntry(range, t) && (also_valid == nullptr || IsValidValue(ViewValueAt(*also_valid, t)));
@@ -97,7 +97,7 @@ void KernelDensityOnGrid(const EntryValues& x, const EntryRange* range, const do
   }
   std::sort(points, points + m, [](const Point& a, const Point& b) { return a.v < b.v; });
   const double reach = KernelReach(kernel) * h;
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     const double g = grid[i];
     double D = 0.0, E = 0.0;
     const Point* end = points + m;
@@ -152,10 +152,10 @@ void HistogramDensity(const EntryValues& x, const EntryRange* range, const doubl
     std::memcpy(edges, grid, static_cast<size_t>(std::max(n, 0)) * sizeof(double));
   } else if (n >= 2) {
     edges[0] = 1.5 * grid[0] - 0.5 * grid[1];
-    for (int32_t i = 1; i < n; ++i) edges[i] = 0.5 * (grid[i - 1] + grid[i]);
+    for (int64_t i = 1; i < n; ++i) edges[i] = 0.5 * (grid[i - 1] + grid[i]);
     edges[n] = 1.5 * grid[n - 1] - 0.5 * grid[n - 2];
   }
-  for (int32_t i = 0; i < bins; ++i) density[i] = 0.0;
+  for (int64_t i = 0; i < bins; ++i) density[i] = 0.0;
   if (bins < 1) return;
   double total = 0.0;
   for (int64_t t = range->first; t <= range->last; ++t) {
@@ -170,7 +170,7 @@ void HistogramDensity(const EntryValues& x, const EntryRange* range, const doubl
     total += w;
   }
   if (raw_counts) return;
-  for (int32_t i = 0; i < bins; ++i) density[i] /= (edges[i + 1] - edges[i]) * total;
+  for (int64_t i = 0; i < bins; ++i) density[i] /= (edges[i + 1] - edges[i]) * total;
 }
 
 double KernelBandwidthRule(const EntryValues& x, const EntryRange* range, const double*** sorted, int32_t* valid) {
@@ -190,7 +190,7 @@ double KernelBandwidthRule(const EntryValues& x, const EntryRange* range, const 
 
 void NadarayaWatsonFit(const EntryValues& y, const EntryValues& x, const EntryRange* range, double* fitted,
                        const double* grid, int32_t n, int32_t kernel, double h, const EntryValues* weights) {
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     double S = 0.0, T = 0.0;
     for (int64_t t = range->first; t <= range->last; ++t) {
       if (!RangeUsesEntry(range, t)) continue;
@@ -211,7 +211,7 @@ void LocalLinearNeighbourFit(const EntryValues& y, const EntryValues& x, const E
   int32_t s = 0, v = 0;
   BuildSortedValidIndex(c.values, 0, c.N - 1, c.admit, true, index, &s, &v);
   if (v < 1) {
-    for (int32_t i = 0; i < n; ++i) fitted[i] = MissingValue;
+    for (int64_t i = 0; i < n; ++i) fitted[i] = MissingValue;
     return;
   }
   auto xs = [&](int32_t p) { return *index[p]; };
@@ -219,7 +219,7 @@ void LocalLinearNeighbourFit(const EntryValues& y, const EntryValues& x, const E
   int32_t b = static_cast<int32_t>(std::trunc(v * fraction));
   b = std::clamp(b, 1, v);
   int32_t lo = 0, hi = b - 1;
-  for (int32_t i = 0; i < n; ++i) {
+  for (int64_t i = 0; i < n; ++i) {
     const double g = grid[i];
     while (hi < v - 1 && g - xs(lo) > xs(hi + 1) - g) {
       ++lo;
@@ -227,7 +227,7 @@ void LocalLinearNeighbourFit(const EntryValues& y, const EntryValues& x, const E
     }
     const double d = std::max(xs(hi) - g, g - xs(lo));
     double S0 = 0, S1 = 0, S2 = 0, T0 = 0, T1 = 0;
-    for (int32_t p = lo; p <= hi; ++p) {
+    for (int64_t p = lo; p <= hi; ++p) {
       const double xv = xs(p), yv = ys(p);
       double w = 1.0;
       if (d != 0.0) {

@@ -12,14 +12,22 @@ ALLOCATE 6
 OPEN DATA fields.txt
 DATA(ORG=OBS) 1 2 A B C
 DISPLAY A(1) B(1) C(1) A(2) B(2) C(2)
-* Two empty lines inside a table keep it going; the third ends it.
+* Empty lines inside a table are no rows; the third in a row ends it.
 OPEN DATA gaps.prn
 DATA(FORMAT=PRN,ORG=OBS) / A B
-DISPLAY A(1) A(4) B(4) A(5)
-* A quoted field may hold a comma: one name, refused as a name.
+DISPLAY A(1) A(2) B(2) A(3)
+* A quoted field may hold a comma: one name, read under a name the
+* language can hold.
 OPEN DATA quoted.csv
 DATA(FORMAT=CDF,ORG=OBS) /
-DISPLAY X(1) X(2)
+DISPLAY A__B(1) A__B(2) X(1) X(2)
+* Free format: a byte-order mark before the first number is passed over.
+OPEN DATA bom.txt
+DATA(ORG=OBS) 1 3 F
+DISPLAY F(1) F(2) F(3)
+* A folder is no input file.
+OPEN DATA .
+DATA(FORMAT=PRN,ORG=OBS) /
 * A file that is not text reads nothing, quietly.
 OPEN DATA binary.prn
 DATA(FORMAT=PRN,ORG=OBS) /

@@ -95,19 +95,27 @@ TEST_F(InputTest, ModeBitsOnRealFiles) {
 }
 
 TEST_F(InputTest, UpdateFallsBackToReadingWhenUpdateIsRefused) {
-  // A directory opens for reading but never for update, even for root.
-  std::filesystem::create_directories(dir_ / "sub");
-  OpenIOUnitFile("RO", Path("sub").c_str(), kUnitWrite);
+  // A sysctl file of mode 0444 opens for reading but never for update, even
+  // for root.
+  const char* read_only = "/proc/sys/kernel/ostype";
+  if (!std::filesystem::exists(read_only)) GTEST_SKIP() << "no " << read_only;
+  OpenIOUnitFile("RO", read_only, kUnitWrite);
   EXPECT_EQ(OpenIOUnit("RO", kUnitWrite, 0)->status, 1);
 }
 
 TEST_F(InputTest, MissingFileWarnsAndFails) {
   SetIOBatchMode(true);
-  OpenIOUnitFile("M", Path("missing.txt").c_str(), kUnitQuietFail);
-  IOUnit* u = OpenIOUnit("M", kUnitQuietFail, 0);
-  EXPECT_EQ(u->status, 0);
-  EXPECT_EQ(u->stream, nullptr);
-  EXPECT_EQ(LastErrorNumber(), 1803);
+  // A folder would open for reading and then read as an empty file.
+  std::filesystem::create_directories(dir_ / "sub");
+  for (const char* name : {"missing.txt", "sub"}) {
+    SCOPED_TRACE(name);
+    SetLastErrorNumber(0);
+    OpenIOUnitFile("M", Path(name).c_str(), kUnitQuietFail);
+    IOUnit* u = OpenIOUnit("M", kUnitQuietFail, 0);
+    EXPECT_EQ(u->status, 0);
+    EXPECT_EQ(u->stream, nullptr);
+    EXPECT_EQ(LastErrorNumber(), 1803);
+  }
 }
 
 TEST_F(InputTest, LongFileNamesAreKeptWhole) {

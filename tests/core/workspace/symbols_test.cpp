@@ -79,6 +79,39 @@ TEST_F(SymbolsTest, SharedBucketsFindAndDeleteEveryName) {
   EXPECT_TRUE(SymLookup("BA", nullptr, kLookupGlobal));
 }
 
+TEST_F(SymbolsTest, ManyNamesOfOneShapeStayFindableInBucketOrder) {
+  // Names like C0 ... C19999 fall into a few dozen buckets of the character
+  // sum; the index finds each, deletions keep the rest, and a walk of the
+  // table still goes bucket by bucket, each chain in the order of definition.
+  constexpr int kNames = 20000;
+  std::vector<int32_t> data(kNames);
+  std::vector<std::string> names;
+  for (int k = 0; k < kNames; ++k) {
+    names.push_back("C" + std::to_string(k));
+    SymDefine(names.back().c_str(), kSymVariable, kTypeInteger, &data[size_t(k)], kDefineGlobal);
+  }
+  for (int k = 0; k < kNames; k += 3) ASSERT_TRUE(SymDelete(names[size_t(k)].c_str()));
+  SymDefine("c3", kSymVariable, kTypeReal, &data[0], kDefineGlobal);  // a deleted name comes back, last in its chain
+  for (int k = 0; k < kNames; ++k) {
+    SymbolEntry e;
+    const bool present = k % 3 != 0 || k == 3;
+    ASSERT_EQ(SymLookup(names[size_t(k)].c_str(), &e, kLookupGlobal), present) << names[size_t(k)];
+    if (present) EXPECT_EQ(e.data, k == 3 ? &data[0] : &data[size_t(k)]);
+  }
+  std::vector<std::string> walked;
+  char name[17];
+  SymIterBegin();
+  while (SymIterNext(name, nullptr, nullptr, nullptr))
+    if (name[0] == 'C' && name[1] >= '0' && name[1] <= '9') walked.push_back(name);
+  std::vector<std::string> expected;
+  for (int32_t bucket = 0; bucket < kGlobalBuckets; ++bucket) {
+    for (int k = 0; k < kNames; ++k)
+      if (k % 3 != 0 && SymbolHash(names[size_t(k)].c_str(), kGlobalBuckets) == bucket) expected.push_back(names[size_t(k)]);
+    if (SymbolHash("C3", kGlobalBuckets) == bucket) expected.push_back("C3");
+  }
+  EXPECT_EQ(walked, expected);
+}
+
 TEST_F(SymbolsTest, LocalNamesShadowGlobalsWhileCompiling) {
   static int localUses = 0, globalUses = 0;
   SetSymbolUseHook([](SymbolEntry*, bool local) { ++(local ? localUses : globalUses); });

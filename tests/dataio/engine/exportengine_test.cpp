@@ -2,6 +2,8 @@
 // by series through a recording series writer.
 #include "dataio/engine/exportengine.h"
 
+#include <cstring>
+
 #include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
@@ -105,6 +107,21 @@ TEST_F(ExportEngineTest, AnnualWithSemiAnnualIsTwoAYear) {
   EXPECT_EQ(Table(2), R"(1(5,3) 2(0) 4(0,0,"") 4(0,1,"A") 4(0,2,"S") 3(0) )"
                       R"(2(1) 7(1,0,"1990:01") 8(1,1,1) 8(1,2,10) 3(1) 2(2) 7(2,0,"1990:02") 11(2,1) 8(2,2,20) 3(2) )"
                       R"(2(3) 7(3,0,"1991:01") 8(3,1,2) 11(3,2) 3(3) 2(4) 7(4,0,"1991:02") 11(4,1) 11(4,2) 3(4) 12 13)");
+}
+
+TEST_F(ExportEngineTest, EveryNaNIsWrittenAsMissing) {
+  // NaNs other than the missing value (from a file or another program) would
+  // print as "nan", which no reader takes for missing.
+  auto nan_with = [](uint64_t bits) {
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  };
+  const double quiet = nan_with(0x7FFC000000000000ULL), negative = nan_with(0xFFFF000000000001ULL);
+  ASSERT_TRUE(IsValidValue(quiet) && IsValidValue(negative));
+  MemoryWriteList::Install({{"X", UndatedCalendar(), {1, quiet, negative, MissingValue}}});
+  EXPECT_EQ(Table(1), R"(1(5,1) 2(0) 4(0,0,"X") 3(0) 2(1) 8(1,0,1) 3(1) 2(2) 11(2,0) 3(2) )"
+                      R"(2(3) 11(3,0) 3(3) 2(4) 11(4,0) 3(4) 12 13)");
 }
 
 TEST_F(ExportEngineTest, NoDefinedSeriesWarnsAndWritesNoValues) {

@@ -162,12 +162,35 @@ TEST_F(ImportEngineTest, BadCellsWarnAndReadAsMissing) {
   Import().target = PerYear(12, 1990, 1);
   SeriesRecord* x = SeriesFindOrCreateByName("X");
   SeriesRecord* y = SeriesFindOrCreateByName("Y");
-  ReadTable({{"", "X"}, {"1990:1", "1"}, {"1990:2", "abc"}, {"1990:3"}, {"1990:4", "4"}}, {x, y});
+  SeriesRecord* f = SeriesFindOrCreateByName("F");
+  ReadTable({{"", "X", "F"},
+             {"1990:1", "1", "'yes'"},
+             {"1990:2", "abc", "'no'"},
+             {"1990:3"},
+             {"1990:4", "4", "'no'"}},
+            {x, y, f});
   EXPECT_TRUE(SameValues(Values(x, 1, 4), {1, NA, NA, 4}));
-  ASSERT_EQ(Messages().size(), 3u);
-  EXPECT_EQ(Messages()[0], "Bad value abc at line 3 of X, 1990:02: stored as NA");
-  EXPECT_EQ(Messages()[1], "Missing value at line 4 of X, 1990:03");
-  EXPECT_EQ(Messages()[2], "Series Y is not in the data file");
+  EXPECT_TRUE(SameValues(Values(f, 1, 4), {NA, NA, NA, NA}));
+  // A column of text is one warning, after the values; a lone bad cell keeps
+  // its own.
+  ASSERT_EQ(Messages().size(), 5u);
+  EXPECT_EQ(Messages()[0], "Missing value at line 4 of X, 1990:03");
+  EXPECT_EQ(Messages()[1], "Missing value at line 4 of F, 1990:03");
+  EXPECT_EQ(Messages()[2], "Bad value abc at line 3 of X, 1990:02: stored as NA");
+  EXPECT_EQ(Messages()[3], "3 values of F are not numbers (the first 'yes' at line 2): stored as NA");
+  EXPECT_EQ(Messages()[4], "Series Y is not in the data file");
+}
+
+TEST_F(ImportEngineTest, QuotedNumbersAreNumbers) {
+  const double code = -9;
+  DataReader().na_code = &code;
+  ReadTable({{"A", "B", "C", "D", "E", "F"}, {"\"5\"", "\".5\"", "' -1e3 '", "\".\"", "\"-9\"", "\"5x\""}}, {});
+  const char* names[] = {"A", "B", "C", "D", "E", "F"};
+  const double want[] = {5, 0.5, -1000, NA, NA, NA};
+  for (int i = 0; i < 6; ++i)
+    EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName(names[i]), 1, 1), {want[i]})) << names[i];
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_EQ(Messages()[0], "Bad value '5x' at line 2 of F, 1: stored as NA");
 }
 
 TEST_F(ImportEngineTest, MISCodeReadsAsMissing) {
@@ -199,6 +222,21 @@ TEST_F(ImportEngineTest, BadTablesStopWithTheirErrors) {
        "Expected a date, found 1990:1024 at line 1"},
       {"text among the dates of a line", true, {{"", "1990:1", "x"}, {"X", "1", "2"}}, 1813,
        "Expected a date, found x at line 1"},
+      // Dates that do not exist are never moved to one that does.
+      {"29 February 2001", false, {{"", "X"}, {"2001:02:28", "1"}, {"2001:02:29", "2"}}, 1813,
+       "Expected a date, found 2001:02:29 at line 3"},
+      {"day 45", false, {{"", "X"}, {"1990:01:45", "1"}}, 1813, "Expected a date, found 1990:01:45 at line 2"},
+      {"day 0", false, {{"", "X"}, {"1990:01:01", "1"}, {"1990-01-00", "2"}}, 1813,
+       "Expected a date, found 1990-01-00 at line 3"},
+      {"month 13", false, {{"", "X"}, {"1990/13/01", "1"}}, 1813, "Expected a date, found 1990/13/01 at line 2"},
+      {"period 0", false, {{"", "X"}, {"1990:1", "1"}, {"1990:0", "2"}}, 1813,
+       "Expected a date, found 1990:0 at line 3"},
+      {"fifth quarter", false, {{"", "X"}, {"1990Q4", "1"}, {"1990Q5", "2"}}, 1813,
+       "Expected a date, found 1990Q5 at line 3"},
+      {"year 0", false, {{"", "X"}, {"0:1", "1"}}, 1813, "Expected a date, found 0:1 at line 2"},
+      {"negative year", false, {{"", "X"}, {"-5:1", "1"}}, 1813, "Expected a date, found -5:1 at line 2"},
+      {"by variable, 31 April", true, {{"", "1990:04:30", "1990:04:31"}, {"X", "1", "2"}}, 1813,
+       "Expected a date, found 1990:04:31 at line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -223,11 +261,46 @@ TEST_F(ImportEngineTest, ANameCellThatIsNotTextEndsTheColumns) {
   EXPECT_FALSE(SymLookup("B", nullptr, kLookupAll));
 }
 
-TEST_F(ImportEngineTest, InvalidNamesAreWarnedAndPassedOver) {
-  ReadTable({{"a", "x.y", "b"}, {"1", "2", "3"}}, {});
-  ASSERT_FALSE(Messages().empty());
-  EXPECT_EQ(Messages()[0], "x.y is not a valid name");
-  EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName("B"), 1, 1), {3}));
+TEST_F(ImportEngineTest, HeaderNamesBecomeSeriesNames) {
+  struct Case {
+    const char* what;
+    CellRows rows;
+    std::vector<std::pair<const char*, double>> series;  // name and its first value
+    std::vector<std::string> messages;
+  };
+  const Case cases[] = {
+      {"characters a name cannot hold",
+       {{"a", "GNP.deflator", "1st", "\"C D\"", "gr\xC3\xB6\xC3\x9F" "e"}, {"1", "2", "3", "4", "5"}},
+       {{"A", 1}, {"GNP_DEFLATOR", 2}, {"X1ST", 3}, {"C_D", 4}, {"GR__E", 5}},
+       {"Column GNP.deflator is read as GNP_DEFLATOR", "Column 1st is read as X1ST", "Column C D is read as C_D",
+        "Column gr\xC3\xB6\xC3\x9F" "e is read as GR__E"}},
+      {"the same name twice, in any case",
+       {{"A", "gdp", "a", "GDP"}, {"1", "2", "3", "4"}},
+       {{"A", 1}, {"GDP", 2}},
+       {"Columns A and a are both read as A: the second is skipped",
+        "Columns gdp and GDP are both read as GDP: the second is skipped"}},
+      {"long names: their first 16 characters",
+       {{"a_very_long_column_name_one", "a_very_long_column_name_two", "short"}, {"1", "2", "3"}},
+       {{"A_VERY_LONG_COLU", 1}, {"SHORT", 3}},
+       {"Columns a_very_long_column_name_one and a_very_long_column_name_two are both read as A_VERY_LONG_COLU: "
+        "the second is skipped"}},
+      {"row labels under an empty header cell",
+       {{"\"\"", "A", "B"}, {"\"Mazda RX4\"", "1", "2"}},
+       {{"A", 1}, {"B", 2}},
+       {"The first column has no name: its row labels are skipped"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Messages().clear();
+    ReadTable(c.rows, {});
+    for (const auto& [name, value] : c.series)
+      EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName(name), 1, 1), {value})) << name;
+    EXPECT_EQ(Messages(), c.messages);
+  }
+  // A listed long name is the name the language makes of it.
+  SeriesRecord* listed = SeriesFindOrCreateByName("A_VERY_LONG_COLU");
+  ReadTable({{"x", "a_very_long_column_name_one"}, {"1", "2"}}, {listed});
+  EXPECT_TRUE(SameValues(Values(listed, 1, 1), {2}));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "core/base/missing.h"
 
 namespace {
@@ -110,6 +113,29 @@ TEST(Version4Calendars, UndatedReadsWithCountOneAndUnusableOnesUndated) {
     EncodeEntry(e, 4, raw.data());
     EXPECT_EQ(DecodeEntry(raw.data(), 4, &back), EntryCalendarStatus::kUnknown);
     EXPECT_EQ(back.calendar, FileCalendar{});
+  }
+}
+
+TEST(DataBlocks, EveryNaNReadsAsTheMissingValue) {
+  // Payloads other programs write; the stats would take them for numbers.
+  const uint64_t nans[] = {0x7FFC000000000000ULL, 0xFFFF000000000001ULL, 0x7FF0000000000001ULL};
+  DataBlock b{};
+  for (int i = 0; i < kValuesPerBlock; ++i) b.values[i] = i + 0.5;
+  for (int i = 0; i < 3; ++i) std::memcpy(&b.values[i], &nans[i], sizeof(double));
+  b.values[3] = -0.0;
+  for (int version : {3, 4}) {
+    SCOPED_TRACE(version);
+    RawRecord raw{};
+    EncodeBlock(b, version, raw.data());
+    DataBlock back{};
+    DecodeBlock(raw.data(), version, &back);
+    for (int i = 0; i < 3; ++i) {
+      uint64_t bits;
+      std::memcpy(&bits, &back.values[i], sizeof bits);
+      EXPECT_EQ(bits, 0xFFF8000000000000ULL) << i;
+    }
+    EXPECT_TRUE(std::signbit(back.values[3]));
+    EXPECT_EQ(back.values[kValuesPerBlock - 1], kValuesPerBlock - 0.5);
   }
 }
 

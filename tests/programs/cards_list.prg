@@ -1,0 +1,63 @@
+* Cards from a CARDS template, one for each value of the LIST, give what
+* the same cards typed give.
+CALENDAR(Q) 1990 1
+ALLOCATE 12
+SET X 1 12 = T
+SET W 1 12 = T*T
+SET Y 1 12 = 2*X+4*W
+EQUATION(COE=||3.0||,VAR=2.0) E3 Y
+# W
+DECLARE SYMMETRIC SV1 V
+COMPUTE SV1 = ||4.0||
+COMPUTE V = ||4.0,2.0|2.0,5.0||
+DECLARE EQUATION O1 O2
+SMODIFY 1 SV1
+# E3 O1
+LIST IND = 1 TO 1
+SMODIFY 1 SV1
+CARDS E3 O2
+DISPLAY %EQNCOEFFS(O1) %EQNVARIANCE(O1) %EQNCOEFFS(O2) %EQNVARIANCE(O2)
+* Two cards; the template reads the list's value: an equation by its
+* number, and a column.
+DECLARE EQUATION E1 E2
+DECLARE VECTOR[INTEGER] H(2)
+PROCEDURE FRESH
+EQUATION(COE=||1.0||,VAR=1.0) E1 Y
+# X
+EQUATION(COE=||2.0||,VAR=1.0) E2 W
+# X{1}
+END
+@FRESH
+COMPUTE H(1) = %EQNHANDLE(E1), H(2) = %EQNHANDLE(E2)
+SMODIFY(CVO=C) 2 V
+# E2 2
+# E1 1
+DISPLAY %EQNCOEFFS(E1) %EQNCOEFFS(E2) C
+@FRESH
+LIST IND = 2 1
+SMODIFY(CVO=C) 2 V
+CARDS H(IND) IND
+DISPLAY %EQNCOEFFS(E1) %EQNCOEFFS(E2) C
+* The same inside a block.
+{
+@FRESH
+LIST IND = 2 1
+SMODIFY(CVO=C) 2 V
+CARDS H(IND) IND
+DISPLAY %EQNCOEFFS(E1) %EQNCOEFFS(E2) C
+}
+* A loop over two lists: each pass reads its cards from its own list.
+DO PASS=1,2
+  @FRESH
+  IF PASS==1
+    LIST IND = 1 2
+  ELSE
+    LIST IND = 2 1
+  SMODIFY 2 V
+  CARDS H(IND) IND
+  DISPLAY PASS %EQNCOEFFS(E1) %EQNCOEFFS(E2)
+END DO
+* More cards asked for than the list has values.
+LIST IND = 1
+SMODIFY 2 V
+CARDS H(IND) IND
