@@ -5,6 +5,7 @@
 #include "timeseries/smoothing/esmooth.h"
 #include "timeseries/statespace/dlm.h"
 #include "timeseries/spectral/complexseries.h"
+#include "timeseries/var/var.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
@@ -12,4 +13,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterBoxJenkInstruction();
   RegisterEsmoothInstruction();
   RegisterDlmInstruction();
+  RegisterVarInstructions();
 }
