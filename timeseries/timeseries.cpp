@@ -1,11 +1,17 @@
 #include "timeseries/timeseries.h"
 
+#include "timeseries/arima/boxjenk.h"
 #include "timeseries/decomposition/eigenqz.h"
+#include "timeseries/smoothing/esmooth.h"
+#include "timeseries/statespace/dlm.h"
 #include "timeseries/spectral/complexseries.h"
 #include "timeseries/var/var.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
   RegisterEigenInstructions();
+  RegisterBoxJenkInstruction();
+  RegisterEsmoothInstruction();
+  RegisterDlmInstruction();
   RegisterVarInstructions();
 }

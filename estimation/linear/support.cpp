@@ -433,11 +433,3 @@ void SandwichFromRows(double* covariance, const EntryValues* rows, int32_t n, co
   RobustSandwichCallback(covariance, nullptr, range, &sandwich);
 }
 
-void ReadOptimiserOptions(NonlinOptContext* context, int tra, int sub, int cvc) {
-  context->settings.trace = ArgSwitch(tra) ? 1 : 0;
-  context->settings.subiteration_limit = OptionInt(sub);
-  if (OptionGiven(cvc)) {
-    const double value = OptionReal(cvc, MissingValue);
-    if (IsValidValue(value)) context->settings.convergence = value;
-  }
-}

@@ -174,5 +174,3 @@ void SetupLagWindowFromOptions(CovarianceSettings* settings, int lag, int lwi, i
 // sum by the settings of the rows of the n per-entry series.
 void SandwichFromRows(double* covariance, const EntryValues* rows, int32_t n, const EntryRange* range,
                       CovarianceSettings* settings);
-// TRA, SUB and a valid CVC (their positions) into the context's settings.
-void ReadOptimiserOptions(NonlinOptContext* context, int tra, int sub, int cvc);

@@ -230,9 +230,8 @@ void MaximizeInstruction() {
   work.derivatives.resize(static_cast<size_t>(n));
   for (EntryValues& d : work.derivatives) d = AllocEntryValues(range.first, range.last);
 
-  NonlinOptInit(&context, n, false);
+  InitOptimiserFromOptions(&context, n, kTra, kSub, kCvc);
   context.settings.maximise = 1;
-  ReadOptimiserOptions(&context, kTra, kSub, kCvc);
   context.objective = MaximizeObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);

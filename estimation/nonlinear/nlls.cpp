@@ -325,8 +325,7 @@ void NllsInstruction() {
   }
 
   // The optimisation context with the Gauss-Newton work and callbacks.
-  NonlinOptInit(&context, n, false);
-  ReadOptimiserOptions(&context, kTra, kSub, kCvc);
+  InitOptimiserFromOptions(&context, n, kTra, kSub, kCvc);
   context.objective = NllsObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);

@@ -90,3 +90,12 @@ void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user
   CovarianceFrom(block, context->H, kFormAsymptotic);
 }
 
+void InitOptimiserFromOptions(NonlinOptContext* context, int32_t n, int trace, int subiterations, int criterion) {
+  NonlinOptInit(context, n, false);
+  context->settings.trace = OptionInt(trace) != 0 ? 1 : 0;
+  context->settings.subiteration_limit = OptionInt(subiterations);
+  if (OptionGiven(criterion)) {
+    const double cvc = OptionReal(criterion, MissingValue);
+    if (IsValidValue(cvc)) context->settings.convergence = cvc;
+  }
+}

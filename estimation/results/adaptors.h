@@ -23,3 +23,8 @@ void RunConjugateGradientOnResults(ResultsBlock* block, NonlinOptContext* contex
 void RunGaussNewtonOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
 // The context needs the hill-climbing block and its Hessian callbacks.
 void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
+
+// The context for n parameters (NonlinOptInit) with the running
+// instruction's trace switch, subiteration limit and convergence criterion
+// (when given and valid), the options named by their positions.
+void InitOptimiserFromOptions(NonlinOptContext* context, int32_t n, int trace, int subiterations, int criterion);

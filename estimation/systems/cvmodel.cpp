@@ -318,9 +318,8 @@ void CvmodelInstruction() {
   const bool constrained = expansion.m > 0;
 
   NonlinOptContext context;
-  NonlinOptInit(&context, k, false);
+  InitOptimiserFromOptions(&context, k, kTra, kSub, kCvc);
   context.settings.maximise = 1;
-  ReadOptimiserOptions(&context, kTra, kSub, kCvc);
   HillClimbWorkInit(&context, k, false);
   const OptObjectiveFn objective = w.v != nullptr ? CovObjective : FactorObjective;
   context.objective = objective;

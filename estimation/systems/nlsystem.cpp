@@ -448,8 +448,7 @@ void NlsystemInstruction() {
     for (int32_t i = 0; i < neq; ++i) sigma[PackedIndex(i, i)] = 1;
 
   NonlinOptContext context;
-  NonlinOptInit(&context, n, false);
-  ReadOptimiserOptions(&context, kTra, kSub, kCvc);
+  InitOptimiserFromOptions(&context, n, kTra, kSub, kCvc);
   context.settings.iteration_limit = OptionInt(kIte);
   context.objective = Objective;
   context.user = &work;

@@ -27,6 +27,7 @@
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
 #include "core/base/resethooks.h"
+#include "instructions/shared/eqfilter.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/regression/rows.h"
 #include "numerics/stats/autocorr.h"
@@ -51,38 +52,10 @@ T* SlotObject(int n) {
   return Given(n) ? static_cast<T*>(Slot(n).value.p) : nullptr;
 }
 
-// A lag list given as one INTEGER p (lags 1..p) or an array of lags.
-std::vector<int32_t> LagsOf(int type, int64_t word, double real) {
-  std::vector<int32_t> lags;
-  const int base = type & kTypeMask;
-  if (base == kTypeInteger || base == kTypeReal) {
-    const int32_t p = base == kTypeInteger ? static_cast<int32_t>(word) : static_cast<int32_t>(real);
-    for (int32_t k = 1; k <= p; ++k) lags.push_back(k);
-  } else if (const auto* array = reinterpret_cast<const ArrayDescriptor*>(word)) {
-    int32_t rows = 0, columns = 0;
-    ArrayGetData(array, &rows, &columns);
-    const int64_t n = CountArrayElements(rows, columns, array->shape);
-    const bool integer = TypeBase(array->elementType) == kTypeInteger;
-    for (int64_t k = 0; k < n; ++k) {
-      const auto* at = static_cast<const char*>(array->data) + k * array->elementSize;
-      lags.push_back(integer ? *reinterpret_cast<const int32_t*>(at)
-                             : static_cast<int32_t>(*reinterpret_cast<const double*>(at)));
-    }
-  }
-  return lags;
-}
-
-std::vector<int32_t> LagsFromOption(int option) {
-  const OptionValue& o = Option(option);
-  double real = 0.0;
-  if ((o.type & kTypeMask) == kTypeReal) real = OptionReal(option, 0.0);
-  return LagsOf(o.type, o.value, real);
-}
-
 std::vector<int32_t> LagsFromSlot(int n) {
   if (!Given(n)) return {};
   const ParameterSlot& s = Slot(n);
-  return LagsOf(s.type, s.value.w, s.value.d);
+  return LagListOf(s.type, s.value.w, s.value.d);
 }
 
 std::vector<SeriesLagPair> CardPairs(int32_t entries) {
@@ -138,8 +111,8 @@ void EquationInstruction() {
     if (view.coefficients) coefficients.assign(view.coefficients, view.coefficients + view.count);
     if (dependent == nullptr) dependent = view.dependent;
   } else {
-    const std::vector<int32_t> ar = OptionGiven(kEqAr) ? LagsFromOption(kEqAr) : LagsFromSlot(3);
-    const std::vector<int32_t> ma = OptionGiven(kEqMa) ? LagsFromOption(kEqMa) : LagsFromSlot(4);
+    const std::vector<int32_t> ar = OptionGiven(kEqAr) ? LagListFromOption(kEqAr) : LagsFromSlot(3);
+    const std::vector<int32_t> ma = OptionGiven(kEqMa) ? LagListFromOption(kEqMa) : LagsFromSlot(4);
     const bool arma = !ar.empty() || !ma.empty();
     const bool empty = On(kEqEmp);
     const bool read_card = !empty && (!arma || On(kEqReg));

@@ -6,6 +6,8 @@
 #include "core/base/typecodes.h"
 #include "core/calendar/calendar.h"
 #include "core/program/lagcards.h"
+#include "core/program/options.h"
+#include "core/workspace/arrays.h"
 #include "core/workspace/equations.h"
 #include "core/workspace/series.h"
 
@@ -60,4 +62,31 @@ int32_t CalendarSeasonalSpan() {
   const int kind = CurrentCalendar.kind;
   if ((kind == kFreqPerYear || kind == kFreqDaysPerWeek) && CurrentCalendar.param > 0) return CurrentCalendar.param;
   return 1;
+}
+
+std::vector<int32_t> LagListOf(int type, int64_t word, double real) {
+  std::vector<int32_t> lags;
+  const int base = type & kTypeMask;
+  if (base == kTypeInteger || base == kTypeReal) {
+    const int32_t p = base == kTypeInteger ? static_cast<int32_t>(word) : static_cast<int32_t>(real);
+    for (int32_t k = 1; k <= p; ++k) lags.push_back(k);
+  } else if (const auto* array = reinterpret_cast<const ArrayDescriptor*>(word)) {
+    int32_t rows = 0, columns = 0;
+    ArrayGetData(array, &rows, &columns);
+    const int64_t n = CountArrayElements(rows, columns, array->shape);
+    const bool integer = TypeBase(array->elementType) == kTypeInteger;
+    for (int64_t k = 0; k < n; ++k) {
+      const auto* at = static_cast<const char*>(array->data) + k * array->elementSize;
+      lags.push_back(integer ? *reinterpret_cast<const int32_t*>(at)
+                             : static_cast<int32_t>(*reinterpret_cast<const double*>(at)));
+    }
+  }
+  return lags;
+}
+
+std::vector<int32_t> LagListFromOption(int option) {
+  const OptionValue& o = Option(option);
+  double real = 0.0;
+  if ((o.type & kTypeMask) == kTypeReal) real = OptionReal(option, 0.0);
+  return LagListOf(o.type, o.value, real);
 }

@@ -1,0 +1,5 @@
+* arima_ml.prg without the estimation: the set-up whose time is taken off.
+COMPUTE [INTEGER] N = 10000
+ALLOCATE N
+OPEN DATA arma.csv
+DATA(FORMAT=CDF,ORG=OBS) / X

@@ -1,0 +1,7 @@
+* ARMA(2,1) with a constant by exact maximum likelihood on N entries.
+COMPUTE [INTEGER] N = 10000
+ALLOCATE N
+OPEN DATA arma.csv
+DATA(FORMAT=CDF,ORG=OBS) / X
+BOXJENK(AR=2,MA=1,CONST,MAXL,NOPRINT) X
+DISPLAY %CONVERGED %BETA

@@ -1,0 +1,317 @@
+#include "timeseries/arima/arimaeval.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/complex.h"
+#include "core/base/missing.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/signal/complexmath.h"
+#include "numerics/signal/poly.h"
+#include "numerics/timeseries/armastart.h"
+
+namespace {
+
+// A value beyond this size makes a recursion fail.
+constexpr double kDiverged = 1e100;
+constexpr double kLog2Pi = 1.8378770664093454836;
+
+bool Finite(double v) { return std::fabs(v) <= kDiverged; }  // false for NaN
+
+// The coefficients 1 + sum c_k L^k of a product as a dense polynomial.
+void DenseProduct(const LagProduct& p, double* c, int32_t degree) {
+  std::fill(c, c + degree + 1, 0.0);
+  c[0] = 1.0;
+  for (size_t i = 0; i < p.lags.size(); ++i)
+    if (p.lags[i] >= 0 && p.lags[i] <= degree) c[p.lags[i]] += p.weights[i];
+}
+
+// Whether every root of 1 + sum c_k z^k lies outside the unit circle.
+bool StationaryProduct(const LagProduct& ar) {
+  if (ar.lags.empty()) return true;
+  std::vector<double> c(size_t(ar.largest) + 1);
+  DenseProduct(ar, c.data(), ar.largest);
+  int32_t n = ar.largest;
+  while (n > 0 && c[size_t(n)] == 0.0) --n;
+  if (n == 0) return true;
+  std::vector<Complex> roots(static_cast<size_t>(n));
+  PolyComplexRoots(c.data(), n, roots.data());
+  return ComplexAbs(roots[size_t(n) - 1].re, roots[size_t(n) - 1].im) > 1.0;
+}
+
+// Whether every root of the MA product has modulus at least 0.99.
+bool InvertibleProduct(const LagProduct& ma) {
+  if (ma.lags.empty()) return true;
+  LagFilter f;
+  f.lags = const_cast<int32_t*>(ma.lags.data());
+  f.weights = const_cast<double*>(ma.weights.data());
+  f.count = static_cast<int32_t>(ma.lags.size());
+  f.largest = ma.largest;
+  std::vector<double> c(size_t(ma.largest) + 1);
+  std::vector<Complex> roots(size_t(ma.largest) + 1);
+  return LagPolyIsInvertible(&f, c.data(), roots.data(), false);
+}
+
+}  // namespace
+
+void MultiplyLagPolynomials(const std::vector<int32_t>& rl, const double* rc, const std::vector<int32_t>& sl,
+                            const double* sc, LagProduct* out, bool negate) {
+  out->lags.clear();
+  out->weights.clear();
+  out->largest = 0;
+  const size_t r = rl.size(), s = sl.size();
+  if (r == 0 && s == 0) return;
+  for (size_t i = 0; i <= r; ++i) {
+    double d = 1.0;
+    int32_t c = 0;
+    if (i > 0) {
+      d = negate ? -rc[i - 1] : rc[i - 1];
+      c = rl[i - 1];
+      if (c == 0) continue;
+      out->lags.push_back(c);
+      out->weights.push_back(d);
+    }
+    for (size_t j = 0; j < s; ++j) {
+      if (sl[j] == 0) continue;
+      out->lags.push_back(c + sl[j]);
+      out->weights.push_back(d * (negate ? -sc[j] : sc[j]));
+    }
+  }
+  for (int32_t l : out->lags) out->largest = std::max(out->largest, l);
+}
+
+void ArimaLoadCoefficients(const double* x, ArimaModel* m) {
+  std::copy(x, x + m->params.size(), m->params.begin());
+  const double* p = m->params.data();
+  MultiplyLagPolynomials(m->arLags, p + m->arFirst, m->sarLags, p + m->sarFirst, &m->arProduct, true);
+  MultiplyLagPolynomials(m->maLags, p + m->maFirst, m->smaLags, p + m->smaFirst, &m->maProduct, false);
+}
+
+bool ApplyTransferDenominator(const EntryValues& x, const EntryValues& v, int32_t a, int32_t b,
+                              const std::vector<int32_t>& lags, const double* delta) {
+  double ss = 1.0;
+  for (size_t j = 0; j < lags.size(); ++j) ss += delta[j] * delta[j];
+  for (int32_t t = v.first; t < a; ++t) v[t] = 0.0;
+  v[a] = x[a] / ss;
+  for (size_t j = 0; j < lags.size(); ++j) v[a - lags[j]] = -v[a] * delta[j];
+  if (!Finite(v[a])) return false;
+  for (int32_t t = a + 1; t <= b; ++t) {
+    double s = x[t];
+    for (size_t j = 0; j < lags.size(); ++j) s += delta[j] * v[t - lags[j]];
+    if (!Finite(s)) return false;
+    v[t] = s;
+  }
+  return true;
+}
+
+bool FilterTransferInputs(ArimaModel* m) {
+  for (TransferInput& in : m->inputs) {
+    if (in.denominatorLags.empty()) continue;
+    if (!ApplyTransferDenominator(in.x, in.v, in.first, in.last, in.denominatorLags,
+                                  m->params.data() + in.denominatorFirst))
+      return false;
+  }
+  return true;
+}
+
+bool ComputeNoise(ArimaModel* m, int32_t a, int32_t b, bool skipMissing) {
+  const double mu = m->hasConstant ? m->params[0] : 0.0;
+  for (int32_t t = a; t <= b; ++t) {
+    double z = m->w[t];
+    if (!IsValidValue(z)) {
+      if (!skipMissing) return false;
+      m->z[t] = MissingValue;
+      continue;
+    }
+    z -= mu;
+    for (const TransferInput& in : m->inputs) {
+      const double* omega = m->params.data() + in.numeratorFirst;
+      for (size_t k = 0; k < in.numeratorLags.size(); ++k) {
+        const int32_t s = t - in.numeratorLags[k] - in.delay;
+        z -= omega[k] * (in.v.Covers(s) ? in.v[s] : MissingValue);
+      }
+    }
+    if (!Finite(z)) {
+      if (!skipMissing || !std::isnan(z)) return false;
+      z = MissingValue;
+    }
+    m->z[t] = z;
+  }
+  return true;
+}
+
+bool ArimaResidualsLS(const double* x, EntryValues e, const EntryRange& range, void* user) {
+  auto* m = static_cast<ArimaModel*>(user);
+  ArimaLoadCoefficients(x, m);
+  if (!FilterTransferInputs(m)) return false;
+  const int32_t a = range.first, b = range.last;
+  if (!ComputeNoise(m, a - m->presample, b, false)) return false;
+  const LagProduct& ar = m->arProduct;
+  const LagProduct& ma = m->maProduct;
+  const size_t na = ar.lags.size(), nm = ma.lags.size();
+  for (int32_t t = e.first; t < a; ++t) e[t] = 0.0;
+  for (int32_t t = a; t <= b; ++t) {
+    double s = m->z[t];
+    for (size_t k = 0; k < na; ++k) s += ar.weights[k] * m->z[t - ar.lags[k]];
+    for (size_t k = 0; k < nm; ++k) {
+      const int32_t u = t - ma.lags[k];
+      if (u >= a) s -= ma.weights[k] * e[u];
+    }
+    if (!Finite(s)) return false;
+    e[t] = s;
+  }
+  return true;
+}
+
+void ArmaPsiWeights(double* psi, int32_t n, const LagProduct& ar, const LagProduct& ma) {
+  if (n <= 0) return;
+  psi[0] = 1.0;
+  for (int32_t i = 1; i < n; ++i) {
+    double s = 0.0;
+    for (size_t k = 0; k < ma.lags.size(); ++k)
+      if (ma.lags[k] == i) s += ma.weights[k];
+    for (size_t k = 0; k < ar.lags.size(); ++k) {
+      const int32_t l = ar.lags[k];
+      if (l >= 1 && l <= i) s -= ar.weights[k] * psi[i - l];
+    }
+    psi[i] = s;
+  }
+}
+
+bool StationaryStateCovariance(double* P0, int32_t n, const LagProduct& ar, const LagProduct& ma) {
+  if (!StationaryProduct(ar)) return false;
+  const int32_t p = ar.largest, q = ma.largest;
+  std::vector<double> phi(size_t(p) + 1, 0.0), theta(size_t(q) + 1, 0.0);
+  for (size_t k = 0; k < ar.lags.size(); ++k) phi[size_t(ar.lags[k])] -= ar.weights[k];
+  theta[0] = 1.0;
+  for (size_t k = 0; k < ma.lags.size(); ++k) theta[size_t(ma.lags[k])] += ma.weights[k];
+  const int32_t kmax = std::max(n, q + 1);
+  std::vector<double> psi(static_cast<size_t>(kmax));
+  ArmaPsiWeights(psi.data(), kmax, ar, ma);
+  // b_k = E[z_t e_(t-k)]-weighted sums: sum_(j >= k) theta_j psi_(j-k).
+  const int32_t g = std::max(n, p + 1);
+  std::vector<double> rhs(static_cast<size_t>(g), 0.0), gamma(static_cast<size_t>(g), 0.0);
+  for (int32_t k = 0; k < g && k <= q; ++k)
+    for (int32_t j = k; j <= q; ++j) rhs[size_t(k)] += theta[size_t(j)] * psi[size_t(j - k)];
+  // gamma_k - sum_l phi_l gamma_|k-l| = b_k for k = 0..p.
+  const int32_t s = p + 1;
+  std::vector<double> A(size_t(s) * size_t(s), 0.0), scale(static_cast<size_t>(s)), work(static_cast<size_t>(s));
+  std::vector<int32_t> perm(static_cast<size_t>(s));
+  for (int32_t k = 0; k < s; ++k) {
+    A[size_t(k) + size_t(k) * size_t(s)] += 1.0;
+    for (int32_t l = 1; l <= p; ++l) A[size_t(k) + size_t(std::abs(k - l)) * size_t(s)] -= phi[size_t(l)];
+  }
+  int32_t parity = 0;
+  if (!LuDecompose(A.data(), s, perm.data(), scale.data(), &parity)) return false;
+  std::copy(rhs.begin(), rhs.begin() + s, gamma.begin());
+  LuSolve(A.data(), gamma.data(), s, perm.data(), work.data(), false);
+  for (int32_t k = s; k < g; ++k) {
+    double v = rhs[size_t(k)];
+    for (int32_t l = 1; l <= p; ++l) v += phi[size_t(l)] * gamma[size_t(k - l)];
+    gamma[size_t(k)] = v;
+  }
+  // Cov(z_(t+i|t), z_(t+j|t)) = gamma_(i-j) - sum_(k<j) psi_k psi_(k+i-j), i >= j.
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j <= i; ++j) {
+      double v = gamma[size_t(i - j)];
+      for (int32_t k = 0; k < j; ++k) v -= psi[size_t(k)] * psi[size_t(k + i - j)];
+      if (!std::isfinite(v)) return false;
+      P0[size_t(i) * size_t(n) + size_t(j)] = P0[size_t(j) * size_t(n) + size_t(i)] = v;
+    }
+  return P0[0] > 0.0;
+}
+
+double ArimaExactLikelihood(const double* x, EntryValues e, ArimaModel* m) {
+  ArimaLoadCoefficients(x, m);
+  if (!FilterTransferInputs(m)) return MissingValue;
+  if (!InvertibleProduct(m->maProduct)) return MissingValue;
+  const int32_t n = m->states;
+  const size_t nn = size_t(n) * size_t(n);
+  m->work.resize(nn * 2 + size_t(n) * 4);
+  double* P = m->work.data();
+  double* Q = P + nn;  // psi psi'
+  double* xs = Q + nn;
+  double* r = xs + n;
+  double* u = r + n;
+  double* psi = u + n;
+  ArmaPsiWeights(psi, n, m->arProduct, m->maProduct);
+  std::fill(r, r + n, 0.0);
+  for (size_t k = 0; k < m->arProduct.lags.size(); ++k) r[n - m->arProduct.lags[k]] -= m->arProduct.weights[k];
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) Q[size_t(i) * size_t(n) + size_t(j)] = psi[i] * psi[j];
+  const int32_t a = m->range.first, b = m->range.last;
+  if (!ComputeNoise(m, a, b, true)) return MissingValue;
+  if (!StationaryStateCovariance(P, n, m->arProduct, m->maProduct)) return MissingValue;
+  std::fill(xs, xs + n, 0.0);
+  double sumLogF = 0, S = 0;
+  int32_t N = 0;
+  for (int32_t t = a; t <= b; ++t) {
+    if (t > a) {
+      // x <- T x, P <- T P T' + psi psi' for the shift with last row r.
+      double last = 0;
+      for (int32_t j = 0; j < n; ++j) last += r[j] * xs[j];
+      for (int32_t i = 0; i + 1 < n; ++i) xs[i] = xs[i + 1];
+      xs[n - 1] = last;
+      for (int32_t i = 0; i < n; ++i) {
+        double s = 0;
+        for (int32_t j = 0; j < n; ++j) s += P[size_t(i) * size_t(n) + size_t(j)] * r[j];
+        u[i] = s;
+      }
+      double rur = 0;
+      for (int32_t j = 0; j < n; ++j) rur += r[j] * u[j];
+      for (int32_t i = 0; i + 1 < n; ++i)
+        for (int32_t j = 0; j + 1 < n; ++j)
+          P[size_t(i) * size_t(n) + size_t(j)] = P[size_t(i + 1) * size_t(n) + size_t(j + 1)];
+      for (int32_t j = 0; j + 1 < n; ++j)
+        P[size_t(n - 1) * size_t(n) + size_t(j)] = P[size_t(j) * size_t(n) + size_t(n - 1)] = u[j + 1];
+      P[nn - 1] = rur;
+      for (size_t k = 0; k < nn; ++k) P[k] += Q[k];
+    }
+    const double zt = m->z[t];
+    if (!RangeUsesEntry(&m->range, t) || !IsValidValue(zt)) {
+      if (e) e[t] = MissingValue;
+      m->f[t] = MissingValue;
+      continue;
+    }
+    const double f = P[0];
+    if (!(f > 0.0) || !std::isfinite(f)) return MissingValue;
+    const double v = zt - xs[0];
+    for (int32_t i = 0; i < n; ++i) u[i] = P[size_t(i) * size_t(n)];
+    for (int32_t i = 0; i < n; ++i) {
+      xs[i] += u[i] / f * v;
+      for (int32_t j = 0; j < n; ++j) P[size_t(i) * size_t(n) + size_t(j)] -= u[i] * u[j] / f;
+    }
+    sumLogF += std::log(f);
+    S += v * v / f;
+    ++N;
+    if (e) e[t] = v;
+    m->f[t] = f;
+  }
+  if (N == 0 || !(S > 0.0) || !std::isfinite(S)) return MissingValue;
+  m->observations = N;
+  m->meanLogF = sumLogF / N;
+  m->logLikelihood = -0.5 * (N * kLog2Pi + N + N * std::log(S / N) + sumLogF);
+  return -m->logLikelihood;
+}
+
+bool ArimaResidualsML(const double* x, EntryValues e, const EntryRange& range, void* user) {
+  auto* m = static_cast<ArimaModel*>(user);
+  if (!IsValidValue(ArimaExactLikelihood(x, e, m))) return false;
+  const double scale = m->finalEvaluation ? 1.0 : std::exp(0.5 * m->meanLogF);
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!IsValidValue(e[t])) continue;
+    e[t] = scale * e[t] / std::sqrt(m->f[t]);
+  }
+  return true;
+}
+
+void ArimaDerivative(const double* x, EntryValues d, int32_t i, EntryValues e, const EntryRange& range, void* user) {
+  auto* m = static_cast<ArimaModel*>(user);
+  std::vector<double> trial(x, x + m->params.size());
+  trial[size_t(i)] += 1e-6;
+  const bool ok = m->exact ? ArimaResidualsML(trial.data(), d, range, user) : ArimaResidualsLS(trial.data(), d, range, user);
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t) || !IsValidValue(e[t])) continue;
+    d[t] = ok ? (d[t] - e[t]) * 1000000.0 : MissingValue;
+  }
+}

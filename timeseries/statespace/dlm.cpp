@@ -1,0 +1,533 @@
+#include "timeseries/statespace/dlm.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/mem.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/typecodes.h"
+#include "core/lang/evaluator.h"
+#include "core/lang/parmsets.h"
+#include "core/program/progcodes.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/reserved.h"
+#include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
+#include "estimation/nonlinear/constrained.h"
+#include "estimation/results/adaptors.h"
+#include "estimation/results/handlerargs.h"
+#include "estimation/results/resultsblock.h"
+#include "estimation/results/stdoutput.h"
+#include "estimation/linear/support.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/optim/optim.h"
+#include "numerics/optim/optim_hill.h"
+#include "numerics/timeseries/statespace.h"
+
+namespace {
+
+OptionList g_options;
+enum {
+  kPri, kVcv, kTit, kTyp, kA, kB, kC, kY, kSw, kSv, kF, kSx0, kX0, kQ, kR, kZ, kDis, kSh0, kPre, kExa, kFre, kG,
+  kSmp, kVha, kSvh, kWha, kSwh, kYha, kLik, kSig, kDfh, kCon, kSca, kVar, kPdf, kPsc, kVdi, kPar, kIte, kCvc, kTra,
+  kSub, kMet, kPme, kPit, kHes, kSta, kRej,
+};
+enum Type { kFilter = 1, kSmooth, kControl, kSimulate, kConditional };
+enum Method { kBfgs = 1, kSimplex, kGenetic, kGauss, kSolve };
+
+// How a source's matrix is handed to the engine.
+enum Layout { kFull, kPacked, kColumn };
+
+// One system matrix: an expression evaluated at each entry.
+struct MatrixSource {
+  const int64_t* code = nullptr;
+  const char* name = "";
+  int32_t rows = 0, columns = 0;  // expected shape (0: not checked)
+  Layout layout = kFull;
+  std::vector<double> values;
+};
+
+// The value of the expression at entry t as rows x columns numbers,
+// column-major; false when an element is missing.
+bool Evaluate(const int64_t* code, int32_t t, int32_t* rows, int32_t* columns, std::vector<double>* out) {
+  CurrentEntry = t;
+  const int type = RunExpression(const_cast<int64_t*>(code)) & 0xFFF;
+  const EvalCell* r = EvalResultCell();
+  out->clear();
+  if (type == kTypeReal || type == kTypeInteger) {
+    *rows = *columns = 1;
+    out->push_back(type == kTypeReal ? r->d : r->i);
+    return IsValidValue((*out)[0]);
+  }
+  const auto* array = static_cast<const ArrayDescriptor*>(r->p);
+  if (TypeAggregate(static_cast<TypeCode>(type)) == 0 || array == nullptr) RaiseError(603, 0, 0, "DLM", "a matrix");
+  int32_t rr = 0, cc = 0;
+  ArrayGetData(array, &rr, &cc);
+  *rows = rr, *columns = cc;
+  out->resize(size_t(rr) * size_t(cc));
+  const bool integer = TypeBase(array->elementType) == kTypeInteger;
+  bool ok = true;
+  for (int32_t j = 0; j < cc; ++j)
+    for (int32_t i = 0; i < rr; ++i) {
+      const void* p = GetArrayElement(array, i + 1, j + 1);
+      const double v = integer ? *static_cast<const int32_t*>(p) : *static_cast<const double*>(p);
+      (*out)[size_t(i) + size_t(j) * size_t(rr)] = v;
+      ok = ok && IsValidValue(v);
+    }
+  return ok;
+}
+
+[[noreturn]] void ShapeError(int32_t rows, int32_t columns, const std::string& what, const std::string& needs) {
+  RaiseError(603, rows, columns, what.c_str(), needs.c_str());
+}
+
+std::string Text(const char* format, long a, long b = 0) {
+  char buffer[96];
+  std::snprintf(buffer, sizeof buffer, format, a, b);
+  return buffer;
+}
+
+double* FetchSource(int32_t t, void* context) {
+  auto* s = static_cast<MatrixSource*>(context);
+  int32_t r = 0, c = 0;
+  std::vector<double> v;
+  const bool ok = Evaluate(s->code, t, &r, &c, &v);
+  if (s->rows > 0) {
+    const bool transposedVector = s->columns == 1 && r == 1 && c == s->rows;
+    if (!(r == s->rows && c == s->columns) && !transposedVector)
+      ShapeError(r, c, std::string("DLM-") + s->name + Text(" at time=%ld", t), Text("%ld x %ld", s->rows, s->columns));
+  }
+  if (!ok) return nullptr;
+  const int32_t n = s->rows > 0 ? s->rows : r * c;
+  if (s->layout == kPacked) {
+    s->values.assign(size_t(n) * size_t(n + 1) / 2, 0.0);
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j <= i; ++j) s->values[size_t(i) * size_t(i + 1) / 2 + size_t(j)] = v[size_t(i) + size_t(j) * size_t(n)];
+  } else {
+    s->values = v;
+  }
+  return s->values.data();
+}
+
+// The shape of an option's expression at the first entry.
+bool Shape(int option, int32_t t, int32_t* rows, int32_t* columns) {
+  if (!OptionGiven(option)) return false;
+  std::vector<double> v;
+  Evaluate(ArgCode(option), t, rows, columns, &v);
+  return true;
+}
+
+// HES: the first inverse Hessian of the BFGS stage.
+const ArrayDescriptor* g_start_hessian = nullptr;
+void GivenStartHessian(NonlinOptContext* context, void*) {
+  const auto* packed = static_cast<const double*>(ArrayGetDataOfSize(g_start_hessian, context->n, context->n));
+  VecCopy(packed, context->H, static_cast<int32_t>(PackedSize(context->n)));
+}
+
+struct DlmWork {
+  DlmModel model;
+  int type = kFilter;
+  EntryRange range;
+  ParmsetExpansion expansion;
+  const int64_t* startup = nullptr;
+  const int64_t* reject = nullptr;
+  bool finalEvaluation = false;
+  int32_t n = 0;
+  std::vector<double> x0;  // the control type's start state
+  double functionValue = 0;
+};
+
+// Minus the function value at the parameters (or the current ones), the
+// missing value when the model cannot be evaluated or the vector is rejected.
+double DlmEvaluate(const double* x, void* user) {
+  auto* w = static_cast<DlmWork*>(user);
+  if (x != nullptr && w->expansion.n > 0) SetParameterValues(x, &w->expansion);
+  if (w->startup != nullptr) {
+    CurrentEntry = w->range.first;
+    RunExpression(const_cast<int64_t*>(w->startup));
+  }
+  if (w->reject != nullptr) {
+    int32_t r = 0, c = 0;
+    std::vector<double> v;
+    const bool ok = Evaluate(w->reject, w->range.first, &r, &c, &v);
+    if (!ok || v.empty() || v[0] != 0) return MissingValue;
+  }
+  DlmModel& m = w->model;
+  double value = 0;
+  switch (w->type) {
+    case kSmooth:
+      if (w->finalEvaluation) {
+        DlmSmootherStoresInit(&m, &w->range);
+        DlmSmoother(&m, &w->range);
+      } else {
+        DlmKalmanFilterPass(&m, &w->range);
+      }
+      value = m.loglik;
+      break;
+    case kControl: {
+      DlmControlGains(&m, &w->range);
+      double q = 0;
+      if (const double* x0 = m.src.X0.At(w->range.first)) {
+        w->x0.assign(x0, x0 + m.n);
+        for (int32_t i = 0; i < m.n; ++i)
+          for (int32_t j = 0; j < m.n; ++j)
+            q += x0[i] * m.P[i >= j ? size_t(i) * size_t(i + 1) / 2 + size_t(j) : size_t(j) * size_t(j + 1) / 2 + size_t(i)] * x0[j];
+      }
+      value = -q;
+      break;
+    }
+    case kSimulate: DlmSimulate(&m, &w->range); value = m.loglik; break;
+    case kConditional: DlmConditionalSimulate(&m, &w->range); value = m.loglik; break;
+    default: DlmKalmanFilterPass(&m, &w->range); value = m.loglik; break;
+  }
+  w->functionValue = value;
+  if (m.status != kDlmComputed || !std::isfinite(value)) return MissingValue;
+  return -value;
+}
+
+// The series as a series of arrays of the element type: a name met for the
+// first time becomes one; a series of another type is refused.
+SeriesRecord* ArraySeries(SeriesRecord* series, TypeCode element) {
+  if (series == nullptr || series->elementType == element) return series;
+  if (series->elementType != kTypeAny)
+    RaiseError(122, element == tc::VectorReal ? "SERIES[VECTOR]" : "SERIES[SYMMETRIC]", SeriesGetName(series));
+  char name[33];
+  std::memcpy(name, series->name, sizeof name);
+  SeriesInitRecord(series, element);
+  SeriesSetName(series, name);
+  SeriesRegister(series, element);
+  SymDefine(name, kSymVariable, TypeCompose(element, kAggSeries), series, kDefineGlobal);
+  return series;
+}
+
+// Writes per-entry store values into a series of arrays (vectors, or
+// SYMMETRIC matrices from packed ones).
+void StoreSeriesOfArrays(SeriesRecord* series, const TimeVaryingMatrix& store, const EntryRange& range, int32_t n,
+                         bool symmetric) {
+  if (series == nullptr || store.data == nullptr) return;
+  series = ArraySeries(series, symmetric ? tc::SymmetricReal : tc::VectorReal);
+  EntryRange r = range;
+  const SeriesSpan span = SeriesPrepareWrite(series, &r);
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    auto* a = static_cast<ArrayDescriptor*>(span.At(t));
+    if (a == nullptr) continue;
+    const double* v = store.data + static_cast<int64_t>(t - store.first) * store.per_entry;
+    if (symmetric) {
+      DimensionArray(a, n, n, nullptr);
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j <= i; ++j)
+          *static_cast<double*>(GetArrayElement(a, i + 1, j + 1)) = v[size_t(i) * size_t(i + 1) / 2 + size_t(j)];
+    } else {
+      SetArrayValues(a, v, n, 1);
+    }
+  }
+}
+
+void StoreRealSeries(SeriesRecord* series, const EntryValues& values, const EntryRange& range) {
+  if (series == nullptr || !values) return;
+  EntryRange r = range;
+  SeriesStoreRange(series, &r, values);
+}
+
+void DlmInstruction() {
+  DlmWork work;
+  EntryRange& range = work.range;
+  RangeInitUnset(&range);
+  range.first = EntryParamOrUnset(Slot(1).value.i, Slot(1).type != 0);
+  range.last = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
+  ApplyDefaultRange(&range);
+  BuildMaskFromExpression(&range, ArgCode(kSmp));
+  RangeRequireEntries(&range);
+  const int32_t t0 = range.first;
+  const int32_t method = OptionInt(kMet);
+  work.type = OptionInt(kTyp);
+
+  ResultsBlock block;
+  Parmset* parmset = ArgObject<Parmset>(kPar);
+  block.nreg = method != kSolve && parmset != nullptr ? CountParmsetParameters(parmset, &work.expansion) : 0;
+  AllocateResultsArrays(&block, 0);
+  if (block.nreg > 0) CollectParmsetParameters(&work.expansion, block.coefficients, block.labels);
+  const int32_t p = block.nreg;
+  work.startup = ArgCode(kSta);
+  work.reject = ArgCode(kRej);
+
+  // Dimensions: n states, m observables, k controls, h shocks.
+  int32_t n = 0, m = 0, k = 0, h = 0, rows = 0, columns = 0;
+  if (Shape(kA, t0, &rows, &columns)) {
+    if (rows != columns) ShapeError(rows, columns, "DLM-A matrix", "NxN");
+    n = rows;
+  }
+  if (Shape(kF, t0, &rows, &columns)) {
+    if (n > 0 && rows != n) ShapeError(rows, columns, "DLM-F matrix", Text("%ldx. to match A", n));
+    n = rows;
+    h = columns;
+  }
+  if (Shape(kSw, t0, &rows, &columns)) {
+    const int32_t s = rows;
+    if (h == 0 && n > 0 && n != s) ShapeError(s, s, "DLM-SW matrix", Text("%ldx%ld to match A", n, n));
+    if (h > 0 && h != s) ShapeError(s, s, "DLM-SW matrix", Text("%ldx%ld to match F", h, h));
+    if (n == 0) n = s;
+    if (h == 0) h = s;
+  }
+  if (Shape(kY, t0, &rows, &columns)) m = std::max(rows, columns);
+  if (Shape(kC, t0, &rows, &columns)) {
+    if (n == 0) n = rows == m ? columns : columns == m ? rows : rows;
+    if (m == 0) m = rows == n ? columns : rows;
+    if (!(rows == n && columns == m) && !(m == 1 && rows == 1 && columns == n))
+      ShapeError(rows, columns, "DLM-C matrix", Text("%ldx%ld to match A and Y", n, m));
+  }
+  if (Shape(kB, t0, &rows, &columns)) {
+    if (rows != n) ShapeError(rows, columns, "DLM-B matrix", Text("%ldx? to match A", n));
+    k = columns;
+  }
+  if (work.type == kControl && !OptionGiven(kB)) RaiseError(1704);
+  int32_t discount = 1;
+  if (Shape(kDis, t0, &rows, &columns) && !(rows == 1 && columns == 1)) {
+    if (rows != n) ShapeError(rows, columns, "DLM-Discount matrix", Text("%ld-vector to match A", n));
+    discount = n;
+  }
+  int32_t gRows = 0;
+  const auto* G = ArgObject<const ArrayDescriptor>(kG);
+  std::vector<double> gValues;
+  if (G != nullptr) {
+    if (!OptionGiven(kA) || !OptionGiven(kSw)) RaiseError(1703);
+    int32_t gr = 0, gc = 0;
+    ArrayGetData(G, &gr, &gc);
+    if (gc != n) ShapeError(gr, gc, "DLM-G matrix", "rxN");
+    gRows = gr;
+    gValues.resize(size_t(gr) * size_t(gc));
+    for (int32_t j = 0; j < gc; ++j)
+      for (int32_t i = 0; i < gr; ++i)
+        gValues[size_t(i) + size_t(j) * size_t(gr)] = *static_cast<const double*>(GetArrayElement(G, i + 1, j + 1));
+  }
+  work.n = n;
+
+  // The engine and its sources.
+  DlmModel& model = work.model;
+  DlmModelInit(&model, n, k, m, h);
+  MatrixSource sources[15];
+  auto attach = [&](int option, DlmSource* target, const char* name, int32_t r, int32_t c, Layout layout) {
+    if (!OptionGiven(option)) return;
+    static_assert(sizeof(MatrixSource) > 0);
+    MatrixSource* s = &sources[option % 15];
+    for (MatrixSource& candidate : sources)
+      if (candidate.code == nullptr) {
+        s = &candidate;
+        break;
+      }
+    s->code = ArgCode(option);
+    s->name = name;
+    s->rows = r;
+    s->columns = c;
+    s->layout = layout;
+    *target = DlmSource{FetchSource, s};
+  };
+  attach(kA, &model.src.A, "A", n, n, kFull);
+  attach(kB, &model.src.B, "B", n, k, kFull);
+  attach(kQ, &model.src.Q, "Q", n, n, kPacked);
+  attach(kR, &model.src.R, "R", k, k, kPacked);
+  attach(kF, &model.src.F, "F", n, h, kFull);
+  attach(kSw, &model.src.SW, "SW", h, h, kPacked);
+  attach(kZ, &model.src.Z, "Z", n, 1, kColumn);
+  attach(kC, &model.src.C, "C", n, m, kFull);
+  attach(kSv, &model.src.SV, "SV", m, m, kPacked);
+  attach(kY, &model.src.Y, "Y", 0, 0, kColumn);
+  attach(kX0, &model.src.X0, "X0", n, 1, kColumn);
+  attach(kSx0, &model.src.SX0, "SX0", n, n, kPacked);
+  attach(kSh0, &model.src.SH0, "SH0", n, n, kPacked);
+  attach(kDis, &model.src.discount, "Disc", discount, 1, kColumn);
+  attach(kVdi, &model.src.variance_discount, "VDI", 1, 1, kColumn);
+  if (G != nullptr) model.src.G = ConstantSource(gValues.data());
+  model.g_rows = gRows;
+  model.discount_size = discount;
+  // A 1 x n C is the row form of the n x 1 one.
+  model.variance_kind = static_cast<uint8_t>(ArgSwitch(kSca) ? kDlmVarianceConcentrated : OptionInt(kVar));
+  model.presample = static_cast<uint8_t>(OptionInt(kPre));
+  model.diffuse_order = ArgSwitch(kExa) ? n : 0;
+  model.free_components = ArgSwitch(kFre) ? 1 : 0;
+  model.prior_df = OptionReal(kPdf, 0.0);
+  model.prior_scale = OptionReal(kPsc, 0.0);
+  model.first_counted = t0 + OptionInt(kCon);
+
+  // Outputs.
+  const int32_t N = range.last - range.first + 1;
+  (void)N;
+  auto store = [&](DlmSource* target, int32_t per) {
+    auto* s = static_cast<TimeVaryingMatrix*>(MemAllocTemp(1, sizeof(TimeVaryingMatrix)));
+    *s = AllocTimeVaryingMatrix(range.first, range.last, std::max(per, 1));
+    *target = StoreSource(s);
+    return s;
+  };
+  auto* statesSeries = ArgSeries(3);
+  auto* variancesSeries = ArgSeries(4);
+  const int32_t nn = n * (n + 1) / 2, mm = m * (m + 1) / 2, hh = (h > 0 ? h : n);
+  TimeVaryingMatrix* states = store(&model.out.states, n);
+  TimeVaryingMatrix* variances = variancesSeries ? store(&model.out.state_variances, nn) : nullptr;
+  TimeVaryingMatrix* vhat = ArgObject<SeriesRecord>(kVha) ? store(&model.out.vhat, m) : nullptr;
+  TimeVaryingMatrix* svhat = ArgObject<SeriesRecord>(kSvh) ? store(&model.out.svhat, mm) : nullptr;
+  TimeVaryingMatrix* what = ArgObject<SeriesRecord>(kWha) ? store(&model.out.what, hh) : nullptr;
+  TimeVaryingMatrix* swhat = ArgObject<SeriesRecord>(kSwh) ? store(&model.out.swhat, hh * (hh + 1) / 2) : nullptr;
+  TimeVaryingMatrix* yhat = ArgObject<SeriesRecord>(kYha) ? store(&model.out.yhat, m) : nullptr;
+  if (ArgObject<SeriesRecord>(kLik)) model.loglik_series = AllocEntryValues(range.first, range.last);
+  if (ArgObject<SeriesRecord>(kSig)) model.variance_series = AllocEntryValues(range.first, range.last);
+  if (ArgObject<SeriesRecord>(kDfh)) model.df_series = AllocEntryValues(range.first, range.last);
+
+  // Estimation.
+  NonlinOptContext context;
+  InitOptimiserFromOptions(&context, p, kTra, kSub, kCvc);
+  context.objective = DlmEvaluate;
+  context.user = &work;
+  ConstraintWork constraints;
+  const bool constrained = p > 0 && work.expansion.m > 0;
+  if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&work.expansion), p, false);
+  const auto* hessian = ArgObject<const ArrayDescriptor>(kHes);
+  // Gauss-Newton on the engine's prediction errors is not built.
+  if (method == kGauss || (OptionInt(kPit) > 0 && OptionInt(kPme) == kGauss)) RaiseError(9001, "DLM(METHOD=GAUSS)");
+  if (method != kSolve) {
+    const int32_t preliminary = OptionInt(kPit);
+    for (int32_t stage = preliminary > 0 ? 0 : 1; stage <= 1; ++stage) {
+      const int32_t how = stage == 0 ? OptionInt(kPme) : method;
+      context.settings.iteration_limit = stage == 0 ? preliminary : OptionInt(kIte);
+      context.status = kOptRunning;
+      context.iterations = 0;
+      if (!IsValidValue(DlmEvaluate(block.coefficients, &work)))
+        RaiseError(model.status == kDlmEveryEntryRejected ? 1701 : 1702);
+      if (model.rejected > 0 && stage == (preliminary > 0 ? 0 : 1)) ReportWarning(1705, model.rejected);
+      switch (how) {
+        case kSimplex: RunSimplexOnResults(&block, &context, &work); break;
+        case kGenetic: RunGeneticOnResults(&block, &context, &work); break;
+        default: {
+          HillClimbWorkInit(&context, p, false);
+          context.gradient_fn = DifferenceGradient;
+          context.update_hessian = BfgsUpdateInverseHessian;
+          context.initial_hessian = DifferenceStartInverseHessian;
+          VecCopy(block.coefficients, context.x, p);
+          if (hessian != nullptr) {
+            ArrayGetDataOfSize(hessian, p, p);
+            g_start_hessian = hessian;
+            context.initial_hessian = GivenStartHessian;
+          }
+          if (constrained) {
+            RunRestrictedHillClimb(&context, &constraints, &work);
+            VecCopy(context.x, block.coefficients, p);
+            RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
+          } else {
+            DifferenceHillClimbRun(&context, &work);
+            VecCopy(context.x, block.coefficients, p);
+            VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(p)));
+          }
+          block.hasCovariance = 1;
+          break;
+        }
+      }
+      context.x = context.block;
+    }
+  }
+
+  // The final evaluation at the estimates.
+  work.finalEvaluation = true;
+  if (!IsValidValue(DlmEvaluate(p > 0 ? block.coefficients : nullptr, &work)) && method == kSolve &&
+      model.status != kDlmComputed)
+    RaiseError(model.status == kDlmEveryEntryRejected ? 1701 : 1702);
+  if (work.type == kControl && model.src.X0.Present() && !work.x0.empty())
+    DlmControlledPath(&model, work.x0.data(), &range);
+  if ((work.type == kFilter || work.type == kSmooth) && model.diffuse_remaining > 0)
+    ReportWarning(1706, model.diffuse_remaining);
+
+  SetReservedValue("%FUNCVAL", work.functionValue);
+  if (work.type != kControl) SetReservedValue("%LOGL", work.functionValue);
+  if (model.variance_kind != kDlmVarianceKnown) SetReservedValue("%VARIANCE", model.variance);
+  SetReservedValue("%NOBS", model.usable);
+  StoreSeriesOfArrays(statesSeries, *states, range, n, false);
+  if (variances) StoreSeriesOfArrays(variancesSeries, *variances, range, n, true);
+  if (vhat) StoreSeriesOfArrays(ArgObject<SeriesRecord>(kVha), *vhat, range, m, false);
+  if (svhat) StoreSeriesOfArrays(ArgObject<SeriesRecord>(kSvh), *svhat, range, m, true);
+  if (what) StoreSeriesOfArrays(ArgObject<SeriesRecord>(kWha), *what, range, hh, false);
+  if (swhat) StoreSeriesOfArrays(ArgObject<SeriesRecord>(kSwh), *swhat, range, hh, true);
+  if (yhat) StoreSeriesOfArrays(ArgObject<SeriesRecord>(kYha), *yhat, range, m, false);
+  StoreRealSeries(ArgObject<SeriesRecord>(kLik), model.loglik_series, range);
+  StoreRealSeries(ArgObject<SeriesRecord>(kSig), model.variance_series, range);
+  StoreRealSeries(ArgObject<SeriesRecord>(kDfh), model.df_series, range);
+  if (method == kSolve) return;
+
+  // The report.
+  block.kind = kRegKindCoefficients | kRegKindCovariance;
+  block.statisticForm = kFormAsymptotic;
+  block.range = range;
+  block.nobs = model.usable;
+  block.ndf = model.usable * m - p;
+  block.nfree = p;
+  block.logLikelihood = work.type == kControl ? MissingValue : work.functionValue;
+  block.functionValue = work.functionValue;
+  const char* title = ArgObject<const char>(kTit);
+  const char* names[] = {"BFGS", "Simplex", "Genetic"};
+  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "DLM", names[std::clamp(method, 1, 3) - 1]);
+  if (!block.noOutput) {
+    if (method != kSimplex) PrintConvergenceStatus(&block, &context);
+    PrintRangeDates(&range);
+    OutputPrintf("Usable Observations  %5ld\n", model.usable);
+    OutputPrintf("Rank of Observables  %5ld\n", static_cast<int32_t>(model.observations));
+    if (work.type == kControl)
+      OutputPrintf("Function Value%24t%15.8lg\n", work.functionValue);
+    else
+      OutputPrintf("Log Likelihood%24t%12.5lg\n", work.functionValue);
+    if (model.variance_kind == kDlmVarianceConcentrated)
+      OutputPrintf("Concentrated Variance%24t%15.8lg\n", model.variance);
+  }
+  PrintTableAndPublish(&block, ArgSwitch(kVcv), kPublishArrays | kPublishCounts | kPublishStdErrors);
+  SetConvergenceVariables(&context, constrained ? constraints.multipliers : nullptr, constrained ? work.expansion.m : 0);
+  SetReservedValue("%NOBS", model.usable);
+}
+
+}  // namespace
+
+void RegisterDlmInstruction() {
+  const int32_t expr = TemplateWord(kParamPerEntry, kTypeAny);
+  const int32_t seriesOut = TemplateWord(kParamSeries, 0x4B);
+  g_options = {
+      OptSwitch("PRI", 1),
+      OptSwitch("VCV"),
+      OptTyped("TIT", kTypeString),
+      OptChoice("TYP", {"FIL", "SMO", "CON", "SIM", "CSI"}, kFilter),
+      OptTyped("A", expr), OptTyped("B", expr), OptTyped("C", expr), OptTyped("Y", expr), OptTyped("SW", expr),
+      OptTyped("SV", expr), OptTyped("F", expr), OptTyped("SX0", expr), OptTyped("X0", expr), OptTyped("Q", expr),
+      OptTyped("R", expr), OptTyped("Z", expr), OptTyped("DIS", expr), OptTyped("SH0", expr),
+      OptChoice("PRE", {"ERG", "X0", "X1"}, kDlmPresampleX0),
+      OptSwitch("EXA"),
+      OptSwitch("FRE"),
+      OptTyped("G", tc::RectangularReal),
+      OptTyped("SMP", TemplateWord(kParamPerEntry, kTypeReal)),
+      OptTyped("VHA", seriesOut), OptTyped("SVH", seriesOut), OptTyped("WHA", seriesOut),
+      OptTyped("SWH", seriesOut), OptTyped("YHA", seriesOut),
+      OptTyped("LIK", TemplateWord(kParamSeries, tc::SeriesReal)),
+      OptTyped("SIG", TemplateWord(kParamSeries, tc::SeriesReal)),
+      OptTyped("DFH", TemplateWord(kParamSeries, tc::SeriesReal)),
+      OptTyped("CON", kTypeInteger),
+      OptSwitch("SCA"),
+      OptChoice("VAR", {"KNO", "CON", "CHI"}, kDlmVarianceKnown),
+      OptTyped("PDF", kTypeReal),
+      OptTyped("PSC", kTypeReal),
+      OptTyped("VDI", expr),
+      OptTyped("PAR", TemplateWord(kParamValue, kTypeParmset)),
+      OptTyped("ITE", kTypeInteger, 100),
+      OptTyped("CVC", kTypeReal),
+      OptSwitch("TRA"),
+      OptTyped("SUB", kTypeInteger, 30),
+      OptChoice("MET", {"BFG", "SIM", "GEN", "GAU", "SOL"}, kSolve),
+      OptChoice("PME", {"BFG", "SIM", "GEN", "GAU"}, kSimplex),
+      OptSwitch("PIT"),
+      OptTyped("HES", tc::SymmetricReal),
+      OptTyped("STA", TemplateWord(kParamPerEntry, kTypeAny)),
+      OptTyped("REJ", TemplateWord(kParamPerEntry, kTypeReal)),
+  };
+  static const uint16_t kTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamSeries, 0x4B),
+                                       TemplateWord(kParamSeries, 0x4B), 0};
+  RegisterInstruction(ins::DLM, kTemplate, &g_options, DlmInstruction);
+}
