@@ -22,11 +22,6 @@ const char* const kCalendars[] = {
     "CALENDAR(Q) 1990 1\nALLOCATE 1995:4\n",
     "CALENDAR(D) 2010 1 4\nALLOCATE 60\n",
 };
-
-template <class T, size_t N>
-const T& Pick(const T (&choices)[N], uint8_t byte) {
-  return choices[byte % N];
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -336,8 +336,9 @@ void DifCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
     case kCellDateLabel: DifString(out, text); break;
     case kCellReal:
     case kCellInteger: {
-      if (text) {
-        out.Write("0," + CellWriterText(text) + "\nV\n");
+      // The value itself, not a report's rendering of it.
+      if (!value) {
+        out.Write("0," + CellWriterText(text ? text : "") + "\nV\n");
         break;
       }
       const double v = *static_cast<const double*>(value);

@@ -60,3 +60,19 @@ ALLOCATE 3
 OPEN DATA short.dif
 DATA(FORMAT=DIF,ORG=OBS) /
 PRINT / A B
+* A report table exported to dBase: character fields of the column widths.
+REPORT(ACTION=DEFINE)
+REPORT(ATROW=1, ATCOL=1) "Growth" 1.25
+REPORT(ATROW=2, ATCOL=1) "Inflation" 40000
+OPEN COPY report.dbf
+REPORT(ACTION=SHOW, FORMAT=DBF, UNIT=COPY)
+CLOSE COPY
+OPEN COPY report.dif
+REPORT(ACTION=SHOW, FORMAT=DIF, UNIT=COPY)
+CLOSE COPY
+* Read back: the number column holds numbers, the label column no numbers.
+CALENDAR
+ALLOCATE 2
+OPEN DATA report.dbf
+DATA(FORMAT=DBF) /
+PRINT / F2

@@ -14,19 +14,8 @@
 
 namespace {
 
-class TableFileTest : public EngineTest {
+class TableFileTest : public FileEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() / ("molv_difdbf_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    ResetInputStack();
-    DeleteAllIOUnits();
-    std::filesystem::remove_all(dir_);
-    EngineTest::TearDown();
-  }
   // Reads the bytes as DATA(FORMAT=DIF) or (FORMAT=DBF); the error number it
   // ended with (0 for none).
   int32_t Read(const std::string& bytes, bool dbf, bool by_observation = true) {
@@ -59,7 +48,6 @@ class TableFileTest : public EngineTest {
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir_;
 };
 
 TEST_F(TableFileTest, DamagedFilesGiveTheirNumberedError) {
