@@ -2,8 +2,10 @@
 
 #include "timeseries/decomposition/eigenqz.h"
 #include "timeseries/spectral/complexseries.h"
+#include "timeseries/var/var.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
   RegisterEigenInstructions();
+  RegisterVarInstructions();
 }

@@ -34,7 +34,7 @@ LinCombState g_lincomb;
 EquationRecord g_range_marker{};
 
 bool IsConstant(const SeriesRecord* s) { return s != nullptr && s == ConstantSeries(); }
-bool IsMvgAvge(const SeriesRecord* s) { return s != nullptr && s->number == kSeriesNumberMvgAvge; }
+bool IsMvgAvge(const SeriesRecord* s) { return SeriesGetNumber(s) == kSeriesNumberMvgAvge; }
 
 void FreeArrays(EquationRecord* eq) {
   // Arrays of permanent and sub-allocated records are permanent blocks of their own.

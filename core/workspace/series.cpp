@@ -294,8 +294,15 @@ void SeriesSetName(SeriesRecord* rec, const char* name) {
   std::memset(rec->name, 0, sizeof rec->name);
   if (name != nullptr) std::strncpy(rec->name, name, sizeof rec->name - 1);
 }
-const char* SeriesGetName(const SeriesRecord* rec) { return rec ? rec->name : ""; }
-int32_t SeriesGetNumber(const SeriesRecord* rec) { return rec ? rec->number : kSeriesNumberNone; }
+bool IsSeriesReference(const SeriesRecord* rec) {
+  const auto raw = reinterpret_cast<intptr_t>(rec);
+  // No record lives in the first page of the address space.
+  return raw != 0 && raw > -4096 && raw < 4096;
+}
+const char* SeriesGetName(const SeriesRecord* rec) { return rec && !IsSeriesReference(rec) ? rec->name : ""; }
+int32_t SeriesGetNumber(const SeriesRecord* rec) {
+  return rec && !IsSeriesReference(rec) ? rec->number : kSeriesNumberNone;
+}
 void SeriesGetAllocatedRange(const SeriesRecord* rec, int32_t* first, int32_t* last) {
   *first = rec->allocFirst;
   *last = rec->allocLast;

@@ -165,6 +165,11 @@ SeriesRecord* GarchVSeries();
 void ResetResidsSeries();
 
 void SeriesSetName(SeriesRecord* rec, const char* name);
+// The terms of an error-correction model's equations hold small numbers in
+// place of records: -k for the difference of the model's k-th dependent
+// variable, an identity's index from 0 (null for the first). They are no
+// record's address; the two accessors below treat them as no series.
+bool IsSeriesReference(const SeriesRecord* rec);
 const char* SeriesGetName(const SeriesRecord* rec);
 int32_t SeriesGetNumber(const SeriesRecord* rec);
 void SeriesGetAllocatedRange(const SeriesRecord* rec, int32_t* first, int32_t* last);

@@ -134,22 +134,30 @@ void RlsInstruction() {
     Put(degrees, t, m > 0 ? m : MissingValue);
   };
 
-  // The initial fit over the first k usable entries.
+  // The initial fit over the first k usable entries, and more until the
+  // regressors have full rank there: the recursion cannot bring in a
+  // direction the start left out (a dummy that is 0 at first would keep a
+  // zero coefficient to the end).
   const int32_t k = std::max(OptionInt(kCon), nreg);
   std::vector<double> g(static_cast<size_t>(nreg) + 1, 0.0);
+  std::vector<double> trial(static_cast<size_t>(PackedSize(nreg)) + 1);
+  auto full_rank = [&] {
+    std::copy(P, P + PackedSize(nreg), trial.begin());
+    return InvertPacked(trial.data(), nreg) == nreg;
+  };
   double yy = 0.0, y = 0.0;
   size_t next = 0;
   int32_t used = 0;
-  for (; next < order.size() && used < k; ++next) {
+  for (; next < order.size() && (used < k || !full_rank()); ++next) {
     if (!fetch(order[next], &y)) continue;
     PackedAddOuterProduct(P, x, nreg);
     VecAxpy(g.data(), x, nreg, y);
     yy += y * y;
     ++used;
   }
-  InvertPacked(P, nreg);
+  const int32_t rank = InvertPacked(P, nreg);
   PackedSymTimesVector(P, g.data(), b, nreg);
-  m = used - nreg;
+  m = used - rank;
   if (m >= 1) {
     rss = yy - VecDot(b, g.data(), nreg);
     s2 = rss / m;
@@ -198,7 +206,10 @@ void RlsInstruction() {
   block.varianceConcentrated = 1;
   block.hasCovariance = 1;
   block.dfCorrection = 0;
-  block.rankAdjustment = 0;
+  // Regressors without full rank over the whole range: the degrees of
+  // freedom follow the rank, as in LINREG.
+  block.rank = rank;
+  block.rankAdjustment = rank - nreg;
   block.logLikelihood = MissingValue;
   block.nfree = nreg + 1;
   const char* title = ArgObject<const char>(kTit);

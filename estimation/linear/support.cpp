@@ -173,8 +173,21 @@ void ExcludeIntervals(EntryRange* range, const int32_t* list) {
   }
 }
 
+// The spread restored with the last regression, for a re-estimation without
+// a spread of its own: entries it does not weight positively are left out.
+void KeepStoredSpread(EntryRange* range, const EntryValues& spread) {
+  range->spread = spread;
+  if (!spread) return;
+  for (int32_t t = range->first; t <= range->last; ++t) {
+    if (!RangeUsesEntry(range, t) || (spread.Covers(t) && spread[t] > 0.0)) continue;
+    if (!range->mask) RangeAllocMask(range);
+    if (uint8_t* m = range->mask.At(t)) *m = 0;
+  }
+}
+
 EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpecification& spec) {
   EntryRange& range = block->range;
+  const EntryValues stored_spread = spec.keepEnds ? range.spread : EntryValues{};
   if (!spec.keepEnds) RangeInitUnset(&range);
   range.mask = EntryMask{};
   range.defaultsPending = true;
@@ -189,7 +202,10 @@ EntryValues PrepareRegressionRange(ResultsBlock* block, const RegressionRangeSpe
   if (block->dependent != nullptr) MaskOutMissingEntries(&range, block->dependent, 0);
   MaskMissingForRegressors(&range, block->regressors, block->nreg);
   MaskMissingForRegressors(&range, spec.instruments, spec.instrumentCount);
-  range.spread = spec.spread != nullptr ? EvaluateExpressionOverRange(&range, spec.spread, 3) : EntryValues{};
+  if (spec.spread != nullptr)
+    range.spread = EvaluateExpressionOverRange(&range, spec.spread, 3);
+  else
+    KeepStoredSpread(&range, stored_spread);
   const EntryValues cluster =
       spec.cluster != nullptr ? EvaluateExpressionOverRange(&range, spec.cluster, 1) : EntryValues{};
   RangeRequireEntries(&range);

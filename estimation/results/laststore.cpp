@@ -20,6 +20,7 @@
 #include "instructions/functions/builtins_support.h"
 #include "instructions/environment/environment.h"
 #include "numerics/linalg/dense.h"
+#include "numerics/regression/rows.h"
 
 namespace {
 
@@ -30,11 +31,36 @@ uint64_t g_counter = 1;
 uint64_t g_generation = 1;
 void NewGeneration() { g_generation = ++g_counter; }
 
+// The spread (variance) values of a weighted regression over its range:
+// a re-estimation or a restricted fit from the store weights as it did.
+struct StoredSpread {
+  int32_t first = 0;
+  std::vector<double> values;  // empty: no spread
+};
+StoredSpread g_spread;
+
+StoredSpread CaptureSpread(const EntryRange& range) {
+  StoredSpread out;
+  if (!range.spread || range.last < range.first) return out;
+  out.first = range.first;
+  for (int32_t t = range.first; t <= range.last; ++t) out.values.push_back(ViewValueAt(range.spread, t));
+  return out;
+}
+
+EntryValues RestoreSpread(const StoredSpread& stored) {
+  if (stored.values.empty()) return EntryValues{};
+  const int32_t last = stored.first + static_cast<int32_t>(stored.values.size()) - 1;
+  EntryValues v = AllocEntryValues(stored.first, last);
+  for (int32_t t = stored.first; t <= last; ++t) v[t] = stored.values[static_cast<size_t>(t - stored.first)];
+  return v;
+}
+
 struct SavedCopy {
   int32_t id;
   double check;
   uint64_t generation;
   ResultsBlock block;  // permanent arrays, sample list and index terms
+  StoredSpread spread;
 };
 std::vector<SavedCopy> g_copies;
 int32_t g_next_id = 1;
@@ -224,7 +250,10 @@ void RegSaveFunction(int32_t code, const int64_t*) {
 
 const ResultsBlock& LastRegression() { return g_store; }
 
-void SaveLastRegression(const ResultsBlock* block) { SaveInto(&g_store, block); }
+void SaveLastRegression(const ResultsBlock* block) {
+  SaveInto(&g_store, block);
+  g_spread = CaptureSpread(block->range);
+}
 
 void RestoreLastRegression(ResultsBlock* block) {
   const int32_t* sample = g_store.sampleList;
@@ -238,6 +267,7 @@ void RestoreLastRegression(ResultsBlock* block) {
   CopyArrayContents(block, &g_store, std::min(block->nreg, g_store.capacity));
   CopyIndexTerms(block, &g_store, false);
   block->range.firstDefaulted = block->range.lastDefaulted = false;
+  block->range.spread = RestoreSpread(g_spread);
   ApplyIntervalsToMask(&block->range, sample);
 }
 
@@ -272,6 +302,12 @@ void SetLastRegressionSample(const EntryRange* range) {
   NewGeneration();
 }
 
+void SetLastRegressionRange(const EntryRange* range) {
+  g_store.range.first = range->first;
+  g_store.range.last = range->last;
+  SetLastRegressionSample(range);
+}
+
 void AliasLastRegressionArrays() {
   const ResultsBlock& s = g_store;
   const int32_t all = s.nreg + s.extraSlots;
@@ -288,6 +324,7 @@ void ReleaseLastRegression() {
   g_store.kind = 0;
   g_store.nreg = 0;
   g_store.extraSlots = 0;
+  g_spread = StoredSpread{};
   for (const char* name : {"%BETA", "%BETASYS"}) SetReservedArrayAlias(name, 0, 0, nullptr);
   for (const char* name : {"%XX", "%XXSYS"}) SetReservedArrayAlias(name, 0, 0, nullptr);
   NewGeneration();
@@ -299,7 +336,7 @@ void SaveLastRegressionCopy(double* out) {
   for (const SavedCopy& c : g_copies)
     if (c.generation == g_generation) copy = &c;
   if (copy == nullptr) {
-    SavedCopy c{g_next_id++, 0.0, g_generation, ResultsBlock{}};
+    SavedCopy c{g_next_id++, 0.0, g_generation, ResultsBlock{}, g_spread};
     c.check = CheckValue(c.id);
     CopyScalars(&c.block, &g_store);
     c.block.capacity = 0;
@@ -324,6 +361,7 @@ bool LoadLastRegressionCopy(const double* values) {
   for (const SavedCopy& c : g_copies) {
     if (c.id != values[1] || c.check != values[2]) continue;
     SaveInto(&g_store, &c.block);
+    g_spread = c.spread;
     if (g_store.sampleList) MemFreePerm(g_store.sampleList);
     g_store.sampleList = CopySampleList(c.block.sampleList);
     // Loading a copy makes the store that state again: saving it is the same copy.
@@ -336,6 +374,7 @@ bool LoadLastRegressionCopy(const double* values) {
 
 void ForgetLastRegression() {
   g_store = ResultsBlock{};
+  g_spread = StoredSpread{};
   g_copies.clear();
 }
 

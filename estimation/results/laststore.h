@@ -31,6 +31,9 @@ void ReplaceLastRegressionEstimates(const double* coefficients, const double* co
 void SaveLastRegressionIndex(EquationRecord* equation);
 // The sample list becomes the compressed mask of the range.
 void SetLastRegressionSample(const EntryRange* range);
+// The range's ends and its mask as the sample list: an estimation that
+// moves its sample without a new save (recursive updating).
+void SetLastRegressionRange(const EntryRange* range);
 // %BETA and %BETASYS show the store's coefficients, %XX and %XXSYS its
 // covariance (empty when it has none): no copies.
 void AliasLastRegressionArrays();

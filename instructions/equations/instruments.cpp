@@ -28,31 +28,13 @@ bool Contains(const std::vector<SeriesLagPair>& list, const SeriesLagPair& p) {
   return false;
 }
 
-// The parameters as the codes of a regressor list: series numbers, lags,
-// the braces and TO.
-std::vector<int32_t> ParameterCodes() {
-  std::vector<int32_t> codes;
-  for (int32_t n = 1; n <= ParameterCount(); ++n) {
-    const ParameterSlot& s = Slot(n);
-    const int type = s.type & 0xFFF;
-    if (type == 0) continue;
-    if (TypeAggregate(static_cast<TypeCode>(type)) == kAggSeries)
-      codes.push_back(SeriesGetNumber(static_cast<SeriesRecord*>(s.value.p)));
-    else if (type == kTypeReal)
-      codes.push_back(static_cast<int32_t>(s.value.d));
-    else
-      codes.push_back(s.value.i);
-  }
-  return codes;
-}
-
 OptionList g_options;
 enum { kAdd = 0, kDrop, kPrint };
 
 void InstrumentsInstruction() {
   auto on = [](int i) { return OptionGiven(i) && OptionInt(i) != 0; };
   if (on(kAdd) && on(kDrop)) RaiseError(209, "ADD", "DROP");
-  const std::vector<int32_t> codes = ParameterCodes();
+  const std::vector<int32_t> codes = ParameterRegressorCodes();
   const int32_t n = CountLagListPairs(codes.data(), static_cast<int32_t>(codes.size()));
   if (n <= 0) return;
   std::vector<SeriesLagPair> given(static_cast<size_t>(n));

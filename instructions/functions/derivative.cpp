@@ -587,7 +587,13 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
             // d/dl of l^r is r l^(r-1), written so that l = 0 with r >= 1 stays finite.
             const double dl = r == 0 ? 0.0 : r * std::pow(l, r - 1);
             const double dr = l > 0 ? std::log(l) * p : (p == 0 ? 0.0 : std::log(l) * p);
-            CombineGradients2(dl, dr);
+            // A side that does not move adds no term: the log(l) l^r of a
+            // constant exponent is not finite at a negative l, and would
+            // spoil the r l^(r-1) that is the whole derivative there.
+            double* g = TopBlock();
+            const double* g_r = TopBlock(1);
+            for (int k = 0; k < g_n; ++k)
+              g[k] = (g[k] != 0.0 ? dl * g[k] : 0.0) + (g_r[k] != 0.0 ? dr * g_r[k] : 0.0);
             break;
           }
         }

@@ -608,6 +608,8 @@ void FindInstruction() {
   if (method != kMethodEvaluation) {
     if (preliminary_pass) RunPass(s, context, preliminary, preliminary_iterations, current.data());
     RunPass(s, context, method, OptionInt(kFinIte), current.data());
+    // Said also when nothing is printed: %CONVERGED alone is easily missed.
+    if (context.status != kOptConverged) ReportWarning(913, OptimiserMethodText(method), context.iterations);
   }
   double value = FindObjective(current.data(), &s);
   if (s.mode == kFindMaximum && IsValidValue(value)) value = -value;

@@ -93,14 +93,9 @@ void RunDifference() {
     TrimRangeToSeries(&range, in, 0);
     MaskAndRequire(&range);
     values = CopySeriesValues(in, range.first, range.last);
-    if (fractional) {
-      FractionalDifference(values, values, &range, d < 0.0 ? d + 1.0 : d, OptionReal(kDifPad, 0.0));
-      if (d < 0.0) {
-        double sum = 0.0;
-        for (int64_t t = range.first; t <= range.last; ++t) values[t] = sum = sum + values[t];
-      }
-    }
   }
+  // A fractional difference works on the centred (or standardised) values,
+  // a whole-number one is centred after differencing.
   if (centre || standardise) {
     double moments[2] = {0.0, 0.0};
     const int32_t n = SeriesMoments(values, &range, 2, true, moments);
@@ -116,6 +111,13 @@ void RunDifference() {
     for (int64_t t = range.first; t <= range.last; ++t) {
       const double v = values[t];
       values[t] = RangeUsesEntry(&range, t) && IsValidValue(v) ? (v - moments[0]) / scale : MissingValue;
+    }
+  }
+  if (fractional) {
+    FractionalDifference(values, values, &range, d < 0.0 ? d + 1.0 : d, OptionReal(kDifPad, 0.0));
+    if (d < 0.0) {
+      double sum = 0.0;
+      for (int64_t t = range.first; t <= range.last; ++t) values[t] = sum = sum + values[t];
     }
   }
   StoreResult(in, range, values);

@@ -4,6 +4,8 @@
 
 #include "core/base/mem.h"
 #include "core/base/output.h"
+#include "core/base/typecodes.h"
+#include "core/program/params.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
 
@@ -35,6 +37,22 @@ std::vector<SeriesLagPair> CardRegressorPairs() {
   std::vector<SeriesLagPair> pairs(static_cast<size_t>(count));
   if (count > 0) GetRegressorPairs(pairs.data());
   return pairs;
+}
+
+std::vector<int32_t> ParameterRegressorCodes() {
+  std::vector<int32_t> codes;
+  for (int32_t n = 1; n <= ParameterCount(); ++n) {
+    const ParameterSlot& s = Slot(n);
+    const int type = s.type & 0xFFF;
+    if (type == 0) continue;
+    if (TypeAggregate(static_cast<TypeCode>(type)) == kAggSeries)
+      codes.push_back(SeriesGetNumber(static_cast<SeriesRecord*>(s.value.p)));
+    else if (type == kTypeReal)
+      codes.push_back(static_cast<int32_t>(s.value.d));
+    else
+      codes.push_back(s.value.i);
+  }
+  return codes;
 }
 
 const char* FormatRegressorLabel(int32_t series, int32_t lag, char* out) {

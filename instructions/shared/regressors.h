@@ -21,6 +21,9 @@ void TrimRangeToRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_
 void MaskMissingForRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_t count);
 // The pairs of the regressor list on the next supplementary card.
 std::vector<SeriesLagPair> CardRegressorPairs();
+// The instruction's parameters as the codes of a regressor list: series
+// numbers, lags, the braces and TO.
+std::vector<int32_t> ParameterRegressorCodes();
 
 // ---- Labels and listings -------------------------------------------------------------
 constexpr int32_t kRegressorLabelSize = 33;  // 32 characters and a terminator

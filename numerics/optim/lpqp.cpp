@@ -76,6 +76,14 @@ struct SimplexWork {
   // decreasing). Negative ones are divided by |B^-1 N_j| + 1.
   void Price() {
     for (int32_t j = 0; j < cols; ++j) {
+      // An artificial variable that has left the basis stays out: bringing
+      // it back can only undo the pivot that drove it out, and the two
+      // alternate for ever on a degenerate vertex.
+      if (IsArtificial(nonbasic[j])) {
+        flip[j] = 0;
+        reduced[j] = HUGE_VAL;
+        continue;
+      }
       double r = cN[j] - Dot(NCol(j), y, m);
       flip[j] = 0;
       if (IsFree(nonbasic[j]) && r > 0) {
@@ -90,15 +98,27 @@ struct SimplexWork {
     }
   }
   // The leaving row for entering column q, or -1 when nothing limits it. A
-  // free basic variable has no bound to reach and never leaves.
+  // free basic variable has no bound to reach and never leaves. By Bland's
+  // rule the smallest ratio decides exactly, ties to the smallest identifier.
   int32_t RatioTest(int32_t q) {
     SolveColumn(q);
     if (flip[q])
       for (int32_t i = 0; i < m; ++i) w[i] = -w[i];
     int32_t p = -1;
     double best = 0;
+    // An element at rounding level limits nothing: as a pivot it would make
+    // the basis singular (and hide an unbounded direction).
+    auto limits = [&](int32_t i) { return w[i] > tol && !IsFree(basic[i]); };
+    if (bland) {
+      auto ratio = [&](int32_t i) { return std::max(xB[i], 0.0) / w[i]; };
+      for (int32_t i = 0; i < m; ++i)
+        if (limits(i) && (p < 0 || ratio(i) < best)) p = i, best = ratio(i);
+      for (int32_t i = 0; i < m; ++i)
+        if (limits(i) && ratio(i) <= best + tol && basic[i] < basic[p]) p = i;
+      return p;
+    }
     for (int32_t i = 0; i < m; ++i) {
-      if (!(w[i] > 0) || IsFree(basic[i])) continue;
+      if (!limits(i)) continue;
       const double ratio = (std::fabs(xB[i]) + tol) / w[i];
       if (p < 0 || ratio < best) {
         p = i;
@@ -107,6 +127,26 @@ struct SimplexWork {
     }
     return p;
   }
+  // Bland's entering column: the smallest identifier with a negative reduced
+  // cost (-1: none).
+  int32_t BlandEntering() const {
+    int32_t q = -1;
+    for (int32_t j = 0; j < cols; ++j) {
+      if (!(reduced[j] < -tol)) continue;
+      if (q < 0 || nonbasic[j] < nonbasic[q]) q = j;
+    }
+    return q;
+  }
+  // Pivots that move nothing can cycle among the bases of one vertex: after
+  // a run of them Bland's rule takes over, which cannot cycle, until a pivot
+  // moves again.
+  void NoteStep(int32_t p) {
+    degenerate = std::fabs(xB[p]) <= tol ? degenerate + 1 : 0;
+    bland = degenerate >= kDegenerateRun;
+  }
+  static constexpr int32_t kDegenerateRun = 2;
+  int32_t degenerate = 0;
+  bool bland = false;
   void Pivot(int32_t p, int32_t q) {
     std::swap_ranges(BCol(p), BCol(p) + m, NCol(q));
     std::swap(cB[p], cN[q]);
@@ -178,6 +218,7 @@ int32_t LpPhaseOne(SimplexWork& s, double* x, int32_t limit) {
         best = r;
       }
     }
+    if (s.bland && best < -s.tol) q = s.BlandEntering();
     if (best >= -s.tol) {
       // An artificial variable left basic at zero makes way for a structural
       // column (a slack when none fits) whose pivot in its row is not zero; a
@@ -223,6 +264,7 @@ int32_t LpPhaseOne(SimplexWork& s, double* x, int32_t limit) {
     }
     const int32_t p = s.RatioTest(q);
     if (p < 0) return kLpUnbounded;
+    s.NoteStep(p);
     s.Pivot(p, q);
   }
   return kLpIterationLimit;
@@ -254,8 +296,10 @@ int32_t LpPhaseTwo(SimplexWork& s, const double* c, double* x, int32_t limit, do
         for (int32_t i = 0; i < s.m; ++i) multipliers[i] = b[i] < 0 ? -s.y[i] : s.y[i];
       return kLqSolved;
     }
+    if (s.bland) q = s.BlandEntering();
     const int32_t p = s.RatioTest(q);
     if (p < 0) return kLpUnbounded;
+    s.NoteStep(p);
     s.Pivot(p, q);
   }
   return kLpIterationLimit;

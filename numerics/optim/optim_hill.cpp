@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/base/hooks.h"
 #include "core/base/mem.h"
@@ -323,7 +324,9 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
   if (passed) {
     const DirectionCheck& check = context->check;
     const bool bad = bad_step || check.measure > 1 || check.adjusted_norm > 1;
-    const bool excused = context->retries == 3 && check.adjusted_norm <= 0.000001;
+    // A small gradient excuses bad diagnostics, not a step that failed the
+    // criterion: that would report convergence with the criterion unmet.
+    const bool excused = !bad_step && context->retries == 3 && check.adjusted_norm <= 0.000001;
     if (bad && !excused) {
       if (++context->retries > 3) context->status = kOptStalled;
       return true;
@@ -383,26 +386,42 @@ void ForwardDifferenceGradient(NonlinOptContext* context, void* user) {
   }
 }
 
-void CentralDifferenceGradient(NonlinOptContext* context, void* user) {
-  double* x = context->x;
+namespace {
+
+// Central differences of the objective at point (restored after) into out.
+void CentralDifferencesAt(NonlinOptContext* context, void* user, double* point, double* out) {
   for (int32_t i = 0; i < context->n; ++i) {
-    const double xi = x[i];
+    const double xi = point[i];
     // Scaled to the parameter, since a fixed step is coarse for a small one;
     // never below 1e-9, where rounding in f would swamp the difference.
     const double h = kDifferenceStep * std::max(std::fabs(xi), 1e-3);
-    x[i] = xi + h;
-    const double up = x[i];
-    const double f_up = context->objective(x, user);
-    x[i] = xi - h;
-    const double down = x[i];
-    const double f_down = context->objective(x, user);
-    x[i] = xi;
-    context->gradient[i] = (f_up - f_down) / (up - down);
+    point[i] = xi + h;
+    const double up = point[i];
+    const double f_up = context->objective(point, user);
+    point[i] = xi - h;
+    const double down = point[i];
+    const double f_down = context->objective(point, user);
+    point[i] = xi;
+    out[i] = (f_up - f_down) / (up - down);
   }
 }
 
+void SwitchToCentralDifferences(NonlinOptContext* context, void* user) {
+  context->central_differences = 1;
+  // The next update takes the gradient change since the last iteration: the
+  // gradient there is taken again by the central rule, or the forward
+  // difference's error would be folded into H as curvature.
+  if (context->iterations > 0) CentralDifferencesAt(context, user, context->s, context->y);
+}
+
+}  // namespace
+
+void CentralDifferenceGradient(NonlinOptContext* context, void* user) {
+  CentralDifferencesAt(context, user, context->x, context->gradient);
+}
+
 void DifferenceGradient(NonlinOptContext* context, void* user) {
-  if (context->retries > 0) context->central_differences = 1;
+  if (context->retries > 0 && !context->central_differences) SwitchToCentralDifferences(context, user);
   if (context->central_differences)
     CentralDifferenceGradient(context, user);
   else
@@ -414,9 +433,23 @@ void DifferenceHillClimbRun(NonlinOptContext* context, void* user) {
   HillClimbRun(context, user);
   if (context->status != kOptConverged || context->central_differences) return;
   if (context->iterations >= context->settings.iteration_limit) return;
-  context->central_differences = 1;
+  // The converged state stands when the check cannot confirm it within the
+  // limit: more iterations allowed must not turn a converged run unconverged.
+  const int32_t n = context->n;
+  const std::vector<double> x(context->x, context->x + n), H(context->H, context->H + PackedSize(n));
+  const int32_t iterations = context->iterations;
+  const double criterion = context->criterion;
+  SwitchToCentralDifferences(context, user);
   context->status = kOptRunning;
   HillClimbIterations(context, user, context->iterations + 1);
+  // A stalled check is reported as such: the forward differences' claim is
+  // what it could not confirm.
+  if (context->status != kOptRunning) return;
+  VecCopy(x.data(), context->x, n);
+  VecCopy(H.data(), context->H, static_cast<int32_t>(H.size()));
+  context->iterations = iterations;
+  context->criterion = criterion;
+  context->status = kOptConverged;
 }
 
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user) {

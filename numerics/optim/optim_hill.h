@@ -64,6 +64,9 @@ void DifferenceGradient(NonlinOptContext* context, void* user);
 // done (on Rosenbrock about 3e-4 short of the minimum): it is checked by going
 // on with central differences, which end it at once when it was real. The
 // iterations go on from the last one, up to the same limit, with the metric
-// built so far.
+// built so far; at the switch the last gradient is taken again by the
+// central rule, so that the update does not fold the forward differences'
+// error into the metric. When the limit cuts the check short, the forward
+// result stands as it was (converged); a check that stalls is reported.
 void DifferenceHillClimbRun(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);

@@ -381,46 +381,52 @@ int32_t DdCholesky(std::vector<DDouble>& L, int32_t n, std::vector<uint8_t>& kep
 
 }  // namespace
 
-bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal, const RowAccessor* accessor,
-                               const EntryValues& y, int32_t n, double* row, const EntryRange* range,
-                               LeastSquaresExtras* extras) {
+int32_t SolveExtendedNormalEquations(const double* h_hi, const double* h_lo, int32_t n, const double* c_hi,
+                                     const double* c_lo, int32_t m, double* inverse, double* b, const double* yy_hi,
+                                     const double* yy_lo, double* rss) {
   if (n <= 0) {
-    if (extras) *extras = LeastSquaresExtras{};
-    return true;
+    for (int64_t k = 0; k < m && rss; ++k) rss[k] = yy_hi ? DdTwoSum(yy_hi[k], yy_lo ? yy_lo[k] : 0.0).Value() : 0.0;
+    return 0;
   }
   const int64_t size = PackedSize(n);
-  std::vector<double> h_hi(size), h_lo(size), c_hi(n), c_lo(n);
-  double yy = 0.0;
-  const int32_t count =
-      ExtendedCrossProducts(h_hi.data(), h_lo.data(), c_hi.data(), c_lo.data(), &yy, accessor, y, n, row, range);
   std::vector<DDouble> L(size);
   for (int64_t a = 0; a < size; ++a) L[a] = DDouble{h_hi[a], h_lo[a]};
-  for (int64_t i = 0; i < n; ++i) {
-    c[i] = c_hi[i] + c_lo[i];
-    if (diagonal) diagonal[i] = h_hi[Row0(i) + i] + h_lo[Row0(i) + i];
-  }
   std::vector<uint8_t> kept(n, 0);
   const int32_t rank = DdCholesky(L, n, kept);
   if (rank < 0) {
-    for (int64_t a = 0; a < size; ++a) H[a] = MissingValue;
-    for (int64_t i = 0; i < n; ++i) b[i] = MissingValue;
-    if (extras) *extras = LeastSquaresExtras{count, 0, yy, MissingValue};
-    return true;
+    if (inverse)
+      for (int64_t a = 0; a < size; ++a) inverse[a] = MissingValue;
+    for (int64_t i = 0; i < static_cast<int64_t>(n) * m; ++i) b[i] = MissingValue;
+    for (int64_t k = 0; k < m && rss; ++k) rss[k] = MissingValue;
+    return -1;
   }
-  // b by forward and back substitution with the factor.
+  // Each b by forward and back substitution with the factor.
   std::vector<DDouble> z(n), bd(n);
-  for (int64_t s = 0; s < n; ++s) {
-    if (!kept[s]) continue;
-    DDouble v{c_hi[s], c_lo[s]};
-    for (int64_t k = 0; k < s; ++k) v = DdSub(v, DdMul(L[Row0(s) + k], z[k]));
-    z[s] = DdDiv(v, L[Row0(s) + s]);
+  for (int64_t k = 0; k < m; ++k) {
+    const double* ch = c_hi + static_cast<int64_t>(k) * n;
+    const double* cl = c_lo + static_cast<int64_t>(k) * n;
+    for (int64_t s = 0; s < n; ++s) {
+      z[s] = DDouble{};
+      bd[s] = DDouble{};
+      if (!kept[s]) continue;
+      DDouble v{ch[s], cl[s]};
+      for (int64_t q = 0; q < s; ++q) v = DdSub(v, DdMul(L[Row0(s) + q], z[q]));
+      z[s] = DdDiv(v, L[Row0(s) + s]);
+    }
+    for (int64_t s = n - 1; s >= 0; --s) {
+      if (!kept[s]) continue;
+      DDouble v = z[s];
+      for (int64_t q = s + 1; q < n; ++q) v = DdSub(v, DdMul(L[Row0(q) + s], bd[q]));
+      bd[s] = DdDiv(v, L[Row0(s) + s]);
+    }
+    DDouble fit{};
+    for (int64_t i = 0; i < n; ++i) {
+      b[static_cast<int64_t>(k) * n + i] = bd[i].Value();
+      fit = DdAdd(fit, DdMul(bd[i], DDouble{ch[i], cl[i]}));
+    }
+    if (rss) rss[k] = DdSub(DdTwoSum(yy_hi ? yy_hi[k] : 0.0, yy_lo ? yy_lo[k] : 0.0), fit).Value();
   }
-  for (int64_t s = n - 1; s >= 0; --s) {
-    if (!kept[s]) continue;
-    DDouble v = z[s];
-    for (int64_t q = s + 1; q < n; ++q) v = DdSub(v, DdMul(L[Row0(q) + s], bd[q]));
-    bd[s] = DdDiv(v, L[Row0(s) + s]);
-  }
+  if (inverse == nullptr) return rank;
   // The inverse: M = L^-1 (dropped rows stay 0), then M'M.
   std::vector<DDouble> M(size);
   for (int64_t s = 0; s < n; ++s) {
@@ -437,14 +443,31 @@ bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal
     for (int64_t j = 0; j <= i; ++j) {
       DDouble v{};
       for (int64_t q = i; q < n; ++q) v = DdAdd(v, DdMul(M[Row0(q) + i], M[Row0(q) + j]));
-      H[Row0(i) + j] = v.Value();
+      inverse[Row0(i) + j] = v.Value();
     }
-  DDouble fit{};
-  for (int64_t i = 0; i < n; ++i) {
-    b[i] = bd[i].Value();
-    fit = DdAdd(fit, DdMul(bd[i], DDouble{c_hi[i], c_lo[i]}));
+  return rank;
+}
+
+bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal, const RowAccessor* accessor,
+                               const EntryValues& y, int32_t n, double* row, const EntryRange* range,
+                               LeastSquaresExtras* extras) {
+  if (n <= 0) {
+    if (extras) *extras = LeastSquaresExtras{};
+    return true;
   }
-  if (extras) *extras = LeastSquaresExtras{count, rank, yy, DdSub(DdTwoSum(yy, 0.0), fit).Value()};
+  const int64_t size = PackedSize(n);
+  std::vector<double> h_hi(size), h_lo(size), c_hi(n), c_lo(n);
+  double yy = 0.0;
+  const int32_t count =
+      ExtendedCrossProducts(h_hi.data(), h_lo.data(), c_hi.data(), c_lo.data(), &yy, accessor, y, n, row, range);
+  for (int64_t i = 0; i < n; ++i) {
+    c[i] = c_hi[i] + c_lo[i];
+    if (diagonal) diagonal[i] = h_hi[Row0(i) + i] + h_lo[Row0(i) + i];
+  }
+  double rss = 0.0;
+  const int32_t rank =
+      SolveExtendedNormalEquations(h_hi.data(), h_lo.data(), n, c_hi.data(), c_lo.data(), 1, H, b, &yy, nullptr, &rss);
+  if (extras) *extras = LeastSquaresExtras{count, rank < 0 ? 0 : rank, yy, rss};
   return true;
 }
 

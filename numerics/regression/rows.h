@@ -107,6 +107,18 @@ bool SolveLeastSquaresFromRows(double* H, double* c, double* b, double* diagonal
                                const EntryValues& y, int32_t n, double* row, const EntryRange* range,
                                LeastSquaresExtras* extras = nullptr);
 
+// The normal equations from extended-precision cross products (hi and lo
+// arrays, as ExtendedCrossProducts makes them), solved in double-double with
+// the pivots of SolveLeastSquaresFromRows dropped: for each of the m
+// right-hand sides (n values each, one after the other) the coefficients go
+// to b (n each) and, with rss given, y'y - b'c with y'y from yy (hi and lo,
+// m each; lo may be null). The inverse (packed n, rounded) goes to inverse
+// unless it is null. Returns the rank, or -1 when a diagonal element is
+// missing (every output missing).
+int32_t SolveExtendedNormalEquations(const double* h_hi, const double* h_lo, int32_t n, const double* c_hi,
+                                     const double* c_lo, int32_t m, double* inverse, double* b, const double* yy_hi,
+                                     const double* yy_lo, double* rss);
+
 // Over the entries the mask admits whose value is valid: out[0] = mean,
 // out[j] = average of (x - mean)^(j+1) (central) or of x^(j+1) for
 // j = 1..k-1. Returns the count; with none every output is 0.

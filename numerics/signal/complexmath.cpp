@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <vector>
 
 #include "core/base/missing.h"
@@ -45,9 +46,19 @@ Complex ComplexReciprocal(double a, double b) {
 
 Complex ComplexScale(double t, double a, double b) { return Complex{t * a, t * b}; }
 
+// The elementary functions go through the C library's complex functions:
+// scaled so that nothing overflows or underflows on the way to a result that
+// fits, and with the standard branch cut of the square root and the
+// logarithm along the negative real axis (the sign of the imaginary part
+// picks the side).
+namespace {
+std::complex<double> Std(double a, double b) { return {a, b}; }
+Complex Clean(const std::complex<double>& z) { return Complex{CleanResult(z.real()), CleanResult(z.imag())}; }
+}  // namespace
+
 double ComplexAbs(double a, double b) {
   if (b == 0.0) return std::fabs(a);
-  return CleanResult(std::sqrt(a * a + b * b));
+  return CleanResult(std::hypot(a, b));
 }
 
 double ComplexArg(double a, double b) {
@@ -56,25 +67,26 @@ double ComplexArg(double a, double b) {
 }
 
 Complex ComplexExp(double a, double b) {
-  const double e = CleanResult(std::exp(a));
-  if (!IsValidValue(e)) return Complex{MissingValue, MissingValue};
-  if (b == 0.0) return Complex{e, 0.0};
-  return Complex{e * std::cos(b), e * std::sin(b)};
+  if (b == 0.0) {
+    const double e = CleanResult(std::exp(a));
+    if (!IsValidValue(e)) return Complex{MissingValue, MissingValue};
+    return Complex{e, 0.0};
+  }
+  return Clean(std::exp(Std(a, b)));
 }
 
 Complex ComplexLog(double a, double b) {
-  if (b != 0.0) return Complex{CleanResult(std::log(ComplexAbs(a, b))), ComplexArg(a, b)};
+  if (b != 0.0) return Clean(std::log(Std(a, b)));
   if (a > 0.0) return Complex{std::log(a), 0.0};
   return Complex{0.0, 0.0};
 }
 
 Complex ComplexSquareRoot(double a, double b) {
-  if (IsNegligibleRelative(b * b, a * a + b * b)) {
+  if (b == 0.0) {
     if (a >= 0.0) return Complex{std::sqrt(a), 0.0};
     return Complex{0.0, std::sqrt(-a)};
   }
-  const double u = std::sqrt((std::sqrt(a * a + b * b) + a) / 2.0);
-  return Complex{u, (b / 2.0) / u};
+  return Clean(std::sqrt(Std(a, b)));
 }
 
 Complex ComplexPower(Complex z, Complex w) {

@@ -24,6 +24,8 @@ double ComplexArg(double a, double b);
 Complex ComplexExp(double a, double b);
 // 0 + 0i for 0 and for negative reals.
 Complex ComplexLog(double a, double b);
+// The principal root; off the real axis the sign of b picks the side of the
+// cut, however small b is.
 Complex ComplexSquareRoot(double a, double b);
 Complex ComplexPower(Complex z, Complex w);
 // cos(a/b) + i sin(a/b).

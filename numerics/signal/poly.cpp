@@ -228,9 +228,10 @@ int32_t PolyRealRoots(const double* c, int32_t n, double* out) {
 void SetAlternativeMethod(bool on) { g_alternative_method = on; }
 bool AlternativeMethodOn() { return g_alternative_method; }
 
-int32_t SolveDiscreteLyapunov(const double* A, const double* Q, double* S, int32_t n) {
-  if (n <= 0) return 1;
-  if (g_alternative_method) return SolveDiscreteLyapunovEigen(A, Q, S, n);
+namespace {
+
+// The p x p linear system of the packed lower triangle, by LU.
+int32_t SolveDiscreteLyapunovDirect(const double* A, const double* Q, double* S, int32_t n) {
   const int32_t p = static_cast<int32_t>(PackedSize(n));
   std::vector<double> M(static_cast<size_t>(p) * p, 0.0), scale(p), work(p);
   std::vector<int32_t> perm(p);
@@ -253,6 +254,35 @@ int32_t SolveDiscreteLyapunov(const double* A, const double* Q, double* S, int32
   return 1;
 }
 
+// Whether S solves S = A S A' + Q to rounding: the eigen method loses all
+// accuracy when A is defective (or nearly), whose eigenvectors are (nearly)
+// parallel.
+bool SolvesLyapunov(const double* A, const double* Q, const double* S, int32_t n) {
+  const size_t nn = static_cast<size_t>(n) * n;
+  std::vector<double> full(nn), as(nn), asa(nn);
+  PackedToFullSymmetric(S, full.data(), n);
+  DenseMatMul(A, full.data(), as.data(), n, n, n);
+  DenseMatMulTransB(as.data(), A, asa.data(), n, n, n);
+  double norm_a = 0, max_s = 0, max_q = 0, max_r = 0;
+  for (size_t k = 0; k < nn; ++k) norm_a += A[k] * A[k];
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j <= i; ++j) {
+      const int64_t at = PackedIndex(i, j);
+      max_s = std::max(max_s, std::fabs(S[at]));
+      max_q = std::max(max_q, std::fabs(Q[at]));
+      max_r = std::max(max_r, std::fabs(S[at] - asa[i + static_cast<size_t>(j) * n] - Q[at]));
+    }
+  return max_r <= 1e-11 * (max_q + (1 + norm_a) * max_s);
+}
+
+}  // namespace
+
+int32_t SolveDiscreteLyapunov(const double* A, const double* Q, double* S, int32_t n) {
+  if (n <= 0) return 1;
+  if (g_alternative_method) return SolveDiscreteLyapunovEigen(A, Q, S, n);
+  return SolveDiscreteLyapunovDirect(A, Q, S, n);
+}
+
 int32_t SolveDiscreteLyapunovEigen(const double* A, const double* Q, double* S, int32_t n) {
   if (n <= 0) return 1;
   const size_t nn = static_cast<size_t>(n) * n;
@@ -261,7 +291,7 @@ int32_t SolveDiscreteLyapunovEigen(const double* A, const double* Q, double* S, 
   ComplexHessenbergReduce(n, ar.data(), ai.data(), ortr.data(), orti.data());
   if (ComplexHessenbergQrEigen(n, ortr.data(), orti.data(), ar.data(), ai.data(), wr.data(), wi.data(), zr.data(),
                                zi.data()) != 0)
-    return 0;
+    return SolveDiscreteLyapunovDirect(A, Q, S, n);
   // V (column j the eigenvector of lambda_j); x_i = column i of V^-H and
   // y_i = conj(row i of V), both stored column after column.
   std::vector<Complex> vh(nn), x(nn), y(nn), work(n), m(p), w(p), tmp(n), h(p);
@@ -272,7 +302,8 @@ int32_t SolveDiscreteLyapunovEigen(const double* A, const double* Q, double* S, 
       vh[static_cast<size_t>(j) * n + i] = Complex{zr[at], -zi[at]};  // V^H(j, i), row-major
       y[static_cast<size_t>(i) * n + j] = Complex{zr[at], -zi[at]};
     }
-  if (ComplexMatrixInvert(vh.data(), n, perm.data(), work.data()) != 0) RaiseError(614);
+  // No basis of eigenvectors: A is defective.
+  if (ComplexMatrixInvert(vh.data(), n, perm.data(), work.data()) != 0) return SolveDiscreteLyapunovDirect(A, Q, S, n);
   for (int32_t i = 0; i < n; ++i)
     for (int32_t k = 0; k < n; ++k) x[static_cast<size_t>(i) * n + k] = vh[static_cast<size_t>(k) * n + i];
   for (int32_t i = 0; i < p; ++i) h[i] = Complex{Q[i], 0.0};
@@ -287,6 +318,7 @@ int32_t SolveDiscreteLyapunovEigen(const double* A, const double* Q, double* S, 
   // out(i, j) = y_j^H W y_i = S_ji; S is real, so its real part is S_ij.
   HermitianPackedQuadForms(w.data(), y.data(), m.data(), tmp.data(), n, n);
   for (int32_t i = 0; i < p; ++i) S[i] = m[i].re;
+  if (!SolvesLyapunov(A, Q, S, n)) return SolveDiscreteLyapunovDirect(A, Q, S, n);
   return 1;
 }
 

@@ -49,8 +49,10 @@ int32_t PolyRealRoots(const double* c, int32_t n, double* out);
 // Q). With the alternative-method flag on, the eigen method runs instead.
 int32_t SolveDiscreteLyapunov(const double* A, const double* Q, double* S, int32_t n);
 // The eigen method: A = V diag(lambda) V^-1, S = V W V^H with
-// W_ij = (V^-1 Q V^-H)_ij / (1 - lambda_i conj(lambda_j)). Error 614 when V is
-// singular; returns 0 when the eigenvalues do not converge.
+// W_ij = (V^-1 Q V^-H)_ij / (1 - lambda_i conj(lambda_j)). Where that fails
+// (no basis of eigenvectors, eigenvalues that do not converge) or leaves a
+// residual above rounding (A defective or nearly so), the direct method
+// gives the result.
 int32_t SolveDiscreteLyapunovEigen(const double* A, const double* Q, double* S, int32_t n);
 // The alternative-method flag (set by the debugging instruction).
 void SetAlternativeMethod(bool on);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <vector>
 
@@ -536,6 +537,9 @@ double NegBinomialProbability(double k, double r, double p) {
 
 double NegBinomialLogDensity(double k, double r, double p) {
   if (!NegBinomialArgumentsValid(k, r, p)) return MissingValue;
+  // At k = 0 the density p^r may lie close to 1, where its logarithm would
+  // keep only the absolute accuracy of the density.
+  if (k == 0.0) return r * std::log(p);
   const double d = NegBinomialDensity(k, r, p);
   if (std::isnormal(d)) return std::log(d);
   // Beyond the range of a double: log C(k + r - 1, k) = -log(k + r) - log B(k + 1, r).
@@ -551,18 +555,24 @@ double LogBetaDensity(double x, double a, double b) {
 
 double LogLogisticCdf(double x) {
   if (AnyMissing(x)) return MissingValue;
-  if (x >= 400.0) return 0.0;
   // log(1/(1 + e^-x)); for negative x written as x - log(1 + e^x) so that
-  // nothing cancels and nothing underflows however far out x is.
+  // nothing cancels and nothing underflows however far out x is (no cut-off
+  // to 0: -e^-x is a double far beyond x = 400).
   if (x >= 0.0) return -std::log1p(std::exp(-x));
   return x - std::log1p(std::exp(x));
 }
 
 double LogisticCdf(double x, double c) {
   if (AnyMissing(x, c)) return MissingValue;
-  if (x > 400.0) return 1.0;
-  if (x < -400.0) return 0.0;
-  return CleanResult(1.0 / (c * std::exp(-x) + 1.0));
+  if (!(c > 0.0)) return CleanResult(1.0 / (c * std::exp(-x) + 1.0));
+  // 1/(1 + q) with q = c e^-x, or q'/(1 + q') with q' = e^x / c where q > 1:
+  // nothing overflows, and far in the lower tail the value is e^x / c, not 0.
+  // The exponential is taken of x itself while it fits, so that the result
+  // keeps its relative accuracy.
+  const double log_c = std::log(c);
+  if (log_c <= x) return 1.0 / (1.0 + (-x < 700.0 ? c * std::exp(-x) : std::exp(log_c - x)));
+  const double q = x < 700.0 ? std::exp(x) / c : std::exp(x - log_c);
+  return q / (1.0 + q);
 }
 
 // ------------------------------------------------------------------------ GED
@@ -763,59 +773,88 @@ double MvNormalConcentratedLogLik(double* S, int32_t n, double T) {
 
 namespace {
 
-// D_nu(z), z > 0, for nu = m - 1 with m = P/2 (the parabolic cylinder function
-// of the Nyblom series), by forward recurrence D_(v+1) = z D_v - v D_(v-1),
-// stable in that direction for positive z. Even P starts from
-// D_0 = e^(-z^2/4), D_1 = z D_0; odd P from D_(-3/2) and D_(-1/2), which are
-// modified Bessel functions of order 1/4 and 3/4 at z^2/4.
-double ParabolicCylinderD(int32_t P, double z) {
-  const double w = z * z / 4.0;
-  double lower, upper, v;  // D_(v-1), D_v
-  if (P % 2 == 0) {
-    lower = std::exp(-w);  // D_0
-    if (P == 2) return lower;
-    upper = z * lower;  // D_1
-    v = 1.0;
-  } else {
-    const double k14 = bm::cyl_bessel_k(0.25, w, FastMathPolicy());
-    upper = std::sqrt(z / (2.0 * kPi)) * k14;  // D_(-1/2)
-    if (P == 1) return upper;
-    const double k34 = bm::cyl_bessel_k(0.75, w, FastMathPolicy());
-    lower = z * std::sqrt(z / (2.0 * kPi)) * (k34 - k14);  // D_(-3/2)
-    v = -0.5;
-  }
-  const double target = P / 2.0 - 1.0;
-  while (v < target) {
-    const double next = z * upper - v * lower;
-    lower = upper;
-    upper = next;
-    v += 1.0;
-  }
-  return upper;
+// X is the sum of P independent integrals of squared Brownian bridges, with
+// Laplace transform L(s) = E e^(-sX) = (w / sinh w)^m, w = sqrt(2s), m = P/2,
+// analytic but for the negative real axis from -pi^2/2. Both tails come from
+// the inversion integral (1/2 pi i) int L(s) e^(sx) / s ds along a path that
+// crosses the real axis at the saddle point c of log L(s) + sx and bends
+// left as a parabola, s = c - beta u^2 + i u: with c > 0 it gives P(X <= x),
+// with c < 0 (between the pole at 0 and -pi^2/2) minus P(X > x). Near
+// steepest descent nothing cancels, so the smaller tail keeps its relative
+// accuracy however small it is, for any P; the integrand is analytic in a
+// strip about the path, so the trapezoid rule converges geometrically.
+
+// log(w / sinh w) for Re w >= 0, written with log(1 - e^(-2w)), whose
+// argument keeps a positive real part: the branch that is real on the real
+// axis, all along the path.
+std::complex<double> LogWOverSinhW(std::complex<double> w) {
+  if (std::abs(w) < 1e-4) return -w * w / 6.0;
+  return std::log(w) - (w - std::log(2.0) + std::log(1.0 - std::exp(-2.0 * w)));
 }
 
-// P(X <= x) for X = sum of P independent integrals of squared Brownian
-// bridges, whose Laplace transform is (w / sinh w)^m, w = sqrt(2s), m = P/2.
-// Expanding (1 - e^(-2w))^(-m) and inverting term by term:
-// F(x) = 2^(m + 1/2) / sqrt(pi) x^(-m/2) sum_j (m)_j / j! e^(-a^2/(4x)) D_(m-1)(a / sqrt(x)),
-// a = m + 2j. The terms fall like exp(-a^2/(2x)).
-double NyblomCdf(double x, int32_t P) {
-  const double m = P / 2.0;
-  const double root_x = std::sqrt(x);
-  double sum = 0.0, coef = 1.0;
-  for (int j = 0; j < 1000000; ++j) {
-    if (j > 0) coef *= (m + j - 1.0) / j;
-    const double a = m + 2.0 * j;
-    const double w = a * a / (4.0 * x);
-    // Each term is of order e^(-2w): from here on they are all zero.
-    if (2.0 * w > 800.0) break;
-    const double term = coef * std::exp(-w) * ParabolicCylinderD(P, a / root_x);
-    sum += term;
-    // Past w = m the argument lies beyond the turning point of D and the
-    // terms fall monotonically.
-    if (w > m && std::fabs(term) <= 1e-17 * std::fabs(sum)) break;
+// The saddle point c (K'(c) = -x with K = m log L) and K''(c), the variance
+// of the tilted distribution (P/45 at c = 0).
+void NyblomSaddle(double x, double m, double* c, double* K2) {
+  if (x >= m / 3.0) {  // at or above the mean: c = -a^2/2, a in [0, pi)
+    double lo = 0.0, hi = kPi;
+    for (int k = 0; k < 200 && hi - lo > 4e-16 * hi; ++k) {
+      const double a = (lo + hi) / 2;
+      (m * (1.0 / (a * a) - 1.0 / (a * std::tan(a))) < x ? lo : hi) = a;
+    }
+    const double a = (lo + hi) / 2, sa = std::sin(a);
+    *c = -a * a / 2;
+    *K2 = a < 1e-4 ? m * 2.0 / 45.0 : m * (1 / (a * sa * sa) + 1 / (a * a * std::tan(a)) - 2 / (a * a * a)) / a;
+    return;
   }
-  return std::exp((m + 0.5) * std::log(2.0) - 0.5 * std::log(kPi) - (m / 2.0) * std::log(x)) * sum;
+  // Below the mean: c = w^2/2 with m (coth(w)/w - 1/w^2) = x, w > 0.
+  double lo = 0.0, hi = 1.0;
+  auto g = [&](double w) { return m * (1.0 / (w * std::tanh(w)) - 1.0 / (w * w)); };
+  while (g(hi) > x) hi *= 2;
+  for (int k = 0; k < 200 && hi - lo > 4e-16 * hi; ++k) {
+    const double w = (lo + hi) / 2;
+    (g(w) > x ? lo : hi) = w;
+  }
+  const double w = (lo + hi) / 2, sh = std::sinh(w);
+  *c = w * w / 2;
+  *K2 = w < 1e-4 ? m * 2.0 / 45.0 : m * (1 / (w * sh * sh) + 1 / (w * w * std::tanh(w)) - 2 / (w * w * w)) / w;
+}
+
+double NyblomUpperTail(double x, int32_t P) {
+  const double m = P / 2.0;
+  double c, K2;
+  NyblomSaddle(x, m, &c, &K2);
+  // Close to the mean the saddle nears the pole at 0: the path keeps half a
+  // standard deviation's worth away (both tails are large there).
+  const double c_min = 0.5 / std::sqrt(m * 2.0 / 45.0);
+  if (std::fabs(c) < c_min) {
+    c = x >= m / 3.0 ? -std::min(c_min, kPi * kPi / 4) : c_min;
+    if (c < 0) {
+      const double a = std::sqrt(-2 * c), sa = std::sin(a);
+      K2 = m * (1 / (a * sa * sa) + 1 / (a * a * std::tan(a)) - 2 / (a * a * a)) / a;
+    } else {
+      const double w = std::sqrt(2 * c), sh = std::sinh(w);
+      K2 = m * (1 / (w * sh * sh) + 1 / (w * w * std::tanh(w)) - 2 / (w * w * w)) / w;
+    }
+  }
+  // By Chernoff's bound the tail the integral gives is at most e^peak: past
+  // these limits it is below the smallest double, or 1 - F rounds to 1.
+  const double peak = m * LogWOverSinhW(std::sqrt(std::complex<double>(2 * c, 0.0))).real() + c * x;
+  if (c < 0 && peak < -746.0) return 0.0;
+  if (c > 0 && peak < -40.0) return 1.0;
+  const double beta = std::min(0.5 / x, 0.125 / std::fabs(c));
+  const double distance = c < 0 ? std::min(-c, c + kPi * kPi / 2) : c;  // to the nearest singularity
+  const double h = std::min(0.25 / std::sqrt(K2), distance / 8);
+  double sum = 0.0, first = 0.0;
+  for (int k = 0; k < 1000000; ++k) {
+    const double u = k * h;
+    const std::complex<double> s(c - beta * u * u, u), ds(-2 * beta * u, 1.0);
+    const std::complex<double> term = std::exp(m * LogWOverSinhW(std::sqrt(2.0 * s)) + s * x - peak) / s * ds;
+    sum += (k == 0 ? 0.5 : 1.0) * term.imag();
+    if (k == 0) first = std::abs(term);
+    if (k > 8 && std::abs(term) <= 1e-18 * first) break;
+  }
+  const double integral = h * sum / kPi * std::exp(peak);
+  return c < 0 ? -integral : 1.0 - integral;
 }
 
 }  // namespace
@@ -823,9 +862,5 @@ double NyblomCdf(double x, int32_t P) {
 double NyblomTailProbability(double x, int32_t P) {
   if (AnyMissing(x) || P < 1 || x < 0.0) return MissingValue;
   if (x == 0.0) return 1.0;
-  // Chernoff at s = 4.5: P(X > x) <= e^(-4.5x) (3 / sin 3)^(P/2) < 1e-20 here.
-  if (x > 11.0 + 0.34 * P) return 0.0;
-  const double f = NyblomCdf(x, P);
-  if (AnyMissing(CleanResult(f))) return MissingValue;
-  return std::min(1.0, std::max(0.0, 1.0 - f));
+  return CleanResult(std::min(1.0, std::max(0.0, NyblomUpperTail(x, P))));
 }

@@ -153,3 +153,8 @@ u <- as.vector(Y - X %*% panelfit(rep(0, 4))$b); pairs <- which(c(FALSE, diff(in
 rhos <- sapply(0:3, function(i) { p <- pairs[ind[pairs] == i]; sum(u[p] * u[p - 1]) / sum(u[p - 1]^2) })
 out("panel_rhos", rhos); out("panel_beta", panelfit(rhos)$b)
 out("panel_common_rho", optimize(function(r) panelfit(rep(r, 4))$S, c(-0.9999, 0.9999), tol = 1e-12)$minimum)
+# The square of a negative coefficient by the delta method (SUMMARIZE
+# %BETA(3)**2, tests/programs/ddd_powers.prg): Y with white errors sin(T^2).
+Yw <- 2 + 1.5 * X1 - 0.8 * X2 + E
+fw <- lm(Yw ~ X1 + X2)
+out("square_b3", coef(fw)[3]^2); out("square_se", 2 * abs(coef(fw)[3]) * sqrt(vcov(fw)[3, 3]))

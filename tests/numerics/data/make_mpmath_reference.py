@@ -519,11 +519,15 @@ for x in [1e-10, 0.001, 0.3, 0.5, 0.99, 1 - 1e-9]:
             X, A, B = M(x), M(a), M(b)
             v = (A - 1) * mp.log(X) + (B - 1) * mp.log1p(-X) - mp.log(mp.beta(A, B))
             emit("LogBetaDensity", "T" if max(a, b) > 1000 else "B", [x, a, b], v)
-for x in [-745, -500, -400, -60, -36.8, -20, -5, -0.1, 0, 0.1, 3, 20, 36, 37, 60]:
+for x in [-745, -500, -400, -60, -36.8, -20, -5, -0.1, 0, 0.1, 3, 20, 36, 37, 60, 400.5, 500, 700]:
     emit("LogLogisticCdf", "T" if abs(x) > 30 else "B", [x], -mp.log1p(mp.exp(-M(x))))
-for x in [-300, -30, -2, 0, 0.5, 10, 40]:
+for x in [-700, -500, -400.5, -300, -30, -2, 0, 0.5, 10, 40]:
     for c in [0.01, 1, 3.5, 1e6]:
         emit("LogisticCdf", "T" if abs(x) > 20 else "B", [x, c], 1 / (1 + M(c) * mp.exp(-M(x))))
+# Densities close to 1, whose logarithms are small.
+for k, r, p in [(0, 0.001, 0.5), (0, 1e-6, 0.3), (0, 0.02, 0.99), (1, 0.001, 0.5)]:
+    v = mp.binomial(M(k) + M(r) - 1, M(k)) * M(p) ** M(r) * (1 - M(p)) ** M(k)
+    emit("NegBinomialLogDensity", "B", [k, r, p], mp.log(v))
 
 # ---------------------------------------------------------------------- GED
 
@@ -601,7 +605,7 @@ for k in [-0.5, -1e-9, 0.0, 1e-9, 1e-5, 0.3, 2.0]:
 # published quantiles) and odd P is checked by convolution with the series
 # for P - 1, an independent route.
 
-def nyblom_cdf(x, P):
+def nyblom_cdf(x, P, eps=mpf(10) ** -45):
     x = mpf(x)
     if x <= 0:
         return mpf(0)  # flat to all orders at the origin
@@ -611,7 +615,7 @@ def nyblom_cdf(x, P):
         a = m + 2 * j
         t = mp.rf(m, j) / mp.factorial(j) * mp.exp(-a * a / (4 * x)) * mp.pcfd(m - 1, a / mp.sqrt(x))
         s += t
-        if a * a / (4 * x) > m + 5 and abs(t) < mpf(10) ** -45 * abs(s):
+        if a * a / (4 * x) > m + 5 and abs(t) < eps * abs(s):
             break
     return 2 ** (m + mpf(1) / 2) / mp.sqrt(mp.pi) * x ** (-m / 2) * s
 
@@ -626,6 +630,33 @@ for P in [1, 2, 3, 4, 5, 7, 10, 20]:
     mean = P / 6.0
     for x in sorted({0.01, 0.05, 0.2, 0.353, 0.47, 0.748, 1.0, 1.5, 2.5, 4.0, mean, mean * 0.5, mean * 2}):
         emit("NyblomTailProbability", "B", [x, P], 1 - nyblom_cdf(M(x), P))
+# The far upper tail, down to 1e-40: 1 - F at as many more digits as the tail
+# is small, the series summed until its terms fall below 1e-90. For P = 1 it
+# is checked against Smirnov's integrals over the spectrum's gaps, an
+# independent route with nothing to cancel.
+
+
+def smirnov_tail(x):
+    x, s = mpf(x), mpf(0)
+    for k in range(1, 4):
+        lo = (2 * k - 1) * mp.pi
+        pts = [lo] + [lo + mpf(10) ** -j for j in range(8, 0, -1)] + [(2 * k - mpf(1) / 2) * mp.pi, 2 * k * mp.pi]
+        f = lambda l: mp.sqrt(-l / mp.sin(l)) * mp.exp(-l * l * x / 2) / l
+        s += (-1) ** (k + 1) * mp.quad(f, pts, maxdegree=10)
+    return 2 * s / mp.pi
+
+
+for x in [5, 17]:
+    with mp.workdps(100):
+        far = 1 - nyblom_cdf(mpf(x), 1, mpf(10) ** -90)
+    assert abs(smirnov_tail(x).real / far - 1) < mpf(10) ** -17, x
+for P in [1, 2, 3, 5, 8, 13, 20, 40]:
+    for x in [0.9, 1.6, 3.0, 5.0, 8.0, 12.5, 17.0, 24.0]:
+        x = x + (P / 6.0 if P > 5 else 0.0)
+        with mp.workdps(100):
+            v = 1 - nyblom_cdf(M(x), P, mpf(10) ** -90)
+        if mpf("1e-40") <= v <= mpf("0.05"):
+            emit("NyblomTailProbability", "T", [x, P], v)
 
 # ------------------------------------------------ quadratic forms (Imhof)
 # P(sum w_i z_i^2 <= x) = 1/2 - (1/pi) int_0^inf sin(theta(u)) / (u rho(u)) du;

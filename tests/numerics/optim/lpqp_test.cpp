@@ -106,6 +106,38 @@ TEST_F(LpQp, LinearProgramsMatchHighs) {
   }
 }
 
+// Degenerate programs (data/make_lp_degenerate.py): most right-hand sides 0,
+// so that pivots that move nothing abound. Each must end as HiGHS does, with
+// the default iteration limit: solved at the same minimum, infeasible, or
+// unbounded; never at the limit, which is where a cycling method ends.
+TEST_F(LpQp, DegenerateProgramsEndAsHighsDoes) {
+  std::ifstream in(std::string(MOLV_TEST_DATA_DIR) + "/lp_degenerate.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int count = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    for (char& ch : line)
+      if (ch == '|') ch = ' ';
+    std::istringstream s(line);
+    int32_t n, m, e, ge, nn, status;
+    double want;
+    s >> n >> m >> e >> ge >> nn >> status >> want;
+    Vec c(n), A(static_cast<size_t>(m) * n), b(m), x(n), y(m);
+    for (double& v : c) s >> v;
+    for (double& v : A) s >> v;
+    for (double& v : b) s >> v;
+    double f = 0;
+    const int32_t code =
+        LinearProgram(x.data(), c.data(), A.data(), b.data(), n, m, e, ge, nn, 0, false, 0, &f, y.data());
+    const int32_t expected = status == 0 ? kLqSolved : status == 2 ? kLpPhaseOneFailed : kLpUnbounded;
+    ++count;
+    EXPECT_EQ(code, expected) << "line: " << line;
+    if (code == kLqSolved && expected == kLqSolved) EXPECT_NEAR(f, want, 1e-9 * (1 + std::fabs(want))) << line;
+  }
+  EXPECT_EQ(count, 200);
+}
+
 TEST_F(LpQp, QuadraticProgramsMatchQuadprog) {
   const std::vector<Problem> problems = ReadProblems("qp_reference.txt");
   ASSERT_GE(problems.size(), 4u);

@@ -189,22 +189,36 @@ double WorstLre(const GaussRun& run, const Problem& p) {
   return worst;
 }
 
+// Converged means the criterion (1e-10 here) was met. Where the sum of
+// squares is flat to rounding before the Gauss-Newton step falls below it
+// (Chwirut2 by line search), the run stalls and says so.
+void ExpectHonestStatus(const GaussRun& run, bool may_stall, const std::string& tag) {
+  if (run.c.status == kOptConverged) {
+    EXPECT_LE(run.c.criterion, 1e-10) << tag;
+  } else {
+    EXPECT_TRUE(may_stall) << tag << ": status " << int(run.c.status);
+    EXPECT_EQ(run.c.status, kOptStalled) << tag;
+    EXPECT_GT(run.c.criterion, 1e-10) << tag;
+  }
+}
+
 TEST(GaussNewton, NistCertifiedValues) {
   struct Case {
     const Problem& p;
     int start;
     bool marquardt;
+    bool may_stall = false;
   } cases[] = {
-      {Misra1a(), 0, true},  {Misra1a(), 1, true},  {Chwirut2(), 0, true}, {Chwirut2(), 1, true},
-      {Mgh09(), 0, true},    {Mgh09(), 1, true},    {Thurber(), 0, true},  {Thurber(), 1, true},
-      {Misra1a(), 0, false}, {Misra1a(), 1, false}, {Chwirut2(), 0, false}, {Chwirut2(), 1, false},
+      {Misra1a(), 0, true},  {Misra1a(), 1, true},  {Chwirut2(), 0, true},        {Chwirut2(), 1, true},
+      {Mgh09(), 0, true},    {Mgh09(), 1, true},    {Thurber(), 0, true},         {Thurber(), 1, true},
+      {Misra1a(), 0, false}, {Misra1a(), 1, false}, {Chwirut2(), 0, false, true}, {Chwirut2(), 1, false, true},
       {Mgh09(), 1, false},   {Thurber(), 1, false},
   };
   for (const Case& k : cases) {
     const GaussRun run(k.p, k.start, k.marquardt);
     const std::string tag = k.p.name + " start " + std::to_string(k.start + 1) + (k.marquardt ? " MAR" : "");
     EXPECT_TRUE(run.returned) << tag;
-    EXPECT_EQ(run.c.status, kOptConverged) << tag;
+    ExpectHonestStatus(run, k.may_stall, tag);
     EXPECT_GE(WorstLre(run, k.p), 6) << tag;
   }
 }
@@ -227,7 +241,7 @@ TEST(GaussNewton, HardStartsWithoutMarquardt) {
   }
   {  // Thurber from start 1 converges or stops at a local minimum
     const GaussRun run(Thurber(), 0, false);
-    EXPECT_EQ(run.c.status, kOptConverged);
+    ExpectHonestStatus(run, true, "Thurber start 1");
     if (WorstLre(run, Thurber()) < 6) {
       EXPECT_NEAR(run.rss, 14954.4355, 1e-4);
     }

@@ -469,24 +469,48 @@ double Valley(const double* x, void*) {
 }
 
 TEST(DifferenceBfgs, ConvergenceOnForwardDifferencesIsCheckedWithCentralOnes) {
-  {
-    HillSetup s(2, Valley, nullptr, {0, 0});
-    RunDifferenceBfgs(&s.c);
-    ASSERT_EQ(s.c.status, kOptConverged);  // forward differences alone: converged, 1e-3 short
-    EXPECT_GT(std::fabs(s.c.x[0] - 1), 5e-4);
-  }
+  HillSetup forward(2, Valley, nullptr, {0, 0});
+  RunDifferenceBfgs(&forward.c);
+  ASSERT_EQ(forward.c.status, kOptConverged);  // forward differences alone: converged, 1e-3 short
+  EXPECT_GT(std::fabs(forward.c.x[0] - 1), 5e-4);
   HillSetup s(2, Valley, nullptr, {0, 0});
   RunDifferenceBfgs(&s.c, true);
   EXPECT_EQ(s.c.status, kOptConverged);
   EXPECT_EQ(s.c.central_differences, 1);
   EXPECT_NEAR(s.c.x[0], 1, 1e-5);
   EXPECT_NEAR(s.c.x[1], 1, 1e-5);
-  // The check goes on from the last iteration, up to the same limit.
-  HillSetup limited(2, Valley, nullptr, {0, 0});
-  limited.c.settings.iteration_limit = s.c.iterations - 1;
-  RunDifferenceBfgs(&limited.c, true);
-  EXPECT_EQ(limited.c.iterations, s.c.iterations - 1);
-  EXPECT_EQ(limited.c.status, kOptRunning);
+  // The check goes on from the last iteration, up to the same limit; when
+  // the limit cuts it short, the forward differences' convergence stands, so
+  // that allowing more iterations never turns a converged run unconverged.
+  ASSERT_GT(s.c.iterations, forward.c.iterations + 1);
+  for (int32_t limit = forward.c.iterations; limit < s.c.iterations; ++limit) {
+    HillSetup limited(2, Valley, nullptr, {0, 0});
+    limited.c.settings.iteration_limit = limit;
+    RunDifferenceBfgs(&limited.c, true);
+    EXPECT_EQ(limited.c.status, kOptConverged) << limit;
+    EXPECT_EQ(limited.c.iterations, forward.c.iterations) << limit;
+    EXPECT_EQ(limited.c.x[0], forward.c.x[0]) << limit;
+    EXPECT_EQ(limited.c.x[1], forward.c.x[1]) << limit;
+  }
+}
+
+// The first update after the switch to central differences takes the change
+// of central gradients: at a quadratic's minimum the metric then is (close
+// to) the inverse Hessian, not one bent by the forward differences' error.
+// f = (a-1)^4 + (a-1)^2 + 4(b+2)^2 + (a-1)(b+2): Hessian [[2, 1], [1, 8]] at
+// (1, -2), inverse [[8, -1], [-1, 2]] / 15.
+double Quartic(const double* x, void*) {
+  const double a = x[0] - 1, b = x[1] + 2;
+  return a * a * a * a + a * a + 4 * b * b + a * b;
+}
+
+TEST(DifferenceBfgs, MetricAfterTheSwitchIsTheInverseHessian) {
+  HillSetup s(2, Quartic, nullptr, {0, 0});
+  RunDifferenceBfgs(&s.c, true);
+  ASSERT_EQ(s.c.status, kOptConverged);
+  ASSERT_EQ(s.c.central_differences, 1);
+  EXPECT_NEAR(std::sqrt(s.c.H[PackedIndex(0, 0)]) / std::sqrt(8.0 / 15), 1, 0.02);
+  EXPECT_NEAR(std::sqrt(s.c.H[PackedIndex(1, 1)]) / std::sqrt(2.0 / 15), 1, 0.02);
 }
 
 TEST(DifferenceBfgs, CentralDifferencesAreSecondOrder) {

@@ -336,3 +336,55 @@ TEST(SeriesSummaries, MomentsAndExtremes) {
 }
 
 }  // namespace
+
+// The normal equations of a shared design solved for several right-hand
+// sides at once: each side as if alone, with its own residual sum of squares,
+// and the dropped pivot of a collinear design left at 0 in every side.
+TEST(ExtendedNormalEquations, SeveralRightHandSidesShareOneFactor) {
+  const int32_t T = 12;
+  Vec y1(T), y2(T), d(T, 0.0), e(T, 0.0);
+  for (int32_t t = 0; t < T; ++t) {
+    d[t] = t % 2 == 0 ? 1.0 : 0.0;
+    e[t] = 1.0 - d[t];  // with the constant: collinear
+    y1[t] = std::sin(0.3 * t) + 0.1 * t;
+    y2[t] = std::cos(0.7 * t);
+  }
+  std::vector<EntryValues> views{EntryValues{}, View(d), View(e), View(y1), View(y2)};
+  RowAccessor acc;
+  EntryRange range = Range(1, T);
+  RowAccessorInitSeries(&acc, 5, views.data(), nullptr);
+  Vec hi(PackedSize(5)), lo(PackedSize(5)), row(5);
+  ExtendedCrossProducts(hi.data(), lo.data(), nullptr, nullptr, nullptr, &acc, EntryValues{}, 5, row.data(), &range);
+  // The design is the first three columns; the sides are columns 4 and 5.
+  Vec c_hi(6), c_lo(6), yy_hi(2), yy_lo(2);
+  for (int32_t k = 0; k < 2; ++k) {
+    for (int32_t r = 0; r < 3; ++r) {
+      c_hi[3 * k + r] = hi[PackedIndex(3 + k, r)];
+      c_lo[3 * k + r] = lo[PackedIndex(3 + k, r)];
+    }
+    yy_hi[k] = hi[PackedIndex(3 + k, 3 + k)];
+    yy_lo[k] = lo[PackedIndex(3 + k, 3 + k)];
+  }
+  Vec both(6), inverse(PackedSize(3)), rss(2);
+  EXPECT_EQ(SolveExtendedNormalEquations(hi.data(), lo.data(), 3, c_hi.data(), c_lo.data(), 2, inverse.data(),
+                                         both.data(), yy_hi.data(), yy_lo.data(), rss.data()),
+            2);
+  for (int32_t k = 0; k < 2; ++k) {
+    Vec alone(3), alone_inverse(PackedSize(3));
+    double alone_rss = 0.0;
+    SolveExtendedNormalEquations(hi.data(), lo.data(), 3, &c_hi[3 * k], &c_lo[3 * k], 1, alone_inverse.data(),
+                                 alone.data(), &yy_hi[k], &yy_lo[k], &alone_rss);
+    for (int32_t r = 0; r < 3; ++r) EXPECT_EQ(both[3 * k + r], alone[r]);
+    EXPECT_EQ(both[3 * k + 2], 0.0);
+    EXPECT_EQ(rss[k], alone_rss);
+    EXPECT_EQ(inverse, alone_inverse);
+    // The fit is the mean of each half.
+    const Vec& y = k == 0 ? y1 : y2;
+    double m[2] = {0, 0}, sum = 0;
+    for (int32_t t = 0; t < T; ++t) m[t % 2] += y[t] / (T / 2);
+    for (int32_t t = 0; t < T; ++t) sum += (y[t] - m[t % 2]) * (y[t] - m[t % 2]);
+    EXPECT_NEAR(both[3 * k], m[1], 1e-14);
+    EXPECT_NEAR(both[3 * k + 1], m[0] - m[1], 1e-14);
+    EXPECT_NEAR(rss[k], sum, 1e-13 * sum);
+  }
+}

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <complex>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/missing.h"
@@ -41,6 +46,38 @@ TEST(ComplexArithmetic, ScalarOperations) {
   EXPECT_DOUBLE_EQ(ComplexArg(-1, 0), M_PI);
 }
 
+// Against mpmath (data/make_complex_reference.py): no overflow or underflow
+// on the way to a result that fits, and the square root and the logarithm
+// on the side of the cut that the sign of a tiny imaginary part picks. A
+// part beyond the double range is NA.
+TEST(ComplexArithmetic, ElementaryFunctionsAgainstMpmath) {
+  std::ifstream in(std::string(MOLV_TEST_DATA_DIR) + "/complex_reference.txt");
+  ASSERT_TRUE(in.good());
+  // strtod, since the streams refuse a subnormal number.
+  auto number = [](const std::string& text) { return std::strtod(text.c_str(), nullptr); };
+  std::string name, arg_re, arg_im, want_re, want_im;
+  int count = 0;
+  while (in >> name >> arg_re >> arg_im >> want_re >> want_im) {
+    const double a = number(arg_re), b = number(arg_im);
+    Complex got{0, 0};
+    if (name == "abs") got = Complex{ComplexAbs(a, b), 0.0};
+    if (name == "log") got = ComplexLog(a, b);
+    if (name == "exp") got = ComplexExp(a, b);
+    if (name == "sqrt") got = ComplexSquareRoot(a, b);
+    const std::string what = name + "(" + std::to_string(a) + ", " + std::to_string(b) + ")";
+    for (const auto& [part, want] : {std::pair{got.re, want_re}, std::pair{got.im, want_im}}) {
+      if (want == "inf") {
+        EXPECT_FALSE(IsValidValue(part)) << what;
+        continue;
+      }
+      const double w = number(want);
+      EXPECT_NEAR(part, w, std::fabs(w) < DBL_MIN ? 2 * DBL_TRUE_MIN : 4e-16 * std::fabs(w)) << what;
+    }
+    ++count;
+  }
+  EXPECT_GT(count, 20);
+}
+
 TEST(ComplexArithmetic, ElementaryFunctionEdges) {
   ExpectComplex(ComplexExp(1, 0), std::exp(1.0), 0);
   ExpectComplex(ComplexExp(0, M_PI / 2), 0, 1);
@@ -54,7 +91,6 @@ TEST(ComplexArithmetic, ElementaryFunctionEdges) {
   ExpectComplex(ComplexLog(-1, 2), l.real(), l.imag());
 
   ExpectComplex(ComplexSquareRoot(-4, 0), 0, 2);
-  ExpectComplex(ComplexSquareRoot(-4, 1e-9), 0, 2);  // the real-axis branch
   ExpectComplex(ComplexSquareRoot(9, 0), 3, 0);
   const std::complex<double> s = std::sqrt(std::complex<double>(-3, 4));
   ExpectComplex(ComplexSquareRoot(-3, 4), s.real(), s.imag());

@@ -228,10 +228,17 @@ TEST(Lyapunov, SingularSystemAndDefectiveMatrix) {
   Vec S(3, -1.0);
   EXPECT_EQ(SolveDiscreteLyapunov(A.data(), Q.data(), S.data(), 2), 0);
   EXPECT_EQ(S, Q);
-  // A Jordan block (defective) is no trouble for the LU method.
+  // A Jordan block (defective) is no trouble for the LU method; the eigen
+  // method has no basis of eigenvectors there and hands it over to LU, also
+  // for a block perturbed just enough to make the eigenvectors exist.
   const Vec J{0.5, 0, 1, 0.5};
   ASSERT_EQ(SolveDiscreteLyapunov(J.data(), Q.data(), S.data(), 2), 1);
   for (double r : Residual(J, Q, S, 2)) EXPECT_NEAR(r, 0, 1e-13);
+  for (const Vec& jordan : {J, Vec{0.5, 1e-14, 1, 0.5}, Vec{0.5, 0, 1, 0.5 + 1e-12}}) {
+    Vec eig(3, -1.0);
+    ASSERT_EQ(SolveDiscreteLyapunovEigen(jordan.data(), Q.data(), eig.data(), 2), 1);
+    for (double r : Residual(jordan, Q, eig, 2)) EXPECT_NEAR(r, 0, 1e-12) << jordan[1] << " " << jordan[3];
+  }
 }
 
 // ---------------------------------------------------------------- QR, Gram-Schmidt

@@ -124,15 +124,19 @@ TEST(FurtherDistributions, CountsAndBeta) {
   EXPECT_TRUE(NA(NegBinomialProbability(2.0, 3.0, 0.0)));
   EXPECT_TRUE(NA(NegBinomialLogDensity(-1.0, 3.0, 0.5)));
   EXPECT_NEAR(NegBinomialProbability(0.0, 2.5, 0.3), std::pow(0.3, 2.5), 1e-12);
+  // A density close to 1: its logarithm to full relative accuracy (mpmath).
+  EXPECT_NEAR(NegBinomialLogDensity(0.0, 0.001, 0.5), -6.93147180559945323846e-4, 1e-15 * 6.93e-4);
   EXPECT_TRUE(NA(LogBetaDensity(0.0, 2.0, 2.0)));
   EXPECT_TRUE(NA(LogBetaDensity(1.0, 2.0, 2.0)));
   EXPECT_TRUE(NA(LogBetaDensity(0.5, 0.0, 2.0)));
 }
 
 // The log of the logistic function holds its accuracy for large negative
-// arguments: it tends to x, never to a missing value.
+// arguments: it tends to x, never to a missing value; far up it is -e^-x,
+// and the logistic function far down e^x / c, not 0.
 TEST(FurtherDistributions, LogisticFunctions) {
-  EXPECT_EQ(LogLogisticCdf(500.0), 0.0);
+  EXPECT_DOUBLE_EQ(LogLogisticCdf(500.0), -std::exp(-500.0));
+  EXPECT_DOUBLE_EQ(LogLogisticCdf(700.0), -std::exp(-700.0));
   EXPECT_EQ(LogLogisticCdf(-500.0), -500.0);
   EXPECT_EQ(LogLogisticCdf(-1e6), -1e6);
   for (double x : {-20.5, -30.0, -36.8, -40.0, -100.0}) {
@@ -141,7 +145,9 @@ TEST(FurtherDistributions, LogisticFunctions) {
   }
   EXPECT_TRUE(NA(LogLogisticCdf(kNA)));
   EXPECT_EQ(LogisticCdf(500.0, 2.0), 1.0);
-  EXPECT_EQ(LogisticCdf(-500.0, 2.0), 0.0);
+  EXPECT_DOUBLE_EQ(LogisticCdf(-500.0, 2.0), std::exp(-500.0) / 2);
+  EXPECT_DOUBLE_EQ(LogisticCdf(-740.0, 1.0), std::exp(-740.0));
+  EXPECT_DOUBLE_EQ(LogisticCdf(30.0, 1e300), 1 / (1 + 1e300 * std::exp(-30.0)));
   EXPECT_DOUBLE_EQ(LogisticCdf(0.0, 3.0), 0.25);
   EXPECT_TRUE(NA(LogisticCdf(0.0, kNA)));
 }
@@ -288,6 +294,36 @@ TEST(FurtherDistributions, NyblomTailAtPublishedCriticalValues) {
     last = v;
   }
   EXPECT_TRUE(NA(NyblomTailProbability(kNA, 1)));
+}
+
+// For P = 2 the tail is the series 2 sum (-1)^(k+1) exp(-k^2 pi^2 x / 2) (the
+// residues of the Laplace transform w / sinh w): exact, and it keeps its
+// relative accuracy far out, where 1 - F had none left.
+TEST(FurtherDistributions, NyblomTailAgainstTheSeriesForTwo) {
+  for (double x : {0.5, 1.0, 2.5, 5.0, 9.0, 15.0, 30.0, 60.0}) {
+    double want = 0.0;
+    for (int k = 40; k >= 1; --k) want += (k % 2 == 1 ? 2.0 : -2.0) * std::exp(-k * k * M_PI * M_PI * x / 2);
+    EXPECT_NEAR(NyblomTailProbability(x, 2), want, 1e-13 * want) << x;
+  }
+}
+
+// Many components: a tail probability all the same (the series in parabolic
+// cylinder functions broke down there), decreasing in x, about one half at
+// the mean.
+TEST(FurtherDistributions, NyblomTailForManyComponents) {
+  for (int32_t P : {100, 300, 3000}) {
+    const double mean = P / 6.0, sd = std::sqrt(P / 45.0);
+    const double at_mean = NyblomTailProbability(mean, P);
+    EXPECT_GT(at_mean, 0.4) << P;
+    EXPECT_LT(at_mean, 0.6) << P;
+    double last = 1.0;
+    for (double z = -6; z < 60; z += 0.5) {
+      const double v = NyblomTailProbability(mean + z * sd, P);
+      ASSERT_TRUE(v <= last && v >= 0.0) << P << " " << z << " " << v;
+      last = v;
+    }
+    EXPECT_LT(last, 1e-100) << P;
+  }
 }
 
 // The multivariate GED density integrates to one and has covariance S, for

@@ -115,22 +115,22 @@ std::string Describe(const std::string& name, const std::vector<double>& args) {
 }
 
 // The error of got against the reference: relative where the reference is a
-// normal double (absolute below 1 for log forms and for the Nyblom tail,
-// which is computed to an absolute accuracy), absolute where it underflows.
+// normal double (absolute below 1 for log forms), absolute where it
+// underflows.
 // Infinity when got is missing but should not be.
 double ErrorOf(const std::string& name, double got, double want) {
   if (std::isinf(want)) return IsValidValue(got) ? HUGE_VAL : 0.0;  // overflow: NA
   if (!IsValidValue(got)) return HUGE_VAL;
   if (std::fabs(want) < DBL_MIN) return std::fabs(got - want) <= DBL_MIN ? 0.0 : HUGE_VAL;
   double scale = std::fabs(want);
-  if (IsLogForm(name) || name == "NyblomTailProbability" || name == "QuadFormCdf") scale = std::max(scale, 1.0);
+  if (IsLogForm(name) || name == "QuadFormCdf") scale = std::max(scale, 1.0);
   return std::fabs(got - want) / scale;
 }
 
-// The Nyblom tail and the quadratic forms are asked for to 1e-8 absolute; the series and
-// the quadrature give far more.
+// The quadratic forms are asked for to 1e-8 absolute; the quadrature gives
+// far more. The Nyblom tail keeps its relative accuracy far out.
 double LimitFor(const ZonedCase& c) {
-  if (c.name == "NyblomTailProbability") return 1e-12;
+  if (c.name == "NyblomTailProbability") return 1e-13;
   if (c.name == "QuadFormCdf") return 1e-10;
   return c.tail ? 1e-12 : 1e-13;
 }

@@ -1,0 +1,33 @@
+* One estimation of a VAR(4) in six variables with a constant on the first
+* 1,000 entries, then N Kalman updates adding one entry each, without output.
+COMPUTE [INTEGER] N = 1000
+ALLOCATE N+1000
+SEED 4747
+SET E1 = %RAN(1.0)
+SET E2 = %RAN(1.0)
+SET E3 = %RAN(1.0)
+SET E4 = %RAN(1.0)
+SET E5 = %RAN(1.0)
+SET E6 = %RAN(1.0)
+SET Y1 1 1 = E1
+SET Y2 1 1 = E2
+SET Y3 1 1 = E3
+SET Y4 1 1 = E4
+SET Y5 1 1 = E5
+SET Y6 1 1 = E6
+SET Y1 2 N+1000 = 0.5*Y1{1}+E1+0.3*E2
+SET Y2 2 N+1000 = 0.4*Y2{1}+E2+0.3*E3
+SET Y3 2 N+1000 = 0.3*Y3{1}+E3+0.3*E4
+SET Y4 2 N+1000 = 0.2*Y4{1}+E4+0.3*E5
+SET Y5 2 N+1000 = 0.1*Y5{1}+E5+0.3*E6
+SET Y6 2 N+1000 = 0.6*Y6{1}+E6+0.3*E1
+SYSTEM
+VARIABLES Y1 Y2 Y3 Y4 Y5 Y6
+LAGS 1 TO 4
+DET CONSTANT
+END(SYSTEM)
+ESTIMATE(NOPRINT) 5 999
+DO I=1,N
+ KALMAN
+END DO
+DISPLAY %REGEND()

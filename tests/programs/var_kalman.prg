@@ -1,0 +1,113 @@
+* Kalman updating of a VAR(2): least squares to 2008:3 and four updates give
+* R's lm over the whole sample (tests/timeseries/data/make_var_reference.*);
+* the updating invariants on a seeded synthetic pair (synthetic.csv).
+CALENDAR(Q) 1959 1
+ALLOCATE 2009:3
+OPEN DATA macrodata.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+CLOSE DATA
+SET DGDP = 400*LOG(REALGDP/REALGDP{1})
+SET DCONS = 400*LOG(REALCONS/REALCONS{1})
+SET DINV = 400*LOG(REALINV/REALINV{1})
+SYSTEM 1 TO 3
+VARIABLES DGDP DCONS DINV
+LAGS 1 2
+DET CONSTANT
+KFSET XXK
+END(SYSTEM)
+ESTIMATE(NOPRINT) 1959:4 2008:3
+KALMAN(COE=B)
+KALMAN(COE=B)
+KALMAN(COE=B)
+KALMAN(COE=B,RTYPE=RECURSIVE) RR
+DECLARE VECTOR LM
+COMPUTE LM = ||-0.27943473587301582,0.0082210849125943161,0.67501575174851658,0.29045762812920262,$
+  0.033219450793941563,-0.0073209075324300963,0.61078894116632088||
+DISPLAY %MAXVALUE(%ABS(%XCOL(B,1)-LM)./%ABS(LM))<=1.0E-10 ABS(XXK(1,1)-0.003150015532225377)<=1.0E-10*0.003150015532225377
+* The last update's recursive residual e / sqrt(1 + x'Px).
+DISPLAY ABS(RR(2009:3)-2.9533869616614075)<=1.0E-10*2.9533869616614075 %REGSTART() %REGEND()
+* Dropping the last entry again gives lm to 2009:2 (the last regression's
+* range is the entries in use).
+KALMAN(DROP=2009:3,COE=B)
+COMPUTE LM = ||-0.30217140328879805,-0.0027696615476961459,0.69113630365232126,0.29209750265492779,$
+  0.03714865112987676,-0.0027115958456764571,0.61223412865414761||
+DISPLAY %MAXVALUE(%ABS(%XCOL(B,1)-LM)./%ABS(LM))<=1.0E-10 %REGEND()
+* Printed, an update shows the estimation over its sample: least squares
+* with the coefficients' covariance P (as ESTIMATE and LINREG print it).
+KALMAN(ADD=2009:3,PRINT,FTESTS)
+DISPLAY %NOBS %NDF
+
+* The invariants on 40 entries of a synthetic pair.
+OPEN DATA synthetic.csv
+DATA(FORMAT=CDF,ORG=OBS) 1 40 Y1 Y2
+SYSTEM 11 TO 12
+VARIABLES Y1 Y2
+LAGS 1
+DET CONSTANT
+KFSET(LIKELIHOOD=LIK) P
+END(SYSTEM)
+ESTIMATE(NOPRINT,COE=B0) 2 30
+COMPUTE P0 = P
+* Adding an entry and dropping it again gives b and P back; the sample now
+* ends at the entry added.
+KALMAN(ADD=35,COE=B1)
+DISPLAY %REGSTART() %REGEND() %MAXVALUE(%ABS(B1-B0))>1.0E-6
+KALMAN(DROP=35,COE=B2)
+DISPLAY %MAXVALUE(%ABS(B2-B0))<=1.0E-12*%MAXVALUE(%ABS(B0)) %MAXVALUE(%ABS(P-P0))<=1.0E-12*%MAXVALUE(%ABS(P0))
+* A temporary update changes nothing, the sample and the likelihood
+* included; the next update adds entry 36, past the entry added last.
+COMPUTE L0 = LIK
+COMPUTE P2 = P
+KALMAN(TEMPORARY,COE=B3,CHANGE=C3)
+DISPLAY %MAXVALUE(%ABS(B3-B2)) %MAXVALUE(%ABS(P-P2)) %MAXVALUE(%ABS(C3))>0.0 %MAXVALUE(%ABS(LIK-L0)) %REGEND()
+KALMAN
+DISPLAY %REGEND() %MAXVALUE(%ABS(LIK-L0))>0.0
+* Backwards past the start: entry 1 has no lagged value, entry 0 no data;
+* neither moves b or P nor joins the entries in use, and their residuals are
+* missing.
+ESTIMATE(NOPRINT,COE=B5) 2 30
+COMPUTE P5 = P
+KALMAN(BACK,COE=B6) RB
+KALMAN(BACK,COE=B7) RB
+DISPLAY %MAXVALUE(%ABS(B6-B5)) %MAXVALUE(%ABS(B7-B5)) %MAXVALUE(%ABS(P-P5)) RB(1) %REGSTART() %REGEND()
+* Adding entries one at a time is least squares over the longer sample.
+KALMAN(ADD=31)
+KALMAN(COE=B8)
+COMPUTE P8 = P
+ESTIMATE(NOPRINT,COE=B9) 2 32
+DISPLAY %MAXVALUE(%ABS(B8-B9))<=1.0E-12*%MAXVALUE(%ABS(B9)) %MAXVALUE(%ABS(P8-P))<=1.0E-12*%MAXVALUE(%ABS(P))
+* The update from given values of x and y is the update at the entry.
+ESTIMATE(NOPRINT) 2 30
+KALMAN(X=||Y1(30)|Y2(30)|1.0||,Y=||Y1(31)|Y2(31)||,COE=B10,CHANGE=C10)
+ESTIMATE(NOPRINT) 2 30
+KALMAN(COE=B11)
+DISPLAY %MAXVALUE(%ABS(B10-B11))<=1.0E-12*%MAXVALUE(%ABS(B11)) ABS(C10(3)-(B10(3,2)-B0(3,2)))<=1.0E-12
+* Time variation adds Q to P before the update: the same as starting from
+* P + Q without it.
+TVARYING Q
+END(SYSTEM)
+COMPUTE Q = %IDENTITY(3)*0.01
+ESTIMATE(NOPRINT) 2 30
+KALMAN(STARTUP=31,COE=B12)
+COMPUTE P12 = P
+TVARYING
+END(SYSTEM)
+ESTIMATE(NOPRINT) 2 30
+COMPUTE P = P+Q
+KALMAN(STARTUP=31,COE=B13)
+DISPLAY %MAXVALUE(%ABS(B12-B13)) %MAXVALUE(%ABS(P12-P)) %REGSTART() %REGEND()
+
+* Dropping the one entry that identifies a dummy's coefficient: f is not
+* positive, and neither b nor P move.
+SET DUM = T==10
+EQUATION EQD Y1
+# CONSTANT Y1{1} DUM
+SYSTEM EQD
+KFSET PD
+END(SYSTEM)
+ESTIMATE(NOPRINT) 2 30
+COMPUTE B13 = %EQNCOEFFS(EQD)
+COMPUTE PD0 = PD
+KALMAN(DROP=10)
+COMPUTE B14 = %EQNCOEFFS(EQD)
+DISPLAY %MAXVALUE(%ABS(B14-B13)) %MAXVALUE(%ABS(PD-PD0))

@@ -1,0 +1,4 @@
+// The VAR system instructions: definition, ESTIMATE, KALMAN.
+#pragma once
+
+void RegisterVarInstructions();
