@@ -206,7 +206,8 @@ void DbfNextRecord() {
 int DbfClassify() {
   if (g_dbf.record < 0) return kTokenLiteral;
   if (FieldToken[0] == '\0') return kTokenBlanks;
-  switch (g_dbf.fields[g_dbf.field - 1].type) {
+  // The field just read; the date scan reads field 0 without advancing.
+  switch (g_dbf.fields[g_dbf.field == 0 ? 0 : g_dbf.field - 1].type) {
     case 'C': return ClassifyFieldToken();
     case 'N':
     case 'F': return kTokenReal;
