@@ -1,6 +1,8 @@
 #include "dataio/register.h"
 
+#include "core/report/reportrender.h"
 #include "dataio/editing/dedit.h"
+#include "dataio/formats/difdbf.h"
 #include "dataio/instructions/datainstr.h"
 #include "dataio/instructions/iounitinstr.h"
 #include "dataio/instructions/printcopy.h"
@@ -17,4 +19,6 @@ void RegisterDataInstructions() {
   RegisterReadWriteInstructions();
   // INQUIRE(DSERIES) asks the working list of the file open for editing.
   SetDataFileSeriesRange(WorkingSeriesRange);
+  RegisterReportWriter(4, DifCellWriter, false);
+  RegisterReportWriter(6, DbfCellWriter, true);
 }

@@ -24,3 +24,9 @@ void StartFuzzSession();
 // written beside it first.
 void RunFuzzProgram(const uint8_t* program, size_t program_size, const char* companion = nullptr,
                     const uint8_t* data = nullptr, size_t data_size = 0);
+
+// One of the choices, by a byte of the input (modulo their number).
+template <class T, size_t N>
+const T& Pick(const T (&choices)[N], uint8_t byte) {
+  return choices[byte % N];
+}

@@ -35,11 +35,6 @@ const char* const kCalendars[] = {
     "CALENDAR(YPP=5) 1990\nALLOCATE 2020:1\n",
 };
 const char* const kOptions[] = {"", ",VER,BLA=MIS", ",SKI=1,MIS=-999", ",COM=SUM", ",SEL=2", ",COM=LAS,BLA=ZER"};
-
-template <class T, size_t N>
-const T& Pick(const T (&choices)[N], uint8_t byte) {
-  return choices[byte % N];
-}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

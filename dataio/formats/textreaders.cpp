@@ -29,22 +29,6 @@ void RewindReadUnit() {
   DataReader().redeliver = false;
 }
 
-struct Position {
-  int64_t offset = 0;
-  int32_t line = 1;
-};
-Position Here() {
-  Position p;
-  GetInputPosition(&p.offset, &p.line);
-  return p;
-}
-void MoveTo(const Position& p) {
-  SeekInputPosition(p.offset, p.line);
-  DataReader().end_of_file = false;
-  DataReader().end_of_line = false;
-  DataReader().redeliver = false;
-}
-
 Position g_table_start;
 
 // Bytes left in the data unit's file, or -1 when its size cannot be known
@@ -116,8 +100,21 @@ struct FirstColumn {
   bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
 };
 
-// Records the current token as a date of the table: the first with
-// RecordFirstDate, later ones with RecordNextDate.
+}  // namespace
+
+Position Here() {
+  Position p;
+  GetInputPosition(&p.offset, &p.line);
+  return p;
+}
+
+void MoveTo(const Position& p) {
+  SeekInputPosition(p.offset, p.line);
+  DataReader().end_of_file = false;
+  DataReader().end_of_line = false;
+  DataReader().redeliver = false;
+}
+
 void RecordDate(bool* first_seen) {
   if (!*first_seen) {
     *first_seen = RecordFirstDate();
@@ -126,7 +123,10 @@ void RecordDate(bool* first_seen) {
   }
 }
 
-}  // namespace
+void CloseReadUnit() {
+  EndReadingIOUnit();
+  CloseIOUnit(ResolvedIOUnit(DataReader().unit));
+}
 
 bool FreeReadOpen() {
   ImportState& s = Import();
@@ -265,8 +265,7 @@ bool PrnScanLayout() {
       series_columns = header_fields;
     } else {
       // Closed, so that the next read starts afresh.
-      EndReadingIOUnit();
-      CloseIOUnit(ResolvedIOUnit(DataReader().unit));
+      CloseReadUnit();
       RaiseError(1817, static_cast<long>(header_fields), static_cast<long>(columns - (dates ? 1 : 0)));
     }
     MoveTo(g_table_start);

@@ -17,3 +17,19 @@ void ReadPrnTable();
 bool FreeReadOpen();
 bool PrnReadOpen();
 bool PrnScanLayout();
+
+// Helpers the other table readers share.
+// A place in the data unit: byte offset and line number.
+struct Position {
+  int64_t offset = 0;
+  int32_t line = 1;
+};
+Position Here();
+// Back to a place, with nothing pushed back and the end flags cleared.
+void MoveTo(const Position& p);
+// Records the current token as a date of the table: the first with
+// RecordFirstDate, later ones with RecordNextDate.
+void RecordDate(bool* first_seen);
+// Ends the reading of the data unit and closes it, so that the next read
+// starts afresh; the caller raises its error next.
+void CloseReadUnit();

@@ -18,6 +18,7 @@
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/difdbf.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
@@ -49,7 +50,7 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 8 && !reads_nothing)
+  if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && !reads_nothing)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
@@ -99,6 +100,8 @@ void DataInstruction() {
       break;
     }
     case 3: ReadPrnTable(); break;
+    case 4: ReadDifTable(); break;
+    case 6: ReadDbfTable(); break;
     case 8: ReadNativeDataFile(); break;
     default: break;
   }

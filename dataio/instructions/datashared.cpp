@@ -14,6 +14,7 @@
 #include "core/report/cellwriters.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/engine/exportengine.h"
+#include "dataio/formats/difdbf.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
@@ -99,7 +100,10 @@ void UnitWriteScope::Commit() {
   if (!durable) RaiseError(1808);
 }
 
-int32_t SeriesFormatMode(int code) { return code == 8 ? (kUnitBinary | kUnitExclusive) : 0; }
+int32_t SeriesFormatMode(int code) {
+  if (code == 8) return kUnitBinary | kUnitExclusive;
+  return IsBinaryDataFormat(code) ? kUnitBinary : 0;
+}
 
 std::string PictureFormat(const std::optional<std::string>& picture) {
   if (!picture) return {};
@@ -114,6 +118,8 @@ CellWriter TextTableWriter(int code) {
   switch (code) {
     case 1: return FreeCellWriter;
     case 3: return PrnCellWriter;
+    case 4: return DifCellWriter;
+    case 6: return DbfCellWriter;
     case 14: return CdfCellWriter;
     case 15: return HtmlCellWriter;
     case 17: return TabCellWriter;
@@ -140,7 +146,7 @@ void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const std
   }
   CellWriterOptions options;
   std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
-  UnitOutputTarget out(unit, false, scope.was_open());
+  UnitOutputTarget out(unit, IsBinaryDataFormat(code), scope.was_open());
   if (code == 1) {
     options.width = free_width;
     options.per_block = free_block;

@@ -155,7 +155,8 @@ void CopyInstruction() {
   flags = DataEngineFlags{};
   flags.dates = OptionInt(kCoDat) != 0 && (IsDatedScheme(CurrentCalendar) || CurrentCalendar.structure != kCalendarPlain);
   const int org = OptionInt(kCoOrg);
-  flags.by_variable = org == 2 || org == 4;
+  // dBase records are observations, whatever ORG says.
+  flags.by_variable = (org == 2 || org == 4) && code != 6;
   flags.verbose = OptionInt(kCoVer) != 0;
 
   EntryRange range;

@@ -25,6 +25,7 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/difdbf.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/instructions/datashared.h"
@@ -312,13 +313,13 @@ void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader*
 void StoreFromFile(const std::string& format) {
   const int code = LookupDataFormat(format.c_str(), 7);
   // The formats STO converts: those whose readers are built here.
-  if (code != 3 && code != 14 && code != 8) {
-    static const int kConvertible[] = {4, 5, 6, 7, 12, 16, 20};
+  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 6) {
+    static const int kConvertible[] = {5, 7, 12, 16, 20};
     for (int c : kConvertible)
       if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
     RaiseError(1843, format);
   }
-  const bool binary = code == 8;
+  const bool binary = IsBinaryDataFormat(code);
   IOUnit* unit = OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
   if (!unit) return;
   if (!binary && IsInputOrDevice(unit)) RaiseError(1837);
@@ -354,10 +355,12 @@ void StoreFromFile(const std::string& format) {
   if (has_na_code) na_code = OptionReal(kStMis, MissingValue);
   ReadingUnitScope reading(unit, binary);
   DataReader().na_code = has_na_code ? &na_code : nullptr;
-  if (binary)
-    ReadNativeDataFile();
-  else
-    ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true);
+  switch (code) {
+    case 8: ReadNativeDataFile(); break;
+    case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
+    case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
+    default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
+  }
 }
 
 void StoreInstruction() {

@@ -5,7 +5,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "core/base/missing.h"
 #include "core/base/names.h"
 #include "core/base/output.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
 #include "dataio/engine/calinfer.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
@@ -276,6 +281,24 @@ class EngineTest : public WorkspaceTest {
 
  private:
   MessageSink old_sink_ = nullptr;
+};
+
+// EngineTest with a scratch folder for data files; the I/O units and input
+// sources are dropped after each test.
+class FileEngineTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dir_ = std::filesystem::temp_directory_path() / ("molv_engine_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    ResetInputStack();
+    DeleteAllIOUnits();
+    std::filesystem::remove_all(dir_);
+    EngineTest::TearDown();
+  }
+  std::filesystem::path dir_;
 };
 
 // Doubles equal to a relative tolerance, missing matching missing.

@@ -15,19 +15,8 @@ namespace {
 
 const double NA = MissingValue;
 
-class PrnReaderTest : public EngineTest {
+class PrnReaderTest : public FileEngineTest {
  protected:
-  void SetUp() override {
-    EngineTest::SetUp();
-    dir_ = std::filesystem::temp_directory_path() / ("molv_prn_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override {
-    ResetInputStack();
-    DeleteAllIOUnits();
-    std::filesystem::remove_all(dir_);
-    EngineTest::TearDown();
-  }
   // Reads the text as DATA(FORMAT=PRN) into every series it names; the error
   // number it ended with (0 for none).
   int32_t Read(const std::string& text, bool by_observation = true) {
@@ -46,7 +35,6 @@ class PrnReaderTest : public EngineTest {
     });
   }
   SeriesRecord* Series(const char* name) { return SeriesFindOrCreateByName(name); }
-  std::filesystem::path dir_;
 };
 
 TEST_F(PrnReaderTest, HeaderWithOrWithoutALabelOverTheDateColumn) {
