@@ -165,9 +165,7 @@ void NnlInstruction() {
 
 void NntestInstruction() {
   const std::vector<SeriesLagPair> inputs = CardRegressorPairs();
-  const auto* memory = ArgSeries(3) == nullptr && ParameterCount() >= 3
-                           ? static_cast<const ArrayDescriptor*>(Slot(3).value.p)
-                           : nullptr;
+  const auto* memory = ArgGiven(3) ? static_cast<const ArrayDescriptor*>(Slot(3).value.p) : nullptr;
   if (memory == nullptr) RaiseError(403, "NNTEST", "Memory Vector");
   int32_t rows = 0, columns = 0;
   const auto* values = static_cast<const double*>(ArrayGetData(memory, &rows, &columns));
