@@ -1,5 +1,6 @@
 #include "core/io/fieldtokens.h"
 
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cerrno>
@@ -176,42 +177,214 @@ bool RowMatches(const Pattern& row, const char* s, long length) {
   return true;
 }
 
+// Most fields of a data file are plain decimal numbers: [+-] digits [. digits]
+// [e|E [+-] digits], a digit before the exponent. Such a token is classed
+// here as the patterns would class it (INTEGER when it has neither point nor
+// exponent and fits an int32, REAL otherwise), and its value is kept for the
+// parse that follows, so that the cell is read once. Anything else, an
+// overflow included, is left to the patterns.
+struct NumberMemo {
+  static constexpr size_t kMax = 40;
+  size_t length = 0;  // 0: nothing kept
+  char text[kMax];
+  double value = 0;
+};
+NumberMemo g_memo;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool PlainNumber(const char* s, size_t len, int* token_class, double* value) {
+  // from_chars reads the same grammar, less a leading plus and plus the
+  // names inf and nan, which a digit or point after the sign rules out.
+  const char* begin = s + (s[0] == '+' ? 1 : 0);
+  const char* body = begin + (*begin == '-' && begin == s ? 1 : 0);
+  if (!IsDigit(*body) && *body != '.') return false;
+  double v = 0;
+  const auto r = std::from_chars(begin, s + len, v);
+  if (r.ec != std::errc() || r.ptr != s + len) return false;
+  bool whole = true;
+  for (const char* p = body; p < s + len; ++p)
+    if (*p == '.' || *p == 'e' || *p == 'E') whole = false;
+  *token_class = whole && v >= INT32_MIN && v <= INT32_MAX ? kTokenInteger : kTokenReal;
+  *value = v;
+  if (len < NumberMemo::kMax) {
+    std::memcpy(g_memo.text, s, len);
+    g_memo.length = len;
+    g_memo.value = v;
+  }
+  return true;
+}
+
+// The value of a token classed by PlainNumber, if it is the token now held.
+bool RememberedNumber(const char* s, size_t len, double* value) {
+  if (len == 0 || len != g_memo.length || std::memcmp(s, g_memo.text, len) != 0) return false;
+  *value = g_memo.value;
+  return true;
+}
+
 // Data files are read a character at a time, millions of times: while the
 // scanner reads a plain file level that is not echoed, with nothing pushed
 // back and no continuation, it takes the characters from the stream itself
-// and keeps the unit's line bookkeeping as the command reader does. Anything
-// else (the end of the file included) goes through the command reader.
-struct DirectSource {
-  IOUnit* unit = nullptr;
-  std::FILE* stream = nullptr;
-};
+// and keeps the unit's line bookkeeping as the command reader does, counted
+// in locals and written back by Flush (before the command reader is asked
+// anything, and at the end). Anything else (the end of the file included)
+// goes through the command reader.
+constexpr auto kFieldRunChar = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; ++c) t[c] = true;
+  for (const unsigned char c : {'\0', '\n', '\r', ',', '\t', ' ', '\'', '"', '^'}) t[c] = false;
+  return t;
+}();
 
-DirectSource DirectSourceFor(bool continuation) {
-  if (continuation || InputEchoState()) return {};
-  IOUnit* current = CurrentInputUnit();
-  if (!current) return {};
-  IOUnit* u = ResolvedIOUnit(current);
-  if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream) return {};
-  return {u, u->stream};
-}
+class DirectChars {
+ public:
+  explicit DirectChars(bool continuation) {
+    if (continuation || InputEchoState()) return;
+    IOUnit* current = CurrentInputUnit();
+    if (!current) return;
+    IOUnit* u = ResolvedIOUnit(current);
+    if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream) return;
+    unit_ = u;
+    stream_ = u->stream;
+  }
+  ~DirectChars() { Flush(); }
+  DirectChars(const DirectChars&) = delete;
+  DirectChars& operator=(const DirectChars&) = delete;
 
-int NextChar(const DirectSource& d) {
-  if (!d.stream || PushbackTop() > PushbackBase() || d.unit->at_end) return InputGetChar();
-  for (;;) {
-    const int c = getc_unlocked(d.stream);
-    if (c == EOF) return InputGetChar();
-    if (c == '\r') continue;
-    if (c == '\n') {
-      d.unit->at_line_start = true;
-      ++d.unit->line;
-      const long pos = std::ftell(d.stream);
-      if (pos >= 0) d.unit->line_offset = pos;
-    } else {
-      d.unit->at_line_start = false;
+  bool direct() const { return stream_ != nullptr; }
+
+  int Next() {
+    if (!Fast()) {
+      last_from_stream_ = false;
+      return InputGetChar();
     }
+    for (;;) {
+      const int c = getc_unlocked(stream_);
+      if (c == EOF) return Deliver(c);
+      // Bytes are counted as the command reader counts them, so that either
+      // reader can take over and a line's start is known without asking the
+      // stream.
+      ++bytes_;
+      if (c != '\r') return Deliver(c);
+    }
+  }
+
+  // After a character of an unquoted field: takes the characters that can
+  // only continue it (none ends a field, a line or a quote, none is a NUL),
+  // storing them as the field loop would, and answers the first other one,
+  // as Next would.
+  int TakeFieldRun(char* out, size_t* length, size_t max, bool* cut) {
+    if (!fast_) return Next();
+    std::FILE* f = stream_;
+    size_t n = *length;
+    int64_t taken = 0;
+    int c;
+    for (;;) {
+      c = getc_unlocked(f);
+      if (c == EOF) break;
+      ++taken;
+      if (c == '\r') continue;
+      if (!kFieldRunChar[static_cast<unsigned char>(c)]) break;
+      if (n < max)
+        out[n++] = static_cast<char>(c);
+      else
+        *cut = true;
+    }
+    *length = n;
+    bytes_ += taken;
+    return Deliver(c);
+  }
+
+  // Reads to the end of the line: the newline, or the end of the input.
+  int SkipLine() {
+    int ch;
+    for (;;) {
+      if (Fast()) break;
+      // A character pushed back, or a source that is not read directly.
+      ch = InputGetChar();
+      if (ch == '\n' || ch == kEndOfInput) return ch;
+    }
+    std::FILE* f = stream_;
+    int64_t taken = 0;
+    int last = -1;
+    while ((ch = getc_unlocked(f)) != '\n' && ch != EOF) {
+      ++taken;
+      if (ch != '\r') last = ch;
+    }
+    bytes_ += taken;
+    if (last >= 0) last_ = last;
+    if (ch == '\n') {
+      ++bytes_;
+      return Deliver(ch);
+    }
+    Flush();
+    do ch = InputGetChar();
+    while (ch != '\n' && ch != kEndOfInput);
+    return ch;
+  }
+
+  // Gives back the character last read. A character of the line taken from
+  // the stream goes back to the stream, uncounted; a newline stays counted,
+  // as the command reader counts it, and is pushed back.
+  void Unread(int ch) {
+    if (fast_ && ch == last_ && ch != '\n' && ch >= 0 && last_from_stream_) {
+      std::ungetc(ch, stream_);
+      --bytes_;
+      last_from_stream_ = false;
+      return;
+    }
+    Flush();
+    InputUnreadChar(ch);
+  }
+
+  // The stream can be read directly: nothing is pushed back and its end has
+  // not been met.
+  bool Fast() {
+    if (!fast_ && stream_ && PushbackTop() == PushbackBase() && !unit_->at_end) fast_ = true;
+    return fast_;
+  }
+
+  void Flush() {
+    if (!fast_) return;
+    fast_ = false;
+    if (last_ >= 0) unit_->at_line_start = last_ == '\n';
+    if (lines_ > 0) {
+      unit_->line += lines_;
+      unit_->line_offset = unit_->read_offset + line_start_;
+    }
+    unit_->read_offset += bytes_;
+    bytes_ = 0;
+    lines_ = 0;
+    last_ = -1;
+    last_from_stream_ = false;
+  }
+
+ private:
+  // Hands out c, just taken from the stream and counted, as the command
+  // reader would; the end of the stream is the command reader's to see.
+  int Deliver(int c) {
+    if (c == EOF) {
+      Flush();
+      return InputGetChar();
+    }
+    if (c == '\n') {
+      ++lines_;
+      line_start_ = bytes_;
+    }
+    last_ = c;
+    last_from_stream_ = true;
     return c;
   }
-}
+
+  IOUnit* unit_ = nullptr;
+  std::FILE* stream_ = nullptr;
+  bool fast_ = false;
+  int64_t bytes_ = 0;
+  int64_t line_start_ = 0;
+  int32_t lines_ = 0;
+  int last_ = -1;
+  bool last_from_stream_ = false;  // the last character came from the stream
+};
 
 void ResetReaderFlags() {
   g_reader.end_of_line = false;
@@ -236,6 +409,13 @@ int ClassifyFieldToken() {
   // What is left of a cut field is not the number or date that was written.
   if (g_reader.token_damaged) return kTokenLiteral;
   size_t len = std::strlen(FieldToken);
+  int cls;
+  if (double value; len > 0 && PlainNumber(FieldToken, len, &cls, &value)) return cls;
+  // Every pattern but the missing-value words (NA, na, Na, N/A) begins with
+  // a quote, a digit, a sign, a point or a blank: a token that begins with
+  // any other letter is text (most names in a header).
+  if (const char c = FieldToken[0]; ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'N' && c != 'n')
+    return kTokenLiteral;
   bool blank = true;
   for (size_t i = 0; i < len; ++i)
     if (FieldToken[i] != ' ') blank = false;
@@ -306,15 +486,19 @@ void CopyFieldToken(char* out, size_t max) {
 }
 
 double ParseFieldNumber() {
-  std::string text(FieldToken);
-  size_t p = 0;
+  const size_t len = std::strlen(FieldToken);
   double v;
-  if (!ScanReal(text.c_str(), &p, &v)) return MissingValue;
-  // Exponents written with D, as the classifier accepts them.
-  if (text[p] == 'D' || text[p] == 'd') {
-    text[p] = 'E';
-    p = 0;
-    if (!ScanReal(text.c_str(), &p, &v)) return MissingValue;
+  int cls;
+  if (!RememberedNumber(FieldToken, len, &v) && !(len > 0 && PlainNumber(FieldToken, len, &cls, &v))) {
+    size_t p = 0;
+    if (!ScanReal(FieldToken, &p, &v)) return MissingValue;
+    // Exponents written with D, as the classifier accepts them.
+    if (FieldToken[p] == 'D' || FieldToken[p] == 'd') {
+      std::string text(FieldToken);
+      text[p] = 'E';
+      p = 0;
+      if (!ScanReal(text.c_str(), &p, &v)) return MissingValue;
+    }
   }
   if (g_reader.na_code && IsValidValue(v) && v == *g_reader.na_code) return MissingValue;
   return v;
@@ -397,22 +581,15 @@ void SetDataReaderFlag() { g_reader.repositioned = true; }
 
 // ---- The field scanner ----------------------------------------------------
 
-bool ReadField(bool continuation) {
-  if (g_reader.redeliver) {
-    g_reader.redeliver = false;
-    return true;
-  }
+namespace {
+bool IsFieldBlank(int c, bool tabs) { return c == ' ' || (c == '\t' && !tabs); }
+
+// One field into the token, from ch, its first character after the blanks
+// before it. Leaves in ch the first character after the field, its blanks
+// and its separator. True when there was a field.
+bool ScanField(DirectChars& in, int& ch, bool tabs) {
   FieldToken[0] = '\0';
   g_reader.token_damaged = false;
-  if (g_reader.end_of_file) return false;
-  const bool tabs = g_reader.tab_separates;
-  auto blank = [tabs](int c) { return c == ' ' || (c == '\t' && !tabs); };
-  const bool old_cont = InputSetContinuation(continuation);
-  const DirectSource direct = DirectSourceFor(continuation);
-  const bool old_hold = InputSetNewlineHolding(false);
-  int ch;
-  do ch = NextChar(direct);
-  while (blank(ch));
   if (ch == '\n' || ch == kEndOfInput) {
     g_reader.end_of_line = true;
   } else {
@@ -422,7 +599,7 @@ bool ReadField(bool continuation) {
   size_t n = 0;
   bool cut = false;
   int quote = 0;
-  for (;; ch = NextChar(direct)) {
+  for (;;) {
     if (ch == kEndOfInput || ch == '\n') break;
     if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) break;
     if (ch == 0) {
@@ -439,15 +616,17 @@ bool ReadField(bool continuation) {
       FieldToken[n++] = static_cast<char>(ch);
     else
       cut = true;
+    ch = quote ? in.Next() : in.TakeFieldRun(FieldToken, &n, kFieldTokenMax, &cut);
   }
   FieldToken[n] = '\0';
   const bool result = n > 0 || ch == ',' || (tabs && ch == '\t');
-  InputUnreadChar(ch);
-  do ch = NextChar(direct);
-  while (blank(ch));
+  // The character that ended the field is looked at again: at the end of
+  // the input the reader is asked anew, anything else is kept as it is.
+  if (ch == kEndOfInput) ch = in.Next();
+  while (IsFieldBlank(ch, tabs)) ch = in.Next();
   if (ch == ',' || (tabs && ch == '\t')) {
-    do ch = NextChar(direct);
-    while (blank(ch));
+    do ch = in.Next();
+    while (IsFieldBlank(ch, tabs));
   }
   if (ch == '\n' || ch == kEndOfInput) {
     g_reader.end_of_line = true;
@@ -455,9 +634,6 @@ bool ReadField(bool continuation) {
     g_reader.end_of_line = false;
     g_reader.end_of_file = false;
   }
-  InputUnreadChar(ch);
-  InputSetNewlineHolding(old_hold);
-  InputSetContinuation(old_cont);
   if (cut) {
     g_reader.token_damaged = true;
     if (!g_reader.layout_scan) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
@@ -465,13 +641,47 @@ bool ReadField(bool continuation) {
   return result;
 }
 
+// The fields of the current line, from the next one on, each handed to
+// take (which answers whether to go on); the number read.
+template <class Take>
+int32_t ScanLineFields(bool continuation, Take take) {
+  const bool tabs = g_reader.tab_separates;
+  const bool old_cont = InputSetContinuation(continuation);
+  DirectChars in(continuation);
+  const bool old_hold = InputSetNewlineHolding(false);
+  int ch;
+  do ch = in.Next();
+  while (IsFieldBlank(ch, tabs));
+  int32_t count = 0;
+  while (ScanField(in, ch, tabs)) {
+    ++count;
+    if (!take()) break;
+  }
+  in.Unread(ch);
+  InputSetNewlineHolding(old_hold);
+  InputSetContinuation(old_cont);
+  return count;
+}
+}  // namespace
+
+bool ReadField(bool continuation) {
+  if (g_reader.redeliver) {
+    g_reader.redeliver = false;
+    return true;
+  }
+  FieldToken[0] = '\0';
+  g_reader.token_damaged = false;
+  if (g_reader.end_of_file) return false;
+  return ScanLineFields(continuation, [] { return false; }) > 0;
+}
+
 void SkipToNextLine() {
   if (g_reader.redeliver) return;
   int ch;
-  if (const DirectSource direct = DirectSourceFor(false); direct.stream) {
+  if (DirectChars in(false); in.direct()) {
     const bool old_hold = InputSetNewlineHolding(false);
-    do ch = NextChar(direct);
-    while (ch != '\n' && ch != kEndOfInput);
+    ch = in.SkipLine();
+    in.Flush();
     InputSetNewlineHolding(old_hold);
   } else {
     ch = InputSkipLine(false);
@@ -521,8 +731,15 @@ bool ReadLineField() {
 
 int32_t CountLineFields() {
   int32_t count = 0;
-  while (ReadField(false)) ++count;
-  return count;
+  if (g_reader.redeliver) {
+    g_reader.redeliver = false;
+    ++count;
+  }
+  FieldToken[0] = '\0';
+  g_reader.token_damaged = false;
+  if (g_reader.end_of_file) return count;
+  // The fields are read in one pass, as a ReadField per field would.
+  return count + ScanLineFields(false, [] { return true; });
 }
 
 void SeekFirstDataLine() {
@@ -544,13 +761,13 @@ int32_t SkipEmptyLines(int32_t max) {
   if (g_reader.redeliver || g_reader.end_of_file) return 0;
   const bool tabs = g_reader.tab_separates;
   const bool old_cont = InputSetContinuation(false);
-  const DirectSource direct = DirectSourceFor(false);
+  DirectChars in(false);
   const bool old_hold = InputSetNewlineHolding(false);
   int32_t skipped = 0;
   while (skipped < max) {
     // Leading blanks are dropped: the field reader would pass over them.
     int ch;
-    do ch = NextChar(direct);
+    do ch = in.Next();
     while (ch == ' ' || (ch == '\t' && !tabs));
     if (ch == '\n') {
       ++skipped;
@@ -562,6 +779,7 @@ int32_t SkipEmptyLines(int32_t max) {
       InputUnreadChar(ch);
     break;
   }
+  in.Flush();
   InputSetNewlineHolding(old_hold);
   InputSetContinuation(old_cont);
   int64_t offset;

@@ -1,5 +1,8 @@
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 
 #include "core/workspace/arrays.h"
 #include "core/base/mem.h"
@@ -30,6 +33,13 @@ TEST(FieldTokens, ClassificationTable) {
       {"nA", 7},           {"", 9},            {"   ", 9},            {"' '", 8},
       {"ABC", 7},          {"12abc", 7},       {"'text'", 7},        {"nan", 7},          {"inf", 7},
       {"0x1A", 7},         {"1e999", 7},       {"99999999999", 2},   {"1990:99999999999", 7},
+      // Plain numbers are classed without the patterns; these sit at the
+      // edges of that path.
+      {"-0", 1},           {"2147483647", 1},  {"-2147483648", 1},   {"2147483648", 2},   {"-2147483649", 2},
+      {"5.", 2},           {"-.5e-3", 2},      {"1E+05", 2},         {"1e-400", 2},       {"1e", 7},
+      {"1e+", 7},          {"+-5", 7},         {"-inf", 7},          {"+nan", 7},         {".e5", 3},
+      {"0000000000000000000001", 1},           {"1.5d3", 2},         {"-", 7},            {"+", 7},
+      {"e5", 7},           {"E", 7},           {"Nope", 7},          {"N/A/B", 7},        {"x1990:4", 7},
   };
   for (const Case& c : cases) EXPECT_EQ(Classify(c.text), c.cls) << "[" << c.text << "]";
   EXPECT_STREQ(GetTokenClassName(1), "INTEGER");
@@ -51,6 +61,26 @@ TEST(FieldTokens, NumbersAndDates) {
   for (const Case& c : cases) {
     SetFieldToken(c.text, std::strlen(c.text));
     EXPECT_EQ(ParseFieldNumber(), c.value) << c.text;
+  }
+  // A value kept from the classification is used only for the very token it
+  // was read from.
+  SetFieldToken("7", 1);
+  ASSERT_EQ(ClassifyFieldToken(), kTokenInteger);
+  SetFieldToken("7.25", 4);
+  EXPECT_EQ(ParseFieldNumber(), 7.25);
+  SetFieldToken("-0", 2);
+  ClassifyFieldToken();
+  EXPECT_TRUE(std::signbit(ParseFieldNumber()));
+  // Values are the correctly rounded ones, classified first or not.
+  std::mt19937_64 gen(59);
+  for (int i = 0; i < 2000; ++i) {
+    char text[40];
+    const double x = std::ldexp(static_cast<double>(gen() >> 11), static_cast<int>(gen() % 200) - 150);
+    const int n = std::snprintf(text, sizeof text, "%.*g", static_cast<int>(gen() % 17) + 1, i % 2 ? -x : x);
+    SetFieldToken(text, static_cast<size_t>(n));
+    if (i % 3) ClassifyFieldToken();
+    const double v = ParseFieldNumber();
+    EXPECT_EQ(v, std::strtod(text, nullptr)) << text;
   }
   for (const char* bad : {"NA", "abc", "1e999", "", "nan"}) {
     SetFieldToken(bad, std::strlen(bad));
@@ -302,6 +332,55 @@ TEST_F(TableScan, LineOperations) {
   SkipToNextLine();
   EXPECT_TRUE(DataReader().end_of_file);
   EXPECT_FALSE(ReadLineField());
+}
+
+// The scanner reads plain files straight from the stream and counts lines
+// and bytes itself: a position taken anywhere must be the one the command
+// reader would give, returns counted, so that going back to it reads the
+// same again.
+TEST_F(TableScan, PositionsMatchTheFile) {
+  const std::string text = "a, b\r\n\r\n  12 ,x\r\n\"q,r\" 3\nlast";
+  IOUnit* u = PushText(text);
+  DataReader().unit = u;
+  DataReader().tab_separates = true;
+  BindReadUnitStream();
+  EXPECT_EQ(CountLineFields(), 2);
+  SkipToNextLine();
+  int64_t offset;
+  int32_t line;
+  GetInputPosition(&offset, &line);
+  EXPECT_EQ(line, 2);
+  EXPECT_EQ(offset, 6);
+  EXPECT_EQ(SkipEmptyLines(2), 1);
+  GetInputPosition(&offset, &line);
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(offset, 8);
+  ASSERT_TRUE(ReadField(false));
+  EXPECT_STREQ(FieldToken, "12");
+  EXPECT_EQ(ClassifyFieldToken(), kTokenInteger);
+  EXPECT_EQ(ParseFieldNumber(), 12);
+  ASSERT_TRUE(ReadField(false));
+  EXPECT_STREQ(FieldToken, "x");
+  EXPECT_TRUE(DataReader().end_of_line);
+  // Back to the start of the line: the same fields again.
+  SeekInputPosition(offset, line);
+  ASSERT_TRUE(ReadField(false));
+  EXPECT_STREQ(FieldToken, "12");
+  SkipToNextLine();
+  GetInputPosition(&offset, &line);
+  EXPECT_EQ(line, 4);
+  EXPECT_EQ(offset, static_cast<int64_t>(text.find('"')));
+  // The command reader takes over mid-line and counts on from the scanner.
+  ASSERT_TRUE(ReadField(false));
+  EXPECT_STREQ(FieldToken, "\"q,r\"");
+  ASSERT_TRUE(ReadLineField());
+  EXPECT_STREQ(FieldToken, "3");
+  GetInputPosition(&offset, &line);
+  EXPECT_EQ(line, 5);
+  EXPECT_EQ(offset, static_cast<int64_t>(text.rfind('\n') + 1));
+  ASSERT_TRUE(ReadField(false));
+  EXPECT_STREQ(FieldToken, "last");
+  EXPECT_FALSE(ReadField(false));
 }
 
 TEST_F(TableScan, TextTestCountsControlCharacters) {
