@@ -175,3 +175,30 @@ TEST(GarchDerivatives, BhhhIsTheSumOfOuterProductsOfThePerEntryDerivatives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GarchDerivatives, IntegratedCovarianceMovesTheConstrainedCoefficient) {
+  // GARCH(1,1): A = 1 - B, so var A = var B and cov(A, B) = -var B; the mean
+  // and the constant keep theirs, and A's covariances follow B's negated.
+  GarchModel m;
+  const double y[] = {1, -1, 1, -1};
+  GarchSetData(&m, y, 4, 1);
+  m.integ = kIntegDrift;
+  GarchModelInit(&m);
+  ASSERT_EQ(m.total, 4);
+  std::vector<double> V(PackedSize(4), 0.0);
+  const double full[4][4] = {{4, 1, 0.5, 0.2}, {1, 3, 0.3, 0.7}, {0.5, 0.3, 2, 0.1}, {0.2, 0.7, 0.1, 5}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j <= i; ++j) V[PackedIndex(i, j)] = full[i][j];
+  GarchIntegratedCovariance(m, V.data());
+  EXPECT_DOUBLE_EQ(V[PackedIndex(0, 0)], 4);
+  EXPECT_DOUBLE_EQ(V[PackedIndex(1, 0)], 1);
+  EXPECT_DOUBLE_EQ(V[PackedIndex(2, 0)], -0.2);
+  EXPECT_DOUBLE_EQ(V[PackedIndex(2, 1)], -0.7);
+  EXPECT_DOUBLE_EQ(V[PackedIndex(2, 2)], 5);
+  EXPECT_DOUBLE_EQ(V[PackedIndex(3, 2)], -5);
+  EXPECT_DOUBLE_EQ(V[PackedIndex(3, 3)], 5);
+}
+
+}  // namespace
