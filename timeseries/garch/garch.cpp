@@ -235,6 +235,7 @@ void GarchInstruction() {
   range.last = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
   TrimRangeToRegressors(&range, dependents.data(), n);
   ApplySmplToRange(&range);
+  BuildMaskFromExpression(&range, nullptr);  // the SMPL's series
   MaskMissingForRegressors(&range, dependents.data(), n);
   RangeRequireEntries(&range);
   // The recursions run entry by entry: a gap cannot be skipped.

@@ -202,3 +202,32 @@ TEST(GarchDerivatives, IntegratedCovarianceMovesTheConstrainedCoefficient) {
 }
 
 }  // namespace
+
+namespace {
+
+// The gradient of the numerical routine against central differences of the
+// likelihood, for GARCH(1,1) and a two-series BEKK. Its forward differences of
+// step 1e-6 carry an error of order 1e-6 times the curvature, here up to
+// 2e-3 of the gradient for BEKK.
+TEST(GarchDerivatives, GradientAgreesWithCentralDifferences) {
+  GarchModel uni = Model(1, kGarchStandard);
+  GarchModel bekk = Model(2, kGarchBekk);
+  std::vector<double> xu{uni.means[0], 0.05, 0.07, 0.9};
+  std::vector<double> xb{bekk.means[0], bekk.means[1], 0.2, 0.05, 0.15, 0.25, 0.02, 0.03, 0.22, 0.95, -0.01, 0.01, 0.96};
+  for (auto [m, x] : {std::pair<GarchModel*, std::vector<double>*>{&uni, &xu}, {&bekk, &xb}}) {
+    const int32_t k = m->total;
+    GarchDerivativeWork w;
+    std::vector<double> g(k), H(PackedSize(k));
+    GarchNumericalDerivatives(x->data(), 1, false, false, m, &w, g.data(), H.data());
+    for (int32_t i = 0; i < k; ++i) {
+      std::vector<double> up(*x), down(*x);
+      const double h = 1e-5 * std::max(1.0, std::fabs((*x)[i]));
+      up[i] += h;
+      down[i] -= h;
+      const double central = (GarchMinusLogLik(up.data(), nullptr, m) - GarchMinusLogLik(down.data(), nullptr, m)) / (2 * h);
+      EXPECT_NEAR(g[i], central, 3e-3 * std::max(1.0, std::fabs(central))) << k << " " << i;
+    }
+  }
+}
+
+}  // namespace
