@@ -4,6 +4,8 @@
 #include "timeseries/decomposition/eigenqz.h"
 #include "timeseries/smoothing/esmooth.h"
 #include "timeseries/statespace/dlm.h"
+#include "timeseries/garch/garch.h"
+#include "timeseries/neural/neural.h"
 #include "timeseries/spectral/complexseries.h"
 #include "timeseries/var/var.h"
 
@@ -14,4 +16,6 @@ void RegisterTimeSeriesInstructions() {
   RegisterEsmoothInstruction();
   RegisterDlmInstruction();
   RegisterVarInstructions();
+  RegisterGarchInstruction();
+  RegisterNeuralNetInstructions();
 }

@@ -1,0 +1,7 @@
+* GARCH(1,1) with a constant mean by BFGS on N simulated returns.
+COMPUTE [INTEGER] N = 10000
+ALLOCATE N
+OPEN DATA garch.csv
+DATA(FORMAT=CDF,ORG=OBS) / R
+GARCH(NOPRINT) 1 N R
+DISPLAY %CONVERGED %LOGL %BETA

@@ -1,0 +1,4 @@
+#pragma once
+
+// GARCH: maximum likelihood of the conditional-variance models.
+void RegisterGarchInstruction();

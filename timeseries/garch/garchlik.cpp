@@ -1,0 +1,508 @@
+#include "timeseries/garch/garchlik.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/base/missing.h"
+#include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
+#include "numerics/special/distributions.h"
+#include "numerics/special/special.h"
+
+namespace {
+
+constexpr double kHalfLogTwoPi = 0.9189385332046728;
+
+bool DiagonalFamily(const GarchModel& m) {
+  return m.mv == kGarchDiagonal || m.mv == kGarchCc || m.mv == kGarchDcc || m.mv == kGarchAdc;
+}
+
+// Coefficients of the asymmetry terms per lag: the VARMA form of the diagonal
+// family reads one per series, as its simple form does.
+int32_t AsymmetryPerLag(const GarchModel& m) { return DiagonalFamily(m) ? m.n : m.perLag; }
+
+// The variance elements the integrated restriction works on: every packed
+// element, or every series of the diagonal family.
+int32_t IntegratedElements(const GarchModel& m) { return DiagonalFamily(m) ? m.n : m.m; }
+
+int32_t ConstrainedPosition(const GarchModel& m, int32_t e) {
+  return m.Q > 0 ? m.posA + (m.Q - 1) * m.perLag + e : m.posB + (m.P - 1) * m.perLag + e;
+}
+
+// The last ARCH (or GARCH) coefficient of each element is 1 minus the others.
+void Integrate(GarchModel& m) {
+  if (m.integ == kIntegNone || m.P + m.Q == 0) return;
+  for (int32_t e = 0; e < IntegratedElements(m); ++e) {
+    const int32_t c = ConstrainedPosition(m, e);
+    double sum = 0;
+    for (int32_t h = 0; h < m.Q; ++h)
+      if (m.posA + h * m.perLag + e != c) sum += m.coef[m.posA + h * m.perLag + e];
+    for (int32_t h = 0; h < m.P; ++h)
+      if (m.posB + h * m.perLag + e != c) sum += m.coef[m.posB + h * m.perLag + e];
+    m.coef[c] = 1 - sum;
+  }
+}
+
+void Presample(GarchModel& m) {
+  const int32_t k = m.m;
+  for (int32_t h = 0; h < m.P; ++h)
+    for (int32_t e = 0; e < k; ++e) m.H[h * k + e] = m.egarch ? std::log(m.S[0]) : m.S[e];
+  for (int32_t h = 0; h < m.Q; ++h) {
+    for (int32_t e = 0; e < k; ++e) {
+      m.X[h * k + e] = m.S[e];
+      m.N[h * k + e] = 0.5 * m.S[e];
+    }
+    if (m.egarch) {
+      m.absZ[h] = std::sqrt(2 / M_PI);
+      m.z[h] = 0;
+    }
+  }
+}
+
+double* Hat(GarchModel& m, int32_t t) { return &m.H[static_cast<size_t>(m.P + t) * m.m]; }
+const double* Xat(const GarchModel& m, int32_t t) { return &m.X[static_cast<size_t>(m.Q + t) * m.m]; }
+const double* Nat(const GarchModel& m, int32_t t) { return &m.N[static_cast<size_t>(m.Q + t) * m.m]; }
+
+const double* Residuals(GarchModel& m, int32_t t) {
+  double* u = &m.U[static_cast<size_t>(t) * m.n];
+  for (int32_t j = 0; j < m.n; ++j) u[j] = m.y[static_cast<size_t>(t) * m.n + j] - (m.nMean > 0 ? m.coef[j] : 0.0);
+  if (!m.uOut.empty()) std::copy(u, u + m.n, &m.uOut[static_cast<size_t>(t) * m.n]);
+  return u;
+}
+
+void StoreOutputs(GarchModel& m, const double* H, int32_t t) {
+  if (!m.hOut.empty()) std::copy(H, H + m.m, &m.hOut[static_cast<size_t>(t) * m.m]);
+}
+
+void StoreProducts(GarchModel& m, const double* u, int32_t t) {
+  double* X = &m.X[static_cast<size_t>(m.Q + t) * m.m];
+  double* N = &m.N[static_cast<size_t>(m.Q + t) * m.m];
+  for (int32_t i = 0; i < m.n; ++i)
+    for (int32_t j = 0; j <= i; ++j) {
+      const double p = u[i] * u[j];
+      X[PackedIndex(i, j)] = p;
+      N[PackedIndex(i, j)] = u[i] < 0 && u[j] < 0 ? p : 0.0;
+    }
+}
+
+double Shape(const GarchModel& m) { return m.nShape > 0 ? m.coef[m.posShape] : m.fixedShape; }
+
+// Adds l to the sum; false when it is missing.
+bool Accumulate(double l, int32_t t, bool use, double* lt, double* sum) {
+  if (lt != nullptr) lt[t] = l;
+  if (!IsValidValue(l)) return false;
+  if (use) *sum += l;
+  return true;
+}
+
+double Standard(double* lt, GarchModel& m) {
+  const int32_t k = m.m;
+  const double* c = m.coef.data();
+  double sum = 0;
+  for (int32_t t = 0; t < m.T; ++t) {
+    double* H = Hat(m, t);
+    for (int32_t e = 0; e < k; ++e) H[e] = m.integ == kIntegNoDrift || m.k0 == 0 ? 0.0 : c[m.posC + e];
+    if (m.lagType != kLayoutNone) {
+      for (int32_t e = 0; e < k; ++e) {
+        for (int32_t h = 1; h <= m.P; ++h) H[e] += c[m.posB + (h - 1) * m.perLag + e] * Hat(m, t - h)[e];
+        for (int32_t h = 1; h <= m.Q; ++h) {
+          H[e] += c[m.posA + (h - 1) * m.perLag + e] * Xat(m, t - h)[e];
+          if (m.asymmetric) H[e] += c[m.posD + (h - 1) * m.perLag + e] * Nat(m, t - h)[e];
+        }
+      }
+    } else {
+      const double alpha = c[m.posExtra];
+      for (int32_t e = 0; e < k; ++e) H[e] += (1 - alpha) * Hat(m, t - 1)[e] + alpha * Xat(m, t - 1)[e];
+    }
+    StoreOutputs(m, H, t);
+    const double* u = Residuals(m, t);
+    if (!Accumulate(GarchLogDensity(H, u, m, c, m.work), t, !(m.condition && t < m.Q), lt, &sum))
+      return MissingValue;
+    StoreProducts(m, u, t);
+  }
+  return -sum;
+}
+
+double EGarch(double* lt, GarchModel& m) {
+  const double* c = m.coef.data();
+  double sum = 0;
+  for (int32_t t = 0; t < m.T; ++t) {
+    double g = c[m.posC];
+    for (int32_t h = 1; h <= m.P; ++h) g += c[m.posB + h - 1] * Hat(m, t - h)[0];
+    for (int32_t h = 1; h <= m.Q; ++h) {
+      g += c[m.posA + h - 1] * m.absZ[m.Q + t - h];
+      if (m.asymmetric) g += c[m.posD + h - 1] * m.z[m.Q + t - h];
+    }
+    if (!(std::fabs(g) < 100)) return MissingValue;
+    Hat(m, t)[0] = g;
+    double h = std::exp(g);
+    StoreOutputs(m, &h, t);
+    const double* u = Residuals(m, t);
+    const double z = u[0] / std::sqrt(h);
+    m.absZ[m.Q + t] = std::fabs(z);
+    m.z[m.Q + t] = z;
+    if (!Accumulate(GarchLogDensity(&h, u, m, c, m.work), t, !(m.condition && t < m.Q), lt, &sum))
+      return MissingValue;
+  }
+  return -sum;
+}
+
+// The variances of the diagonal family on the diagonal of H; false when the
+// exponential form overflows.
+bool DiagonalVariances(GarchModel& m, int32_t t, double* H) {
+  const double* c = m.coef.data();
+  const int32_t n = m.n;
+  const int32_t da = AsymmetryPerLag(m);
+  for (int32_t j = 0; j < n; ++j) {
+    const int32_t jj = static_cast<int32_t>(PackedIndex(j, j));
+    double v = m.integ == kIntegNoDrift ? 0.0 : c[m.posC + j];
+    for (int32_t h = 1; h <= m.P; ++h) {
+      const double* Hl = Hat(m, t - h);
+      if (m.variances == kVarVarma) {
+        for (int32_t k = 0; k < n; ++k) v += c[m.posB + (h - 1) * m.perLag + j * n + k] * Hl[PackedIndex(j, k)];
+      } else {
+        v += c[m.posB + (h - 1) * m.perLag + j] * (m.variances == kVarExp ? std::log(Hl[jj]) : Hl[jj]);
+      }
+    }
+    for (int32_t h = 1; h <= m.Q; ++h) {
+      const double* Xl = Xat(m, t - h);
+      if (m.variances == kVarVarma) {
+        for (int32_t k = 0; k < n; ++k) v += c[m.posA + (h - 1) * m.perLag + j * n + k] * Xl[PackedIndex(j, k)];
+      } else if (m.variances == kVarExp) {
+        v += c[m.posA + (h - 1) * m.perLag + j] * std::sqrt(Xl[jj] / Hat(m, t - h)[jj]);
+      } else {
+        v += c[m.posA + (h - 1) * m.perLag + j] * Xl[jj];
+      }
+      if (m.asymmetric) v += c[m.posD + (h - 1) * da + j] * Nat(m, t - h)[jj];
+    }
+    if (m.variances == kVarExp) {
+      if (!(v <= 100)) return false;
+      v = std::exp(v);
+    }
+    H[jj] = v;
+  }
+  return true;
+}
+
+double Diagonal(double* lt, GarchModel& m) {
+  const int32_t n = m.n;
+  const double* c = m.coef.data();
+  double a = 0, b = 0;
+  double* Qm = m.dccQ.data();
+  if (m.mv == kGarchDcc) {
+    a = c[m.posExtra];
+    b = c[m.posExtra + 1];
+    if (a < 0 || b < 0 || a + b > 1) return MissingValue;
+    std::copy(m.S.begin(), m.S.end(), Qm);
+  }
+  double sum = 0;
+  for (int32_t t = 0; t < m.T; ++t) {
+    double* H = Hat(m, t);
+    if (!DiagonalVariances(m, t, H)) return MissingValue;
+    for (int32_t j = 0; j < n; ++j)
+      if (!(H[PackedIndex(j, j)] > 0)) return MissingValue;
+    if (m.mv == kGarchDcc) {
+      const double* Xl = Xat(m, t - 1);
+      for (int32_t e = 0; e < m.m; ++e) Qm[e] = b * Qm[e] + (1 - a - b) * m.S[e] + a * Xl[e];
+    }
+    for (int32_t j = 1; j < n; ++j)
+      for (int32_t k = 0; k < j; ++k) {
+        const double hj = H[PackedIndex(j, j)], hk = H[PackedIndex(k, k)];
+        double v = 0;
+        if (m.mv == kGarchCc) {
+          v = std::sqrt(hj) * c[m.posExtra + j * (j - 1) / 2 + k] * std::sqrt(hk);
+        } else if (m.mv == kGarchDcc) {
+          v = std::sqrt(hj / Qm[PackedIndex(j, j)]) * Qm[PackedIndex(j, k)] * std::sqrt(hk / Qm[PackedIndex(k, k)]);
+        }
+        H[PackedIndex(j, k)] = v;
+      }
+    StoreOutputs(m, H, t);
+    const double* u = Residuals(m, t);
+    if (!Accumulate(GarchLogDensity(H, u, m, c, m.work), t, true, lt, &sum)) return MissingValue;
+    StoreProducts(m, u, t);
+  }
+  return -sum;
+}
+
+// F += M' G M for n x n M (row by row) and packed G, into full F.
+void AddCongruence(const double* M, const double* G, int32_t n, double* F, double* tmp) {
+  // tmp = G M
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t k = 0; k < n; ++k) {
+      double s = 0;
+      for (int32_t l = 0; l < n; ++l) s += G[PackedIndex(std::max(j, l), std::min(j, l))] * M[l * n + k];
+      tmp[j * n + k] = s;
+    }
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t k = 0; k <= i; ++k) {
+      double s = 0;
+      for (int32_t j = 0; j < n; ++j) s += M[j * n + i] * tmp[j * n + k];
+      F[PackedIndex(i, k)] += s;
+    }
+}
+
+// BEKK and VECH: a missing l_t makes the sum missing, after every entry.
+double BekkOrVech(double* lt, GarchModel& m) {
+  const int32_t n = m.n, k = m.m;
+  const double* c = m.coef.data();
+  double* tmp = m.work2.data();
+  double sum = 0;
+  bool valid = true;
+  for (int32_t t = 0; t < m.T; ++t) {
+    double* H = Hat(m, t);
+    if (m.mv == kGarchBekk) {
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j <= i; ++j) {
+          double s = 0;
+          for (int32_t l = 0; l <= j; ++l) s += c[m.posC + PackedIndex(i, l)] * c[m.posC + PackedIndex(j, l)];
+          H[PackedIndex(i, j)] = s;
+        }
+      for (int32_t h = 1; h <= m.P; ++h) AddCongruence(c + m.posB + (h - 1) * m.perLag, Hat(m, t - h), n, H, tmp);
+      for (int32_t h = 1; h <= m.Q; ++h) {
+        AddCongruence(c + m.posA + (h - 1) * m.perLag, Xat(m, t - h), n, H, tmp);
+        if (m.asymmetric) AddCongruence(c + m.posD + (h - 1) * m.perLag, Nat(m, t - h), n, H, tmp);
+      }
+    } else {
+      for (int32_t r = 0; r < k; ++r) {
+        double s = c[m.posC + r];
+        for (int32_t h = 1; h <= m.P; ++h) {
+          const double* B = c + m.posB + (h - 1) * m.perLag + r * k;
+          const double* Hl = Hat(m, t - h);
+          for (int32_t q = 0; q < k; ++q) s += B[q] * Hl[q];
+        }
+        for (int32_t h = 1; h <= m.Q; ++h) {
+          const double* A = c + m.posA + (h - 1) * m.perLag + r * k;
+          const double* Xl = Xat(m, t - h);
+          for (int32_t q = 0; q < k; ++q) s += A[q] * Xl[q];
+          if (m.asymmetric) {
+            const double* D = c + m.posD + (h - 1) * m.perLag + r * k;
+            const double* Nl = Nat(m, t - h);
+            for (int32_t q = 0; q < k; ++q) s += D[q] * Nl[q];
+          }
+        }
+        H[r] = s;
+      }
+    }
+    StoreOutputs(m, H, t);
+    const double* u = Residuals(m, t);
+    if (!Accumulate(GarchLogDensity(H, u, m, c, m.work), t, true, lt, &sum)) valid = false;
+    StoreProducts(m, u, t);
+  }
+  return valid ? -sum : MissingValue;
+}
+
+}  // namespace
+
+void GarchModelInit(GarchModel* model) {
+  GarchModel& m = *model;
+  const int32_t n = m.n;
+  m.m = n * (n + 1) / 2;
+  if (m.mv == kGarchBekk || m.mv == kGarchVech || m.mv == kGarchEwma || m.variances != kVarSimple)
+    m.integ = kIntegNone;
+  m.nExtra = 0;
+  if (n == 1 && m.mv != kGarchEwma) m.mv = m.mv == kGarchBekk || m.mv == kGarchVech ? m.mv : kGarchStandard;
+  switch (m.mv) {
+    case kGarchStandard:
+      m.k0 = m.m;
+      m.perLag = m.m;
+      m.constType = m.lagType = n == 1 ? kLayoutPerSeries : kLayoutPacked;
+      break;
+    case kGarchBekk:
+      m.k0 = m.m;
+      m.constType = kLayoutFactor;
+      m.perLag = n * n;
+      m.lagType = kLayoutSquare;
+      break;
+    case kGarchVech:
+      m.k0 = m.m;
+      m.constType = kLayoutPacked;
+      m.perLag = m.m * m.m;
+      m.lagType = kLayoutVech;
+      break;
+    case kGarchEwma:
+      m.k0 = 0;
+      m.perLag = 0;
+      m.constType = m.lagType = kLayoutNone;
+      m.nExtra = 1;
+      m.P = m.Q = 1;  // the recursion reads one lag of each
+      m.asymmetric = false;
+      break;
+    default:  // the diagonal family
+      m.k0 = n;
+      m.constType = kLayoutPerSeries;
+      m.perLag = m.variances == kVarVarma ? n * n : n;
+      m.lagType = m.variances == kVarVarma ? kLayoutSquare : kLayoutPerSeries;
+      m.nExtra = m.mv == kGarchCc ? n * (n - 1) / 2 : m.mv == kGarchDcc ? 2 : 0;
+      break;
+  }
+  const int32_t lagCoefs = m.mv == kGarchEwma ? 0 : (m.P + m.Q) * m.perLag;
+  m.posC = m.nMean;
+  m.posA = m.posC + m.k0;
+  m.posB = m.posA + (m.mv == kGarchEwma ? 0 : m.Q * m.perLag);
+  m.posD = m.posA + lagCoefs;
+  m.posExtra = m.posD + (m.asymmetric ? m.Q * AsymmetryPerLag(m) : 0);
+  m.posShape = m.posExtra + m.nExtra;
+  m.total = m.posShape + m.nShape;
+  const size_t k = static_cast<size_t>(m.m);
+  m.H.assign((m.P + m.T) * k, 0.0);
+  m.X.assign((m.Q + m.T) * k, 0.0);
+  m.N.assign((m.Q + m.T) * k, 0.0);
+  m.U.assign(static_cast<size_t>(m.T) * n, 0.0);
+  m.absZ.assign(m.Q + m.T, 0.0);
+  m.z.assign(m.Q + m.T, 0.0);
+  m.coef.assign(m.total, 0.0);
+  m.work.assign(k + 2 * n + 4, 0.0);
+  m.work2.assign(static_cast<size_t>(n) * n, 0.0);
+  m.dccQ.assign(k, 0.0);
+}
+
+void GarchSetData(GarchModel* model, const double* y, int32_t T, int32_t n) {
+  GarchModel& m = *model;
+  m.n = n;
+  m.T = T;
+  m.y.assign(y, y + static_cast<size_t>(T) * n);
+  m.means.assign(n, 0.0);
+  for (int32_t t = 0; t < T; ++t)
+    for (int32_t j = 0; j < n; ++j) m.means[j] += y[static_cast<size_t>(t) * n + j];
+  for (double& v : m.means) v /= T;
+  m.S.assign(static_cast<size_t>(n) * (n + 1) / 2, 0.0);
+  for (int32_t t = 0; t < T; ++t)
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j <= i; ++j)
+        m.S[PackedIndex(i, j)] +=
+            (y[static_cast<size_t>(t) * n + i] - m.means[i]) * (y[static_cast<size_t>(t) * n + j] - m.means[j]);
+  for (double& v : m.S) v /= T;
+}
+
+double GarchLogDensity(const double* H, const double* u, const GarchModel& m, const double* x,
+                       std::vector<double>& work) {
+  const int32_t n = m.n;
+  if (!(H[0] <= 1e20)) return MissingValue;
+  const double shape = m.nShape > 0 ? x[m.posShape] : m.fixedShape;
+  double* W = work.data();
+  std::copy(H, H + m.m, W);
+  if (m.dist == kGarchGed) {
+    const double v = MvGedLogDensity(W, u, n, shape);
+    return std::isfinite(v) ? v : MissingValue;
+  }
+  double logDet = 0, q = 0;
+  if (n == 1) {
+    if (!(H[0] > 0)) return MissingValue;
+    logDet = std::log(H[0]);
+    q = u[0] * u[0] / H[0];
+  } else {
+    if (PackedCholeskyInvert(W, n, 2, &logDet, nullptr) < n) return MissingValue;
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j) q += u[i] * W[PackedIndex(std::max(i, j), std::min(i, j))] * u[j];
+  }
+  double l;
+  if (m.dist == kGarchT) {
+    const double nu = shape;
+    l = LogGamma((n + nu) / 2) - LogGamma(nu / 2) - n / 2.0 * std::log(M_PI) - logDet / 2 -
+        n / 2.0 * std::log((nu - 2) / nu) + nu / 2 * std::log(nu) - (n + nu) / 2 * std::log(nu + q * nu / (nu - 2));
+  } else {
+    l = -n * kHalfLogTwoPi - (logDet + q) / 2;
+  }
+  return std::isfinite(l) ? l : MissingValue;
+}
+
+double GarchMinusLogLik(const double* x, double* lt, GarchModel* model) {
+  GarchModel& m = *model;
+  std::copy(x, x + m.total, m.coef.begin());
+  if (m.nShape > 0 && m.dist == kGarchT && !(Shape(m) > 2)) return MissingValue;
+  if (m.nShape > 0 && m.dist == kGarchGed && !(Shape(m) > 0)) return MissingValue;
+  if (lt != nullptr) std::fill(lt, lt + m.T, MissingValue);
+  if (m.mv != kGarchBekk && m.mv != kGarchVech) Integrate(m);
+  Presample(m);
+  double v;
+  if (m.egarch)
+    v = EGarch(lt, m);
+  else if (m.mv == kGarchStandard || m.mv == kGarchEwma)
+    v = Standard(lt, m);
+  else if (m.mv == kGarchBekk || m.mv == kGarchVech)
+    v = BekkOrVech(lt, m);
+  else
+    v = Diagonal(lt, m);
+  return std::isfinite(v) ? v : MissingValue;
+}
+
+void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
+                               GarchDerivativeWork* work, double* gradient, double* H) {
+  GarchModel& m = *model;
+  const int32_t k = m.total, T = m.T;
+  bool firstMode = iteration == 1 || first;
+  if (iteration == 1 && !bhhh && work->initialInverse != nullptr) {
+    for (int32_t i = 0; i < k; ++i)
+      for (int32_t j = 0; j <= i; ++j) H[PackedIndex(i, j)] = work->initialInverse[i * k + j];
+    firstMode = false;
+  }
+  work->l0.resize(T);
+  work->l1.resize(T);
+  work->g.assign(static_cast<size_t>(T) * k, 0.0);
+  work->valid.assign(static_cast<size_t>(T) * k, 0);
+  std::vector<double> steps(k);
+  for (int32_t i = 0; i < k; ++i) {
+    const double hii = H[PackedIndex(i, i)];
+    const double s = firstMode || !(hii > 0) ? 1e-6 : std::sqrt(hii) * 0.00001;
+    steps[i] = std::max(std::fabs(x[i]) * 1e-6, s);
+  }
+  std::fill(gradient, gradient + k, 0.0);
+  if (bhhh || firstMode) std::fill(H, H + PackedSize(k), 0.0);
+  GarchMinusLogLik(x, work->l0.data(), model);
+  ++work->functionCalls;
+  for (int32_t i = 0; i < k; ++i) {
+    const double xi = x[i];
+    x[i] = xi + steps[i];
+    GarchMinusLogLik(x, work->l1.data(), model);
+    ++work->functionCalls;
+    x[i] = xi;
+    for (int32_t t = 0; t < T; ++t) {
+      const double a = work->l0[t], b = work->l1[t];
+      if (!IsValidValue(a) || !IsValidValue(b)) continue;
+      const double g = (b - a) / steps[i];
+      gradient[i] -= g;
+      work->g[static_cast<size_t>(t) * k + i] = g;
+      work->valid[static_cast<size_t>(t) * k + i] = 1;
+      if (!bhhh && firstMode) H[PackedIndex(i, i)] += g * g;
+    }
+  }
+  if (bhhh) GarchOuterProducts(*work, T, k, H);
+  if (bhhh || firstMode) PackedCholeskyInvert(H, k, 2, nullptr, nullptr);
+}
+
+void GarchOuterProducts(const GarchDerivativeWork& work, int32_t T, int32_t k, double* B) {
+  std::fill(B, B + PackedSize(k), 0.0);
+  for (int32_t t = 0; t < T; ++t) {
+    const double* g = &work.g[static_cast<size_t>(t) * k];
+    for (int32_t i = 0; i < k; ++i)
+      for (int32_t j = 0; j <= i; ++j) B[PackedIndex(i, j)] += g[i] * g[j];
+  }
+}
+
+void GarchIntegratedCovariance(const GarchModel& m, double* V) {
+  if (m.integ == kIntegNone || m.P + m.Q == 0) return;
+  const int32_t k = m.total;
+  std::vector<double> J(static_cast<size_t>(k) * k, 0.0), JV(static_cast<size_t>(k) * k, 0.0);
+  for (int32_t i = 0; i < k; ++i) J[static_cast<size_t>(i) * k + i] = 1;
+  for (int32_t e = 0; e < IntegratedElements(m); ++e) {
+    const int32_t c = ConstrainedPosition(m, e);
+    double* row = &J[static_cast<size_t>(c) * k];
+    row[c] = 0;
+    for (int32_t h = 0; h < m.Q; ++h) row[m.posA + h * m.perLag + e] = -1;
+    for (int32_t h = 0; h < m.P; ++h) row[m.posB + h * m.perLag + e] = -1;
+    row[c] = 0;
+  }
+  auto v = [&](int32_t i, int32_t j) { return V[PackedIndex(std::max(i, j), std::min(i, j))]; };
+  for (int32_t i = 0; i < k; ++i)
+    for (int32_t j = 0; j < k; ++j) {
+      double s = 0;
+      for (int32_t l = 0; l < k; ++l) s += J[static_cast<size_t>(i) * k + l] * v(l, j);
+      JV[static_cast<size_t>(i) * k + j] = s;
+    }
+  for (int32_t i = 0; i < k; ++i)
+    for (int32_t j = 0; j <= i; ++j) {
+      double s = 0;
+      for (int32_t l = 0; l < k; ++l) s += JV[static_cast<size_t>(i) * k + l] * J[static_cast<size_t>(j) * k + l];
+      V[PackedIndex(i, j)] = s;
+    }
+}

@@ -1,0 +1,77 @@
+// Conditional-variance models: presample, variance recursions, densities and
+// the log likelihood of every GARCH model, and the numerical derivatives that
+// drive the BHHH/BFGS iterations. The model works on a gap-free range held
+// as entries 0 .. T-1; every per-entry array is sized once by GarchModelInit.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+enum GarchMv : int32_t {
+  kGarchStandard = 1, kGarchBekk = 2, kGarchDiagonal = 3, kGarchCc = 4, kGarchDcc = 5, kGarchVech = 6,
+  kGarchAdc = 7, kGarchEwma = 8,
+};
+enum GarchDist : int32_t { kGarchNormal = 1, kGarchT = 2, kGarchGed = 3 };
+enum GarchVariances : int32_t { kVarSimple = 1, kVarVarma = 2, kVarExp = 3 };
+enum GarchIntegration : int32_t { kIntegNone = 0, kIntegNoDrift = 1, kIntegDrift = 2 };
+// How the constants and the coefficients of each lag are laid out.
+enum GarchLayout : int32_t {
+  kLayoutNone = 0, kLayoutPacked = 1, kLayoutPerSeries = 2, kLayoutSquare = 3, kLayoutFactor = 4,
+  kLayoutCorrelation = 5, kLayoutVech = 6,
+};
+
+struct GarchModel {
+  int32_t n = 1, m = 1, T = 0;
+  int32_t P = 1, Q = 1;
+  int32_t mv = kGarchStandard, dist = kGarchNormal, variances = kVarSimple, integ = kIntegNone;
+  bool egarch = false, asymmetric = false, condition = false;
+  int32_t k0 = 1, perLag = 1, constType = kLayoutPerSeries, lagType = kLayoutPerSeries;
+  int32_t nMean = 1;  // constant means (n or 0)
+  int32_t nExtra = 0, nShape = 0, total = 0;
+  int32_t posC = 0, posA = 0, posB = 0, posD = 0, posExtra = 0, posShape = 0;
+  double fixedShape = 0;
+
+  std::vector<double> y;       // T x n, entry by entry
+  std::vector<double> S;       // packed sample covariance (or the given one)
+  std::vector<double> means;   // n
+  // Per-entry storage with the presample in front: H over P + T entries, the
+  // products X and N over Q + T (m values each).
+  std::vector<double> H, X, N, U;
+  std::vector<double> absZ, z;  // E-GARCH: |z| and z over Q + T
+  std::vector<double> coef;     // the coefficients after the integrated restriction
+  std::vector<double> work, work2, dccQ;
+  // Outputs of an evaluation, filled when not empty.
+  std::vector<double> hOut, uOut;  // T x m, T x n
+};
+
+// Counts, positions and storage from n, P, Q and the choices; y, S and the
+// means must be set by the caller (GarchSetData).
+void GarchModelInit(GarchModel* model);
+// Copies the T x n data and computes the means and S (about the means,
+// divided by T).
+void GarchSetData(GarchModel* model, const double* y, int32_t T, int32_t n);
+
+// Minus the log likelihood at x; l_t into lt when given. The missing value
+// when the model cannot be evaluated there.
+double GarchMinusLogLik(const double* x, double* lt, GarchModel* model);
+// The log density of u (n values) under the packed covariance H.
+double GarchLogDensity(const double* H, const double* u, const GarchModel& model, const double* x,
+                       std::vector<double>& work);
+
+// Numerical derivative work of the hill-climbing loop.
+struct GarchDerivativeWork {
+  std::vector<double> l0, l1;  // per-entry log likelihoods
+  std::vector<double> g;       // T x k per-entry derivatives of l_t
+  std::vector<uint8_t> valid;  // T x k
+  const double* initialInverse = nullptr;  // k x k, or null
+  int32_t functionCalls = 0;
+};
+// The gradient of minus the log likelihood into gradient, the per-entry
+// derivatives into work->g and, for BHHH or on the first iteration, the packed
+// inverse Hessian into H (left alone otherwise).
+void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
+                               GarchDerivativeWork* work, double* gradient, double* H);
+// The sum of the outer products of the per-entry derivatives (packed k x k).
+void GarchOuterProducts(const GarchDerivativeWork& work, int32_t T, int32_t k, double* B);
+// J V J' of the integrated restriction: the constrained coefficient of each
+// element moves against the other ARCH and GARCH coefficients of it.
+void GarchIntegratedCovariance(const GarchModel& model, double* V);
