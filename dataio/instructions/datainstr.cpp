@@ -18,6 +18,7 @@
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/fixedformat.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
@@ -49,8 +50,9 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 8 && !reads_nothing)
+  if (code != 1 && code != 3 && code != 8 && code != 9 && !reads_nothing)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
+  if (code == 9) CompileFormat(*format_text, nullptr);
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
   IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
@@ -96,6 +98,14 @@ void DataInstruction() {
       s.range = r;
       InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), r);
       ReadFreeFormatTable(r.first, r.last);
+      break;
+    }
+    case 9: {
+      EntryRange r = range;
+      ApplyDefaultRange(&r);
+      s.range = r;
+      InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), r);
+      ReadFixedFormatTable(r.first, r.last);
       break;
     }
     case 3: ReadPrnTable(); break;
