@@ -217,7 +217,7 @@ bool NextDataDescriptor() {
       const size_t open = g_format.current - static_cast<size_t>(it.decimals);
       if (it.width == 1) {
         if (g_format.ending) return true;
-        g_format.callback('/', 1, 0, nullptr);
+        if (!g_format.callback('/', 1, 0, nullptr)) return false;
         const size_t r = g_format.reversion;
         items[r].remaining = r == 0 ? 1 : items[r].repeat;
         StartGroup(r);
@@ -240,7 +240,9 @@ bool NextDataDescriptor() {
     }
     if (it.code == ':' && g_format.ending) return true;
     if (it.code == 'B') g_format.blank_mode = it.width;
-    g_format.callback(it.code, it.width, it.decimals, it.code == 'H' ? it.literal.c_str() : nullptr);
+    // A control item that answers false (the input has ended) ends the search.
+    if (!g_format.callback(it.code, it.width, it.decimals, it.code == 'H' ? it.literal.c_str() : nullptr))
+      return false;
   }
 }
 
@@ -314,7 +316,8 @@ void SkipColumns(int32_t count) {
 bool ReaderDescriptor(char code, int32_t width, int32_t, const char*) {
   switch (code) {
     case '/':
-      if (!DataReader().end_of_file) SkipToNextLine();
+      if (DataReader().end_of_file) return false;
+      SkipToNextLine();
       return true;
     case 'X': SkipColumns(width); return true;
     case 'A':
