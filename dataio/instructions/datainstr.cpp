@@ -91,21 +91,17 @@ void DataInstruction() {
   ReadingUnitScope reading(unit, binary);
   DataReader().na_code = has_na_code ? &na_code : nullptr;
   switch (code) {
-    case 1: {
-      // Free format needs both ends: the defaults complete them.
-      EntryRange r = range;
-      ApplyDefaultRange(&r);
-      s.range = r;
-      InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), r);
-      ReadFreeFormatTable(r.first, r.last);
-      break;
-    }
+    case 1:
     case 9: {
+      // Free and fixed formats need both ends: the defaults complete them.
       EntryRange r = range;
       ApplyDefaultRange(&r);
       s.range = r;
       InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), r);
-      ReadFixedFormatTable(r.first, r.last);
+      if (code == 1)
+        ReadFreeFormatTable(r.first, r.last);
+      else
+        ReadFixedFormatTable(r.first, r.last);
       break;
     }
     case 3: ReadPrnTable(); break;
