@@ -19,6 +19,7 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
 #include "dataio/formats/difdbf.h"
+#include "dataio/formats/fixedformat.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
@@ -50,8 +51,9 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && !reads_nothing)
+  if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && code != 9 && !reads_nothing)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
+  if (code == 9) CompileFormat(*format_text, nullptr);
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
   IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
@@ -90,13 +92,17 @@ void DataInstruction() {
   ReadingUnitScope reading(unit, binary);
   DataReader().na_code = has_na_code ? &na_code : nullptr;
   switch (code) {
-    case 1: {
-      // Free format needs both ends: the defaults complete them.
+    case 1:
+    case 9: {
+      // Free and fixed formats need both ends: the defaults complete them.
       EntryRange r = range;
       ApplyDefaultRange(&r);
       s.range = r;
       InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), r);
-      ReadFreeFormatTable(r.first, r.last);
+      if (code == 1)
+        ReadFreeFormatTable(r.first, r.last);
+      else
+        ReadFixedFormatTable(r.first, r.last);
       break;
     }
     case 3: ReadPrnTable(); break;

@@ -1,0 +1,385 @@
+#include "dataio/formats/fixedformat.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/io/charinput.h"
+#include "core/io/fieldtokens.h"
+#include "dataio/engine/datahooks.h"
+#include "dataio/engine/engineflags.h"
+#include "dataio/engine/importengine.h"
+
+namespace {
+
+constexpr size_t kFormatTextMax = 255;
+constexpr int32_t kWidthMax = 255;     // the field token's buffer
+constexpr int32_t kCountMax = 32767;
+
+struct FormatItem {
+  char code = 0;
+  std::string literal;
+  int32_t decimals = 0;  // d; for a group's parentheses the distance between them
+  int32_t width = 0;     // w; X count, H length, B mode; parentheses: nesting level
+  int32_t repeat = 1;
+  int32_t remaining = 0;
+};
+
+struct FormatState {
+  std::vector<FormatItem> items;
+  size_t current = 0;
+  size_t reversion = 0;  // the rightmost '('
+  FormatCallback callback = nullptr;
+  int blank_mode = 0;
+  bool ending = false;
+  int32_t data_decimals = 0;  // of the last data descriptor reached
+};
+FormatState g_format;
+
+bool IsDataCode(char c) { return c == 'A' || c == 'I' || c == 'F' || c == 'E' || c == 'D' || c == 'G'; }
+
+class FormatCompiler {
+ public:
+  explicit FormatCompiler(const std::string& text) : text_(text.substr(0, kFormatTextMax)) {}
+
+  std::vector<FormatItem> Compile() {
+    std::vector<FormatItem> items;
+    std::vector<size_t> open;  // indices of unclosed '('
+    for (;;) {
+      SkipBlanks();
+      if (pos_ >= text_.size()) break;
+      FormatItem item;
+      const size_t start = pos_;
+      bool has_count = false;
+      long count = 0;
+      if (std::isdigit(Peek())) {
+        has_count = true;
+        count = Number(start);
+        SkipBlanks();
+        if (pos_ >= text_.size()) RaiseError(1825, text_.substr(start));
+      }
+      const size_t at = pos_;
+      const char raw = text_[pos_++];
+      const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(raw)));
+      item.code = c;
+      if (has_count && count > kCountMax) RaiseError(1825, text_.substr(start));
+      item.repeat = has_count && count > 0 ? static_cast<int32_t>(count) : 1;
+      switch (c) {
+        case '"':
+        case '\'': {
+          const size_t close = text_.find(raw, pos_);
+          if (close == std::string::npos) RaiseError(102, std::string(1, raw));
+          item.code = 'H';
+          item.literal = text_.substr(pos_, close - pos_);
+          item.width = static_cast<int32_t>(item.literal.size());
+          pos_ = close + 1;
+          break;
+        }
+        case '(':
+          item.width = static_cast<int32_t>(open.size()) + 1;
+          open.push_back(items.size());
+          break;
+        case ')':
+          item.width = static_cast<int32_t>(open.size());
+          if (!open.empty()) {
+            const size_t o = open.back();
+            open.pop_back();
+            const auto distance = static_cast<int32_t>(items.size() - o);
+            items[o].decimals = distance;
+            item.decimals = distance;
+          }
+          break;
+        case '/':
+        case ':':
+          break;
+        case 'A':
+        case 'I':
+          item.width = Operand(at);
+          break;
+        case 'F':
+        case 'E':
+        case 'D':
+        case 'G':
+          item.width = Operand(at);
+          SkipBlanks();
+          if (Peek() != '.') RaiseError(1825, text_.substr(at));
+          ++pos_;
+          item.decimals = Operand(at);
+          if (item.decimals > item.width) RaiseError(1825, text_.substr(at));
+          break;
+        case 'B': {
+          const char m = static_cast<char>(std::toupper(static_cast<unsigned char>(Peek())));
+          if (m != 'Z' && m != 'N') RaiseError(1825, text_.substr(at));
+          ++pos_;
+          item.width = m == 'Z' ? 1 : 0;
+          break;
+        }
+        case 'H': {
+          // The literal may not take the format's closing parenthesis.
+          const size_t room = text_.size() > pos_ ? text_.size() - pos_ - 1 : 0;
+          if (!has_count || count < 1 || static_cast<size_t>(count) > room) RaiseError(1824, count);
+          item.literal = text_.substr(pos_, static_cast<size_t>(count));
+          item.width = static_cast<int32_t>(count);
+          item.repeat = 1;
+          pos_ += static_cast<size_t>(count);
+          break;
+        }
+        case 'X':
+          item.width = item.repeat;
+          item.repeat = 1;
+          break;
+        default:
+          RaiseError(1825, text_.substr(at));
+      }
+      items.push_back(std::move(item));
+      SkipBlanks();
+      if (Peek() == ',') ++pos_;
+    }
+    // One parenthesised group around everything.
+    if (items.empty() || !open.empty() || items.front().code != '(' || items.back().code != ')' ||
+        items.back().width != 1 || static_cast<size_t>(items.front().decimals) != items.size() - 1)
+      RaiseError(1826, text_);
+    return items;
+  }
+
+ private:
+  int Peek() const { return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_]) : 0; }
+  void SkipBlanks() {
+    while (pos_ < text_.size() && text_[pos_] == ' ') ++pos_;
+  }
+  long Number(size_t from) {
+    long n = 0;
+    while (std::isdigit(Peek())) {
+      n = n * 10 + (text_[pos_++] - '0');
+      if (n > 1000000) RaiseError(1825, text_.substr(from));
+    }
+    return n;
+  }
+  int32_t Operand(size_t at) {
+    SkipBlanks();
+    if (!std::isdigit(Peek())) RaiseError(1825, text_.substr(at));
+    const long n = Number(at);
+    if (n > kWidthMax) RaiseError(1825, text_.substr(at));
+    return static_cast<int32_t>(n);
+  }
+
+  std::string text_;
+  size_t pos_ = 0;
+};
+
+void StartGroup(size_t open) {
+  auto& items = g_format.items;
+  --items[open].remaining;
+  const size_t close = open + static_cast<size_t>(items[open].decimals);
+  for (size_t k = open + 1; k < close; ++k) items[k].remaining = items[k].repeat;
+  g_format.current = open + 1;
+}
+
+}  // namespace
+
+void CompileFormat(const std::string& text, FormatCallback callback) {
+  std::vector<FormatItem> items = FormatCompiler(text).Compile();
+  // Reversion goes back to the rightmost '(': that part must read or write
+  // something, or the format would revert for ever.
+  size_t reversion = 0;
+  for (size_t k = 1; k + 1 < items.size(); ++k)
+    if (items[k].code == '(') reversion = k;
+  bool has_data = false;
+  for (size_t k = reversion; k < items.size(); ++k) has_data = has_data || IsDataCode(items[k].code);
+  if (!has_data) RaiseError(1822, text.substr(0, kFormatTextMax));
+  g_format.items = std::move(items);
+  g_format.reversion = reversion;
+  g_format.callback = callback;
+  ResetFormat();
+}
+
+void ResetFormat() {
+  g_format.blank_mode = 0;
+  g_format.ending = false;
+  g_format.items[0].remaining = 1;
+  StartGroup(0);
+}
+
+int FormatBlankMode() { return g_format.blank_mode; }
+
+bool NextDataDescriptor() {
+  auto& items = g_format.items;
+  for (;;) {
+    FormatItem& it = items[g_format.current];
+    if (it.code == '(') {
+      StartGroup(g_format.current);
+      continue;
+    }
+    if (it.code == ')') {
+      const size_t open = g_format.current - static_cast<size_t>(it.decimals);
+      if (it.width == 1) {
+        if (g_format.ending) return true;
+        if (!g_format.callback('/', 1, 0, nullptr)) return false;
+        const size_t r = g_format.reversion;
+        items[r].remaining = r == 0 ? 1 : items[r].repeat;
+        StartGroup(r);
+      } else if (items[open].remaining > 0) {
+        StartGroup(open);
+      } else {
+        ++g_format.current;
+      }
+      continue;
+    }
+    if (it.remaining <= 0) {
+      ++g_format.current;
+      continue;
+    }
+    --it.remaining;
+    if (IsDataCode(it.code)) {
+      if (g_format.ending) return true;
+      g_format.data_decimals = it.code == 'A' || it.code == 'I' ? 0 : it.decimals;
+      return g_format.callback(it.code, it.width, it.decimals, nullptr);
+    }
+    if (it.code == ':' && g_format.ending) return true;
+    if (it.code == 'B') g_format.blank_mode = it.width;
+    // A control item that answers false (the input has ended) ends the search.
+    if (!g_format.callback(it.code, it.width, it.decimals, it.code == 'H' ? it.literal.c_str() : nullptr))
+      return false;
+  }
+}
+
+void FinishRecord() {
+  g_format.ending = true;
+  NextDataDescriptor();
+  ResetFormat();
+  g_format.callback('/', 1, 0, nullptr);
+}
+
+// The reader.
+namespace {
+
+int32_t g_fixed_observations = 0;
+
+// Up to width characters of the current line become the token; the newline
+// stays unread. False when the input had ended before the field.
+bool ReadFixedField(int32_t width) {
+  const bool old_hold = InputSetNewlineHolding(false);
+  const bool old_cont = InputSetContinuation(false);
+  char raw[kFieldTokenMax + 1];
+  size_t n = 0;
+  int ch = 0;
+  bool any = false;
+  DataReader().token_damaged = false;
+  while (static_cast<int32_t>(n) < width) {
+    ch = InputGetChar();
+    if (ch == '\n' || ch == kEndOfInput) {
+      InputUnreadChar(ch);
+      break;
+    }
+    any = true;
+    if (ch == '\r') continue;
+    if (ch == 0) DataReader().token_damaged = true;
+    raw[n++] = ch == '\t' ? ' ' : static_cast<char>(ch);
+  }
+  InputSetContinuation(old_cont);
+  InputSetNewlineHolding(old_hold);
+  if (ch == kEndOfInput && !any) {
+    FieldToken[0] = '\0';
+    DataReader().end_of_file = true;
+    return false;
+  }
+  // BN drops every blank; BZ turns those after the first digit into zeros.
+  size_t out = 0;
+  bool started = false;
+  for (size_t i = 0; i < n; ++i) {
+    if (raw[i] != ' ') {
+      started = true;
+      FieldToken[out++] = raw[i];
+    } else if (started && g_format.blank_mode == 1) {
+      FieldToken[out++] = '0';
+    }
+  }
+  FieldToken[out] = '\0';
+  return true;
+}
+
+void SkipColumns(int32_t count) {
+  const bool old_hold = InputSetNewlineHolding(false);
+  for (int32_t i = 0; i < count; ++i) {
+    const int ch = InputGetChar();
+    if (ch == '\n' || ch == kEndOfInput) {
+      InputUnreadChar(ch);
+      break;
+    }
+  }
+  InputSetNewlineHolding(old_hold);
+}
+
+bool ReaderDescriptor(char code, int32_t width, int32_t, const char*) {
+  switch (code) {
+    case '/':
+      if (DataReader().end_of_file) return false;
+      SkipToNextLine();
+      return true;
+    case 'X': SkipColumns(width); return true;
+    case 'A':
+    case 'I':
+    case 'F':
+    case 'E':
+    case 'D':
+    case 'G': return ReadFixedField(width);
+    default: return true;
+  }
+}
+
+int FixedFormatClassifyField() {
+  if (FieldToken[0] == '\0') return kTokenReal;
+  const int cls = ClassifyFieldToken();
+  if (cls == kTokenDate2 || cls == kTokenDate3) return 10;
+  if (cls == kTokenBlanks || cls == kTokenEmpty) return kTokenReal;
+  return cls;
+}
+
+double FixedFormatFieldValue() {
+  // The MIS code is compared after the implied decimal point is placed.
+  DataReaderState& r = DataReader();
+  const double* na_code = r.na_code;
+  r.na_code = nullptr;
+  double v = ParseFieldNumber();
+  r.na_code = na_code;
+  if (IsValidValue(v)) {
+    if (std::strchr(FieldToken, '.') == nullptr && g_format.data_decimals > 0)
+      v /= std::pow(10.0, g_format.data_decimals);
+    if (na_code && v == *na_code) return MissingValue;
+    return v;
+  }
+  const bool blank = FieldToken[0] == '\0';
+  if (blank && !Import().blanks_missing) return 0.0;
+  return MissingValue;
+}
+
+bool FixedFormatReadOpen() {
+  ImportState& s = Import();
+  s.observations = g_fixed_observations;
+  if (DataEngine().by_variable) {
+    s.table_lines = s.wanted;
+    s.line_items = s.observations;
+  } else {
+    s.table_lines = s.observations;
+    s.line_items = s.wanted;
+  }
+  SetReaderCallbacks(NextDataDescriptor, FinishRecord, FixedFormatClassifyField, FixedFormatFieldValue, nullptr,
+                     nullptr);
+  DataEngine().dates = false;
+  DataReader().tab_separates = false;
+  SkipByteOrderMark();
+  for (int32_t i = 0; i < s.skip_lines && !DataReader().end_of_file; ++i) SkipToNextLine();
+  ResetFormat();
+  return true;
+}
+
+}  // namespace
+
+void ReadFixedFormatTable(int32_t first, int32_t last) {
+  g_fixed_observations = last >= first ? last - first + 1 : 0;
+  g_format.callback = ReaderDescriptor;
+  ReadTableData(FixedFormatReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false);
+}

@@ -1,0 +1,57 @@
+#include "dataio/formats/fixedformat.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/error_of.h"
+
+namespace {
+
+std::string g_trace;
+
+bool Record(char code, int32_t width, int32_t decimals, const char* literal) {
+  g_trace += code;
+  if (code == 'H') g_trace += std::string("[") + literal + "]";
+  else if (code != '/' && code != ':') g_trace += std::to_string(width) + (code == 'F' ? "." + std::to_string(decimals) : "");
+  g_trace += ' ';
+  return true;
+}
+
+// The items met for n data descriptors, then the end of the record.
+std::string Walk(const std::string& format, int n) {
+  CompileFormat(format, Record);
+  g_trace.clear();
+  for (int i = 0; i < n; ++i) NextDataDescriptor();
+  g_trace += "| ";
+  FinishRecord();
+  return g_trace;
+}
+
+TEST(FixedFormat, CompileErrors) {
+  const struct {
+    const char* format;
+    int32_t error;
+  } cases[] = {
+      {"F10.2", 1826},      {"(10X)", 1822},     {"(3Hab)", 1824},     {"(0Habc)", 1824},
+      {"(F3.4)", 1825},     {"('x,F5.1)", 102},  {"(F256.1)", 1825},   {"(I3,(/))", 1822},
+      {"(F5.1))", 1826},    {"((F5.1)", 1826},   {"(F5.1)(I2)", 1826}, {"(Q5)", 1825},
+      {"(F5)", 1825},       {"(I)", 1825},       {"(BX,I2)", 1825},    {"(32768I2)", 1825},
+      {"(3Habc,I2)", 0},       {"(BZ, 2I3 ,F5.2)", 0}, {"(i3,f5.1)", 0}, {"(F255.255)", 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(ErrorOf([&] { CompileFormat(c.format, Record); }), c.error) << c.format;
+}
+
+TEST(FixedFormat, RepeatsGroupsAndReversion) {
+  // Reversion goes to the rightmost group, after a new record.
+  EXPECT_EQ(Walk("(3F6.2)", 4), "F6.2 F6.2 F6.2 / F6.2 | / ");
+  EXPECT_EQ(Walk("(I1,2(I2,X),I3)", 6), "I1 I2 X1 I2 X1 I3 / I2 X1 I2 | X1 / ");
+  // A colon stops the items after the last value; without it they are done.
+  EXPECT_EQ(Walk("(F8.2,' kg')", 1), "F8.2 | H[ kg] / ");
+  EXPECT_EQ(Walk("(F8.2,:,' kg')", 1), "F8.2 | / ");
+  EXPECT_EQ(Walk("(3Habc,A2)", 1), "H[abc] A2 | / ");
+  EXPECT_EQ(Walk("(2(I1,/),BZ,I2)", 3), "I1 / I1 / B1 I2 | / ");
+}
+
+}  // namespace
