@@ -1,6 +1,7 @@
 #include "timeseries/timeseries.h"
 
 #include "timeseries/decomposition/eigenqz.h"
+#include "timeseries/forecast/forecast.h"
 #include "timeseries/spectral/complexseries.h"
 #include "timeseries/var/var.h"
 
@@ -8,4 +9,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
   RegisterEigenInstructions();
   RegisterVarInstructions();
+  RegisterForecastInstructions();
 }
