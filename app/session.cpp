@@ -23,6 +23,7 @@
 #include "dataio/register.h"
 #include "estimation/estimation.h"
 #include "graphics/graphics.h"
+#include "graphics/instructions/graphsave.h"
 #include "instructions/programming/programming.h"
 #include "timeseries/timeseries.h"
 
@@ -62,6 +63,17 @@ bool FlushRunOutput(IOUnit* unit) {
 }
 
 IOUnit* Screen() { return FindIOUnit("SCREEN", kFindMustExist); }
+
+// A graph page left open at the end is finished; false when keeping it failed.
+bool FinishOpenGraph() {
+  ErrorTrapScope trap;
+  try {
+    FinishGraphAtRunEnd();
+    return true;
+  } catch (const InterpreterUnwind&) {
+    return false;
+  }
+}
 }  // namespace
 
 void StartInterpreter() {
@@ -138,8 +150,9 @@ int RunProgramFile(const std::string& path) {
   PushInputUnit(input, kInputInteractive | kInputEcho);
   const bool started = PrepareInterpreterLoop();
   if (started) RunInterpreterLoop();
+  const bool graphs_kept = FinishOpenGraph();
   // A run whose closing save failed has not done its work.
-  const bool saved = OfferDeditSave();
+  const bool saved = OfferDeditSave() && graphs_kept;
   const bool failed = !FlushRunOutput(output) || !started || BatchStoppedOnError || !saved;
   SetOutputUnit(Screen());
   CloseIOUnit(output);
@@ -157,6 +170,7 @@ int RunStandardInput() {
   SetOutputUnit(FindIOUnit("OUTPUT", kFindMustExist));
   const bool started = PrepareInterpreterLoop();
   if (started) RunInterpreterLoop();
+  FinishOpenGraph();
   OfferDeditSave();
   const bool written = FlushRunOutput(FindIOUnit("OUTPUT", kFindMustExist));
   return started && written && !SessionOutputFailed() ? 0 : 1;

@@ -7,7 +7,7 @@ best and median wall times, the peak resident memory and the ratios of molv's
 best time to each twin's are printed as a Markdown table.
 
 Twins are the files NAME.EXT or NAME.TAG.EXT of bench/programs with EXT one of
-lua (Lua 5.4), py (Python 3), R (Rscript) and inp (gretlcli -b); TAG names the
+lua (Lua 5.4), py (Python 3), R (Rscript), inp (gretlcli -b) and gp (gnuplot); TAG names the
 twin where a workload has several of one kind (read_csv.pandas.py,
 read_csv.fread.R). Optional companions:
 - NAME.setup.py: run once (python3 NAME.setup.py SIZE) in the scratch folder
@@ -69,6 +69,7 @@ KINDS = {
     "py": "Python",
     "R": "R",
     "inp": "gretl",
+    "gp": "gnuplot",
 }
 
 
@@ -146,6 +147,8 @@ def twin_argv(args, name, size):
         return [args.rscript, "--vanilla", name] + arg
     if ext == "inp":
         return [args.gretl, "-b", name]
+    if ext == "gp":
+        return [args.gnuplot, name]
     raise ValueError(name)
 
 

@@ -1,7 +1,8 @@
 // One input is one graph file: every record of every graph is decoded, and
 // each record written back must give exactly the bytes it was read from, so
 // the reader can neither skip nor invent a byte. The dump of the file must
-// end in one of its three answers.
+// end in one of its three answers. Then every graph is played through every
+// export player into memory.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "graphics/format/graphdump.h"
 #include "graphics/format/graphfile.h"
+#include "graphics/play/export.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GraphFileReader reader(data, size);
@@ -38,5 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text, error;
   const GraphDumpStatus status = DumpGraphFile(data, size, &text, &error);
   if (status != GraphDumpStatus::kComplete && error.empty()) std::abort();
+  for (const int32_t type : {kGraphTypeKpx, kGraphTypeLandscape, kGraphTypePortrait, kGraphTypeHpglCp, kGraphTypeHpgl,
+                             kGraphTypePic}) {
+    std::string out;
+    const GraphExportResult result = ExportGraph(type, data, size, &out);
+    if (result.status == GraphExportStatus::kNotAvailable) std::abort();
+  }
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/resethooks.h"
+#include "graphics/instructions/graphinstr.h"
 #include "graphics/record/pages.h"
 #include "graphics/record/recorder.h"
 
@@ -19,4 +20,5 @@ void RegisterGraphics() {
   done = true;
   AddErrorResetCallback(DropGraphUnderComposition);
   AddInterpreterResetHook(DropGraphUnderComposition);
+  RegisterGraphInstructions();
 }

@@ -6,7 +6,8 @@ SUDO=""
 # gfortran brings libgfortran.a, for the static molvw32 (CMakeLists.txt).
 # clang and its compiler runtime (libFuzzer, the sanitizers) build fuzz/.
 # python3 runs the benchmark workloads' data set-up in the bench.* tests.
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3)
+# ghostscript renders the PostScript export in graphics.postscript_renders.
+pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3 ghostscript)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,7 +1,23 @@
 # Runs `kpxtool dump` on one file: -DKPXTOOL=program -DFILE=graph file
 # -DEXPECTED=expected standard output (none: not checked) -DRC=expected exit
-# status -DERROR=text standard error must hold (none: must be empty).
-execute_process(COMMAND ${KPXTOOL} dump ${FILE} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+# status -DERROR=text standard error must hold once (none: must be empty).
+# With -DFORMAT=word, `kpxtool export FORMAT FILE OUT` instead (-DOUT), and
+# -DEXPECTED_OUT=the file OUT must equal.
+if(DEFINED FORMAT)
+  file(REMOVE ${OUT})
+  execute_process(COMMAND ${KPXTOOL} export ${FORMAT} ${FILE} ${OUT} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err TIMEOUT 60)
+  if(DEFINED EXPECTED_OUT)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${EXPECTED_OUT} RESULT_VARIABLE same)
+    if(NOT same EQUAL 0)
+      message(FATAL_ERROR "kpxtool export ${FORMAT} ${FILE} wrote a file other than ${EXPECTED_OUT}")
+    endif()
+  elseif(EXISTS ${OUT})
+    message(FATAL_ERROR "kpxtool export ${FORMAT} ${FILE} left ${OUT}")
+  endif()
+else()
+  execute_process(COMMAND ${KPXTOOL} dump ${FILE} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")
 if(NOT rc STREQUAL RC)
@@ -15,8 +31,9 @@ if(DEFINED EXPECTED)
 endif()
 if(DEFINED ERROR)
   string(FIND "${err}" "${ERROR}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "kpxtool dump ${FILE}: standard error lacks \"${ERROR}\": ${err}")
+  string(FIND "${err}" "${ERROR}" last REVERSE)
+  if(at EQUAL -1 OR NOT at EQUAL last)
+    message(FATAL_ERROR "kpxtool ${FILE}: standard error does not hold \"${ERROR}\" once: ${err}")
   endif()
 elseif(NOT err STREQUAL "")
   message(FATAL_ERROR "kpxtool dump ${FILE} wrote to standard error: ${err}")

@@ -23,7 +23,8 @@ set(input /dev/null)
 if(EXISTS ${dir}/${stem}.stdin)
   set(input ${dir}/${stem}.stdin)
 endif()
-execute_process(COMMAND ${MOLV} /RUN ${stem}.prg ${answers} WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
+# A fixed clock for what a run stamps with the date (PostScript exports).
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${MOLV} /RUN ${stem}.prg ${answers} WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")

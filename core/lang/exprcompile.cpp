@@ -1056,6 +1056,13 @@ void Compiler::ReduceMarker(ParseEntry& e) {
     stack_.pop_back();
     return;
   }
+  // FRML sets a formula of any base type: its own type decides how its
+  // expression compiles.
+  if (marker == T_M_SET && expected == et::kFrml && c.kind != 7 && et::Aggregate(c.type) == et::kAggFrml) {
+    StripFetch(c);
+    stack_.pop_back();
+    return;
+  }
   if (expected != et::kAny && c.kind != 7) {
     const int conversion = ConversionOpcode(c.type, expected);
     if (conversion == op::ConversionImpossible) {

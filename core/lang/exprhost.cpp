@@ -133,6 +133,8 @@ double* HostSeriesElement(void* series, int entry) {
   auto* rec = static_cast<SeriesRecord*>(series);
   const void* read = SeriesElementPtr(rec, entry);
   if (!read) return nullptr;
+  // A series read through its callback never exposes its storage.
+  if (rec->valueCallback != nullptr) return static_cast<double*>(const_cast<void*>(read));
   void* write = SeriesElementAddr(rec, entry);
   return static_cast<double*>(write ? write : const_cast<void*>(read));
 }

@@ -21,6 +21,7 @@
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/regression/momentrows.h"
+#include "numerics/optim/optim.h"
 #include "numerics/regression/robustcov.h"
 
 void UnravelEncodedRegressors(ResultsBlock* block, int32_t trailing) {
@@ -381,6 +382,22 @@ EntryValues ReadLinearFitFromOptions(ResultsBlock* block, const char* name) {
   return ReadLinearFit(block, name, "dependent variable", spec, where);
 }
 
+OptionList LagWindowOptions() {
+  return {
+      OptSwitch("ROB"),
+      OptTyped("LAG", kTypeReal),
+      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
+      OptTyped("LWF", tc::VectorReal),
+      OptTyped("DAM", kTypeReal),
+      OptTyped("CLU", TemplateWord(kParamPerEntry, kTypeReal)),
+  };
+}
+
+OptionList& operator+=(OptionList& list, const OptionList& more) {
+  list.insert(list.end(), more.begin(), more.end());
+  return list;
+}
+
 OptionList LinearFitOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   return {
@@ -392,4 +409,35 @@ OptionList LinearFitOptions() {
       OptTyped("SMP", per_entry),
       OptTyped("SPR", per_entry),
   };
+}
+
+void SetupLagWindowFromOptions(CovarianceSettings* settings, int lag, int lwi, int lwf, int dam,
+                               const EntryValues& cluster, const EntryRange* range) {
+  const double lags = OptionReal(lag, 0.0), damping = OptionReal(dam, 0.0);
+  int32_t user_count = 0;
+  const double* user_weights = SymmetricUserLagWeights(ArgObject<const ArrayDescriptor>(lwf), &user_count);
+  SetupLagWindow(settings, OptionGiven(lag) ? &lags : nullptr, ArgChoice(lwi), user_weights, user_count,
+                 OptionGiven(dam) ? &damping : nullptr, cluster ? &cluster : nullptr, range);
+}
+
+void SandwichFromRows(double* covariance, const EntryValues* rows, int32_t n, const EntryRange* range,
+                      CovarianceSettings* settings) {
+  RegressionWork sandwich;
+  RegressionWorkInit(&sandwich, n, n);
+  for (int32_t i = 0; i < n; ++i) sandwich.series[i] = rows[i];
+  RowAccessorInitSeries(&sandwich.accessor, n, sandwich.series, range);
+  sandwich.offset = nullptr;
+  sandwich.centre = nullptr;
+  sandwich.settings = settings;
+  CopyWeightMatrixToWork(&sandwich, covariance);
+  RobustSandwichCallback(covariance, nullptr, range, &sandwich);
+}
+
+void ReadOptimiserOptions(NonlinOptContext* context, int tra, int sub, int cvc) {
+  context->settings.trace = ArgSwitch(tra) ? 1 : 0;
+  context->settings.subiteration_limit = OptionInt(sub);
+  if (OptionGiven(cvc)) {
+    const double value = OptionReal(cvc, MissingValue);
+    if (IsValidValue(value)) context->settings.convergence = value;
+  }
 }

@@ -104,6 +104,11 @@ RegressionSpecification SpecificationFromOptions(int last, int equation, int ent
 EntryValues ReadLinearFit(ResultsBlock* block, const char* name, const char* what, const RegressionSpecification& spec,
                           const RegressionRangeSpecification& where, int32_t extraSlots = 0);
 
+// The robust-covariance options, in this order: ROB, LAG, LWI, LWF, DAM, CLU.
+OptionList LagWindowOptions();
+// The list with the entries appended.
+OptionList& operator+=(OptionList& list, const OptionList& more);
+
 // The options LINREG, RLS and RREG begin with: ENT, EQU, LAS, PRI (on),
 // VCV, SMP and SPR.
 OptionList LinearFitOptions();
@@ -160,3 +165,14 @@ const double* VectorValues(const ArrayDescriptor* array, int32_t n);
 // In place inverse of a packed matrix; a pivot at most 1e-12 of its diagonal
 // element counts as zero. Returns the rank.
 int32_t InvertPacked(double* S, int32_t n);
+
+// The robust-covariance window from an estimator's LAG, LWI, LWF and DAM
+// options (their positions) and the cluster values (empty: none).
+void SetupLagWindowFromOptions(CovarianceSettings* settings, int lag, int lwi, int lwf, int dam,
+                               const EntryValues& cluster, const EntryRange* range);
+// covariance (packed n, holding H) becomes the sandwich H S H, S the robust
+// sum by the settings of the rows of the n per-entry series.
+void SandwichFromRows(double* covariance, const EntryValues* rows, int32_t n, const EntryRange* range,
+                      CovarianceSettings* settings);
+// TRA, SUB and a valid CVC (their positions) into the context's settings.
+void ReadOptimiserOptions(NonlinOptContext* context, int tra, int sub, int cvc);

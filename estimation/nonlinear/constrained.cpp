@@ -386,3 +386,14 @@ void RunRestrictedHillClimb(NonlinOptContext* context, ConstraintWork* work, voi
     if (context->status != kOptRunning) break;
   }
 }
+
+void StartOptimiserPass(NonlinOptContext* context, const double* start, int32_t iterations, bool constrained,
+                        const char* derivativeFree) {
+  context->settings.iteration_limit = iterations;
+  context->status = kOptRunning;
+  context->iterations = 0;
+  context->retries = 0;
+  context->central_differences = 0;
+  VecCopy(start, context->x, context->n);
+  if (constrained && derivativeFree != nullptr) ReportWarning(911, derivativeFree);
+}

@@ -87,3 +87,10 @@ void PrintRestrictedIteration(const ConstraintWork* work, const NonlinOptContext
 // from its initial-Hessian callback: up to the iteration limit, or until the
 // status is set. A later first goes on with the metric built so far.
 void RunRestrictedHillClimb(NonlinOptContext* context, ConstraintWork* work, void* user, int32_t first = 1);
+
+// Readies the context for one pass of an estimator: the iteration limit,
+// status and counters reset, the start values copied in; a constrained set
+// run by a derivative-free method (its name given, else null) ignores its
+// constraints, with warning 911.
+void StartOptimiserPass(NonlinOptContext* context, const double* start, int32_t iterations, bool constrained,
+                        const char* derivativeFree);

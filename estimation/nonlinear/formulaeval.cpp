@@ -7,8 +7,10 @@
 #include "core/lang/evaluator.h"
 #include "core/base/typecodes.h"
 #include "core/lang/formulas.h"
+#include "core/lang/parmsets.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
+#include "estimation/results/resultsblock.h"
 #include "estimation/results/resultsblock.h"
 
 FormulaValues::FormulaValues() = default;
@@ -57,4 +59,11 @@ void StoreFormulaResiduals(FormulaRecord* formula, const EntryValues& residuals,
   if (SeriesHasStorage(&formula->residuals)) SeriesClear(&formula->residuals);
   EntryRange r = range;
   SeriesStoreRange(&formula->residuals, &r, residuals);
+}
+
+int32_t ReadParmsetIntoBlock(ResultsBlock* block, Parmset* set, ParmsetExpansion* expansion) {
+  block->nreg = CountParmsetParameters(set, expansion);
+  AllocateResultsArrays(block, 0);
+  CollectParmsetParameters(expansion, block->coefficients, block->labels);
+  return block->nreg;
 }

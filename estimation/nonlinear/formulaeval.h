@@ -7,10 +7,14 @@
 #include <memory>
 
 #include "core/base/entryvec.h"
+#include "core/workspace/series.h"
 
 class BlockExpression;
 struct EntryRange;
 struct FormulaRecord;
+struct Parmset;
+struct ParmsetExpansion;
+struct ResultsBlock;
 struct SeriesRecord;
 
 class FormulaValues {
@@ -40,3 +44,17 @@ class FormulaValues {
 EntryValues DependentValues(SeriesRecord* series, const EntryRange& range);
 // The formula's residual series becomes the values over the range.
 void StoreFormulaResiduals(FormulaRecord* formula, const EntryValues& residuals, const EntryRange& range);
+
+// Panel lags read as missing while the estimation evaluates formulas; an
+// error on the way out turns the check back too.
+struct PanelLagScope {
+  uint8_t saved = PanelLagCheck;
+  PanelLagScope() { PanelLagCheck = 1; }
+  ~PanelLagScope() { PanelLagCheck = saved; }
+  PanelLagScope(const PanelLagScope&) = delete;
+  PanelLagScope& operator=(const PanelLagScope&) = delete;
+};
+
+// The block sized for the set's free parameters (DefaultParmset for null),
+// with their start values and labels. Returns their number.
+int32_t ReadParmsetIntoBlock(ResultsBlock* block, Parmset* set, ParmsetExpansion* expansion);

@@ -221,16 +221,6 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
   }
 }
 
-// Panel lags read as missing while the estimation evaluates formulas; an
-// error on the way out turns the check back too.
-struct PanelLagScope {
-  uint8_t saved = PanelLagCheck;
-  PanelLagScope() { PanelLagCheck = 1; }
-  ~PanelLagScope() { PanelLagCheck = saved; }
-  PanelLagScope(const PanelLagScope&) = delete;
-  PanelLagScope& operator=(const PanelLagScope&) = delete;
-};
-
 const char* MethodName(int32_t method, bool constrained) {
   if (method == kSimplex) return "Simplex";
   if (method == kGenetic) return "Genetic";
@@ -274,10 +264,7 @@ void NllsInstruction() {
 
   // The parameters: the block holds their start values and labels.
   ParmsetExpansion expansion;
-  block.nreg = CountParmsetParameters(ArgObject<Parmset>(kPar), &expansion);
-  AllocateResultsArrays(&block, 0);
-  CollectParmsetParameters(&expansion, block.coefficients, block.labels);
-  const int32_t n = block.nreg;
+  const int32_t n = ReadParmsetIntoBlock(&block, ArgObject<Parmset>(kPar), &expansion);
   work.expansion = &expansion;
   work.trial = TempZeroedDoubles(n);
   const bool constrained = expansion.m > 0;
@@ -339,12 +326,7 @@ void NllsInstruction() {
 
   // The optimisation context with the Gauss-Newton work and callbacks.
   NonlinOptInit(&context, n, false);
-  context.settings.trace = ArgSwitch(kTra) ? 1 : 0;
-  context.settings.subiteration_limit = OptionInt(kSub);
-  if (OptionGiven(kCvc)) {
-    const double cvc = OptionReal(kCvc, MissingValue);
-    if (IsValidValue(cvc)) context.settings.convergence = cvc;
-  }
+  ReadOptimiserOptions(&context, kTra, kSub, kCvc);
   context.objective = NllsObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);
@@ -356,11 +338,7 @@ void NllsInstruction() {
   context.cross_product_fn = instruments ? InstrumentCrossProducts : LeastSquaresCrossProducts;
   context.sum_squares_fn = instruments ? GmmCriterion : SumOfSquares;
   context.user2 = instruments ? &regression : nullptr;
-  const double lag = OptionReal(kLag, 0.0), damping = OptionReal(kDam, 0.0);
-  int32_t user_count = 0;
-  const double* user_weights = SymmetricUserLagWeights(ArgObject<const ArrayDescriptor>(kLwf), &user_count);
-  SetupLagWindow(&block.covarianceSettings, OptionGiven(kLag) ? &lag : nullptr, ArgChoice(kLwi), user_weights,
-                 user_count, OptionGiven(kDam) ? &damping : nullptr, cluster ? &cluster : nullptr, &range);
+  SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   if (instruments) ResolveCovarianceKind(&regression, ArgSwitch(kZud), false);
   ConstraintWork constraints;
   if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&expansion), n, false);
@@ -370,13 +348,8 @@ void NllsInstruction() {
   const int32_t method = OptionInt(kMet);
   for (int32_t pass = OptionInt(kPit) > 0 ? 0 : 1; pass <= 1; ++pass) {
     const int32_t how = pass == 0 ? OptionInt(kPme) : method;
-    context.settings.iteration_limit = pass == 0 ? OptionInt(kPit) : OptionInt(kIte);
-    context.status = kOptRunning;
-    context.iterations = 0;
-    context.retries = 0;
-    VecCopy(block.coefficients, context.x, n);
-    if (constrained && (how == kSimplex || how == kGenetic))
-      ReportWarning(911, how == kSimplex ? "Simplex" : "Genetic");
+    StartOptimiserPass(&context, block.coefficients, pass == 0 ? OptionInt(kPit) : OptionInt(kIte), constrained,
+                       how == kSimplex ? "Simplex" : (how == kGenetic ? "Genetic" : nullptr));
     if (how == kSimplex) {
       RunSimplexOnResults(&block, &context, &work);
     } else if (how == kGenetic) {
@@ -503,12 +476,9 @@ void RegisterNllsInstruction() {
       OptTyped("PAR", TemplateWord(kParamValue, kTypeParmset)),
       OptSwitch("INS"),
       OptTyped("WMA", tc::SymmetricReal),
-      OptSwitch("ROB"),
-      OptTyped("LAG", kTypeReal),
-      OptChoice("LWI", {"NEW", "BAR", "DAM", "PAR", "QUA", "FLA", "PAN", "WHI"}, 0),
-      OptTyped("LWF", tc::VectorReal),
-      OptTyped("DAM", kTypeReal),
-      OptTyped("CLU", per_entry),
+  };
+  g_options += LagWindowOptions();
+  g_options += {
       OptSwitch("OPT"),
       OptSwitch("SEC"),
       OptTyped("ZUM", tc::VectorReal),

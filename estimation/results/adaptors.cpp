@@ -1,5 +1,8 @@
 #include "estimation/results/adaptors.h"
 
+#include "core/base/missing.h"
+#include "core/lang/parmsets.h"
+#include "core/program/options.h"
 #include "estimation/results/resultsblock.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
@@ -86,3 +89,4 @@ void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user
   }
   CovarianceFrom(block, context->H, kFormAsymptotic);
 }
+

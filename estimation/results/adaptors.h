@@ -8,8 +8,11 @@
 //   BFGS/BHHH      the inverse Hessian, asymptotic form (printed unscaled).
 // With nreg = 0 nothing runs and nothing is copied; the flags are still set.
 #pragma once
+#include <cstdint>
 
 struct NonlinOptContext;
+struct Parmset;
+struct ParmsetExpansion;
 struct ResultsBlock;
 
 void RunSimplexOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);

@@ -118,7 +118,7 @@ void ComputeResidualsFromRow(EntryValues residuals, EntryValues dependentOut, co
   }
 }
 
-void ComputeRobustCovariance(double* out, const SeriesLagPair* pairs, int32_t count, EntryRange* range,
+int32_t ComputeRobustCovariance(double* out, const SeriesLagPair* pairs, int32_t count, EntryRange* range,
                              double* means) {
   range->defaultsPending = false;
   EntryValues* views = TempEmptyViews(count);
@@ -126,7 +126,8 @@ void ComputeRobustCovariance(double* out, const SeriesLagPair* pairs, int32_t co
   RowAccessor accessor;
   RowAccessorInitSeries(&accessor, count, views, range);
   double* row = TempZeroedDoubles(count);
-  McovAccumulate(out, means, &accessor, count, row, range, means != nullptr ? kMcovCentre | kMcovDivide : kMcovDivide);
+  return McovAccumulate(out, means, &accessor, count, row, range,
+                        means != nullptr ? kMcovCentre | kMcovDivide : kMcovDivide);
 }
 
 void StoreResultsInEquation(const ResultsBlock* block, EquationRecord* equation, const EntryValues& residuals) {

@@ -96,8 +96,8 @@ void ComputeResidualsFromRow(EntryValues residuals, EntryValues dependentOut, co
                              const double* coefficients, int32_t n, double* row, const EntryRange* range);
 // Moment matrix (packed count) of the listed series over the range: with a
 // means vector centred and divided by the count (the means returned), else
-// the average of the raw cross products.
-void ComputeRobustCovariance(double* out, const SeriesLagPair* pairs, int32_t count, EntryRange* range,
+// the average of the raw cross products. Returns the count.
+int32_t ComputeRobustCovariance(double* out, const SeriesLagPair* pairs, int32_t count, EntryRange* range,
                              double* means);
 
 // The equation gets the regressors, coefficients, dependent variable,

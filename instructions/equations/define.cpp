@@ -304,7 +304,7 @@ void MakeInstruction() {
     for (int32_t i = 0; i < k; i += per) {
       const int32_t first = entries[size_t(i)];
       const bool whole = (first - 1) % per == 0 && i + per <= k && entries[size_t(i + per - 1)] == first + per - 1;
-      if (!whole) RaiseError(1421, (first - 1) / per + 1);
+      if (!whole) RaiseError(1421, "panel individual", (first - 1) / per + 1);
     }
     rows = per;
     columns = k / per * q;

@@ -430,6 +430,10 @@ void DifferenceGradient(NonlinOptContext* context, void* user) {
 
 void DifferenceHillClimbRun(NonlinOptContext* context, void* user) {
   context->gradient_fn = DifferenceGradient;
+  CheckedHillClimbRun(context, user);
+}
+
+void CheckedHillClimbRun(NonlinOptContext* context, void* user) {
   HillClimbRun(context, user);
   if (context->status != kOptConverged || context->central_differences) return;
   if (context->iterations >= context->settings.iteration_limit) return;

@@ -69,4 +69,9 @@ void DifferenceGradient(NonlinOptContext* context, void* user);
 // error into the metric. When the limit cuts the check short, the forward
 // result stands as it was (converged); a check that stalls is reported.
 void DifferenceHillClimbRun(NonlinOptContext* context, void* user);
+// HillClimbRun with the context's own difference gradient, which takes
+// central differences once context->central_differences is set (or a
+// retry is pending); a convergence on forward differences is checked by
+// going on with central ones, as above.
+void CheckedHillClimbRun(NonlinOptContext* context, void* user);
 void DifferenceStartInverseHessian(NonlinOptContext* context, void* user);

@@ -1,0 +1,3 @@
+set terminal postscript
+set output "x.ps"
+plot "x.dat" with lines

@@ -1,0 +1,4 @@
+#pragma once
+
+// CVMODEL: structural models of a covariance matrix.
+void RegisterCvmodelInstruction();

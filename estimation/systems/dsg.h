@@ -1,0 +1,4 @@
+#pragma once
+
+// DSG: linear rational-expectations models linearised and solved by QZ.
+void RegisterDsgInstruction();

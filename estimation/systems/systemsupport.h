@@ -1,0 +1,111 @@
+// What the linear systems estimators share: the cross products of every
+// variable of a system over its range, the GLS and system-IV normal
+// equations of equations that may share coefficients, residuals and the
+// residual covariance.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "core/base/entryvec.h"
+#include "core/program/instable.h"
+#include "core/program/lagcards.h"
+#include "numerics/regression/rows.h"
+
+struct ArrayDescriptor;
+struct CovarianceSettings;
+struct EntryRange;
+
+// The options of system instrumental variables, in this order: INS, MAS,
+// WMA, the lag-window options (ROB ... CLU), ZUD, CEN, SEC, SW, SWO.
+std::vector<OptionEntry> SystemInstrumentOptions();
+
+// The current instruments when the switch asks for them (error 1408 when
+// none are set); none (m = 0) otherwise.
+const SeriesLagPair* RequiredInstruments(bool wanted, int32_t* m);
+
+// Sums (not divided) of the cross products of the pairs over the range,
+// each row scaled by the range's spread.
+struct SystemMoments {
+  int32_t p = 0;
+  double* C = nullptr;  // packed p
+  int32_t count = 0;
+  EntryValues* views = nullptr;
+  RowAccessor accessor;  // the pairs' row, skipping the masked entries
+  double* row = nullptr;
+};
+SystemMoments AccumulateSystemMoments(const std::vector<SeriesLagPair>& pairs, const EntryRange* range);
+// The instruments' weight matrix (packed m): the given one (error 605 unless
+// m x m), else the inverse of the first m pairs' cross products.
+double* InstrumentWeights(const SystemMoments& moments, int32_t m, const ArrayDescriptor* given);
+// The packed data of a SYMMETRIC array that must be n x n (error 605).
+const double* SymmetricValues(const ArrayDescriptor* array, int32_t n);
+
+// One equation: its dependent variable and k regressors as pair positions,
+// the coefficient each regressor uses.
+struct SystemBlock {
+  int32_t dependent = 0;
+  int32_t k = 0;
+  const int32_t* pairs = nullptr;
+  const int32_t* map = nullptr;
+};
+
+// Normal equations of w distinct coefficients. With m > 0 the first m pairs
+// are instruments with weight matrix G (system IV): the moments Z'x replace
+// the data.
+class SystemGls {
+ public:
+  SystemGls(std::vector<SystemBlock> blocks, int32_t w, const SystemMoments& moments, int32_t m, const double* G);
+  // With the equations' weights W (packed neq): P = sum W_il X_i'X_l (or
+  // X_i'Z G Z'X_l) over the map, covariance = P^-1 (error 1413 with the first
+  // zero pivot when singular), b = P^-1 r. Keeps W.
+  void Solve(const double* W, double* covariance, double* b);
+  // u_i = y_i - X_i b_i at the range's admitted entries (missing elsewhere).
+  void Residuals(const double* b, const EntryRange* range, EntryValues* out) const;
+  // The sandwich P^-1 S P^-1 of the robust cross product S of the scores
+  // h_t = X_t'W u_t at the residuals.
+  void RobustCovariance(double* covariance, const EntryValues* residuals, CovarianceSettings* settings,
+                        const EntryRange* range);
+  // g'(W (x) G)g (or g'V g with system weights) for the instrument moments
+  // g = Z'u at b.
+  double MomentCriterion(const double* b) const;
+  // Fixed weights V (packed, neq m) of the stacked moments u (x) z in place
+  // of W (x) G; null goes back to W (x) G.
+  void SetSystemWeights(const double* V);
+  // The weights in use (packed neq m), as V or W (x) G.
+  std::vector<double> SystemWeights() const;
+  // The robust cross product (by the settings) of the moment rows u_t (x) z_t.
+  void MomentCrossProduct(double* S, const EntryValues* residuals, CovarianceSettings* settings,
+                          const EntryRange* range);
+
+ private:
+  double Cross(int32_t a, int32_t b) const;
+  static bool ScoreRow(int32_t entry, double* row, int32_t count, void* self);
+  static bool MomentRow(int32_t entry, double* row, int32_t count, void* self);
+  double V(int32_t r, int32_t c) const;  // element of the weights in use
+  std::vector<double> V_;                // system weights, empty for W (x) G
+  const EntryValues* scoreResiduals_ = nullptr;  // element of the (instrument-weighted) cross products
+  std::vector<SystemBlock> blocks_;
+  int32_t w_, m_, neq_;
+  const SystemMoments& moments_;
+  const double* G_;
+  std::vector<double> zx_;  // m x p: Z'x of every pair (column-major by pair)
+  std::vector<double> gzx_;  // G Z'x
+  std::vector<double> W_;
+  std::vector<double> P_;  // the solved normal equations' inverse (packed w)
+};
+
+// S (packed w) = the robust cross product, by the settings (lag window,
+// clusters), of the per-entry score rows the row function gives over the
+// range's admitted entries, each over the range's variance.
+void RobustScoreCrossProduct(double* S, int32_t w, RowFunction score, void* data, CovarianceSettings* settings,
+                             const EntryRange* range);
+// out (packed w) = B S B for packed B and S.
+void PackedSandwich(const double* B, const double* S, int32_t w, double* out);
+// The lag-window options of an estimator (LAG, LWI, LWF, DAM, CLU by their
+// option positions) into the settings, over the range.
+void SetupSystemLagWindow(CovarianceSettings* settings, int lag, int lwi, int lwf, int dam, int clu,
+                          EntryRange* range);
+
+// sigma (packed n) = (1/T) sum u_t u_t' over the admitted entries, each
+// residual scaled by the spread; returns T.
+int32_t ResidualCovariance(const EntryValues* residuals, int32_t n, const EntryRange* range, double* sigma);

@@ -1,0 +1,8 @@
+* SCATTER's LINES must be N x 2 (or 2 x 1): a 3 x 3 matrix is refused.
+ALLOCATE 5
+SET X = T
+SET Y = T*T
+DECLARE RECTANGULAR L(3,3)
+COMPUTE L = %CONST(0)
+SCATTER(STYLE=LINE,LINES=L) 1
+# X Y

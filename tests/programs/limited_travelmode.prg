@@ -1,0 +1,14 @@
+* Travel mode choice (AER's TravelMode) by conditional logit: against
+* survival's clogit (make_limited_reference.R).
+ALLOCATE 840
+OPEN DATA travelmode.csv
+DATA(FORMAT=CDF,ORG=OBS) / ID CH WAIT GCOST
+DDV(CVC=1.0E-10,TYPE=CONDITIONAL,INDIV=ID) CH
+# WAIT GCOST
+DISPLAY "clogit" ABS(%BETA(1)+0.0129810161324)<1.0E-9 ABS(%BETA(2)+0.0106331037737)<1.0E-9 ABS(%STDERRS(1)-0.00289427585007)<1.0E-9 ABS(%STDERRS(2)-0.00346235689349)<1.0E-9
+DISPLAY "fit" ABS(%LOGL+270.108207356)<1.0E-8 %RSQUARED
+* A situation without a chosen alternative is seen but not used.
+SET CH2 = %IF(ID==3,0.0,CH)
+DDV(CVC=1.0E-10,TYPE=CONDITIONAL,INDIV=ID,NOPRINT) CH2
+# WAIT GCOST
+DISPLAY "skipped" %NOBS %NMISS
