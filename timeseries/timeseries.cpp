@@ -2,11 +2,12 @@
 
 #include "timeseries/arima/boxjenk.h"
 #include "timeseries/decomposition/eigenqz.h"
-#include "timeseries/smoothing/esmooth.h"
-#include "timeseries/statespace/dlm.h"
+#include "timeseries/forecast/forecast.h"
 #include "timeseries/garch/garch.h"
 #include "timeseries/neural/neural.h"
+#include "timeseries/smoothing/esmooth.h"
 #include "timeseries/spectral/complexseries.h"
+#include "timeseries/statespace/dlm.h"
 #include "timeseries/var/var.h"
 
 void RegisterTimeSeriesInstructions() {
@@ -18,4 +19,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterVarInstructions();
   RegisterGarchInstruction();
   RegisterNeuralNetInstructions();
+  RegisterForecastInstructions();
 }

@@ -1,0 +1,4 @@
+// Forecasts of linear systems solved entry by entry: FORECAST.
+#pragma once
+
+void RegisterForecastInstructions();
