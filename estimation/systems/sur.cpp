@@ -86,7 +86,7 @@ std::vector<SurEquation> ReadEquations() {
         else if (k > 0 && TypeAggregate(static_cast<TypeCode>(types[size_t(k)])) == kAggSeries)
           (k == 1 ? e.residualSeries : e.coefficientSeries) = static_cast<SeriesRecord*>(object);
       }
-      if (e.equation == nullptr) RaiseError(702, "equation", 1);
+      if (e.equation == nullptr) RaiseError(702, "an equation", 1);
       eqs.push_back(e);
     }
   }

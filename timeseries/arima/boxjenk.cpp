@@ -149,7 +149,7 @@ TransferInput ReadInputCard() {
       in.delay = CardInteger(type, bytes);
     }
   }
-  if (!have_series) RaiseError(702, "series", 1);
+  if (!have_series) RaiseError(702, "a series", 1);
   in.numeratorLags.insert(in.numeratorLags.begin(), 0);
   return in;
 }
@@ -492,7 +492,7 @@ void BoxJenkInstruction() {
   // The final evaluation: residuals on the innovations' scale.
   m.finalEvaluation = true;
   EntryValues residuals = AllocEntryValues(residualFirst, b);
-  if (!Residuals(block.coefficients, residuals, range, &work)) RaiseError(1424);
+  if (!Residuals(block.coefficients, residuals, range, &work)) RaiseError(1425);
   for (int32_t t = a; t <= b; ++t)
     if (!RangeUsesEntry(&range, t)) residuals[t] = MissingValue;
   ArimaLoadCoefficients(block.coefficients, &m);

@@ -211,7 +211,7 @@ double Estimate(EsmoothState* s) {
     }
   }
   const double* best = SimplexOptimize(&work, &context, Objective, nullptr, s);
-  if (context.status != kOptConverged) ReportWarning(1211, context.settings.iteration_limit);
+  if (context.status != kOptConverged) ReportWarning(1212, context.settings.iteration_limit);
   const std::vector<double> x(best, best + k);
   const double sse = Objective(x.data(), s);
   return sse;
