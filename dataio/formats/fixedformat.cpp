@@ -18,6 +18,10 @@ namespace {
 constexpr size_t kFormatTextMax = 255;
 constexpr int32_t kWidthMax = 255;     // the field token's buffer
 constexpr int32_t kCountMax = 32767;
+// Repeats multiply through nested groups: a format whose items would be
+// stepped through more often than this in one pass is refused, so that no
+// format can spin for hours without reading a character.
+constexpr long long kExpansionMax = 1000000;
 
 struct FormatItem {
   char code = 0;
@@ -48,6 +52,7 @@ class FormatCompiler {
   std::vector<FormatItem> Compile() {
     std::vector<FormatItem> items;
     std::vector<size_t> open;  // indices of unclosed '('
+    std::vector<long long> product;  // repeats of the open groups, multiplied
     for (;;) {
       SkipBlanks();
       if (pos_ >= text_.size()) break;
@@ -67,6 +72,10 @@ class FormatCompiler {
       item.code = c;
       if (has_count && count > kCountMax) RaiseError(1825, text_.substr(start));
       item.repeat = has_count && count > 0 ? static_cast<int32_t>(count) : 1;
+      const long long times = (product.empty() ? 1 : product.back()) * item.repeat;
+      if (times > kExpansionMax) RaiseError(1825, text_.substr(start));
+      if (c == '(') product.push_back(times);
+      if (c == ')' && !product.empty()) product.pop_back();
       switch (c) {
         case '"':
         case '\'': {
