@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/base/errors.h"
 #include "core/io/inputstack.h"
@@ -191,14 +192,12 @@ struct NumberMemo {
 };
 NumberMemo g_memo;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool PlainNumber(const char* s, size_t len, int* token_class, double* value) {
   // from_chars reads the same grammar, less a leading plus and plus the
   // names inf and nan, which a digit or point after the sign rules out.
   const char* begin = s + (s[0] == '+' ? 1 : 0);
   const char* body = begin + (*begin == '-' && begin == s ? 1 : 0);
-  if (!IsDigit(*body) && *body != '.') return false;
+  if (!AsciiIsDigit(*body) && *body != '.') return false;
   double v = 0;
   const auto r = std::from_chars(begin, s + len, v);
   if (r.ec != std::errc() || r.ptr != s + len) return false;
@@ -414,7 +413,7 @@ int ClassifyFieldToken() {
   // Every pattern but the missing-value words (NA, na, Na, N/A) begins with
   // a quote, a digit, a sign, a point or a blank: a token that begins with
   // any other letter is text (most names in a header).
-  if (const char c = FieldToken[0]; ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && c != 'N' && c != 'n')
+  if (const char c = FieldToken[0]; AsciiIsAlpha(static_cast<unsigned char>(c)) && c != 'N' && c != 'n')
     return kTokenLiteral;
   bool blank = true;
   for (size_t i = 0; i < len; ++i)
