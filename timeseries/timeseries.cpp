@@ -3,6 +3,7 @@
 #include "timeseries/arima/boxjenk.h"
 #include "timeseries/decomposition/eigenqz.h"
 #include "timeseries/forecast/forecast.h"
+#include "timeseries/forecast/shocks.h"
 #include "timeseries/garch/garch.h"
 #include "timeseries/neural/neural.h"
 #include "timeseries/smoothing/esmooth.h"
@@ -20,4 +21,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterGarchInstruction();
   RegisterNeuralNetInstructions();
   RegisterForecastInstructions();
+  RegisterShockInstructions();
 }

@@ -1,4 +1,5 @@
-* Forecasts of a VAR(2) of quarterly growth rates (statsmodels' macrodata)
+* Forecasts and shock analysis of a VAR(2) of quarterly growth rates
+* (statsmodels' macrodata)
 * against statsmodels' VAR forecast, ma_rep with sigma_u_mle and fitted
 * values (tests/timeseries/data/make_forecast_reference.py,
 * forecast_reference_py.txt).
@@ -26,5 +27,47 @@ PRINT(PICTURE="*.###########") 2009:2 2009:3 ST SER
 * SKIP leaves the leading entries alone.
 FORECAST(MODEL=VARM,FROM=2009:4,STEPS=4,SKIP=2,RESULTS=SK)
 PRINT 2009:4 2010:3 SK
-* Without a start the run stops with the error.
+* Shock analysis: responses, variance shares, historical decomposition,
+* one-step forecasts, Theil statistics, simulation and a single equation.
+DECLARE RECTANGULAR[SERIES] IR STP HD
+DECLARE VECTOR[RECTANGULAR] SH
+DECLARE VECTOR[SERIES] ESE SIM
+* Orthogonalised responses: IR(e,s) is equation e's response to shock s
+* (orth_ma_rep with P = chol(sigma_u_mle)).
+IMPULSE(MODEL=VARM,STEPS=24,RESULTS=IR,NOPRINT)
+PRINT(PICTURE="*.###############") 1 8 IR
+* Variance shares of DGDP (fevd) and the standard errors, the same as
+* FORECAST's.
+ERRORS(MODEL=VARM,STEPS=8,SAVE=SH,STDERRS=ESE,NOPRINT)
+DISPLAY *.############### SH(1)
+PRINT(PICTURE="*.###############") 2009:4 2011:3 SE
+PRINT(PICTURE="*.###############") 1 8 ESE
+* The printed tables: responses over four steps, the decomposition over three.
+IMPULSE(MODEL=VARM,STEPS=4)
+ERRORS(MODEL=VARM,STEPS=3)
+* The base forecast from 2007:4 and the three components add up to the data.
+HISTORY(MODEL=VARM,FROM=2008:1,TO=2009:3,RESULTS=HD)
+PRINT(PICTURE="*.###############") 2009:3 2009:3 HD
+* The printed decomposition of the last three quarters.
+HISTORY(MODEL=VARM,FROM=2009:1,TO=2009:3,PRINT)
+* One-step forecasts and errors are the fitted values and the residuals.
+STEPS(MODEL=VARM,FROM=2005:1,TO=2009:3,RESULTS=STP)
+PRINT(PICTURE="*.###############") 2009:3 2009:3 STP
+* Theil statistics of 8 origins from 2007:1, 4 steps, data to 2009:3.
+THEIL(SETUP,MODEL=VARM,STEPS=4,EST=8,TO=2009:3)
+THEIL(FROM=2007:1)
+THEIL(DUMP)
+DISPLAY *.############### %THEIL(1)
+* Draws with a zero covariance give the dynamic forecast.
+DECLARE SYMMETRIC ZERO(3,3)
+COMPUTE ZERO=%CONST(0.0)
+SIMULATE(MODEL=VARM,FROM=2009:4,STEPS=8,CV=ZERO,RESULTS=SIM)
+PRINT(PICTURE="*.###############") 2009:4 2010:1 SIM FC
+* One equation: an AR(2) of DGDP with psi-weight standard errors.
+LINREG(DEFINE=EQG,NOPRINT) DGDP 1959:4 2009:3
+# CONSTANT DGDP{1 2}
+UFORECAST(EQUATION=EQG,FROM=2009:4,STEPS=8,STDERRS=USE,PRINT) UFC
+PRINT(PICTURE="*.###############") 2009:4 2011:3 UFC USE
+* The start follows the last regression; without an end the run stops with
+* the error.
 FORECAST(MODEL=VARM,RESULTS=FC)

@@ -1,4 +1,4 @@
-// Forecasts of linear systems solved entry by entry: FORECAST.
+// Forecasts of systems solved entry by entry: FORECAST, STEPS, THEIL, UFORECAST.
 #pragma once
 
 void RegisterForecastInstructions();

@@ -1,0 +1,75 @@
+* Forecasts and shocks of small systems given by equation cards and formulas.
+ALLOCATE 14
+DECLARE SERIES R1 R2 C1 C2
+* An AR(1) with variance 4: responses 2, 1, 0.5; standard errors 2, sqrt(5),
+* sqrt(5.25).
+EQUATION(COEFFS=||0.5||,VARIANCE=4.0) EAR Y
+# Y{1}
+IMPULSE 1 3
+# EAR R1
+ERRORS 1 3
+# EAR R2
+PRINT(PICTURE="*.###############") 1 3 R1 R2
+* A simultaneous pair from cards: one block, inverted once.
+SET Y1 1 10 = T
+SET Y2 1 10 = 4
+EQUATION(COEFFS=||2.0,0.5||) E1 Y1
+# CONSTANT Y2
+EQUATION(COEFFS=||1.0,0.4,0.3||) E2 Y2
+# CONSTANT Y1 Y2{1}
+FORECAST 2 2 11
+# E1 C1
+# E2 C2
+PRINT(PICTURE="*.###############") 11 12 C1 C2
+* The same pair as formulas, solved by Gauss-Seidel sweeps; each formula
+* holds at the solution and the data are left as they were.
+FRML F1 Y1 = 2.0+0.5*Y2
+FRML F2 Y2 = 1.0+0.4*Y1+0.3*Y2{1}
+GROUP FM F1>>G1 F2>>G2
+FORECAST(MODEL=FM,FROM=11,STEPS=2,CVCRIT=1.0E-10)
+SET D1 11 12 = G1-(2.0+0.5*G2)
+SET D2 11 12 = G2-(1.0+0.4*G1+0.3*%IF(T==11,Y2{1},G2{1}))
+SET DC1 11 12 = G1-C1
+SET DC2 11 12 = G2-C2
+PRINT(PICTURE="*.###############") 11 12 G1 G2 D1 D2 DC1 DC2
+DISPLAY %CONVERGED Y1(11) Y2(11)
+* A missing exogenous value leaves both missing from there on.
+SET X 1 14 = 0.0
+SET X 12 12 = %NA
+FRML F1X Y1 = 2.0+0.5*Y2+X
+GROUP FMX F1X>>H1 F2>>H2
+FORECAST(MODEL=FMX,FROM=11,TO=13,CVCRIT=1.0E-10)
+PRINT 11 13 H1 H2
+* A cycle that never settles: A = 1 - B, B = 1 + A from A 0.5, B 3.
+SET A 1 1 = 0.5
+SET B 1 1 = 3.0
+FRML FA A = 1-B
+FRML FB B = 1+A
+GROUP CYC FA>>AS FB>>BS
+FORECAST(MODEL=CYC,FROM=2,STEPS=1)
+DISPLAY AS(2) BS(2) %CONVERGED %CVCRIT A(2) B(2)
+* Damping settles it at A 0, B 1.
+FORECAST(MODEL=CYC,FROM=2,STEPS=1,DAMP=0.5)
+DISPLAY *.###### AS(2) BS(2) %CONVERGED
+* A damping of 2 is no damping: the cycle again.
+FORECAST(MODEL=CYC,FROM=2,STEPS=1,DAMP=2.0)
+DISPLAY AS(2) BS(2) %CONVERGED
+* One-step forecasts of the pair from cards: forecast and error series.
+DECLARE SERIES SF1 SE1 SF2 SE2
+SET Y1 11 12 = 4.0
+SET Y2 11 12 = 3.5
+STEPS 2 2 11
+# E1 SF1 11 SE1
+# E2 SF2 11 SE2
+PRINT 11 12 SF1 SE1 SF2 SE2
+* Explicit first-period shocks move the dynamic path.
+DECLARE SERIES K1 K2
+FORECAST(SHOCKS=||1.0,0.0||) 2 2 11
+# E1 K1
+# E2 K2
+PRINT 11 12 K1 K2
+* A single equation from cards, static with its errors in-sample.
+LINREG(DEFINE=EAR2,NOPRINT) Y1 2 10
+# CONSTANT Y1{1}
+UFORECAST(EQUATION=EAR2,STATIC,ERRORS=UER) UST 3 10
+PRINT 3 10 UST UER
