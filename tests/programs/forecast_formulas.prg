@@ -68,6 +68,13 @@ FORECAST(SHOCKS=||1.0,0.0||) 2 2 11
 # E1 K1
 # E2 K2
 PRINT 11 12 K1 K2
+* A singular covariance: the second shock has no impact of its own (a zero
+* column), and shock 0 traces them all.
+DECLARE SYMMETRIC SING(2,2)
+COMPUTE SING=||1.0|1.0,1.0||
+IMPULSE(CV=SING) 2 2 0
+# E1
+# E2
 * A single equation from cards, static with its errors in-sample.
 LINREG(DEFINE=EAR2,NOPRINT) Y1 2 10
 # CONSTANT Y1{1}
