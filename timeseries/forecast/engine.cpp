@@ -13,6 +13,7 @@
 #include "core/lang/formulas.h"
 #include "core/lang/models.h"
 #include "core/program/lagcards.h"
+#include "core/program/options.h"
 #include "core/program/params.h"
 #include "core/report/report.h"
 #include "core/report/reportrender.h"
@@ -626,6 +627,13 @@ void CopyResults(Context* c) {
       WriteSeries(e.errorSeries, first + offset, c->end + offset, errors.data(), first + offset, false);
     }
   }
+}
+
+OptionList WithSolveOptions(OptionList head, OptionList tail) {
+  head.insert(head.end(), {OptTyped("ITE", kTypeInteger, 50), OptTyped("DAM", kTypeReal), OptTyped("CVC", kTypeReal),
+                           OptSwitch("TRA")});
+  head.insert(head.end(), tail.begin(), tail.end());
+  return head;
 }
 
 void Report(Context* c, int flags, const char* title) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/program/instable.h"
 #include "estimation/nonlinear/formulaeval.h"
 
 struct ArrayDescriptor;
@@ -125,6 +126,9 @@ void WriteSeries(SeriesRecord* target, int32_t first, int32_t last, const double
                  bool clear);
 // Solutions to result series and errors to error series.
 void CopyResults(Context* c);
+
+// The options of the iterative solution (ITE, DAM, CVC, TRA) appended to a list.
+OptionList WithSolveOptions(OptionList head, OptionList tail);
 
 // Report flags.
 enum : int { kReportDates = 2, kReportActual = 4 };

@@ -402,52 +402,22 @@ void RegisterForecastInstructions() {
   const int32_t vector_of_series = TemplateWord(kParamSetVariable, tc::VectorOfSeries);
   const int32_t rect_of_series = TemplateWord(kParamSetVariable, kRectOfSeries);
   const int32_t model = TemplateWord(kParamValue, kTypeModel);
-  g_forecast = {OptSwitch("PRI"),
-                OptTyped("WIN", kTypeString),
-                OptTyped("MOD", model),
-                OptTyped("RES", vector_of_series),
-                OptTyped("STE", kTypeInteger),
-                OptTyped("FRO", kTypeInteger),
-                OptTyped("TO", kTypeInteger),
-                OptTyped("STD", vector_of_series),
-                OptTyped("ERR", vector_of_series),
-                OptSwitch("STA"),
-                OptTyped("ITE", kTypeInteger, 50),
-                OptTyped("DAM", kTypeReal),
-                OptTyped("CVC", kTypeReal),
-                OptSwitch("TRA"),
-                OptSwitch("PAT"),
-                OptSwitch("INP"),
-                OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
-                OptTyped("MAT", TemplateWord(kParamValue, tc::RectangularReal)),
-                OptTyped("SKI", kTypeInteger)};
+  g_forecast = fc::WithSolveOptions(
+      {OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model), OptTyped("RES", vector_of_series),
+       OptTyped("STE", kTypeInteger), OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger),
+       OptTyped("STD", vector_of_series), OptTyped("ERR", vector_of_series), OptSwitch("STA")},
+      {OptSwitch("PAT"), OptSwitch("INP"), OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
+       OptTyped("MAT", TemplateWord(kParamValue, tc::RectangularReal)), OptTyped("SKI", kTypeInteger)});
   RegisterInstruction(ins::FOR, kTemplate, &g_forecast, ForecastInstruction);
-  g_steps = {OptSwitch("PRI"),
-             OptTyped("WIN", kTypeString),
-             OptTyped("MOD", model),
-             OptTyped("RES", rect_of_series),
-             OptTyped("STE", kTypeInteger),
-             OptTyped("FRO", kTypeInteger),
-             OptTyped("TO", kTypeInteger),
-             OptTyped("ITE", kTypeInteger, 50),
-             OptTyped("DAM", kTypeReal),
-             OptTyped("CVC", kTypeReal),
-             OptSwitch("TRA")};
+  g_steps = fc::WithSolveOptions({OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model),
+                                  OptTyped("RES", rect_of_series), OptTyped("STE", kTypeInteger),
+                                  OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger)},
+                                 {});
   RegisterInstruction(ins::STE, kTemplate, &g_steps, StepsInstruction);
-  g_theil = {OptSwitch("PRI"),
-             OptTyped("WIN", kTypeString),
-             OptTyped("MOD", model),
-             OptTyped("STE", kTypeInteger),
-             OptTyped("FRO", kTypeInteger),
-             OptTyped("TO", kTypeInteger),
-             OptTyped("EST", kTypeInteger, 1),
-             OptSwitch("SET"),
-             OptTyped("ITE", kTypeInteger, 50),
-             OptTyped("DAM", kTypeReal),
-             OptTyped("CVC", kTypeReal),
-             OptSwitch("TRA"),
-             OptSwitch("DUM"),
-             OptSwitch("REP")};
+  g_theil = fc::WithSolveOptions({OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model),
+                                  OptTyped("STE", kTypeInteger), OptTyped("FRO", kTypeInteger),
+                                  OptTyped("TO", kTypeInteger), OptTyped("EST", kTypeInteger, 1), OptSwitch("SET")},
+                                 {OptSwitch("DUM"), OptSwitch("REP")});
   RegisterInstruction(ins::THE, kTemplate, &g_theil, TheilInstruction);
   static constexpr ParamTemplateWord kUfTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal),
                                                       TemplateWord(kParamRange, 0), 0};

@@ -84,8 +84,7 @@ void ImpulseInstruction() {
   LoadShockedSystem(&c, ArgObject<ModelRecord>(kImMod), fc::kImpulse, fc::kResponse);
   const bool explicit_shocks =
       fc::ReadShocks(&c, ArgObject<ArrayDescriptor>(kImSho), ArgSwitch(kImInp), ArgSwitch(kImPat),
-                     ArgObject<ArrayDescriptor>(kImMat), OptionOr(kImFro, kRangeUnset), true) &&
-      (OptionGiven(kImSho) || ArgSwitch(kImInp) || ArgSwitch(kImPat) || OptionGiven(kImMat));
+                     ArgObject<ArrayDescriptor>(kImMat), OptionOr(kImFro, kRangeUnset), true);
   std::vector<int32_t> sets;
   if (explicit_shocks) {
     sets.push_back(-1);
@@ -394,57 +393,25 @@ void RegisterShockInstructions() {
   const int32_t symm = TemplateWord(kParamValue, tc::SymmetricReal);
   const int32_t rect_of_series = TemplateWord(kParamSetVariable, kRectOfSeries);
   const int32_t labels = TemplateWord(kParamValue, kVectorOfStrings);
-  g_impulse = {OptSwitch("PRI", 1),
-               OptTyped("WIN", kTypeString),
-               OptTyped("FAC", rect),
-               OptTyped("CV", symm),
-               OptTyped("MOD", model),
-               OptTyped("STE", kTypeInteger),
-               OptSwitch("PAT"),
-               OptSwitch("INP"),
-               OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
-               OptTyped("MAT", rect),
-               OptTyped("FRO", kTypeInteger),
-               OptTyped("RES", rect_of_series),
-               OptTyped("LAB", labels),
-               OptTyped("COL", kTypeInteger)};
+  // Every one of them begins PRI, WIN, FAC, CV, MOD, STE.
+  auto with_factor = [&](int64_t print, OptionList tail) {
+    OptionList list = {OptSwitch("PRI", print), OptTyped("WIN", kTypeString), OptTyped("FAC", rect),
+                       OptTyped("CV", symm),       OptTyped("MOD", model),       OptTyped("STE", kTypeInteger)};
+    list.insert(list.end(), tail.begin(), tail.end());
+    return list;
+  };
+  g_impulse = with_factor(1, {OptSwitch("PAT"), OptSwitch("INP"), OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
+                              OptTyped("MAT", rect), OptTyped("FRO", kTypeInteger), OptTyped("RES", rect_of_series),
+                              OptTyped("LAB", labels), OptTyped("COL", kTypeInteger)});
   RegisterInstruction(ins::IMP, kTemplate, &g_impulse, ImpulseInstruction);
-  g_errors = {OptSwitch("PRI", 1),
-              OptTyped("WIN", kTypeString),
-              OptTyped("FAC", rect),
-              OptTyped("CV", symm),
-              OptTyped("MOD", model),
-              OptTyped("STE", kTypeInteger),
-              OptSwitch("IMP"),
-              OptTyped("SAV", TemplateWord(kParamSetVariable, kVectorOfRect)),
-              OptTyped("RES", rect_of_series),
-              OptTyped("LAB", labels),
-              OptTyped("STD", TemplateWord(kParamSetVariable, tc::VectorOfSeries))};
+  g_errors = with_factor(1, {OptSwitch("IMP"), OptTyped("SAV", TemplateWord(kParamSetVariable, kVectorOfRect)),
+                             OptTyped("RES", rect_of_series), OptTyped("LAB", labels),
+                             OptTyped("STD", TemplateWord(kParamSetVariable, tc::VectorOfSeries))});
   RegisterInstruction(ins::ERR, kErrorsTemplate, &g_errors, ErrorsInstruction);
-  g_history = {OptSwitch("PRI"),
-               OptTyped("WIN", kTypeString),
-               OptTyped("FAC", rect),
-               OptTyped("CV", symm),
-               OptTyped("MOD", model),
-               OptTyped("STE", kTypeInteger),
-               OptTyped("FRO", kTypeInteger),
-               OptTyped("TO", kTypeInteger),
-               OptSwitch("ADD"),
-               OptTyped("RES", rect_of_series),
-               OptTyped("LAB", labels)};
+  g_history = with_factor(0, {OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger), OptSwitch("ADD"),
+                              OptTyped("RES", rect_of_series), OptTyped("LAB", labels)});
   RegisterInstruction(ins::HIS, kTemplate, &g_history, HistoryInstruction);
-  g_simulate = {OptSwitch("PRI"),
-                OptTyped("WIN", kTypeString),
-                OptTyped("FAC", rect),
-                OptTyped("CV", symm),
-                OptTyped("MOD", model),
-                OptTyped("STE", kTypeInteger),
-                OptTyped("FRO", kTypeInteger),
-                OptTyped("TO", kTypeInteger),
-                OptTyped("ITE", kTypeInteger, 50),
-                OptTyped("DAM", kTypeReal),
-                OptTyped("CVC", kTypeReal),
-                OptSwitch("TRA"),
-                OptTyped("RES", TemplateWord(kParamSetVariable, tc::VectorOfSeries))};
+  g_simulate = with_factor(0, fc::WithSolveOptions({OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger)},
+                                                   {OptTyped("RES", TemplateWord(kParamSetVariable, tc::VectorOfSeries))}));
   RegisterInstruction(ins::SIM, kTemplate, &g_simulate, SimulateInstruction);
 }
