@@ -80,3 +80,19 @@ LINREG(DEFINE=EAR2,NOPRINT) Y1 2 10
 # CONSTANT Y1{1}
 UFORECAST(EQUATION=EAR2,STATIC,ERRORS=UER) UST 3 10
 PRINT 3 10 UST UER
+* The SMPL gives the range when the instruction gives none.
+SMPL 11 12
+DECLARE SERIES S1 S2
+FORECAST 2
+# E1 S1
+# E2 S2
+SMPL
+PRINT 11 12 S1 S2
+* Bootstrap draws come from the residuals of the sample (here -1 and 1
+* about a mean of 2), so every path value is 1 or 3.
+SET W 1 10 = %IF(T<=5,1.0,3.0)
+LINREG(DEFINE=EW,NOPRINT) W 1 10
+# CONSTANT
+SEED 1
+UFORECAST(EQUATION=EW,BOOTSTRAP) WB 11 14
+PRINT 11 14 WB
