@@ -87,7 +87,9 @@ double EvaluateLinear(Context* c, const Equation& e, int32_t t) {
   double sum = 0.0;
   for (const Binding& b : e.terms) {
     double v;
-    if (b.series != nullptr) {
+    if (b.movingAverage) {
+      v = t - b.lag < c->base ? 0.0 : e.shocks[static_cast<size_t>(t - b.lag - c->base)];
+    } else if (b.series != nullptr) {
       v = b.series == ConstantSeries() ? 1.0 : SeriesValueAt(b.series, t - b.lag);
     } else if (b.equation >= 0) {
       v = t - b.lag < c->base ? 0.0 : c->Value(b.equation, t - b.lag);
@@ -136,6 +138,14 @@ void SolveLinear(Context* c) {
       }
       c->Value(c->simulStart + i, t) = v;
     }
+    // Static solutions keep their errors where moving-average terms read them.
+    if (c->staticMode)
+      for (int32_t i = 0; i < n; ++i) {
+        Equation& e = c->equations[static_cast<size_t>(i)];
+        if (e.maLags == 0) continue;
+        const double a = SeriesValueAt(e.dependent, t), v = c->Value(i, t);
+        c->Shock(i, t) = IsMissing(a) || IsMissing(v) ? MissingValue : a - v;
+      }
   }
 }
 
@@ -387,10 +397,16 @@ void Analyse(Context* c) {
   c->history = 0;
   if (c->hasFormulas) return;
   for (int32_t i = 0; i < n; ++i) {
-    EquationRecord* eq = c->equations[static_cast<size_t>(i)].record;
+    Equation& e = c->equations[static_cast<size_t>(i)];
+    EquationRecord* eq = e.record;
+    e.maLags = 0;
     for (int32_t k = 0; k < eq->count; ++k) {
       const EquationTerm& term = eq->terms[k];
-      if (term.series == MvgAvgeSeries()) RaiseError(9001, "forecasts of equations with moving-average terms");
+      if (term.series == MvgAvgeSeries()) {
+        e.maLags = std::max(e.maLags, term.lag);
+        c->history = std::max(c->history, term.lag);
+        continue;
+      }
       const int32_t j = DependentIndex(*c, term.series);
       if (j < 0) continue;
       c->history = std::max(c->history, term.lag);
@@ -416,11 +432,23 @@ void Prepare(Context* c, int mode) {
     }
     e.terms.clear();
     if (e.record == nullptr) continue;
+    if (e.maLags > 0) {
+      // The residuals before the start feed the moving-average terms.
+      if (mode != kResponse && !SeriesHasStorage(&e.record->residuals)) RaiseError(810, EquationGetName(e.record));
+      e.shocks.assign(length, 0.0);
+      if (mode != kResponse)
+        for (int32_t t = std::max(c->base, c->start - e.maLags); t < c->start; ++t)
+          e.shocks[static_cast<size_t>(t - c->base)] = SeriesValueAt(&e.record->residuals, t);
+    }
     const double* coefficients = EquationCoefficients(e.record);
     for (int32_t k = 0; k < e.record->count; ++k) {
       const EquationTerm& term = e.record->terms[k];
+      if (term.series == MvgAvgeSeries()) {
+        e.terms.push_back(Binding{coefficients[k], nullptr, -1, term.lag, true});
+        continue;
+      }
       const int32_t j = DependentIndex(*c, term.series);
-      Binding b{coefficients[k], nullptr, -1, term.lag};
+      Binding b{coefficients[k], nullptr, -1, term.lag, false};
       // Static solutions read lagged dependents from the data but still
       // solve the simultaneous block for the current ones.
       const bool in_block = j >= c->simulStart && term.lag == 0;

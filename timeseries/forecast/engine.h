@@ -31,6 +31,7 @@ struct Binding {
   SeriesRecord* series;  // data (null: an equation's solution)
   int32_t equation;      // solution of this equation when series is null; -1: term ignored
   int32_t lag;
+  bool movingAverage;    // the equation's own shocks (its residuals before the start)
 };
 
 struct Equation {
@@ -42,6 +43,7 @@ struct Equation {
   int32_t resultStart = 0;              // entry of the range's start in the result series
   SeriesRecord* errorSeries = nullptr;  // receives actual minus solution
   int32_t covColumn = 0;
+  int32_t maLags = 0;  // largest lag of a moving-average term
   bool identity = false;
   double variance = 0.0;
   std::string label;

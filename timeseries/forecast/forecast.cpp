@@ -240,8 +240,13 @@ void TheilAccumulate() {
       for (int32_t j = 0; j <= c.end - o; ++j) {
         const double actual = SeriesValueAt(dependent, o + j);
         const double v = c.Value(e, o + j);
-        // Later origins start from the data.
-        if (j == 0) c.Value(e, o) = actual;
+        // Later origins start from the data, and read this error as the
+        // residual at the origin.
+        if (j == 0) {
+          c.Value(e, o) = actual;
+          if (!c.equations[static_cast<size_t>(e)].shocks.empty())
+            c.Shock(e, o) = IsMissing(actual) || IsMissing(v) ? MissingValue : actual - v;
+        }
         if (IsMissing(actual) || IsMissing(v)) continue;
         const double error = actual - v;
         double* acc = s.sums.data() + (static_cast<size_t>(e) * s.steps + j) * 5;

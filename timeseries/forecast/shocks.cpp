@@ -280,14 +280,15 @@ void HistoryInstruction() {
   const bool add = ArgSwitch(kHiAdd);
   std::vector<double> base(static_cast<size_t>(n) * steps), parts(static_cast<size_t>(n) * K * steps);
   for (int32_t u = -1; u < K; ++u) {
-    for (int32_t w = 0; w < K; ++w) std::fill(c.equations[static_cast<size_t>(w)].shocks.begin(), c.equations[static_cast<size_t>(w)].shocks.end(), 0.0);
+    // Only the range: moving-average terms read the residuals before it.
+    for (int32_t w = 0; w < K; ++w)
+      for (int32_t t = c.start; t <= c.end; ++t) c.Shock(w, t) = 0.0;
     if (u >= 0)
       for (int32_t k = 0; k < steps; ++k) {
         double v = 0.0;
         for (int32_t w = 0; w < K; ++w) v += inverse[static_cast<size_t>(u * K + w)] * residuals[static_cast<size_t>(w) * steps + k];
         for (int32_t w = 0; w < K; ++w) c.Shock(w, c.start + k) = v * c.factor[static_cast<size_t>(u * K + w)];
       }
-    fc::Prepare(&c, fc::kDynamic);
     fc::Solve(&c);
     for (int32_t e = 0; e < n; ++e)
       for (int32_t k = 0; k < steps; ++k) {
