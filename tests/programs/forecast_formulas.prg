@@ -124,3 +124,21 @@ THEIL 10
 THEIL(DUMP)
 THEIL 13
 THEIL(DUMP,WINDOW="Theil")
+* Shock paths from a series card, first-period shocks from a card and a
+* shock matrix: a path of ones on Y1 is the matrix of two rows (1, 0).
+DECLARE SERIES PT
+SET PT 1 14 = 1.0
+FORECAST(PATHS) 2 2 11
+# E1 K1
+# E2 K2
+# PT
+PRINT 11 12 K1 K2
+FORECAST(MATRIX=||1.0,0.0|1.0,0.0||) 2 2 11
+# E1 K1
+# E2 K2
+PRINT 11 12 K1 K2
+FORECAST(INPUT) 2 2 11
+# E1 K1
+# E2 K2
+# 1.0 0.0
+PRINT 11 12 K1 K2

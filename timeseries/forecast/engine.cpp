@@ -566,7 +566,9 @@ bool ReadShocks(Context* c, const ArrayDescriptor* shocks, bool input, bool path
     for (int32_t e = 0; e < K; ++e) {
       Equation& eq = c->equations[static_cast<size_t>(e)];
       if (e >= got || e >= static_cast<int32_t>(types.size()) || !IsSeriesType(types[static_cast<size_t>(e)])) {
-        eq.shocks.clear();
+        // No path: no shocks, but moving-average terms still read the array.
+        if (eq.maLags > 0) std::fill(eq.shocks.begin() + (c->start - c->base), eq.shocks.end(), 0.0);
+        else eq.shocks.clear();
         continue;
       }
       auto* series = CellAs<SeriesRecord*>(cells[e]);
