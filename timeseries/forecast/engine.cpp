@@ -672,7 +672,7 @@ void Report(Context* c, int flags, const char* title) {
   const int32_t n = c->Count();
   ReportSetText(table, 0, 0, ReportFlagRight, kReportNoSpan, "Entry");
   for (int32_t i = 0; i < n; ++i)
-    ReportSetText(table, 0, i + 1, ReportFlagCentre, kReportNoSpan, c->equations[static_cast<size_t>(i)].label);
+    ReportSetText(table, 0, i + 1, ReportFlagCentre, kReportNoSpan, SeriesGetName(c->equations[static_cast<size_t>(i)].dependent));
   int32_t row = 1;
   for (int32_t t = c->start; t <= c->end; ++t, ++row) {
     if ((flags & kReportDates) != 0) ReportSetText(table, row, 0, ReportFlagLeft, kReportNoSpan, FormatDateLabel(t, CurrentCalendar, true));
