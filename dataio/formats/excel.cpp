@@ -317,6 +317,8 @@ int32_t BiffParser::Parse(const std::optional<std::string>& sheet, std::string* 
   try {
     size_t pos = 0;
     Record r;
+    // Anything but a BOF first is no workbook, not a damaged one.
+    if (s_.size() < 8 || (GetLe16(s_.data()) & 0xFF) != 9 || GetLe16(s_.data()) > 0x0809) return 1858;
     if (!Next(&pos, &r) || r.type != kBof || r.length < 4) return 1858;
     const uint32_t bof_raw = r.raw;
     switch (r.wide) {

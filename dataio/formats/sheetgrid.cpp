@@ -232,27 +232,20 @@ bool SheetDayLabel(double days, bool base_1904, std::string* label) {
   // Years 1900 (1904) to 9999.
   if (whole < (base_1904 ? 0 : 1) || whole > 2958465) return false;
   const auto n = static_cast<int64_t>(whole);
-  int64_t y, day_of_year, year;
-  if (base_1904) {
-    y = (4 * n) / 1461;
-    day_of_year = n + 1 - 365 * y - (y + 3) / 4;
-    year = 1904 + y;
-  } else {
-    y = ((n - 1) * 4) / 1461;
-    day_of_year = n - (365 * y + (y + 3) / 4);
-    year = 1900 + y;
-  }
-  static const int kMonth[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int month = 0;
-  int64_t day = day_of_year;
-  for (; month < 12; ++month) {
-    const int length = kMonth[month] + (month == 1 && y % 4 == 0 ? 1 : 0);
-    if (day <= length) break;
-    day -= length;
-  }
-  if (month == 12 || day < 1 || year > 9999) return false;
+  // Day 60 of the 1900 count is 29 February 1900, a day that never was; the
+  // Gregorian calendar holds from there on (2100 is no leap year).
+  if (!base_1904 && n == 60) return false;
+  int64_t day;
+  if (base_1904)
+    day = DayNumberFromDate(1904, 1, 1) + n;
+  else
+    day = DayNumberFromDate(1899, 12, n < 60 ? 31 : 30) + n;
+  DateRecord d;
+  DateFromDayNumber(day, &d);
+  if (d.year > 9999) return false;
   char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", static_cast<int>(year), month + 1, static_cast<int>(day));
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d", static_cast<int>(d.year), static_cast<int>(d.period),
+                static_cast<int>(d.day));
   *label = text;
   return true;
 }
