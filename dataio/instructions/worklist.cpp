@@ -524,7 +524,8 @@ void PrtInstruction() {
   flags = DataEngineFlags{};
   flags.dates = true;
   const int org = OptionInt(kPtOrg);
-  flags.by_variable = org == 2 || org == 4;
+  // dBase records are observations, whatever ORG says.
+  flags.by_variable = (org == 2 || org == 4) && code != 6;
   flags.verbose = OptionInt(kPtVer) != 0;
   Export().hooks = ExportHooks{};
   Export().hooks.fetch_series = FetchWorkingSeries;
