@@ -448,6 +448,9 @@ double DecodeRk(uint32_t rk) {
 
 int32_t ParseBiffStream(const std::vector<uint8_t>& stream, const std::optional<std::string>& sheet, SheetGrid* grid,
                         std::string* fault) {
+  // A cell record takes 10 bytes or more: room for them all at once (pages
+  // are only touched when written).
+  grid->cells.reserve(stream.size() / 10);
   BiffParser parser(stream, grid);
   return parser.Parse(sheet, fault);
 }

@@ -115,7 +115,16 @@ int32_t Span(int64_t first, int64_t last) { return static_cast<int32_t>(std::cla
 bool ReadWholeDataUnit(std::vector<uint8_t>* out) {
   out->clear();
   std::FILE* f = DataReader().stream;
-  if (!f || std::fseek(f, 0, SEEK_SET) != 0) return false;
+  if (!f || std::fseek(f, 0, SEEK_END) != 0) return false;
+  // Sized once from the file's length when it tells one (not a pipe).
+  const long length = std::ftell(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+  if (length > 0) {
+    out->resize(static_cast<size_t>(length));
+    const size_t got = std::fread(out->data(), 1, out->size(), f);
+    out->resize(got);
+    if (std::ferror(f)) return false;
+  }
   uint8_t buffer[65536];
   size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
@@ -136,8 +145,10 @@ void OpenSheetGrid(SheetGrid&& grid) {
     CloseReadUnit();
     RaiseError(1820);
   }
-  // Row order; a cell written twice keeps its last value.
-  std::stable_sort(cells.begin(), cells.end(), [](const SheetCell& a, const SheetCell& b) { return Key(a) < Key(b); });
+  // Row order (as most programs write); a cell written twice keeps its last
+  // value.
+  const auto before = [](const SheetCell& a, const SheetCell& b) { return Key(a) < Key(b); };
+  if (!std::is_sorted(cells.begin(), cells.end(), before)) std::stable_sort(cells.begin(), cells.end(), before);
   size_t kept = 0;
   for (size_t i = 0; i < cells.size(); ++i) {
     if (kept > 0 && Key(cells[kept - 1]) == Key(cells[i]))
@@ -152,8 +163,8 @@ void OpenSheetGrid(SheetGrid&& grid) {
   r.last_column = 0;
   std::string label;
   for (const SheetCell& c : cells) {
-    r.first_column = std::min(r.first_column, c.column);
-    r.last_column = std::max(r.last_column, c.column);
+    r.first_column = std::min<uint32_t>(r.first_column, c.column);
+    r.last_column = std::max<uint32_t>(r.last_column, c.column);
     bool date = false;
     if (c.kind == kSheetNumber) {
       date = IsDayCount(c) && SheetDayLabel(c.number, r.grid.base_1904, &label);

@@ -1,4 +1,4 @@
-// The cells of one worksheet, parsed whole from a Lotus or Excel file, served
+// The cells of one worksheet (columns 0 to 65535), parsed whole from a Lotus or Excel file, served
 // to the import engine's table driver as rows of items: an empty position is
 // a blank, a number is a real, a label is classified by its text. The readers
 // only parse records into cells; the cursor, the table's box, SKIPS and the
@@ -12,13 +12,16 @@ struct CalendarScheme;
 
 enum SheetCellKind : uint8_t { kSheetNumber, kSheetLabel, kSheetBlank };
 
+// 16 bytes: a sheet of a million cells is read into 16 MB.
 struct SheetCell {
   uint32_t row = 0;
-  uint32_t column = 0;
+  uint16_t column = 0;
   SheetCellKind kind = kSheetNumber;
   bool dated = false;  // a number in a date format: a day count
-  double number = 0;   // the missing value for error cells
-  uint32_t text = 0;   // a label's index into SheetGrid::texts
+  union {
+    double number = 0;  // the missing value for error cells
+    uint32_t text;      // a label's index into SheetGrid::texts
+  };
 };
 
 struct SheetGrid {
@@ -30,16 +33,23 @@ struct SheetGrid {
   int64_t format_date_column = -1, format_date_row = -1;
 
   void AddNumber(uint32_t row, uint32_t column, double value, bool dated = false) {
-    cells.push_back(SheetCell{row, column, kSheetNumber, dated, value, 0});
+    SheetCell& c = Add(row, column, kSheetNumber);
+    c.dated = dated;
+    c.number = value;
   }
   void AddLabel(uint32_t row, uint32_t column, std::string text) {
     texts.push_back(std::move(text));
     AddText(row, column, static_cast<uint32_t>(texts.size() - 1));
   }
-  void AddText(uint32_t row, uint32_t column, uint32_t index) {
-    cells.push_back(SheetCell{row, column, kSheetLabel, false, 0, index});
+  void AddText(uint32_t row, uint32_t column, uint32_t index) { Add(row, column, kSheetLabel).text = index; }
+  void AddBlank(uint32_t row, uint32_t column) { Add(row, column, kSheetBlank); }
+  SheetCell& Add(uint32_t row, uint32_t column, SheetCellKind kind) {
+    SheetCell& c = cells.emplace_back();
+    c.row = row;
+    c.column = static_cast<uint16_t>(column);
+    c.kind = kind;
+    return c;
   }
-  void AddBlank(uint32_t row, uint32_t column) { cells.push_back(SheetCell{row, column, kSheetBlank, false, 0, 0}); }
 };
 
 // The whole data unit's stream, from its start; false when it cannot be read.
