@@ -210,4 +210,56 @@ TEST(ExcelStreams, SheetsByName) {
   EXPECT_EQ(ParseBiffStream(stream, std::string("Other"), &grid, &fault), 1820);
 }
 
+// BIFF8 records written here.
+void Put16(std::vector<uint8_t>* out, uint32_t v) {
+  out->push_back(static_cast<uint8_t>(v & 0xFF));
+  out->push_back(static_cast<uint8_t>(v >> 8));
+}
+void Record(std::vector<uint8_t>* out, uint32_t type, const std::vector<uint8_t>& body) {
+  Put16(out, type);
+  Put16(out, static_cast<uint32_t>(body.size()));
+  out->insert(out->end(), body.begin(), body.end());
+}
+std::vector<uint8_t> Bof8(uint32_t substream) { return {0x00, 0x06, static_cast<uint8_t>(substream), 0, 0, 0, 0, 0}; }
+
+TEST(ExcelStreams, DateModeAndDateFormats) {
+  std::vector<uint8_t> s;
+  Record(&s, 0x0809, Bof8(0x10));
+  Record(&s, 0x0022, {1, 0});                                   // DATEMODE 1904
+  Record(&s, 0x00E0, {0, 0, 14, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});  // XF 0: built-in date format 14
+  Record(&s, 0x00E0, std::vector<uint8_t>(20, 0));             // XF 1: General
+  Record(&s, 0x0203, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});           // A2: day 0, XF 0
+  Record(&s, 0x027E, {1, 0, 1, 0, 1, 0, 0x01, 0x00, 0xF0, 0x3F});           // B2: RK 0.01, XF 1
+  Record(&s, 0x000A, {});
+  Parsed p;
+  ASSERT_EQ(ParseBiffStream(s, std::nullopt, &p.grid, &p.fault), 0) << p.fault;
+  EXPECT_TRUE(p.grid.base_1904);
+  ASSERT_NE(p.At(1, 0), nullptr);
+  EXPECT_TRUE(p.At(1, 0)->dated);
+  std::string label;
+  ASSERT_TRUE(SheetDayLabel(p.At(1, 0)->number, p.grid.base_1904, &label));
+  EXPECT_EQ(label, "1904/01/01");
+  EXPECT_FALSE(p.At(1, 1)->dated);
+  EXPECT_EQ(p.At(1, 1)->number, 0.01);
+}
+
+TEST(ExcelStreams, SharedStringsRunAcrossContinueRecords) {
+  std::vector<uint8_t> s;
+  Record(&s, 0x0809, Bof8(0x10));
+  // "abcde" cut after "ab"; the CONTINUE goes on in 16-bit characters after
+  // its own option byte; then "Z", and a 3-character string whose header
+  // ends one record and whose characters open the next with an option byte.
+  Record(&s, 0x00FC, {3, 0, 0, 0, 3, 0, 0, 0, 5, 0, 0, 'a', 'b'});
+  Record(&s, 0x003C, {1, 'c', 0, 'd', 0, 'e', 0, 1, 0, 0, 'Z', 3, 0, 0});
+  Record(&s, 0x003C, {0, 'x', 'y', 'z'});
+  for (uint8_t k = 0; k < 3; ++k) Record(&s, 0x00FD, {0, 0, k, 0, 0, 0, k, 0, 0, 0});
+  Record(&s, 0x000A, {});
+  Parsed p;
+  ASSERT_EQ(ParseBiffStream(s, std::nullopt, &p.grid, &p.fault), 0) << p.fault;
+  ASSERT_NE(p.At(0, 2), nullptr);
+  EXPECT_EQ(p.grid.texts[p.At(0, 0)->text], "abcde");
+  EXPECT_EQ(p.grid.texts[p.At(0, 1)->text], "Z");
+  EXPECT_EQ(p.grid.texts[p.At(0, 2)->text], "xyz");
+}
+
 }  // namespace
