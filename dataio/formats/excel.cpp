@@ -491,10 +491,7 @@ bool ExcelReadOpen() {
   return true;
 }
 
-void ReadExcelTable() {
-  ReadTableData(ExcelReadOpen, ScanSheetGridDates, ReadSeriesNameItem, ReportUnreadSeries, CloseSheetGrid, true);
-  CloseSheetGrid();
-}
+void ReadExcelTable() { ReadSheetGridTable(ExcelReadOpen, true); }
 
 // ---- BIFF3 writer -----------------------------------------------------------
 
@@ -505,11 +502,7 @@ struct ExcelWriter {
 };
 ExcelWriter g_xlw;
 
-void Biff(std::string* out, uint32_t type, const std::string& body) {
-  PutLe16(out, type);
-  PutLe16(out, static_cast<uint32_t>(body.size()));
-  *out += body;
-}
+void Biff(std::string* out, uint32_t type, const std::string& body) { *out += SheetRecord(type, body); }
 
 std::string CellHead(int32_t row, int32_t column, uint32_t xf) {
   std::string b;

@@ -188,10 +188,7 @@ bool LotusReadOpen() {
   return true;
 }
 
-void ReadLotusTable() {
-  ReadTableData(LotusReadOpen, ScanSheetGridDates, ReadSeriesNameItem, ReportUnreadSeries, CloseSheetGrid, true);
-  CloseSheetGrid();
-}
+void ReadLotusTable() { ReadSheetGridTable(LotusReadOpen, true); }
 
 // ---- writer -----------------------------------------------------------------
 
@@ -199,12 +196,7 @@ namespace {
 
 bool g_lotus_day_dates = false;
 
-void LotusRecord(OutputTarget& out, uint32_t type, const std::string& body) {
-  std::string r;
-  PutLe16(&r, type);
-  PutLe16(&r, static_cast<uint32_t>(body.size()));
-  out.Write(r + body);
-}
+void LotusRecord(OutputTarget& out, uint32_t type, const std::string& body) { out.Write(SheetRecord(type, body)); }
 
 std::string LotusCellHead(uint8_t format, int32_t row, int32_t column) {
   std::string b(1, static_cast<char>(format));

@@ -10,6 +10,7 @@
 #include "core/calendar/calendar.h"
 #include "core/io/fieldtokens.h"
 #include "dataio/engine/calinfer.h"
+#include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
 #include "dataio/formats/textreaders.h"
@@ -237,6 +238,12 @@ bool ScanSheetGridDates() {
 
 void CloseSheetGrid() { g_reader = GridReader{}; }
 
+void ReadSheetGridTable(bool (*open)(), bool report_unread) {
+  ReadTableData(open, ScanSheetGridDates, ReadSeriesNameItem, report_unread ? ReportUnreadSeries : nullptr,
+                CloseSheetGrid, true);
+  CloseSheetGrid();
+}
+
 bool SheetDayLabel(double days, bool base_1904, std::string* label) {
   if (!std::isfinite(days)) return false;
   const double whole = std::floor(days);
@@ -305,4 +312,11 @@ void PutLeDouble(std::string* out, double v) {
   uint64_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   for (int i = 0; i < 8; ++i) out->push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
+}
+
+std::string SheetRecord(uint32_t type, const std::string& body) {
+  std::string r;
+  PutLe16(&r, type);
+  PutLe16(&r, static_cast<uint32_t>(body.size()));
+  return r + body;
 }

@@ -62,6 +62,9 @@ void OpenSheetGrid(SheetGrid&& grid);
 bool ScanSheetGridDates();
 // Frees the cells.
 void CloseSheetGrid();
+// Reads a sheet table through ReadTableData with the open callback (DATA
+// reports series it did not find; STORE does not).
+void ReadSheetGridTable(bool (*open)(), bool report_unread);
 
 // A day count as "yyyy/mm/dd": days from 1 January 1900 (every fourth year a
 // leap year, 1900 too) or from 1 January 1904 counted from 0. False outside
@@ -84,3 +87,5 @@ double GetLeDouble(const uint8_t* p);
 void PutLe16(std::string* out, uint32_t v);
 void PutLe32(std::string* out, uint32_t v);
 void PutLeDouble(std::string* out, double v);
+// A Lotus or BIFF record: 16-bit type, 16-bit length, the body.
+std::string SheetRecord(uint32_t type, const std::string& body);

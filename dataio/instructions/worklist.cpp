@@ -28,6 +28,7 @@
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
+#include "dataio/formats/sheetgrid.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/instructions/datashared.h"
@@ -361,14 +362,10 @@ void StoreFromFile(const std::string& format) {
     case 8: ReadNativeDataFile(); break;
     case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
     case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
-    case 5:
-      ReadTableData(LotusReadOpen, ScanSheetGridDates, ReadSeriesNameItem, nullptr, CloseSheetGrid, true);
-      CloseSheetGrid();
-      break;
+    case 5: ReadSheetGridTable(LotusReadOpen, false); break;
     case 12:
       ExcelSheetOption(OptionText(kStShe));
-      ReadTableData(ExcelReadOpen, ScanSheetGridDates, ReadSeriesNameItem, nullptr, CloseSheetGrid, true);
-      CloseSheetGrid();
+      ReadSheetGridTable(ExcelReadOpen, false);
       break;
     default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
   }
