@@ -2,6 +2,7 @@
 // olefile's readings of the same files (make_sheets.py, readings.txt).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <fstream>
 #include <iterator>
@@ -82,6 +83,37 @@ TEST(SheetCodings, LotusNumbers) {
   for (const auto& c : smalls)
     EXPECT_EQ(LotusSmallNumber(static_cast<uint16_t>((c.n * 16) | (c.factor << 1) | 1)), c.value) << c.factor;
   EXPECT_EQ(LotusSmallNumber(static_cast<uint16_t>(-7 * 2)), -7.0);
+}
+
+TEST(SheetWriters, LotusIntegersAndMissingValues) {
+  StringOutputTarget out;
+  const double values[] = {123, 40000, -32768, 2.5, MissingValue};
+  for (int i = 0; i < 5; ++i) LotusCellWriter(out, kCellInteger, 1, i, nullptr, &values[i], nullptr);
+  const std::string& b = out.text();
+  // INTEGER records (type 13, 7 bytes) for whole numbers that fit 16 bits,
+  // else NUMBER records (type 14, 13 bytes); a missing value is -infinity.
+  size_t at = 0;
+  const int types[] = {13, 14, 13, 14, 14};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_LE(at + 4, b.size());
+    const auto* p = reinterpret_cast<const uint8_t*>(b.data() + at);
+    EXPECT_EQ(GetLe16(p), static_cast<uint32_t>(types[i])) << i;
+    EXPECT_EQ(GetLe16(p + 2), types[i] == 13 ? 7u : 13u) << i;
+    if (i == 4) EXPECT_EQ(GetLeDouble(p + 9), -HUGE_VAL);
+    at += 4 + GetLe16(p + 2);
+  }
+  EXPECT_EQ(at, b.size());
+  std::vector<uint8_t> file(b.begin(), b.end());
+  // Read back: the missing value is missing again.
+  std::vector<uint8_t> wk1 = {0, 0, 2, 0, 0x06, 0x04};
+  wk1.insert(wk1.end(), file.begin(), file.end());
+  SheetGrid grid;
+  std::string fault;
+  bool second = false;
+  ASSERT_EQ(ParseLotusFile(wk1, &grid, &fault, &second), 0) << fault;
+  ASSERT_EQ(grid.cells.size(), 5u);
+  EXPECT_EQ(grid.cells[2].number, -32768);
+  EXPECT_FALSE(std::isfinite(grid.cells[4].number));
 }
 
 TEST(CompoundFile, StreamsEqualOlefiles) {
