@@ -77,7 +77,11 @@ void LoadCell(const SheetCell* c) {
 
 bool GridNextItem() {
   GridReader& r = g_reader;
-  if (r.row > r.last_row || r.column > r.last_column) return false;
+  if (r.row > r.last_row || r.column > r.last_column) {
+    r.current = nullptr;
+    LoadCell(nullptr);
+    return false;
+  }
   const auto& cells = r.grid.cells;
   const uint64_t key = Key(r.row, r.column);
   while (r.index < cells.size() && Key(cells[r.index]) < key) ++r.index;
