@@ -18,18 +18,22 @@ COMPUTE V = ||RBAR,0.05,0.07,0.9||
 GARCH(MET=EVA,INI=V,HSERIES=H,RESIDS=U) 1 1859 DAX
 DISPLAY ABS(%LOGL+2605.80519975159)<1.0E-10 ABS(H(1)-1.07868652340428)<1.0E-13 ABS(H(1)-(0.05+0.97*S))<1.0E-13
 DISPLAY ABS(U(1859)-(DAX(1859)-RBAR))<1.0E-15 %VALID(H(1859))
+* A start vector written in place, with a variable in it, is read whole.
+GARCH(MET=EVA,INI=||RBAR,0.05,0.07,0.9||) 1 1859 DAX
+DISPLAY ABS(%LOGL+2605.80519975159)<1.0E-10
 * The asymmetric model is fGarch's ~aparch(1,1) with delta = 2: C = omega,
 * A = alpha(1-gamma)^2, B = beta, D = 4 alpha gamma.
 COMPUTE V = ||RBAR,0.05,0.0294,0.88,0.072||
 GARCH(MET=EVA,ASYMMETRIC,INI=V) 1 1859 DAX
 DISPLAY ABS(%LOGL+2596.82130239666)<1.0E-10
-* The likelihood is flat along C, A and D: the maximum found is above the
-* one at the reference's rounded point (-2592.768741497382 by numpy), and the
-* estimates are within 2e-4 of it.
+* fGarch's estimates to 1e-4; with a tight criterion the maximum is at or
+* above the likelihood at the reference's rounded point (-2592.768741497382
+* by numpy).
 GARCH(ASYMMETRIC,NOPRINT) 1 1859 DAX
-DISPLAY ABS(%BETA(1)/0.0583754-1)<2.0E-4 ABS(%BETA(2)/0.0539824-1)<2.0E-4 ABS(%BETA(3)/0.0442800-1)<2.0E-4 $
-  ABS(%BETA(4)/0.8826776-1)<2.0E-4 ABS(%BETA(5)/0.0435215-1)<2.0E-4 ABS(%LOGL+2592.768741)<1.0E-6 $
-  %LOGL>=-2592.768741497382
+DISPLAY ABS(%BETA(1)/0.0583754-1)<1.0E-4 ABS(%BETA(2)/0.0539824-1)<1.0E-4 ABS(%BETA(3)/0.0442800-1)<1.0E-4 $
+  ABS(%BETA(4)/0.8826776-1)<1.0E-4 ABS(%BETA(5)/0.0435215-1)<1.0E-4 ABS(%LOGL+2592.768741)<1.0E-6
+GARCH(ASYMMETRIC,NOPRINT,CVCRIT=1.0E-9) 1 1859 DAX
+DISPLAY %LOGL>=-2592.768741497382 ABS(%BETA(2)/0.0539824-1)<1.0E-5 ABS(%BETA(5)/0.0435215-1)<1.0E-5
 * t and GED errors: cond.dist "std", and "ged" with nu = 2/shape.
 COMPUTE V = ||RBAR,0.05,0.07,0.9,6.0||
 GARCH(MET=EVA,DIST=T,INI=V) 1 1859 DAX
@@ -66,3 +70,74 @@ DISPLAY %NREG %BETA(9) %BETA(10)
 * BHHH with the robust covariance.
 GARCH(MET=BHHH,ROBUST,VCV) 1 1859 DAX
 DISPLAY ABS(%LOGL+2594.796877)<1.0E-5
+* Mean models against the numpy recursions of make_garch_mean_reference.py:
+* a constant and a lag; moving-average terms on the first series' residuals
+* (0 before the range); the variance in the mean, now and one entry back.
+COMPUTE V = ||0.06,0.03,0.05,0.07,0.9||
+GARCH(MET=EVA,REGRESSORS,INI=V) / DAX
+# CONSTANT DAX{1}
+DISPLAY ABS(%LOGL+2604.503995710932)<1.0E-10 %NOBS %NREGMEAN
+* A missing lag at the start of a given range moves the start.
+GARCH(MET=EVA,REGRESSORS,INI=V) 1 1859 DAX
+# CONSTANT DAX{1}
+DISPLAY ABS(%LOGL+2604.503995710932)<1.0E-10
+COMPUTE V = ||0.06,0.1,0.05,0.07,0.9||
+GARCH(MET=EVA,REGRESSORS,INI=V,RESIDS=U) 1 1859 DAX
+# CONSTANT %MVGAVGE{1}
+DISPLAY ABS(%LOGL+2611.159356732129)<1.0E-10 ABS(U(2)-(DAX(2)-0.06-0.1*U(1)))<1.0E-14
+COMPUTE V = ||0.02,0.05,0.05,0.07,0.9||
+GARCH(MET=EVA,REGRESSORS,INI=V,HSERIES=H,RESIDS=U) 1 1859 DAX
+# CONSTANT %GARCHV
+DISPLAY ABS(%LOGL+2604.3018418561996)<1.0E-10 ABS(U(9)-(DAX(9)-0.02-0.05*H(9)))<1.0E-14
+GARCH(MET=EVA,REGRESSORS,INI=V) 1 1859 DAX
+# CONSTANT %GARCHV{1}
+DISPLAY ABS(%LOGL+2604.425781369988)<1.0E-10
+* A variance regressor: SMI{1}^2 with coefficient 0.01.
+SET SL2 = SMI{1}^2
+COMPUTE V = ||0.065,0.04,0.07,0.88,0.01||
+GARCH(MET=EVA,XREGRESSORS,INI=V) / DAX
+# SL2
+DISPLAY ABS(%LOGL+2598.728157706405)<1.0E-10 %NREG
+* Both: the mean card comes first; the mean regressors start at 0.
+GARCH(MET=EVA,REGRESSORS,XREGRESSORS,P=0,Q=1) / DAX
+# CONSTANT DAX{1}
+# SL2
+DISPLAY %NREG %BETA(1) %BETA(2) %BETA(5)
+* A MODEL gives each series its equation; DIAGONAL is the sum of the two.
+EQUATION(COEFFS=||0.06,0.03||) EQD DAX
+# CONSTANT DAX{1}
+EQUATION EQS SMI
+# CONSTANT SMI{1}
+GROUP MEQ EQD EQS
+COMPUTE V = ||0.06,0.03,0.07,-0.02,0.05,0.04,0.07,0.09,0.9,0.88||
+GARCH(MET=EVA,MODEL=MEQ,MV=DIAGONAL,INI=V)
+DISPLAY ABS(%LOGL+5041.921781409843)<1.0E-9 %NVAR %NREGMEAN
+* An EQUATION is the mean model of its dependent variable, and gets the
+* estimates.
+GARCH(EQUATION=EQD,NOPRINT)
+DECLARE VECTOR EC
+COMPUTE EC = %EQNCOEFFS(EQD)
+DISPLAY EC(1)-%BETA(1) EC(2)-%BETA(2) %NOBS %NREG
+* The variance matrices and residual vectors of two series, and each
+* element of H as a series.
+COMPUTE V = ||RBAR,SBAR,0.2,0.05,0.15,0.25,0.02,0.03,0.22,0.95,-0.01,0.01,0.96||
+GARCH(MET=EVA,MV=BEKK,INI=V,HMATRICES=HM,RVECTORS=RV,MVH=MH,HSERIES=H) 1 1859 DAX SMI
+DECLARE SYMMETRIC H100
+COMPUTE H100 = HM(100)
+COMPUTE V = RV(7)
+DISPLAY H100(1,1)-H(100) V(2)-(SMI(7)-SBAR)
+DECLARE SERIES HE
+COMPUTE K = 0
+DOFOR HE = MH(2,1) MH(2,2)
+  COMPUTE K = K+1
+  DISPLAY HE(100)-H100(2,K)
+END DOFOR
+* Analytic derivatives reach the same maximum.
+GARCH(ANALYTIC,NOPRINT) 1 1859 DAX
+DISPLAY ABS(%BETA(1)/0.0653509-1)<1.0E-4 ABS(%BETA(2)/0.0475436-1)<1.0E-4 $
+  ABS(%BETA(3)/0.0684169-1)<1.0E-4 ABS(%BETA(4)/0.8876104-1)<1.0E-4 ABS(%LOGL+2594.796877)<1.0E-6
+* The robust covariance: the Hessian and the scores by central differences
+* (numpy at its own maximum, which the criterion here reaches).
+GARCH(ROBUST,CVCRIT=1.0E-10,NOPRINT) 1 1859 DAX
+DISPLAY ABS(%STDERRS(1)/0.02198421551517932-1)<1.0E-4 ABS(%STDERRS(2)/0.031660098251931446-1)<1.0E-4 $
+  ABS(%STDERRS(3)/0.02041060553468387-1)<1.0E-4 ABS(%STDERRS(4)/0.038094778544270916-1)<1.0E-4

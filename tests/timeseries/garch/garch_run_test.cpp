@@ -30,11 +30,45 @@ TEST_F(GarchRunTest, RefusalsBeforeAnythingRuns) {
       // The recursions need every entry of the range.
       {"SET Y 7 7 = %NA\nGARCH 1 40 Y\n", 1420},
       {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", 1420},
-      {"GARCH(MV=ADC) 1 40 Y Z\n", 9001},
-      {"GARCH(EXP) 1 40 Y Z\n", 9001},
+      {"GARCH(MV=ADC) 1 40 Y Z\n", 1442},
+      {"GARCH(EXP) 1 40 Y Z\n", 1443},
       {"GARCH(MET=EVA) 1 40 Y\n", 0},
+      // Mean regressors need to know their series.
+      {"GARCH(REG,MET=EVA) 1 40 Y Z\n# CONSTANT\n", 1441},
+      {"EQUATION E Y\n# CONSTANT\nGARCH(EQU=E,MET=EVA) 1 40 Y Z\n", 1447},
+      {"EQUATION E Y\n# CONSTANT\nGARCH(EQU=E,REG,MET=EVA)\n# CONSTANT\n", 1448},
+      {"EQUATION E Y\n# CONSTANT\nFRML F Z = 1.0\nGROUP M E F\nGARCH(MOD=M,MET=EVA)\n", 1444},
+      {"EQUATION E Y\n# CONSTANT\nEQUATION F Z\n# CONSTANT Y{1}\nGROUP M E F\nGARCH(MOD=M,MET=EVA)\n", 0},
+      // A moving-average term is a lagged residual; the variance cannot
+      // explain itself.
+      {"GARCH(REG,MET=EVA) 1 40 Y\n# CONSTANT %MVGAVGE\n", 1445},
+      {"GARCH(XRE,MET=EVA) 1 40 Y\n# %GARCHV{1}\n", 1445},
+      {"GARCH(REG,XRE,MET=EVA) 1 40 Y\n# CONSTANT %MVGAVGE{2} %GARCHV\n# Z\n", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Error(c.program), c.error) << c.program;
+}
+
+// Models the analytic forms do not cover run on numerical derivatives with a
+// warning; the covered ones say nothing.
+TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
+  const struct {
+    const char* program;
+    bool warns;
+  } cases[] = {
+      {"GARCH(ANA,NOPRINT) 1 40 Y\n", false},
+      {"GARCH(ANA,NOPRINT,MV=BEKK) 1 40 Y Z\n", false},
+      {"GARCH(ANA,NOPRINT,ASY) 1 40 Y\n", true},
+      {"GARCH(ANA,NOPRINT,DIST=T) 1 40 Y\n", true},
+      {"GARCH(ANA,NOPRINT,MV=DCC) 1 40 Y Z\n", true},
+      {"GARCH(ANA,NOPRINT,REG) 1 40 Y\n# CONSTANT\n", true},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    const std::string out = ProgramRunTest::Run(std::string("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n") +
+                                                    c.program,
+                                                &status);
+    EXPECT_EQ(out.find("## Analytic derivatives") != std::string::npos, c.warns) << c.program << out;
+  }
 }
 
 }  // namespace
