@@ -120,13 +120,20 @@ vh = res.x
 p("GARCH(1,1) maximum log L", -res.fun)
 print("estimates", ", ".join(repr(float(a)) for a in vh))
 k = len(vh)
-Hs = np.zeros((k, k))
-for i in range(k):
-    si = 1e-4 * max(1.0, abs(vh[i]))
-    ei = np.zeros(k)
-    ei[i] = si
-    Hs[:, i] = -(gradient(loglik, vh + ei) - gradient(loglik, vh - ei)) / (2 * si)
-Hs = (Hs + Hs.T) / 2
+
+
+def hessian(step):
+    Hs = np.zeros((k, k))
+    for i in range(k):
+        si = step * max(1.0, abs(vh[i]))
+        ei = np.zeros(k)
+        ei[i] = si
+        Hs[:, i] = -(gradient(loglik, vh + ei) - gradient(loglik, vh - ei)) / (2 * si)
+    return (Hs + Hs.T) / 2
+
+
+# Richardson's extrapolation of central differences at two steps.
+Hs = (4 * hessian(5e-5) - hessian(1e-4)) / 3
 G = np.zeros((T, k))
 for i in range(k):
     s = 1e-5 * max(1.0, abs(vh[i]))
@@ -141,6 +148,19 @@ print("robust standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.dia
 print("Hessian standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.diag(Hi))))
 print("OPG standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.diag(np.linalg.inv(G.T @ G)))))
 
+# Newey-West with two lags (weights 1 - j/3), and clusters of 100 entries
+# (entry t, counted from 1, in cluster floor((t - 1) / 100)).
+meat = G.T @ G
+for j in (1, 2):
+    Gj = G[j:].T @ G[:-j]
+    meat += (1 - j / 3) * (Gj + Gj.T)
+V = Hi @ meat @ Hi
+print("Newey-West 2 standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.diag(V))))
+groups = np.arange(T) // 100
+sums = np.array([G[groups == c].sum(axis=0) for c in np.unique(groups)])
+V = Hi @ (sums.T @ sums) @ Hi
+print("cluster standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.diag(V))))
+
 # Printed (numpy 1.24.2, scipy 1.10.1):
 #   REG CONSTANT DAX{1} at (0.06, 0.03, 0.05, 0.07, 0.9) -2604.503995710932
 #   MA: CONSTANT %MVGAVGE{1} at (0.06, 0.1, 0.05, 0.07, 0.9) -2611.159356732129
@@ -152,6 +172,8 @@ print("OPG standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.diag(n
 #   gradient of log L, BEKK at the EVA point: -9.469408052306486, 38.92379656993701, -1644.9381852400315, 1692.6279407365048, 16.730534100588557, -1418.0763307619295, 1524.0182983097836, -464.34801322599617, 868.9975429767097, -7745.8989457560765, 8054.544585841085, 88.23633686157942, 3167.226314305935
 #   GARCH(1,1) maximum log L -2594.796876906932
 #   estimates 0.06535113166129715, 0.04754327585025617, 0.0684168181144027, 0.8876108042144218
-#   robust standard errors 0.02198421551517932, 0.031660098251931446, 0.02041060553468387, 0.038094778544270916
-#   Hessian standard errors 0.021582177296173493, 0.01280806852820625, 0.014938099660856925, 0.023881668703308444
+#   robust standard errors 0.021984188607221504, 0.031663110654241065, 0.020412577922326133, 0.038100489080084
+#   Hessian standard errors 0.021582177683933924, 0.012808851356045372, 0.014938886996780842, 0.023883229000968387
 #   OPG standard errors 0.023156059778906266, 0.00786613237078846, 0.011115260151551478, 0.016687349504793052
+#   Newey-West 2 standard errors 0.022263547617504036, 0.032005078604770185, 0.021121163211041266, 0.03915667637354833
+#   cluster standard errors 0.026089473069852712, 0.051743944967588565, 0.024349697899252433, 0.06868601777427462
