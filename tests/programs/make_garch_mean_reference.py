@@ -161,6 +161,19 @@ sums = np.array([G[groups == c].sum(axis=0) for c in np.unique(groups)])
 V = Hi @ (sums.T @ sums) @ Hi
 print("cluster standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.diag(V))))
 
+# The maximum of the model with a constant and DAX{1} in the mean.
+
+
+def ar_loglik(v):
+    return univariate(y, lambda t, u, h: v[0] + v[1] * x[t], v[2], v[3], v[4])
+
+
+res = minimize(lambda v: -ar_loglik(v), np.array([0.06, 0.0, 0.05, 0.07, 0.9]), method="Nelder-Mead",
+               options={"xatol": 1e-10, "fatol": 1e-10, "maxiter": 40000, "maxfev": 80000})
+res = minimize(lambda v: -ar_loglik(v), res.x, method="BFGS", options={"gtol": 1e-8})
+p("REG CONSTANT DAX{1} maximum log L", -res.fun)
+print("estimates", ", ".join(repr(float(a)) for a in res.x))
+
 # Printed (numpy 1.24.2, scipy 1.10.1):
 #   REG CONSTANT DAX{1} at (0.06, 0.03, 0.05, 0.07, 0.9) -2604.503995710932
 #   MA: CONSTANT %MVGAVGE{1} at (0.06, 0.1, 0.05, 0.07, 0.9) -2611.159356732129
@@ -177,3 +190,5 @@ print("cluster standard errors", ", ".join(repr(float(a)) for a in np.sqrt(np.di
 #   OPG standard errors 0.023156059778906266, 0.00786613237078846, 0.011115260151551478, 0.016687349504793052
 #   Newey-West 2 standard errors 0.022263547617504036, 0.032005078604770185, 0.021121163211041266, 0.03915667637354833
 #   cluster standard errors 0.026089473069852712, 0.051743944967588565, 0.024349697899252433, 0.06868601777427462
+#   REG CONSTANT DAX{1} maximum log L -2593.184585475273
+#   estimates 0.06478906908781178, 0.01605420047728302, 0.04791043657731181, 0.06924359242270242, 0.8864975946716638
