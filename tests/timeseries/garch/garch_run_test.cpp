@@ -4,6 +4,10 @@
 #include <string>
 
 #include "core/base/errors.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 #include "tests/program_fixture.h"
 
 namespace {
@@ -69,6 +73,34 @@ TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
                                                 &status);
     EXPECT_EQ(out.find("## Analytic derivatives") != std::string::npos, c.warns) << c.program << out;
   }
+}
+
+// A MODEL's equations get their coefficients and their own series' residuals.
+TEST_F(GarchRunTest, ModelEquationsGetTheirEstimatesAndResiduals) {
+  int status = -1;
+  ProgramRunTest::Run(
+      "ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\nEQUATION E Y\n# CONSTANT\n"
+      "EQUATION F Z\n# CONSTANT Y{1}\nGROUP M E F\nGARCH(MOD=M,MV=DIAGONAL,NOPRINT,RVECTORS=RV)\n"
+      "COMPUTE B = %BETA\n",
+      &status);
+  ASSERT_EQ(status, 0);
+  auto* e = Variable<EquationRecord>("E");
+  auto* f = Variable<EquationRecord>("F");
+  const auto* b = Variable<ArrayDescriptor>("B");
+  ASSERT_TRUE(e != nullptr && f != nullptr && b != nullptr);
+  int32_t rows = 0, columns = 0;
+  const auto* beta = static_cast<const double*>(ArrayGetData(b, &rows, &columns));
+  EXPECT_EQ(EquationCoefficients(e)[0], beta[0]);
+  EXPECT_EQ(EquationCoefficients(f)[0], beta[1]);
+  EXPECT_EQ(EquationCoefficients(f)[1], beta[2]);
+  // The range starts at 2 for Y{1}; each residual is its own series'.
+  EntryRange range;
+  ASSERT_TRUE(EquationGetResidualRange(f, &range));
+  EXPECT_EQ(range.first, 2);
+  const double y1 = SeriesValueAt(Variable<SeriesRecord>("Y"), 1);
+  const double z2 = SeriesValueAt(Variable<SeriesRecord>("Z"), 2), y2 = SeriesValueAt(Variable<SeriesRecord>("Y"), 2);
+  EXPECT_NEAR(SeriesValueAt(&f->residuals, 2), z2 - beta[1] - beta[2] * y1, 1e-14);
+  EXPECT_NEAR(SeriesValueAt(&e->residuals, 2), y2 - beta[0], 1e-14);
 }
 
 }  // namespace
