@@ -312,7 +312,7 @@ bool ScoreRow(int32_t t, double* row, int32_t count, void*) {
 void RobustCovariance(GarchModel* model, const double* x, EntryRange* range, double* covariance) {
   const int32_t k = model->total;
   std::vector<double> scores, bread(PackedSize(k)), meat(PackedSize(k));
-  if (!GarchCentralScores(x, model, &scores)) RaiseError(1425);
+  GarchCentralScores(x, model, &scores);
   if (GarchCentralHessian(x, model, bread.data()) &&
       PackedCholeskyInvert(bread.data(), k, 2, nullptr, nullptr) == k)
     VecCopy(bread.data(), covariance, static_cast<int32_t>(bread.size()));

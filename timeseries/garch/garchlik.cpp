@@ -694,11 +694,12 @@ namespace {
 double CentralStep(double x) { return 1e-4 * std::max(std::fabs(x), 1.0); }
 }  // namespace
 
-bool GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores) {
+void GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores) {
   GarchModel& m = *model;
   const int32_t k = m.total, T = m.T;
-  std::vector<double> p(x, x + k), up(T), down(T);
+  std::vector<double> p(x, x + k), l0(T), up(T), down(T);
   scores->assign(static_cast<size_t>(T) * k, 0.0);
+  GarchMinusLogLik(x, l0.data(), model);
   for (int32_t i = 0; i < k; ++i) {
     const double h = CentralStep(x[i]);
     p[i] = x[i] + h;
@@ -707,15 +708,20 @@ bool GarchCentralScores(const double* x, GarchModel* model, std::vector<double>*
     GarchMinusLogLik(p.data(), down.data(), model);
     p[i] = x[i];
     for (int32_t t = 0; t < T; ++t) {
-      if (!IsValidValue(up[t]) || !IsValidValue(down[t])) {
-        // Entries outside the sum (CON) are missing both ways and score 0.
-        if (IsValidValue(up[t]) != IsValidValue(down[t])) return false;
-        continue;
-      }
-      (*scores)[static_cast<size_t>(t) * k + i] = (up[t] - down[t]) / (2 * h);
+      // Entries outside the sum (CON) score 0; at the edge of the valid
+      // region the one valid side serves.
+      if (!IsValidValue(l0[t])) continue;
+      const bool u = IsValidValue(up[t]), d = IsValidValue(down[t]);
+      double g = 0;
+      if (u && d)
+        g = (up[t] - down[t]) / (2 * h);
+      else if (u)
+        g = (up[t] - l0[t]) / h;
+      else if (d)
+        g = (l0[t] - down[t]) / h;
+      (*scores)[static_cast<size_t>(t) * k + i] = g;
     }
   }
-  return true;
 }
 
 bool GarchCentralHessian(const double* x, GarchModel* model, double* H) {

@@ -94,9 +94,9 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
                               GarchDerivativeWork* work, double* gradient, double* H);
 // The sum of the outer products of the per-entry derivatives (packed k x k).
 void GarchOuterProducts(const GarchDerivativeWork& work, int32_t T, int32_t k, double* B);
-// The per-entry derivatives of l_t (T x k) at x by central differences,
-// 0 at entries outside the sum; false when an entry is valid one way only.
-bool GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores);
+// The per-entry derivatives of l_t (T x k) at x by central differences (one
+// side where the other is missing), 0 at entries outside the sum.
+void GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores);
 // The Hessian of minus the log likelihood at x (packed) by central second
 // differences; false when a value is missing.
 bool GarchCentralHessian(const double* x, GarchModel* model, double* H);
