@@ -251,7 +251,9 @@ TEST(GarchDerivatives, AnalyticMatchesNumericalForThePackedModel) {
   for (int32_t t = 0; t < m.T; ++t)
     for (int32_t i = 0; i < k; ++i) {
       const size_t at = static_cast<size_t>(t) * k + i;
-      if (t < 2) EXPECT_EQ(wa.g[at], 0.0);
+      if (t < 2) {
+        EXPECT_EQ(wa.g[at], 0.0);
+      }
       EXPECT_NEAR(wa.g[at], wn.g[at], 1e-6 * std::max(1.0, std::fabs(wn.g[at])));
     }
 }
