@@ -15,6 +15,9 @@ constexpr size_t kMaxPushes = 1000;
 constexpr int64_t kMaxDatedEntries = 10000000;
 // A dated axis spanning more years than this shows entry numbers.
 constexpr int64_t kMaxDatedYears = 3000;
+// Least width and height of an axis label, in graph units (a 4-point
+// character is some 400).
+constexpr int32_t kMinMarkSize = 64;
 
 // Runs [start, end) of the entries 0 .. n-1 with equal key(e), key being
 // non-decreasing in e. Each run is first assumed `guess` long, then widened or
@@ -178,7 +181,7 @@ bool GraphPlayer::PlayGraph() {
   UpdateLineScale();
   // Shade bands (ShadeMark, then rectangles) fill with the shading style.
   SetFillStyle(0, UseColor(1) ? 1 : 0);
-  GraphRecord r;
+  GraphRecord& r = record_;
   while (!abort_) {
     if (reader_.Next(&r) != GraphReadStatus::kRecord) break;
     if (r.opcode == gop::NextHeader) {
@@ -635,13 +638,21 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     const int64_t y0 = date_of(0, &m), y1 = date_of(entries_ - 1, &m);
     if (y1 - y0 > kMaxDatedYears) dated = false;
   }
+  // Text too small to see still takes room: marks closer than kMinMarkSize
+  // would print on top of each other, and a damaged font size of 0 would
+  // otherwise put a mark on every entry.
+  const auto measure = [this](const std::string& text, int32_t* w, int32_t* h) {
+    MeasureText(text, w, h);
+    *w = std::max(*w, kMinMarkSize);
+    *h = std::max(*h, kMinMarkSize);
+  };
   int32_t zw = 0, text_h = 0;
-  MeasureText("0", &zw, &text_h);
+  measure("0", &zw, &text_h);
   tick_ = text_h / 2;
   const double unit = static_cast<double>(axis_width_) / static_cast<double>(entries_);
   const auto fits = [&](const std::string& label, int64_t x) {
     int32_t w = 0, h = 0;
-    MeasureText(label, &w, &h);
+    measure(label, &w, &h);
     return x - w / 2 >= left_ && x + w / 2 <= right_;
   };
   int rows = 0;
@@ -650,8 +661,8 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     // Entry numbers: entry e shows base + e - 1.
     const int64_t lo = int64_t{s.base} + first - 1, hi = lo + entries_ - 1;
     int32_t ww = 0, lw = 0, h = 0;
-    MeasureText("__", &ww, &h);
-    MeasureText(std::to_string(hi), &lw, &h);
+    measure("__", &ww, &h);
+    measure(std::to_string(hi), &lw, &h);
     const int most = static_cast<int>(std::clamp<int64_t>(axis_width_ / std::max<int32_t>(ww + lw, 1), 1, 100));
     AxisScale scale;
     PickAxisScale(static_cast<double>(lo), static_cast<double>(hi), 1, most, scale, true);
@@ -698,12 +709,12 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   int table = -1;
   if (per_month > 0) {
     int32_t gap = 0, h = 0;
-    MeasureText("__", &gap, &h);
+    measure("__", &gap, &h);
     for (int t = 0; t < 3 && table < 0; ++t) {
       int32_t widest = 0;
       for (const char* name : kMonthNames[t]) {
         int32_t w = 0;
-        MeasureText(name, &w, &h);
+        measure(name, &w, &h);
         widest = std::max(widest, w);
       }
       if (widest + gap <= unit * per_month) table = t;
@@ -730,7 +741,7 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     row_y += text_h;
   }
   int32_t yw = 0, h = 0;
-  MeasureText("_1980", &yw, &h);
+  measure("_1980", &yw, &h);
   int64_t G = static_cast<int64_t>(yw * static_cast<double>(entries_) / (axis_width_ * per_year)) + 1;
   if (G == 4) G = 5;
   if (G > 5) G = (G + 9) / 10 * 10;
