@@ -9,6 +9,7 @@
 #include "timeseries/spectral/complexseries.h"
 #include "timeseries/statespace/dlm.h"
 #include "timeseries/var/var.h"
+#include "timeseries/x11/x11.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
@@ -20,4 +21,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterGarchInstruction();
   RegisterNeuralNetInstructions();
   RegisterForecastInstructions();
+  RegisterX11Instruction();
 }
