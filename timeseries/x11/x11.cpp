@@ -182,7 +182,7 @@ std::vector<double> PriorDayWeights(bool multiplicative) {
   int32_t rows = 0, columns = 0;
   const double* values = day != nullptr ? static_cast<const double*>(ArrayGetData(day, &rows, &columns)) : nullptr;
   const int64_t count = day != nullptr ? CountArrayElements(rows, columns, day->shape) : 0;
-  if (count != 7) RaiseError(605, int64_t{7}, int64_t{1}, int64_t(rows), int64_t(std::max(columns, 1)));
+  if (count != 7) RaiseError(605, int64_t{7}, int64_t{1}, count, int64_t{1});
   double mean = 0;
   for (int32_t d = 0; d < 7; ++d) mean += values[d] / 7;
   if (!(mean > 0)) RaiseError(3109);
@@ -237,7 +237,7 @@ void X11Instruction() {
   bool nonPositive = false;
   for (int32_t i = 0; i < n; ++i) {
     const double x = data[s.first + i];
-    if (!IsValidValue(x)) RaiseError(3102, SeriesGetName(series), int64_t(s.first + i));
+    if (!IsValidValue(x)) RaiseError(3102, SeriesGetName(series), FormatDateLabel(s.first + i, calendar, true).c_str());
     if (!(x > 0)) nonPositive = true;
     s.original[size_t(i)] = x;
   }

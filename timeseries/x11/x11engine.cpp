@@ -64,17 +64,17 @@ void TradingDayStep(X11State* s, int32_t pass, Values* irregular, Values* inForc
   inForce->assign(size_t(N), s->Neutral());
   if (s->tradeDay == kX11TdNone) return;
   if (s->tradeDay == kX11TdPrior) {
-    X11TradingDayFactors(*s, s->dayWeights.data(), inForce->data(), N);
-    X11PrintTable(*s, pass == 1 ? "B16" : "C16", inForce->data(), 0, N - 1);
-  } else {
-    const X11TdRegression r = X11TradingDayRegression(s, irregular->data(), pass);
-    if (!r.ok) return;
-    X11TradingDayFactors(*s, s->dayWeight, s->tdRegressionFactors.data(), N);
-    X11PrintTable(*s, pass == 1 ? "B16" : "C16", s->tdRegressionFactors.data(), 0, N - 1);
-    const bool apply = s->tradeDay == kX11TdApply || (s->tradeDay == kX11TdSignificant && r.significant);
-    if (!apply) return;
-    *inForce = s->tdRegressionFactors;
+    // The series is divided by the prior factors before the passes.
+    X11PrintTable(*s, pass == 1 ? "B16" : "C16", s->tdFactors.data(), 0, N - 1);
+    return;
   }
+  const X11TdRegression r = X11TradingDayRegression(s, irregular->data(), pass);
+  if (!r.ok) return;
+  X11TradingDayFactors(*s, s->dayWeight, s->tdRegressionFactors.data(), N);
+  X11PrintTable(*s, pass == 1 ? "B16" : "C16", s->tdRegressionFactors.data(), 0, N - 1);
+  const bool apply = s->tradeDay == kX11TdApply || (s->tradeDay == kX11TdSignificant && r.significant);
+  if (!apply) return;
+  *inForce = s->tdRegressionFactors;
   for (int32_t i = 0; i < n; ++i) (*irregular)[size_t(i)] = s->Combine((*irregular)[size_t(i)], (*inForce)[size_t(i)]);
   s->tdApplied = true;
 }
@@ -127,11 +127,15 @@ void X11MonthlyEngine(X11State* sp) {
   X11State& s = *sp;
   const int32_t n = s.Count(), N = n + s.Forecasts();
   const size_t sn = size_t(n), sN = size_t(N);
-  const Values& O = s.original;
+  s.tdFactors.assign(sN, s.Neutral());
+  Values O = s.original;
+  if (s.tradeDay == kX11TdPrior) {
+    X11TradingDayFactors(s, s.dayWeights.data(), s.tdFactors.data(), N);
+    for (int32_t i = 0; i < n; ++i) O[size_t(i)] = s.Combine(O[size_t(i)], s.tdFactors[size_t(i)]);
+  }
   Values t = O, u = O, trend(sn), si(sn), repl(sn), sf(sN), sa(sn),
          irr(sn), w(sn), tdInForce(size_t(N), s.Neutral());
   s.tdApplied = false;
-  s.tdFactors.assign(size_t(N), s.Neutral());
   s.tdRegressionFactors.assign(size_t(N), s.Neutral());
   for (int32_t pass = 1; pass <= 3; ++pass) {
     const char p = "BCD"[pass - 1];
@@ -184,7 +188,7 @@ void X11MonthlyEngine(X11State* sp) {
     progress.Step(17);
     X11ExtremeWeights(s, irr.data(), 0, n - 1, w.data());
     Print(s, p, 17, w, 0, n - 1);
-    s.tdFactors = tdInForce;
+    if (s.tradeDay != kX11TdPrior) s.tdFactors = tdInForce;
     progress.Step(19);
     CombineInto(s, O, tdInForce, &u, 0, n - 1);
     Print(s, p, 19, u, 0, n - 1);
