@@ -16,6 +16,7 @@
 #include "core/workspace/series.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/resultsblock.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/format/pictures.h"
 
 namespace {
@@ -196,15 +197,7 @@ void X11Instruction() {
   SeriesRecord* series = ArgSeries(1);
   if (series == nullptr) RaiseError(403, "X11", "series");
   EntryRange range;
-  RangeInitUnset(&range);
-  range.first = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
-  range.last = EntryParamOrUnset(Slot(3).value.i, Slot(3).type != 0);
-  TrimRangeToSeries(&range, series, 0);
-  if (IsSmplSet()) {
-    EntryRange smpl;
-    RangeInitUnset(&smpl);
-    if (const int32_t* list = GetSmplRange(&smpl)) ApplyIntervalsToMask(&range, list);
-  }
+  SeriesRangeFromSlots(series, &range);
   RangeRequireEntries(&range);
 
   const CalendarScheme& calendar = CurrentCalendar;

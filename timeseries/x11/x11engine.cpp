@@ -79,6 +79,22 @@ void TradingDayStep(X11State* s, int32_t pass, Values* irregular, Values* inForc
   s->tdApplied = true;
 }
 
+// Tables p1 to p3: the modified series, its centred moving average and the
+// SI ratios over the span the average covers.
+void FirstTrendAndSI(const X11State& s, char p, const Values& t, Values* trend, Values* si, Progress* progress) {
+  const int32_t n = s.Count(), half = s.periods / 2;
+  Print(s, p, 1, t, 0, n - 1);
+  progress->Step(2);
+  std::fill(trend->begin(), trend->end(), MissingValue);
+  for (int32_t i = half; i < n - half; ++i)
+    (*trend)[size_t(i)] = half == 6 ? X11CentredMovingAverage12(t.data(), i) : X11CentredMovingAverage4(t.data(), i);
+  Print(s, p, 2, *trend, half, n - 1 - half);
+  progress->Step(3);
+  std::fill(si->begin(), si->end(), MissingValue);
+  CombineInto(s, t, *trend, si, half, n - 1 - half);
+  Print(s, p, 3, *si, half, n - 1 - half);
+}
+
 }  // namespace
 
 X11AnovaResult X11StableSeasonalityTest(const X11State& s, const double* si, int32_t lo, int32_t hi) {
@@ -140,16 +156,8 @@ void X11MonthlyEngine(X11State* sp) {
   for (int32_t pass = 1; pass <= 3; ++pass) {
     const char p = "BCD"[pass - 1];
     Progress progress("Pass", 20);
-    Print(s, p, 1, t, 0, n - 1);
-    progress.Step(2);
-    std::fill(trend.begin(), trend.end(), MissingValue);
-    for (int32_t i = 6; i <= n - 7; ++i) trend[size_t(i)] = X11CentredMovingAverage12(t.data(), i);
-    Print(s, p, 2, trend, 6, n - 7);
-    progress.Step(3);
-    std::fill(si.begin(), si.end(), MissingValue);
-    CombineInto(s, t, trend, &si, 6, n - 7);
+    FirstTrendAndSI(s, p, t, &trend, &si, &progress);
     if (pass == 1) {
-      Print(s, p, 3, si, 6, n - 7);
       X11ReplaceExtremeSI(s, si.data(), 6, n - 7, repl.data(), 1);
       Print(s, p, 4, repl, 6, n - 7);
     } else {
@@ -240,14 +248,7 @@ void X11QuarterlyEngine(X11State* sp) {
   for (int32_t pass = 1; pass <= 3; ++pass) {
     const char p = "BCD"[pass - 1];
     Progress progress("Pass", 17);
-    Print(s, p, 1, t, 0, n - 1);
-    progress.Step(2);
-    std::fill(trend.begin(), trend.end(), MissingValue);
-    for (int32_t i = 2; i <= n - 3; ++i) trend[size_t(i)] = X11CentredMovingAverage4(t.data(), i);
-    Print(s, p, 2, trend, 2, n - 3);
-    std::fill(si.begin(), si.end(), MissingValue);
-    CombineInto(s, t, trend, &si, 2, n - 3);
-    Print(s, p, 3, si, 2, n - 3);
+    FirstTrendAndSI(s, p, t, &trend, &si, &progress);
     if (pass == 1) {
       X11ReplaceExtremeSI(s, si.data(), 2, n - 3, repl.data(), 1);
       Print(s, p, 4, repl, 2, n - 3);
