@@ -160,3 +160,36 @@ TEST(X11Weights, LimitsGiveGradedOrZeroOneWeights) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(X11Tables, IrregularToTrendRatioPicksTheHendersonLength) {
+  X11State s = Monthly(1990, 96, false);
+  std::vector<double> smooth(96), noisy(96), trend(96);
+  for (int32_t i = 0; i < 96; ++i) {
+    smooth[size_t(i)] = 100 + 0.5 * i + 0.001 * std::sin(1.3 * i);
+    noisy[size_t(i)] = 100 + 0.01 * i + 5 * std::sin(2.9 * i);
+  }
+  EXPECT_EQ(X11HendersonTrend(s, smooth.data(), trend.data(), 0, 95, true), 9);
+  EXPECT_EQ(X11HendersonTrend(s, noisy.data(), trend.data(), 0, 95, false), 13);
+  EXPECT_EQ(X11HendersonTrend(s, noisy.data(), trend.data(), 0, 95, true), 23);
+  // The chosen curve keeps a line, ends included, to the tables' rounding.
+  X11HendersonTrend(s, smooth.data(), trend.data(), 0, 95, true);
+  for (int32_t i = 0; i < 96; ++i) EXPECT_NEAR(trend[size_t(i)], smooth[size_t(i)], 0.2) << i;
+}
+
+TEST(X11Seasonal, TwoYearsGiveTheMeanAndFactorsAreCentred) {
+  // 36 months: over [6, 29] every month has two years, so each gets the mean
+  // of its two SI values, and the centred factors average to zero.
+  X11State s = Monthly(1990, 36, false);
+  std::vector<double> si(36, 0.0), out(36, 0.0);
+  for (int32_t i = 6; i <= 29; ++i) si[size_t(i)] = (i % 12) + (i < 18 ? 0.5 : -0.5);
+  X11SeasonalFactors(s, si.data(), out.data(), 6, 29, 1);
+  for (int32_t i = 6; i + 12 <= 29; ++i) EXPECT_DOUBLE_EQ(out[size_t(i)], out[size_t(i + 12)]) << i;
+  double sum = 0;
+  for (int32_t i = 6; i < 18; ++i) sum += out[size_t(i)];
+  EXPECT_NEAR(sum, 0.0, 1e-12);
+  EXPECT_NEAR(out[7] - out[6], 1.0, 1e-12);
+}
+
+}  // namespace
