@@ -49,7 +49,8 @@ void PrintRegression(const X11State& s, const X11TdRegression& r) {
   OutputPrintf("Regression      %16.6lf %15u %18.6lf\n", r.regression, 6u, r.regression / 6);
   OutputPrintf("Residual %23.6lf %15u %18.6lf\n", r.residual, uint32_t(df), r.residual / df);
   OutputPrintf("Total%27.6lf %15u\n", r.total, uint32_t(r.n - 1));
-  OutputPrintf("\nF-Ratio %15.5lf    Significance Level (P) %10.7lf\f", r.f, FTestSignificance(r.f, 6, df));
+  OutputPrintf("\nF-Ratio %15.5lf    Significance Level (P) %10.7lf\f", r.f,
+               IsValidValue(r.f) ? FTestSignificance(r.f, 6, df) : MissingValue);
 }
 
 struct Sums {
@@ -167,12 +168,13 @@ X11TdRegression X11TradingDayRegression(X11State* sp, const double* I, int32_t p
     sumB += b;
     for (int32_t c = 0; c < 6; ++c) sumInverse += inverse[size_t(PackedIndex(a, c))];
   }
-  r.coefficient[6] = -sumB;
+  r.coefficient[6] = 0.0 - sumB;  // +0 rather than -0 when all are zero
   r.inverseDiagonal[6] = sumInverse;
   r.total = S[size_t(PackedIndex(6, 6))];
   r.residual = r.total - r.regression;
-  r.f = (r.regression / 6) / (r.residual / (r.n - 6));
-  r.significant = r.f >= kSignificantF;
+  // A perfect fit (or no variation at all) leaves the F-ratio undefined.
+  r.f = r.residual > 0 ? (r.regression / 6) / (r.residual / (r.n - 6)) : MissingValue;
+  r.significant = IsValidValue(r.f) && r.f >= kSignificantF;
   r.ok = true;
   PrintRegression(s, r);
   for (int32_t d = 0; d < 7; ++d) s.dayWeight[d] = (s.multiplicative ? 1.0 : 0.0) + r.coefficient[d];
