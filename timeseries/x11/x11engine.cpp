@@ -95,6 +95,39 @@ void FirstTrendAndSI(const X11State& s, char p, const Values& t, Values* trend, 
   Print(s, p, 3, *si, half, n - 1 - half);
 }
 
+// Pass B replaces extreme SI ratios first (table p4); the 3x3 factors over
+// the moving average's span, its ends from the same period a year inward
+// (p5); the series adjusted by them (p6).
+void FirstSeasonal(const X11State& s, char p, bool replace, const Values& t, Values* si, Values* repl, Values* sf,
+                   Values* sa, Progress* progress) {
+  const int32_t n = s.Count(), P = s.periods, half = P / 2;
+  if (replace) {
+    X11ReplaceExtremeSI(s, si->data(), half, n - 1 - half, repl->data(), 1);
+    Print(s, p, 4, *repl, half, n - 1 - half);
+  }
+  progress->Step(5);
+  X11SeasonalFactors(s, si->data(), sf->data(), half, n - 1 - half, 1);
+  for (int32_t i = half - 1; i >= 0; --i) (*sf)[size_t(i)] = (*sf)[size_t(i + P)];
+  for (int32_t i = n - half; i < n; ++i) (*sf)[size_t(i)] = (*sf)[size_t(i - P)];
+  Print(s, p, 5, *sf, 0, n - 1);
+  progress->Step(6);
+  CombineInto(s, t, *sf, sa, 0, n - 1);
+  Print(s, p, 6, *sa, 0, n - 1);
+}
+
+// Tables p11 and p13: the unadjusted series over the factors, and that over
+// the trend.
+void AdjustedAndIrregular(const X11State& s, char p, const Values& O, const Values& sf, const Values& trend,
+                          Values* sa, Values* irr, Progress* progress) {
+  const int32_t n = s.Count();
+  progress->Step(11);
+  CombineInto(s, O, sf, sa, 0, n - 1);
+  Print(s, p, 11, *sa, 0, n - 1);
+  progress->Step(13);
+  CombineInto(s, *sa, trend, irr, 0, n - 1);
+  Print(s, p, 13, *irr, 0, n - 1);
+}
+
 }  // namespace
 
 X11AnovaResult X11StableSeasonalityTest(const X11State& s, const double* si, int32_t lo, int32_t hi) {
@@ -157,20 +190,8 @@ void X11MonthlyEngine(X11State* sp) {
     const char p = "BCD"[pass - 1];
     Progress progress("Pass", 20);
     FirstTrendAndSI(s, p, t, &trend, &si, &progress);
-    if (pass == 1) {
-      X11ReplaceExtremeSI(s, si.data(), 6, n - 7, repl.data(), 1);
-      Print(s, p, 4, repl, 6, n - 7);
-    } else {
-      Print(s, p, 4, si, 6, n - 7);
-    }
-    progress.Step(5);
-    X11SeasonalFactors(s, si.data(), sf.data(), 6, n - 7, 1);
-    for (int32_t i = 5; i >= 0; --i) sf[size_t(i)] = sf[size_t(i + 12)];
-    for (int32_t i = n - 6; i < n; ++i) sf[size_t(i)] = sf[size_t(i - 12)];
-    Print(s, p, 5, sf, 0, n - 1);
-    progress.Step(6);
-    CombineInto(s, t, sf, &sa, 0, n - 1);
-    Print(s, p, 6, sa, 0, n - 1);
+    if (pass > 1) Print(s, p, 4, si, 6, n - 7);
+    FirstSeasonal(s, p, pass == 1, t, &si, &repl, &sf, &sa, &progress);
     progress.Step(7);
     X11HendersonTrend(s, sa.data(), trend.data(), 0, n - 1, pass > 1);
     Print(s, p, 7, trend, 0, n - 1);
@@ -185,12 +206,7 @@ void X11MonthlyEngine(X11State* sp) {
     progress.Step(10);
     X11SeasonalFactors(s, si.data(), sf.data(), 0, n - 1, 2);
     Print(s, p, 10, sf, 0, n - 1);
-    progress.Step(11);
-    CombineInto(s, O, sf, &sa, 0, n - 1);
-    Print(s, p, 11, sa, 0, n - 1);
-    progress.Step(13);
-    CombineInto(s, sa, trend, &irr, 0, n - 1);
-    Print(s, p, 13, irr, 0, n - 1);
+    AdjustedAndIrregular(s, p, O, sf, trend, &sa, &irr, &progress);
     progress.Step(14);
     TradingDayStep(&s, pass, &irr, &tdInForce);
     progress.Step(17);
@@ -249,17 +265,7 @@ void X11QuarterlyEngine(X11State* sp) {
     const char p = "BCD"[pass - 1];
     Progress progress("Pass", 17);
     FirstTrendAndSI(s, p, t, &trend, &si, &progress);
-    if (pass == 1) {
-      X11ReplaceExtremeSI(s, si.data(), 2, n - 3, repl.data(), 1);
-      Print(s, p, 4, repl, 2, n - 3);
-    }
-    progress.Step(5);
-    X11SeasonalFactors(s, si.data(), sf.data(), 2, n - 3, 1);
-    for (int32_t i = 1; i >= 0; --i) sf[size_t(i)] = sf[size_t(i + 4)];
-    for (int32_t i = n - 2; i < n; ++i) sf[size_t(i)] = sf[size_t(i - 4)];
-    Print(s, p, 5, sf, 0, n - 1);
-    CombineInto(s, t, sf, &sa, 0, n - 1);
-    Print(s, p, 6, sa, 0, n - 1);
+    FirstSeasonal(s, p, pass == 1, t, &si, &repl, &sf, &sa, &progress);
     progress.Step(7);
     X11ApplyFilter(henderson, sa.data(), n, trend.data(), true);
     Print(s, p, 7, trend, 0, n - 1);
@@ -283,12 +289,7 @@ void X11QuarterlyEngine(X11State* sp) {
     X11SeasonalFactors(s, si.data(), sf.data(), 0, n - 1, 2);
     if (pass == 3) ForecastFactors(s, &sf, n);
     Print(s, p, 10, sf, 0, pass == 3 ? N - 1 : n - 1);
-    progress.Step(11);
-    CombineInto(s, O, sf, &sa, 0, n - 1);
-    Print(s, p, 11, sa, 0, n - 1);
-    progress.Step(13);
-    CombineInto(s, sa, trend, &irr, 0, n - 1);
-    Print(s, p, 13, irr, 0, n - 1);
+    AdjustedAndIrregular(s, p, O, sf, trend, &sa, &irr, &progress);
     if (pass == 3) break;
     progress.Step(17);
     X11ExtremeWeights(s, irr.data(), 0, n - 1, w.data());
