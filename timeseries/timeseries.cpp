@@ -10,6 +10,7 @@
 #include "timeseries/spectral/complexseries.h"
 #include "timeseries/statespace/dlm.h"
 #include "timeseries/var/var.h"
+#include "timeseries/x11/x11.h"
 
 void RegisterTimeSeriesInstructions() {
   RegisterComplexSeriesInstructions();
@@ -22,4 +23,5 @@ void RegisterTimeSeriesInstructions() {
   RegisterNeuralNetInstructions();
   RegisterForecastInstructions();
   RegisterShockInstructions();
+  RegisterX11Instruction();
 }

@@ -5,9 +5,22 @@
 #include "core/base/mem.h"
 #include "core/base/output.h"
 #include "core/base/typecodes.h"
+#include "core/calendar/calendar.h"
 #include "core/program/params.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
+
+void SeriesRangeFromSlots(SeriesRecord* series, EntryRange* range) {
+  RangeInitUnset(range);
+  range->first = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
+  range->last = EntryParamOrUnset(Slot(3).value.i, Slot(3).type != 0);
+  TrimRangeToSeries(range, series, 0);
+  if (IsSmplSet()) {
+    EntryRange smpl;
+    RangeInitUnset(&smpl);
+    if (const int32_t* list = GetSmplRange(&smpl)) ApplyIntervalsToMask(range, list);
+  }
+}
 
 namespace {
 

@@ -15,6 +15,9 @@ struct EntryRange;
 struct SeriesRecord;
 
 // ---- Ranges and masks ------------------------------------------------------------
+// The range of a one-series instruction from parameter slots 2 and 3: unset
+// ends trimmed to the series' values, the SMPL's excluded entries masked out.
+void SeriesRangeFromSlots(SeriesRecord* series, EntryRange* range);
 // Unset ends become the largest range where every (series, lag) exists.
 void TrimRangeToRegressors(EntryRange* range, const SeriesLagPair* pairs, int32_t count);
 // Masks out the entries where any (series, lag) is missing.

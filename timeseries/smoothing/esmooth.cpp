@@ -16,6 +16,7 @@
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/resultsblock.h"
 #include "instructions/shared/eqfilter.h"
+#include "instructions/shared/regressors.h"
 #include "numerics/format/reportformat.h"
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_simplex.h"
@@ -229,15 +230,7 @@ void EsmoothInstruction() {
   SeriesRecord* series = ArgSeries(1);
   if (series == nullptr) RaiseError(403, "ESMOOTH", "series");
   EntryRange range;
-  RangeInitUnset(&range);
-  range.first = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
-  range.last = EntryParamOrUnset(Slot(3).value.i, Slot(3).type != 0);
-  TrimRangeToSeries(&range, series, 0);
-  if (IsSmplSet()) {
-    EntryRange smpl;
-    RangeInitUnset(&smpl);
-    if (const int32_t* list = GetSmplRange(&smpl)) ApplyIntervalsToMask(&range, list);
-  }
+  SeriesRangeFromSlots(series, &range);
   MaskOutMissingEntries(&range, series, 0);
   TrimRangeToMask(&range, true);
   RangeRequireEntries(&range);
