@@ -168,15 +168,23 @@ void CopyInstruction() {
                               CurrentCalendar);
   // With HEADER free format writes the line after the instruction first.
   std::string header;
-  const bool has_header = code == 1 && OptionInt(kCoHea) != 0;
+  const bool has_header = (code == 1 || code == 9) && OptionInt(kCoHea) != 0;
   if (has_header) {
     StartSupplementaryLines();
     ReadLineField();
     EndSupplementaryLines();
     header = FieldToken;
   }
-  WriteSeriesToUnit(scope, code, static_cast<int32_t>(list.size()), picture, flags.dates ? 15 : 13,
-                    flags.dates ? 4 : 5, has_header ? &header : nullptr);
+  SeriesTableChoices choices;
+  choices.picture = picture;
+  choices.free_width = flags.dates ? 15 : 13;
+  choices.free_block = flags.dates ? 4 : 5;
+  choices.header_line = has_header ? &header : nullptr;
+  if (code == 9) {
+    choices.format_text = *format_text;
+    choices.format_block = flags.by_variable && flags.dates ? OptionInt(kCoAcr) : -1;
+  }
+  WriteSeriesToUnit(scope, code, static_cast<int32_t>(list.size()), choices);
 }
 
 // ---- SELECT -----------------------------------------------------------------------

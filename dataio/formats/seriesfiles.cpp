@@ -1,0 +1,423 @@
+#include "dataio/formats/seriesfiles.h"
+
+#include <algorithm>
+#include <bit>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/calendar/calendar.h"
+#include "core/io/fieldtokens.h"
+#include "dataio/engine/datahooks.h"
+#include "dataio/engine/engineflags.h"
+#include "dataio/engine/importengine.h"
+#include "dataio/formats/textreaders.h"
+
+// ---- BINARY -------------------------------------------------------------------
+namespace {
+
+void PutLittleEndian(double v, char* out) {
+  uint64_t bits = std::bit_cast<uint64_t>(v);
+  for (int k = 0; k < 8; ++k) out[k] = static_cast<char>((bits >> (8 * k)) & 0xff);
+}
+
+double GetLittleEndian(const unsigned char* in) {
+  uint64_t bits = 0;
+  for (int k = 7; k >= 0; --k) bits = (bits << 8) | in[k];
+  return std::bit_cast<double>(bits);
+}
+
+int32_t g_binary_observations = 0;
+double g_binary_value = 0;
+
+bool BinaryNextItem() {
+  unsigned char bytes[8];
+  DataReaderState& r = DataReader();
+  if (r.end_of_file || !r.stream || std::fread(bytes, 1, 8, r.stream) != 8) {
+    r.end_of_file = true;
+    return false;
+  }
+  g_binary_value = GetLittleEndian(bytes);
+  return true;
+}
+
+void BinarySkipLine() { ++DataReader().line; }
+
+int BinaryClassify() { return kTokenReal; }
+
+double BinaryValue() {
+  const double v = g_binary_value;
+  // Any NaN or infinity is missing: no other NaN may pass for data.
+  if (!std::isfinite(v)) return MissingValue;
+  const double* code = DataReader().na_code;
+  return code && v == *code ? MissingValue : v;
+}
+
+bool BinaryReadOpen() {
+  ImportState& s = Import();
+  s.observations = g_binary_observations;
+  if (DataEngine().by_variable) {
+    s.table_lines = s.wanted;
+    s.line_items = s.observations;
+  } else {
+    s.table_lines = s.observations;
+    s.line_items = s.wanted;
+  }
+  SetReaderCallbacks(BinaryNextItem, BinarySkipLine, BinaryClassify, BinaryValue, nullptr, nullptr);
+  DataEngine().dates = false;
+  return true;
+}
+
+}  // namespace
+
+void BinaryCellWriter(OutputTarget& out, int message, int32_t, int32_t, const char*, const void* value,
+                      const char*) {
+  char bytes[8];
+  switch (message) {
+    case kCellReal:
+    case kCellInteger: PutLittleEndian(*static_cast<const double*>(value), bytes); break;
+    case kCellMissing: PutLittleEndian(MissingValue, bytes); break;
+    default: return;  // the unit is not closed here
+  }
+  out.Write(std::string_view(bytes, 8));
+}
+
+void ReadBinaryTable(int32_t first, int32_t last) {
+  g_binary_observations = last >= first ? last - first + 1 : 0;
+  ReadTableData(BinaryReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false);
+}
+
+// ---- PORTABLE -----------------------------------------------------------------
+namespace {
+
+// The writer's place in the current series.
+struct PortableWriting {
+  OutputTarget* out = nullptr;
+  CalendarScheme calendar;
+  int32_t first = 0;
+  int64_t written = 0;
+  int32_t per_row = 5, offset = 0;
+};
+PortableWriting g_pw;
+
+void PortableBeginSeries(void* handle, WriteItem* item, const SeriesHeader* header) {
+  PortableWriting& w = g_pw;
+  w.out = static_cast<OutputTarget*>(handle);
+  w.calendar = item->calendar;
+  w.first = item->first;
+  w.written = 0;
+  w.per_row = 5;
+  w.offset = 0;
+  std::string head = FormatToString("\n\n\n %s\n", item->name);
+  head += " " + FormatCalendarRange(item->calendar, item->first, item->last, false) + "\n";
+  const int comments = header ? std::clamp<int>(header->comment_count, 0, 2) : 0;
+  for (int c = 0; c < comments; ++c)
+    head += " " + std::string(header->comments[c], strnlen(header->comments[c], kHeaderCommentLength)) + "\n";
+  head += "\n" + std::string(79, '=');
+  w.out->Write(head);
+  const CalendarScheme& cal = item->calendar;
+  if (cal.structure != kCalendarPlain) return;
+  DateRecord date;
+  int32_t sub = 1;
+  EntryToDate(item->first, cal, &date, &sub);
+  if (cal.kind == kFreqPerYear) {
+    w.per_row = 4;
+    w.offset = static_cast<int32_t>(((date.period - 1) % 4 + 4) % 4);
+  } else if (cal.kind == kFreqDaysPerWeek && cal.param > 1) {
+    w.offset = (DayOfWeek(date.year, date.period, date.day) - 1) % 5;
+  }
+}
+
+// The value in the row's fixed layout when that text reads back to the same
+// double, else the shortest text that does, right-aligned in the same width.
+std::string PortableValueText(double v, int width, int decimals) {
+  if (!IsValidValue(v) || std::isnan(v)) return FormatToString(" %*s", width, "NA");
+  char fixed[400];
+  std::snprintf(fixed, sizeof fixed, " %*.*f", width, decimals, v);
+  if (std::strtod(fixed, nullptr) == v) return fixed;
+  char shortest[32];
+  const auto r = std::to_chars(shortest, shortest + sizeof shortest, v);
+  return FormatToString(" %*s", width, std::string(shortest, r.ptr).c_str());
+}
+
+void PortableWriteValue(void*, WriteItem* item) {
+  PortableWriting& w = g_pw;
+  const bool first = w.written == 0;
+  if ((w.written + w.offset) % w.per_row == 0 || (first && w.offset != 0)) {
+    const int32_t entry = static_cast<int32_t>(w.first + w.written - (first ? w.offset : 0));
+    std::string row = "\n" + FormatToString("%10.10s", FormatDateLabel(entry, w.calendar, true).c_str());
+    if (first) row.append(static_cast<size_t>(w.offset) * (w.per_row == 4 ? 16 : 13), ' ');
+    w.out->Write(row);
+  }
+  w.out->Write(w.per_row == 4 ? PortableValueText(item->value, 15, 8) : PortableValueText(item->value, 12, 5));
+  ++w.written;
+}
+
+void PortableEndSeries(void*, WriteItem*) { g_pw.out->Write("\n"); }
+
+const SeriesWriter kPortableWriter{nullptr, PortableBeginSeries, PortableWriteValue, PortableEndSeries, nullptr};
+
+// The reader holds the rest of the file and walks it line by line.
+struct PortableReading {
+  std::string text;
+  size_t pos = 0;
+  std::vector<std::pair<size_t, size_t>> values;  // offset and length of each value of the series
+  size_t next = 0;
+};
+PortableReading g_pr;
+
+// The next line without its end (a CR before the newline dropped).
+bool NextLine(std::string_view* line) {
+  PortableReading& r = g_pr;
+  if (r.pos >= r.text.size()) return false;
+  size_t end = r.text.find('\n', r.pos);
+  const size_t stop = end == std::string::npos ? r.text.size() : end;
+  size_t len = stop - r.pos;
+  if (len > 0 && r.text[r.pos + len - 1] == '\r') --len;
+  *line = std::string_view(r.text).substr(r.pos, len);
+  r.pos = end == std::string::npos ? r.text.size() : end + 1;
+  ++DataReader().line;
+  return true;
+}
+
+bool IsBlankChar(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Splits a line into its blank-separated fields.
+template <class F>
+void ForEachField(std::string_view line, F&& f) {
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && IsBlankChar(line[i])) ++i;
+    const size_t start = i;
+    while (i < line.size() && !IsBlankChar(line[i])) ++i;
+    if (i > start) f(line.substr(start, i - start), start);
+  }
+}
+
+std::string_view FirstField(std::string_view line) {
+  std::string_view first;
+  ForEachField(line, [&](std::string_view f, size_t) {
+    if (first.empty()) first = f;
+  });
+  return first;
+}
+
+bool IsSeparator(std::string_view line) { return line.size() >= 10 && line.substr(0, 10) == "=========="; }
+
+bool PortableOpen() {
+  PortableReading& r = g_pr;
+  r = PortableReading{};
+  std::FILE* f = DataReader().stream;
+  if (!f) return false;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) r.text.append(buffer, n);
+  if (r.text.compare(0, 3, "\xEF\xBB\xBF") == 0) r.pos = 3;
+  SetReaderCallbacks(
+      [] {
+        PortableReading& p = g_pr;
+        if (p.next >= p.values.size()) {
+          DataReader().end_of_file = true;
+          return false;
+        }
+        const auto [at, len] = p.values[p.next++];
+        SetFieldToken(p.text.data() + at, len);
+        return true;
+      },
+      nullptr, ClassifyFieldToken, ParseFieldNumber, nullptr, nullptr);
+  Import().series_count = 0;
+  return true;
+}
+
+bool PortableNextName(SeriesHeader* header) {
+  std::string_view line;
+  while (NextLine(&line)) {
+    const std::string_view first = FirstField(line);
+    if (first.empty() || !std::isalpha(static_cast<unsigned char>(first[0]))) continue;
+    std::string name(first.substr(0, kImportNameLength));
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    SetFieldToken(name.c_str(), name.size());
+    std::snprintf(header->name, sizeof header->name, "%s", name.c_str());
+    return true;
+  }
+  return false;
+}
+
+bool IsEmptyLine(std::string_view line) { return FirstField(line).empty(); }
+
+void PortableSkipSeries() {
+  std::string_view line;
+  while (NextLine(&line) && !IsSeparator(line)) {
+  }
+  while (NextLine(&line) && !IsEmptyLine(line)) {
+  }
+}
+
+// A whole number of at most 9 digits at the start of the text.
+bool TakeNumber(std::string_view* text, int64_t* value) {
+  size_t i = 0;
+  int64_t v = 0;
+  while (i < text->size() && std::isdigit(static_cast<unsigned char>((*text)[i])) && i < 9) v = v * 10 + ((*text)[i++] - '0');
+  if (i == 0 || (i < text->size() && std::isdigit(static_cast<unsigned char>((*text)[i])))) return false;
+  *value = v;
+  text->remove_prefix(i);
+  return true;
+}
+
+// The words the writer puts for each calendar; false for an unknown word.
+bool ParseFrequencyWord(std::string_view word, CalendarScheme* s) {
+  *s = UndatedCalendar();
+  auto set = [&](int16_t kind, int64_t param) {
+    if (param < 1 || param > 100000) return false;
+    s->kind = kind;
+    s->param = static_cast<int32_t>(param);
+    return true;
+  };
+  // "<n><suffix>" and "<prefix><n><suffix>"
+  auto numbered = [&](std::string_view prefix, std::string_view suffix, int64_t* n) {
+    if (word.size() <= prefix.size() + suffix.size() || word.substr(0, prefix.size()) != prefix ||
+        word.substr(word.size() - suffix.size()) != suffix)
+      return false;
+    std::string_view middle = word.substr(prefix.size(), word.size() - prefix.size() - suffix.size());
+    return TakeNumber(&middle, n) && middle.empty();
+  };
+  int64_t n = 0;
+  if (word == "Undated") return set(kFreqUndated0, 1);
+  if (word == "Annual") return set(kFreqPerYear, 1);
+  if (word == "Semi-Annual") return set(kFreqPerYear, 2);
+  if (word == "Quarterly") return set(kFreqPerYear, 4);
+  if (word == "Monthly") return set(kFreqPerYear, 12);
+  if (numbered("", "/Year", &n)) return set(kFreqPerYear, n);
+  // Every day, not seven business days a week.
+  if (word == "Daily(7)") return set(kFreqEveryNDays, 1);
+  if (numbered("Daily(", ")", &n)) return n <= 7 && set(kFreqDaysPerWeek, n);
+  if (word == "Weekly") return set(kFreqEveryNDays, 7);
+  if (word == "BiWeekly") return set(kFreqEveryNDays, 14);
+  if (numbered("", "-Day", &n)) return set(kFreqEveryNDays, n);
+  if (numbered("", "-Year", &n)) return set(kFreqEveryNYears, n);
+  if (word == "Irregular") return set(kFreqUndated, 1);
+  switch (word.empty() ? '\0' : word[0]) {
+    case 'U': return set(kFreqUndated0, 1);
+    case 'A': return set(kFreqPerYear, 1);
+    case 'S': return set(kFreqPerYear, 2);
+    case 'Q': return set(kFreqPerYear, 4);
+    case 'M': return set(kFreqPerYear, 12);
+    case 'D': return set(kFreqDaysPerWeek, 5);
+    case '7': return set(kFreqEveryNDays, 1);
+    case 'W': return set(kFreqEveryNDays, 7);
+    default: return false;
+  }
+}
+
+// The start label: digit runs, whatever separates them.
+bool ParseStartLabel(std::string_view text, CalendarScheme* s) {
+  const int parts = s->kind == kFreqPerYear || s->kind == kFreqEveryNYears ? 2 : IsDayKind(s->kind) ? 3 : 1;
+  int64_t v[3] = {0, 0, 0};
+  while (!text.empty() && !std::isdigit(static_cast<unsigned char>(text[0]))) text.remove_prefix(1);
+  for (int k = 0; k < parts; ++k) {
+    if (k > 0) {
+      if (text.empty()) return false;
+      text.remove_prefix(1);
+    }
+    if (!TakeNumber(&text, &v[k])) return false;
+  }
+  if (parts == 1) {
+    s->base = static_cast<int32_t>(v[0]);
+  } else if (parts == 2) {
+    if (v[0] < 1 || (s->kind == kFreqPerYear && (v[1] < 1 || v[1] > s->param))) return false;
+    s->base = 0;
+    s->start_year = static_cast<int32_t>(v[0]);
+    s->start_period = s->kind == kFreqPerYear ? static_cast<int32_t>(v[1]) : 1;
+  } else {
+    if (v[0] < 1 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > MonthLength(v[0], static_cast<int>(v[1])))
+      return false;
+    const int64_t base = DayNumberFromDate(v[0], v[1], v[2]);
+    s->base = static_cast<int32_t>(base);
+    s->start_year = static_cast<int32_t>(v[0]);
+    s->start_period = static_cast<int32_t>(v[1]);
+    s->start_day = static_cast<int32_t>(v[2]);
+  }
+  SetLabelDigits(s);
+  return true;
+}
+
+[[noreturn]] void UnknownFrequency(std::string_view word) {
+  CloseReadUnit();
+  RaiseError(1844, std::string(word));
+}
+
+bool PortableSeriesHead(SeriesHeader* header) {
+  PortableReading& r = g_pr;
+  std::string_view line;
+  if (!NextLine(&line)) UnknownFrequency("");
+  std::vector<std::string_view> fields;
+  ForEachField(line, [&](std::string_view f, size_t) { fields.push_back(f); });
+  CalendarScheme calendar;
+  const std::string_view word = fields.empty() ? std::string_view() : fields[0];
+  if (!ParseFrequencyWord(word, &calendar)) UnknownFrequency(word);
+  // After the word, "Data" and "From" comes the start label.
+  size_t label = 1;
+  if (word[0] == '7' && word != "Daily(7)") ++label;
+  label += 2;
+  if (label >= fields.size() || !ParseStartLabel(fields[label], &calendar)) UnknownFrequency(word);
+
+  // Up to two comment lines, without the blank the writer puts before each.
+  header->comment_count = 0;
+  bool separator = false;
+  while (NextLine(&line)) {
+    if (IsSeparator(line)) {
+      separator = true;
+      break;
+    }
+    if (IsEmptyLine(line)) break;
+    if (header->comment_count < 2) {
+      if (!line.empty() && line[0] == ' ') line.remove_prefix(1);
+      char* c = header->comments[header->comment_count++];
+      std::memset(c, 0, kHeaderCommentLength);
+      std::memcpy(c, line.data(), std::min<size_t>(line.size(), kHeaderCommentLength - 1));
+    }
+  }
+  while (!separator && NextLine(&line)) separator = IsSeparator(line);
+
+  // Rows: a date label, then values, up to a line without fields.
+  r.values.clear();
+  r.next = 0;
+  while (NextLine(&line)) {
+    bool label_seen = false;
+    bool any = false;
+    ForEachField(line, [&](std::string_view f, size_t at) {
+      any = true;
+      if (!label_seen) {
+        label_seen = true;
+        return;
+      }
+      r.values.emplace_back(static_cast<size_t>(line.data() - r.text.data()) + at, f.size());
+    });
+    if (!any) break;
+  }
+  ImportState& s = Import();
+  s.source = calendar;
+  s.source_offset = 0;
+  s.observations = static_cast<int32_t>(std::min<size_t>(r.values.size(), INT32_MAX));
+  std::snprintf(header->name, sizeof header->name, "%s", FieldToken);
+  return true;
+}
+
+}  // namespace
+
+const SeriesWriter& PortableSeriesWriter() { return kPortableWriter; }
+
+void ReadPortableFile() {
+  ReadSeriesBySeries(PortableOpen, PortableNextName, PortableSkipSeries, PortableSeriesHead, ReportUnreadSeries,
+                     nullptr);
+  g_pr = PortableReading{};
+}
