@@ -106,6 +106,7 @@ struct PortableWriting {
   int32_t first = 0;
   int64_t written = 0;
   int32_t per_row = 5, offset = 0;
+  std::string buffer;  // rows not yet written
 };
 PortableWriting g_pw;
 
@@ -115,6 +116,7 @@ void PortableBeginSeries(void* handle, WriteItem* item, const SeriesHeader* head
   w.calendar = item->calendar;
   w.first = item->first;
   w.written = 0;
+  w.buffer.clear();
   w.per_row = 5;
   w.offset = 0;
   std::string head = FormatToString("\n\n\n %s\n", item->name);
@@ -123,7 +125,7 @@ void PortableBeginSeries(void* handle, WriteItem* item, const SeriesHeader* head
   for (int c = 0; c < comments; ++c)
     head += " " + std::string(header->comments[c], strnlen(header->comments[c], kHeaderCommentLength)) + "\n";
   head += "\n" + std::string(79, '=');
-  w.out->Write(head);
+  w.buffer = head;
   const CalendarScheme& cal = item->calendar;
   if (cal.structure != kCalendarPlain) return;
   DateRecord date;
@@ -139,14 +141,36 @@ void PortableBeginSeries(void* handle, WriteItem* item, const SeriesHeader* head
 
 // The value in the row's fixed layout when that text reads back to the same
 // double, else the shortest text that does, right-aligned in the same width.
-std::string PortableValueText(double v, int width, int decimals) {
-  if (!IsValidValue(v) || std::isnan(v)) return FormatToString(" %*s", width, "NA");
-  char fixed[400];
-  std::snprintf(fixed, sizeof fixed, " %*.*f", width, decimals, v);
-  if (std::strtod(fixed, nullptr) == v) return fixed;
-  char shortest[32];
-  const auto r = std::to_chars(shortest, shortest + sizeof shortest, v);
-  return FormatToString(" %*s", width, std::string(shortest, r.ptr).c_str());
+void AppendPortableValue(std::string* out, double v, int width, int decimals) {
+  out->push_back(' ');
+  char text[48];
+  size_t n = 0;
+  if (!IsValidValue(v) || std::isnan(v)) {
+    text[0] = 'N';
+    text[1] = 'A';
+    n = 2;
+  } else {
+    // A fixed text longer than a field can be, or one that loses digits,
+    // gives way to the shortest text that reads back.
+    const auto fixed = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    double back = 0;
+    if (fixed.ec == std::errc() && std::from_chars(text, fixed.ptr, back).ec == std::errc() && back == v &&
+        std::signbit(back) == std::signbit(v)) {
+      n = static_cast<size_t>(fixed.ptr - text);
+    } else {
+      n = static_cast<size_t>(std::to_chars(text, text + sizeof text, v).ptr - text);
+    }
+  }
+  if (n < static_cast<size_t>(width)) out->append(static_cast<size_t>(width) - n, ' ');
+  out->append(text, n);
+}
+
+void FlushPortable(bool all) {
+  PortableWriting& w = g_pw;
+  if (!w.buffer.empty() && (all || w.buffer.size() >= 60000)) {
+    w.out->Write(w.buffer);
+    w.buffer.clear();
+  }
 }
 
 void PortableWriteValue(void*, WriteItem* item) {
@@ -154,37 +178,60 @@ void PortableWriteValue(void*, WriteItem* item) {
   const bool first = w.written == 0;
   if ((w.written + w.offset) % w.per_row == 0 || (first && w.offset != 0)) {
     const int32_t entry = static_cast<int32_t>(w.first + w.written - (first ? w.offset : 0));
-    std::string row = "\n" + FormatToString("%10.10s", FormatDateLabel(entry, w.calendar, true).c_str());
-    if (first) row.append(static_cast<size_t>(w.offset) * (w.per_row == 4 ? 16 : 13), ' ');
-    w.out->Write(row);
+    // "%10.10s": right-aligned in ten characters, cut to ten.
+    const std::string label = FormatDateLabel(entry, w.calendar, true).substr(0, 10);
+    w.buffer += '\n';
+    w.buffer.append(10 - label.size(), ' ');
+    w.buffer += label;
+    if (first) w.buffer.append(static_cast<size_t>(w.offset) * (w.per_row == 4 ? 16 : 13), ' ');
+    FlushPortable(false);
   }
-  w.out->Write(w.per_row == 4 ? PortableValueText(item->value, 15, 8) : PortableValueText(item->value, 12, 5));
+  if (w.per_row == 4)
+    AppendPortableValue(&w.buffer, item->value, 15, 8);
+  else
+    AppendPortableValue(&w.buffer, item->value, 12, 5);
   ++w.written;
 }
 
-void PortableEndSeries(void*, WriteItem*) { g_pw.out->Write("\n"); }
+void PortableEndSeries(void*, WriteItem*) {
+  g_pw.buffer += "\n";
+  FlushPortable(true);
+}
 
 const SeriesWriter kPortableWriter{nullptr, PortableBeginSeries, PortableWriteValue, PortableEndSeries, nullptr};
 
-// The reader holds the rest of the file and walks it line by line.
+// The reader walks the file line by line; a series' values are kept until
+// the engine takes them.
 struct PortableReading {
-  std::string text;
-  size_t pos = 0;
-  std::vector<std::pair<size_t, size_t>> values;  // offset and length of each value of the series
+  std::FILE* stream = nullptr;
+  std::string line;
+  bool first_line = true;
+  std::string values_text;                        // the current series' values
+  std::vector<std::pair<size_t, size_t>> values;  // offset and length of each
   size_t next = 0;
 };
 PortableReading g_pr;
 
-// The next line without its end (a CR before the newline dropped).
-bool NextLine(std::string_view* line) {
+// The next line without its end (a CR before the newline dropped); valid up
+// to the next call.
+bool NextLine(std::string_view* out) {
   PortableReading& r = g_pr;
-  if (r.pos >= r.text.size()) return false;
-  size_t end = r.text.find('\n', r.pos);
-  const size_t stop = end == std::string::npos ? r.text.size() : end;
-  size_t len = stop - r.pos;
-  if (len > 0 && r.text[r.pos + len - 1] == '\r') --len;
-  *line = std::string_view(r.text).substr(r.pos, len);
-  r.pos = end == std::string::npos ? r.text.size() : end + 1;
+  if (!r.stream) return false;
+  r.line.clear();
+  char chunk[4096];
+  while (std::fgets(chunk, sizeof chunk, r.stream)) {
+    const size_t n = std::strlen(chunk);  // a NUL ends what is kept of the chunk
+    r.line.append(chunk, n);
+    if (n > 0 && chunk[n - 1] == '\n') break;
+  }
+  if (r.line.empty()) return false;
+  size_t len = r.line.size();
+  if (len > 0 && r.line[len - 1] == '\n') --len;
+  if (len > 0 && r.line[len - 1] == '\r') --len;
+  std::string_view line(r.line.data(), len);
+  if (r.first_line && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  r.first_line = false;
+  *out = line;
   ++DataReader().line;
   return true;
 }
@@ -215,13 +262,12 @@ bool IsSeparator(std::string_view line) { return line.size() >= 10 && line.subst
 
 bool PortableOpen() {
   PortableReading& r = g_pr;
-  r = PortableReading{};
-  std::FILE* f = DataReader().stream;
-  if (!f) return false;
-  char buffer[65536];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) r.text.append(buffer, n);
-  if (r.text.compare(0, 3, "\xEF\xBB\xBF") == 0) r.pos = 3;
+  r.stream = DataReader().stream;
+  r.first_line = true;
+  r.values_text.clear();
+  r.values.clear();
+  r.next = 0;
+  if (!r.stream) return false;
   SetReaderCallbacks(
       [] {
         PortableReading& p = g_pr;
@@ -230,7 +276,7 @@ bool PortableOpen() {
           return false;
         }
         const auto [at, len] = p.values[p.next++];
-        SetFieldToken(p.text.data() + at, len);
+        SetFieldToken(p.values_text.data() + at, len);
         return true;
       },
       nullptr, ClassifyFieldToken, ParseFieldNumber, nullptr, nullptr);
@@ -319,7 +365,8 @@ bool ParseFrequencyWord(std::string_view word, CalendarScheme* s) {
 }
 
 // The start label: digit runs, whatever separates them.
-bool ParseStartLabel(std::string_view text, CalendarScheme* s) {
+bool ParseStartLabel(std::string_view text, CalendarScheme* s, int32_t* before) {
+  *before = 0;
   const int parts = s->kind == kFreqPerYear || s->kind == kFreqEveryNYears ? 2 : IsDayKind(s->kind) ? 3 : 1;
   int64_t v[3] = {0, 0, 0};
   while (!text.empty() && !std::isdigit(static_cast<unsigned char>(text[0]))) text.remove_prefix(1);
@@ -330,15 +377,19 @@ bool ParseStartLabel(std::string_view text, CalendarScheme* s) {
     }
     if (!TakeNumber(&text, &v[k])) return false;
   }
+  // Years the date labels can show.
+  if (parts > 1 && (v[0] < 1 || v[0] > 9999)) return false;
   if (parts == 1) {
-    s->base = static_cast<int32_t>(v[0]);
+    // Entries from 1 on, the series starting at the entry numbered.
+    s->base = 1;
+    *before = static_cast<int32_t>(std::max<int64_t>(v[0] - 1, 0));
   } else if (parts == 2) {
-    if (v[0] < 1 || (s->kind == kFreqPerYear && (v[1] < 1 || v[1] > s->param))) return false;
+    if (s->kind == kFreqPerYear && (v[1] < 1 || v[1] > s->param)) return false;
     s->base = 0;
     s->start_year = static_cast<int32_t>(v[0]);
     s->start_period = s->kind == kFreqPerYear ? static_cast<int32_t>(v[1]) : 1;
   } else {
-    if (v[0] < 1 || v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > MonthLength(v[0], static_cast<int>(v[1])))
+    if (v[1] < 1 || v[1] > 12 || v[2] < 1 || v[2] > MonthLength(v[0], static_cast<int>(v[1])))
       return false;
     const int64_t base = DayNumberFromDate(v[0], v[1], v[2]);
     s->base = static_cast<int32_t>(base);
@@ -368,7 +419,12 @@ bool PortableSeriesHead(SeriesHeader* header) {
   size_t label = 1;
   if (word[0] == '7' && word != "Daily(7)") ++label;
   label += 2;
-  if (label >= fields.size() || !ParseStartLabel(fields[label], &calendar)) UnknownFrequency(word);
+  int32_t before = 0;
+  if (label >= fields.size() || !ParseStartLabel(fields[label], &calendar, &before)) {
+    const std::string start = label < fields.size() ? std::string(fields[label]) : std::string();
+    CloseReadUnit();
+    RaiseError(1859, "PORTABLE", "start date \"" + start + "\" of " + std::string(word));
+  }
 
   // Up to two comment lines, without the blank the writer puts before each.
   header->comment_count = 0;
@@ -390,23 +446,25 @@ bool PortableSeriesHead(SeriesHeader* header) {
 
   // Rows: a date label, then values, up to a line without fields.
   r.values.clear();
+  r.values_text.clear();
   r.next = 0;
   while (NextLine(&line)) {
     bool label_seen = false;
     bool any = false;
-    ForEachField(line, [&](std::string_view f, size_t at) {
+    ForEachField(line, [&](std::string_view f, size_t) {
       any = true;
       if (!label_seen) {
         label_seen = true;
         return;
       }
-      r.values.emplace_back(static_cast<size_t>(line.data() - r.text.data()) + at, f.size());
+      r.values.emplace_back(r.values_text.size(), f.size());
+      r.values_text.append(f);
     });
     if (!any) break;
   }
   ImportState& s = Import();
   s.source = calendar;
-  s.source_offset = 0;
+  s.source_offset = before;
   s.observations = static_cast<int32_t>(std::min<size_t>(r.values.size(), INT32_MAX));
   std::snprintf(header->name, sizeof header->name, "%s", FieldToken);
   return true;
@@ -417,7 +475,13 @@ bool PortableSeriesHead(SeriesHeader* header) {
 const SeriesWriter& PortableSeriesWriter() { return kPortableWriter; }
 
 void ReadPortableFile() {
+  struct Done {
+    ~Done() {
+      g_pr.stream = nullptr;
+      g_pr.values_text = std::string();
+      g_pr.values = {};
+    }
+  } done;
   ReadSeriesBySeries(PortableOpen, PortableNextName, PortableSkipSeries, PortableSeriesHead, ReportUnreadSeries,
                      nullptr);
-  g_pr = PortableReading{};
 }
