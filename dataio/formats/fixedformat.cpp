@@ -510,11 +510,17 @@ void WriteFixedNumber(double value, const char* kind) {
   WriteField(buffer);
 }
 
-void WriteFixedText(const char* text, const char* kind) {
+void WriteFixedText(const char* text, const char* kind, bool pad_left) {
   NextWriterDescriptor();
   if (g_writer.letter != 'A') RaiseError(1823, std::string(1, g_writer.letter), kind);
   std::string t = text ? text : "";
-  t.resize(static_cast<size_t>(g_writer.width), ' ');
+  const auto w = static_cast<size_t>(g_writer.width);
+  if (t.size() >= w)
+    t.resize(w);
+  else if (pad_left)
+    t.insert(0, w - t.size(), ' ');
+  else
+    t.append(w - t.size(), ' ');
   g_writer.out->Write(t);
 }
 

@@ -40,8 +40,10 @@ void EndFixedFormatWrite();
 // A value through the next data descriptor: I, F, E, D or G (1823 with the
 // letter and the kind otherwise).
 void WriteFixedNumber(double value, const char* kind);
-// A text through the next data descriptor, which must be A.
-void WriteFixedText(const char* text, const char* kind);
+// A text through the next data descriptor, which must be A: cut to its
+// width, padded on the right (COPY's cells) or on the left (WRITE, as
+// Fortran does).
+void WriteFixedText(const char* text, const char* kind, bool pad_left = false);
 // NA centred in the next numeric descriptor's width.
 void WriteFixedMissing();
 // Ends the record being written (the items after its last value, a newline).

@@ -177,6 +177,10 @@ bool ReadFixedElement(uint16_t base, void* p) {
     case kTypeReal: {
       double v = 0;
       const bool number = FixedFormatFieldNumber(&v);
+      if (base == kTypeReal && !number && ClassifyFieldToken() == kTokenNA) {
+        *static_cast<double*>(p) = MissingValue;
+        return true;
+      }
       if (base == kTypeInteger) {
         if (!number || v != std::trunc(v) || std::fabs(v) > 2147483647.0) RaiseError(1840, "integer", FieldToken);
         *static_cast<int32_t*>(p) = static_cast<int32_t>(v);
@@ -189,7 +193,7 @@ bool ReadFixedElement(uint16_t base, void* p) {
     case kTypeLabel: {
       char* label = static_cast<char*>(p);
       std::memset(label, 0, 16);
-      std::strncpy(label, FieldToken, 16);
+      std::strncpy(label, TrimFieldToken(), 16);
       return true;
     }
     default: SetStringValue(static_cast<StringRecord*>(p), FieldToken); return true;
@@ -390,12 +394,12 @@ void WriteFixedElement(uint16_t base, const void* p) {
     case kTypeLabel: {
       char label[17] = {};
       std::memcpy(label, p, 16);
-      WriteFixedText(label, "LABEL");
+      WriteFixedText(label, "LABEL", true);
       break;
     }
     case kTypeString: {
       const auto* r = static_cast<const StringRecord*>(p);
-      WriteFixedText(r->text ? r->text : "", "STRING");
+      WriteFixedText(r->text ? r->text : "", "STRING", true);
       break;
     }
     default: RaiseError(1847, "WRITE", TypeText(base));

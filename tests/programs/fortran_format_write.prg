@@ -36,8 +36,20 @@ DIM N(2,3)
 OPEN DATA rows.txt
 READ(FORMAT="(3I2)") N
 WRITE(FORMAT="(3I3)") N
+* Texts are right-justified in their fields, as Fortran writes them.
 DECLARE LABEL L
 COMPUTE L = "abc"
 WRITE(FORMAT="('[',A5,']')") L
+* READ takes a label, a missing value and an integer from one record.
+DECLARE INTEGER K
+DECLARE REAL V
+OPEN DATA mixed.txt
+READ(FORMAT="(A6,F6.1,I3)") L V K
+DISPLAY L V K
+* PRTDATA writes a working list's series through a format too.
+DEDIT(NEW) w.mol
+STORE X Y
+PRTDATA(FORMAT="(A8,2F10.3)",UNIT=OUTPUT,ACROSS=2) X Y
+QUIT
 * A label cannot go through F.
 WRITE(FORMAT="(F5.1)") L
