@@ -122,8 +122,12 @@ void PortableBeginSeries(void* handle, WriteItem* item, const SeriesHeader* head
   std::string head = FormatToString("\n\n\n %s\n", item->name);
   head += " " + FormatCalendarRange(item->calendar, item->first, item->last, false) + "\n";
   const int comments = header ? std::clamp<int>(header->comment_count, 0, 2) : 0;
-  for (int c = 0; c < comments; ++c)
-    head += " " + std::string(header->comments[c], strnlen(header->comments[c], kHeaderCommentLength)) + "\n";
+  for (int c = 0; c < comments; ++c) {
+    const char* text = header->comments[c];
+    const void* end = std::memchr(text, '\0', kHeaderCommentLength);
+    const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - text) : kHeaderCommentLength;
+    head += " " + std::string(text, length) + "\n";
+  }
   head += "\n" + std::string(79, '=');
   w.buffer = head;
   const CalendarScheme& cal = item->calendar;
@@ -434,7 +438,8 @@ bool PortableSeriesHead(SeriesHeader* header) {
       separator = true;
       break;
     }
-    if (IsEmptyLine(line)) break;
+    // A comment the writer put as a lone blank is still a comment.
+    if (line.empty()) break;
     if (header->comment_count < 2) {
       if (!line.empty() && line[0] == ' ') line.remove_prefix(1);
       char* c = header->comments[header->comment_count++];
