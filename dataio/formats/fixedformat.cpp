@@ -16,6 +16,7 @@
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/textreaders.h"
 
 namespace {
 
@@ -382,14 +383,7 @@ double FixedFormatFieldValue() {
 
 bool FixedFormatReadOpen() {
   ImportState& s = Import();
-  s.observations = g_fixed_observations;
-  if (DataEngine().by_variable) {
-    s.table_lines = s.wanted;
-    s.line_items = s.observations;
-  } else {
-    s.table_lines = s.observations;
-    s.line_items = s.wanted;
-  }
+  SizeListedTable(g_fixed_observations);
   SetReaderCallbacks(NextDataDescriptor, FinishRecord, FixedFormatClassifyField, FixedFormatFieldValue, nullptr,
                      nullptr);
   DataEngine().dates = false;

@@ -63,15 +63,7 @@ double BinaryValue() {
 }
 
 bool BinaryReadOpen() {
-  ImportState& s = Import();
-  s.observations = g_binary_observations;
-  if (DataEngine().by_variable) {
-    s.table_lines = s.wanted;
-    s.line_items = s.observations;
-  } else {
-    s.table_lines = s.observations;
-    s.line_items = s.wanted;
-  }
+  SizeListedTable(g_binary_observations);
   SetReaderCallbacks(BinaryNextItem, BinarySkipLine, BinaryClassify, BinaryValue, nullptr, nullptr);
   DataEngine().dates = false;
   return true;
@@ -120,13 +112,17 @@ void PortableBeginSeries(void* handle, WriteItem* item, const SeriesHeader* head
   w.per_row = 5;
   w.offset = 0;
   std::string head = FormatToString("\n\n\n %s\n", item->name);
-  head += " " + FormatCalendarRange(item->calendar, item->first, item->last, false) + "\n";
+  head += ' ';
+  head += FormatCalendarRange(item->calendar, item->first, item->last, false);
+  head += '\n';
   const int comments = header ? std::clamp<int>(header->comment_count, 0, 2) : 0;
   for (int c = 0; c < comments; ++c) {
     const char* text = header->comments[c];
     const void* end = std::memchr(text, '\0', kHeaderCommentLength);
     const size_t length = end ? static_cast<size_t>(static_cast<const char*>(end) - text) : kHeaderCommentLength;
-    head += " " + std::string(text, length) + "\n";
+    head += ' ';
+    head.append(text, length);
+    head += '\n';
   }
   head += "\n" + std::string(79, '=');
   w.buffer = head;
@@ -471,7 +467,6 @@ bool PortableSeriesHead(SeriesHeader* header) {
   s.source = calendar;
   s.source_offset = before;
   s.observations = static_cast<int32_t>(std::min<size_t>(r.values.size(), INT32_MAX));
-  std::snprintf(header->name, sizeof header->name, "%s", FieldToken);
   return true;
 }
 
