@@ -138,6 +138,17 @@ std::vector<uint64_t> Bits(const SeriesRecord* rec) {
 class RoundTripTest : public ProgramRunTest {
  protected:
   RoundTripTest() : ProgramRunTest("roundtrip") {}
+  // Programs name their files relative to the scratch folder.
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    ProgramRunTest::TearDown();
+  }
+  std::filesystem::path home_;
 };
 
 TEST_F(RoundTripTest, EveryCalendarThroughEveryPathReadsBackBitForBit) {
