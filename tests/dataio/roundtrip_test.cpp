@@ -135,20 +135,9 @@ std::vector<uint64_t> Bits(const SeriesRecord* rec) {
   return out;
 }
 
-class RoundTripTest : public ProgramRunTest {
+class RoundTripTest : public ScratchFolderRunTest {
  protected:
-  RoundTripTest() : ProgramRunTest("roundtrip") {}
-  // Programs name their files relative to the scratch folder.
-  void SetUp() override {
-    ProgramRunTest::SetUp();
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    ProgramRunTest::TearDown();
-  }
-  std::filesystem::path home_;
+  RoundTripTest() : ScratchFolderRunTest("roundtrip") {}
 };
 
 TEST_F(RoundTripTest, EveryCalendarThroughEveryPathReadsBackBitForBit) {

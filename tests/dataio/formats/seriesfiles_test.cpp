@@ -9,20 +9,9 @@
 
 namespace {
 
-class SeriesFilesTest : public ProgramRunTest {
+class SeriesFilesTest : public ScratchFolderRunTest {
  protected:
-  SeriesFilesTest() : ProgramRunTest("seriesfiles") {}
-  // Programs name their files relative to the scratch folder.
-  void SetUp() override {
-    ProgramRunTest::SetUp();
-    home_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(home_);
-    ProgramRunTest::TearDown();
-  }
-  std::filesystem::path home_;
+  SeriesFilesTest() : ScratchFolderRunTest("seriesfiles") {}
   void WriteFile(const char* name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
   }
