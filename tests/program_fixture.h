@@ -48,3 +48,22 @@ class ProgramRunTest : public ::testing::Test {
  private:
   std::string prefix_;
 };
+
+// The same with the scratch folder as the current directory, so that programs
+// name their files relative to it.
+class ScratchFolderRunTest : public ProgramRunTest {
+ protected:
+  using ProgramRunTest::ProgramRunTest;
+  void SetUp() override {
+    ProgramRunTest::SetUp();
+    home_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home_);
+    ProgramRunTest::TearDown();
+  }
+
+ private:
+  std::filesystem::path home_;
+};

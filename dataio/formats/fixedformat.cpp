@@ -1,17 +1,22 @@
 #include "dataio/formats/fixedformat.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/base/errors.h"
 #include "core/base/missing.h"
+#include "core/base/output.h"
 #include "core/io/charinput.h"
 #include "core/io/fieldtokens.h"
+#include "core/report/cellwriters.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/textreaders.h"
 
 namespace {
 
@@ -269,7 +274,7 @@ int32_t g_fixed_observations = 0;
 
 // Up to width characters of the current line become the token; the newline
 // stays unread. False when the input had ended before the field.
-bool ReadFixedField(int32_t width) {
+bool ReadFixedField(int32_t width, bool text) {
   const bool old_hold = InputSetNewlineHolding(false);
   const bool old_cont = InputSetContinuation(false);
   char raw[kFieldTokenMax + 1];
@@ -294,6 +299,13 @@ bool ReadFixedField(int32_t width) {
     FieldToken[0] = '\0';
     DataReader().end_of_file = true;
     return false;
+  }
+  if (text) {
+    // Text keeps its blanks but for trailing ones.
+    while (n > 0 && raw[n - 1] == ' ') --n;
+    std::memcpy(FieldToken, raw, n);
+    FieldToken[n] = '\0';
+    return true;
   }
   // BN drops every blank; BZ turns those after the first digit into zeros.
   size_t out = 0;
@@ -329,12 +341,12 @@ bool ReaderDescriptor(char code, int32_t width, int32_t, const char*) {
       SkipToNextLine();
       return true;
     case 'X': SkipColumns(width); return true;
-    case 'A':
+    case 'A': return ReadFixedField(width, true);
     case 'I':
     case 'F':
     case 'E':
     case 'D':
-    case 'G': return ReadFixedField(width);
+    case 'G': return ReadFixedField(width, false);
     default: return true;
   }
 }
@@ -347,6 +359,11 @@ int FixedFormatClassifyField() {
   return cls;
 }
 
+double ImpliedDecimals(double v) {
+  if (std::strchr(FieldToken, '.') == nullptr && g_format.data_decimals > 0) v /= std::pow(10.0, g_format.data_decimals);
+  return v;
+}
+
 double FixedFormatFieldValue() {
   // The MIS code is compared after the implied decimal point is placed.
   DataReaderState& r = DataReader();
@@ -355,8 +372,7 @@ double FixedFormatFieldValue() {
   double v = ParseFieldNumber();
   r.na_code = na_code;
   if (IsValidValue(v)) {
-    if (std::strchr(FieldToken, '.') == nullptr && g_format.data_decimals > 0)
-      v /= std::pow(10.0, g_format.data_decimals);
+    v = ImpliedDecimals(v);
     if (na_code && v == *na_code) return MissingValue;
     return v;
   }
@@ -367,14 +383,7 @@ double FixedFormatFieldValue() {
 
 bool FixedFormatReadOpen() {
   ImportState& s = Import();
-  s.observations = g_fixed_observations;
-  if (DataEngine().by_variable) {
-    s.table_lines = s.wanted;
-    s.line_items = s.observations;
-  } else {
-    s.table_lines = s.observations;
-    s.line_items = s.wanted;
-  }
+  SizeListedTable(g_fixed_observations);
   SetReaderCallbacks(NextDataDescriptor, FinishRecord, FixedFormatClassifyField, FixedFormatFieldValue, nullptr,
                      nullptr);
   DataEngine().dates = false;
@@ -391,4 +400,153 @@ void ReadFixedFormatTable(int32_t first, int32_t last) {
   g_fixed_observations = last >= first ? last - first + 1 : 0;
   g_format.callback = ReaderDescriptor;
   ReadTableData(FixedFormatReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false);
+}
+
+bool ReadFixedFormatField() {
+  g_format.callback = ReaderDescriptor;
+  return NextDataDescriptor();
+}
+
+bool FixedFormatFieldNumber(double* value) {
+  if (FieldToken[0] == '\0') {
+    *value = 0;
+    return true;
+  }
+  const int cls = ClassifyFieldToken();
+  if (cls != kTokenInteger && cls != kTokenReal) return false;
+  DataReaderState& r = DataReader();
+  const double* na_code = r.na_code;
+  r.na_code = nullptr;
+  *value = ImpliedDecimals(ParseFieldNumber());
+  r.na_code = na_code;
+  return true;
+}
+
+// The writer.
+namespace {
+
+struct FixedWriter {
+  OutputTarget* out = nullptr;
+  char letter = 0;  // the last data descriptor reached
+  int32_t width = 0, decimals = 0;
+  bool warned = false;
+};
+FixedWriter g_writer;
+
+bool WriterDescriptor(char code, int32_t width, int32_t decimals, const char* literal) {
+  switch (code) {
+    case '/': g_writer.out->Write("\n"); break;
+    case 'H': g_writer.out->Write(literal ? literal : ""); break;
+    case 'X': g_writer.out->Write(std::string(static_cast<size_t>(width), ' ')); break;
+    case 'A':
+    case 'I':
+    case 'F':
+    case 'E':
+    case 'D':
+    case 'G':
+      g_writer.letter = code;
+      g_writer.width = width;
+      g_writer.decimals = decimals;
+      break;
+    default: break;
+  }
+  return true;
+}
+
+std::string DescriptorText() {
+  const FixedWriter& w = g_writer;
+  if (w.letter == 'A' || w.letter == 'I') return FormatToString("%c%ld", w.letter, static_cast<long>(w.width));
+  return FormatToString("%c%ld.%ld", w.letter, static_cast<long>(w.width), static_cast<long>(w.decimals));
+}
+
+void NextWriterDescriptor() {
+  g_format.callback = WriterDescriptor;
+  NextDataDescriptor();
+}
+
+void WriteField(const std::string& text) {
+  if (static_cast<int32_t>(text.size()) > g_writer.width && !g_writer.warned) {
+    g_writer.warned = true;
+    ReportWarning(1876, text, DescriptorText());
+  }
+  g_writer.out->Write(text);
+}
+
+}  // namespace
+
+void BeginFixedFormatWrite(const std::string& text, OutputTarget* out) {
+  CompileFormat(text, WriterDescriptor);
+  g_writer = FixedWriter{};
+  g_writer.out = out;
+}
+
+void EndFixedFormatWrite() { g_writer.out = nullptr; }
+
+void WriteFixedNumber(double value, const char* kind) {
+  NextWriterDescriptor();
+  const int w = g_writer.width, d = g_writer.decimals;
+  char buffer[600];
+  switch (g_writer.letter) {
+    case 'I': {
+      // Truncated towards zero; printed through %f so that no value can
+      // overflow an integer type.
+      double whole = std::trunc(value);
+      if (whole == 0) whole = 0;
+      std::snprintf(buffer, sizeof buffer, "%*.0f", w, whole);
+      break;
+    }
+    case 'F': std::snprintf(buffer, sizeof buffer, "%*.*f", w, d, value); break;
+    case 'G': std::snprintf(buffer, sizeof buffer, "%*.*g", w, d, value); break;
+    case 'E':
+    case 'D': std::snprintf(buffer, sizeof buffer, "%*.*e", w, d, value); break;
+    default: RaiseError(1823, std::string(1, g_writer.letter), kind);
+  }
+  WriteField(buffer);
+}
+
+void WriteFixedText(const char* text, const char* kind, bool pad_left) {
+  NextWriterDescriptor();
+  if (g_writer.letter != 'A') RaiseError(1823, std::string(1, g_writer.letter), kind);
+  std::string t = text ? text : "";
+  const auto w = static_cast<size_t>(g_writer.width);
+  if (t.size() >= w)
+    t.resize(w);
+  else if (pad_left)
+    t.insert(0, w - t.size(), ' ');
+  else
+    t.append(w - t.size(), ' ');
+  g_writer.out->Write(t);
+}
+
+void WriteFixedMissing() {
+  NextWriterDescriptor();
+  if (g_writer.letter == 'A') RaiseError(1823, "A", "REAL");
+  const int32_t w = std::max<int32_t>(g_writer.width, 2);
+  const int32_t left = (w - 2) / 2;
+  g_writer.out->Write(std::string(static_cast<size_t>(left), ' ') + "NA" +
+                      std::string(static_cast<size_t>(w - 2 - left), ' '));
+}
+
+void FinishFixedRecord() {
+  g_format.callback = WriterDescriptor;
+  FinishRecord();
+}
+
+void FixedFormatCellWriter(OutputTarget& out, int message, int32_t, int32_t column, const char* text,
+                           const void* value, const char*) {
+  g_writer.out = &out;
+  switch (message) {
+    case kCellBeginRow: ResetFormat(); break;
+    case kCellEndRow: FinishFixedRecord(); break;
+    case kCellBlockBreak:
+      if (column > 0) FinishFixedRecord();
+      break;
+    case kCellText: WriteFixedText(text, "STRING"); break;
+    case kCellDateLabel: WriteFixedText(text, "DATE"); break;
+    case kCellReal:
+    case kCellInteger: WriteFixedNumber(*static_cast<const double*>(value), "REAL"); break;
+    case kCellMissing: WriteFixedMissing(); break;
+    case kCellEndOutput: out.Close(); break;
+    default: break;
+  }
 }

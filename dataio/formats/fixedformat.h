@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+class OutputTarget;
+
 // A descriptor callback: code, width, decimals, literal (H items only).
 using FormatCallback = bool (*)(char code, int32_t width, int32_t decimals, const char* literal);
 
@@ -22,3 +24,31 @@ int FormatBlankMode();
 
 // DATA with a format: the instruction's range gives the observations.
 void ReadFixedFormatTable(int32_t first, int32_t last);
+
+// One field of READ: runs the format to the next data descriptor and reads
+// its field into the field token (A fields keep their blanks). False when
+// the input has ended.
+bool ReadFixedFormatField();
+// The field token as a number: the implied decimal point placed, a blank
+// field 0. False for a token that is no number.
+bool FixedFormatFieldNumber(double* value);
+
+// The writer. Compiles the format and binds it to the target until
+// EndFixedFormatWrite; the overflow warning is given once per binding.
+void BeginFixedFormatWrite(const std::string& text, OutputTarget* out);
+void EndFixedFormatWrite();
+// A value through the next data descriptor: I, F, E, D or G (1823 with the
+// letter and the kind otherwise).
+void WriteFixedNumber(double value, const char* kind);
+// A text through the next data descriptor, which must be A: cut to its
+// width, padded on the right (COPY's cells) or on the left (WRITE, as
+// Fortran does).
+void WriteFixedText(const char* text, const char* kind, bool pad_left = false);
+// NA centred in the next numeric descriptor's width.
+void WriteFixedMissing();
+// Ends the record being written (the items after its last value, a newline).
+void FinishFixedRecord();
+
+// COPY's cell writer for a format bound by BeginFixedFormatWrite.
+void FixedFormatCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
+                           const void* value, const char* format);

@@ -128,17 +128,22 @@ void CloseReadUnit() {
   CloseIOUnit(ResolvedIOUnit(DataReader().unit));
 }
 
-bool FreeReadOpen() {
+void SizeListedTable(int32_t observations) {
   ImportState& s = Import();
-  s.observations = g_free_observations;
-  const int32_t listed = s.wanted;
+  s.observations = observations;
   if (DataEngine().by_variable) {
-    s.table_lines = listed;
+    s.table_lines = s.wanted;
     s.line_items = s.observations;
   } else {
     s.table_lines = s.observations;
-    s.line_items = listed;
+    s.line_items = s.wanted;
   }
+}
+
+bool FreeReadOpen() {
+  ImportState& s = Import();
+  SizeListedTable(g_free_observations);
+  const int32_t listed = s.wanted;
   SetReaderCallbacks(NextInputField, SkipToNextLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
                      ParseDate);
   DataEngine().dates = false;

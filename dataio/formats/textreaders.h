@@ -19,6 +19,10 @@ bool PrnReadOpen();
 bool PrnScanLayout();
 
 // Helpers the other table readers share.
+// The table of the listed series over the instruction's range of
+// observations: by variable a line a series, by observation a line an
+// observation.
+void SizeListedTable(int32_t observations);
 // A place in the data unit: byte offset and line number.
 struct Position {
   int64_t offset = 0;

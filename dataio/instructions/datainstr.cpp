@@ -22,6 +22,7 @@
 #include "dataio/formats/excel.h"
 #include "dataio/formats/fixedformat.h"
 #include "dataio/formats/lotus.h"
+#include "dataio/formats/seriesfiles.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
@@ -53,7 +54,8 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 4 && code != 5 && code != 6 && code != 8 && code != 9 && code != 12 &&
+  if (code != 1 && code != 2 && code != 3 && code != 4 && code != 5 && code != 6 && code != 7 && code != 8 &&
+      code != 9 && code != 12 &&
       !reads_nothing)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   if (code == 9) CompileFormat(*format_text, nullptr);
@@ -61,7 +63,8 @@ void DataInstruction() {
   const std::string unit_name = OptionText(kUni).value_or("DATA");
   IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
   if (!unit || reads_nothing) return;
-  if (code == 3 && IsInputOrDevice(unit)) RaiseError(1837);
+  // Tables of text and bare bytes need a file of their own.
+  if ((code == 2 || code == 3 || code == 7) && IsInputOrDevice(unit)) RaiseError(1837);
 
   ResetImportState();
   DataEngineFlags& flags = DataEngine();
@@ -92,10 +95,12 @@ void DataInstruction() {
   if (has_na_code) na_code = OptionReal(kMis, MissingValue);
 
   InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), range);
-  ReadingUnitScope reading(unit, binary);
+  // PORTABLE is read from the file's bytes.
+  ReadingUnitScope reading(unit, binary || code == 7);
   DataReader().na_code = has_na_code ? &na_code : nullptr;
   switch (code) {
     case 1:
+    case 2:
     case 9: {
       // Free and fixed formats need both ends: the defaults complete them.
       EntryRange r = range;
@@ -104,6 +109,8 @@ void DataInstruction() {
       InstallDataHooks(listed.data(), static_cast<int32_t>(listed.size()), r);
       if (code == 1)
         ReadFreeFormatTable(r.first, r.last);
+      else if (code == 2)
+        ReadBinaryTable(r.first, r.last);
       else
         ReadFixedFormatTable(r.first, r.last);
       break;
@@ -112,6 +119,7 @@ void DataInstruction() {
     case 4: ReadDifTable(); break;
     case 5: ReadLotusTable(); break;
     case 6: ReadDbfTable(); break;
+    case 7: ReadPortableFile(); break;
     case 12:
       ExcelSheetOption(OptionText(kShe));
       ReadExcelTable();

@@ -16,7 +16,9 @@
 #include "dataio/engine/exportengine.h"
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/excel.h"
+#include "dataio/formats/fixedformat.h"
 #include "dataio/formats/lotus.h"
+#include "dataio/formats/seriesfiles.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
@@ -133,10 +135,11 @@ CellWriter TextTableWriter(int code) {
 }
 }  // namespace
 
-bool CanWriteSeries(int code) { return code == 8 || TextTableWriter(code) != nullptr; }
+bool CanWriteSeries(int code) {
+  return code == 2 || code == 7 || code == 8 || code == 9 || TextTableWriter(code) != nullptr;
+}
 
-void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const std::string& picture,
-                       int32_t free_width, int32_t free_block, const std::string* header_line) {
+void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const SeriesTableChoices& choices) {
   IOUnit* unit = scope.unit();
   if (code == 8) {
     DataFileHandle handle;
@@ -148,15 +151,35 @@ void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const std
     CloseIOUnitStream(ResolvedIOUnit(unit));
     return;
   }
+  if (code == 7) {
+    UnitOutputTarget out(unit, false, scope.was_open());
+    WriteSeriesBySeries(count, PortableSeriesWriter(), &out);
+    if (!scope.was_open()) out.Close();
+    if (out.failed()) RaiseError(1808);
+    if (ResolvedIOUnit(unit)->stream && !FlushIOUnitStream(unit)) RaiseError(1808);
+    scope.Commit();
+    return;
+  }
   CellWriterOptions options;
-  std::snprintf(options.format, sizeof options.format, "%s", picture.c_str());
+  std::snprintf(options.format, sizeof options.format, "%s", choices.picture.c_str());
   UnitOutputTarget out(unit, IsBinaryDataFormat(code), scope.was_open());
   if (code == 1) {
-    options.width = free_width;
-    options.per_block = free_block;
-    if (header_line) out.Write(*header_line + "\n");
+    options.width = choices.free_width;
+    options.per_block = choices.free_block;
   }
-  WriteSeriesTable(count, TextTableWriter(code), out, &options);
+  if ((code == 1 || code == 9) && choices.header_line) out.Write(*choices.header_line + "\n");
+  if (code == 9) {
+    options.per_block = choices.format_block;
+    BeginFixedFormatWrite(choices.format_text, &out);
+    struct End {
+      ~End() { EndFixedFormatWrite(); }
+    } end;
+    WriteSeriesTable(count, FixedFormatCellWriter, out, &options);
+  } else if (code == 2) {
+    WriteSeriesTable(count, BinaryCellWriter, out, nullptr);
+  } else {
+    WriteSeriesTable(count, TextTableWriter(code), out, &options);
+  }
   if (out.failed()) RaiseError(1808);
   // Free format leaves the unit open: what it holds must have reached the file.
   if (ResolvedIOUnit(unit)->stream && !FlushIOUnitStream(unit)) RaiseError(1808);

@@ -58,13 +58,22 @@ int32_t SeriesFormatMode(int code);
 // A number picture as a printf format (error 1204 for one that is not);
 // empty without one.
 std::string PictureFormat(const std::optional<std::string>& picture);
+// How a table of series is written.
+struct SeriesTableChoices {
+  std::string picture;  // a printf format, or empty
+  // Free format: the width of a missing value and the values a line.
+  int32_t free_width = 13, free_block = 5;
+  // Free and FORTRAN-style formats: a line written ahead, when given.
+  const std::string* header_line = nullptr;
+  // The FORTRAN-style format and its values a block (-1: no blocks).
+  std::string format_text;
+  int32_t format_block = -1;
+};
 // Writes the series the export engine's write hooks give (count of them) to
 // the scope's unit in the format, and commits the file: the native data file
-// series by series, the text tables through their cell writers. Free format
-// takes the width of a missing value and the values a line, and an optional
-// line written ahead. A failed write is error 1808.
-void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const std::string& picture,
-                       int32_t free_width, int32_t free_block, const std::string* header_line);
+// and PORTABLE series by series, the tables through their cell writers. A
+// failed write is error 1808.
+void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const SeriesTableChoices& choices);
 // Whether WriteSeriesToUnit writes the format.
 bool CanWriteSeries(int code);
 

@@ -141,6 +141,17 @@ void PrintInstruction() {
 enum CopyOpt { kCoOrg, kCoUni, kCoFor, kCoDat, kCoAcr, kCoHea, kCoVer, kCoPic, kCoSmp };
 OptionList g_copy_options;
 
+// The comment lines COPY(HEADER) read for the series it writes.
+std::vector<std::string> g_copy_comments;
+
+void CopyComment(int32_t index, SeriesHeader* out) {
+  if (index < 0 || static_cast<size_t>(index) >= g_copy_comments.size()) return;
+  const std::string& line = g_copy_comments[static_cast<size_t>(index)];
+  std::memset(out->comments[0], 0, kHeaderCommentLength);
+  std::memcpy(out->comments[0], line.data(), std::min<size_t>(line.size(), kHeaderCommentLength - 1));
+  out->comment_count = 1;
+}
+
 void CopyInstruction() {
   const std::optional<std::string> format_text = OptionText(kCoFor);
   const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 1);
@@ -164,19 +175,33 @@ void CopyInstruction() {
   range.first = SlotEntry(1);
   range.last = SlotEntry(2);
   if (IsSmplSet()) ApplySmplToRange(&range);
-  InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
-                              CurrentCalendar);
-  // With HEADER free format writes the line after the instruction first.
+  // With HEADER the text tables write the line after the instruction first;
+  // files of whole series take one line for each series as its comment.
   std::string header;
-  const bool has_header = code == 1 && OptionInt(kCoHea) != 0;
-  if (has_header) {
+  const bool has_header = (code == 1 || code == 9) && OptionInt(kCoHea) != 0;
+  const bool series_comments = (code == 7 || code == 8) && OptionInt(kCoHea) != 0;
+  g_copy_comments.clear();
+  if (has_header || series_comments) {
     StartSupplementaryLines();
-    ReadLineField();
+    for (size_t k = 0; k < (series_comments ? list.size() : 1); ++k) {
+      ReadLineField();
+      g_copy_comments.emplace_back(FieldToken);
+    }
     EndSupplementaryLines();
-    header = FieldToken;
+    if (has_header) header = g_copy_comments.front();
   }
-  WriteSeriesToUnit(scope, code, static_cast<int32_t>(list.size()), picture, flags.dates ? 15 : 13,
-                    flags.dates ? 4 : 5, has_header ? &header : nullptr);
+  InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
+                              CurrentCalendar, series_comments ? CopyComment : nullptr);
+  SeriesTableChoices choices;
+  choices.picture = picture;
+  choices.free_width = flags.dates ? 15 : 13;
+  choices.free_block = flags.dates ? 4 : 5;
+  choices.header_line = has_header ? &header : nullptr;
+  if (code == 9) {
+    choices.format_text = *format_text;
+    choices.format_block = flags.by_variable && flags.dates ? OptionInt(kCoAcr) : -1;
+  }
+  WriteSeriesToUnit(scope, code, static_cast<int32_t>(list.size()), choices);
 }
 
 // ---- SELECT -----------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "dataio/instructions/readwrite.h"
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "core/workspace/arrays.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/symbols.h"
+#include "dataio/formats/fixedformat.h"
 #include "dataio/instructions/datashared.h"
 
 using namespace datainstr;
@@ -164,6 +166,40 @@ bool ReadBinaryElement(uint16_t base, void* p, std::FILE* f) {
   }
 }
 
+// A field through the format's next data descriptor: numbers with the
+// implied decimal point, a blank field 0; labels and strings as they stand.
+bool ReadFixedElement(uint16_t base, void* p) {
+  if (base != kTypeInteger && base != kTypeReal && base != kTypeLabel && base != kTypeString)
+    RaiseError(1847, "READ", TypeText(base));
+  if (!ReadFixedFormatField()) return false;
+  switch (base) {
+    case kTypeInteger:
+    case kTypeReal: {
+      double v = 0;
+      const bool number = FixedFormatFieldNumber(&v);
+      if (base == kTypeReal && !number && ClassifyFieldToken() == kTokenNA) {
+        *static_cast<double*>(p) = MissingValue;
+        return true;
+      }
+      if (base == kTypeInteger) {
+        if (!number || v != std::trunc(v) || std::fabs(v) > 2147483647.0) RaiseError(1840, "integer", FieldToken);
+        *static_cast<int32_t*>(p) = static_cast<int32_t>(v);
+      } else {
+        if (!number) RaiseError(1840, "real number", FieldToken);
+        *static_cast<double*>(p) = v;
+      }
+      return true;
+    }
+    case kTypeLabel: {
+      char* label = static_cast<char*>(p);
+      std::memset(label, 0, 16);
+      std::strncpy(label, TrimFieldToken(), 16);
+      return true;
+    }
+    default: SetStringValue(static_cast<StringRecord*>(p), FieldToken); return true;
+  }
+}
+
 // The elements of a dimensioned array in reading order: rectangular arrays
 // row by row, others in storage order.
 std::vector<void*> ElementsInOrder(ArrayDescriptor* a, bool text) {
@@ -194,8 +230,8 @@ void ReadVariables(bool is_input) {
   if (!is_input) {
     const std::optional<std::string> f = OptionText(kReFor);
     code = LookupDataFormat(f ? f->c_str() : nullptr, 1);
-    if (code == 9) RaiseError(9001, "READ(FORMAT=(...))");
-    if (code != 1 && code != 2 && code != 14) RaiseError(1843, f.value_or(""));
+    if (code != 1 && code != 2 && code != 9 && code != 14) RaiseError(1843, f.value_or(""));
+    if (code == 9) CompileFormat(*f, nullptr);
   }
   const bool binary = code == 2;
   const std::vector<Variable> vars = Parameters();
@@ -214,7 +250,11 @@ void ReadVariables(bool is_input) {
   ReadingUnitScope reading(unit, binary);
   std::FILE* stream = ResolvedIOUnit(unit)->stream;
   FieldSource next;
-  if (one_line) {
+  const bool fixed = code == 9;
+  if (fixed) {
+    ResetFormat();
+    next = [] { return ReadFixedFormatField(); };
+  } else if (one_line) {
     next = [] { return NextFieldInLine(); };
   } else {
     InputUnreadChar('\n');
@@ -226,6 +266,7 @@ void ReadVariables(bool is_input) {
   DataReader().tab_separates = code == 14;
   const bool free_format = code == 1;
   auto read_element = [&](uint16_t base, void* p) {
+    if (fixed) return ReadFixedElement(base, p);
     return binary ? ReadBinaryElement(base, p, stream) : ReadTextElement(base, p, next, free_format, verb);
   };
 
@@ -259,7 +300,18 @@ void ReadVariables(bool is_input) {
     for (size_t index = 0; index < vars.size(); ++index) {
       const Variable& v = vars[index];
       bool ok = true;
-      if (v.IsArray()) {
+      if (v.IsArray() && fixed && v.Array()->shape >= 2) {
+        // Each row of a matrix (of a symmetric one, its lower triangle) is a record.
+        ArrayDescriptor* a = v.Array();
+        CheckArrayDimensioned(a);
+        const uint16_t base = TypeBase(a->elementType);
+        for (int32_t i = 1; i <= a->rows && ok; ++i) {
+          const int32_t last = a->shape == 2 ? a->columns : i;
+          for (int32_t j = 1; j <= last && ok; ++j)
+            ok = read_element(base, a->shape == 2 ? GetMatrixElement(a, i, j) : GetSymmetricElement(a, i, j));
+          if (ok) FinishRecord();
+        }
+      } else if (v.IsArray()) {
         const uint16_t base = TypeBase(v.Array()->elementType);
         for (void* p : ElementsInOrder(v.Array(), !binary))
           if (!(ok = read_element(base, p))) break;
@@ -327,19 +379,93 @@ void WriteBinaryElement(uint16_t base, const void* p, std::string* out) {
   }
 }
 
+// One element through the format's next data descriptor.
+void WriteFixedElement(uint16_t base, const void* p) {
+  switch (base) {
+    case kTypeInteger: WriteFixedNumber(*static_cast<const int32_t*>(p), "INTEGER"); break;
+    case kTypeReal: {
+      const double v = *static_cast<const double*>(p);
+      if (IsValidValue(v) && !std::isnan(v))
+        WriteFixedNumber(v, "REAL");
+      else
+        WriteFixedMissing();
+      break;
+    }
+    case kTypeLabel: {
+      char label[17] = {};
+      std::memcpy(label, p, 16);
+      WriteFixedText(label, "LABEL", true);
+      break;
+    }
+    case kTypeString: {
+      const auto* r = static_cast<const StringRecord*>(p);
+      WriteFixedText(r->text ? r->text : "", "STRING", true);
+      break;
+    }
+    default: RaiseError(1847, "WRITE", TypeText(base));
+  }
+}
+
+// Every variable column by column, each column a record that starts the
+// format afresh.
+void WriteFixedVariables(const std::vector<Variable>& vars, const std::string& format, IOUnit* unit, bool was_open) {
+  StringOutputTarget text;
+  BeginFixedFormatWrite(format, &text);
+  struct End {
+    ~End() { EndFixedFormatWrite(); }
+  } end;
+  for (const Variable& v : vars) {
+    std::vector<std::vector<const void*>> columns;
+    uint16_t base = TypeBase(v.type);
+    if (!v.IsArray()) {
+      columns.push_back({v.data});
+    } else {
+      ArrayDescriptor* a = v.Array();
+      CheckArrayDimensioned(a);
+      base = TypeBase(a->elementType);
+      if (a->shape == 1) {
+        for (int32_t i = 1; i <= a->rows; ++i) columns.push_back({GetVectorElement(a, i)});
+      } else if (a->shape == 2) {
+        for (int32_t j = 1; j <= a->columns; ++j) {
+          columns.emplace_back();
+          for (int32_t i = 1; i <= a->rows; ++i) columns.back().push_back(GetMatrixElement(a, i, j));
+        }
+      } else {
+        for (int32_t i = 1; i <= a->rows; ++i)
+          for (int32_t j = 1; j <= i; ++j) columns.push_back({GetSymmetricElement(a, i, j)});
+      }
+    }
+    for (const auto& column : columns) {
+      ResetFormat();
+      for (const void* p : column) WriteFixedElement(base, p);
+      FinishFixedRecord();
+    }
+    if (v.IsArray() && OptionInt(kWrSki) != 0) text.Write("\n\n");
+  }
+  UnitOutputTarget target(unit, false, was_open);
+  target.Write(text.text());
+  if (!was_open) target.Close();
+  if (target.failed()) RaiseError(1808);
+}
+
 void WriteInstruction() {
   const std::vector<Variable> vars = Parameters();
   if (vars.empty()) return;
   const std::optional<std::string> f = OptionText(kWrFor);
   const int code = LookupDataFormat(f ? f->c_str() : nullptr, 1);
-  if (code == 9) RaiseError(9001, "WRITE(FORMAT=(...))");
-  if (code != 1 && code != 2) RaiseError(1843, f.value_or(""));
+  if (code != 1 && code != 2 && code != 9) RaiseError(1843, f.value_or(""));
+  if (code == 9) CompileFormat(*f, nullptr);
   const bool binary = code == 2;
   const std::string unit_name = OptionText(kWrUni).value_or("OUTPUT");
   UnitWriteScope scope(unit_name, binary ? kUnitBinary : 0);
   IOUnit* unit = scope.unit();
   if (!unit) return;
   const bool was_open = scope.was_open();
+  if (code == 9) {
+    WriteFixedVariables(vars, *f, unit, was_open);
+    scope.Commit();
+    return;
+  }
   std::string out;
   for (const Variable& v : vars) {
     // Blocks of rows x columns; a scalar is 1 x 1.

@@ -31,6 +31,7 @@
 #include "dataio/formats/sheetgrid.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
+#include "dataio/formats/seriesfiles.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
 #include "instructions/series/seriessupport.h"
@@ -316,8 +317,8 @@ void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader*
 void StoreFromFile(const std::string& format) {
   const int code = LookupDataFormat(format.c_str(), 7);
   // The formats STO converts: those whose readers are built here.
-  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 5 && code != 6 && code != 12) {
-    static const int kConvertible[] = {7, 16, 20};
+  if (code != 3 && code != 14 && code != 4 && code != 5 && code != 6 && code != 7 && code != 8 && code != 12) {
+    static const int kConvertible[] = {16, 20};
     for (int c : kConvertible)
       if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
     RaiseError(1843, format);
@@ -356,9 +357,10 @@ void StoreFromFile(const std::string& format) {
   double na_code = 0;
   const bool has_na_code = OptionGiven(kStMis) && OptionPointer(kStMis);
   if (has_na_code) na_code = OptionReal(kStMis, MissingValue);
-  ReadingUnitScope reading(unit, binary);
+  ReadingUnitScope reading(unit, binary || code == 7);
   DataReader().na_code = has_na_code ? &na_code : nullptr;
   switch (code) {
+    case 7: ReadPortableFile(); break;
     case 8: ReadNativeDataFile(); break;
     case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
     case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
@@ -527,7 +529,15 @@ void PrtInstruction() {
   Export().hooks = ExportHooks{};
   Export().hooks.fetch_series = FetchWorkingSeries;
   Export().hooks.fetch_value = FetchWorkingValue;
-  WriteSeriesToUnit(scope, code, static_cast<int32_t>(g_prt.entries.size()), picture, 15, 4, nullptr);
+  SeriesTableChoices choices;
+  choices.picture = picture;
+  choices.free_width = 15;
+  choices.free_block = 4;
+  if (code == 9) {
+    choices.format_text = *format_text;
+    choices.format_block = flags.by_variable ? OptionInt(kPtAcr) : -1;
+  }
+  WriteSeriesToUnit(scope, code, static_cast<int32_t>(g_prt.entries.size()), choices);
 }
 
 }  // namespace

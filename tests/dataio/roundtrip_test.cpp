@@ -45,6 +45,7 @@ struct PathCase {
   const char* name;
   const char* write;  // writes X
   const char* read;   // reads X back after CLEAR X
+  bool structured = true;  // carries panel and intraday calendars
 };
 
 const PathCase kPaths[] = {
@@ -73,6 +74,18 @@ const PathCase kPaths[] = {
      "OPEN DATA t.txt\nDATA(ORG=OBS) 1 40 X\nCLOSE DATA\n"},
     {"free_var", "OPEN COPY t.txt\nCOPY(ORG=VAR) 1 40 X\nCLOSE COPY\n",
      "OPEN DATA t.txt\nDATA(ORG=VAR) 1 40 X\nCLOSE DATA\n"},
+    {"binary_var", "OPEN COPY t.bin\nCOPY(FORMAT=BINARY) 1 40 X\nCLOSE COPY\n",
+     "OPEN DATA t.bin\nDATA(FORMAT=BINARY) 1 40 X\nCLOSE DATA\n"},
+    {"binary_obs", "OPEN COPY t.bin\nCOPY(FORMAT=BINARY,ORG=OBS) 1 40 X\nCLOSE COPY\n",
+     "OPEN DATA t.bin\nDATA(FORMAT=BINARY,ORG=OBS) 1 40 X\nCLOSE DATA\n"},
+    {"portable", "OPEN COPY t.por\nCOPY(FORMAT=PORTABLE) / X\nCLOSE COPY\n",
+     "OPEN DATA t.por\nDATA(FORMAT=PORTABLE) / X\nCLOSE DATA\n", false},
+    {"portable_store_prtdata",
+     "OPEN COPY c.por\nCOPY(FORMAT=PORTABLE) / X\nCLOSE COPY\nOPEN DATA c.por\nDEDIT(NEW) e.mol\n"
+     "STORE(CONVERT=PORTABLE)\nOPEN COPY t.por\nPRTDATA(UNIT=COPY) X\nCLOSE COPY\nQUIT\nCLOSE DATA\n",
+     "OPEN DATA t.por\nDATA(FORMAT=PORTABLE) / X\nCLOSE DATA\n", false},
+    {"fortran_var", "OPEN COPY t.txt\nCOPY(FORMAT=\"(3E26.17)\") 1 40 X\nCLOSE COPY\n",
+     "OPEN DATA t.txt\nDATA(FORMAT=\"(3E26.17)\") 1 40 X\nCLOSE DATA\n"},
 };
 
 constexpr int32_t kLength = 40, kFirst = 3, kLast = 37;
@@ -122,9 +135,9 @@ std::vector<uint64_t> Bits(const SeriesRecord* rec) {
   return out;
 }
 
-class RoundTripTest : public ProgramRunTest {
+class RoundTripTest : public ScratchFolderRunTest {
  protected:
-  RoundTripTest() : ProgramRunTest("roundtrip") {}
+  RoundTripTest() : ScratchFolderRunTest("roundtrip") {}
 };
 
 TEST_F(RoundTripTest, EveryCalendarThroughEveryPathReadsBackBitForBit) {
@@ -139,7 +152,10 @@ TEST_F(RoundTripTest, EveryCalendarThroughEveryPathReadsBackBitForBit) {
     std::string out = Run(setup, &status);
     ASSERT_EQ(status, 0) << cal.name << "\n" << out;
     ASSERT_EQ(Bits(Variable<SeriesRecord>("X")), expected) << cal.name << ": the values as set";
+    const bool structured = std::string(cal.statement).find("PANEL") != std::string::npos ||
+                            std::string(cal.statement).find("PPD") != std::string::npos;
     for (const PathCase& path : kPaths) {
+      if (structured && !path.structured) continue;
       SCOPED_TRACE(std::string(cal.name) + " through " + path.name);
       for (const auto& f : std::filesystem::directory_iterator(dir_))
         if (f.path().extension() != ".prg" && f.path().extension() != ".OUT") std::filesystem::remove(f.path());

@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "core/base/missing.h"
+#include "core/report/cellwriters.h"
+
 #include "tests/error_of.h"
 
 namespace {
@@ -53,6 +56,54 @@ TEST(FixedFormat, RepeatsGroupsAndReversion) {
   EXPECT_EQ(Walk("(F8.2,:,' kg')", 1), "F8.2 | / ");
   EXPECT_EQ(Walk("(3Habc,A2)", 1), "H[abc] A2 | / ");
   EXPECT_EQ(Walk("(2(I1,/),BZ,I2)", 3), "I1 / I1 / B1 I2 | / ");
+}
+
+// What one value comes out as through a one-descriptor format (a record).
+std::string Written(const std::string& format, double value) {
+  StringOutputTarget out;
+  BeginFixedFormatWrite(format, &out);
+  if (IsValidValue(value))
+    WriteFixedNumber(value, "REAL");
+  else
+    WriteFixedMissing();
+  FinishFixedRecord();
+  EndFixedFormatWrite();
+  return out.text();
+}
+
+TEST(FixedFormat, WritesValuesInTheirFields) {
+  const struct {
+    const char* format;
+    double value;
+    const char* text;
+  } cases[] = {
+      {"(F8.3)", 2.5, "   2.500\n"},
+      {"(F6.1)", -0.04, "  -0.0\n"},
+      {"(I5)", -7.9, "   -7\n"},       // truncated towards zero
+      {"(I5)", -0.5, "    0\n"},       // not "-0"
+      {"(I3)", 1e20, "100000000000000000000\n"},  // too wide: written whole
+      {"(E10.3)", 1234.5, " 1.234e+03\n"},
+      {"(D10.2)", -0.001, " -1.00e-03\n"},
+      {"(G10.4)", 1.0 / 3, "    0.3333\n"},
+      {"(F7.2)", MissingValue, "  NA   \n"},  // centred
+      {"(I2)", MissingValue, "NA\n"},
+      {"(I1)", MissingValue, "NA\n"},       // never cut
+      {"(2X,F4.1,' kg')", 1.25, "   1.2 kg\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Written(c.format, c.value), c.text) << c.format << " " << c.value;
+}
+
+TEST(FixedFormat, WriterRefusesWhatADescriptorCannotHold) {
+  StringOutputTarget out;
+  BeginFixedFormatWrite("(A4,F5.1)", &out);
+  WriteFixedText("abcdef", "STRING");
+  EXPECT_EQ(out.text(), "abcd");  // cut to the width
+  EXPECT_EQ(ErrorOf([] { WriteFixedText("x", "DATE"); }), 1823);  // F takes no text
+  ResetFormat();
+  EXPECT_EQ(ErrorOf([] { WriteFixedNumber(1, "REAL"); }), 1823);  // A takes no number
+  ResetFormat();
+  EXPECT_EQ(ErrorOf([] { WriteFixedMissing(); }), 1823);
+  EndFixedFormatWrite();
 }
 
 }  // namespace

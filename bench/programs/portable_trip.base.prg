@@ -1,0 +1,7 @@
+* portable_trip without the PORTABLE write and read.
+COMPUTE [INTEGER] N = 10000
+CALENDAR(Q) 1000 1
+ALLOCATE N
+OPEN DATA data.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+DISPLAY C100(N)

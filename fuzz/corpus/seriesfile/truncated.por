@@ -1,0 +1,5 @@
+
+
+
+ A
+ 3-Year Data From 1990:01

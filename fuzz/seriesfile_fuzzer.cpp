@@ -1,0 +1,27 @@
+// One input is a series file: read as PORTABLE (by DATA and by STORE into a
+// new data file, then written back), and as BINARY by variable and by
+// observation. The program runs as molvw32 /RUN runs it (see session.h).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fuzz/session.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  StartFuzzSession();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const char kProgram[] =
+      "CALENDAR(Q) 1990 1\nALLOCATE 12\n"
+      "OPEN DATA fuzz.dat\nDATA(FORMAT=PORTABLE) / A B\nPRINT / A B\n"
+      "DEDIT(NEW) fuzz.mol\nOPEN DATA fuzz.dat\nSTORE(CONVERT=PORTABLE)\nCATALOG(FULL)\n"
+      "OPEN COPY back.por\nPRTDATA(UNIT=COPY)\nCLOSE COPY\nQUIT\n"
+      "OPEN DATA back.por\nDATA(FORMAT=PORTABLE,MIS=0) / A B\nPRINT / A B\n"
+      "ALLOCATE 6\n"
+      "OPEN DATA fuzz.dat\nDATA(FORMAT=BINARY) / A B\nPRINT / A B\n"
+      "OPEN DATA fuzz.dat\nDATA(FORMAT=BINARY,ORG=OBS,MIS=-999) / A B\nPRINT / A B\n";
+  RunFuzzProgram(reinterpret_cast<const uint8_t*>(kProgram), sizeof kProgram - 1, "fuzz.dat", data, size);
+  return 0;
+}
