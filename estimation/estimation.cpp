@@ -14,6 +14,7 @@
 #include "estimation/nonlinear/findreport.h"
 #include "estimation/nonlinear/maximize.h"
 #include "estimation/nonlinear/nlls.h"
+#include "estimation/panel/transform.h"
 #include "estimation/results/laststore.h"
 #include "estimation/systems/cvmodel.h"
 #include "estimation/systems/dsg.h"
@@ -52,4 +53,5 @@ void RegisterEstimationInstructions() {
   RegisterNlsystemInstruction();
   RegisterCvmodelInstruction();
   RegisterDsgInstruction();
+  RegisterPanelTransformInstructions();
 }
