@@ -14,6 +14,7 @@
 #include "estimation/nonlinear/findreport.h"
 #include "estimation/nonlinear/maximize.h"
 #include "estimation/nonlinear/nlls.h"
+#include "estimation/panel/pstats.h"
 #include "estimation/panel/transform.h"
 #include "estimation/results/laststore.h"
 #include "estimation/systems/cvmodel.h"
@@ -54,4 +55,5 @@ void RegisterEstimationInstructions() {
   RegisterCvmodelInstruction();
   RegisterDsgInstruction();
   RegisterPanelTransformInstructions();
+  RegisterPstatsInstruction();
 }
