@@ -14,6 +14,7 @@
 #include "estimation/nonlinear/findreport.h"
 #include "estimation/nonlinear/maximize.h"
 #include "estimation/nonlinear/nlls.h"
+#include "estimation/panel/pregress.h"
 #include "estimation/panel/pstats.h"
 #include "estimation/panel/transform.h"
 #include "estimation/results/laststore.h"
@@ -56,4 +57,5 @@ void RegisterEstimationInstructions() {
   RegisterDsgInstruction();
   RegisterPanelTransformInstructions();
   RegisterPstatsInstruction();
+  RegisterPregressInstruction();
 }
