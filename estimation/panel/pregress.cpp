@@ -139,10 +139,11 @@ PanelFit EffectsFit(ResultsBlock* block, int method, PanelWork* work, int effect
     const double vra = OptionReal(kVra, MissingValue);
     const double vin = OptionGiven(kVin) ? OptionReal(kVin, 0.0) : 0.0;
     const double vti = OptionGiven(kVti) ? OptionReal(kVti, 0.0) : 0.0;
+    // Every check warns; any failure leaves the variances to be estimated.
     given = true;
     if (effects != kEffectsTime && !CheckGiven("VINDIV", vin, false)) given = false;
-    if (given && effects != kEffectsIndividual && !CheckGiven("VTIME", vti, false)) given = false;
-    if (given && !CheckGiven("VRANDOM", vra, true)) given = false;
+    if (effects != kEffectsIndividual && !CheckGiven("VTIME", vti, false)) given = false;
+    if (!CheckGiven("VRANDOM", vra, true)) given = false;
     if (given) {
       s2 = vra;
       vi = vin;
@@ -201,6 +202,7 @@ PanelFit EffectsFit(ResultsBlock* block, int method, PanelWork* work, int effect
   fit.covariance = pass_fit.inverse;
   fit.rank = pass_fit.rank;
   EffectsFilterResiduals(*work, residuals, fit.b.data(), &range);
+  work->rowAccessor = nullptr;  // the accessor and its views end here
   if (method == kRandom && !given) {
     std::vector<double> V(Z(PackedSize(k))), d(Z(k));
     for (size_t i = 0; i < V.size(); ++i) V[i] = s2 * fixedInverse[i] - fit.covariance[i];
@@ -300,10 +302,7 @@ PanelFit SurFit(ResultsBlock* block, const PanelWork& work, EntryValues residual
 
 void PregressInstruction() {
   ResultsBlock block;
-  RegressionSpecification spec;
-  spec.equation = ArgObject<EquationRecord>(kEqu);
-  spec.entries = OptionInt(kEnt);
-  spec.dependent = ArgSeries(1);
+  const RegressionSpecification spec = SpecificationFromOptions(-1, kEqu, kEnt);  // LAS has no effect here
   RegressionRangeSpecification where = RangeFromSlots(false);
   where.sample = ArgCode(kSmp);
   ReadLinearFit(&block, "PREGRESS", "dependent variable", spec, where, 1);
@@ -417,7 +416,7 @@ void PregressInstruction() {
       for (int64_t t = range.first; t <= range.last; ++t) {
         int32_t effect = blocks ? PanelBlockOf(work, t) : PanelPositionOf(work, t);
         if (!blocks && work.effectType == kEffectsBoth) effect += work.blockCount;
-        out[t] = EffectsFilterEffect(work, effect, block.coefficients);
+        out[t] = EffectsFilterEffect(work, effect, fit.b.data());
       }
     };
     store(ArgObject<SeriesRecord>(kInd), true);
