@@ -1,4 +1,4 @@
-# Data and reference values of the panel goldens (R 4.2.2, plm 2.6,
+# Data and reference values of the panel goldens (R 4.2.2, plm 2.6-2,
 # systemfit 1.1-28):
 #   cd tests/programs && Rscript make_panel_reference.R > make_panel_reference.out.txt
 # writes grunfeld.csv (plm's Grunfeld: FIRM YEAR INVEST FVALUE CAPITAL, 10
