@@ -330,6 +330,8 @@ void PregressInstruction() {
     case kFirstDifference:
     case kBetween: {
       dependent = AllocEntryValues(range.first, range.last);
+      std::vector<EntryValues> columns(block.regressorData, block.regressorData + k);
+      columns.push_back(block.dependentData);
       std::vector<double> means;
       if (method == kBetween) {
         // Block means of every column over the entries used; one row per
@@ -354,9 +356,7 @@ void PregressInstruction() {
           std::copy(m, m + k + 1, row);
           return;
         }
-        for (int32_t c = 0; c < k; ++c)
-          row[c] = block.regressorData[c] ? ViewValueAt(block.regressorData[c], t) - ViewValueAt(block.regressorData[c], t - 1) : 0.0;
-        row[k] = ViewValueAt(block.dependentData, t) - ViewValueAt(block.dependentData, t - 1);
+        for (int32_t c = 0; c <= k; ++c) row[c] = SeriesDifferenceElement(static_cast<int32_t>(t), c, columns.data(), nullptr);
       };
       const CrossProductFit ls = FitRows(k, range, fill, residuals, dependent);
       fit.b = ls.b;
