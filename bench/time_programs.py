@@ -196,9 +196,8 @@ def prepare(workload, scale, work, args):
         molv_files.append(workload + suffix + ".prg")
     setup = os.path.join(PROGRAMS, workload + ".setup.py")
     if os.path.exists(setup):
-        shutil.copy(setup, work)
-        subprocess.run([args.python, os.path.basename(setup)] + ([str(n)] if n is not None else []), cwd=work,
-                       check=True)
+        # Run in place (as CTest's smoke run does), so a setup may share another's.
+        subprocess.run([args.python, setup] + ([str(n)] if n is not None else []), cwd=work, check=True)
     for key, label, name in twin_files(workload):
         used = copy_with_size(os.path.join(PROGRAMS, name), os.path.join(work, name), n)
         exe = twin_argv(args, name, None if used else n)

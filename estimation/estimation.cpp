@@ -14,6 +14,9 @@
 #include "estimation/nonlinear/findreport.h"
 #include "estimation/nonlinear/maximize.h"
 #include "estimation/nonlinear/nlls.h"
+#include "estimation/panel/pregress.h"
+#include "estimation/panel/pstats.h"
+#include "estimation/panel/transform.h"
 #include "estimation/results/laststore.h"
 #include "estimation/systems/cvmodel.h"
 #include "estimation/systems/dsg.h"
@@ -52,4 +55,7 @@ void RegisterEstimationInstructions() {
   RegisterNlsystemInstruction();
   RegisterCvmodelInstruction();
   RegisterDsgInstruction();
+  RegisterPanelTransformInstructions();
+  RegisterPstatsInstruction();
+  RegisterPregressInstruction();
 }

@@ -317,24 +317,40 @@ void BuildMaskFromSeries(EntryRange* range, SeriesRecord* series) {
   }
 }
 
+namespace {
+// Per-entry option expressions see a lag that leaves its panel individual as
+// missing, and run with CurrentEntry restored afterwards.
+class PerEntryScope {
+ public:
+  PerEntryScope() : entry_(CurrentEntry), check_(PanelLagCheck) { PanelLagCheck = 1; }
+  ~PerEntryScope() {
+    CurrentEntry = entry_;
+    PanelLagCheck = check_;
+  }
+  PerEntryScope(const PerEntryScope&) = delete;
+  PerEntryScope& operator=(const PerEntryScope&) = delete;
+
+ private:
+  int32_t entry_;
+  uint8_t check_;
+};
+}  // namespace
+
 void BuildMaskFromExpression(EntryRange* range, const int64_t* code) {
-  double v;
-  const int32_t saved = CurrentEntry;
   if (code != nullptr && g_runner != nullptr && !RangeIsInvalid(range)) {
     if (range->first == kRangeUnset || range->last == kRangeUnset) ApplyDefaultRange(range);
     if (range->last >= range->first && g_runner->ready(code)) {
-      CurrentEntry = range->first;
-      if (g_runner->valueAt(code, &v)) {
-        EntryMask m = RangeAllocMask(range);
-        for (int64_t t = range->first; t <= range->last; ++t) {
-          CurrentEntry = static_cast<int32_t>(t);
-          const bool keep = g_runner->valueAt(code, &v) && IsValidValue(v) && v != 0;
-          m[t] = keep ? 1 : 0;
-        }
-        CurrentEntry = saved;
-        return;
+      // An entry without a value (a lag reaching before the data) is
+      // dropped; the expression still holds for the others.
+      PerEntryScope scope;
+      EntryMask m = RangeAllocMask(range);
+      for (int64_t t = range->first; t <= range->last; ++t) {
+        CurrentEntry = static_cast<int32_t>(t);
+        double v;
+        const bool keep = g_runner->valueAt(code, &v) && IsValidValue(v) && v != 0;
+        m[t] = keep ? 1 : 0;
       }
-      CurrentEntry = saved;
+      return;
     }
   }
   if (g_smpl.intervals != nullptr)
@@ -344,19 +360,14 @@ void BuildMaskFromExpression(EntryRange* range, const int64_t* code) {
 }
 
 EntryValues EvaluateExpressionOverRange(EntryRange* range, const int64_t* code, int exclusion) {
-  double v;
   if (code == nullptr || g_runner == nullptr || RangeIsInvalid(range)) return {};
   if (range->first == kRangeUnset || range->last == kRangeUnset) ApplyDefaultRange(range);
   if (range->last < range->first || !g_runner->ready(code)) return {};
-  const int32_t saved = CurrentEntry;
-  CurrentEntry = range->first;
-  if (!g_runner->valueAt(code, &v)) {
-    CurrentEntry = saved;
-    return {};
-  }
+  PerEntryScope scope;
   EntryValues values = AllocEntryValues(range->first, range->last);
   for (int64_t t = range->first; t <= range->last; ++t) {
     CurrentEntry = static_cast<int32_t>(t);
+    double v;
     if (!g_runner->valueAt(code, &v)) v = MissingValue;
     values[t] = v;
     const bool valid = IsValidValue(v);
@@ -367,7 +378,6 @@ EntryValues EvaluateExpressionOverRange(EntryRange* range, const int64_t* code, 
       if (uint8_t* m = range->mask.At(t)) *m = 0;
     }
   }
-  CurrentEntry = saved;
   return values;
 }
 

@@ -90,6 +90,8 @@ int32_t RangeCountEntries(const EntryRange* range);
 int32_t RangeRequireEntries(EntryRange* range);
 
 void BuildMaskFromSeries(EntryRange* range, SeriesRecord* series);
+// Entries where the code is zero or gives no value (as above) are masked
+// out; without code (or code that cannot be readied) the SMPL's list.
 void BuildMaskFromExpression(EntryRange* range, const int64_t* code);
 void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag);
 bool IsMissingAt(SeriesRecord* series, int32_t t, int32_t lag);
@@ -112,8 +114,9 @@ void SeriesStoreRange(SeriesRecord* series, EntryRange* range, const EntryValues
 void StoreResidualsSeries(const EntryValues& values, EntryRange* range);
 // Values of the code at every entry of the range; exclusion 1 masks out
 // missing values, 2 also negative ones, 3 also values that are not positive.
-// An empty view when there is no code, it cannot be readied, or its first
-// evaluation gives no value.
+// An entry where the code gives no value (a lag before the data or, on a
+// panel calendar, into another individual) holds the missing value. An empty
+// view when there is no code or it cannot be readied.
 EntryValues EvaluateExpressionOverRange(EntryRange* range, const int64_t* code, int exclusion);
 // Temporary zeroed complex values (re, im pairs) over the range.
 EntryVector<Complex> AllocComplexVector(const EntryRange* range);

@@ -288,6 +288,35 @@ TEST_F(RangesTest, ExpressionMasksAndValues) {
   EXPECT_FALSE(q.mask);
 }
 
+// An entry without a value (a lag before the data) drops that entry, never
+// the expression; the panel lag check is up while the code runs.
+TEST_F(RangesTest, ExpressionWithoutValueAtFirstEntry) {
+  static uint8_t seen_check = 0;
+  static const ExpressionRunner runner = {
+      [](const int64_t*) { return true; },
+      [](const int64_t*, double* v) {
+        seen_check |= PanelLagCheck;
+        if (CurrentEntry == 1) return false;
+        *v = CurrentEntry;
+        return true;
+      }};
+  SetExpressionRunner(&runner);
+  const int64_t code[] = {1};
+  PanelLagCheck = 0;
+  EntryRange r = Range(1, 6);
+  BuildMaskFromExpression(&r, code);
+  EXPECT_EQ(RangeCountEntries(&r), 5);
+  EXPECT_FALSE(RangeUsesEntry(&r, 1));
+  EntryRange q = Range(1, 6);
+  EntryValues v = EvaluateExpressionOverRange(&q, code, 3);
+  ASSERT_TRUE(v);
+  EXPECT_TRUE(IsMissing(v[1]));
+  EXPECT_EQ(v[6], 6.0);
+  EXPECT_EQ(RangeCountEntries(&q), 5);
+  EXPECT_EQ(seen_check, 1);
+  EXPECT_EQ(PanelLagCheck, 0);
+}
+
 TEST_F(RangesTest, OtherDefaultHelpers) {
   EntryRange r = Unset();
   ApplyDefaultRangeQuiet(&r);  // nothing known: stays unset, no error

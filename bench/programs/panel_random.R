@@ -1,0 +1,6 @@
+# Twin of panel_random.prg: plm(model = "random") on the same data frame, timed alone.
+suppressMessages(library(plm))
+d <- read.csv("panel.csv")
+s <- system.time(m <- plm(Y ~ X1 + X2, data = d, index = c("ID", "T"), model = "random"))
+cat(coef(m), "\n")
+cat("SECONDS", s[["elapsed"]], "\n")
