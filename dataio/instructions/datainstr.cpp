@@ -23,6 +23,8 @@
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
+#include "dataio/outside/citibase.h"
+#include "dataio/outside/odbc.h"
 #include "instructions/series/seriessupport.h"
 
 using namespace datainstr;
@@ -51,13 +53,15 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && code != 9 && !reads_nothing)
+  // Outside data bases: no unit is read as a file.
+  const bool outside = code == 11 || code == 20;
+  if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && code != 9 && !reads_nothing && !outside)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   if (code == 9) CompileFormat(*format_text, nullptr);
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
-  IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
-  if (!unit || reads_nothing) return;
+  IOUnit* unit = outside ? nullptr : OpenUnit(unit_name, binary ? kUnitBinary : 0);
+  if ((!unit && !outside) || reads_nothing) return;
   if (code == 3 && IsInputOrDevice(unit)) RaiseError(1837);
 
   ResetImportState();
@@ -109,6 +113,13 @@ void DataInstruction() {
     case 4: ReadDifTable(); break;
     case 6: ReadDbfTable(); break;
     case 8: ReadNativeDataFile(); break;
+    case 11: ReadCitibaseData(); break;
+    case 20: {
+      const std::optional<std::string> sql = OptionText(kSql);
+      if (!sql) RaiseError(1840, "SQL=\"statement\" for DATA(FORMAT=ODBC)", "no SQL option");
+      ReadOdbcData(*sql);
+      break;
+    }
     default: break;
   }
 }
