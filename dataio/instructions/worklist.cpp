@@ -29,6 +29,7 @@
 #include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/instructions/datashared.h"
+#include "dataio/outside/odbc.h"
 #include "dataio/native/nativeio.h"
 #include "instructions/series/seriessupport.h"
 
@@ -313,15 +314,21 @@ void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader*
 void StoreFromFile(const std::string& format) {
   const int code = LookupDataFormat(format.c_str(), 7);
   // The formats STO converts: those whose readers are built here.
-  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 6) {
-    static const int kConvertible[] = {5, 7, 12, 16, 20};
+  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 6 && code != 20) {
+    static const int kConvertible[] = {5, 7, 12, 16};
     for (int c : kConvertible)
       if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
     RaiseError(1843, format);
   }
   const bool binary = IsBinaryDataFormat(code);
-  IOUnit* unit = OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
-  if (!unit) return;
+  // An ODBC data source is named by the unit ODBC, not read as a file.
+  std::string dsn;
+  if (code == 20) {
+    if (!OptionText(kStSql)) RaiseError(1840, "SQL=\"statement\" for STORE(CONVERT=ODBC)", "no SQL option");
+    dsn = GetUnitFileName(FindIOUnit("ODBC", kFindMustExist));
+  }
+  IOUnit* unit = code == 20 ? nullptr : OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
+  if (!unit && code != 20) return;
   if (!binary && IsInputOrDevice(unit)) RaiseError(1837);
   ResetImportState();
   DataEngineFlags& flags = DataEngine();
@@ -359,6 +366,7 @@ void StoreFromFile(const std::string& format) {
     case 8: ReadNativeDataFile(); break;
     case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
     case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
+    case 20: ReadOdbcTable(dsn, *OptionText(kStSql), false); break;
     default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
   }
 }
