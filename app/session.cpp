@@ -97,6 +97,7 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   InstallFilePlatformHooks();
   GuiHooks().run_shell_command = RunShellCommand;
   InstallOdbcService();
+  InstallFameBinding();
   InstallBreakSignalHandler();
 #ifdef SIGXFSZ
   // Past the file-size limit a write fails (error 1808) instead of killing us.

@@ -35,3 +35,5 @@ bool LoadScriptedAnswers(const std::string& path);
 int32_t RunShellCommand(const char* command);
 // The ODBC query service of DATA(FORMAT=ODBC).
 void InstallOdbcService();
+// Binds FAME's interface library at the first FAME use (dynamic programs).
+void InstallFameBinding();

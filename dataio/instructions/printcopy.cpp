@@ -1,6 +1,7 @@
 // PRINT lists series on the output; COPY writes them to a data format; the
 // window instructions go to the window code (headless: what can run here).
 #include "dataio/instructions/printcopy.h"
+#include "dataio/outside/fame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,6 +145,20 @@ OptionList g_copy_options;
 void CopyInstruction() {
   const std::optional<std::string> format_text = OptionText(kCoFor);
   const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 1);
+  // A FAME data base is written through FAME's calls: its path is never
+  // opened as a file.
+  if (code == 13) {
+    std::vector<SeriesRecord*> series = seriesinstr::ListedSeries(3);
+    EntryRange fame_range;
+    RangeInitUnset(&fame_range);
+    fame_range.first = SlotEntry(1);
+    fame_range.last = SlotEntry(2);
+    if (IsSmplSet()) ApplySmplToRange(&fame_range);
+    InstallSeriesListWriteHooks(series.data(), static_cast<int32_t>(series.size()), fame_range.first,
+                                fame_range.last, CurrentCalendar);
+    WriteFameData(OptionText(kCoUni).value_or("COPY").c_str(), static_cast<int32_t>(series.size()));
+    return;
+  }
   // A format whose writer is not built here: nothing is opened.
   if (!CanWriteSeries(code)) RaiseError(9001, "COPY(FORMAT=" + FormatKeyName(code, format_text) + ")");
   std::vector<SeriesRecord*> list = seriesinstr::ListedSeries(3);
