@@ -1,7 +1,8 @@
 // One input is a Citibase data set: after a byte that chooses the workspace
 // calendar, the rest is split at the marker "@@" into the directory file, the
 // key file, the index and the data file (missing parts are empty). The first
-// key file's names, and two names that are not there, are read.
+// key file's names, and two names that are not there, are read; then the
+// directory file is read as the alias file of a FAME read.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -62,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     line_start = end + 1;
   }
   const std::string program = std::string(Pick(kCalendars, data[0])) + "DATA(FORMAT=CITIBASE) / ZZZNOTHERE AAANOTHERE" +
-                              names + "\nPRINT / ZZZNOTHERE" + names + "\n";
+                              names + "\nPRINT / ZZZNOTHERE" + names +
+                              // The directory file again, as a FAME alias file: the
+                              // aliases are read before FAME's start-up fails.
+                              "\nOPEN FAME citi.dir\nOPEN DATA fame.db\nDATA(FORMAT=FAME) / ZZZNOTHERE" + names + "\n";
   RunFuzzProgramFiles(reinterpret_cast<const uint8_t*>(program.data()), program.size(), files);
   return 0;
 }

@@ -130,7 +130,7 @@ void LoadAliases() {
   const std::string file = GetUnitFileName(unit);
   if (file.empty()) return;
   CloseIOUnitStream(ResolvedIOUnit(unit));
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(DataDirectoryPath(file), std::ios::binary);
   std::string line;
   while (in && std::getline(in, line)) {
     const std::vector<std::string> fields = LineFields(line);
@@ -150,7 +150,8 @@ std::string DataBaseName(const char* unit_name) {
   IOUnit* unit = FindIOUnit(unit_name, kFindMustExist);
   // The unit names the data base; it is not read or written as a file.
   CloseIOUnitStream(ResolvedIOUnit(unit));
-  return GetUnitFileName(unit);
+  const std::string file = GetUnitFileName(unit);
+  return file.empty() ? file : DataDirectoryPath(file);
 }
 
 // ---- Reading ----------------------------------------------------------------
