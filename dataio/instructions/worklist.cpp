@@ -29,6 +29,7 @@
 #include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/instructions/datashared.h"
+#include "dataio/outside/haver.h"
 #include "dataio/outside/odbc.h"
 #include "dataio/native/nativeio.h"
 #include "instructions/series/seriessupport.h"
@@ -314,8 +315,8 @@ void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader*
 void StoreFromFile(const std::string& format) {
   const int code = LookupDataFormat(format.c_str(), 7);
   // The formats STO converts: those whose readers are built here.
-  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 6 && code != 20) {
-    static const int kConvertible[] = {5, 7, 12, 16};
+  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 6 && code != 16 && code != 20) {
+    static const int kConvertible[] = {5, 7, 12};
     for (int c : kConvertible)
       if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
     RaiseError(1843, format);
@@ -327,8 +328,10 @@ void StoreFromFile(const std::string& format) {
     if (!OptionText(kStSql)) RaiseError(1840, "SQL=\"statement\" for STORE(CONVERT=ODBC)", "no SQL option");
     dsn = GetUnitFileName(FindIOUnit("ODBC", kFindMustExist));
   }
-  IOUnit* unit = code == 20 ? nullptr : OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
-  if (!unit && code != 20) return;
+  // A Haver data base is the unit HAVER's, reached through its library.
+  const bool outside = code == 16 || code == 20;
+  IOUnit* unit = outside ? nullptr : OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
+  if (!unit && !outside) return;
   if (!binary && IsInputOrDevice(unit)) RaiseError(1837);
   ResetImportState();
   DataEngineFlags& flags = DataEngine();
@@ -366,6 +369,7 @@ void StoreFromFile(const std::string& format) {
     case 8: ReadNativeDataFile(); break;
     case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
     case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
+    case 16: ReadAllHaverVariables(); break;
     case 20: ReadOdbcTable(dsn, *OptionText(kStSql), false); break;
     default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
   }
