@@ -24,6 +24,7 @@
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
 #include "dataio/outside/citibase.h"
+#include "dataio/outside/crsp.h"
 #include "dataio/outside/fame.h"
 #include "dataio/outside/haver.h"
 #include "dataio/outside/odbc.h"
@@ -56,7 +57,7 @@ void DataInstruction() {
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
   // Outside data bases: no unit is read as a file.
-  const bool outside = code == 11 || code == 13 || code == 16 || code == 20;
+  const bool outside = code == 11 || code == 13 || code == 16 || code == 19 || code == 20;
   if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && code != 9 && !reads_nothing && !outside)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   if (code == 9) CompileFormat(*format_text, nullptr);
@@ -118,6 +119,7 @@ void DataInstruction() {
     case 11: ReadCitibaseData(); break;
     case 13: ReadFameData(unit_name.c_str()); break;
     case 16: ReadHaverData(); break;
+    case 19: ReadCrspData(); break;
     case 20: {
       const std::optional<std::string> sql = OptionText(kSql);
       if (!sql) RaiseError(1840, "SQL=\"statement\" for DATA(FORMAT=ODBC)", "no SQL option");
