@@ -142,6 +142,17 @@ void PrintInstruction() {
 enum CopyOpt { kCoOrg, kCoUni, kCoFor, kCoDat, kCoAcr, kCoHea, kCoVer, kCoPic, kCoSmp };
 OptionList g_copy_options;
 
+// The listed series over the instruction's range (and SMPL) feed the writer.
+void InstallCopyWriteHooks(const std::vector<SeriesRecord*>& list) {
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = SlotEntry(1);
+  range.last = SlotEntry(2);
+  if (IsSmplSet()) ApplySmplToRange(&range);
+  InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
+                              CurrentCalendar);
+}
+
 void CopyInstruction() {
   const std::optional<std::string> format_text = OptionText(kCoFor);
   const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 1);
@@ -149,13 +160,7 @@ void CopyInstruction() {
   // opened as a file.
   if (code == 13) {
     std::vector<SeriesRecord*> series = seriesinstr::ListedSeries(3);
-    EntryRange fame_range;
-    RangeInitUnset(&fame_range);
-    fame_range.first = SlotEntry(1);
-    fame_range.last = SlotEntry(2);
-    if (IsSmplSet()) ApplySmplToRange(&fame_range);
-    InstallSeriesListWriteHooks(series.data(), static_cast<int32_t>(series.size()), fame_range.first,
-                                fame_range.last, CurrentCalendar);
+    InstallCopyWriteHooks(series);
     WriteFameData(OptionText(kCoUni).value_or("COPY").c_str(), static_cast<int32_t>(series.size()));
     return;
   }
@@ -174,13 +179,7 @@ void CopyInstruction() {
   flags.by_variable = (org == 2 || org == 4) && code != 6;
   flags.verbose = OptionInt(kCoVer) != 0;
 
-  EntryRange range;
-  RangeInitUnset(&range);
-  range.first = SlotEntry(1);
-  range.last = SlotEntry(2);
-  if (IsSmplSet()) ApplySmplToRange(&range);
-  InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
-                              CurrentCalendar);
+  InstallCopyWriteHooks(list);
   // With HEADER free format writes the line after the instruction first.
   std::string header;
   const bool has_header = code == 1 && OptionInt(kCoHea) != 0;

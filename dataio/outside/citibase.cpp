@@ -17,6 +17,7 @@
 #include "core/io/fieldtokens.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/outside/outsideread.h"
 #include "core/base/hooks.h"
 
 namespace {
@@ -46,9 +47,7 @@ struct CitiState {
   FilePtr index, data;
   std::vector<KeyEntry> keys;
   int32_t record = 0;
-  std::vector<double> values;
-  size_t cursor = 0;
-  double value = 0;
+  OutsideValues series;
 };
 CitiState g_citi;
 
@@ -161,18 +160,7 @@ bool Open() {
   std::sort(g_citi.requested.begin(), g_citi.requested.end(),
             [](const std::string& a, const std::string& b) { return NameCompare(a, b) < 0; });
   g_citi.position = 0;
-  SetReaderCallbacks(
-      [] {
-        if (g_citi.cursor >= g_citi.values.size()) return false;
-        g_citi.value = g_citi.values[g_citi.cursor++];
-        return true;
-      },
-      [] {}, [] { return static_cast<int>(kTokenReal); },
-      [] {
-        const double* code = DataReader().na_code;
-        return code && g_citi.value == *code ? MissingValue : g_citi.value;
-      },
-      nullptr, nullptr);
+  InstallOutsideValueReader(&g_citi.series);
   Import().series_count = static_cast<int32_t>(g_citi.requested.size());
   Import().progress_position = 0;
   return true;
@@ -215,8 +203,7 @@ bool Skip(const char* name, const char* why) {
 bool SeriesHead(SeriesHeader* header) {
   char name[kFieldTokenMax + 1];
   StrCopyN(name, TrimFieldToken(), kFieldTokenMax);
-  g_citi.values.clear();
-  g_citi.cursor = 0;
+  g_citi.series.Clear();
   if (g_citi.record < 0) {
     ReportWarning(1830, name);
     return false;
@@ -249,12 +236,12 @@ bool SeriesHead(SeriesHeader* header) {
   if (std::fseek(g_citi.data.get(), static_cast<long>((int64_t(position) - 1) * 4), SEEK_SET) != 0 ||
       std::fread(bytes.data(), 1, bytes.size(), g_citi.data.get()) != bytes.size())
     return Skip(name, "values past the end of the data file");
-  g_citi.values.resize(static_cast<size_t>(count));
-  for (size_t i = 0; i < g_citi.values.size(); ++i) {
+  g_citi.series.values.resize(static_cast<size_t>(count));
+  for (size_t i = 0; i < g_citi.series.values.size(); ++i) {
     const uint32_t bits = Le32(bytes.data() + 4 * i);
     float f;
     std::memcpy(&f, &bits, 4);
-    g_citi.values[i] = static_cast<double>(f);
+    g_citi.series.values[i] = static_cast<double>(f);
   }
   CalendarScheme& c = Import().source;
   c = CalendarScheme{};
@@ -281,7 +268,7 @@ void Close() {
   g_citi.index.reset();
   g_citi.data.reset();
   g_citi.open_key = 0;
-  g_citi.values.clear();
+  g_citi.series.Clear();
 }
 
 }  // namespace

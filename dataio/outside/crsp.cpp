@@ -13,6 +13,7 @@
 #include "core/io/iounits.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/outside/outsideread.h"
 
 namespace {
 
@@ -23,8 +24,7 @@ struct CrspState {
   std::vector<std::string> names;
   size_t position = 0;
   CrspSeries series;
-  int32_t cursor = 0;
-  double value = 0;
+  OutsideValues values;
   bool read_ok = false;
 };
 CrspState g_crsp;
@@ -64,18 +64,7 @@ bool Open() {
   const int32_t calendar = target.structure == kCalendarPlain ? CrspCalendarOf(target.kind, target.param) : 0;
   if (calendar == 0) RaiseError(1838);
   if (!g_calls->load_calendar(g_crsp.handle, calendar)) RaiseError(1803, "CRSP calendar " + std::to_string(calendar));
-  SetReaderCallbacks(
-      [] {
-        if (g_crsp.cursor >= g_crsp.series.count) return false;
-        g_crsp.value = Element(g_crsp.cursor++);
-        return true;
-      },
-      [] {}, [] { return static_cast<int>(kTokenReal); },
-      [] {
-        const double* code = DataReader().na_code;
-        return code && g_crsp.value == *code ? MissingValue : g_crsp.value;
-      },
-      nullptr, nullptr);
+  InstallOutsideValueReader(&g_crsp.values);
   Import().series_count = static_cast<int32_t>(g_crsp.names.size());
   Import().progress_position = 0;
   return true;
@@ -101,7 +90,7 @@ bool SeriesHead(SeriesHeader* header) {
   char name[kFieldTokenMax + 1];
   StrCopyN(name, TrimFieldToken(), kFieldTokenMax);
   CrspSeries& s = g_crsp.series;
-  g_crsp.cursor = 0;
+  g_crsp.values.Clear();
   if (!g_crsp.read_ok) {
     ReportWarning(1830, name);
     return false;
@@ -112,6 +101,7 @@ bool SeriesHead(SeriesHeader* header) {
     return false;
   }
   // A data type the reader does not know reads as missing values.
+  for (int32_t i = 0; i < s.count; ++i) g_crsp.values.values.push_back(Element(i));
   CalendarScheme c = Import().target;
   const int32_t entry = DateToEntryYMD(c, s.year, s.month, s.day);
   MoveCalendarStart(&c, entry);

@@ -19,6 +19,7 @@
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/outside/outsideread.h"
 
 namespace {
 
@@ -163,9 +164,7 @@ struct Reader {
   std::vector<std::string> names;
   size_t position = 0;
   std::string object;
-  std::vector<double> values;
-  size_t cursor = 0;
-  double value = 0;
+  OutsideValues series;
 };
 Reader g_read;
 
@@ -187,19 +186,7 @@ bool IsFameMissingDouble(double d) {
 
 bool ReadOpen() {
   g_read.names = ListedSeriesNames();
-  SetReaderCallbacks(
-      [] {
-        if (g_read.cursor >= g_read.values.size()) return false;
-        g_read.value = g_read.values[g_read.cursor++];
-        if (g_read.cursor == g_read.values.size()) g_read.values.clear(), g_read.cursor = 0;
-        return true;
-      },
-      [] {}, [] { return static_cast<int>(kTokenReal); },
-      [] {
-        const double* code = DataReader().na_code;
-        return code && g_read.value == *code ? MissingValue : g_read.value;
-      },
-      nullptr, nullptr);
+  InstallOutsideValueReader(&g_read.series);
   LoadAliases();
   Init();
   const std::string name = DataBaseName(g_read.unit.c_str());
@@ -288,8 +275,7 @@ void SourceCalendar(int32_t frequency, int32_t year, int32_t period) {
 
 bool ReadSeriesHead(SeriesHeader* header) {
   const FameCalls& f = Fame();
-  g_read.values.clear();
-  g_read.cursor = 0;
+  g_read.series.Clear();
   std::vector<char> object(g_read.object.begin(), g_read.object.end());
   object.push_back('\0');
   int32_t status = 0, description_length = 0, documentation_length = 0;
@@ -331,24 +317,25 @@ bool ReadSeriesHead(SeriesHeader* header) {
   }
   SourceCalendar(frequency, fy, fp);
   const size_t n = static_cast<size_t>(count);
-  g_read.values.resize(n);
+  std::vector<double>& values = g_read.series.values;
+  values.resize(n);
   if (type == 5) {
     std::vector<double> buffer(n);
     f.cfmrrng_f(&status, g_read.key, object.data(), range, buffer.data(), 0, nullptr);
     Check("cfmrrng", status);
-    for (size_t i = 0; i < n; ++i) g_read.values[i] = IsFameMissingDouble(buffer[i]) ? MissingValue : buffer[i];
+    for (size_t i = 0; i < n; ++i) values[i] = IsFameMissingDouble(buffer[i]) ? MissingValue : buffer[i];
   } else if (type == 3) {
     std::vector<int32_t> buffer(n);
     f.cfmrrng_f(&status, g_read.key, object.data(), range, buffer.data(), 0, nullptr);
     Check("cfmrrng", status);
     for (size_t i = 0; i < n; ++i)
-      g_read.values[i] = buffer[i] >= 253 && buffer[i] <= 255 ? MissingValue : static_cast<double>(buffer[i]);
+      values[i] = buffer[i] >= 253 && buffer[i] <= 255 ? MissingValue : static_cast<double>(buffer[i]);
   } else {
     std::vector<float> buffer(n);
     f.cfmrrng_f(&status, g_read.key, object.data(), range, buffer.data(), 0, nullptr);
     Check("cfmrrng", status);
     for (size_t i = 0; i < n; ++i)
-      g_read.values[i] = IsFameMissingFloat(buffer[i]) ? MissingValue : static_cast<double>(buffer[i]);
+      values[i] = IsFameMissingFloat(buffer[i]) ? MissingValue : static_cast<double>(buffer[i]);
   }
   Import().observations = count;
   StrCopyTrimRight(header->name, TrimFieldToken(), kImportNameLength);
@@ -517,6 +504,14 @@ void WriteClose() {
   Check("cfmcldb", status);
 }
 
+// A data base left open by an error is closed without a second error.
+void CloseQuietly(bool* open, int32_t key) {
+  if (!*open) return;
+  *open = false;
+  int32_t status = 0;
+  Fame().cfmcldb(&status, key);
+}
+
 }  // namespace
 
 const FameCalls& BuiltinFameStub() { return kStub; }
@@ -533,12 +528,7 @@ void ReadFameData(const char* unit_name) {
     RaiseError(1840, "non-empty list of series for DATA(FORMAT=FAME)", "empty list of series");
   struct CloseAtEnd {
     ~CloseAtEnd() {
-      // A data base left open by an error is closed without a second error.
-      if (g_read.open) {
-        int32_t status = 0;
-        g_read.open = false;
-        Fame().cfmcldb(&status, g_read.key);
-      }
+      CloseQuietly(&g_read.open, g_read.key);
       g_read = Reader{};
     }
   } closer;
@@ -555,11 +545,7 @@ void WriteFameData(const char* unit_name, int32_t count) {
   Init();
   struct CloseAtEnd {
     ~CloseAtEnd() {
-      if (g_write.open) {
-        int32_t status = 0;
-        g_write.open = false;
-        Fame().cfmcldb(&status, g_write.key);
-      }
+      CloseQuietly(&g_write.open, g_write.key);
       g_write = Writer{};
     }
   } closer;

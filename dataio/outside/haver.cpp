@@ -13,6 +13,7 @@
 #include "core/io/iounits.h"
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/outside/outsideread.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ struct HaverState {
   std::vector<std::string> names;
   size_t position = 0;
   std::string current;  // the variable of the walk, or the requested name
-  std::vector<double> values;
-  size_t cursor = 0;
-  double value = 0;
+  OutsideValues series;
   bool prepared = false;
   CalendarScheme calendar;
   unsigned char info[kHaverInformationSize] = {};
@@ -50,19 +49,7 @@ bool Open() {
   CloseIOUnitStream(ResolvedIOUnit(unit));
   if (g_calls->open_database(path.c_str()) != 0) RaiseError(1803, GetUnitFileName(unit));
   g_haver.open = true;
-  SetReaderCallbacks(
-      [] {
-        if (g_haver.cursor >= g_haver.values.size()) return false;
-        const double v = g_haver.values[g_haver.cursor++];
-        g_haver.value = v == 1.0e9 ? MissingValue : v;
-        return true;
-      },
-      [] {}, [] { return static_cast<int>(kTokenReal); },
-      [] {
-        const double* code = DataReader().na_code;
-        return code && g_haver.value == *code ? MissingValue : g_haver.value;
-      },
-      nullptr, nullptr);
+  InstallOutsideValueReader(&g_haver.series);
   Import().series_count = static_cast<int32_t>(g_haver.names.size());
   Import().progress_position = 0;
   g_haver.current.clear();
@@ -105,8 +92,7 @@ bool Skip(const char* why) {
 // it cannot be read.
 bool Prepare() {
   g_haver.prepared = false;
-  g_haver.values.clear();
-  g_haver.cursor = 0;
+  g_haver.series.Clear();
   unsigned char info[kHaverInformationSize] = {};
   if (g_calls->get_info(0, g_haver.current.c_str(), info) != 0) {
     ReportWarning(1830, g_haver.current);
@@ -140,12 +126,15 @@ bool Prepare() {
   if (c.kind == kFreqPerYear && (c.start_period < 1 || c.start_period > c.param))
     return Skip("its start period is outside the year");
   if (count < 0 || count > (1 << 26)) return Skip("its number of observations is out of range");
-  g_haver.values.assign(static_cast<size_t>(count), MissingValue);
+  g_haver.series.values.assign(static_cast<size_t>(count), MissingValue);
   int32_t word1 = 0, word2 = 0;
-  if (g_calls->get_all_data(0, g_haver.current.c_str(), &word1, &word2, g_haver.values.data()) != 0) {
-    g_haver.values.clear();
+  if (g_calls->get_all_data(0, g_haver.current.c_str(), &word1, &word2, g_haver.series.values.data()) != 0) {
+    g_haver.series.Clear();
     return Skip("its data could not be read");
   }
+  // 1.0e9 marks a missing observation.
+  for (double& v : g_haver.series.values)
+    if (v == 1.0e9) v = MissingValue;
   SetLabelDigits(&c);
   g_haver.calendar = c;
   std::memcpy(g_haver.info, info, sizeof info);
@@ -159,7 +148,7 @@ bool SeriesHead(SeriesHeader* header) {
   const unsigned char* info = g_haver.info;
   Import().source = g_haver.calendar;
   Import().source_offset = 0;
-  Import().observations = static_cast<int32_t>(g_haver.values.size());
+  Import().observations = static_cast<int32_t>(g_haver.series.values.size());
   StrCopyTrimRight(header->name, TrimFieldToken(), kImportNameLength);
   const auto* description = reinterpret_cast<const char*>(info + 66);
   const std::string line = TrimRight(std::string(description, strnlen(description, kHaverInformationSize - 66)));

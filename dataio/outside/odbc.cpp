@@ -100,27 +100,16 @@ bool Open() {
 }
 
 bool ScanDates() {
-  bool dates = !g_odbc.result.columns.empty() && g_odbc.result.columns[0].date && g_odbc.result.rows > 0;
   DataEngine().dates = false;
-  if (dates) {
-    for (g_odbc.row = 0; g_odbc.row < g_odbc.result.rows; ++g_odbc.row) {
-      g_odbc.column = 0;
-      const size_t at = Cell();
-      if (g_odbc.result.null[at]) {
-        dates = false;
-        break;
-      }
-      DateToken(g_odbc.result.cells[at]);
-      if (g_odbc.row == 0) {
-        if (!RecordFirstDate()) {
-          dates = false;
-          break;
-        }
-      } else {
-        RecordNextDate();
-      }
-    }
-  }
+  // A NULL in the date column leaves the rows undated.
+  const bool dates = !g_odbc.result.columns.empty() && g_odbc.result.columns[0].date &&
+                     RecordColumnDates(g_odbc.result.rows, [](int64_t row) {
+                       g_odbc.row = row;
+                       g_odbc.column = 0;
+                       if (g_odbc.result.null[Cell()]) return false;
+                       DateToken(g_odbc.result.cells[Cell()]);
+                       return true;
+                     });
   DataEngine().dates = dates;
   InferSourceCalendar();
   g_odbc.row = -1;
