@@ -16,5 +16,6 @@ con.executemany("insert into q values (?, ?, ?, ?, ?)",
 con.commit()
 con.close()
 with open("odbc.ini", "w") as f:
-    f.write("[molvbench]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDatabase=quotes.db\n")
-open("odbcinst.ini", "w").close()
+    f.write("[molvbench]\nDriver=SQLite3\nDatabase=quotes.db\n")
+with open("odbcinst.ini", "w") as f:
+    f.write("[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDontDLClose=1\n")

@@ -4,7 +4,7 @@
 Run from the top of the tree: python3 tests/dataio/outside/make_odbc.py
 The test points ODBCINI and ODBCSYSINI at odbc.ini / odbcinst.ini beside the
 file (tests/programs/stdin/odbc.env); the DSN molvtest names the SQLite ODBC
-driver and this file.
+driver and this file. lsan.supp passes over the driver's own leaks.
 """
 import os
 import sqlite3
@@ -36,10 +36,13 @@ def main():
         print(row)
     con.close()
     with open(os.path.join(OUT, "odbc.ini"), "w") as f:
-        f.write("[molvtest]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDatabase=quotes.db\n")
+        f.write("[molvtest]\nDriver=SQLite3\nDatabase=quotes.db\n")
+    # The driver stays loaded, so that a sanitizer names it in its reports.
     with open(os.path.join(OUT, "odbcinst.ini"), "w") as f:
-        f.write("")
-
+        f.write("[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDontDLClose=1\n")
+    # The SQLite driver leaks what it reads of the DSN at each connection.
+    with open(os.path.join(OUT, "lsan.supp"), "w") as f:
+        f.write("leak:libsqlite3odbc.so\n")
 
 if __name__ == "__main__":
     main()
