@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -241,7 +242,8 @@ bool SeriesHead(SeriesHeader* header) {
     const uint32_t bits = Le32(bytes.data() + 4 * i);
     float f;
     std::memcpy(&f, &bits, 4);
-    g_citi.series.values[i] = static_cast<double>(f);
+    // A float that is no number (NaN, infinity) reads as NA.
+    g_citi.series.values[i] = std::isfinite(f) ? static_cast<double>(f) : MissingValue;
   }
   CalendarScheme& c = Import().source;
   c = CalendarScheme{};

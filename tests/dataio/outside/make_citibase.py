@@ -52,6 +52,7 @@ def main():
         ("zero", 0, 4, 0, 0, [], "", None),
         ("farrec", 999, 4, 0, 0, [], "", None),
         ("averyverylongname", None, 5, 8800, 8900, [7.0, 8.0], "KEY NAME OF 17 CHARACTERS", None),
+        ("notnumbers", None, 5, 8800, 9000, [1.0, float("nan"), float("inf")], "NAN AND INFINITY", None),
     ])
     with open(os.path.join(one, "citi.dir"), "w", newline="\n") as f:
         f.write("ZZZZZZZZZZZZZ\n")
