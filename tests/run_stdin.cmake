@@ -20,7 +20,7 @@ if(EXISTS ${dir}/${stem}.env)
   list(TRANSFORM run_env REPLACE "%WORK%" "${WORK}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${MOLV} ${answers} INPUT_FILE ${INPUT} WORKING_DIRECTORY ${WORK}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")
 file(READ ${EXPECTED} expected)

@@ -40,7 +40,9 @@ def main():
     # The driver stays loaded, so that a sanitizer names it in its reports.
     with open(os.path.join(OUT, "odbcinst.ini"), "w") as f:
         f.write("[SQLite3]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so\nDontDLClose=1\n")
-    # The SQLite driver leaks what it reads of the DSN at each connection.
+    # The SQLite driver leaks what it reads of the DSN at each connection
+    # (through libodbcinst, which it loads and unloads: the stacks are unwound
+    # far enough to show the driver).
     with open(os.path.join(OUT, "lsan.supp"), "w") as f:
         f.write("leak:libsqlite3odbc.so\n")
 
