@@ -96,6 +96,8 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   // A saved data file reaches the disk before it replaces the old one.
   InstallFilePlatformHooks();
   GuiHooks().run_shell_command = RunShellCommand;
+  InstallOdbcService();
+  InstallFameBinding();
   InstallBreakSignalHandler();
 #ifdef SIGXFSZ
   // Past the file-size limit a write fails (error 1808) instead of killing us.

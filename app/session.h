@@ -33,3 +33,7 @@ bool LoadScriptedAnswers(const std::string& path);
 // and error. The exit status, 128 + the signal that ended it, or -1 when the
 // shell could not be started. Null: 0 when the shell exists, else -1.
 int32_t RunShellCommand(const char* command);
+// The ODBC query service of DATA(FORMAT=ODBC).
+void InstallOdbcService();
+// Binds FAME's interface library at the first FAME use (dynamic programs).
+void InstallFameBinding();

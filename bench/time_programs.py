@@ -221,7 +221,9 @@ def run_once(argv, cwd, stdin=None):
     start = time.perf_counter()
     fin = open(os.path.join(cwd, stdin)) if stdin else subprocess.DEVNULL
     try:
-        proc = subprocess.run(full, cwd=cwd, stdin=fin, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        # An ODBC workload's setup writes its odbc.ini into the scratch folder.
+        env = dict(os.environ, ODBCINI=os.path.join(cwd, "odbc.ini"), ODBCSYSINI=cwd)
+        proc = subprocess.run(full, cwd=cwd, stdin=fin, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
     finally:
         if stdin:
             fin.close()

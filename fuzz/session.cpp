@@ -90,9 +90,17 @@ void StartFuzzSession() {
 
 void RunFuzzProgram(const uint8_t* program, size_t program_size, const char* companion, const uint8_t* data,
                     size_t data_size) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (companion) files.emplace_back(companion, std::string(reinterpret_cast<const char*>(data), data_size));
+  RunFuzzProgramFiles(program, program_size, files);
+}
+
+void RunFuzzProgramFiles(const uint8_t* program, size_t program_size,
+                         const std::vector<std::pair<std::string, std::string>>& files) {
   EnterFuzzScratchFolder();
   ClearFuzzScratchFolder();
-  if (companion) WriteFuzzFile(companion, data, data_size);
+  for (const auto& [name, bytes] : files)
+    WriteFuzzFile(name.c_str(), reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   const std::string path = WriteFuzzFile("fuzz.prg", program, program_size);
   MemSetLimit(256LL << 20);
   ClearPendingBreak();

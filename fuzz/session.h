@@ -16,6 +16,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 // Once, from LLVMFuzzerInitialize.
 void StartFuzzSession();
@@ -24,6 +27,10 @@ void StartFuzzSession();
 // written beside it first.
 void RunFuzzProgram(const uint8_t* program, size_t program_size, const char* companion = nullptr,
                     const uint8_t* data = nullptr, size_t data_size = 0);
+
+// The same with several companion files (name, bytes).
+void RunFuzzProgramFiles(const uint8_t* program, size_t program_size,
+                         const std::vector<std::pair<std::string, std::string>>& files);
 
 // One of the choices, by a byte of the input (modulo their number).
 template <class T, size_t N>

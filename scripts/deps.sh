@@ -7,7 +7,8 @@ SUDO=""
 # clang and its compiler runtime (libFuzzer, the sanitizers) build fuzz/.
 # python3 runs the benchmark workloads' data set-up in the bench.* tests.
 # ghostscript renders the PostScript export in graphics.postscript_renders.
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3 ghostscript)
+# unixodbc-dev (with libltdl-dev for the static program) and libsqliteodbc: DATA(FORMAT=ODBC) and its test.
+pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3 ghostscript unixodbc-dev libltdl-dev libsqliteodbc)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

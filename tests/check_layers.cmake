@@ -11,7 +11,7 @@
 set(core_layers base calendar io report workspace lang program)
 set(numerics_layers format linalg special signal random regression stats optim timeseries)
 set(instructions_layers shared functions equations environment series programming)
-set(dataio_layers engine native formats editing instructions .)
+set(dataio_layers engine native formats outside editing instructions .)
 set(estimation_layers results linear nonlinear systems limited panel tests .)
 # Time-series models sit above both the data readers and the estimators.
 set(timeseries_layers spectral decomposition statespace arima smoothing garch neural x11 var forecast .)

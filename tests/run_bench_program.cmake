@@ -33,7 +33,11 @@ if(TYPED)
   execute_process(COMMAND ${MOLV} WORKING_DIRECTORY ${WORK} INPUT_FILE ${WORK}/${stem}.prg
                   RESULT_VARIABLE rc OUTPUT_FILE ${WORK}/${stem}.OUT ERROR_VARIABLE err TIMEOUT 120)
 else()
-  execute_process(COMMAND ${MOLV} /RUN ${stem}.prg WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
+  # An ODBC workload's setup writes its odbc.ini into the scratch folder.
+  # (The SQLite ODBC driver's own leaks are passed over.)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ODBCINI=${WORK}/odbc.ini ODBCSYSINI=${WORK}
+                          LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/programs/stdin/odbc.files/lsan.supp:fast_unwind_on_malloc=0:malloc_context_size=8
+                          ${MOLV} /RUN ${stem}.prg WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)

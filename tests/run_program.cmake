@@ -24,7 +24,13 @@ if(EXISTS ${dir}/${stem}.stdin)
   set(input ${dir}/${stem}.stdin)
 endif()
 # A fixed clock for what a run stamps with the date (PostScript exports).
-execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${MOLV} /RUN ${stem}.prg ${answers} WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
+# NAME.env: VARIABLE=value lines for the run, %WORK% naming the scratch folder.
+set(run_env "")
+if(EXISTS ${dir}/${stem}.env)
+  file(STRINGS ${dir}/${stem}.env run_env)
+  list(TRANSFORM run_env REPLACE "%WORK%" "${WORK}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${run_env} ${MOLV} /RUN ${stem}.prg ${answers} WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")

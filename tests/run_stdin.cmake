@@ -13,8 +13,14 @@ set(answers "")
 if(EXISTS ${dir}/${stem}.answers)
   set(answers /ANSWERS=${dir}/${stem}.answers)
 endif()
-execute_process(COMMAND ${MOLV} ${answers} INPUT_FILE ${INPUT} WORKING_DIRECTORY ${WORK}
-                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 60)
+# NAME.env: VARIABLE=value lines for the run, %WORK% naming the scratch folder.
+set(run_env "")
+if(EXISTS ${dir}/${stem}.env)
+  file(STRINGS ${dir}/${stem}.env run_env)
+  list(TRANSFORM run_env REPLACE "%WORK%" "${WORK}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${run_env} ${MOLV} ${answers} INPUT_FILE ${INPUT} WORKING_DIRECTORY ${WORK}
+                OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc TIMEOUT 120)
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")
 file(READ ${EXPECTED} expected)

@@ -187,7 +187,8 @@ char ChooseRealNotation(double value, int width, int precision, char conv) {
   const bool g = conv == 'g' || conv == 'G';
   const int prec = precision >= 0 ? precision : 6;
   const double a = std::fabs(value);
-  const int exponent = a <= 1e-200 ? 0 : static_cast<int>(std::trunc(std::log10(a)));
+  // A value that is no number has no exponent to fit.
+  const int exponent = a <= 1e-200 || !std::isfinite(a) ? 0 : static_cast<int>(std::trunc(std::log10(a)));
   const int room = width - prec - (value < -1 ? 1 : 0);
   const bool e = room < exponent || (g && exponent < 3 - prec);
   return e ? (upper ? 'E' : 'e') : 'f';

@@ -131,6 +131,15 @@ bool IsLaterTableDate(const DateRecord& a, int32_t a_sub, const DateRecord& b, i
   return later(a, b);
 }
 
+bool RecordColumnDates(int64_t count, bool (*load)(int64_t row)) {
+  if (count <= 0 || !load(0) || !RecordFirstDate()) return false;
+  for (int64_t row = 1; row < count; ++row) {
+    if (!load(row)) return false;
+    RecordNextDate();
+  }
+  return true;
+}
+
 bool RecordFirstDate() {
   ImportState& s = Import();
   s.packed_dates.clear();

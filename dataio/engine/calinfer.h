@@ -32,6 +32,10 @@ bool RecordFirstDate();
 // except by variable, where every observation needs its date (error 1813).
 // A date beyond the packed form is error 1813 with the cell.
 void RecordNextDate();
+// Records the dates of rows 0 .. count-1 of a date column: load(row) makes
+// the row's cell the current item (false: the row has no date). False when
+// the column holds no dates (no rows, or a first cell that is none).
+bool RecordColumnDates(int64_t count, bool (*load)(int64_t row));
 // Sets the import engine's source calendar from the dates recorded (undated
 // when the table has none).
 void InferSourceCalendar();

@@ -116,3 +116,9 @@ void ReportUnreadSeries() {
   for (size_t i = 0; i < g_data.listed.size(); ++i)
     if (!g_data.found[i]) ReportWarning(1830, SeriesGetName(g_data.listed[i]));
 }
+
+std::vector<std::string> ListedSeriesNames() {
+  std::vector<std::string> names;
+  for (SeriesRecord* s : g_data.listed) names.emplace_back(SeriesGetName(s));
+  return names;
+}

@@ -2,6 +2,8 @@
 // values go. Other reading instructions refer to it as the series list.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/workspace/ranges.h"
 #include "dataio/engine/importengine.h"
@@ -26,3 +28,5 @@ bool SelectListedItem(int32_t index);
 // Finish callback of formats with names: warning 1830 for every listed series
 // never found.
 void ReportUnreadSeries();
+// The names of the listed series, in the order given.
+std::vector<std::string> ListedSeriesNames();

@@ -400,20 +400,12 @@ bool DbfScanDates() {
   DataEngine().dates = false;
   const DbfField first = g_dbf.fields[0];
   bool dates = false;
-  if (first.type == 'D' || first.type == 'C') {
-    dates = g_dbf.records > 0;
-    for (g_dbf.record = 0; g_dbf.record < g_dbf.records; ++g_dbf.record) {
-      LoadDbfField(first);
-      if (g_dbf.record == 0) {
-        if (!RecordFirstDate()) {
-          dates = false;
-          break;
-        }
-      } else {
-        RecordNextDate();
-      }
-    }
-  }
+  if (first.type == 'D' || first.type == 'C')
+    dates = RecordColumnDates(g_dbf.records, [](int64_t row) {
+      g_dbf.record = row;
+      LoadDbfField(g_dbf.fields[0]);
+      return true;
+    });
   DataEngine().dates = dates;
   InferSourceCalendar();
   g_dbf.record = -1;

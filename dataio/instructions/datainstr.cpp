@@ -26,6 +26,11 @@
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
+#include "dataio/outside/citibase.h"
+#include "dataio/outside/crsp.h"
+#include "dataio/outside/fame.h"
+#include "dataio/outside/haver.h"
+#include "dataio/outside/odbc.h"
 #include "instructions/series/seriessupport.h"
 
 using namespace datainstr;
@@ -54,15 +59,16 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
+  // Outside data bases: no unit is read as a file.
+  const bool outside = code == 11 || code == 13 || code == 16 || code == 19 || code == 20;
   if (code != 1 && code != 2 && code != 3 && code != 4 && code != 5 && code != 6 && code != 7 && code != 8 &&
-      code != 9 && code != 12 &&
-      !reads_nothing)
+      code != 9 && code != 12 && !reads_nothing && !outside)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   if (code == 9) CompileFormat(*format_text, nullptr);
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
-  IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
-  if (!unit || reads_nothing) return;
+  IOUnit* unit = outside ? nullptr : OpenUnit(unit_name, binary ? kUnitBinary : 0);
+  if ((!unit && !outside) || reads_nothing) return;
   // Tables of text and bare bytes need a file of their own.
   if ((code == 2 || code == 3 || code == 7) && IsInputOrDevice(unit)) RaiseError(1837);
 
@@ -125,6 +131,16 @@ void DataInstruction() {
       ReadExcelTable();
       break;
     case 8: ReadNativeDataFile(); break;
+    case 11: ReadCitibaseData(); break;
+    case 13: ReadFameData(unit_name.c_str()); break;
+    case 16: ReadHaverData(); break;
+    case 19: ReadCrspData(); break;
+    case 20: {
+      const std::optional<std::string> sql = OptionText(kSql);
+      if (!sql) RaiseError(1840, "SQL=\"statement\" for DATA(FORMAT=ODBC)", "no SQL option");
+      ReadOdbcData(*sql);
+      break;
+    }
     default: break;
   }
 }

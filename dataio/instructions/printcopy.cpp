@@ -1,6 +1,7 @@
 // PRINT lists series on the output; COPY writes them to a data format; the
 // window instructions go to the window code (headless: what can run here).
 #include "dataio/instructions/printcopy.h"
+#include "dataio/outside/fame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -152,9 +153,30 @@ void CopyComment(int32_t index, SeriesHeader* out) {
   out->comment_count = 1;
 }
 
+// The listed series over the instruction's range (and SMPL) feed the writer;
+// `comment` (optional) gives each series its comment lines.
+void InstallCopyWriteHooks(const std::vector<SeriesRecord*>& list,
+                           void (*comment)(int32_t index, SeriesHeader* out) = nullptr) {
+  EntryRange range;
+  RangeInitUnset(&range);
+  range.first = SlotEntry(1);
+  range.last = SlotEntry(2);
+  if (IsSmplSet()) ApplySmplToRange(&range);
+  InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
+                              CurrentCalendar, comment);
+}
+
 void CopyInstruction() {
   const std::optional<std::string> format_text = OptionText(kCoFor);
   const int code = LookupDataFormat(format_text ? format_text->c_str() : nullptr, 1);
+  // A FAME data base is written through FAME's calls: its path is never
+  // opened as a file.
+  if (code == 13) {
+    std::vector<SeriesRecord*> series = seriesinstr::ListedSeries(3);
+    InstallCopyWriteHooks(series);
+    WriteFameData(OptionText(kCoUni).value_or("COPY").c_str(), static_cast<int32_t>(series.size()));
+    return;
+  }
   // A format whose writer is not built here: nothing is opened.
   if (!CanWriteSeries(code)) RaiseError(9001, "COPY(FORMAT=" + FormatKeyName(code, format_text) + ")");
   std::vector<SeriesRecord*> list = seriesinstr::ListedSeries(3);
@@ -170,11 +192,6 @@ void CopyInstruction() {
   flags.by_variable = (org == 2 || org == 4) && code != 6;
   flags.verbose = OptionInt(kCoVer) != 0;
 
-  EntryRange range;
-  RangeInitUnset(&range);
-  range.first = SlotEntry(1);
-  range.last = SlotEntry(2);
-  if (IsSmplSet()) ApplySmplToRange(&range);
   // With HEADER the text tables write the line after the instruction first;
   // files of whole series take one line for each series as its comment.
   std::string header;
@@ -190,8 +207,7 @@ void CopyInstruction() {
     EndSupplementaryLines();
     if (has_header) header = g_copy_comments.front();
   }
-  InstallSeriesListWriteHooks(list.data(), static_cast<int32_t>(list.size()), range.first, range.last,
-                              CurrentCalendar, series_comments ? CopyComment : nullptr);
+  InstallCopyWriteHooks(list, series_comments ? CopyComment : nullptr);
   SeriesTableChoices choices;
   choices.picture = picture;
   choices.free_width = flags.dates ? 15 : 13;

@@ -33,6 +33,8 @@
 #include "dataio/formats/textwriters.h"
 #include "dataio/formats/seriesfiles.h"
 #include "dataio/instructions/datashared.h"
+#include "dataio/outside/haver.h"
+#include "dataio/outside/odbc.h"
 #include "dataio/native/nativeio.h"
 #include "instructions/series/seriessupport.h"
 
@@ -317,16 +319,21 @@ void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader*
 void StoreFromFile(const std::string& format) {
   const int code = LookupDataFormat(format.c_str(), 7);
   // The formats STO converts: those whose readers are built here.
-  if (code != 3 && code != 14 && code != 4 && code != 5 && code != 6 && code != 7 && code != 8 && code != 12) {
-    static const int kConvertible[] = {16, 20};
-    for (int c : kConvertible)
-      if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
+  if (code != 3 && code != 14 && code != 4 && code != 5 && code != 6 && code != 7 && code != 8 && code != 12 &&
+      code != 16 && code != 20)
     RaiseError(1843, format);
-  }
   const bool binary = IsBinaryDataFormat(code);
-  IOUnit* unit = OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
-  if (!unit) return;
-  if (!binary && IsInputOrDevice(unit)) RaiseError(1837);
+  // An ODBC data source is named by the unit ODBC, not read as a file.
+  std::string dsn;
+  if (code == 20) {
+    if (!OptionText(kStSql)) RaiseError(1840, "SQL=\"statement\" for STORE(CONVERT=ODBC)", "no SQL option");
+    dsn = GetUnitFileName(FindIOUnit("ODBC", kFindMustExist));
+  }
+  // A Haver data base is the unit HAVER's, reached through its library.
+  const bool outside = code == 16 || code == 20;
+  IOUnit* unit = outside ? nullptr : OpenUnit(OptionText(kStUni).value_or("DATA"), binary ? kUnitBinary : 0);
+  if (!unit && !outside) return;
+  if (unit && !binary && IsInputOrDevice(unit)) RaiseError(1837);
   ResetImportState();
   DataEngineFlags& flags = DataEngine();
   flags = DataEngineFlags{};
@@ -369,6 +376,8 @@ void StoreFromFile(const std::string& format) {
       ExcelSheetOption(OptionText(kStShe));
       ReadSheetGridTable(ExcelReadOpen, false);
       break;
+    case 16: ReadAllHaverVariables(); break;
+    case 20: ReadOdbcTable(dsn, *OptionText(kStSql), false); break;
     default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
   }
 }
