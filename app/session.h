@@ -11,6 +11,10 @@ void StartSession(const char* program_path, const std::string& procedure_directo
 // Runs a program file into the file of the same name with the batch extension.
 // Exit status: 0 on success, 1 when the run stopped on an error or could not start.
 int RunProgramFile(const std::string& path);
+// The extension of batch output files (setting BATCH; "OUT" when empty).
+void SetBatchExtension(const std::string& extension);
+// The program path with its extension replaced by the batch extension.
+std::string BatchOutputName(const std::string& path);
 // Exit status 1 when the output could not be written.
 int RunStandardInput();
 // Flushes standard output; 1 when that fails.
