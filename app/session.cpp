@@ -96,12 +96,12 @@ void StartInterpreter() {
   RegisterGraphics();
 }
 
-void StartSession(const char* program_path, const std::string& procedure_directory) {
+void StartSession(const char* program_path, const std::string& procedure_directory, bool break_signal) {
   StartInterpreter();
   // A saved data file reaches the disk before it replaces the old one.
   InstallFilePlatformHooks();
   GuiHooks().run_shell_command = RunShellCommand;
-  InstallBreakSignalHandler();
+  if (break_signal) InstallBreakSignalHandler();
 #ifdef SIGXFSZ
   // Past the file-size limit a write fails (error 1808) instead of killing us.
   std::signal(SIGXFSZ, SIG_IGN);
