@@ -3,6 +3,8 @@
 #include "core/report/reportrender.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/formats/difdbf.h"
+#include "dataio/formats/excel.h"
+#include "dataio/formats/lotus.h"
 #include "dataio/instructions/datainstr.h"
 #include "dataio/instructions/iounitinstr.h"
 #include "dataio/instructions/printcopy.h"
@@ -20,5 +22,7 @@ void RegisterDataInstructions() {
   // INQUIRE(DSERIES) asks the working list of the file open for editing.
   SetDataFileSeriesRange(WorkingSeriesRange);
   RegisterReportWriter(4, DifCellWriter, false);
+  RegisterReportWriter(5, LotusCellWriter, true);
   RegisterReportWriter(6, DbfCellWriter, true);
+  RegisterReportWriter(12, ExcelCellWriter, true);
 }

@@ -3,9 +3,10 @@
 # fuzzer itself for SECONDS from the seed corpus. Fails on a crash, a
 # sanitizer report, an input that takes over 5 s, or an exit of the program
 # under test (an internal failure exits with status 2).
-# Usage: run_fuzz.sh FUZZER SEEDS REGRESSIONS WORK SECONDS [DICTIONARY]
+# Usage: run_fuzz.sh FUZZER SEEDS REGRESSIONS WORK SECONDS [DICTIONARY [SEED]]
+# (SEED 0 or none: libFuzzer draws one.)
 set -u
-fuzzer=$1 seeds=$2 regressions=$3 work=$4 seconds=$5 dict=${6:-}
+fuzzer=$1 seeds=$2 regressions=$3 work=$4 seconds=$5 dict=${6:-} seed=${7:-0}
 rm -rf "$work"
 mkdir -p "$work/corpus" "$work/artifacts"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0:allocator_may_return_null=1"
@@ -18,6 +19,7 @@ if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions" 2>/dev/null)" ]; then
   "$fuzzer" $common "$regressions"/* || status=1
 fi
 [ -n "$dict" ] && common="$common -dict=$dict"
+[ "$seed" != 0 ] && common="$common -seed=$seed"
 echo "== fuzzing $seconds s from $seeds"
 # -jobs/-workers stay at one process: the machine is shared.
 # shellcheck disable=SC2086

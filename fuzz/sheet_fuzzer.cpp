@@ -1,7 +1,8 @@
-// One input is a spreadsheet or table file (DIF or dBase) read by DATA under
-// one of several workspace calendars. The first byte chooses the format and
-// the organisation, the second the calendar (each modulo the number of
-// choices); the rest is the file. What was read is printed.
+// One input is a spreadsheet or table file (DIF, dBase, Lotus or Excel) read
+// by DATA or STORE(CONVERT=) under one of several workspace calendars. The
+// first byte chooses the format and the organisation, the second the
+// calendar (each modulo the number of choices); the rest is the file. What
+// was read is printed.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,6 +16,13 @@ const char* const kReads[] = {
     "DATA(FORMAT=DBF,VER) /\nPRINT / A B\n",
     "DEDIT(NEW) conv.mol\nSTORE(CONVERT=DBF)\nCATALOG(FULL)\nSAVE\n",
     "DEDIT(NEW) conv.mol\nSTORE(CONVERT=DIF,ORG=OBS)\nCATALOG(FULL)\nSAVE\n",
+    "DATA(FORMAT=XLS,ORG=OBS,VER) /\nPRINT / A B\n",
+    "DATA(FORMAT=XLS,ORG=VAR,VER) /\nPRINT / A B\n",
+    "DATA(FORMAT=XLS,ORG=OBS,SHEET=\"Volumes\",SKIPS=1) /\nPRINT / A B\n",
+    "DATA(FORMAT=WKS,ORG=OBS,VER) /\nPRINT / A B\n",
+    "DATA(FORMAT=WKS,ORG=VAR,VER) /\nPRINT / A B\n",
+    "DEDIT(NEW) conv.mol\nSTORE(CONVERT=XLS,ORG=OBS)\nCATALOG(FULL)\nSAVE\n",
+    "DEDIT(NEW) conv.mol\nSTORE(CONVERT=WKS,ORG=OBS)\nCATALOG(FULL)\nSAVE\n",
 };
 const char* const kCalendars[] = {
     "CALENDAR\nALLOCATE 40\n",

@@ -20,6 +20,7 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/sheetgrid.h"
 #include "dataio/formats/textreaders.h"
 
 namespace {
@@ -145,18 +146,6 @@ struct DbfTable {
   size_t field = 0;
 };
 DbfTable g_dbf;
-
-bool ReadWholeStream(std::FILE* f, std::vector<uint8_t>* out) {
-  out->clear();
-  if (!f || std::fseek(f, 0, SEEK_SET) != 0) return false;
-  uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) out->insert(out->end(), buffer, buffer + n);
-  return !std::ferror(f);
-}
-
-uint32_t Le16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
-uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
 
 // The field's bytes of the current record as the token; a date field's
 // yyyymmdd becomes yyyy/mm/dd.
@@ -317,7 +306,13 @@ namespace {
 
 // A string record; text without trailing blanks.
 void DifString(OutputTarget& out, const char* text) {
-  out.Write("1,0\n\"" + CellWriterText(text ? text : "") + "\"\n");
+  // A quote mark inside is doubled, as DIF readers expect.
+  std::string quoted;
+  for (char c : CellWriterText(text ? text : "")) {
+    quoted.push_back(c);
+    if (c == '"') quoted.push_back('"');
+  }
+  out.Write("1,0\n\"" + quoted + "\"\n");
 }
 
 }  // namespace
@@ -365,12 +360,12 @@ bool DbfReadOpen() {
   SetReaderCallbacks(DbfNextItem, DbfNextRecord, DbfClassify, ParseFieldNumber, ParseFieldEntry, ParseDate);
   g_dbf = DbfTable{};
   std::vector<uint8_t>& b = g_dbf.bytes;
-  if (!ReadWholeStream(DataReader().stream, &b) || b.size() < 12 || (b[0] & 7) < 3 || b[2] < 1 || b[2] > 12 ||
+  if (!ReadWholeDataUnit(&b) || b.size() < 12 || (b[0] & 7) < 3 || b[2] < 1 || b[2] > 12 ||
       b[3] < 1 || b[3] > 31)
     FailRead(1858, "dBase");
-  g_dbf.records = Le32(&b[4]);
-  g_dbf.header_length = Le16(&b[8]);
-  g_dbf.record_length = Le16(&b[10]);
+  g_dbf.records = GetLe32(&b[4]);
+  g_dbf.header_length = GetLe16(&b[8]);
+  g_dbf.record_length = GetLe16(&b[10]);
   const int64_t size = static_cast<int64_t>(b.size());
   if (g_dbf.header_length > size) DbfDamaged("the header runs past the end of the file");
   int64_t sum = 1;
@@ -479,19 +474,6 @@ int FormatWidth(const char* format) {
 
 int FieldLength(int width) { return std::clamp(width, 1, static_cast<int>(kFieldTokenMax)); }
 
-bool IsDayCalendar(const CalendarScheme* c) {
-  return c && c->structure == kCalendarPlain && (c->kind == kFreqDaysPerWeek || c->kind == kFreqEveryNDays);
-}
-
-void PutLe16(std::string* out, uint32_t v) {
-  out->push_back(static_cast<char>(v & 0xFF));
-  out->push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutLe32(std::string* out, uint32_t v) {
-  PutLe16(out, v & 0xFFFF);
-  PutLe16(out, v >> 16);
-}
-
 void WriteDbfHeader(OutputTarget& out) {
   std::string h;
   const std::time_t now = std::time(nullptr);
@@ -568,7 +550,7 @@ void DbfCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
         f.length = FieldLength(numeric && own > 0 ? own : proposed);
       } else if (h && h->calendar) {
         f.name = "DATE";
-        if (IsDayCalendar(h->calendar)) {
+        if (IsDayCountCalendar(h->calendar)) {
           f.type = 'D';
           f.length = 8;
         } else {

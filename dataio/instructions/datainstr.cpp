@@ -19,7 +19,9 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
 #include "dataio/formats/difdbf.h"
+#include "dataio/formats/excel.h"
 #include "dataio/formats/fixedformat.h"
+#include "dataio/formats/lotus.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/nativeio.h"
@@ -51,7 +53,8 @@ void DataInstruction() {
   // and reads nothing from it.
   const bool reads_nothing = code == 15 || code == 17 || code == 18;
   // Formats whose readers are built here.
-  if (code != 1 && code != 3 && code != 4 && code != 6 && code != 8 && code != 9 && !reads_nothing)
+  if (code != 1 && code != 3 && code != 4 && code != 5 && code != 6 && code != 8 && code != 9 && code != 12 &&
+      !reads_nothing)
     RaiseError(9001, "DATA(FORMAT=" + FormatKeyName(code, format_text) + ")");
   if (code == 9) CompileFormat(*format_text, nullptr);
   const bool binary = IsBinaryDataFormat(code);
@@ -107,7 +110,12 @@ void DataInstruction() {
     }
     case 3: ReadPrnTable(); break;
     case 4: ReadDifTable(); break;
+    case 5: ReadLotusTable(); break;
     case 6: ReadDbfTable(); break;
+    case 12:
+      ExcelSheetOption(OptionText(kShe));
+      ReadExcelTable();
+      break;
     case 8: ReadNativeDataFile(); break;
     default: break;
   }

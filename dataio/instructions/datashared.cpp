@@ -15,6 +15,8 @@
 #include "dataio/editing/dedit.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/formats/difdbf.h"
+#include "dataio/formats/excel.h"
+#include "dataio/formats/lotus.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
@@ -119,7 +121,9 @@ CellWriter TextTableWriter(int code) {
     case 1: return FreeCellWriter;
     case 3: return PrnCellWriter;
     case 4: return DifCellWriter;
+    case 5: return LotusCellWriter;
     case 6: return DbfCellWriter;
+    case 12: return ExcelCellWriter;
     case 14: return CdfCellWriter;
     case 15: return HtmlCellWriter;
     case 17: return TabCellWriter;

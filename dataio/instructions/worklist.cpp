@@ -26,6 +26,9 @@
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
 #include "dataio/formats/difdbf.h"
+#include "dataio/formats/excel.h"
+#include "dataio/formats/lotus.h"
+#include "dataio/formats/sheetgrid.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/instructions/datashared.h"
@@ -313,8 +316,8 @@ void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader*
 void StoreFromFile(const std::string& format) {
   const int code = LookupDataFormat(format.c_str(), 7);
   // The formats STO converts: those whose readers are built here.
-  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 6) {
-    static const int kConvertible[] = {5, 7, 12, 16, 20};
+  if (code != 3 && code != 14 && code != 8 && code != 4 && code != 5 && code != 6 && code != 12) {
+    static const int kConvertible[] = {7, 16, 20};
     for (int c : kConvertible)
       if (c == code) RaiseError(9001, "STORE(CONVERT=" + FormatKeyName(code, format) + ")");
     RaiseError(1843, format);
@@ -359,6 +362,11 @@ void StoreFromFile(const std::string& format) {
     case 8: ReadNativeDataFile(); break;
     case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
     case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
+    case 5: ReadSheetGridTable(LotusReadOpen, false); break;
+    case 12:
+      ExcelSheetOption(OptionText(kStShe));
+      ReadSheetGridTable(ExcelReadOpen, false);
+      break;
     default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
   }
 }
@@ -513,7 +521,8 @@ void PrtInstruction() {
   flags = DataEngineFlags{};
   flags.dates = true;
   const int org = OptionInt(kPtOrg);
-  flags.by_variable = org == 2 || org == 4;
+  // dBase records are observations, whatever ORG says.
+  flags.by_variable = (org == 2 || org == 4) && code != 6;
   flags.verbose = OptionInt(kPtVer) != 0;
   Export().hooks = ExportHooks{};
   Export().hooks.fetch_series = FetchWorkingSeries;

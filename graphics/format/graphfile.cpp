@@ -21,6 +21,12 @@ class Cursor {
       : data_(data), size_(size), pos_(pos), record_(record) {}
   bool cut() const { return cut_; }
   size_t pos() const { return pos_; }
+  // Room for the operands a data record can still hold (each takes two bytes
+  // at least), so a long series is not copied as its vector grows.
+  void ReserveForData() {
+    constexpr size_t kMostReserved = size_t{1} << 20;
+    record_->operands.reserve(std::min((size_ - pos_) / 2, kMostReserved));
+  }
 
   bool Raw(size_t n, uint32_t* value) {
     if (cut_ || size_ - pos_ < n) {
@@ -185,6 +191,7 @@ void ReadOperands(Cursor& c, int opcode) {
       c.Texts(2);
       break;
     case gop::ScatterData: {
+      c.ReserveForData();
       const int32_t style = c.Int16();
       c.Int16();  // colour flag
       c.Int32();  // points per series
@@ -202,6 +209,7 @@ void ReadOperands(Cursor& c, int opcode) {
     }
     case gop::SeriesData:
     case gop::GroupedData: {
+      c.ReserveForData();
       const int32_t series = c.Int16();
       const int32_t first = c.Int32();
       const int32_t last = c.Int32();

@@ -13,6 +13,41 @@
 namespace {
 constexpr size_t kMaxPushes = 1000;
 constexpr int64_t kMaxDatedEntries = 10000000;
+// A dated axis spanning more years than this shows entry numbers.
+constexpr int64_t kMaxDatedYears = 3000;
+// Least width and height of an axis label, in graph units (a 4-point
+// character is some 400).
+constexpr int32_t kMinMarkSize = 64;
+
+// Runs [start, end) of the entries 0 .. n-1 with equal key(e), key being
+// non-decreasing in e. Each run is first assumed `guess` long, then widened or
+// narrowed, so a run costs a few key calls.
+template <class Key>
+std::vector<std::pair<int64_t, int64_t>> KeyRuns(int64_t n, double guess, const Key& key) {
+  std::vector<std::pair<int64_t, int64_t>> out;
+  const int64_t jump = std::max<int64_t>(1, static_cast<int64_t>(guess));
+  for (int64_t a = 0; a < n;) {
+    const auto k = key(a);
+    int64_t lo = a, hi = n;  // key(lo) == k; hi == n or key(hi) != k
+    int64_t probe = std::min(n - 1, a + jump - 1);
+    if (probe > lo) {
+      if (key(probe) == k) lo = probe;
+      else hi = probe;
+    }
+    for (int64_t step = 1; hi == n && lo + step < n; step *= 2) {
+      if (key(lo + step) == k) lo += step;
+      else hi = lo + step;
+    }
+    while (hi - lo > 1) {
+      const int64_t mid = lo + (hi - lo) / 2;
+      if (key(mid) == k) lo = mid;
+      else hi = mid;
+    }
+    out.emplace_back(a, hi);
+    a = hi;
+  }
+  return out;
+}
 
 const char* const kMonthNames[3][12] = {
     {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October", "November",
@@ -146,7 +181,7 @@ bool GraphPlayer::PlayGraph() {
   UpdateLineScale();
   // Shade bands (ShadeMark, then rectangles) fill with the shading style.
   SetFillStyle(0, UseColor(1) ? 1 : 0);
-  GraphRecord r;
+  GraphRecord& r = record_;
   while (!abort_) {
     if (reader_.Next(&r) != GraphReadStatus::kRecord) break;
     if (r.opcode == gop::NextHeader) {
@@ -587,13 +622,37 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
                entries_ <= kMaxDatedEntries && s.kind >= kFreqPerYear && s.kind <= kFreqEveryNYears &&
                s.param >= 1;
   if (dated) MoveCalendarStart(&s, first);
+  // The month a dated entry falls in (0 where the calendar has no months).
+  const auto date_of = [&](int64_t e, int32_t* month) {
+    DateRecord d;
+    int32_t sub = 0;
+    EntryToDate(static_cast<int32_t>(first + e), s, &d, &sub);
+    *month = 0;
+    if (s.kind == kFreqPerYear && s.param % 12 == 0) *month = (d.period - 1) / (s.param / 12) + 1;
+    else if (s.kind == kFreqDaysPerWeek || s.kind == kFreqEveryNDays) *month = d.period;
+    return d.year;
+  };
+  if (dated) {
+    // More years than any axis can mark: entry numbers instead.
+    int32_t m = 0;
+    const int64_t y0 = date_of(0, &m), y1 = date_of(entries_ - 1, &m);
+    if (y1 - y0 > kMaxDatedYears) dated = false;
+  }
+  // Text too small to see still takes room: marks closer than kMinMarkSize
+  // would print on top of each other, and a damaged font size of 0 would
+  // otherwise put a mark on every entry.
+  const auto measure = [this](const std::string& text, int32_t* w, int32_t* h) {
+    MeasureText(text, w, h);
+    *w = std::max(*w, kMinMarkSize);
+    *h = std::max(*h, kMinMarkSize);
+  };
   int32_t zw = 0, text_h = 0;
-  MeasureText("0", &zw, &text_h);
+  measure("0", &zw, &text_h);
   tick_ = text_h / 2;
   const double unit = static_cast<double>(axis_width_) / static_cast<double>(entries_);
   const auto fits = [&](const std::string& label, int64_t x) {
     int32_t w = 0, h = 0;
-    MeasureText(label, &w, &h);
+    measure(label, &w, &h);
     return x - w / 2 >= left_ && x + w / 2 <= right_;
   };
   int rows = 0;
@@ -602,8 +661,8 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     // Entry numbers: entry e shows base + e - 1.
     const int64_t lo = int64_t{s.base} + first - 1, hi = lo + entries_ - 1;
     int32_t ww = 0, lw = 0, h = 0;
-    MeasureText("__", &ww, &h);
-    MeasureText(std::to_string(hi), &lw, &h);
+    measure("__", &ww, &h);
+    measure(std::to_string(hi), &lw, &h);
     const int most = static_cast<int>(std::clamp<int64_t>(axis_width_ / std::max<int32_t>(ww + lw, 1), 1, 100));
     AxisScale scale;
     PickAxisScale(static_cast<double>(lo), static_cast<double>(hi), 1, most, scale, true);
@@ -632,19 +691,9 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     return;
   }
 
-  // Dated: the entries' years and months.
-  std::vector<int32_t> years, months;
-  years.reserve(static_cast<size_t>(entries_));
-  for (int64_t e = 0; e < entries_; ++e) {
-    DateRecord d;
-    int32_t sub = 0;
-    EntryToDate(static_cast<int32_t>(first + e), s, &d, &sub);
-    int32_t month = 0;
-    if (s.kind == kFreqPerYear && s.param % 12 == 0) month = (d.period - 1) / (s.param / 12) + 1;
-    else if (s.kind == kFreqDaysPerWeek || s.kind == kFreqEveryNDays) month = d.period;
-    years.push_back(d.year);
-    months.push_back(month);
-  }
+  // Dated: runs of entries in one year (or one month), found by probing
+  // where the next run should start, so the work follows the runs, not the
+  // entries.
   double per_year = 1, per_month = 0;
   if (s.kind == kFreqPerYear) {
     per_year = s.param;
@@ -660,33 +709,31 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   int table = -1;
   if (per_month > 0) {
     int32_t gap = 0, h = 0;
-    MeasureText("__", &gap, &h);
+    measure("__", &gap, &h);
     for (int t = 0; t < 3 && table < 0; ++t) {
       int32_t widest = 0;
       for (const char* name : kMonthNames[t]) {
         int32_t w = 0;
-        MeasureText(name, &w, &h);
+        measure(name, &w, &h);
         widest = std::max(widest, w);
       }
       if (widest + gap <= unit * per_month) table = t;
     }
   }
-  // Runs of equal values: [start, end) entries.
-  const auto runs = [&](const std::vector<int32_t>& key, bool with_month) {
-    std::vector<std::pair<int64_t, int64_t>> out;
-    int64_t start = 0;
-    for (int64_t e = 1; e <= entries_; ++e)
-      if (e == entries_ || key[static_cast<size_t>(e)] != key[static_cast<size_t>(start)] ||
-          (with_month && years[static_cast<size_t>(e)] != years[static_cast<size_t>(start)])) {
-        out.emplace_back(start, e);
-        start = e;
-      }
-    return out;
+  const auto year_key = [&](int64_t e) {
+    int32_t m = 0;
+    return int64_t{date_of(e, &m)};
   };
+  const auto month_key = [&](int64_t e) {
+    int32_t m = 0;
+    const int64_t y = date_of(e, &m);
+    return y * 16 + m;
+  };
+  const auto month_of_key = [](int64_t key) { return static_cast<int>(key - (key >> 4) * 16); };
   int32_t row_y = 0;
   if (table >= 0) {
-    for (const auto& [a, b] : runs(months, true)) {
-      const int m = months[static_cast<size_t>(a)];
+    for (const auto& [a, b] : KeyRuns(entries_, per_month, month_key)) {
+      const int m = month_of_key(month_key(a));
       if (m < 1 || m > 12) continue;
       const int32_t x = (EntryStart(a) + EntryStart(b)) / 2;
       if (fits(kMonthNames[table][m - 1], x)) DrawText(kMonthNames[table][m - 1], 1, 3, {x, row_y});
@@ -694,15 +741,15 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     row_y += text_h;
   }
   int32_t yw = 0, h = 0;
-  MeasureText("_1980", &yw, &h);
+  measure("_1980", &yw, &h);
   int64_t G = static_cast<int64_t>(yw * static_cast<double>(entries_) / (axis_width_ * per_year)) + 1;
   if (G == 4) G = 5;
   if (G > 5) G = (G + 9) / 10 * 10;
   if (s.kind == kFreqEveryNYears) G *= s.param;
-  const auto year_runs = runs(years, false);
+  const auto year_runs = KeyRuns(entries_, per_year, year_key);
   int64_t first_labelled = -1;
   for (const auto& [a, b] : year_runs) {
-    const int32_t year = years[static_cast<size_t>(a)];
+    const auto year = static_cast<int32_t>(year_key(a));
     const bool take = G < 5 ? (first_labelled < 0 || (year - first_labelled) % G == 0) : year % G == 0;
     if (!take) continue;
     const int32_t x = (EntryStart(a) + EntryStart(b)) / 2;
@@ -716,16 +763,16 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   // Ticks: full length at labelled years, half at other year (or month) starts with room.
   for (const auto& [a, b] : year_runs) {
     (void)b;
-    const int32_t year = years[static_cast<size_t>(a)];
+    const auto year = static_cast<int32_t>(year_key(a));
     const bool full = first_labelled >= 0 && (year - first_labelled) % G == 0 && year >= first_labelled;
     const int32_t x = EntryCentre(a);
     if (full) Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_));
     else if (3 * unit * per_year > tick_) Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_ / 2));
   }
   if (G == 1 && per_month > 0 && 3 * unit * per_month > tick_)
-    for (const auto& [a, b] : runs(months, true)) {
+    for (const auto& [a, b] : KeyRuns(entries_, per_month, month_key)) {
       (void)b;
-      if (a == 0 || years[static_cast<size_t>(a)] != years[static_cast<size_t>(a - 1)]) continue;
+      if (a == 0 || year_key(a) != year_key(a - 1)) continue;
       const int32_t x = EntryCentre(a);
       Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_ / 2));
     }

@@ -132,6 +132,9 @@ class GraphPlayer {
   DrawingState saved_state_;
   std::vector<uint8_t> data_;
   GraphFileReader reader_{nullptr, 0};
+  // Kept between records and plays: a long data record's operands are
+  // allocated once.
+  GraphRecord record_;
   bool abort_ = false;
   int32_t left_ = 0, bottom_ = 0, right_ = 65535, top_ = 65535;
   uint16_t font_code_ = 0;

@@ -10,21 +10,27 @@
 #include "core/base/missing.h"
 #include "core/base/output.h"
 #include "core/program/progcodes.h"
+#include "core/lang/models.h"
 #include "core/workspace/arrays.h"
+#include "core/workspace/equations.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
 #include "estimation/linear/support.h"
+#include "estimation/limited/indexmodel.h"
 #include "estimation/results/adaptors.h"
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/resultsblock.h"
 #include "estimation/results/stdoutput.h"
+#include "estimation/systems/systemsupport.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_hill.h"
+#include "numerics/regression/robustcov.h"
 #include "timeseries/garch/garchlik.h"
+#include "timeseries/statespace/arrayseries.h"
 
 namespace {
 
@@ -91,10 +97,12 @@ void MakeGarchLabels(std::vector<std::string>* out, const char* prefix, int32_t 
   }
 }
 
-std::vector<std::string> ParameterLabels(const GarchModel& m) {
+std::vector<std::string> ParameterLabels(const GarchModel& m, const std::vector<SeriesLagPair>& meanRegressors,
+                                         const std::vector<SeriesLagPair>& varianceRegressors) {
   std::vector<std::string> labels;
   char buf[32];
-  for (int32_t j = 1; j <= m.nMean; ++j) {
+  for (const SeriesLagPair& r : meanRegressors) labels.push_back(FormatRegressorLabel(r.series, r.lag));
+  for (int32_t j = 1; j <= m.nMean && meanRegressors.empty(); ++j) {
     if (m.n == 1)
       labels.push_back("Mean");
     else {
@@ -110,6 +118,8 @@ std::vector<std::string> ParameterLabels(const GarchModel& m) {
       MakeGarchLabels(&labels, "D", m.Q,
                       m.lagType == kLayoutSquare && m.mv != kGarchBekk ? kLayoutPerSeries : m.lagType, m.n);
   }
+  for (const SeriesLagPair& r : varianceRegressors)
+    for (int32_t e = 0; e < m.k0; ++e) labels.push_back(FormatRegressorLabel(r.series, r.lag));
   if (m.mv == kGarchCc) MakeGarchLabels(&labels, "R", 1, kLayoutCorrelation, m.n);
   if (m.mv == kGarchDcc) {
     labels.push_back("DCC(1)");
@@ -124,7 +134,7 @@ std::vector<std::string> ParameterLabels(const GarchModel& m) {
 // coefficients sharing 0.05 and 0.45 over their lags.
 void StartValues(const GarchModel& m, double* x) {
   std::fill(x, x + m.total, 0.0);
-  for (int32_t j = 0; j < m.nMean; ++j) x[j] = m.means[j];
+  for (int32_t j = 0; j < m.nMean && m.regressors.empty(); ++j) x[j] = m.means[j];
   const int32_t n = m.n;
   if (m.integ != kIntegNoDrift && m.k0 > 0) {
     if (m.constType == kLayoutPerSeries) {
@@ -176,6 +186,7 @@ struct HillUser {
   GarchModel* model;
   GarchDerivativeWork* work;
   bool bhhh;
+  bool analytic;
 };
 
 double Objective(const double* x, void* user) {
@@ -185,13 +196,9 @@ double Objective(const double* x, void* user) {
 void Derivatives(NonlinOptContext* context, void* user) {
   auto* u = static_cast<HillUser*>(user);
   u->work->functionCalls = 0;
-  GarchNumericalDerivatives(context->x, context->iterations + 1, false, u->bhhh, u->model, u->work,
-                            context->gradient, context->H);
+  (u->analytic ? GarchAnalyticDerivatives : GarchNumericalDerivatives)(
+      context->x, context->iterations + 1, false, u->bhhh, u->model, u->work, context->gradient, context->H);
   context->function_calls += u->work->functionCalls;
-}
-
-void NotBuilt(int option, const char* what) {
-  if (OptionGiven(option) && OptionInt(option) != 0) RaiseError(9001, what);
 }
 
 // The values of a series over the range into column j of y (T x n).
@@ -211,32 +218,148 @@ void StoreSeriesValues(SeriesRecord* series, EntryRange range, const std::vector
   SeriesStoreRange(series, &range, values);
 }
 
-void GarchInstruction() {
+// The mean model: dependents from the parameters, an EQUATION or a MODEL,
+// and the mean regressors with the series each belongs to.
+struct MeanModel {
   std::vector<SeriesLagPair> dependents;
+  std::vector<SeriesLagPair> regressors;
+  std::vector<int32_t> owner;  // the dependent each regressor belongs to
+  EquationRecord* equation = nullptr;
+  ModelRecord* model = nullptr;
+  std::vector<EquationRecord*> equations;
+};
+
+void AddEquation(MeanModel* mean, EquationRecord* eq, int32_t owner) {
+  EquationCheckDefined(eq, false);
+  if (eq->dependent == nullptr) RaiseError(905, EquationGetName(eq));
+  mean->dependents.push_back(SeriesLagPair{SeriesGetNumber(eq->dependent), 0});
+  for (int32_t i = 0; i < eq->count; ++i) {
+    mean->regressors.push_back(SeriesLagPair{SeriesGetNumber(eq->terms[i].series), eq->terms[i].lag});
+    mean->owner.push_back(owner);
+  }
+  mean->equations.push_back(eq);
+}
+
+MeanModel ReadMeanModel() {
+  MeanModel mean;
+  if ((mean.model = ArgObject<ModelRecord>(kMod)) != nullptr) {
+    const int32_t count = GetModelSize(mean.model);
+    if (count <= 0) RaiseError(1502, "equations", count, ">0");
+    for (int32_t i = 0; i < count; ++i) {
+      const ModelEntry& entry = mean.model->entries[i];
+      if (entry.formula != 0) RaiseError(1444, i + 1);
+      AddEquation(&mean, static_cast<EquationRecord*>(entry.object), i);
+    }
+  } else if ((mean.equation = ArgObject<EquationRecord>(kEqu)) != nullptr) {
+    AddEquation(&mean, mean.equation, 0);
+  }
+  std::vector<SeriesLagPair> listed;
   for (int k = 3; k <= ParameterCount(); ++k)
-    if (SeriesRecord* s = ArgSeries(k)) dependents.push_back(SeriesLagPair{SeriesGetNumber(s), 0});
-  if (OptionGiven(kMod) || OptionGiven(kEqu)) RaiseError(9001, "GARCH with MODEL or EQUATION");
-  if (dependents.empty()) RaiseError(403, "GARCH", "series (list of)");
-  NotBuilt(kReg, "GARCH(REGRESSORS)");
-  NotBuilt(kXre, "GARCH(XREGRESSORS)");
-  NotBuilt(kAna, "GARCH(ANALYTIC)");
-  if (OptionGiven(kLag) || OptionGiven(kLwi) || OptionGiven(kLwf) || OptionGiven(kClu))
-    RaiseError(9001, "GARCH with a lag window");
-  if (OptionGiven(kHma) || OptionGiven(kRve) || OptionGiven(kMvh)) RaiseError(9001, "GARCH matrix outputs");
+    if (SeriesRecord* s = ArgSeries(k)) listed.push_back(SeriesLagPair{SeriesGetNumber(s), 0});
+  if (!listed.empty()) {
+    // Series listed with an equation or a model take their dependents' place.
+    if (!mean.equations.empty() && listed.size() != mean.dependents.size())
+      RaiseError(1447, static_cast<int32_t>(listed.size()), mean.model ? "MODEL" : "EQUATION",
+                 static_cast<int32_t>(mean.dependents.size()));
+    mean.dependents = listed;
+  }
+  if (mean.dependents.empty()) RaiseError(403, "GARCH", "series (list of)");
+  if (ArgSwitch(kReg)) {
+    if (!mean.equations.empty()) RaiseError(1448);
+    mean.regressors = CardRegressorPairs();
+    mean.owner.assign(mean.regressors.size(), 0);
+  }
+  if ((ArgSwitch(kReg) || mean.equation != nullptr) && mean.dependents.size() > 1) RaiseError(1441);
+  for (const SeriesLagPair& r : mean.regressors)
+    if (r.series == kSeriesNumberMvgAvge && r.lag < 1) RaiseError(1445, FormatRegressorLabel(r.series, r.lag));
+  return mean;
+}
+
+// The (series, lag) pairs that read data: the constant and the pseudo series
+// left out.
+std::vector<SeriesLagPair> DataPairs(const std::vector<SeriesLagPair>& pairs) {
+  std::vector<SeriesLagPair> out;
+  for (const SeriesLagPair& p : pairs)
+    if (p.series != 0 && p.series != kSeriesNumberMvgAvge && p.series != kSeriesNumberGarchV) out.push_back(p);
+  return out;
+}
+
+// Values of the pairs over the range, T x count, the constant as 1.
+std::vector<double> GatherValues(const std::vector<SeriesLagPair>& pairs, const EntryRange& range) {
+  const int32_t T = range.last - range.first + 1, count = static_cast<int32_t>(pairs.size());
+  std::vector<double> out(static_cast<size_t>(T) * count, 0.0);
+  for (int32_t i = 0; i < count; ++i) {
+    if (pairs[i].series == kSeriesNumberMvgAvge || pairs[i].series == kSeriesNumberGarchV) continue;
+    EntryValues view;
+    GetRegressorDataPointers(&pairs[i], 1, &view);
+    for (int32_t t = range.first; t <= range.last; ++t)
+      out[static_cast<size_t>(t - range.first) * count + i] = pairs[i].series == 0 ? 1.0 : ViewValueAt(view, t);
+  }
+  return out;
+}
+
+const std::vector<double>* g_scores = nullptr;
+int32_t g_scoreFirst = 0;
+
+bool ScoreRow(int32_t t, double* row, int32_t count, void*) {
+  std::copy_n(&(*g_scores)[static_cast<size_t>(t - g_scoreFirst) * count], count, row);
+  return true;
+}
+
+// The sandwich H^-1 B H^-1 at the estimates: H the Hessian by central
+// differences (the optimiser's metric when that fails), B the cross product
+// of the per-entry scores through the lag window or the clusters.
+void RobustCovariance(GarchModel* model, const double* x, EntryRange* range, double* covariance) {
+  const int32_t k = model->total;
+  std::vector<double> scores, bread(PackedSize(k)), meat(PackedSize(k));
+  GarchCentralScores(x, model, &scores);
+  if (GarchCentralHessian(x, model, bread.data()) &&
+      PackedCholeskyInvert(bread.data(), k, 2, nullptr, nullptr) == k)
+    VecCopy(bread.data(), covariance, static_cast<int32_t>(bread.size()));
+  else
+    VecCopy(covariance, bread.data(), static_cast<int32_t>(bread.size()));
+  CovarianceSettings settings;
+  SetupSystemLagWindow(&settings, kLag, kLwi, kLwf, kDam, kClu, range);
+  g_scores = &scores;
+  g_scoreFirst = range->first;
+  RobustScoreCrossProduct(meat.data(), k, ScoreRow, nullptr, &settings, range);
+  g_scores = nullptr;
+  PackedSandwich(bread.data(), meat.data(), k, covariance);
+}
+
+void GarchInstruction() {
+  MeanModel mean = ReadMeanModel();
+  std::vector<SeriesLagPair> varianceRegressors;
+  if (ArgSwitch(kXre)) {
+    varianceRegressors = CardRegressorPairs();
+    for (const SeriesLagPair& r : varianceRegressors)
+      if (r.series == kSeriesNumberMvgAvge || r.series == kSeriesNumberGarchV)
+        RaiseError(1445, FormatRegressorLabel(r.series, r.lag));
+  }
+  const std::vector<SeriesLagPair>& dependents = mean.dependents;
   const int32_t n = static_cast<int32_t>(dependents.size());
   const int32_t mv = OptionInt(kMv);
-  if (mv == kGarchAdc) RaiseError(9001, "GARCH(MV=ADC)");
-  if (ArgSwitch(kExp) && n > 1) RaiseError(9001, "GARCH(EXP) with several series");
+  if (mv == kGarchAdc) RaiseError(1442);
+  if (ArgSwitch(kExp) && n > 1) RaiseError(1443);
 
   ResultsBlock block;
   EntryRange& range = block.range;
   RangeInitUnset(&range);
   range.first = EntryParamOrUnset(Slot(1).value.i, Slot(1).type != 0);
   range.last = EntryParamOrUnset(Slot(2).value.i, Slot(2).type != 0);
-  TrimRangeToRegressors(&range, dependents.data(), n);
+  std::vector<SeriesLagPair> used(dependents);
+  for (const auto* list : {&mean.regressors, &varianceRegressors}) {
+    const std::vector<SeriesLagPair> data = DataPairs(*list);
+    used.insert(used.end(), data.begin(), data.end());
+  }
+  const int32_t nUsed = static_cast<int32_t>(used.size());
+  TrimRangeToRegressors(&range, used.data(), nUsed);
   ApplySmplToRange(&range);
   BuildMaskFromExpression(&range, nullptr);  // the SMPL's series
-  MaskMissingForRegressors(&range, dependents.data(), n);
+  MaskMissingForRegressors(&range, used.data(), nUsed);
+  // Entries missing at either end shorten the range (a lag at the start).
+  while (range.first < range.last && !RangeUsesEntry(&range, range.first)) ++range.first;
+  while (range.last > range.first && !RangeUsesEntry(&range, range.last)) --range.last;
   RangeRequireEntries(&range);
   // The recursions run entry by entry: a gap cannot be skipped.
   if (RangeCountEntries(&range) != range.last - range.first + 1) RaiseError(1420);
@@ -264,6 +387,18 @@ void GarchInstruction() {
   model.variances = OptionInt(kVar);
   model.integ = ArgChoice(kI);
   model.nMean = ArgSwitch(kMea) ? n : 0;
+  for (size_t i = 0; i < mean.regressors.size(); ++i) {
+    GarchModel::MeanRegressor r;
+    r.series = mean.owner[i];
+    r.lag = mean.regressors[i].lag;
+    r.kind = mean.regressors[i].series == kSeriesNumberMvgAvge ? GarchModel::kRegMvgAvge
+             : mean.regressors[i].series == kSeriesNumberGarchV ? GarchModel::kRegVariance
+                                                                : GarchModel::kRegData;
+    model.regressors.push_back(r);
+  }
+  model.xr = GatherValues(mean.regressors, range);
+  model.nVarReg = static_cast<int32_t>(varianceRegressors.size());
+  model.xv = GatherValues(varianceRegressors, range);
   model.nShape = model.dist != kGarchNormal && !OptionGiven(kSha) ? 1 : 0;
   model.fixedShape = OptionReal(kSha, 0.0);
   GarchModelInit(&model);
@@ -271,16 +406,12 @@ void GarchInstruction() {
 
   block.nreg = k;
   AllocateResultsArrays(&block, 0);
-  const std::vector<std::string> labels = ParameterLabels(model);
+  const std::vector<std::string> labels = ParameterLabels(model, mean.regressors, varianceRegressors);
   for (int32_t i = 0; i < k && i < static_cast<int32_t>(labels.size()); ++i)
     std::snprintf(block.labels + static_cast<size_t>(i) * kRegressorLabelSize, kRegressorLabelSize, "%s",
                   labels[i].c_str());
   StartValues(model, block.coefficients);
-  if (const auto* ini = ArgObject<const ArrayDescriptor>(kIni)) {
-    int32_t rows = 0, columns = 0;
-    const auto* v = static_cast<const double*>(ArrayGetData(ini, &rows, &columns));
-    std::copy(v, v + std::min(rows, k), block.coefficients);
-  }
+  ApplyStartValues(block.coefficients, k, kIni);
   std::vector<double> hes;
   if (const auto* h = ArgObject<const ArrayDescriptor>(kHes)) {
     ArrayGetDataOfSize(h, k, k);
@@ -302,7 +433,12 @@ void GarchInstruction() {
   }
   GarchDerivativeWork derivatives;
   derivatives.initialInverse = hes.empty() ? nullptr : hes.data();
-  HillUser user{&model, &derivatives, false};
+  bool analytic = ArgSwitch(kAna);
+  if (analytic && !GarchAnalyticApplies(model)) {
+    ReportWarning(1446);
+    analytic = false;
+  }
+  HillUser user{&model, &derivatives, false, analytic};
   context.objective = Objective;
   context.user = &user;
   context.gradient_fn = Derivatives;
@@ -335,23 +471,7 @@ void GarchInstruction() {
   if (hill) {
     const int64_t packed = PackedSize(k);
     VecCopy(context.H, block.covariance, static_cast<int32_t>(packed));
-    if (robust) {
-      std::vector<double> B(packed), V(static_cast<size_t>(k) * k, 0.0);
-      GarchOuterProducts(derivatives, T, k, B.data());
-      auto at = [&](const double* A, int32_t i, int32_t j) { return A[PackedIndex(std::max(i, j), std::min(i, j))]; };
-      for (int32_t i = 0; i < k; ++i)
-        for (int32_t j = 0; j < k; ++j) {
-          double s = 0;
-          for (int32_t l = 0; l < k; ++l) s += at(context.H, i, l) * at(B.data(), l, j);
-          V[static_cast<size_t>(i) * k + j] = s;
-        }
-      for (int32_t i = 0; i < k; ++i)
-        for (int32_t j = 0; j <= i; ++j) {
-          double s = 0;
-          for (int32_t l = 0; l < k; ++l) s += V[static_cast<size_t>(i) * k + l] * at(context.H, l, j);
-          block.covariance[PackedIndex(i, j)] = s;
-        }
-    }
+    if (robust) RobustCovariance(&model, block.coefficients, &range, block.covariance);
     GarchIntegratedCovariance(model, block.covariance);
     if (auto* der = ArgObject<ArrayDescriptor>(kDer)) {
       DimensionArray(der, k, 1, nullptr);
@@ -371,6 +491,17 @@ void GarchInstruction() {
   }
   if (auto* h = ArgObject<SeriesRecord>(kHse)) StoreSeriesValues(h, range, model.hOut, model.m, 0);
   if (auto* r = ArgObject<SeriesRecord>(kRes)) StoreSeriesValues(r, range, model.uOut, n, 0);
+  StoreSeriesOfArrays(ArgObject<SeriesRecord>(kHma), TimeVaryingMatrix{range.first, model.m, model.hOut.data(), range.last},
+                      range, n, true);
+  StoreSeriesOfArrays(ArgObject<SeriesRecord>(kRve), TimeVaryingMatrix{range.first, n, model.uOut.data(), range.last},
+                      range, n, false);
+  if (auto* mvh = ArgObject<ArrayDescriptor>(kMvh)) {
+    DimensionArray(mvh, n, n, nullptr);
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j <= i; ++j)
+        StoreSeriesValues(static_cast<SeriesRecord*>(GetSymmetricElement(mvh, i + 1, j + 1)), range, model.hOut,
+                          model.m, static_cast<int32_t>(PackedIndex(i, j)));
+  }
 
   block.kind = kRegKindCoefficients | kRegKindCovariance;
   block.statisticForm = kFormAsymptotic;
@@ -393,6 +524,15 @@ void GarchInstruction() {
   if (print) OutputPrintf("Log Likelihood%32t%15.8lg\n", logl);
   PrintTableAndPublish(&block, ArgSwitch(kVcv),
                        kPublishArrays | kPublishCounts | kPublishStdErrors | kPublishSave);
+  // Each equation gets its coefficients and its series' residuals.
+  for (size_t e = 0, at = 0; e < mean.equations.size(); ++e) {
+    EquationRecord* eq = mean.equations[e];
+    VecCopy(block.coefficients + at, EquationCoefficients(eq), eq->count);
+    at += static_cast<size_t>(eq->count);
+    EntryValues u = AllocEntryValues(range.first, range.last);
+    for (int32_t t = range.first; t <= range.last; ++t) u[t] = model.uOut[static_cast<size_t>(t - range.first) * n + e];
+    EquationStoreResiduals(eq, &u, &range);
+  }
   SetConvergenceVariables(&context, nullptr, 0);
   if (n == 1) StoreResidualsSeries(residuals, &range);
   SetReservedValue("%FUNCVAL", logl);

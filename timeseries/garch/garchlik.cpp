@@ -63,9 +63,32 @@ double* Hat(GarchModel& m, int32_t t) { return &m.H[static_cast<size_t>(m.P + t)
 const double* Xat(const GarchModel& m, int32_t t) { return &m.X[static_cast<size_t>(m.Q + t) * m.m]; }
 const double* Nat(const GarchModel& m, int32_t t) { return &m.N[static_cast<size_t>(m.Q + t) * m.m]; }
 
+// The variance of the first series at entry t (its presample value before).
+double FirstVariance(GarchModel& m, int32_t t) {
+  if (t < -m.P) return m.S[0];
+  const double h = Hat(m, t)[0];
+  return m.egarch ? std::exp(h) : h;
+}
+
 const double* Residuals(GarchModel& m, int32_t t) {
   double* u = &m.U[static_cast<size_t>(t) * m.n];
-  for (int32_t j = 0; j < m.n; ++j) u[j] = m.y[static_cast<size_t>(t) * m.n + j] - (m.nMean > 0 ? m.coef[j] : 0.0);
+  if (m.regressors.empty()) {
+    for (int32_t j = 0; j < m.n; ++j) u[j] = m.y[static_cast<size_t>(t) * m.n + j] - (m.nMean > 0 ? m.coef[j] : 0.0);
+  } else {
+    for (int32_t j = 0; j < m.n; ++j) u[j] = m.y[static_cast<size_t>(t) * m.n + j];
+    const int32_t r = static_cast<int32_t>(m.regressors.size());
+    for (int32_t i = 0; i < r; ++i) {
+      const GarchModel::MeanRegressor& g = m.regressors[i];
+      double x;
+      if (g.kind == GarchModel::kRegMvgAvge)  // residuals before the range are 0
+        x = t - g.lag >= 0 ? m.U[static_cast<size_t>(t - g.lag) * m.n] : 0.0;
+      else if (g.kind == GarchModel::kRegVariance)
+        x = FirstVariance(m, t - g.lag);
+      else
+        x = m.xr[static_cast<size_t>(t) * r + i];
+      u[g.series] -= m.coef[i] * x;
+    }
+  }
   if (!m.uOut.empty()) std::copy(u, u + m.n, &m.uOut[static_cast<size_t>(t) * m.n]);
   return u;
 }
@@ -85,11 +108,21 @@ void StoreProducts(GarchModel& m, const double* u, int32_t t) {
     }
 }
 
+// sum over r of G_r[e] x_(r,t) for element e of the constants.
+double VarianceRegressors(const GarchModel& m, int32_t t, int32_t e) {
+  double s = 0;
+  for (int32_t r = 0; r < m.nVarReg; ++r)
+    s += m.coef[m.posG + r * m.k0 + e] * m.xv[static_cast<size_t>(t) * m.nVarReg + r];
+  return s;
+}
+
 double Shape(const GarchModel& m) { return m.nShape > 0 ? m.coef[m.posShape] : m.fixedShape; }
 
 // Adds l to the sum; false when it is missing.
+// Entries left out of the sum (CON) are missing in lt, so no derivative
+// counts them.
 bool Accumulate(double l, int32_t t, bool use, double* lt, double* sum) {
-  if (lt != nullptr) lt[t] = l;
+  if (lt != nullptr) lt[t] = use ? l : MissingValue;
   if (!IsValidValue(l)) return false;
   if (use) *sum += l;
   return true;
@@ -114,6 +147,7 @@ double Standard(double* lt, GarchModel& m) {
       const double alpha = c[m.posExtra];
       for (int32_t e = 0; e < k; ++e) H[e] += (1 - alpha) * Hat(m, t - 1)[e] + alpha * Xat(m, t - 1)[e];
     }
+    for (int32_t e = 0; e < m.k0 && m.nVarReg > 0; ++e) H[e] += VarianceRegressors(m, t, e);
     StoreOutputs(m, H, t);
     const double* u = Residuals(m, t);
     if (!Accumulate(GarchLogDensity(H, u, m, c, m.work), t, !(m.condition && t < m.Q), lt, &sum))
@@ -133,6 +167,7 @@ double EGarch(double* lt, GarchModel& m) {
       g += c[m.posA + h - 1] * m.absZ[m.Q + t - h];
       if (m.asymmetric) g += c[m.posD + h - 1] * m.z[m.Q + t - h];
     }
+    g += VarianceRegressors(m, t, 0);
     if (!(std::fabs(g) < 100)) return MissingValue;
     Hat(m, t)[0] = g;
     double h = std::exp(g);
@@ -175,6 +210,7 @@ bool DiagonalVariances(GarchModel& m, int32_t t, double* H) {
       }
       if (m.asymmetric) v += c[m.posD + (h - 1) * da + j] * Nat(m, t - h)[jj];
     }
+    v += VarianceRegressors(m, t, j);
     if (m.variances == kVarExp) {
       if (!(v <= 100)) return false;
       v = std::exp(v);
@@ -251,10 +287,13 @@ double BekkOrVech(double* lt, GarchModel& m) {
   for (int32_t t = 0; t < m.T; ++t) {
     double* H = Hat(m, t);
     if (m.mv == kGarchBekk) {
+      // W = C + the variance-regressor terms, lower triangular.
+      double* W = m.bekkW.data();
+      for (int32_t e = 0; e < k; ++e) W[e] = c[m.posC + e] + VarianceRegressors(m, t, e);
       for (int32_t i = 0; i < n; ++i)
         for (int32_t j = 0; j <= i; ++j) {
           double s = 0;
-          for (int32_t l = 0; l <= j; ++l) s += c[m.posC + PackedIndex(i, l)] * c[m.posC + PackedIndex(j, l)];
+          for (int32_t l = 0; l <= j; ++l) s += W[PackedIndex(i, l)] * W[PackedIndex(j, l)];
           H[PackedIndex(i, j)] = s;
         }
       for (int32_t h = 1; h <= m.P; ++h) AddCongruence(c + m.posB + (h - 1) * m.perLag, Hat(m, t - h), n, H, tmp);
@@ -264,7 +303,7 @@ double BekkOrVech(double* lt, GarchModel& m) {
       }
     } else {
       for (int32_t r = 0; r < k; ++r) {
-        double s = c[m.posC + r];
+        double s = c[m.posC + r] + VarianceRegressors(m, t, r);
         for (int32_t h = 1; h <= m.P; ++h) {
           const double* B = c + m.posB + (h - 1) * m.perLag + r * k;
           const double* Hl = Hat(m, t - h);
@@ -336,11 +375,13 @@ void GarchModelInit(GarchModel* model) {
       break;
   }
   const int32_t lagCoefs = m.mv == kGarchEwma ? 0 : (m.P + m.Q) * m.perLag;
+  if (!m.regressors.empty()) m.nMean = static_cast<int32_t>(m.regressors.size());
   m.posC = m.nMean;
   m.posA = m.posC + m.k0;
   m.posB = m.posA + (m.mv == kGarchEwma ? 0 : m.Q * m.perLag);
   m.posD = m.posA + lagCoefs;
-  m.posExtra = m.posD + (m.asymmetric ? m.Q * AsymmetryPerLag(m) : 0);
+  m.posG = m.posD + (m.asymmetric ? m.Q * AsymmetryPerLag(m) : 0);
+  m.posExtra = m.posG + m.nVarReg * m.k0;
   m.posShape = m.posExtra + m.nExtra;
   m.total = m.posShape + m.nShape;
   const size_t k = static_cast<size_t>(m.m);
@@ -354,6 +395,7 @@ void GarchModelInit(GarchModel* model) {
   m.work.assign(k + 2 * n + 4, 0.0);
   m.work2.assign(static_cast<size_t>(n) * n, 0.0);
   m.dccQ.assign(k, 0.0);
+  m.bekkW.assign(k, 0.0);
 }
 
 void GarchSetData(GarchModel* model, const double* y, int32_t T, int32_t n) {
@@ -426,10 +468,12 @@ double GarchMinusLogLik(const double* x, double* lt, GarchModel* model) {
   return std::isfinite(v) ? v : MissingValue;
 }
 
-void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
-                               GarchDerivativeWork* work, double* gradient, double* H) {
-  GarchModel& m = *model;
-  const int32_t k = m.total, T = m.T;
+namespace {
+
+// The shared start of both derivative routines: HES on the first iteration,
+// the steps' first-iteration mode, the work sized and the gradient zeroed.
+bool BeginDerivatives(int32_t iteration, bool first, bool bhhh, int32_t k, int32_t T, GarchDerivativeWork* work,
+                      double* gradient, double* H) {
   bool firstMode = iteration == 1 || first;
   if (iteration == 1 && !bhhh && work->initialInverse != nullptr) {
     for (int32_t i = 0; i < k; ++i)
@@ -437,37 +481,176 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
     firstMode = false;
   }
   work->l0.resize(T);
-  work->l1.resize(T);
   work->g.assign(static_cast<size_t>(T) * k, 0.0);
   work->valid.assign(static_cast<size_t>(T) * k, 0);
+  std::fill(gradient, gradient + k, 0.0);
+  return firstMode;
+}
+
+// The inverse Hessian from the per-entry derivatives: BHHH's outer products,
+// or their diagonal on the first iteration.
+void FinishDerivatives(bool firstMode, bool bhhh, int32_t k, int32_t T, const GarchDerivativeWork& work, double* H) {
+  if (bhhh) {
+    GarchOuterProducts(work, T, k, H);
+  } else if (firstMode) {
+    std::fill(H, H + PackedSize(k), 0.0);
+    for (int32_t t = 0; t < T; ++t)
+      for (int32_t i = 0; i < k; ++i) {
+        const double g = work.g[static_cast<size_t>(t) * k + i];
+        H[PackedIndex(i, i)] += g * g;
+      }
+  }
+  if (bhhh || firstMode) PackedCholeskyInvert(H, k, 2, nullptr, nullptr);
+}
+
+}  // namespace
+
+void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
+                               GarchDerivativeWork* work, double* gradient, double* H) {
+  GarchModel& m = *model;
+  const int32_t k = m.total, T = m.T;
+  const bool firstMode = BeginDerivatives(iteration, first, bhhh, k, T, work, gradient, H);
+  work->l1.resize(T);
+  work->l2.resize(T);
   std::vector<double> steps(k);
   for (int32_t i = 0; i < k; ++i) {
     const double hii = H[PackedIndex(i, i)];
     const double s = firstMode || !(hii > 0) ? 1e-6 : std::sqrt(hii) * 0.00001;
     steps[i] = std::max(std::fabs(x[i]) * 1e-6, s);
   }
-  std::fill(gradient, gradient + k, 0.0);
-  if (bhhh || firstMode) std::fill(H, H + PackedSize(k), 0.0);
+  // Central differences: forward ones of these steps carry an error of order
+  // the step times the curvature, which the line search feels near the top.
   GarchMinusLogLik(x, work->l0.data(), model);
   ++work->functionCalls;
   for (int32_t i = 0; i < k; ++i) {
     const double xi = x[i];
     x[i] = xi + steps[i];
     GarchMinusLogLik(x, work->l1.data(), model);
-    ++work->functionCalls;
+    x[i] = xi - steps[i];
+    GarchMinusLogLik(x, work->l2.data(), model);
+    work->functionCalls += 2;
     x[i] = xi;
     for (int32_t t = 0; t < T; ++t) {
-      const double a = work->l0[t], b = work->l1[t];
-      if (!IsValidValue(a) || !IsValidValue(b)) continue;
-      const double g = (b - a) / steps[i];
+      const double a = work->l2[t], b = work->l1[t];
+      if (!IsValidValue(work->l0[t]) || !IsValidValue(a) || !IsValidValue(b)) continue;
+      const double g = (b - a) / (2 * steps[i]);
       gradient[i] -= g;
       work->g[static_cast<size_t>(t) * k + i] = g;
       work->valid[static_cast<size_t>(t) * k + i] = 1;
-      if (!bhhh && firstMode) H[PackedIndex(i, i)] += g * g;
     }
   }
-  if (bhhh) GarchOuterProducts(*work, T, k, H);
-  if (bhhh || firstMode) PackedCholeskyInvert(H, k, 2, nullptr, nullptr);
+  FinishDerivatives(firstMode, bhhh, k, T, *work, H);
+}
+
+bool GarchAnalyticApplies(const GarchModel& m) {
+  const bool standard = (m.mv == kGarchStandard && !m.egarch) || m.mv == kGarchBekk;
+  return standard && !m.asymmetric && m.regressors.empty() && m.nVarReg == 0 && m.dist == kGarchNormal &&
+         m.integ == kIntegNone;
+}
+
+void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
+                              GarchDerivativeWork* work, double* gradient, double* H) {
+  GarchModel& m = *model;
+  const int32_t k = m.total, T = m.T, n = m.n, mm = m.m;
+  const bool firstMode = BeginDerivatives(iteration, first, bhhh, k, T, work, gradient, H);
+  // The evaluation leaves H_t, X_t and u_t in the model's arrays.
+  GarchMinusLogLik(x, work->l0.data(), model);
+  ++work->functionCalls;
+  const double* c = m.coef.data();
+  const bool bekk = m.mv == kGarchBekk;
+  // dH over P + T entries and dX over Q + T, mm values per entry and
+  // parameter; the presample derivatives are 0.
+  const size_t hStride = static_cast<size_t>(m.P + T) * mm, xStride = static_cast<size_t>(m.Q + T) * mm;
+  std::vector<double> dH(hStride * k, 0.0), dX(xStride * std::max(m.nMean, 1), 0.0);
+  auto dHat = [&](int32_t p, int32_t t) { return &dH[p * hStride + static_cast<size_t>(m.P + t) * mm]; };
+  auto dXat = [&](int32_t f, int32_t t) { return &dX[f * xStride + static_cast<size_t>(m.Q + t) * mm]; };
+  std::vector<double> Hinv(mm), v(n), tmp(static_cast<size_t>(n) * n), G(static_cast<size_t>(n) * n);
+  auto full = [](const double* P, int32_t i, int32_t j) { return P[PackedIndex(std::max(i, j), std::min(i, j))]; };
+  for (int32_t t = 0; t < T; ++t) {
+    const double* Ht = Hat(m, t);
+    const double* u = &m.U[static_cast<size_t>(t) * n];
+    const bool use = IsValidValue(work->l0[t]);
+    std::copy(Ht, Ht + mm, Hinv.begin());
+    if (PackedCholeskyInvert(Hinv.data(), n, 2, nullptr, nullptr) < n) std::fill(Hinv.begin(), Hinv.end(), 0.0);
+    for (int32_t i = 0; i < n; ++i) {
+      v[i] = 0;
+      for (int32_t j = 0; j < n; ++j) v[i] += full(Hinv.data(), i, j) * u[j];
+    }
+    for (int32_t p = 0; p < k; ++p) {
+      double* d = dHat(p, t);
+      std::fill(d, d + mm, 0.0);
+      if (bekk) {
+        for (int32_t h = 1; h <= m.P; ++h) AddCongruence(c + m.posB + (h - 1) * m.perLag, dHat(p, t - h), n, d, tmp.data());
+        for (int32_t h = 1; h <= m.Q && p < m.nMean; ++h)
+          AddCongruence(c + m.posA + (h - 1) * m.perLag, dXat(p, t - h), n, d, tmp.data());
+        auto lagTerm = [&](int32_t pos, int32_t lags, auto lagged) {
+          // d(M' G M)/dM(j, q) at (a, b) = [a = q] (G M)(j, b) + [b = q] (G M)(j, a).
+          const int32_t r = p - pos;
+          if (r < 0 || r >= lags * m.perLag) return;
+          const int32_t h = r / m.perLag + 1, j = r % m.perLag / n, q = r % n;
+          const double* M = c + pos + (h - 1) * m.perLag;
+          const double* L = lagged(t - h);
+          for (int32_t b = 0; b < n; ++b) {
+            double s = 0;
+            for (int32_t l = 0; l < n; ++l) s += full(L, j, l) * M[l * n + b];
+            G[b] = s;
+          }
+          for (int32_t a = 0; a < n; ++a)
+            for (int32_t b = 0; b <= a; ++b) d[PackedIndex(a, b)] += (a == q ? G[b] : 0.0) + (b == q ? G[a] : 0.0);
+        };
+        lagTerm(m.posA, m.Q, [&](int32_t s) { return Xat(m, s); });
+        lagTerm(m.posB, m.P, [&](int32_t s) { return static_cast<const double*>(Hat(m, s)); });
+        const int32_t r = p - m.posC;
+        if (r >= 0 && r < m.k0) {
+          // d(W W')/dW(i, l) at (a, b) = [a = i] W(b, l) + [b = i] W(a, l).
+          int32_t i = 0;
+          while (PackedIndex(i + 1, 0) <= r) ++i;
+          const int32_t l = r - static_cast<int32_t>(PackedIndex(i, 0));
+          auto W = [&](int32_t a) { return l <= a ? c[m.posC + PackedIndex(a, l)] : 0.0; };
+          for (int32_t a = 0; a < n; ++a)
+            for (int32_t b = 0; b <= a; ++b) d[PackedIndex(a, b)] += (a == i ? W(b) : 0.0) + (b == i ? W(a) : 0.0);
+        }
+      } else {
+        for (int32_t e = 0; e < mm; ++e) {
+          double s = 0;
+          for (int32_t h = 1; h <= m.P; ++h) s += c[m.posB + (h - 1) * m.perLag + e] * dHat(p, t - h)[e];
+          for (int32_t h = 1; h <= m.Q && p < m.nMean; ++h) s += c[m.posA + (h - 1) * m.perLag + e] * dXat(p, t - h)[e];
+          d[e] = s;
+        }
+        const int32_t r = p - m.posC;
+        if (r >= 0 && r < m.k0) {
+          d[r] += 1;
+        } else if (p >= m.posA && p < m.posA + m.Q * m.perLag) {
+          const int32_t h = (p - m.posA) / m.perLag + 1, e = (p - m.posA) % m.perLag;
+          d[e] += Xat(m, t - h)[e];
+        } else if (p >= m.posB && p < m.posB + m.P * m.perLag) {
+          const int32_t h = (p - m.posB) / m.perLag + 1, e = (p - m.posB) % m.perLag;
+          d[e] += Hat(m, t - h)[e];
+        }
+      }
+      // dl_t = -tr(H^-1 dH)/2 + (H^-1 u)' dH (H^-1 u)/2, plus (H^-1 u)_f for mean f.
+      double trace = 0, quad = 0;
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+          const double dij = full(d, i, j);
+          trace += full(Hinv.data(), i, j) * dij;
+          quad += v[i] * dij * v[j];
+        }
+      double g = -0.5 * trace + 0.5 * quad + (p < m.nMean ? v[p] : 0.0);
+      if (use && std::isfinite(g)) {
+        gradient[p] -= g;
+        work->g[static_cast<size_t>(t) * k + p] = g;
+        work->valid[static_cast<size_t>(t) * k + p] = 1;
+      }
+    }
+    // dX_t/dmu_f at (i, q) = -u_q [i = f] - u_i [q = f].
+    for (int32_t f = 0; f < m.nMean; ++f) {
+      double* d = dXat(f, t);
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t q = 0; q <= i; ++q) d[PackedIndex(i, q)] = -(i == f ? u[q] : 0.0) - (q == f ? u[i] : 0.0);
+    }
+  }
+  FinishDerivatives(firstMode, bhhh, k, T, *work, H);
 }
 
 void GarchOuterProducts(const GarchDerivativeWork& work, int32_t T, int32_t k, double* B) {
@@ -505,4 +688,65 @@ void GarchIntegratedCovariance(const GarchModel& m, double* V) {
       for (int32_t l = 0; l < k; ++l) s += JV[static_cast<size_t>(i) * k + l] * J[static_cast<size_t>(j) * k + l];
       V[PackedIndex(i, j)] = s;
     }
+}
+
+namespace {
+double CentralStep(double x) { return 1e-4 * std::max(std::fabs(x), 1.0); }
+}  // namespace
+
+void GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores) {
+  GarchModel& m = *model;
+  const int32_t k = m.total, T = m.T;
+  std::vector<double> p(x, x + k), l0(T), up(T), down(T);
+  scores->assign(static_cast<size_t>(T) * k, 0.0);
+  GarchMinusLogLik(x, l0.data(), model);
+  for (int32_t i = 0; i < k; ++i) {
+    const double h = CentralStep(x[i]);
+    p[i] = x[i] + h;
+    GarchMinusLogLik(p.data(), up.data(), model);
+    p[i] = x[i] - h;
+    GarchMinusLogLik(p.data(), down.data(), model);
+    p[i] = x[i];
+    for (int32_t t = 0; t < T; ++t) {
+      // Entries outside the sum (CON) score 0; at the edge of the valid
+      // region the one valid side serves.
+      if (!IsValidValue(l0[t])) continue;
+      const bool u = IsValidValue(up[t]), d = IsValidValue(down[t]);
+      double g = 0;
+      if (u && d)
+        g = (up[t] - down[t]) / (2 * h);
+      else if (u)
+        g = (up[t] - l0[t]) / h;
+      else if (d)
+        g = (l0[t] - down[t]) / h;
+      (*scores)[static_cast<size_t>(t) * k + i] = g;
+    }
+  }
+}
+
+bool GarchCentralHessian(const double* x, GarchModel* model, double* H) {
+  const int32_t k = model->total;
+  std::vector<double> p(x, x + k);
+  auto f = [&](int32_t i, double di, int32_t j, double dj) {
+    p[i] += di;
+    p[j] += dj;
+    const double v = GarchMinusLogLik(p.data(), nullptr, model);
+    std::copy(x, x + k, p.begin());
+    return v;
+  };
+  const double f0 = GarchMinusLogLik(x, nullptr, model);
+  // Second differences at steps h and h/2, extrapolated: the error falls
+  // from the order of h^2 to h^4.
+  auto second = [&](int32_t i, int32_t j, double scale) {
+    const double hi = CentralStep(x[i]) * scale, hj = CentralStep(x[j]) * scale;
+    if (i == j) return (f(i, hi, i, 0) - 2 * f0 + f(i, -hi, i, 0)) / (hi * hi);
+    return (f(i, hi, j, hj) - f(i, hi, j, -hj) - f(i, -hi, j, hj) + f(i, -hi, j, -hj)) / (4 * hi * hj);
+  };
+  for (int32_t i = 0; i < k; ++i)
+    for (int32_t j = 0; j <= i; ++j) {
+      const double d = (4 * second(i, j, 0.5) - second(i, j, 1.0)) / 3;
+      if (!std::isfinite(d)) return false;
+      H[PackedIndex(i, j)] = d;
+    }
+  return true;
 }

@@ -25,10 +25,24 @@ struct GarchModel {
   int32_t mv = kGarchStandard, dist = kGarchNormal, variances = kVarSimple, integ = kIntegNone;
   bool egarch = false, asymmetric = false, condition = false;
   int32_t k0 = 1, perLag = 1, constType = kLayoutPerSeries, lagType = kLayoutPerSeries;
-  int32_t nMean = 1;  // constant means (n or 0)
+  int32_t nMean = 1;  // mean parameters: constant means (n or 0), or the regressors
+  int32_t nVarReg = 0;  // variance regressors, k0 coefficients each
   int32_t nExtra = 0, nShape = 0, total = 0;
-  int32_t posC = 0, posA = 0, posB = 0, posD = 0, posExtra = 0, posShape = 0;
+  int32_t posC = 0, posA = 0, posB = 0, posD = 0, posG = 0, posExtra = 0, posShape = 0;
   double fixedShape = 0;
+
+  // Mean regressors (none: constant means). Each belongs to one series and is
+  // data (T x nReg values in xr), the first series' residual or its variance
+  // at a lag.
+  enum RegressorKind : uint8_t { kRegData = 0, kRegMvgAvge = 1, kRegVariance = 2 };
+  struct MeanRegressor {
+    uint8_t kind = kRegData;
+    int32_t lag = 0;
+    int32_t series = 0;
+  };
+  std::vector<MeanRegressor> regressors;
+  std::vector<double> xr;  // T x regressors.size()
+  std::vector<double> xv;  // T x nVarReg
 
   std::vector<double> y;       // T x n, entry by entry
   std::vector<double> S;       // packed sample covariance (or the given one)
@@ -38,7 +52,7 @@ struct GarchModel {
   std::vector<double> H, X, N, U;
   std::vector<double> absZ, z;  // E-GARCH: |z| and z over Q + T
   std::vector<double> coef;     // the coefficients after the integrated restriction
-  std::vector<double> work, work2, dccQ;
+  std::vector<double> work, work2, dccQ, bekkW;
   // Outputs of an evaluation, filled when not empty.
   std::vector<double> hOut, uOut;  // T x m, T x n
 };
@@ -57,21 +71,35 @@ double GarchMinusLogLik(const double* x, double* lt, GarchModel* model);
 double GarchLogDensity(const double* H, const double* u, const GarchModel& model, const double* x,
                        std::vector<double>& work);
 
-// Numerical derivative work of the hill-climbing loop.
+// Derivative work of the hill-climbing loop.
 struct GarchDerivativeWork {
-  std::vector<double> l0, l1;  // per-entry log likelihoods
+  std::vector<double> l0, l1, l2;  // per-entry log likelihoods
   std::vector<double> g;       // T x k per-entry derivatives of l_t
   std::vector<uint8_t> valid;  // T x k
   const double* initialInverse = nullptr;  // k x k, or null
   int32_t functionCalls = 0;
 };
-// The gradient of minus the log likelihood into gradient, the per-entry
-// derivatives into work->g and, for BHHH or on the first iteration, the packed
-// inverse Hessian into H (left alone otherwise).
+// The gradient of minus the log likelihood by central differences into
+// gradient, the per-entry derivatives of l_t into work->g and, for BHHH or on
+// the first iteration, the packed inverse Hessian into H (left alone
+// otherwise).
 void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
                                GarchDerivativeWork* work, double* gradient, double* H);
+// The same from the analytic recursions of the Normal likelihood, for the
+// standard model and BEKK without asymmetry, mean regressors, variance
+// regressors or an integrated restriction (GarchAnalyticApplies). work->g
+// holds the derivatives of l_t as with the numerical routine.
+bool GarchAnalyticApplies(const GarchModel& model);
+void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
+                              GarchDerivativeWork* work, double* gradient, double* H);
 // The sum of the outer products of the per-entry derivatives (packed k x k).
 void GarchOuterProducts(const GarchDerivativeWork& work, int32_t T, int32_t k, double* B);
+// The per-entry derivatives of l_t (T x k) at x by central differences (one
+// side where the other is missing), 0 at entries outside the sum.
+void GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores);
+// The Hessian of minus the log likelihood at x (packed) by central second
+// differences; false when a value is missing.
+bool GarchCentralHessian(const double* x, GarchModel* model, double* H);
 // J V J' of the integrated restriction: the constrained coefficient of each
 // element moves against the other ARCH and GARCH coefficients of it.
 void GarchIntegratedCovariance(const GarchModel& model, double* V);

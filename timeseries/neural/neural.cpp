@@ -169,8 +169,10 @@ void NntestInstruction() {
   if (memory == nullptr) RaiseError(403, "NNTEST", "Memory Vector");
   int32_t rows = 0, columns = 0;
   const auto* values = static_cast<const double*>(ArrayGetData(memory, &rows, &columns));
-  std::vector<double> net(values, values + rows);
-  if (rows < kNetworkHeaderSize) RaiseError(1502, "The network array's length", rows, ">=12");
+  // Every element counts, whatever shape the array was written in.
+  const auto count = static_cast<int32_t>(CountArrayElements(rows, columns, memory->shape));
+  std::vector<double> net(values, values + count);
+  if (count < kNetworkHeaderSize) RaiseError(1502, "The network array's length", count, ">=12");
   const int32_t c = IsValidValue(net[3]) && net[3] >= 1 && net[3] < 1e6 ? static_cast<int32_t>(net[3]) : 0;
   const std::vector<SeriesLagPair> outputs = CardRegressorPairs();
   const EntryRange range = UsableRange(inputs, kTestSmp);
@@ -182,7 +184,7 @@ void NntestInstruction() {
   if (validate && static_cast<int32_t>(outputs.size()) == c) Y = Gather(outputs, range, K);
   NeuralNetSpec spec;
   spec.network = net.data();
-  spec.network_size = rows;
+  spec.network_size = count;
   const double mse = NeuralNetApply(spec, K, p, static_cast<int32_t>(outputs.size()), X.data(), Y.data(), validate);
   if (validate) {
     SetReservedValue("%FUNCVAL", mse);

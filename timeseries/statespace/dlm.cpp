@@ -30,6 +30,7 @@
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_hill.h"
 #include "numerics/timeseries/statespace.h"
+#include "timeseries/statespace/arrayseries.h"
 
 namespace {
 
@@ -190,44 +191,6 @@ double DlmEvaluate(const double* x, void* user) {
   w->functionValue = value;
   if (m.status != kDlmComputed || !std::isfinite(value)) return MissingValue;
   return -value;
-}
-
-// The series as a series of arrays of the element type: a name met for the
-// first time becomes one; a series of another type is refused.
-SeriesRecord* ArraySeries(SeriesRecord* series, TypeCode element) {
-  if (series == nullptr || series->elementType == element) return series;
-  if (series->elementType != kTypeAny)
-    RaiseError(122, element == tc::VectorReal ? "SERIES[VECTOR]" : "SERIES[SYMMETRIC]", SeriesGetName(series));
-  char name[33];
-  std::memcpy(name, series->name, sizeof name);
-  SeriesInitRecord(series, element);
-  SeriesSetName(series, name);
-  SeriesRegister(series, element);
-  SymDefine(name, kSymVariable, TypeCompose(element, kAggSeries), series, kDefineGlobal);
-  return series;
-}
-
-// Writes per-entry store values into a series of arrays (vectors, or
-// SYMMETRIC matrices from packed ones).
-void StoreSeriesOfArrays(SeriesRecord* series, const TimeVaryingMatrix& store, const EntryRange& range, int32_t n,
-                         bool symmetric) {
-  if (series == nullptr || store.data == nullptr) return;
-  series = ArraySeries(series, symmetric ? tc::SymmetricReal : tc::VectorReal);
-  EntryRange r = range;
-  const SeriesSpan span = SeriesPrepareWrite(series, &r);
-  for (int32_t t = range.first; t <= range.last; ++t) {
-    auto* a = static_cast<ArrayDescriptor*>(span.At(t));
-    if (a == nullptr) continue;
-    const double* v = store.data + static_cast<int64_t>(t - store.first) * store.per_entry;
-    if (symmetric) {
-      DimensionArray(a, n, n, nullptr);
-      for (int32_t i = 0; i < n; ++i)
-        for (int32_t j = 0; j <= i; ++j)
-          *static_cast<double*>(GetArrayElement(a, i + 1, j + 1)) = v[size_t(i) * size_t(i + 1) / 2 + size_t(j)];
-    } else {
-      SetArrayValues(a, v, n, 1);
-    }
-  }
 }
 
 void StoreRealSeries(SeriesRecord* series, const EntryValues& values, const EntryRange& range) {

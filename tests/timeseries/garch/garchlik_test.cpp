@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/base/missing.h"
@@ -205,29 +206,56 @@ TEST(GarchDerivatives, IntegratedCovarianceMovesTheConstrainedCoefficient) {
 
 namespace {
 
-// The gradient of the numerical routine against central differences of the
-// likelihood, for GARCH(1,1) and a two-series BEKK. Its forward differences of
-// step 1e-6 carry an error of order 1e-6 times the curvature, here up to
-// 2e-3 of the gradient for BEKK.
-TEST(GarchDerivatives, GradientAgreesWithCentralDifferences) {
+// Both derivative routines against the five-point gradient of
+// make_garch_mean_reference.py (numpy), for GARCH(1,1) and a two-series BEKK.
+TEST(GarchDerivatives, GradientsAgreeWithNumpy) {
   GarchModel uni = Model(1, kGarchStandard);
   GarchModel bekk = Model(2, kGarchBekk);
   std::vector<double> xu{uni.means[0], 0.05, 0.07, 0.9};
   std::vector<double> xb{bekk.means[0], bekk.means[1], 0.2, 0.05, 0.15, 0.25, 0.02, 0.03, 0.22, 0.95, -0.01, 0.01, 0.96};
-  for (auto [m, x] : {std::pair<GarchModel*, std::vector<double>*>{&uni, &xu}, {&bekk, &xb}}) {
+  const std::vector<double> gu{2.219994364622835, -1313.7422636566496, -976.5717728225808, -1416.1072075137324};
+  const std::vector<double> gb{-9.469408052306486, 38.92379656993701,  -1644.9381852400315, 1692.6279407365048,
+                               16.730534100588557, -1418.0763307619295, 1524.0182983097836,  -464.34801322599617,
+                               868.9975429767097,  -7745.8989457560765, 8054.544585841085,   88.23633686157942,
+                               3167.226314305935};
+  for (auto [m, x, ref] : {std::tuple<GarchModel*, std::vector<double>*, const std::vector<double>*>{&uni, &xu, &gu},
+                           {&bekk, &xb, &gb}}) {
+    ASSERT_TRUE(GarchAnalyticApplies(*m));
     const int32_t k = m->total;
-    GarchDerivativeWork w;
-    std::vector<double> g(k), H(PackedSize(k));
-    GarchNumericalDerivatives(x->data(), 1, false, false, m, &w, g.data(), H.data());
-    for (int32_t i = 0; i < k; ++i) {
-      std::vector<double> up(*x), down(*x);
-      const double h = 1e-5 * std::max(1.0, std::fabs((*x)[i]));
-      up[i] += h;
-      down[i] -= h;
-      const double central = (GarchMinusLogLik(up.data(), nullptr, m) - GarchMinusLogLik(down.data(), nullptr, m)) / (2 * h);
-      EXPECT_NEAR(g[i], central, 3e-3 * std::max(1.0, std::fabs(central))) << k << " " << i;
+    for (auto routine : {GarchNumericalDerivatives, GarchAnalyticDerivatives}) {
+      GarchDerivativeWork w;
+      std::vector<double> g(k), H(PackedSize(k));
+      routine(x->data(), 1, false, false, m, &w, g.data(), H.data());
+      for (int32_t i = 0; i < k; ++i) EXPECT_NEAR(-g[i], (*ref)[i], 1e-5 * std::fabs((*ref)[i])) << k << " " << i;
     }
   }
+}
+
+// Where no reference prints them: the packed standard model of two series,
+// with CON leaving its first entries out, by both routines.
+TEST(GarchDerivatives, AnalyticMatchesNumericalForThePackedModel) {
+  GarchModel m = Model(2, kGarchStandard);
+  m.condition = true;
+  m.Q = 2;
+  GarchModelInit(&m);
+  std::vector<double> x{m.means[0], m.means[1], 0.05, 0.01, 0.04, 0.04, 0.01, 0.05, 0.03, 0.0, 0.04, 0.85, 0.5, 0.85};
+  ASSERT_EQ(m.total, static_cast<int32_t>(x.size()));
+  const int32_t k = m.total;
+  GarchDerivativeWork wn, wa;
+  std::vector<double> gn(k), ga(k), Hn(PackedSize(k)), Ha(PackedSize(k));
+  GarchNumericalDerivatives(x.data(), 2, false, true, &m, &wn, gn.data(), Hn.data());
+  GarchAnalyticDerivatives(x.data(), 2, false, true, &m, &wa, ga.data(), Ha.data());
+  for (int32_t i = 0; i < k; ++i) EXPECT_NEAR(ga[i], gn[i], 1e-6 * std::max(1.0, std::fabs(gn[i]))) << i;
+  // Both leave the derivative of l_t in the per-entry series, 0 where CON
+  // leaves the entry out.
+  for (int32_t t = 0; t < m.T; ++t)
+    for (int32_t i = 0; i < k; ++i) {
+      const size_t at = static_cast<size_t>(t) * k + i;
+      if (t < 2) {
+        EXPECT_EQ(wa.g[at], 0.0);
+      }
+      EXPECT_NEAR(wa.g[at], wn.g[at], 1e-6 * std::max(1.0, std::fabs(wn.g[at])));
+    }
 }
 
 }  // namespace

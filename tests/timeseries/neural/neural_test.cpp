@@ -102,6 +102,13 @@ TEST_F(NeuralRunTest, ApplyingAGivenNetwork) {
   for (int t = 0; t < 4; ++t) EXPECT_NEAR(o[t], expected[t], 4e-15 * expected[t]);
   EXPECT_NEAR(*Variable<double>("F"), 0.054689110579418804, 1e-16);
   EXPECT_EQ(*Variable<double>("Z"), 0.0);  // nothing written
+  // The network written in place is read whole.
+  std::string literal = net.substr(net.find("||"));
+  literal = literal.substr(0, literal.rfind("||") + 2);
+  ASSERT_EQ(Status(std::string(kData) + "SET OUT = 0\nNNTEST 1 4 " + literal +
+                   "\n# X1 X2\n# OUT\nDECLARE VECTOR O(4)\nEWISE O(I) = OUT(I)\n"),
+            0);
+  EXPECT_EQ(Array("O"), o);
   int32_t error = 0;
   EXPECT_EQ(Status(std::string(kData) + net + "NNTEST 1 4 NET\n# X1\n# OUT\n", &error), 1);
   EXPECT_EQ(error, 1217);

@@ -1,9 +1,13 @@
 #!/usr/bin/python3
-"""Writes the spreadsheet and table fixtures of the DIF and dBase readers.
+"""Writes the spreadsheet and table fixtures of the DIF, dBase, Lotus and
+Excel readers.
 
-Writers: python3-dbf 0.96 (a dBase III table), gnumeric 1.12.55 ssconvert
-(a DIF file), and struct for the damaged files no tool writes. Checked with
-python3-dbfread 2.0.7; its readings are printed and kept in readings.txt.
+Writers: python3-dbf 0.96 (a dBase III table), python3-xlwt 1.3.0 (a BIFF8
+book in an OLE2 container), gnumeric 1.12.55 ssconvert (a DIF file and a
+BIFF7 "Book" stream), and struct for what no Debian tool writes: WK1, WK3,
+BIFF2, a BIFF4 bundle, containers of unusual shapes, and the damaged files.
+Checked with python3-dbfread 2.0.7, python3-xlrd 1.2.0, python3-olefile 0.46
+and ssconvert; their readings are printed and kept in readings.txt.
 Good files go to the companion folder of the program test that reads them,
 damaged ones to damaged/ (read by the unit tests).
 Run: /usr/bin/python3 make_sheets.py
@@ -15,6 +19,8 @@ import subprocess
 
 import dbf
 import dbfread
+
+import workbooks
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "..", "..", "programs", "sheets_difdbf.files")
@@ -102,10 +108,12 @@ def readings():
             out.write("%s\n" % dict(record))
         out.write("gnumeric.dif:\n")
         out.write(open(path("gnumeric.dif")).read())
+        workbooks.readings(out)
 
 
 monthly_dbf()
 gnumeric_dif()
 hand_dif()
 damaged_dbf()
+workbooks.write_all()
 readings()

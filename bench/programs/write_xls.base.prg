@@ -1,0 +1,13 @@
+* write_xls without the COPY.
+COMPUTE [INTEGER] N = 16000
+ALLOCATE N
+SET C1 = T/3
+SET C2 = SQRT(T)
+SET C3 = 1E6/T
+SET C4 = T
+SET C5 = LOG(T)
+SET C6 = SIN(T)
+SET C7 = COS(T)
+SET C8 = T*T
+SET C9 = 1/T
+SET C10 = EXP(-T/N)

@@ -1,0 +1,58 @@
+* PRTDATA writes the working list in the spreadsheet and table formats;
+* each file is read back. dBase tables are by observation whatever ORG says.
+CALENDAR(M) 2010 1
+ALLOCATE 2010:6
+SET A = T
+SET B = T*T
+SET B 2010:3 2010:3 = %NA
+DEDIT(NEW) w.mol
+STORE A B
+OPEN COPY p.dif
+PRTDATA(FORMAT=DIF,ORG=OBS) A B
+OPEN COPY p.dbf
+PRTDATA(FORMAT=DBF,ORG=VAR) A B
+OPEN COPY p.xls
+PRTDATA(FORMAT=XLS,ORG=VAR) A B
+OPEN COPY p.wk1
+PRTDATA(FORMAT=WKS,ORG=OBS) A B
+CLOSE COPY
+QUIT
+SET A = 0
+SET B = 0
+OPEN DATA p.dif
+DATA(FORMAT=DIF,ORG=OBS) /
+PRINT / A B
+SET A = 0
+SET B = 0
+OPEN DATA p.dbf
+DATA(FORMAT=DBF) /
+PRINT / A B
+SET A = 0
+SET B = 0
+OPEN DATA p.xls
+DATA(FORMAT=XLS,ORG=VAR) /
+PRINT / A B
+SET A = 0
+SET B = 0
+OPEN DATA p.wk1
+DATA(FORMAT=WKS,ORG=OBS) /
+PRINT / A B
+* 300 series to XLS: a warning, and every column is written.
+CALENDAR
+ALLOCATE 3
+OPEN DATA wide.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+OPEN COPY wide.xls
+COPY(FORMAT=XLS,ORG=OBS) / S1 TO S300
+CLOSE COPY
+SET S1 = 0
+SET S300 = 0
+OPEN DATA wide.xls
+DATA(FORMAT=XLS,ORG=OBS) /
+PRINT / S1 S299 S300
+* A quote mark inside a DIF label is doubled.
+REPORT(ACTION=DEFINE)
+REPORT(ATROW=1, ATCOL=1) 'Say "when"' 1.25
+OPEN COPY report.dif
+REPORT(ACTION=SHOW, FORMAT=DIF, UNIT=COPY)
+CLOSE COPY
