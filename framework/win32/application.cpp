@@ -41,6 +41,18 @@ HFONT ArialFont(HDC dc) {
                      DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
 }
 
+// The window's own text in Arial 12 point, over what is there.
+void DrawWindowText(HWND hwnd, HDC dc, RECT area, UINT format) {
+  char text[256];
+  const int n = GetWindowTextA(hwnd, text, sizeof text);
+  HFONT font = ArialFont(dc);
+  HGDIOBJ old = SelectObject(dc, font);
+  SetBkMode(dc, TRANSPARENT);
+  DrawTextA(dc, text, n, &area, format | DT_SINGLELINE | DT_LEFT | DT_NOPREFIX);
+  SelectObject(dc, old);
+  DeleteObject(font);
+}
+
 LRESULT CALLBACK ToolbarWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
@@ -61,35 +73,22 @@ LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam
     RECT r;
     GetClientRect(hwnd, &r);
     DrawBarLines(dc, r);
-    char text[256];
-    const int n = GetWindowTextA(hwnd, text, sizeof text);
-    HFONT font = ArialFont(dc);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
-    RECT t = {8, 0, r.right, Framework().button_height + 4};
-    DrawTextA(dc, text, n, &t, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    DrawWindowText(hwnd, dc, {8, 0, r.right, Framework().button_height + 4}, DT_VCENTER);
     EndPaint(hwnd, &ps);
     return 0;
   }
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
-// The tooltip popup keeps a copy of its text (the caller's text may not outlive it).
+// The tooltip popup keeps a copy of its text (the caller's may not outlive it).
 LRESULT CALLBACK BubbleWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (msg == WM_PAINT) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
-    char text[256];
-    const int n = GetWindowTextA(hwnd, text, sizeof text);
-    HFONT font = ArialFont(dc);
-    HGDIOBJ old = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    TextOutA(dc, 2, 2, text, n);
-    SelectObject(dc, old);
-    DeleteObject(font);
+    RECT r;
+    GetClientRect(hwnd, &r);
+    DrawWindowText(hwnd, dc, {2, 2, r.right, r.bottom}, DT_TOP);
     EndPaint(hwnd, &ps);
     return 0;
   }
