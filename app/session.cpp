@@ -40,14 +40,19 @@ void SetLargeStreamBuffer(std::FILE* stream, char* buffer) {
 }
 
 // The batch-output extension (setting BATCH).
-const char* const kBatchExtension = "OUT";
+std::string g_batch_extension = "OUT";
+}  // namespace
+
+void SetBatchExtension(const std::string& extension) { g_batch_extension = extension.empty() ? "OUT" : extension; }
 
 std::string BatchOutputName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   const size_t dot = path.find_last_of('.');
   const std::string stem = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? path.substr(0, dot) : path;
-  return stem + "." + kBatchExtension;
+  return stem + (g_batch_extension.front() == '.' ? "" : ".") + g_batch_extension;
 }
+
+namespace {
 
 // Ends the last line and pushes the unit's text out; false when the unit's
 // writes failed (error 1808, reported on standard error).
@@ -91,14 +96,14 @@ void StartInterpreter() {
   RegisterGraphics();
 }
 
-void StartSession(const char* program_path, const std::string& procedure_directory) {
+void StartSession(const char* program_path, const std::string& procedure_directory, bool break_signal) {
   StartInterpreter();
   // A saved data file reaches the disk before it replaces the old one.
   InstallFilePlatformHooks();
   GuiHooks().run_shell_command = RunShellCommand;
   InstallOdbcService();
   InstallFameBinding();
-  InstallBreakSignalHandler();
+  if (break_signal) InstallBreakSignalHandler();
 #ifdef SIGXFSZ
   // Past the file-size limit a write fails (error 1808) instead of killing us.
   std::signal(SIGXFSZ, SIG_IGN);

@@ -6,11 +6,16 @@
 // The interpreter without what reaches outside the process (the shell, file
 // syncing, signals): pools, message file, standard units, every instruction.
 void StartInterpreter();
-// StartInterpreter, then the shell, file syncing and the break signal.
-void StartSession(const char* program_path, const std::string& procedure_directory);
+// StartInterpreter, then the shell, file syncing and (unless a window system
+// owns the process's signals) Ctrl+C as the user break.
+void StartSession(const char* program_path, const std::string& procedure_directory, bool break_signal = true);
 // Runs a program file into the file of the same name with the batch extension.
 // Exit status: 0 on success, 1 when the run stopped on an error or could not start.
 int RunProgramFile(const std::string& path);
+// The extension of batch output files (setting BATCH; "OUT" when empty).
+void SetBatchExtension(const std::string& extension);
+// The program path with its extension replaced by the batch extension.
+std::string BatchOutputName(const std::string& path);
 // Exit status 1 when the output could not be written.
 int RunStandardInput();
 // Flushes standard output; 1 when that fails.

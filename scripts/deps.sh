@@ -8,7 +8,12 @@ SUDO=""
 # python3 runs the benchmark workloads' data set-up in the bench.* tests.
 # ghostscript renders the PostScript export in graphics.postscript_renders.
 # unixodbc-dev (with libltdl-dev for the static program) and libsqliteodbc: DATA(FORMAT=ODBC) and its test.
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3 ghostscript unixodbc-dev libltdl-dev libsqliteodbc)
+# Wine (wine, wine64, wine64-tools for wineg++ and wrc, libwine-dev) builds the
+# windowed program; xvfb and xauth give its gui tests a display, and
+# fonts-liberation the fonts it asks for.
+pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev gfortran clang libclang-rt-dev python3 ghostscript
+      unixodbc-dev libltdl-dev libsqliteodbc
+      wine wine64 wine64-tools libwine-dev xvfb xauth fonts-liberation)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -18,11 +18,13 @@ set(timeseries_layers spectral decomposition statespace arima smoothing garch ne
 # Graphs: styles and fonts, the file format, the recorder, the composition engine,
 # the players, the graph instructions.
 set(graphics_layers style format record compose play instructions .)
-set(libraries core numerics instructions dataio estimation timeseries graphics)
-set(library_ranks 0 1 2 3 3 4 5)
+# The window framework: portable models, then the Win32 code on them.
+set(framework_layers model win32)
+set(libraries core numerics instructions dataio estimation timeseries graphics framework)
+set(library_ranks 0 1 2 3 3 4 5 6)
 
 set(problems "")
-foreach(lib_index RANGE 6)
+foreach(lib_index RANGE 7)
   list(GET libraries ${lib_index} lib)
   list(GET library_ranks ${lib_index} lib_rank)
   file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${lib}/*.cpp ${SRC}/${lib}/*.h)

@@ -1,0 +1,142 @@
+#include <cstdio>
+
+#include "app/session.h"
+#include "core/base/hooks.h"
+#include "core/base/paths.h"
+#include "core/io/iounits.h"
+#include "core/program/toplevel.h"
+#include "dataio/editing/dedit.h"
+#include "app/win32/molvappl.h"
+#include "framework/win32/dialog.h"
+#include "framework/win32/state.h"
+#include "framework/win32/winpaths.h"
+
+namespace {
+// Built in batch mode: these items stay enabled; the rest are grayed.
+constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles};
+
+void GrayUnbuilt(HMENU menu) {
+  const int n = GetMenuItemCount(menu);
+  for (int i = 0; i < n; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      const UINT id = GetMenuItemID(menu, i);
+      if (id == static_cast<UINT>(cmd::kRecentFiles)) continue;
+      GrayUnbuilt(sub);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, i);
+    bool built = false;
+    for (int b : kBuiltCommands) built = built || id == static_cast<UINT>(b);
+    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (built ? MF_ENABLED : MF_GRAYED));
+  }
+}
+
+class AboutClass : public EDialog {
+ public:
+  AboutClass() : EDialog("OskaneAbout", 2) {}
+};
+}  // namespace
+
+MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
+    : EApplication(instance, show_command, "DodOZOD", "MOLV") {}
+
+void MOLVAppl::SetUpBatchMenus() {
+  if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
+  CheckCommand(cmd::kBatchMode, true);
+  EnableCommand(cmd::kBatchMode, false);
+  if (Frame()) DrawMenuBar(Frame());
+}
+
+bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
+  // The program's folder becomes the default directory.
+  std::string directory;
+  SplitDirectoryFromPath(path, &directory);
+  if (!directory.empty()) Prefs().path = directory;
+  std::FILE* f = OpenFileShared(path.c_str(), 0);
+  if (!f) return false;
+  std::fclose(f);
+  SetBatchExtension(Prefs().batch);
+  BeginWaitCursor();
+  RunProgramFile(path);
+  EndWaitCursor();
+  QuitFlag = 0;
+  if (Framework().close_waiting) {
+    Framework().close_waiting = false;
+    if (Frame()) PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  }
+  return true;
+}
+
+bool MOLVAppl::OpenDocumentFile(const std::string& path, int kind, bool activate) {
+  if (kind != kind::kProgramText) {
+    // Data-file and graph windows are not built.
+    return false;
+  }
+  if (!RunProgramFileBatch(path)) {
+    const std::string text = "Can't Open " + path;
+    if (Hooks().show_alert) Hooks().show_alert(text.c_str());
+    return false;
+  }
+  return false;
+}
+
+bool MOLVAppl::OpenRecentFile(const std::string& path, int kind) {
+  OpenDocumentFile(path, kind, true);
+  AddRecentFile(path, kind);
+  return true;
+}
+
+void MOLVAppl::DropFiles(HDROP drop) {
+  DragAcceptFiles(Frame(), FALSE);
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<std::string> paths;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT n = DragQueryFileA(drop, i, nullptr, 0);
+    std::string name(n + 1, '\0');
+    DragQueryFileA(drop, i, name.data(), n + 1);
+    name.resize(n);
+    paths.push_back(UnixPathOf(name));
+  }
+  DragFinish(drop);
+  for (const std::string& path : paths) RunProgramFileBatch(path);
+  DragAcceptFiles(Frame(), TRUE);
+}
+
+bool MOLVAppl::DoCommand(int id) {
+  // Batch mode is the only mode built: the switch stays off.
+  if (id == cmd::kOpen || id == cmd::kBatchMode) return true;
+  return EApplication::DoCommand(id);
+}
+
+bool MOLVAppl::ShouldLeaveLoop() { return QuitFlag != 0; }
+
+void MOLVAppl::ShowAbout() {
+  AboutClass about;
+  about.RunModal();
+}
+
+int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_command) {
+  MOLVAppl app(instance, show_command);
+  // The break comes from the window system, not from Ctrl+C.
+  StartSession(nullptr, "", false);
+  app.LoadRegistrySettings();
+  if (!app.Prefs().proc.empty()) SetProcedureDirectory(app.Prefs().proc);
+  SetBatchExtension(app.Prefs().batch);
+  app.StartUp();
+  app.ParseCommandLine(command_line);
+  const std::vector<CommandLineArg>& args = app.Args().All();
+  std::string proc;
+  if (CommandLineProcOption(args, &proc)) SetProcedureDirectory(proc);
+  const std::vector<std::string> files = CommandLineFiles(args);
+  if (CommandLineHasRun(args)) {
+    int status = 0;
+    if (!files.empty()) status = RunProgramFile(files.front());
+    return status;
+  }
+  app.SetUpBatchMenus();
+  InteractiveFlag = 0;
+  app.RunMessageLoop();
+  OfferDeditSave();
+  app.SaveRecentFiles();
+  return 0;
+}

@@ -1,0 +1,33 @@
+// The interactive program's application: batch mode on the framework's
+// message loop, with dropped and recent program files run into their output
+// files.
+#pragma once
+#include <string>
+
+#include "framework/win32/application.h"
+
+// Document kinds of OpenDocumentFile.
+namespace kind {
+constexpr int kProgramText = 2;
+constexpr int kDataFile = 101;
+constexpr int kGraphFile = 201;
+}  // namespace kind
+
+class MOLVAppl : public EApplication {
+ public:
+  MOLVAppl(HINSTANCE instance, int show_command);
+  void DropFiles(HDROP drop) override;
+  bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
+  bool OpenRecentFile(const std::string& path, int kind) override;
+  bool DoCommand(int id) override;
+  bool ShouldLeaveLoop() override;
+  void ShowAbout() override;
+  // Runs a program file in batch mode into its output file; false when it
+  // could not be opened.
+  bool RunProgramFileBatch(const std::string& path);
+  // Grays what is not built and marks batch mode.
+  void SetUpBatchMenus();
+};
+
+// The start-up of the windowed program; returns the exit status.
+int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_command);

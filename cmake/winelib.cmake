@@ -1,0 +1,121 @@
+# The windowed program on winelib: framework/win32 and app/win32 compiled with
+# wineg++, resources with wrc, linked with the libraries of this build into
+# ${MOLV_WINE_DIR}/bin/molvw32.exe (a launcher script and molvw32.exe.so).
+# Without Wine nothing here is built and the rest of the build is unchanged.
+find_program(MOLV_WINEGXX wineg++)
+find_program(MOLV_WRC wrc)
+find_path(MOLV_WINE_INCLUDE windows.h PATHS /usr/include/wine/wine/windows NO_DEFAULT_PATH)
+if(NOT MOLV_WINEGXX OR NOT MOLV_WRC OR NOT MOLV_WINE_INCLUDE)
+  message(STATUS "winelib: wineg++, wrc or the Wine headers missing; the windowed program is not built")
+  return()
+endif()
+message(STATUS "winelib: the windowed program goes to ${MOLV_WINE_DIR}/bin")
+
+set(wine_launch ${CMAKE_SOURCE_DIR}/cmake/wine-launch.sh)
+file(MAKE_DIRECTORY ${MOLV_WINE_DIR}/bin)
+set(molvw32_res ${CMAKE_CURRENT_BINARY_DIR}/winelib/molvw32.res)
+add_custom_command(OUTPUT ${molvw32_res}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/winelib
+  COMMAND ${MOLV_WRC} -I${MOLV_WINE_INCLUDE} -o ${molvw32_res} ${CMAKE_SOURCE_DIR}/resources/molvw32.rc
+  DEPENDS ${CMAKE_SOURCE_DIR}/resources/molvw32.rc
+  COMMENT "Compiling the windowed program's resources")
+add_custom_target(molvw32_resources DEPENDS ${molvw32_res})
+
+# The winelib objects go into a shared object: position-independent, like
+# every library they link.
+function(molv_winelib_target target)
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER ${wine_launch} CXX_LINKER_LAUNCHER ${wine_launch})
+  target_compile_options(${target} PRIVATE -fPIC)
+endfunction()
+
+file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp ${CMAKE_SOURCE_DIR}/app/win32/*.cpp)
+list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
+add_library(molv_win32 STATIC ${win32_srcs})
+molv_winelib_target(molv_win32)
+target_link_libraries(molv_win32 PUBLIC app_lib framework)
+set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32)
+
+add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
+molv_winelib_target(molvw32_wine)
+add_dependencies(molvw32_wine molvw32_resources)
+set_target_properties(molvw32_wine PROPERTIES OUTPUT_NAME molvw32 SUFFIX .exe
+  RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin LINK_DEPENDS ${molvw32_res})
+target_link_options(molvw32_wine PRIVATE -mwindows ${molvw32_res})
+target_link_libraries(molvw32_wine PRIVATE molv_win32 ${molv_wine_imports})
+foreach(beside molverrs.msg prolog.pst postlog.pst)
+  configure_file(${CMAKE_SOURCE_DIR}/resources/${beside} ${MOLV_WINE_DIR}/bin/${beside} COPYONLY)
+endforeach()
+
+add_test(NAME winelib.headers
+         COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}
+                 -DWORK=${CMAKE_CURRENT_BINARY_DIR}/winelib/headers -P ${CMAKE_SOURCE_DIR}/tests/winelib_headers.cmake)
+
+# GoogleTest for winelib programs: built from its sources, position-independent.
+find_path(MOLV_GTEST_SRC src/gtest-all.cc PATHS /usr/src/googletest/googletest NO_DEFAULT_PATH)
+if(NOT MOLV_GTEST_SRC)
+  message(STATUS "winelib: /usr/src/googletest missing; the gui tests are not built")
+  return()
+endif()
+add_library(molv_gtest_pic STATIC ${MOLV_GTEST_SRC}/src/gtest-all.cc ${MOLV_GTEST_SRC}/src/gtest_main.cc)
+target_include_directories(molv_gtest_pic PUBLIC ${MOLV_GTEST_SRC} ${MOLV_GTEST_SRC}/include)
+set_target_properties(molv_gtest_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
+target_compile_options(molv_gtest_pic PRIVATE -fPIC -w)
+
+file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*_test.cpp)
+add_executable(molv_gui_tests ${gui_test_srcs})
+molv_winelib_target(molv_gui_tests)
+add_dependencies(molv_gui_tests molvw32_resources)
+set_target_properties(molv_gui_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+target_compile_definitions(molv_gui_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# ---- Tests under Xvfb and Wine (label gui) -------------------------------------
+# One session per run: the fixture starts Xvfb, the prefix and a persistent
+# wineserver, and its cleanup ends them.
+option(MOLV_GUI_TESTS "Run the gui tests (Xvfb and Wine) with CTest" ON)
+find_program(MOLV_XVFB Xvfb)
+if(NOT MOLV_GUI_TESTS OR NOT MOLV_XVFB)
+  return()
+endif()
+set(gui_session sh ${CMAKE_SOURCE_DIR}/tests/gui/session.sh)
+add_test(NAME gui.session_start COMMAND ${gui_session} start ${MOLV_WINE_DIR})
+add_test(NAME gui.session_stop COMMAND ${gui_session} stop ${MOLV_WINE_DIR})
+set_tests_properties(gui.session_start PROPERTIES FIXTURES_SETUP gui_session LABELS gui TIMEOUT 120)
+set_tests_properties(gui.session_stop PROPERTIES FIXTURES_CLEANUP gui_session LABELS gui)
+add_test(NAME gui.framework COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.framework PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120)
+
+# The goldens that show no message box give the same output through the
+# windowed program's /RUN.
+set(molvw32_run ${MOLV_WINE_DIR}/bin/molvw32-run)
+file(WRITE ${molvw32_run} "#!/bin/sh\nexec sh ${CMAKE_SOURCE_DIR}/tests/gui/session.sh run ${MOLV_WINE_DIR} ${MOLV_WINE_DIR}/bin/molvw32.exe \"$@\"\n")
+file(CHMOD ${molvw32_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# Each run starts Wine and a frame (about 1.5 s): every MOLV_GUI_GOLDEN_STRIDE-th
+# of these goldens runs (1: all of them), so that the gui stage stays short.
+set(MOLV_GUI_GOLDEN_STRIDE 8 CACHE STRING "Run every n-th eligible golden through the windowed /RUN")
+file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.prg)
+set(eligible 0)
+foreach(prg ${programs})
+  get_filename_component(stem ${prg} NAME_WE)
+  get_filename_component(dir ${prg} DIRECTORY)
+  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin)
+    continue()
+  endif()
+  file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU)\\]")
+  if(boxes)
+    continue()
+  endif()
+  math(EXPR pick "${eligible} % ${MOLV_GUI_GOLDEN_STRIDE}")
+  math(EXPR eligible "${eligible} + 1")
+  if(NOT pick EQUAL 0)
+    continue()
+  endif()
+  add_test(NAME gui.program.${stem}
+           COMMAND ${CMAKE_COMMAND} -DMOLV=${molvw32_run} -DPRG=${prg}
+                   -DWORK=${MOLV_WINE_DIR}/program-runs/${stem}
+                   -P ${CMAKE_SOURCE_DIR}/tests/run_program.cmake)
+  set_tests_properties(gui.program.${stem} PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui)
+endforeach()

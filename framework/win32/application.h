@@ -1,0 +1,104 @@
+// The application object: window classes, the frame with its MDI client,
+// toolbar, tooltip popup and status line, the message loop, the command
+// dispatcher, the registry settings and the recent-files list.
+#pragma once
+#include <string>
+
+#include "framework/model/cmdline.h"
+#include "framework/model/settings.h"
+#include "framework/win32/winapi.h"
+
+namespace cmd {
+constexpr int kAbout = 10000;
+constexpr int kDirectory = 10001;
+constexpr int kOpen = 10002;
+constexpr int kRecentFiles = 10003;
+constexpr int kClose = 10005;
+constexpr int kExit = 10013;
+constexpr int kTileHorizontal = 10043;
+constexpr int kTileVertical = 10044;
+constexpr int kCascade = 10045;
+constexpr int kCloseAll = 10047;
+constexpr int kBatchMode = 10110;
+constexpr int kFirstRecent = 25001;
+constexpr int kLastRecent = 25100;
+constexpr int kMdiClientId = 3244;
+constexpr int kFirstMdiChild = 20001;
+constexpr int kWindowMenuPosition = 6;  // 1-based
+}  // namespace cmd
+
+class EApplication {
+ public:
+  EApplication(HINSTANCE instance, int show_command, const char* title, const char* settings_name);
+  virtual ~EApplication();
+  EApplication(const EApplication&) = delete;
+  EApplication& operator=(const EApplication&) = delete;
+  static EApplication* Get();
+
+  HINSTANCE Instance() const { return instance_; }
+  HWND Frame() const { return frame_; }
+  HWND MdiClient() const { return mdi_client_; }
+  HWND StatusLine() const { return status_; }
+  HWND ToolbarWindow() const { return toolbar_; }
+
+  virtual void StartUp();
+  virtual void DropFiles(HDROP drop);
+  virtual bool ParseCommandLine(const char* text);
+  virtual bool OpenDocumentFile(const std::string& path, int kind, bool activate) { return false; }
+  virtual bool OpenRecentFile(const std::string& path, int kind) { return false; }
+  virtual void InstallUiCallbacks();
+  // False when the loop read WM_QUIT, true when ShouldLeaveLoop ended it.
+  virtual bool RunMessageLoop();
+  virtual void Quit();
+  virtual bool ShouldLeaveLoop() { return false; }
+  virtual void AfterCommand() {}
+  virtual bool DoCommand(int id);
+  virtual void ShowAbout() {}
+
+  CommandLineArgs& Args() { return args_; }
+  Settings& Prefs() { return settings_; }
+  RecentFiles& Recent() { return recent_; }
+
+  // Registry: HKEY_CURRENT_USER\Software\Oskane\<settings name>.
+  void LoadRegistrySettings();
+  void SaveRegistrySettings();
+  void SaveRecentFiles();
+  void AddRecentFile(const std::string& path, int kind);
+  void BuildRecentFilesMenu();
+  bool OpenRecentEntry(size_t index);
+
+  void EnableCommand(int id, bool enable);
+  void CheckCommand(int id, bool checked);
+  void SetStatusText(const char* text);
+  // Lays the toolbar, status line and MDI client out in the frame's client area.
+  void LayoutFrame();
+  bool DirectoryBrowseDialog(std::string* path);
+
+ protected:
+  LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+ private:
+  friend LRESULT CALLBACK FrameWndProc(HWND, UINT, WPARAM, LPARAM);
+  void RegisterWindowClasses();
+  void CreateFrameWindow(const char* title);
+  void CreateFrameChildren(HWND frame);
+  void RefreshButtonFace();
+  void ReadRegistryLines(std::vector<std::string>* lines);
+  void WriteRegistryLines(const std::vector<std::string>& lines);
+
+  HINSTANCE instance_;
+  int show_command_;
+  std::string settings_name_;
+  HWND frame_ = nullptr;
+  HWND mdi_client_ = nullptr;
+  HWND status_ = nullptr;
+  HWND toolbar_ = nullptr;
+  HWND bubble_ = nullptr;
+  HMENU recent_menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  bool first_size_ = true;
+  std::string status_text_;
+  CommandLineArgs args_;
+  Settings settings_;
+  RecentFiles recent_;
+};

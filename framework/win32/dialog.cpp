@@ -1,0 +1,247 @@
+#include <cstring>
+
+#include "core/base/hooks.h"
+#include "framework/model/fields.h"
+#include "framework/model/layout.h"
+#include "framework/win32/dialog.h"
+#include "framework/win32/state.h"
+
+namespace {
+EDialog* g_being_created = nullptr;
+
+// Every framework dialog first goes through this: centring and colours.
+INT_PTR DialogPreProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      RECT r;
+      GetWindowRect(hwnd, &r);
+      int x, y;
+      CentredDialogOrigin(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN), r.right - r.left,
+                          r.bottom - r.top, &x, &y);
+      SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
+      return 0;
+    }
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN: {
+      if (!Framework().button_face_brush) return 0;
+      HDC dc = reinterpret_cast<HDC>(wparam);
+      SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      POINT p = {0, 0};
+      ClientToScreen(reinterpret_cast<HWND>(lparam), &p);
+      SetBrushOrgEx(dc, p.x, p.y, nullptr);
+      return reinterpret_cast<INT_PTR>(Framework().button_face_brush);
+    }
+    default:
+      return 0;
+  }
+}
+
+void ReportField(EDialog* dialog, int index, const char* message) {
+  if (message && Hooks().show_alert) Hooks().show_alert(message);
+  if (HWND control = dialog->ControlWindow(index)) {
+    SendMessageA(control, EM_SETSEL, 0, -1);
+    SetFocus(control);
+  }
+}
+}  // namespace
+
+INT_PTR CALLBACK EDialogProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (const INT_PTR pre = DialogPreProc(hwnd, msg, wparam, lparam)) return pre;
+  EDialog* dialog = msg == WM_INITDIALOG ? g_being_created : reinterpret_cast<EDialog*>(GetWindowLongPtrA(hwnd, DWLP_USER));
+  if (!dialog) return msg == WM_COMMAND ? 1 : 0;
+  try {
+    return dialog->Procedure(hwnd, msg, wparam, lparam);
+  } catch (...) {
+    // The unwind goes on after the pump's dispatch; a modal dialog is left now.
+    if (dialog->modal_ && dialog->window_) {
+      dialog->accepted_ = false;
+      EndDialog(hwnd, IDCANCEL);
+    }
+    CatchAtProcedureBoundary();
+    return 0;
+  }
+}
+
+EDialog::EDialog(const char* resource_name, int control_count)
+    : resource_name_(resource_name), control_count_(control_count), remembered_owner_(Framework().owner),
+      controls_(static_cast<size_t>(control_count) + 1, nullptr) {}
+
+EDialog::EDialog(const std::vector<uint8_t>& template_bytes, int control_count)
+    : template_bytes_(template_bytes), control_count_(control_count), remembered_owner_(Framework().owner),
+      controls_(static_cast<size_t>(control_count) + 1, nullptr) {}
+
+EDialog::~EDialog() {
+  if (window_ && !modal_ && IsWindow(window_)) {
+    SetWindowLongPtrA(window_, DWLP_USER, 0);
+    DestroyWindow(window_);
+  }
+  Framework().owner = remembered_owner_;
+}
+
+bool EDialog::RunModal() {
+  modal_ = true;
+  g_being_created = this;
+  const bool was = SuspendWaitCursor();
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  if (resource_name_) {
+    DialogBoxParamA(instance, resource_name_, Framework().owner, EDialogProc, 0);
+  } else {
+    // The template must sit on a 4-byte boundary: a movable block gives that.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, template_bytes_.size());
+    if (block) {
+      void* p = GlobalLock(block);
+      std::memcpy(p, template_bytes_.data(), template_bytes_.size());
+      DialogBoxIndirectParamA(instance, static_cast<LPCDLGTEMPLATEA>(p), Framework().owner, EDialogProc, 0);
+      GlobalUnlock(block);
+      GlobalFree(block);
+    }
+  }
+  g_being_created = nullptr;
+  ResumeWaitCursor(was);
+  window_ = nullptr;
+  return accepted_;
+}
+
+void EDialog::OpenModeless() {
+  accepted_ = true;
+  modal_ = false;
+  g_being_created = this;
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  HWND frame = GetAncestor(Framework().owner, GA_ROOTOWNER);
+  if (resource_name_) {
+    CreateDialogParamA(instance, resource_name_, frame, EDialogProc, 0);
+  } else {
+    template_bytes_.resize((template_bytes_.size() + 3) & ~size_t{3});
+    CreateDialogIndirectParamA(instance, reinterpret_cast<LPCDLGTEMPLATEA>(template_bytes_.data()), frame, EDialogProc, 0);
+  }
+  g_being_created = nullptr;
+}
+
+void EDialog::Close() {
+  if (accepted_) OnAccept();
+  HWND window = window_;
+  window_ = nullptr;
+  Framework().owner = remembered_owner_;
+  if (!window) return;
+  if (modal_) {
+    EndDialog(window, IDOK);
+  } else {
+    SetWindowLongPtrA(window, DWLP_USER, 0);
+    DestroyWindow(window);
+    OnModelessClosed();
+  }
+}
+
+void EDialog::Cancel() {
+  accepted_ = false;
+  Close();
+}
+
+void EDialog::AcceptAndClose() {
+  accepted_ = true;
+  Close();
+}
+
+HWND EDialog::ControlWindow(int index) const {
+  return index >= 1 && index <= control_count_ ? controls_[static_cast<size_t>(index)] : nullptr;
+}
+
+void EDialog::ShowControl(int index, bool show) {
+  HWND c = ControlWindow(index);
+  if (!c) return;
+  EnableWindow(c, show);
+  ShowWindow(c, show ? SW_SHOW : SW_HIDE);
+  if (show) InvalidateRect(c, nullptr, TRUE);
+}
+
+void EDialog::EnableControl(int index, bool enable) {
+  if (HWND c = ControlWindow(index)) EnableWindow(c, enable);
+}
+
+void EDialog::SetControlText(int index, const std::string& text) {
+  if (HWND c = ControlWindow(index)) SetWindowTextA(c, text.c_str());
+}
+
+std::string EDialog::GetControlText(int index, size_t length) const {
+  HWND c = ControlWindow(index);
+  if (!c) return "";
+  std::string buffer(length + 1, '\0');
+  const int n = GetWindowTextA(c, buffer.data(), static_cast<int>(length + 1));
+  buffer.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  return buffer;
+}
+
+void EDialog::SetFocusControl(int index) {
+  if (HWND c = ControlWindow(index)) SetFocus(c);
+  focus_control_ = index;
+}
+
+INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  switch (msg) {
+    case WM_INITDIALOG: {
+      window_ = hwnd;
+      Framework().owner = hwnd;
+      SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
+      for (int i = 1; i <= control_count_; ++i) controls_[static_cast<size_t>(i)] = GetDlgItem(hwnd, IdFromIndex(i));
+      if (!caption_.empty()) SetWindowTextA(hwnd, caption_.c_str());
+      OnInit();
+      return focus_control_ == 0;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wparam);
+      if (id == CancelId()) {
+        Cancel();
+      } else if (id == OkId()) {
+        if (Validate()) AcceptAndClose();
+      } else {
+        return OnCommand(IndexFromId(id), WM_COMMAND, HIWORD(wparam));
+      }
+      return 1;
+    }
+    case WM_CLOSE:
+      Cancel();
+      return 1;
+    case WM_USER:
+      OnUserMessage(wparam, lparam);
+      return 0;
+    default:
+      return 0;
+  }
+}
+
+int DialogGetRealField(EDialog* dialog, int index, double* out, double min, double max, bool required) {
+  const int r = ParseRealFieldText(dialog->GetControlText(index, 60), out, min, max, required);
+  if (r == 0 || (r == 1 && !required)) return r;
+  ReportField(dialog, index, RealFieldMessage(r, required));
+  return -1;
+}
+
+int DialogGetNameField(EDialog* dialog, int index, std::string* out, bool required) {
+  const int r = ParseNameText(dialog->GetControlText(index, 16), out);
+  if (r == 0 || (r == 1 && !required)) return r;
+  ReportField(dialog, index, NameFieldMessage(r, required));
+  return -1;
+}
+
+DialogFontMetrics SystemFontMetrics() {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DialogFontMetrics m;
+  m.average_char_pixels = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+  m.text_pixels = [](const std::string& text) {
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return static_cast<int>(size.cx);
+  };
+  return m;
+}

@@ -1,0 +1,66 @@
+#!/bin/sh
+# One X server, one Wine prefix and one Wine server for the gui tests of a run.
+#   session.sh start DIR          Xvfb 1024x768x24, the prefix DIR/prefix (made
+#                                 when missing), a persistent wineserver
+#   session.sh run DIR CMD ARG... runs a command in the session
+#   session.sh stop DIR           ends the wineserver (wineserver -k) and Xvfb
+#                                 (by its pid)
+# Wine's helper processes outlive a program and keep its output open: every
+# Wine command here writes to a file, which is then shown.
+set -u
+action=$1
+dir=$2
+shift 2
+here=$(cd "$(dirname "$0")" && pwd)
+state=$dir/gui-session
+export WINEPREFIX="$dir/prefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+mkdir -p "$state"
+
+in_file() {
+  log=$state/out.$$
+  "$@" >"$log" 2>&1 </dev/null
+  rc=$?
+  cat "$log"
+  rm -f "$log"
+  return $rc
+}
+
+case $action in
+start)
+  sh "$0" stop "$dir"
+  rm -f "$state/display"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 </dev/null &
+  echo $! >"$state/xvfb.pid"
+  i=0
+  while [ ! -s "$state/display" ] && [ $i -lt 100 ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  if [ ! -s "$state/display" ]; then
+    echo "Xvfb did not start:" >&2
+    cat "$state/xvfb.log" >&2
+    exit 1
+  fi
+  export DISPLAY=":$(cat "$state/display")"
+  mkdir -p "$WINEPREFIX"
+  # The server first, so that every program of the run finds it.
+  wineserver -p >"$state/wineserver.log" 2>&1 </dev/null || { cat "$state/wineserver.log" >&2; exit 1; }
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    in_file wineboot -i || exit 1
+  fi
+  in_file wine reg import "$(winepath -w "$here/prefix.reg" 2>/dev/null)" || exit 1
+  ;;
+run)
+  [ -s "$state/display" ] || { echo "no gui session: run 'session.sh start $dir' first" >&2; exit 1; }
+  export DISPLAY=":$(cat "$state/display")"
+  in_file "$@"
+  ;;
+stop)
+  [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1 </dev/null
+  if [ -s "$state/xvfb.pid" ]; then
+    kill "$(cat "$state/xvfb.pid")" 2>/dev/null
+    rm -f "$state/xvfb.pid"
+  fi
+  rm -f "$state/display"
+  ;;
+esac
