@@ -53,45 +53,37 @@ void DrawWindowText(HWND hwnd, HDC dc, RECT area, UINT format) {
   DeleteObject(font);
 }
 
+// Answers WM_PAINT with draw(dc, client rectangle).
+template <class Draw>
+LRESULT PaintClient(HWND hwnd, Draw draw) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  RECT r;
+  GetClientRect(hwnd, &r);
+  draw(dc, r);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
 LRESULT CALLBACK ToolbarWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawBarLines(dc, r);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
+  if (msg == WM_PAINT) return PaintClient(hwnd, [](HDC dc, const RECT& r) { DrawBarLines(dc, r); });
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
 LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawBarLines(dc, r);
-    SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
-    DrawWindowText(hwnd, dc, {8, 0, r.right, Framework().button_height + 4}, DT_VCENTER);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
+  if (msg == WM_PAINT)
+    return PaintClient(hwnd, [hwnd](HDC dc, const RECT& r) {
+      DrawBarLines(dc, r);
+      SetTextColor(dc, GetSysColor(COLOR_MENUTEXT));
+      DrawWindowText(hwnd, dc, {8, 0, r.right, Framework().button_height + 4}, DT_VCENTER);
+    });
   return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
 // The tooltip popup keeps a copy of its text (the caller's may not outlive it).
 LRESULT CALLBACK BubbleWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_PAINT) {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(hwnd, &ps);
-    RECT r;
-    GetClientRect(hwnd, &r);
-    DrawWindowText(hwnd, dc, {2, 2, r.right, r.bottom}, DT_TOP);
-    EndPaint(hwnd, &ps);
-    return 0;
-  }
+  if (msg == WM_PAINT)
+    return PaintClient(hwnd, [hwnd](HDC dc, const RECT& r) { DrawWindowText(hwnd, dc, {2, 2, r.right, r.bottom}, DT_TOP); });
   if (msg == WM_USER) {
     ShowWindow(hwnd, SW_HIDE);
     const char* text = reinterpret_cast<const char*>(lparam);
