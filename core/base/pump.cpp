@@ -1,5 +1,6 @@
 #include "core/base/pump.h"
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -17,6 +18,8 @@ int g_break_holds = 0;
 int16_t HeadlessBreakHook() { return 1; }
 BreakHookFn g_break_hook = HeadlessBreakHook;
 MessageDispatcherFn g_dispatcher = nullptr;
+std::chrono::steady_clock::duration g_min_interval{};
+std::chrono::steady_clock::time_point g_last_dispatch;
 
 extern "C" void OnInterruptSignal(int) { g_pending_break = 1; }
 }  // namespace
@@ -40,7 +43,17 @@ void PumpMessagesPeriodically(int mode) {
   PollUserBreak();
   if (mode == 0 && ++g_pump_count < pump_detail::kPumpPeriod) return;
   g_pump_count = 0;
-  if (g_dispatcher) g_dispatcher();
+  if (!g_dispatcher) return;
+  if (g_min_interval.count() > 0) {
+    const auto now = std::chrono::steady_clock::now();
+    if (mode == 0 && now - g_last_dispatch < g_min_interval) return;
+    g_last_dispatch = now;
+  }
+  g_dispatcher();
+}
+
+void SetMinimumPumpInterval(int milliseconds) {
+  g_min_interval = std::chrono::milliseconds(milliseconds > 0 ? milliseconds : 0);
 }
 
 BreakHookFn SetBreakHook(BreakHookFn hook) {

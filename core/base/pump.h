@@ -11,6 +11,10 @@
 // Mode 0 counts one call and dispatches every 500th; mode 1 dispatches at once.
 // Every call checks for a pending break first.
 void PumpMessagesPeriodically(int mode);
+// The least time between two periodic dispatches (mode 0), for a dispatcher
+// whose every call is costly (a window system's queue); 0, the default,
+// dispatches every kPumpPeriod calls. Mode 1 always dispatches.
+void SetMinimumPumpInterval(int milliseconds);
 
 namespace pump_detail {
 extern volatile std::sig_atomic_t g_pending_break;

@@ -69,7 +69,12 @@ void DispatchWaitingMessages() {
   RaisePendingRequest();
 }
 
-void InstallWindowPump() { SetMessageDispatcher(DispatchWaitingMessages); }
+// Under Wine each look at the queue costs a round trip to the server and
+// the X display (about 0.25 ms): a hot loop looks every 20 ms at most.
+void InstallWindowPump() {
+  SetMessageDispatcher(DispatchWaitingMessages);
+  SetMinimumPumpInterval(20);
+}
 
 void CatchAtProcedureBoundary() {
   try {

@@ -175,6 +175,20 @@ int g_dispatched = 0;
 void Dispatch() { ++g_dispatched; }
 int16_t GoOn() { return 0; }
 
+TEST(Pump, MinimumIntervalSpacesPeriodicDispatchesOnly) {
+  SetMessageDispatcher(Dispatch);
+  SetMinimumPumpInterval(60000);
+  g_dispatched = 0;
+  for (int i = 0; i < 5000; ++i) PumpMessagesPeriodically(0);
+  EXPECT_EQ(g_dispatched, 1);  // the first, then none within the interval
+  PumpMessagesPeriodically(1);
+  EXPECT_EQ(g_dispatched, 2);
+  SetMinimumPumpInterval(0);
+  for (int i = 0; i < 1000; ++i) PumpMessagesPeriodically(0);
+  EXPECT_EQ(g_dispatched, 4);
+  SetMessageDispatcher(nullptr);
+}
+
 TEST(Pump, BreakBecomesInterruptAndDispatchEvery500) {
   const MessageSink old = SetMessageSink([](const char*) {});
   SetMessageDispatcher(Dispatch);
