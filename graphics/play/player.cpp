@@ -19,12 +19,17 @@ constexpr int64_t kMaxDatedYears = 3000;
 // character is some 400).
 constexpr int32_t kMinMarkSize = 64;
 
-// Runs [start, end) of the entries 0 .. n-1 with equal key(e), key being
+// Entries [start, end) sharing one key.
+struct KeyRun {
+  int64_t start, end, key;
+};
+
+// The runs of the entries 0 .. n-1 with equal key(e), key being
 // non-decreasing in e. Each run is first assumed `guess` long, then widened or
 // narrowed, so a run costs a few key calls.
 template <class Key>
-std::vector<std::pair<int64_t, int64_t>> KeyRuns(int64_t n, double guess, const Key& key) {
-  std::vector<std::pair<int64_t, int64_t>> out;
+std::vector<KeyRun> KeyRuns(int64_t n, double guess, const Key& key) {
+  std::vector<KeyRun> out;
   const int64_t jump = std::max<int64_t>(1, static_cast<int64_t>(guess));
   for (int64_t a = 0; a < n;) {
     const auto k = key(a);
@@ -43,7 +48,7 @@ std::vector<std::pair<int64_t, int64_t>> KeyRuns(int64_t n, double guess, const 
       if (key(mid) == k) lo = mid;
       else hi = mid;
     }
-    out.emplace_back(a, hi);
+    out.push_back({a, hi, k});
     a = hi;
   }
   return out;
@@ -730,12 +735,15 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     return y * 16 + m;
   };
   const auto month_of_key = [](int64_t key) { return static_cast<int>(key - (key >> 4) * 16); };
+  const bool month_ticks = per_month > 0 && 3 * unit * per_month > tick_;
+  const std::vector<KeyRun> month_runs =
+      table >= 0 || month_ticks ? KeyRuns(entries_, per_month, month_key) : std::vector<KeyRun>();
   int32_t row_y = 0;
   if (table >= 0) {
-    for (const auto& [a, b] : KeyRuns(entries_, per_month, month_key)) {
-      const int m = month_of_key(month_key(a));
+    for (const KeyRun& run : month_runs) {
+      const int m = month_of_key(run.key);
       if (m < 1 || m > 12) continue;
-      const int32_t x = (EntryStart(a) + EntryStart(b)) / 2;
+      const int32_t x = (EntryStart(run.start) + EntryStart(run.end)) / 2;
       if (fits(kMonthNames[table][m - 1], x)) DrawText(kMonthNames[table][m - 1], 1, 3, {x, row_y});
     }
     row_y += text_h;
@@ -748,11 +756,11 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   if (s.kind == kFreqEveryNYears) G *= s.param;
   const auto year_runs = KeyRuns(entries_, per_year, year_key);
   int64_t first_labelled = -1;
-  for (const auto& [a, b] : year_runs) {
-    const auto year = static_cast<int32_t>(year_key(a));
+  for (const KeyRun& run : year_runs) {
+    const auto year = static_cast<int32_t>(run.key);
     const bool take = G < 5 ? (first_labelled < 0 || (year - first_labelled) % G == 0) : year % G == 0;
     if (!take) continue;
-    const int32_t x = (EntryStart(a) + EntryStart(b)) / 2;
+    const int32_t x = (EntryStart(run.start) + EntryStart(run.end)) / 2;
     const std::string label = std::to_string(year);
     if (!fits(label, x)) continue;
     if (first_labelled < 0) first_labelled = year;
@@ -761,19 +769,18 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   row_y += text_h;
   const int32_t axis_y = row_y;
   // Ticks: full length at labelled years, half at other year (or month) starts with room.
-  for (const auto& [a, b] : year_runs) {
-    (void)b;
-    const auto year = static_cast<int32_t>(year_key(a));
+  for (const KeyRun& run : year_runs) {
+    const auto year = static_cast<int32_t>(run.key);
     const bool full = first_labelled >= 0 && (year - first_labelled) % G == 0 && year >= first_labelled;
-    const int32_t x = EntryCentre(a);
+    const int32_t x = EntryCentre(run.start);
     if (full) Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_));
     else if (3 * unit * per_year > tick_) Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_ / 2));
   }
-  if (G == 1 && per_month > 0 && 3 * unit * per_month > tick_)
-    for (const auto& [a, b] : KeyRuns(entries_, per_month, month_key)) {
-      (void)b;
-      if (a == 0 || year_key(a) != year_key(a - 1)) continue;
-      const int32_t x = EntryCentre(a);
+  // Month starts within a year (a year's first month has its year tick).
+  if (G == 1 && month_ticks)
+    for (size_t i = 1; i < month_runs.size(); ++i) {
+      if ((month_runs[i].key >> 4) != (month_runs[i - 1].key >> 4)) continue;
+      const int32_t x = EntryCentre(month_runs[i].start);
       Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_ / 2));
     }
   StrokePath();
