@@ -33,6 +33,11 @@ records one series of 100,000 entries in GRAPH's record order (gnuplot:
 plot "x.dat" with lines), graph_contour the contour lines of a 200 x 200 grid
 at 30 levels (gnuplot: set contour base; set cntrparam levels 30; splot).
 
+--windowed times the windowed program too (build-wine/bin/molvw32.exe, or
+the one of --wine-dir) through its /RUN under one Xvfb and a persistent Wine
+server (tests/gui/session.sh, started and ended here); every molv after the
+first gets the ratio of its best time to the first one's.
+
 Needs the twins' systems (Debian's lua5.4, python3-numpy, r-base-core,
 gretl, gnuplot-nox ...); a twin whose system is missing is left out with a
 note.
@@ -274,6 +279,10 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--molv", action="append", metavar="[LABEL=]PATH",
                     help="a molvw32 to time (repeatable, e.g. before=/tmp/old/molvw32); default build/bin/molvw32")
+    ap.add_argument("--windowed", action="store_true",
+                    help="also time the windowed program's /RUN under Xvfb and Wine")
+    ap.add_argument("--wine-dir", default=os.path.join(HERE, "..", "build-wine"),
+                    help="the winelib build of --windowed (default build-wine)")
     ap.add_argument("--runs", type=int, default=5)
     ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--only", default="", help="comma-separated workloads")
@@ -286,7 +295,23 @@ def main():
     molvs = []
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
         label, _, path = spec.rpartition("=")
-        molvs.append((label or "molv", os.path.abspath(path)))
+        molvs.append((label or "molv", os.path.abspath(path), [os.path.abspath(path)]))
+    session = None
+    if args.windowed:
+        wine_dir = os.path.abspath(args.wine_dir)
+        session = ["sh", os.path.join(HERE, "..", "tests", "gui", "session.sh")]
+        subprocess.run(session + ["start", wine_dir], check=True)
+        molvs.append(("windowed", os.path.join(wine_dir, "bin", "molvw32.exe"),
+                      session + ["run", wine_dir, os.path.join(wine_dir, "bin", "molvw32.exe")]))
+    try:
+        rows = time_workloads(args, molvs)
+    finally:
+        if session:
+            subprocess.run(session + ["stop", wine_dir])
+    print_table(args, molvs, rows)
+
+
+def time_workloads(args, molvs):
     chosen = [w for w in workloads() if not args.only or w in args.only.split(",")]
     rows = []
     for w in chosen:
@@ -296,19 +321,19 @@ def main():
             if w in GRAPH_WORKLOADS:
                 graph_args, twins = prepare_graph(w, args.scale, work, args)
                 molv_files = []
-                for label, path in molvs:
+                for label, path, _ in molvs:
                     commands[label] = ([os.path.join(os.path.dirname(path), "graph_workload")] + graph_args, None,
                                        None)
             else:
                 molv_files, twins = prepare(w, args.scale, work, args)
             typed = w == "compile_typed"
-            for label, path in molvs:
+            for label, path, argv in molvs:
                 for name in molv_files:
                     key = label + (" (base)" if name.endswith(".base.prg") else "")
                     if typed:
-                        commands[key] = ([path], molv_check(work, name, ".stdout"), name)
+                        commands[key] = (argv, molv_check(work, name, ".stdout"), name)
                     else:
-                        commands[key] = ([path, "/RUN", name], molv_check(work, name), None)
+                        commands[key] = (argv + ["/RUN", name], molv_check(work, name), None)
             labels = {}
             for key, label, argv, stdin in twins:
                 commands[key] = (argv, None, stdin)
@@ -318,21 +343,28 @@ def main():
             print("done: %s" % w, file=sys.stderr)
         finally:
             shutil.rmtree(work, ignore_errors=True)
+    return rows
 
+
+def print_table(args, molvs, rows):
     print("Seconds, best / median of %d runs (scale %g); peak resident MB; the ratio is molv's best (own) time "
-          "over the program's best." % (args.runs, args.scale))
+          "over the program's best (a molv after the first: its best over the first's)." % (args.runs, args.scale))
     print()
     print("| workload | program | best | median | MB | ratio |")
     print("|---|---|---|---|---|---|")
     for w, result, labels in rows:
-        for label, _ in molvs:
+        first = None
+        for label, _, _ in molvs:
             best, median, mb = result[label]
             own = best
             base = result.get(label + " (base)")
             if base:
                 own = best - base[0]
             note = " (own %.3f)" % own if base else ""
-            print("| %s | %s | %.3f%s | %.3f | %.0f | |" % (w, label, best, note, median, mb))
+            # The molvs after the first against it (windowed over headless, new over old).
+            ratio = "%.2f" % (best / first) if first else ""
+            first = first or best
+            print("| %s | %s | %.3f%s | %.3f | %.0f | %s |" % (w, label, best, note, median, mb, ratio))
             for key, twin in labels.items():
                 tb, tm, tmb = result[key]
                 ratio = "%.2f" % (own / tb) if tb > 0 else "-"

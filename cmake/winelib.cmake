@@ -62,13 +62,14 @@ set_target_properties(molv_gtest_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_compile_options(molv_gtest_pic PRIVATE -fPIC -w)
 
 file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*_test.cpp)
-add_executable(molv_gui_tests ${gui_test_srcs})
+add_executable(molv_gui_tests ${gui_test_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
 molv_winelib_target(molv_gui_tests)
 add_dependencies(molv_gui_tests molvw32_resources)
 set_target_properties(molv_gui_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
   LINK_DEPENDS ${molvw32_res})
 target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})
-target_link_libraries(molv_gui_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+# zlib reads and writes the screenshots.
+target_link_libraries(molv_gui_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
 target_compile_definitions(molv_gui_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------

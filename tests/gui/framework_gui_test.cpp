@@ -23,6 +23,7 @@
 #include "framework/win32/progress.h"
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
+#include "tests/gui/gui_support.h"
 
 namespace {
 MOLVAppl* g_app = nullptr;
@@ -103,12 +104,15 @@ TEST(Frame, WindowsAndLayout) {
   char cls[32] = "";
   GetClassNameA(client, cls, sizeof cls);
   EXPECT_STRCASEEQ(cls, "MDICLIENT");
+  // Maximised on the session's 1024 x 768 screen, below a caption and a
+  // one-row menu bar.
   RECT r;
   GetClientRect(frame, &r);
-  const FrameLayout want = LayoutFrame(r.right, r.bottom, 24);
-  EXPECT_EQ(ChildRect(g_app->ToolbarWindow()), want.toolbar);
-  EXPECT_EQ(ChildRect(g_app->StatusLine()), want.status);
-  EXPECT_EQ(ChildRect(client), want.client);
+  EXPECT_EQ(r.right, 1024);
+  EXPECT_EQ(r.bottom, 730);
+  EXPECT_EQ(ChildRect(g_app->ToolbarWindow()), (PixelRect{-1, 0, 1026, 28}));
+  EXPECT_EQ(ChildRect(g_app->StatusLine()), (PixelRect{0, 702, 1024, 28}));
+  EXPECT_EQ(ChildRect(client), (PixelRect{0, 28, 1024, 674}));
   // Batch mode only: its item is checked and grayed, Exit is there.
   HMENU menu = GetMenu(frame);
   const UINT batch = GetMenuState(menu, cmd::kBatchMode, MF_BYCOMMAND);
@@ -118,7 +122,7 @@ TEST(Frame, WindowsAndLayout) {
   EXPECT_TRUE(GetMenuState(menu, 10412, MF_BYCOMMAND) & MF_GRAYED);
 }
 
-// Row buttons OK and Cancel, "Value:" and a 10-digit field beside it.
+// The template dialog, driven through a wrong and a right number.
 class ValueDialog : public EDialog {
  public:
   explicit ValueDialog(const std::vector<uint8_t>& bytes) : EDialog(bytes, 4) {}
@@ -148,13 +152,7 @@ void CALLBACK CloseStuckDialog(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 TEST(Dialog, TemplateFieldIsCheckedBeforeClosing) {
-  DialogTemplateBuilder b(SystemFontMetrics());
-  b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "OK");
-  b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "Cancel");
-  b.AddControl(dlg::kStatic, 0, 0, "Value:");
-  b.AddControl(dlg::kEdit, dlg::kBeside, 10, "");
-  b.LayoutButtonRow();
-  ValueDialog dialog(b.BuildTemplate("Value"));
+  ValueDialog dialog(ValueDialogTemplate());
   g_alerts.clear();
   const UINT_PTR guard = SetTimer(nullptr, 0, 10000, CloseStuckDialog);
   EXPECT_TRUE(dialog.RunModal());

@@ -1,0 +1,173 @@
+// Screenshots of the frame, the About box and the template dialog, taken in
+// process from each window's own surface and compared with the committed
+// pictures of tests/gui/screens (made by tests/gui/make_screenshots.sh).
+// With MOLV_SCREENSHOT_WRITE=DIR the pictures are written there instead.
+#include "tests/gui/gtest_winelib.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "framework/win32/application.h"
+#include "framework/win32/dialog.h"
+#include "framework/win32/state.h"
+#include "tests/gui/gui_support.h"
+#include "tests/gui/screenshot.h"
+
+namespace {
+constexpr int kTolerance = 16;        // levels, any channel
+constexpr double kMostOffShare = 0.005;
+
+// The part of the window on the screen, read back from the window's surface
+// (not from the X server, whose copy may lag behind).
+RgbImage CaptureWindow(HWND hwnd) {
+  RECT w;
+  GetWindowRect(hwnd, &w);
+  RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, shown;
+  if (!IntersectRect(&shown, &w, &screen)) return {};
+  const int width = shown.right - shown.left, height = shown.bottom - shown.top;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = -height;  // top down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC window_dc = GetWindowDC(hwnd);
+  HDC memory = CreateCompatibleDC(window_dc);
+  HBITMAP dib = CreateDIBSection(window_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, dib);
+  BitBlt(memory, 0, 0, width, height, window_dc, shown.left - w.left, shown.top - w.top, SRCCOPY);
+  GdiFlush();
+  RgbImage image(width, height);
+  const auto* bgrx = static_cast<const uint8_t*>(bits);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* s = bgrx + (static_cast<size_t>(y) * width + x) * 4;
+      uint8_t* d = image.At(x, y);
+      d[0] = s[2], d[1] = s[1], d[2] = s[0];
+    }
+  SelectObject(memory, old);
+  DeleteObject(dib);
+  DeleteDC(memory);
+  ReleaseDC(hwnd, window_dc);
+  return image;
+}
+
+// Handles what waits (the MDI client, for one, posts itself the check that
+// hides its scroll bars) and paints everything, the caret hidden (it blinks).
+void SettleWindow(HWND hwnd) {
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  HideCaret(nullptr);
+  RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  GdiFlush();
+}
+
+std::string OutputDirectory() {
+  char cwd[PATH_MAX];
+  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
+  mkdir(base.c_str(), 0755);
+  mkdir((base + "/screenshots").c_str(), 0755);
+  return base + "/screenshots";
+}
+
+void CheckScreenshot(const std::string& name, const RgbImage& shot, const std::vector<ExcludedRect>& excluded = {}) {
+  ASSERT_GT(shot.width, 0) << name << ": nothing captured";
+  if (const char* dir = std::getenv("MOLV_SCREENSHOT_WRITE")) {
+    ASSERT_TRUE(WritePng(std::string(dir) + "/" + name + ".png", shot)) << dir;
+    return;
+  }
+  const std::string golden_path = std::string(MOLV_SOURCE_DIR) + "/tests/gui/screens/" + name + ".png";
+  RgbImage golden, diff;
+  std::string error;
+  ASSERT_TRUE(ReadPng(golden_path, &golden, &error)) << error;
+  const ImageComparison c = CompareImages(golden, shot, kTolerance, excluded, &diff);
+  if (c.same_size && c.Share() <= kMostOffShare) return;
+  const std::string out = OutputDirectory() + "/" + name;
+  WritePng(out + ".png", shot);
+  if (c.same_size) WritePng(out + ".diff.png", diff);
+  ADD_FAILURE() << name << ": " << shot.width << " x " << shot.height << " captured against " << golden.width << " x "
+                << golden.height << " in " << golden_path << "; " << c.off << " of " << c.counted
+                << " pixels off by more than " << kTolerance << " levels (at most " << kMostOffShare * 100
+                << "% may be); the capture is " << out << ".png"
+                << (c.same_size ? ", the differences (red) " + out + ".diff.png" : std::string());
+}
+
+// A modal dialog that captures itself once it is shown, then cancels.
+class CapturingDialog : public EDialog {
+ public:
+  using EDialog::EDialog;
+  void OnInit() override { PostMessageA(Window(), WM_USER, 0, 0); }
+  void OnUserMessage(WPARAM, LPARAM) override {
+    // A dialog without WS_VISIBLE is shown when its queue first runs dry,
+    // after this message: it is shown now, as the dialog manager would.
+    if (!IsWindowVisible(Window())) ShowWindow(Window(), SW_SHOWNORMAL);
+    SettleWindow(Window());
+    shot = CaptureWindow(Window());
+    Cancel();
+  }
+  RgbImage shot;
+};
+
+void CALLBACK CancelStuckDialog(HWND, UINT, UINT_PTR, DWORD) {
+  HWND owner = Framework().owner;
+  if (owner && owner != EApplication::Get()->Frame()) PostMessageA(owner, WM_COMMAND, IDCANCEL, 0);
+}
+
+RgbImage CaptureModal(CapturingDialog* dialog) {
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, CancelStuckDialog);
+  dialog->RunModal();
+  KillTimer(nullptr, guard);
+  return dialog->shot;
+}
+
+TEST(Screenshot, ComparisonCountsPixelsPastTheTolerance) {
+  RgbImage a(20, 10), b(20, 10);
+  b.At(0, 0)[1] = 16;   // within
+  b.At(1, 0)[2] = 17;   // off
+  b.At(5, 5)[0] = 200;  // off, but excluded
+  const ImageComparison c = CompareImages(a, b, kTolerance, {{4, 4, 2, 2}}, nullptr);
+  EXPECT_TRUE(c.same_size);
+  EXPECT_EQ(c.off, 1);
+  EXPECT_EQ(c.counted, 196);
+  EXPECT_FALSE(CompareImages(a, RgbImage(10, 20), kTolerance, {}, nullptr).same_size);
+  // The picture survives a trip through a PNG file.
+  for (int i = 0; i < 600; ++i) a.rgb[i] = static_cast<uint8_t>(i * 37 % 251);
+  const std::string path = OutputDirectory() + "/round-trip.png";
+  ASSERT_TRUE(WritePng(path, a));
+  RgbImage back;
+  std::string error;
+  ASSERT_TRUE(ReadPng(path, &back, &error)) << error;
+  EXPECT_EQ(back.width, 20);
+  EXPECT_EQ(back.rgb, a.rgb);
+}
+
+TEST(Screenshot, Frame) {
+  EApplication* app = EApplication::Get();
+  HWND frame = app->Frame();
+  ASSERT_NE(frame, nullptr);
+  SetActiveWindow(frame);
+  app->SetStatusText("");
+  SettleWindow(frame);
+  CheckScreenshot("frame", CaptureWindow(frame));
+}
+
+TEST(Screenshot, AboutBox) {
+  CapturingDialog about("OskaneAbout", 2);
+  CheckScreenshot("about", CaptureModal(&about));
+}
+
+TEST(Screenshot, TemplateDialog) {
+  CapturingDialog dialog(ValueDialogTemplate(), 4);
+  CheckScreenshot("value_dialog", CaptureModal(&dialog));
+}
+}  // namespace
