@@ -46,6 +46,14 @@ foreach(beside molverrs.msg prolog.pst postlog.pst)
   configure_file(${CMAKE_SOURCE_DIR}/resources/${beside} ${MOLV_WINE_DIR}/bin/${beside} COPYONLY)
 endforeach()
 
+# Holds the desktop of a gui session open (tests/gui/session.sh).
+add_executable(molv_desktop_keeper ${CMAKE_SOURCE_DIR}/tests/gui/desktop_keeper.cpp)
+molv_winelib_target(molv_desktop_keeper)
+set_target_properties(molv_desktop_keeper PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_include_directories(molv_desktop_keeper PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(molv_desktop_keeper PRIVATE -mwindows)
+target_link_libraries(molv_desktop_keeper PRIVATE -luser32)
+
 add_test(NAME winelib.headers
          COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/winelib/headers -P ${CMAKE_SOURCE_DIR}/tests/winelib_headers.cmake)

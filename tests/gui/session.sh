@@ -1,7 +1,9 @@
 #!/bin/sh
 # One X server, one Wine prefix and one Wine server for the gui tests of a run.
 #   session.sh start DIR          Xvfb 1024x768x24, the prefix DIR/prefix (made
-#                                 when missing), a persistent wineserver
+#                                 when missing), a persistent wineserver and
+#                                 a program that keeps the desktop open
+#                                 (DIR/bin/molv_desktop_keeper.exe)
 #   session.sh run DIR CMD ARG... runs a command in the session
 #   session.sh stop DIR           ends the wineserver (wineserver -k) and Xvfb
 #                                 (by its pid)
@@ -49,6 +51,23 @@ start)
     in_file wineboot -i || exit 1
   fi
   in_file wine reg import "$(winepath -w "$here/prefix.reg" 2>/dev/null)" || exit 1
+  # Wine closes an unused desktop after a second and each program after that
+  # waits for a new one: the keeper holds it open for the whole session.
+  keeper=$dir/bin/molv_desktop_keeper.exe
+  if [ -x "$keeper" ]; then
+    rm -f "$state/desktop-ready"
+    "$keeper" "$state/desktop-ready" >"$state/keeper.log" 2>&1 </dev/null &
+    i=0
+    while [ ! -f "$state/desktop-ready" ] && [ $i -lt 300 ]; do
+      sleep 0.1
+      i=$((i + 1))
+    done
+    if [ ! -f "$state/desktop-ready" ]; then
+      echo "the desktop keeper did not start:" >&2
+      cat "$state/keeper.log" >&2
+      exit 1
+    fi
+  fi
   ;;
 run)
   [ -s "$state/display" ] || { echo "no gui session: run 'session.sh start $dir' first" >&2; exit 1; }
