@@ -238,7 +238,7 @@ def run_once(argv, cwd, stdin=None):
             fout.write(proc.stdout)
     if proc.returncode != 0:
         raise RuntimeError("%s exited with %d: %s" % (" ".join(argv), proc.returncode,
-                                                      proc.stderr.decode(errors="replace").strip()))
+                                                      (proc.stderr + proc.stdout).decode(errors="replace").strip()))
     own = SECONDS_LINE.search(proc.stdout.decode(errors="replace"))
     if own:
         elapsed = float(own.group(1))

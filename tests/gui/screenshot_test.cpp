@@ -155,6 +155,7 @@ TEST(Screenshot, Frame) {
   EApplication* app = EApplication::Get();
   HWND frame = app->Frame();
   ASSERT_NE(frame, nullptr);
+  SetForegroundWindow(frame);
   SetActiveWindow(frame);
   app->SetStatusText("");
   SettleWindow(frame);
