@@ -42,6 +42,19 @@ CLEAR H
 OPEN DATA hours.por
 DATA(FORMAT=PORTABLE) / H
 PRINT 1 6 H
+* A quarterly file read under two readings a quarter: each holds its quarter.
+CALENDAR(Q) 2000 1
+ALLOCATE 6
+SET G 2 5 = T
+OPEN COPY g.por
+COPY(FORMAT=PORTABLE) / G
+CLOSE COPY
+CALENDAR(Q,PPD=2) 1999 4
+ALLOCATE 14
+CLEAR G
+OPEN DATA g.por
+DATA(FORMAT=PORTABLE) / G
+PRINT 1 14 G
 * A panel file does not say where each firm's years start: without a panel
 * calendar of that frequency it cannot be read.
 OPEN DATA panel.por
