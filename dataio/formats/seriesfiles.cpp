@@ -329,7 +329,8 @@ bool NumberedWord(std::string_view word, std::string_view prefix, std::string_vi
 }
 
 // "Panel(n) of" or "n/Day of" before the frequency word: the structure and
-// its entries a block set on the calendar; the index of the frequency word.
+// its n entries (an individual's or a period's) set on the calendar; the
+// index of the frequency word.
 size_t ParseStructureWords(const std::vector<std::string_view>& fields, CalendarScheme* s) {
   s->structure = kCalendarPlain;
   s->per = 0;
@@ -490,7 +491,7 @@ bool PortableSeriesHead(SeriesHeader* header) {
   ForEachField(line, [&](std::string_view f, size_t) { fields.push_back(f); });
   CalendarScheme calendar;
   CalendarScheme structure;
-  size_t at = ParseStructureWords(fields, &structure);
+  const size_t at = ParseStructureWords(fields, &structure);
   const std::string_view word = at < fields.size() ? fields[at] : std::string_view();
   if (!ParseFrequencyWord(word, &calendar)) UnknownFrequency(word);
   calendar.structure = structure.structure;
@@ -507,7 +508,7 @@ bool PortableSeriesHead(SeriesHeader* header) {
   bool check_rows = false;
   bool started = false;
   if (start.empty()) {
-    started = false;
+    // nothing to start from
   } else if (calendar.structure == kCalendarPanel && IsDatedScheme(calendar)) {
     const CalendarScheme file = calendar;
     int32_t first = 0, last = 0;
