@@ -7,6 +7,7 @@
 #include "framework/model/layout.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/dialogctl.h"
 #include "framework/win32/progress.h"
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
@@ -183,6 +184,7 @@ void EApplication::RegisterWindowClasses() {
     wc.lpszClassName = row.name;
     RegisterClassA(&wc);
   }
+  RegisterDialogControlClasses(instance_);
 }
 
 void EApplication::CreateFrameWindow(const char* title) {
