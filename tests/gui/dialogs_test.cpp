@@ -336,4 +336,113 @@ TEST(DialogModeless, ClosingCallsOnModelessClosed) {
   EXPECT_EQ(d.closed, 1);
   EXPECT_EQ(d.accepted, 0);
 }
+// Records what a "DialogList" or "DialogTable" control hands its object.
+class InputRecorder : public EDialogControlObject {
+ public:
+  bool OnKey(UINT, WPARAM key, bool) override {
+    keys.push_back(static_cast<int>(key));
+    return key == VK_DOWN;
+  }
+  bool OnMouse(int kind, WPARAM, int, int) override {
+    mice.push_back(kind);
+    return true;
+  }
+  void OnVScroll(int code, int) override { scrolls.push_back(code); }
+  void SetBounds(const RECT& inset) override { bounds = inset; }
+  std::vector<int> keys, mice, scrolls;
+  RECT bounds{};
+};
+
+// OK, Cancel, a list (3), a table (4) and a label (5).
+class BoundControlsDialog : public EDialog {
+ public:
+  BoundControlsDialog() : EDialog(Template(), 5) {}
+  static std::vector<uint8_t> Template() {
+    DialogTemplateBuilder b(SystemFontMetrics());
+    b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "OK");
+    b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "Cancel");
+    b.AddSizedControl(dlg::kItemList, 0, 10, 4);
+    b.AddSizedControl(dlg::kTable, dlg::kBeside, 10, 4);
+    b.AddControl(dlg::kStatic, 0, 0, "Steps");
+    b.LayoutButtonRow();
+    return b.BuildTemplate("Lists");
+  }
+  bool OnCommand(int index, UINT message, int code) override {
+    commands.push_back({index, message, code});
+    return true;
+  }
+  void OnTimer() override { ++timers; }
+  void OnPaint() override { painted_with_dc = PaintDC() != nullptr; }
+  void OnAccept() override { ++accepted; }
+  std::vector<Command> commands;
+  int timers = 0, accepted = 0;
+  bool painted_with_dc = false;
+};
+
+TEST(DialogBoundControls, InputGoesToTheBoundObject) {
+  BoundControlsDialog d;
+  d.OpenModeless();
+  HWND list = d.ControlWindow(3), table = d.ControlWindow(4);
+  InputRecorder in_list, in_table;
+  // Unbound: a click only takes the focus.
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageA(list, WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(d.commands.empty());
+  d.SetControlUserData(3, reinterpret_cast<LONG_PTR>(&in_list));
+  d.SetControlUserData(4, reinterpret_cast<LONG_PTR>(&in_table));
+  EXPECT_EQ(d.GetControlObject(3), &in_list);
+  EXPECT_EQ(SendMessageA(list, WM_GETDLGCODE, 0, 0), DLGC_WANTALLKEYS);
+
+  // The list tells the dialog about handled keys, double clicks and releases.
+  SendMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageA(list, WM_KEYDOWN, VK_RIGHT, 0);
+  SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  EXPECT_EQ(GetCapture(), list);
+  SendMessageA(list, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(6, 9));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(6, 9));
+  EXPECT_NE(GetCapture(), list);
+  SendMessageA(list, WM_MOUSEMOVE, 0, MAKELPARAM(7, 9));  // not captured: ignored
+  SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  SendMessageA(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+  EXPECT_EQ(in_list.keys, (std::vector<int>{VK_DOWN, VK_RIGHT}));
+  using M = EMouse;
+  EXPECT_EQ(in_list.mice, (std::vector<int>{M::kButtonDown, M::kMove, M::kButtonUp, M::kDoubleClick, M::kButtonUp}));
+  EXPECT_EQ(in_list.scrolls, (std::vector<int>{SB_LINEUP, SB_LINEDOWN}));
+  EXPECT_EQ(d.commands, (std::vector<Command>(4, Command{3, WM_COMMAND, 0})));
+
+  // The table tells of every handled mouse event but of no key.
+  d.commands.clear();
+  SendMessageA(table, WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageA(table, WM_LBUTTONDOWN, MK_LBUTTON, 0);
+  SendMessageA(table, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(d.commands, (std::vector<Command>(2, Command{4, WM_COMMAND, 0})));
+
+  // A resized control gives its object the client area inset by a pixel.
+  SetWindowPos(list, nullptr, 0, 0, 80, 60, SWP_NOMOVE | SWP_NOZORDER);
+  RECT client;
+  GetClientRect(list, &client);
+  EXPECT_EQ(in_list.bounds.left, 1);
+  EXPECT_EQ(in_list.bounds.bottom, client.bottom - 1);
+
+  // Spin notifications keep the negated step in the control's user data.
+  d.commands.clear();
+  struct {
+    NMHDR header;
+    int position, delta;
+  } spin = {{d.ControlWindow(5), static_cast<UINT_PTR>(d.IdFromIndex(5)), 0U - 722U}, 4, 3};
+  SendMessageA(d.Window(), WM_NOTIFY, d.IdFromIndex(5), reinterpret_cast<LPARAM>(&spin));
+  EXPECT_EQ(d.commands, (std::vector<Command>{{5, WM_NOTIFY, -3}}));
+  EXPECT_EQ(GetWindowLongPtrA(d.ControlWindow(5), GWLP_USERDATA), -3);
+  SendMessageA(d.Window(), WM_TIMER, 7, 0);
+  EXPECT_EQ(d.timers, 1);
+  RedrawWindow(d.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(d.painted_with_dc);
+
+  // Enter in the list, unhandled, is OK.
+  SendMessageA(list, WM_KEYDOWN, VK_RETURN, 0);
+  EXPECT_EQ(d.accepted, 1);
+  EXPECT_EQ(d.Window(), nullptr);
+}
 }  // namespace
