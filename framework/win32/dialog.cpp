@@ -309,11 +309,18 @@ INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       OnTimer();
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      paint_dc_ = BeginPaint(hwnd, &ps);
+      // The paint ends even when OnPaint unwinds.
+      struct Paint {
+        HWND hwnd;
+        HDC* dc;
+        PAINTSTRUCT ps;
+        Paint(HWND h, HDC* d) : hwnd(h), dc(d) { *dc = BeginPaint(hwnd, &ps); }
+        ~Paint() {
+          *dc = nullptr;
+          EndPaint(hwnd, &ps);
+        }
+      } paint(hwnd, &paint_dc_);
       OnPaint();
-      paint_dc_ = nullptr;
-      EndPaint(hwnd, &ps);
       return 0;
     }
     default:
