@@ -2,6 +2,7 @@
 // dialog driven by sending messages to its controls.
 #include "tests/gui/gtest_winelib.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -86,6 +87,7 @@ class PagesDialog : public EDialog {
     tabs.SetEnabled(1, radio_page_enabled);
   }
   void OnInit() override {
+    GetWindowRect(ControlWindow(kLongCheck), &check_before_attach);
     AttachFolderTabs(kTabs, &tabs);
     ShowFolderPage(kTabs, 0);
   }
@@ -111,6 +113,7 @@ class PagesDialog : public EDialog {
   std::vector<Command> commands;
   std::vector<int> shown;
   int accepted = 0, closed = 0;
+  RECT check_before_attach{};
 };
 
 using Indexes = std::vector<int>;
@@ -124,6 +127,12 @@ TEST(DialogPages, ShowingPagesSwitchesTheirControls) {
   EXPECT_TRUE(GetWindowLongA(tab_control, GWL_EXSTYLE) & WS_EX_CONTROLPARENT);
   // Every page control now lives in the tab control.
   for (int i = kSort; i <= kNote; ++i) EXPECT_EQ(GetParent(d.ControlWindow(i)), tab_control) << i;
+  // ... at the same place on the screen.
+  RECT now;
+  GetWindowRect(d.ControlWindow(kLongCheck), &now);
+  EXPECT_EQ(now.left, d.check_before_attach.left);
+  EXPECT_EQ(now.top, d.check_before_attach.top);
+  EXPECT_EQ(now.right, d.check_before_attach.right);
   EXPECT_EQ(d.shown, Indexes{0});
   EXPECT_EQ(d.GetFolderTabSelection(kTabs), 0);
   EXPECT_EQ(d.VisibleOf(kSort, kNote), (Indexes{kSort, kLongCheck, kCombo}));
@@ -353,10 +362,10 @@ class InputRecorder : public EDialogControlObject {
   RECT bounds{};
 };
 
-// OK, Cancel, a list (3), a table (4) and a label (5).
+// OK, Cancel, a list (3), a table (4), a label (5) and a spin button (6).
 class BoundControlsDialog : public EDialog {
  public:
-  BoundControlsDialog() : EDialog(Template(), 5) {}
+  BoundControlsDialog() : EDialog(Template(), 6) {}
   static std::vector<uint8_t> Template() {
     DialogTemplateBuilder b(SystemFontMetrics());
     b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "OK");
@@ -364,6 +373,7 @@ class BoundControlsDialog : public EDialog {
     b.AddSizedControl(dlg::kItemList, 0, 10, 4);
     b.AddSizedControl(dlg::kTable, dlg::kBeside, 10, 4);
     b.AddControl(dlg::kStatic, 0, 0, "Steps");
+    b.AddControl(dlg::kSpin, dlg::kBeside, 0, "");
     b.LayoutButtonRow();
     return b.BuildTemplate("Lists");
   }
@@ -426,15 +436,18 @@ TEST(DialogBoundControls, InputGoesToTheBoundObject) {
   EXPECT_EQ(in_list.bounds.left, 1);
   EXPECT_EQ(in_list.bounds.bottom, client.bottom - 1);
 
-  // Spin notifications keep the negated step in the control's user data.
+  // A click on the spin button's upper half: the negated change of position
+  // is the step, kept in its user data.
   d.commands.clear();
-  struct {
-    NMHDR header;
-    int position, delta;
-  } spin = {{d.ControlWindow(5), static_cast<UINT_PTR>(d.IdFromIndex(5)), 0U - 722U}, 4, 3};
-  SendMessageA(d.Window(), WM_NOTIFY, d.IdFromIndex(5), reinterpret_cast<LPARAM>(&spin));
-  EXPECT_EQ(d.commands, (std::vector<Command>{{5, WM_NOTIFY, -3}}));
-  EXPECT_EQ(GetWindowLongPtrA(d.ControlWindow(5), GWLP_USERDATA), -3);
+  HWND spin = d.ControlWindow(6);
+  ASSERT_NE(spin, nullptr);
+  SendMessageA(spin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 1));
+  SendMessageA(spin, WM_LBUTTONUP, 0, MAKELPARAM(2, 1));
+  ASSERT_EQ(d.commands.size(), 1u);
+  EXPECT_EQ(d.commands[0].index, 6);
+  EXPECT_EQ(d.commands[0].message, static_cast<UINT>(WM_NOTIFY));
+  EXPECT_EQ(std::abs(d.commands[0].code), 1);
+  EXPECT_EQ(GetWindowLongPtrA(spin, GWLP_USERDATA), d.commands[0].code);
   SendMessageA(d.Window(), WM_TIMER, 7, 0);
   EXPECT_EQ(d.timers, 1);
   RedrawWindow(d.Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
