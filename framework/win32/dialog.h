@@ -131,7 +131,7 @@ int DialogGetNameField(EDialog* dialog, int index, std::string* out, bool requir
 bool DialogStepIntegerField(EDialog* dialog, int index, long delta, long min, long max, long fallback);
 
 // Formats with printf rules (at most 103 characters) and sets the text.
-void DialogSetItemTextF(EDialog* dialog, int index, const char* format, ...);
+void DialogSetItemTextF(EDialog* dialog, int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // Checks first + selected, unchecks the rest of the count buttons.
 void DialogSetRadioGroup(EDialog* dialog, int first, int count, int selected);
 // A check box or radio button as wide as its box and text: 16 by 12 dialog
