@@ -54,7 +54,10 @@ LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         frame = nullptr;
       }
       if (GetCapture() == hwnd) ReleaseCapture();
-      if (bar) bar->EndTooltipTracking();
+      if (bar) {
+        bar->Unbind();
+        bar->SetWindowHandle(nullptr);
+      }
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -79,13 +82,19 @@ LRESULT ToolbarProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
         bar->OnTooltipEvent(static_cast<uint32_t>(GetMessageTime()), bar->HitTest(x, y));
       return 0;
     case WM_TIMER:
-      // The pointer may have left the bar without a move message to it.
+      // The pointer may have left the bar without a move message to it, or
+      // another window may have come over it.
       if (bar && wparam == kTipTimer && bar->TooltipTracking()) {
         POINT p;
         GetCursorPos(&p);
+        const bool over_bar = WindowFromPoint(p) == hwnd;
         ScreenToClient(hwnd, &p);
-        bar->OnTooltipEvent(static_cast<uint32_t>(GetMessageTime()), bar->HitTest(p.x, p.y));
+        bar->OnTooltipEvent(static_cast<uint32_t>(GetMessageTime()), over_bar ? bar->HitTest(p.x, p.y) : -1);
       }
+      return 0;
+    case WM_CAPTURECHANGED:
+      // A press that loses the capture (a box popping up) is abandoned.
+      if (bar && reinterpret_cast<HWND>(lparam) != hwnd) bar->CancelPress();
       return 0;
     case WM_USER:
       if (bar) bar->EndTooltipTracking();
@@ -291,14 +300,21 @@ void EToolBar::OnPressMessage(UINT msg, int x, int y) {
     return;
   }
   if (GetCapture() != window_) return;
-  ReleaseCapture();
+  // The release is taken before the capture goes, which would abandon it.
   OnMouse(kButtonUp, 0, x, y);
+  ReleaseCapture();
   const int released = press_.Released();
   if (released <= 0) return;
   // The command goes out last: the frame's handling may rebind the bar.
   const int command = Button(released).command;
   press_.Clear();
   if (HWND frame = GetParent(window_)) SendMessageA(frame, WM_USER, static_cast<WPARAM>(command), 0);
+}
+
+void EToolBar::CancelPress() {
+  if (press_.Pressed() <= 0) return;
+  OnMouse(kButtonUp, 0, -1, -1);
+  press_.Clear();
 }
 
 void EToolBar::OnTooltipEvent(uint32_t time, int hit) {

@@ -36,6 +36,7 @@ class EToolBar : public EMouse {
 
   // The window procedure's parts.
   void OnPressMessage(UINT msg, int x, int y);
+  void CancelPress();  // draws the pressed button up; no command goes out
   void OnTooltipEvent(uint32_t time, int hit);
   void EndTooltipTracking();
   bool TooltipTracking() const { return tips_.Tracking(); }

@@ -107,6 +107,19 @@ TEST_F(Toolbar, ReleaseOverThePressedButtonSendsItsCommand) {
   Click(Inside(1), {gap, Inside(1)}, Inside(1));
   EXPECT_EQ(g_commands, std::vector<int>{1});
 
+  // A press whose capture is taken away is abandoned, its button drawn up.
+  g_commands.clear();
+  Post(WM_LBUTTONDOWN, Inside(2), MK_LBUTTON);
+  DispatchWaitingMessages();
+  const POINT underline = {g_table[1].left + 1 + 10, g_table[1].top + 1 + 14};
+  const COLORREF up_pixel = RGB(0, 0, 160);  // Save's label, drawn up
+  EXPECT_NE(Pixel(underline.x, underline.y), up_pixel);
+  ReleaseCapture();
+  Post(WM_LBUTTONUP, Inside(2));
+  DispatchWaitingMessages();
+  EXPECT_TRUE(g_commands.empty());
+  EXPECT_EQ(Pixel(underline.x, underline.y), up_pixel);
+
   // A disabled button takes no press.
   g_commands.clear();
   list_.SetEnabled(3, false);
