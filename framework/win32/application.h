@@ -40,6 +40,7 @@ class EApplication {
   HWND MdiClient() const { return mdi_client_; }
   HWND StatusLine() const { return status_; }
   HWND ToolbarWindow() const { return toolbar_; }
+  HWND BubbleWindow() const { return bubble_; }
 
   virtual void StartUp();
   virtual void DropFiles(HDROP drop);
@@ -54,6 +55,8 @@ class EApplication {
   virtual void AfterCommand() {}
   virtual bool DoCommand(int id);
   virtual void ShowAbout() {}
+  // A toolbar button's command, for the active document.
+  virtual void DoToolbarButton(int /*command*/) {}
 
   CommandLineArgs& Args() { return args_; }
   Settings& Prefs() { return settings_; }
