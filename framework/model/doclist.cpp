@@ -73,8 +73,7 @@ void DocumentRoster::SetActive(DocumentNode* doc) {
 
 void DocumentRoster::ActivateNext() {
   if (!active_) return;
-  DocumentNode* next = active_->next_created_ ? active_->next_created_ : first_;
-  SetActive(next);
+  BringToFront(active_->next_created_ ? active_->next_created_ : first_);
 }
 
 bool DocumentRoster::CloseDocument(DocumentNode* doc) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "framework/model/doclist.h"
 #include "framework/win32/display.h"
@@ -136,6 +137,16 @@ class EDocument : public EWindow, public DocumentNode {
   const char* status_text_ = nullptr;
   int layout_depth_ = 0;
 };
+
+// Makes a document; null (after the "Too many windows" alert) when its
+// window could not be made: no document lives without a window.
+template <class D, class... Args>
+D* CreateDocument(Args&&... args) {
+  D* doc = new D(std::forward<Args>(args)...);
+  if (doc->Window()) return doc;
+  doc->DestroySelf();
+  return nullptr;
+}
 
 // A document whose items can be selected: the edit menu follows the selection.
 class ESelectDocument : public EDocument {

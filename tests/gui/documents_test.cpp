@@ -101,8 +101,9 @@ class Documents : public ::testing::Test {
 
 TEST_F(Documents, CreateActivateAndClose) {
   const int windows = EWindow::WindowCount();
-  TestDoc* a = new TestDoc("a");
-  TestDoc* b = new TestDoc("b");
+  TestDoc* a = CreateDocument<TestDoc>("a");
+  TestDoc* b = CreateDocument<TestDoc>("b");
+  ASSERT_TRUE(a && b);
   EXPECT_EQ(EWindow::WindowCount(), windows + 2);
   ASSERT_NE(a->Window(), nullptr);
   EXPECT_EQ(App()->FindByWindow(b->Window()), b);
@@ -114,19 +115,28 @@ TEST_F(Documents, CreateActivateAndClose) {
   EXPECT_EQ(g_log, std::vector<std::string>{"activate a attached shown"});
   EXPECT_EQ(MdiActive(), a->Window());
   EXPECT_TRUE(a->IsComplete());
+  // The active document's status text and toolbar buttons.
+  a->SetStatusText("Editing a");
+  EXPECT_EQ(Caption(App()->StatusLine()), "Editing a");
+  EXPECT_EQ(TheToolBar()->Bound(), &a->Buttons());
   b->Activate();
   EXPECT_EQ(Active(), "b");
   EXPECT_EQ(MdiActive(), b->Window());
-
-  // The MDI client's own activation reaches the master.
+  EXPECT_EQ(Caption(App()->StatusLine()), "");
+  EXPECT_EQ(TheToolBar()->Bound(), &b->Buttons());
   SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a->Window()), 0);
+  EXPECT_EQ(Caption(App()->StatusLine()), "Editing a");
+
+  // The MDI client's own activation reached the master.
   EXPECT_EQ(Active(), "a");
   EXPECT_EQ(App()->FirstActivated(), a);
   // Next window: the one after the active one in creation order.
   Command(10046);
   EXPECT_EQ(Active(), "b");
+  EXPECT_EQ(MdiActive(), b->Window());
   Command(10046);
   EXPECT_EQ(Active(), "a");
+  EXPECT_EQ(MdiActive(), a->Window());
 
   // The close box: the document goes, the one used before becomes active.
   HWND aw = a->Window();
@@ -143,6 +153,7 @@ TEST_F(Documents, CreateActivateAndClose) {
   EXPECT_EQ(App()->First(), nullptr);
   EXPECT_EQ(Active(), "-");
   EXPECT_EQ(EWindow::WindowCount(), windows);
+  EXPECT_EQ(TheToolBar()->Bound(), nullptr);
 }
 
 TEST_F(Documents, DependantsCloseFirstAndARefusalStopsTheClose) {
@@ -289,5 +300,28 @@ TEST_F(Documents, ScrollingRepaintsOnlyTheUncoveredStrip) {
   EXPECT_EQ(d->PendingRect().top, bottom - 30);
   UpdateWindow(w);
   EXPECT_GT(d->paints, 0);
+}
+TEST_F(Documents, RecentFilesMenuKeepsEightEntries) {
+  HMENU menu = GetMenu(App()->Frame());
+  auto label = [&](int id) {
+    char s[64] = "";
+    GetMenuStringA(menu, static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
+    return std::string(s);
+  };
+  const std::vector<RecentFile> kept = App()->Recent().Entries();
+  App()->Recent().Clear();
+  for (int i = 1; i <= 9; ++i) App()->AddRecentFile("/p" + std::to_string(i) + ".prg", 2);
+  EXPECT_EQ(label(cmd::kFirstRecent), "&1 /p9.prg");
+  EXPECT_EQ(label(cmd::kFirstRecent + 7), "&8 /p2.prg");
+  EXPECT_EQ(GetMenuState(menu, cmd::kFirstRecent + 8, MF_BYCOMMAND), static_cast<UINT>(-1));
+  // A listed path moves to the top with its new kind; paths compare exactly.
+  App()->AddRecentFile("/p5.prg", 101);
+  App()->AddRecentFile("/P6.prg", 2);
+  EXPECT_EQ(label(cmd::kFirstRecent), "&1 /P6.prg");
+  EXPECT_EQ(label(cmd::kFirstRecent + 1), "&2 /p5.prg");
+  EXPECT_EQ(App()->Recent().Entries()[1].kind, 101);
+  EXPECT_EQ(App()->Recent().Entries().size(), 8u);
+  App()->Recent().Clear();
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) App()->AddRecentFile(it->path, it->kind);
 }
 }  // namespace
