@@ -238,8 +238,11 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
     case WM_SYSCOLORCHANGE:
       RefreshButtonFace();
       break;
-    case WM_USER:
-      AfterCommand();
+    case WM_USER:  // a toolbar button was pressed
+      if (EDocument* doc = GetActiveDocument()) {
+        doc->DoToolbarButton(static_cast<int>(wparam));
+        AfterCommand();
+      }
       return 0;
     case WM_COMMAND:
       if (!IsBusy() && DoCommand(LOWORD(wparam))) {

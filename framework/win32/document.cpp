@@ -83,7 +83,7 @@ void EDocument::AttachWindow() {
 bool EDocument::Close() { return Master() ? Master()->CloseDocument(this) : CloseWindow(); }
 
 void EDocument::UpdateApplicationMenus() {
-  // The application's own items: nothing of its own yet.
+  if (Master()) Master()->UpdateApplicationMenus();
 }
 
 bool EDocument::CloseWindow() {

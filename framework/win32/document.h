@@ -168,6 +168,8 @@ class EDocumentMaster : public DocumentRoster {
   // false for other ids.
   bool DoDocumentCommand(int id);
   virtual bool MenusRefreshAlways() { return true; }
+  // The application's own menu items, refreshed with every document's.
+  virtual void UpdateApplicationMenus() {}
   // Runs the active document's menu refresh when something changed.
   bool RefreshMenusIfChanged();
 

@@ -54,6 +54,9 @@ class TestDoc : public EDocument {
     VViewScroll::FitMaximumToRangeEnd();
   }
   void Paint() override { ++paints; }
+  void DoToolbarButton(int command) override { g_log.push_back(name_ + " button " + std::to_string(command)); }
+  int OnNotify(int code, intptr_t argument) override { return code + static_cast<int>(argument) + notified++; }
+  int notified = 0;
   bool OnKey(UINT message, WPARAM key, bool down) override {
     return message == WM_KEYDOWN && down && VViewScroll::OnKeyNavigation(key);
   }
@@ -124,6 +127,13 @@ TEST_F(Documents, CreateActivateAndClose) {
   EXPECT_EQ(MdiActive(), b->Window());
   EXPECT_EQ(Caption(App()->StatusLine()), "");
   EXPECT_EQ(TheToolBar()->Bound(), &b->Buttons());
+  // A pressed toolbar button goes to the active document.
+  g_log.clear();
+  SendMessageA(App()->Frame(), WM_USER, 42, 0);
+  EXPECT_EQ(g_log, std::vector<std::string>{"b button 42"});
+  // Notifications reach every document; the last one answers.
+  EXPECT_EQ(App()->NotifyAllDocuments(5, 1), 6);
+  EXPECT_EQ(a->notified + b->notified, 2);
   SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a->Window()), 0);
   EXPECT_EQ(Caption(App()->StatusLine()), "Editing a");
 
@@ -137,6 +147,13 @@ TEST_F(Documents, CreateActivateAndClose) {
   Command(10046);
   EXPECT_EQ(Active(), "a");
   EXPECT_EQ(MdiActive(), a->Window());
+
+  // Minimise All (10050), then bring them back.
+  Command(10050);
+  EXPECT_TRUE(IsIconic(a->Window()) && IsIconic(b->Window()));
+  ShowWindow(b->Window(), SW_RESTORE);
+  ShowWindow(a->Window(), SW_RESTORE);
+  a->Activate();
 
   // The close box: the document goes, the one used before becomes active.
   HWND aw = a->Window();
@@ -166,6 +183,9 @@ TEST_F(Documents, DependantsCloseFirstAndARefusalStopsTheClose) {
   g_answer = -1;  // Cancel
   Command(10005);
   EXPECT_EQ(g_questions, std::vector<std::string>{"Save Changes Before Close?"});
+  // The end of the session is refused the same way; the frame stays.
+  EXPECT_EQ(SendMessageA(App()->Frame(), WM_QUERYENDSESSION, 0, 0), FALSE);
+  EXPECT_TRUE(IsWindow(App()->Frame()));
   EXPECT_EQ(CreationOrder(), "ayb");  // x went before y refused
   EXPECT_EQ(Active(), "a");
   EXPECT_EQ(MdiActive(), a->Window());
