@@ -3,7 +3,10 @@
 // messages to the windows and the frame.
 #include "tests/gui/gtest_winelib.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/hooks.h"
@@ -343,5 +346,47 @@ TEST_F(Documents, RecentFilesMenuKeepsEightEntries) {
   EXPECT_EQ(App()->Recent().Entries().size(), 8u);
   App()->Recent().Clear();
   for (auto it = kept.rbegin(); it != kept.rend(); ++it) App()->AddRecentFile(it->path, it->kind);
+}
+// The leftmost and rightmost columns of the cell that hold text-coloured pixels.
+std::pair<int, int> InkColumns(HWND w, const RECT& cell) {
+  HDC dc = GetDC(w);
+  const COLORREF background = GetSysColor(COLOR_WINDOW);
+  int left = INT_MAX, right = -1;
+  for (int x = cell.left; x < cell.right; ++x)
+    for (int y = cell.top; y < cell.bottom; ++y)
+      if (GetPixel(dc, x, y) != background) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  ReleaseDC(w, dc);
+  return {left, right};
+}
+
+TEST_F(Documents, TextInCellsAlignsOnTheDecimalPoint) {
+  TestDoc* d = new TestDoc("cells");
+  d->Activate();
+  SendMessageA(App()->MdiClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(d->Window()), 0);
+  HWND w = d->Window();
+  UpdateWindow(w);
+  auto draw = [&](int row, int alignment, int decimals, const char* text) {
+    const RECT cell{10, 10 + 30 * row, 210, 35 + 30 * row};
+    d->DrawTextInCell(0, cell, cell, 0, alignment, decimals, text);
+    return InkColumns(w, cell);
+  };
+  const auto left = draw(0, 0, 0, "150");
+  const auto right = draw(1, 1, 0, "150");
+  const auto centred = draw(2, 2, 0, "150");
+  EXPECT_LE(left.first, 12);
+  EXPECT_GE(right.second, 205);
+  EXPECT_NEAR(centred.first - 10, 210 - centred.second, 3);
+  // Two decimals: "1.5" and "1.50" put their points, and so their first
+  // digits, in the same column; a text without a point is right-aligned.
+  const auto short_digits = draw(3, 5, 2, "1.5");
+  const auto full_digits = draw(4, 5, 2, "1.50");
+  const auto no_point = draw(5, 5, 2, "150");
+  EXPECT_EQ(short_digits.first, full_digits.first);
+  EXPECT_LT(short_digits.second, full_digits.second);
+  EXPECT_GE(full_digits.second, 205);
+  EXPECT_EQ(no_point.second, right.second);
 }
 }  // namespace
