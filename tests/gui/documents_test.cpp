@@ -84,6 +84,11 @@ std::string CreationOrder() {
   for (DocumentNode* d = App()->First(); d; d = d->NextCreated()) s += static_cast<EDocument*>(d)->Title();
   return s;
 }
+std::string MenuText(int id) {
+  char s[64] = "";
+  GetMenuStringA(GetMenu(App()->Frame()), static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
+  return s;
+}
 void Command(int id) { SendMessageA(App()->Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
 HWND MdiActive() { return reinterpret_cast<HWND>(SendMessageA(App()->MdiClient(), WM_MDIGETACTIVE, 0, 0)); }
 
@@ -232,11 +237,7 @@ TEST_F(Documents, CaptionsWithTags) {
 
 TEST_F(Documents, MenuRefreshRenamesUndoAndRedo) {
   HMENU menu = GetMenu(App()->Frame());
-  auto text = [&](int id) {
-    char s[64] = "";
-    GetMenuStringA(menu, static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
-    return std::string(s);
-  };
+  auto text = MenuText;
   auto grayed = [&](int id) { return (GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0; };
   TestDoc* d = new TestDoc("d");
   d->undo = "Typing";
@@ -324,13 +325,10 @@ TEST_F(Documents, ScrollingRepaintsOnlyTheUncoveredStrip) {
   UpdateWindow(w);
   EXPECT_GT(d->paints, 0);
 }
+
 TEST_F(Documents, RecentFilesMenuKeepsEightEntries) {
   HMENU menu = GetMenu(App()->Frame());
-  auto label = [&](int id) {
-    char s[64] = "";
-    GetMenuStringA(menu, static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
-    return std::string(s);
-  };
+  auto label = MenuText;
   const std::vector<RecentFile> kept = App()->Recent().Entries();
   App()->Recent().Clear();
   for (int i = 1; i <= 9; ++i) App()->AddRecentFile("/p" + std::to_string(i) + ".prg", 2);
