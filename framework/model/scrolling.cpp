@@ -164,19 +164,22 @@ void ViewAxis::ScrollTo(int32_t position) {
     return;
   }
   const bool forward = target > old;
-  // The old and new pages overlap: the pixels move and only the strip that
-  // came into view is repainted.
-  const bool overlap = forward ? target < old + PageLengthAfter(old) : old < target + PageLengthAfter(target);
-  if (scroll_by_contents_ && overlap) {
-    const int32_t pixels = PixelDistance(old, target);
+  // The pixels always move (by more than the area they uncover all of it);
+  // without scrolling by contents the area is redrawn in place.
+  const int32_t pixels = PixelDistance(old, target);
+  if (scroll_by_contents_)
     ScrollPixels(area_, horizontal_ ? -pixels : 0, horizontal_ ? 0 : -pixels);
-    if (forward) {
-      SetPendingRepaint(StripAfter(pixels));
-      repaint_start_ = old + PageLengthAfter(old);
-    } else {
-      SetPendingRepaint(StripBefore(-pixels));
-      repaint_start_ = target;
-    }
+  else
+    ScrollPixels(area_, 0, 0);
+  // When the old and new pages overlap only the strip that came into view
+  // needs repainting.
+  const bool overlap = forward ? target < old + PageLengthAfter(old) : old < target + PageLengthAfter(target);
+  if (scroll_by_contents_ && overlap && forward) {
+    SetPendingRepaint(StripAfter(pixels));
+    repaint_start_ = old + PageLengthAfter(old);
+  } else if (scroll_by_contents_ && overlap) {
+    SetPendingRepaint(StripBefore(-pixels));
+    repaint_start_ = target;
   } else {
     MarkWholeAreaPending(target);
   }

@@ -378,6 +378,7 @@ LRESULT DocumentProc(EDocument* doc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
       HDC dc = BeginPaint(hwnd, &ps);
       BeginFrameworkPaint(dc);
       if (doc->IsComplete()) doc->Paint();
+      doc->SetScrolling(false);  // the strip a scroll uncovered is drawn
       EndFrameworkPaint();
       EndPaint(hwnd, &ps);
       return 0;

@@ -324,6 +324,14 @@ TEST_F(Documents, ScrollingRepaintsOnlyTheUncoveredStrip) {
   EXPECT_EQ(d->PendingRect().top, bottom - 30);
   UpdateWindow(w);
   EXPECT_GT(d->paints, 0);
+  // A jump past the page uncovers everything.
+  d->rows = 1000;
+  d->Layout();
+  UpdateWindow(w);
+  d->VViewScroll::ScrollTo(d->VViewScroll::Position() + 2 * d->VViewScroll::PageSize());
+  ASSERT_TRUE(GetUpdateRect(w, &pending, FALSE));
+  EXPECT_EQ(pending.top, 0);
+  EXPECT_EQ(pending.bottom, bottom);
 }
 
 TEST_F(Documents, RecentFilesMenuKeepsEightEntries) {

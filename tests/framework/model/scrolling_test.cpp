@@ -127,16 +127,21 @@ TEST(ViewAxis, RepaintsOnlyTheUncoveredStrip) {
   EXPECT_EQ(v.shifts.back(), 20);
   EXPECT_EQ(v.pending.back(), (PixelBox{0, 0, 100, 20}));
   EXPECT_EQ(v.RepaintStart(), 1);
-  // A page or more away: nothing moves, the whole area is repainted.
-  const size_t moves = v.shifts.size();
+  // A page or more away: the whole area is repainted.
   v.ScrollTo(11);
-  EXPECT_EQ(v.shifts.size(), moves);
+  EXPECT_EQ(v.shifts.back(), -100);
   EXPECT_EQ(v.pending.back(), (PixelBox{0, 0, 100, 100}));
   EXPECT_EQ(v.Position(), 11);
+  EXPECT_EQ(v.RepaintStart(), 11);
+  // Without scrolling by contents nothing moves and the whole area is redrawn.
+  v.SetScrollByContents(false);
+  v.ScrollTo(12);
+  EXPECT_EQ(v.shifts.back(), 0);
+  EXPECT_EQ(v.pending.back(), (PixelBox{0, 0, 100, 100}));
   // Unchanged: only the bar.
   const int updates = v.bar_updates;
   const size_t repaints = v.pending.size();
-  v.ScrollTo(11);
+  v.ScrollTo(12);
   EXPECT_EQ(v.bar_updates, updates + 1);
   EXPECT_EQ(v.pending.size(), repaints);
 
