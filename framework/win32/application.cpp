@@ -6,29 +6,17 @@
 #include "core/program/toplevel.h"
 #include "framework/model/layout.h"
 #include "framework/win32/application.h"
+#include "framework/win32/cursors.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/progress.h"
 #include "framework/win32/state.h"
+#include "framework/win32/toolbar.h"
 #include "framework/win32/winpaths.h"
 
 namespace {
 EApplication* g_application = nullptr;
 
 const char kFrameClass[] = "StdApplic";
-
-void DrawBarLines(HDC dc, const RECT& r) {
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-  HGDIOBJ old = SelectObject(dc, light);
-  MoveToEx(dc, r.left, r.top, nullptr);
-  LineTo(dc, r.right, r.top);
-  SelectObject(dc, dark);
-  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-  LineTo(dc, r.right, r.bottom - 1);
-  SelectObject(dc, old);
-  DeleteObject(light);
-  DeleteObject(dark);
-}
 
 HFONT ArialFont(HDC dc) {
   const int height = -MulDiv(12, GetDeviceCaps(dc, LOGPIXELSY), 72);
@@ -58,11 +46,6 @@ LRESULT PaintClient(HWND hwnd, Draw draw) {
   draw(dc, r);
   EndPaint(hwnd, &ps);
   return 0;
-}
-
-LRESULT CALLBACK ToolbarWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_PAINT) return PaintClient(hwnd, [](HDC dc, const RECT& r) { DrawBarLines(dc, r); });
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
 LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -135,6 +118,7 @@ EApplication::EApplication(HINSTANCE instance, int show_command, const char* tit
   g_application = this;
   SetProgramDirectory(ModuleDirectory());
   RegisterWindowClasses();
+  LoadFrameworkCursors(instance_);
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   ToolbarButtonSize(sw, sh, &Framework().button_width, &Framework().button_height);
   CreateFrameWindow(title);
@@ -159,7 +143,7 @@ void EApplication::RegisterWindowClasses() {
   const ClassRow rows[] = {
       {kFrameClass, FrameWndProc, 0, COLOR_WINDOW, 0, "ApplicationMenu"},
       {"Document", DocumentWndProc, CS_OWNDC | CS_DBLCLKS, COLOR_WINDOW, 0, nullptr},
-      {"Toolbar", ToolbarWndProc, 0, COLOR_MENUBAR, 4, nullptr},
+      {"Toolbar", ToolbarWndProc, 0, COLOR_MENUBAR, sizeof(LONG_PTR), nullptr},
       {"Bubble", BubbleWndProc, 0, COLOR_INFOBK, 4, nullptr},
       {"Status", StatusWndProc, 0, COLOR_MENUBAR, 4, nullptr},
   };
@@ -238,11 +222,10 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
     case WM_SYSCOLORCHANGE:
       RefreshButtonFace();
       break;
-    case WM_USER:  // a toolbar button was pressed
-      if (EDocument* doc = GetActiveDocument()) {
-        doc->DoToolbarButton(static_cast<int>(wparam));
-        AfterCommand();
-      }
+    case WM_USER:
+      // A toolbar button's command.
+      DoToolbarButton(static_cast<int>(wparam));
+      AfterCommand();
       return 0;
     case WM_COMMAND:
       if (!IsBusy() && DoCommand(LOWORD(wparam))) {

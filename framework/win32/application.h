@@ -42,6 +42,7 @@ class EApplication : public EDocumentMaster, public EMenu {
   HWND MdiClient() const { return mdi_client_; }
   HWND StatusLine() const { return status_; }
   HWND ToolbarWindow() const { return toolbar_; }
+  HWND BubbleWindow() const { return bubble_; }
 
   virtual void StartUp();
   virtual void DropFiles(HDROP drop);
@@ -56,6 +57,10 @@ class EApplication : public EDocumentMaster, public EMenu {
   virtual void AfterCommand() {}
   virtual bool DoCommand(int id);
   virtual void ShowAbout() {}
+  // A toolbar button's command, for the active document.
+  virtual void DoToolbarButton(int command) {
+    if (EDocument* doc = GetActiveDocument()) doc->DoToolbarButton(command);
+  }
 
   CommandLineArgs& Args() { return args_; }
   Settings& Prefs() { return settings_; }
