@@ -5,6 +5,7 @@
 #include "core/base/hooks.h"
 #include "framework/model/titles.h"
 #include "framework/win32/application.h"
+#include "framework/win32/cursors.h"
 #include "framework/win32/state.h"
 
 namespace {
@@ -311,6 +312,9 @@ bool EDocumentMaster::DoDocumentCommand(int id) {
 namespace {
 // Mouse tracking: the last position passed on, the capture's timer.
 POINT g_last_mouse{-100, -100};
+// The last document window under the cursor: a click into another one only
+// activates it.
+HWND g_under_cursor = nullptr;
 constexpr UINT_PTR kTrackTimer = 1;
 
 LRESULT TrackMouse(EDocument* doc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -361,8 +365,27 @@ LRESULT DocumentProc(EDocument* doc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
         Master()->SetActive(doc);
       else if (Master()->GetActiveDocument() == doc)
         Master()->SetActive(nullptr);
+      g_under_cursor = nullptr;
       RefreshMdiMenu();
       return 0;
+    case WM_SETCURSOR:
+      g_under_cursor = hwnd;
+      break;
+    case WM_MOUSEACTIVATE: {
+      const int hit = LOWORD(lparam);
+      if (hwnd != g_under_cursor && (hit == HTCLIENT || hit == HTHSCROLL || hit == HTVSCROLL)) return MA_ACTIVATEANDEAT;
+      break;
+    }
+    case WM_NCHITTEST: {
+      const LRESULT hit = DefMDIChildProcA(hwnd, msg, wparam, lparam);
+      if (hit == HTCLIENT) {
+        if (IsBusy())
+          SetCursorKind(cursor::kWait);
+        else if (!doc->OnSetCursor())
+          SetCursorKind(cursor::kArrow);
+      }
+      return hit;
+    }
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) {
         doc->Layout();

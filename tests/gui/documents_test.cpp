@@ -60,6 +60,10 @@ class TestDoc : public EDocument {
   void DoToolbarButton(int command) override { g_log.push_back(name_ + " button " + std::to_string(command)); }
   int OnNotify(int code, intptr_t argument) override { return code + static_cast<int>(argument) + notified++; }
   int notified = 0;
+  bool OnMouse(int kind, WPARAM, int x, int y) override {
+    g_log.push_back("mouse " + std::to_string(kind) + " " + std::to_string(x) + "," + std::to_string(y));
+    return true;
+  }
   bool OnKey(UINT message, WPARAM key, bool down) override {
     return message == WM_KEYDOWN && down && VViewScroll::OnKeyNavigation(key);
   }
@@ -394,5 +398,33 @@ TEST_F(Documents, TextInCellsAlignsOnTheDecimalPoint) {
   EXPECT_LT(short_digits.second, full_digits.second);
   EXPECT_GE(full_digits.second, 205);
   EXPECT_EQ(no_point.second, right.second);
+}
+TEST_F(Documents, MouseTrackingAndClickActivation) {
+  TestDoc* a = new TestDoc("a");
+  TestDoc* b = new TestDoc("b");
+  b->Activate();
+  a->Activate();
+  HWND w = a->Window();
+  g_log.clear();
+  SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(20, 30));
+  EXPECT_EQ(GetCapture(), w);
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(22, 31));  // within 2 pixels: dropped
+  SendMessageA(w, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(25, 31));
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(25, 31));
+  EXPECT_NE(GetCapture(), w);
+  SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(25, 31));  // no capture: nothing
+  EXPECT_EQ(g_log, (std::vector<std::string>{"mouse 1 20,30", "mouse 0 25,31", "mouse 3 25,31"}));
+
+  // A click into the inactive document activates it without being a click,
+  // unless the cursor was already over that window.
+  const LPARAM click = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+  EXPECT_EQ(SendMessageA(b->Window(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(App()->Frame()), click),
+            MA_ACTIVATEANDEAT);
+  SendMessageA(b->Window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(b->Window()), click);
+  EXPECT_NE(SendMessageA(b->Window(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(App()->Frame()), click),
+            MA_ACTIVATEANDEAT);
+  EXPECT_NE(SendMessageA(b->Window(), WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(App()->Frame()),
+                         MAKELPARAM(HTCAPTION, WM_LBUTTONDOWN)),
+            MA_ACTIVATEANDEAT);
 }
 }  // namespace
