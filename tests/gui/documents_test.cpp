@@ -73,6 +73,14 @@ class TestDoc : public EDocument {
   std::string name_;
 };
 
+class SelectDoc : public ESelectDocument {
+ public:
+  bool selected = false;
+  bool paste = false;
+  bool HasSelection() override { return selected; }
+  bool CanPaste() override { return paste; }
+};
+
 EApplication* App() { return EApplication::Get(); }
 std::string Active() {
   EDocument* d = App()->GetActiveDocument();
@@ -107,7 +115,8 @@ class Documents : public ::testing::Test {
   }
   void TearDown() override {
     g_answer = 0;
-    for (DocumentNode* d = App()->First(); d; d = d->NextCreated()) static_cast<TestDoc*>(d)->unsaved = false;
+    for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
+      if (auto* t = dynamic_cast<TestDoc*>(d)) t->unsaved = false;
     EXPECT_TRUE(App()->CloseDocument(nullptr));
     Hooks().ask_yes_no_cancel = saved_ask_;
   }
@@ -261,6 +270,18 @@ TEST_F(Documents, MenuRefreshRenamesUndoAndRedo) {
   EXPECT_EQ(text(cmd::kUndo), "Undo ");
   EXPECT_TRUE(grayed(cmd::kUndo));
 
+  // A selecting document: the edit items follow its selection.
+  SelectDoc* sel = new SelectDoc;
+  sel->Activate();
+  const int cut = 10023, copy = 10024, paste = 10025, del = 10026, select_all = 10027, find = 10031;
+  SendMessageA(App()->Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  EXPECT_TRUE(grayed(cut) && grayed(copy) && grayed(del) && grayed(paste) && grayed(find));
+  EXPECT_FALSE(grayed(select_all));
+  sel->selected = sel->paste = true;
+  SendMessageA(App()->Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(menu), 0);
+  EXPECT_FALSE(grayed(cut) || grayed(copy) || grayed(del) || grayed(paste));
+  EXPECT_TRUE(grayed(find));
+
   int popup = -1, item = -1;
   ASSERT_TRUE(App()->FindCommand(cmd::kRedo, &popup, &item));
   EXPECT_EQ(popup, 1);  // Edit
@@ -398,6 +419,15 @@ TEST_F(Documents, TextInCellsAlignsOnTheDecimalPoint) {
   EXPECT_LT(short_digits.second, full_digits.second);
   EXPECT_GE(full_digits.second, 205);
   EXPECT_EQ(no_point.second, right.second);
+
+  // The table font's cell and repeated widths (at most 255 copies).
+  SIZE cell{};
+  d->GetCharCell(&cell);
+  EXPECT_GT(cell.cx, 0);
+  EXPECT_GT(cell.cy, 0);
+  const int one = d->RepeatedCharWidth(1, '0');
+  EXPECT_EQ(d->RepeatedCharWidth(10, '0'), 10 * one);
+  EXPECT_EQ(d->RepeatedCharWidth(300, '0'), d->RepeatedCharWidth(255, '0'));
 }
 TEST_F(Documents, MouseTrackingAndClickActivation) {
   TestDoc* a = new TestDoc("a");
