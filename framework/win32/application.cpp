@@ -8,6 +8,7 @@
 #include "framework/win32/application.h"
 #include "framework/win32/cursors.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/dialogctl.h"
 #include "framework/win32/progress.h"
 #include "framework/win32/state.h"
 #include "framework/win32/toolbar.h"
@@ -162,6 +163,7 @@ void EApplication::RegisterWindowClasses() {
     wc.lpszClassName = row.name;
     RegisterClassA(&wc);
   }
+  RegisterDialogControlClasses(instance_);
 }
 
 void EApplication::CreateFrameWindow(const char* title) {
