@@ -19,11 +19,6 @@ EApplication* g_application = nullptr;
 
 const char kFrameClass[] = "StdApplic";
 
-LRESULT CALLBACK DocumentWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  // No document classes yet: every child gets the default handling.
-  return DefMDIChildProcA(hwnd, msg, wparam, lparam);
-}
-
 HFONT ArialFont(HDC dc) {
   const int height = -MulDiv(12, GetDeviceCaps(dc, LOGPIXELSY), 72);
   return CreateFontA(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -246,7 +241,7 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
     case WM_QUERYENDSESSION:
       // While an instruction runs the session end waits for it.
       if (Framework().busy) return FALSE;
-      return TRUE;
+      return CloseDocument(nullptr) ? TRUE : FALSE;
     case WM_CLOSE:
       // Destroying the frame under a running instruction would pull its
       // windows away: the close waits for the instruction's end.
@@ -254,6 +249,10 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
         Framework().close_waiting = true;
         return 0;
       }
+      if (!CloseDocument(nullptr)) return 0;  // a document refused
+      break;
+    case WM_INITMENU:
+      RefreshMenusIfChanged();
       break;
     case WM_DESTROY: {
       // MDI children go before the client that holds them.
@@ -284,6 +283,7 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
 
 void EApplication::StartUp() {
   InstallUiCallbacks();
+  OnDocumentsPresent(false);
   InstallWindowPump();
 }
 
@@ -332,16 +332,14 @@ bool EApplication::DoCommand(int id) {
       return true;
     }
     case cmd::kExit:
-      Quit();
-      return true;
-    case cmd::kCloseAll:
+      if (CloseDocument(nullptr)) Quit();
       return true;
     case cmd::kTileHorizontal:
     case cmd::kTileVertical:
-      SendMessageA(mdi_client_, WM_MDITILE, id == cmd::kTileHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
+      TileWindows(id == cmd::kTileHorizontal);
       return true;
     case cmd::kCascade:
-      SendMessageA(mdi_client_, WM_MDICASCADE, 0, 0);
+      CascadeWindows();
       return true;
     default:
       break;
@@ -350,25 +348,13 @@ bool EApplication::DoCommand(int id) {
     OpenRecentEntry(static_cast<size_t>(id - cmd::kFirstRecent));
     return true;
   }
-  // The commands of an active document: with none open they do nothing.
-  if ((id >= 10005 && id <= 10010) || (id >= 10021 && id <= 10033) || (id >= 10041 && id <= 10050)) return true;
-  return false;
+  return DoDocumentCommand(id);
 }
 
 bool EApplication::OpenRecentEntry(size_t index) {
   RecentFile entry;
   if (!recent_.Get(index, &entry)) return false;
   return OpenRecentFile(entry.path, entry.kind);
-}
-
-void EApplication::EnableCommand(int id, bool enable) {
-  if (HMENU menu = frame_ ? GetMenu(frame_) : nullptr)
-    EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-}
-
-void EApplication::CheckCommand(int id, bool checked) {
-  if (HMENU menu = frame_ ? GetMenu(frame_) : nullptr)
-    CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void EApplication::SetStatusText(const char* text) {
