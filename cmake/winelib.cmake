@@ -14,10 +14,12 @@ message(STATUS "winelib: the windowed program goes to ${MOLV_WINE_DIR}/bin")
 set(wine_launch ${CMAKE_SOURCE_DIR}/cmake/wine-launch.sh)
 file(MAKE_DIRECTORY ${MOLV_WINE_DIR}/bin)
 set(molvw32_res ${CMAKE_CURRENT_BINARY_DIR}/winelib/molvw32.res)
+file(GLOB molvw32_res_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.rc ${CMAKE_SOURCE_DIR}/resources/*.ico
+     ${CMAKE_SOURCE_DIR}/resources/*.cur ${CMAKE_SOURCE_DIR}/resources/toolbar/*.bmp)
 add_custom_command(OUTPUT ${molvw32_res}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/winelib
   COMMAND ${MOLV_WRC} -I${MOLV_WINE_INCLUDE} -o ${molvw32_res} ${CMAKE_SOURCE_DIR}/resources/molvw32.rc
-  DEPENDS ${CMAKE_SOURCE_DIR}/resources/molvw32.rc
+  DEPENDS ${molvw32_res_inputs}
   COMMENT "Compiling the windowed program's resources")
 add_custom_target(molvw32_resources DEPENDS ${molvw32_res})
 

@@ -456,8 +456,9 @@ void CoveredTargetRange(const CalendarScheme& source, int32_t before, int32_t n,
                         int32_t* first, int32_t* last) {
   *first = 1;
   *last = n < 1 ? n : static_cast<int32_t>(std::min<int64_t>(int64_t{before} + n, INT32_MAX));
-  if (n < 1 || IsStructured(source) || IsStructured(target) || !IsDatedScheme(source) || !IsDatedScheme(target))
-    return;
+  // Intraday and panel entries land on their dates too; between a panel and
+  // a calendar without individuals the entries are taken as they come.
+  if (n < 1 || !IsDatedScheme(source) || !IsDatedScheme(target) || IsPanel(source) != IsPanel(target)) return;
   // Does target entry k share time with source observation i?
   auto meets = [&](int32_t k, int32_t i) {
     DateRecord dk, di;

@@ -319,6 +319,35 @@ bool TakeNumber(std::string_view* text, int64_t* value) {
   return true;
 }
 
+// "<prefix><n><suffix>", the number whole.
+bool NumberedWord(std::string_view word, std::string_view prefix, std::string_view suffix, int64_t* n) {
+  if (word.size() <= prefix.size() + suffix.size() || word.substr(0, prefix.size()) != prefix ||
+      word.substr(word.size() - suffix.size()) != suffix)
+    return false;
+  std::string_view middle = word.substr(prefix.size(), word.size() - prefix.size() - suffix.size());
+  return TakeNumber(&middle, n) && middle.empty();
+}
+
+// "Panel(n) of" or "n/Day of" before the frequency word: the structure and
+// its n entries (an individual's or a period's) set on the calendar; the
+// index of the frequency word.
+size_t ParseStructureWords(const std::vector<std::string_view>& fields, CalendarScheme* s) {
+  s->structure = kCalendarPlain;
+  s->per = 0;
+  if (fields.size() < 3 || fields[1] != "of") return 0;
+  int64_t n = 0;
+  if (NumberedWord(fields[0], "Panel(", ")", &n))
+    s->structure = kCalendarPanel;
+  else if (NumberedWord(fields[0], "", "/Day", &n))
+    s->structure = kCalendarIntraday;
+  if (s->structure == kCalendarPlain || n < 1) {
+    s->structure = kCalendarPlain;
+    return 0;
+  }
+  s->per = static_cast<int32_t>(n);
+  return 2;
+}
+
 // The words the writer puts for each calendar; false for an unknown word.
 bool ParseFrequencyWord(std::string_view word, CalendarScheme* s) {
   *s = UndatedCalendar();
@@ -328,13 +357,8 @@ bool ParseFrequencyWord(std::string_view word, CalendarScheme* s) {
     s->param = static_cast<int32_t>(param);
     return true;
   };
-  // "<n><suffix>" and "<prefix><n><suffix>"
   auto numbered = [&](std::string_view prefix, std::string_view suffix, int64_t* n) {
-    if (word.size() <= prefix.size() + suffix.size() || word.substr(0, prefix.size()) != prefix ||
-        word.substr(word.size() - suffix.size()) != suffix)
-      return false;
-    std::string_view middle = word.substr(prefix.size(), word.size() - prefix.size() - suffix.size());
-    return TakeNumber(&middle, n) && middle.empty();
+    return NumberedWord(word, prefix, suffix, n);
   };
   int64_t n = 0;
   if (word == "Undated") return set(kFreqUndated0, 1);
@@ -406,6 +430,59 @@ bool ParseStartLabel(std::string_view text, CalendarScheme* s, int32_t* before) 
   RaiseError(1844, std::string(word));
 }
 
+// The label of a structured calendar's first entry, split at "//": a panel
+// puts the individual first, an intraday calendar the position last.
+bool SplitStructuredLabel(std::string_view text, std::string_view* date, int64_t* number, bool number_first) {
+  const size_t split = text.find("//");
+  if (split == std::string_view::npos) return false;
+  std::string_view digits = number_first ? text.substr(0, split) : text.substr(split + 2);
+  *date = number_first ? text.substr(split + 2) : text.substr(0, split);
+  return TakeNumber(&digits, number) && digits.empty() && *number >= 1;
+}
+
+// The start of an intraday calendar is the first entry's period, with the
+// positions before it in the period; an undated panel counts its entries
+// from 1 in each individual. Both follow from the file alone.
+bool ParseStructuredStart(std::string_view text, CalendarScheme* s, int32_t* before) {
+  const bool panel = s->structure == kCalendarPanel;
+  std::string_view date;
+  int64_t number = 0;
+  if (!SplitStructuredLabel(text, &date, &number, panel)) return false;
+  int32_t periods = 0;
+  if (!ParseStartLabel(date, s, &periods)) return false;
+  int64_t entries = 0;
+  if (panel) {
+    // periods is the position less one; it must lie inside the individual.
+    if (periods >= s->per) return false;
+    entries = (number - 1) * s->per + periods;
+  } else {
+    if (number > s->per) return false;
+    entries = int64_t{periods} * s->per + number - 1;
+  }
+  if (entries > INT32_MAX - 1) return false;
+  *before = static_cast<int32_t>(entries);
+  return true;
+}
+
+// The entry of a label written for the calendar: false unless the calendar
+// writes that very label there.
+bool PlaceLabel(std::string_view text, const CalendarScheme& s, int32_t* entry) {
+  return DateLabelToEntry(text, s, entry) && *entry >= 1 && FormatDateLabel(*entry, s, true) == text;
+}
+
+// A dated panel's file names the individual and the date of each row but not
+// the date each individual starts at: that comes from the calendar in
+// effect, which must be a panel of the same frequency and hold the labels.
+[[noreturn]] void UnplacedPanel(const SeriesHeader& header, std::string_view start, std::string_view end,
+                                const CalendarScheme& file) {
+  CloseReadUnit();
+  RaiseError(1877, header.name, std::string(start), std::string(end), FormatFrequencyName(file, false));
+}
+
+bool SameFrequency(const CalendarScheme& a, const CalendarScheme& b) {
+  return a.structure == b.structure && a.per == b.per && a.kind == b.kind && a.param == b.param;
+}
+
 bool PortableSeriesHead(SeriesHeader* header) {
   PortableReading& r = g_pr;
   std::string_view line;
@@ -413,17 +490,43 @@ bool PortableSeriesHead(SeriesHeader* header) {
   std::vector<std::string_view> fields;
   ForEachField(line, [&](std::string_view f, size_t) { fields.push_back(f); });
   CalendarScheme calendar;
-  const std::string_view word = fields.empty() ? std::string_view() : fields[0];
+  CalendarScheme structure;
+  const size_t at = ParseStructureWords(fields, &structure);
+  const std::string_view word = at < fields.size() ? fields[at] : std::string_view();
   if (!ParseFrequencyWord(word, &calendar)) UnknownFrequency(word);
-  // After the word, "Data" and "From" comes the start label.
-  size_t label = 1;
+  calendar.structure = structure.structure;
+  calendar.per = structure.per;
+  // After the word, "Data" and "From" comes the start label, then "To" and
+  // the end label.
+  size_t label = at + 1;
   if (word[0] == '7' && word != "Daily(7)") ++label;
   label += 2;
+  const std::string start = label < fields.size() ? std::string(fields[label]) : std::string();
+  const std::string end = label + 2 < fields.size() ? std::string(fields[label + 2]) : std::string();
   int32_t before = 0;
-  if (label >= fields.size() || !ParseStartLabel(fields[label], &calendar, &before)) {
-    const std::string start = label < fields.size() ? std::string(fields[label]) : std::string();
+  // Rows of a panel placed by the calendar in effect are checked against it.
+  bool check_rows = false;
+  bool started = false;
+  if (start.empty()) {
+    // nothing to start from
+  } else if (calendar.structure == kCalendarPanel && IsDatedScheme(calendar)) {
+    const CalendarScheme file = calendar;
+    int32_t first = 0, last = 0;
+    if (!SameFrequency(CurrentCalendar, file) || !PlaceLabel(start, CurrentCalendar, &first) ||
+        (!end.empty() && !PlaceLabel(end, CurrentCalendar, &last)))
+      UnplacedPanel(*header, start, end, file);
+    calendar = CurrentCalendar;
+    before = first - 1;
+    check_rows = true;
+    started = true;
+  } else if (calendar.structure == kCalendarPlain) {
+    started = ParseStartLabel(start, &calendar, &before);
+  } else {
+    started = ParseStructuredStart(start, &calendar, &before);
+  }
+  if (!started) {
     CloseReadUnit();
-    RaiseError(1859, "PORTABLE", "start date \"" + start + "\" of " + std::string(word));
+    RaiseError(1859, "PORTABLE", "start date \"" + start + "\" of " + FormatFrequencyName(calendar, false));
   }
 
   // Up to two comment lines, without the blank the writer puts before each.
@@ -456,6 +559,13 @@ bool PortableSeriesHead(SeriesHeader* header) {
       any = true;
       if (!label_seen) {
         label_seen = true;
+        // Each row is labelled with its first value's entry, cut to ten.
+        if (check_rows) {
+          const int64_t entry = int64_t{before} + 1 + static_cast<int64_t>(r.values.size());
+          if (entry > INT32_MAX ||
+              FormatDateLabel(static_cast<int32_t>(entry), calendar, true).substr(0, 10) != f)
+            UnplacedPanel(*header, start, end, calendar);
+        }
         return;
       }
       r.values.emplace_back(r.values_text.size(), f.size());

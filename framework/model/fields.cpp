@@ -1,6 +1,9 @@
 #include "framework/model/fields.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/base/asciichars.h"
 #include "core/base/missing.h"
@@ -87,4 +90,49 @@ const char* NameFieldMessage(int result, bool required) {
     case 1: return required ? "Name must be provided" : nullptr;
     default: return nullptr;
   }
+}
+
+void StoreFieldText(const std::string& text, char* buffer, size_t length, bool direct) {
+  if (direct || length >= 256) {
+    const size_t n = std::min(text.size(), length);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+    return;
+  }
+  char fixed[256] = {};
+  std::memcpy(fixed, text.data(), std::min(text.size(), size_t{255}));
+  std::memcpy(buffer, fixed, length);
+  buffer[length] = '\0';
+}
+
+int StepIntegerFieldText(const std::string& text, long delta, long min, long max, long fallback, std::string* out) {
+  double v = 0;
+  const int r = ParseRealFieldText(text, &v, kNoFieldBound, kNoFieldBound, true);
+  if (r < 0) return r;
+  long n = (r == 1 ? fallback : static_cast<long>(v)) + delta;
+  if (min != kNoStepBound && n < min) n = min;
+  if (max != kNoStepBound && n > max) n = max;
+  char digits[32];
+  std::snprintf(digits, sizeof digits, "%ld", n);
+  *out = digits;
+  return r;
+}
+
+std::vector<std::string> ComboLines(const std::string& text) {
+  const std::string t = text.substr(0, 255);
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t lf; (lf = t.find('\n', start)) != std::string::npos; start = lf + 1) lines.push_back(t.substr(start, lf - start));
+  lines.push_back(t.substr(start));
+  return lines;
+}
+
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }

@@ -1,6 +1,8 @@
 // Reading numbers and names typed into dialog fields.
 #pragma once
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // The bound that means "no bound".
 constexpr double kNoFieldBound = -999.0;
@@ -21,3 +23,24 @@ bool ParseMissingValueText(const std::string& text, double* out);
 // inside; -22 a first character that is not a letter.
 int ParseNameText(const std::string& text, std::string* out);
 const char* NameFieldMessage(int result, bool required);
+
+// What a dialog leaves in a caller's buffer of length + 1 bytes for a field's
+// text. The direct form (and any length of 256 or more) copies at most length
+// characters and a terminating zero; the fixed-width form reads the text as
+// at most 255 characters into a zeroed buffer and copies length bytes, so
+// the field is padded with zeros (and still terminated at buffer[length]).
+void StoreFieldText(const std::string& text, char* buffer, size_t length, bool direct);
+
+// The spin-button step of an integer field: the field read as a number
+// without bounds (default when empty), plus delta, clamped to min and max
+// (kNoStepBound for none), written as "%ld" into *out. Returns the
+// ParseRealFieldText result: -1 for a field that is not a number (out untouched).
+constexpr long kNoStepBound = -32766;
+int StepIntegerFieldText(const std::string& text, long delta, long min, long max, long fallback, std::string* out);
+
+// The items of a combo box filled from lines: the text (at most 255
+// characters) split at each line feed, the rest after the last one included.
+std::vector<std::string> ComboLines(const std::string& text);
+
+// A multi-line control's text: every line feed becomes carriage return and line feed.
+std::string WithCrLf(const std::string& text);

@@ -6,34 +6,18 @@
 #include "core/program/toplevel.h"
 #include "framework/model/layout.h"
 #include "framework/win32/application.h"
+#include "framework/win32/cursors.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/dialogctl.h"
 #include "framework/win32/progress.h"
 #include "framework/win32/state.h"
+#include "framework/win32/toolbar.h"
 #include "framework/win32/winpaths.h"
 
 namespace {
 EApplication* g_application = nullptr;
 
 const char kFrameClass[] = "StdApplic";
-
-LRESULT CALLBACK DocumentWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  // No document classes yet: every child gets the default handling.
-  return DefMDIChildProcA(hwnd, msg, wparam, lparam);
-}
-
-void DrawBarLines(HDC dc, const RECT& r) {
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-  HGDIOBJ old = SelectObject(dc, light);
-  MoveToEx(dc, r.left, r.top, nullptr);
-  LineTo(dc, r.right, r.top);
-  SelectObject(dc, dark);
-  MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-  LineTo(dc, r.right, r.bottom - 1);
-  SelectObject(dc, old);
-  DeleteObject(light);
-  DeleteObject(dark);
-}
 
 HFONT ArialFont(HDC dc) {
   const int height = -MulDiv(12, GetDeviceCaps(dc, LOGPIXELSY), 72);
@@ -63,11 +47,6 @@ LRESULT PaintClient(HWND hwnd, Draw draw) {
   draw(dc, r);
   EndPaint(hwnd, &ps);
   return 0;
-}
-
-LRESULT CALLBACK ToolbarWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  if (msg == WM_PAINT) return PaintClient(hwnd, [](HDC dc, const RECT& r) { DrawBarLines(dc, r); });
-  return DefWindowProcA(hwnd, msg, wparam, lparam);
 }
 
 LRESULT CALLBACK StatusWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -140,6 +119,7 @@ EApplication::EApplication(HINSTANCE instance, int show_command, const char* tit
   g_application = this;
   SetProgramDirectory(ModuleDirectory());
   RegisterWindowClasses();
+  LoadFrameworkCursors(instance_);
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
   ToolbarButtonSize(sw, sh, &Framework().button_width, &Framework().button_height);
   CreateFrameWindow(title);
@@ -164,7 +144,7 @@ void EApplication::RegisterWindowClasses() {
   const ClassRow rows[] = {
       {kFrameClass, FrameWndProc, 0, COLOR_WINDOW, 0, "ApplicationMenu"},
       {"Document", DocumentWndProc, CS_OWNDC | CS_DBLCLKS, COLOR_WINDOW, 0, nullptr},
-      {"Toolbar", ToolbarWndProc, 0, COLOR_MENUBAR, 4, nullptr},
+      {"Toolbar", ToolbarWndProc, 0, COLOR_MENUBAR, sizeof(LONG_PTR), nullptr},
       {"Bubble", BubbleWndProc, 0, COLOR_INFOBK, 4, nullptr},
       {"Status", StatusWndProc, 0, COLOR_MENUBAR, 4, nullptr},
   };
@@ -183,6 +163,7 @@ void EApplication::RegisterWindowClasses() {
     wc.lpszClassName = row.name;
     RegisterClassA(&wc);
   }
+  RegisterDialogControlClasses(instance_);
 }
 
 void EApplication::CreateFrameWindow(const char* title) {
@@ -244,6 +225,8 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
       RefreshButtonFace();
       break;
     case WM_USER:
+      // A toolbar button's command.
+      DoToolbarButton(static_cast<int>(wparam));
       AfterCommand();
       return 0;
     case WM_COMMAND:
@@ -258,7 +241,7 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
     case WM_QUERYENDSESSION:
       // While an instruction runs the session end waits for it.
       if (Framework().busy) return FALSE;
-      return TRUE;
+      return CloseDocument(nullptr) ? TRUE : FALSE;
     case WM_CLOSE:
       // Destroying the frame under a running instruction would pull its
       // windows away: the close waits for the instruction's end.
@@ -266,6 +249,10 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
         Framework().close_waiting = true;
         return 0;
       }
+      if (!CloseDocument(nullptr)) return 0;  // a document refused
+      break;
+    case WM_INITMENU:
+      RefreshMenusIfChanged();
       break;
     case WM_DESTROY: {
       // MDI children go before the client that holds them.
@@ -296,6 +283,7 @@ LRESULT EApplication::FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lpara
 
 void EApplication::StartUp() {
   InstallUiCallbacks();
+  OnDocumentsPresent(false);
   InstallWindowPump();
 }
 
@@ -344,16 +332,14 @@ bool EApplication::DoCommand(int id) {
       return true;
     }
     case cmd::kExit:
-      Quit();
-      return true;
-    case cmd::kCloseAll:
+      if (CloseDocument(nullptr)) Quit();
       return true;
     case cmd::kTileHorizontal:
     case cmd::kTileVertical:
-      SendMessageA(mdi_client_, WM_MDITILE, id == cmd::kTileHorizontal ? MDITILE_HORIZONTAL : MDITILE_VERTICAL, 0);
+      TileWindows(id == cmd::kTileHorizontal);
       return true;
     case cmd::kCascade:
-      SendMessageA(mdi_client_, WM_MDICASCADE, 0, 0);
+      CascadeWindows();
       return true;
     default:
       break;
@@ -362,25 +348,13 @@ bool EApplication::DoCommand(int id) {
     OpenRecentEntry(static_cast<size_t>(id - cmd::kFirstRecent));
     return true;
   }
-  // The commands of an active document: with none open they do nothing.
-  if ((id >= 10005 && id <= 10010) || (id >= 10021 && id <= 10033) || (id >= 10041 && id <= 10050)) return true;
-  return false;
+  return DoDocumentCommand(id);
 }
 
 bool EApplication::OpenRecentEntry(size_t index) {
   RecentFile entry;
   if (!recent_.Get(index, &entry)) return false;
   return OpenRecentFile(entry.path, entry.kind);
-}
-
-void EApplication::EnableCommand(int id, bool enable) {
-  if (HMENU menu = frame_ ? GetMenu(frame_) : nullptr)
-    EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED));
-}
-
-void EApplication::CheckCommand(int id, bool checked) {
-  if (HMENU menu = frame_ ? GetMenu(frame_) : nullptr)
-    CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void EApplication::SetStatusText(const char* text) {

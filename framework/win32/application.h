@@ -6,6 +6,8 @@
 
 #include "framework/model/cmdline.h"
 #include "framework/model/settings.h"
+#include "framework/win32/document.h"
+#include "framework/win32/menu.h"
 #include "framework/win32/winapi.h"
 
 namespace cmd {
@@ -27,7 +29,7 @@ constexpr int kFirstMdiChild = 20001;
 constexpr int kWindowMenuPosition = 6;  // 1-based
 }  // namespace cmd
 
-class EApplication {
+class EApplication : public EDocumentMaster, public EMenu {
  public:
   EApplication(HINSTANCE instance, int show_command, const char* title, const char* settings_name);
   virtual ~EApplication();
@@ -40,6 +42,7 @@ class EApplication {
   HWND MdiClient() const { return mdi_client_; }
   HWND StatusLine() const { return status_; }
   HWND ToolbarWindow() const { return toolbar_; }
+  HWND BubbleWindow() const { return bubble_; }
 
   virtual void StartUp();
   virtual void DropFiles(HDROP drop);
@@ -54,6 +57,10 @@ class EApplication {
   virtual void AfterCommand() {}
   virtual bool DoCommand(int id);
   virtual void ShowAbout() {}
+  // A toolbar button's command, for the active document.
+  virtual void DoToolbarButton(int command) {
+    if (EDocument* doc = GetActiveDocument()) doc->DoToolbarButton(command);
+  }
 
   CommandLineArgs& Args() { return args_; }
   Settings& Prefs() { return settings_; }
@@ -67,14 +74,14 @@ class EApplication {
   void BuildRecentFilesMenu();
   bool OpenRecentEntry(size_t index);
 
-  void EnableCommand(int id, bool enable);
-  void CheckCommand(int id, bool checked);
+  void RefreshMenus() override { RefreshMenusIfChanged(); }
   void SetStatusText(const char* text);
   // Lays the toolbar, status line and MDI client out in the frame's client area.
   void LayoutFrame();
   bool DirectoryBrowseDialog(std::string* path);
 
  protected:
+  HWND MenuWindow() const override { return frame_; }
   LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
  private:

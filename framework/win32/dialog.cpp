@@ -1,9 +1,12 @@
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "core/base/hooks.h"
 #include "framework/model/fields.h"
 #include "framework/model/layout.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/dialogctl.h"
 #include "framework/win32/state.h"
 
 namespace {
@@ -38,6 +41,14 @@ INT_PTR DialogPreProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+// An up-down control's notification of a coming change of position.
+struct SpinNotify {
+  NMHDR header;
+  int position;
+  int delta;
+};
+constexpr UINT kSpinDeltaPosition = 0U - 722U;  // UDN_DELTAPOS
+
 void ReportField(EDialog* dialog, int index, const char* message) {
   if (message && Hooks().show_alert) Hooks().show_alert(message);
   if (HWND control = dialog->ControlWindow(index)) {
@@ -66,11 +77,13 @@ INT_PTR CALLBACK EDialogProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
 
 EDialog::EDialog(const char* resource_name, int control_count)
     : resource_name_(resource_name), control_count_(control_count), remembered_owner_(Framework().owner),
-      controls_(static_cast<size_t>(control_count) + 1, nullptr) {}
+      controls_(static_cast<size_t>(control_count) + 1, nullptr),
+      objects_(static_cast<size_t>(control_count) + 1, nullptr) {}
 
 EDialog::EDialog(const std::vector<uint8_t>& template_bytes, int control_count)
     : template_bytes_(template_bytes), control_count_(control_count), remembered_owner_(Framework().owner),
-      controls_(static_cast<size_t>(control_count) + 1, nullptr) {}
+      controls_(static_cast<size_t>(control_count) + 1, nullptr),
+      objects_(static_cast<size_t>(control_count) + 1, nullptr) {}
 
 EDialog::~EDialog() {
   if (window_ && !modal_ && IsWindow(window_)) {
@@ -160,9 +173,30 @@ void EDialog::EnableControl(int index, bool enable) {
   if (HWND c = ControlWindow(index)) EnableWindow(c, enable);
 }
 
-void EDialog::SetControlText(int index, const std::string& text) {
-  if (HWND c = ControlWindow(index)) SetWindowTextA(c, text.c_str());
+void EDialog::SetCheck(int index, bool checked) {
+  if (HWND c = ControlWindow(index)) SendMessageA(c, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
+
+bool EDialog::GetCheck(int index) const {
+  HWND c = ControlWindow(index);
+  return c && SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void EDialog::ToggleCheck(int index) { SetCheck(index, !GetCheck(index)); }
+
+void EDialog::SetEditSelection(int index, int start, int end) {
+  if (HWND c = ControlWindow(index)) SendMessageA(c, EM_SETSEL, start, end);
+}
+
+void EDialog::SetControlText(int index, const std::string& text, int length) {
+  HWND c = ControlWindow(index);
+  if (!c) return;
+  const std::string shown = length > 0 ? text.substr(0, static_cast<size_t>(length)) : text;
+  SendMessageA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  FitCheckBoxToText(window_, c);
+}
+
+void EDialog::SetMultilineText(int index, const std::string& text) { SetControlText(index, WithCrLf(text)); }
 
 std::string EDialog::GetControlText(int index, size_t length) const {
   HWND c = ControlWindow(index);
@@ -173,9 +207,61 @@ std::string EDialog::GetControlText(int index, size_t length) const {
   return buffer;
 }
 
+void EDialog::GetControlText(int index, char* buffer, size_t length, bool direct) const {
+  StoreFieldText(GetControlText(index, direct || length >= 256 ? length : 255), buffer, length, direct);
+}
+
 void EDialog::SetFocusControl(int index) {
   if (HWND c = ControlWindow(index)) SetFocus(c);
   focus_control_ = index;
+}
+
+void EDialog::FillComboFromLines(int index, const std::string& text) {
+  HWND c = ControlWindow(index);
+  if (!c) return;
+  for (const std::string& line : ComboLines(text)) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+}
+
+int EDialog::FillComboFromCallback(int index, ComboItemText item_text, void* argument) {
+  HWND c = ControlWindow(index);
+  int i = 0;
+  for (std::string item; c && item_text(i, argument, &item); ++i, item.clear())
+    SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  return i;
+}
+
+void EDialog::SetComboText(int index, const std::string& text) {
+  if (HWND c = ControlWindow(index)) SetWindowTextA(c, text.c_str());
+}
+
+void EDialog::SetComboSelection(int index, int item) {
+  if (HWND c = ControlWindow(index)) SendMessageA(c, CB_SETCURSEL, item, 0);
+}
+
+int EDialog::GetComboSelection(int index) const {
+  HWND c = ControlWindow(index);
+  if (!c) return -1;
+  const LRESULT r = SendMessageA(c, CB_GETCURSEL, 0, 0);
+  return r == CB_ERR ? -1 : static_cast<int>(r);
+}
+
+void EDialog::ResetCombo(int index) {
+  if (HWND c = ControlWindow(index)) SendMessageA(c, CB_RESETCONTENT, 0, 0);
+}
+
+int EDialog::ComboCount(int index) const {
+  HWND c = ControlWindow(index);
+  const LRESULT r = c ? SendMessageA(c, CB_GETCOUNT, 0, 0) : 0;
+  return r == CB_ERR ? 0 : static_cast<int>(r);
+}
+
+void* EDialog::GetControlObject(int index) const {
+  HWND c = ControlWindow(index);
+  return c ? reinterpret_cast<void*>(GetWindowLongPtrA(c, GWLP_USERDATA)) : nullptr;
+}
+
+void EDialog::SetControlUserData(int index, LONG_PTR value) {
+  if (HWND c = ControlWindow(index)) SetWindowLongPtrA(c, GWLP_USERDATA, value);
 }
 
 INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
@@ -184,7 +270,11 @@ INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       window_ = hwnd;
       Framework().owner = hwnd;
       SetWindowLongPtrA(hwnd, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
-      for (int i = 1; i <= control_count_; ++i) controls_[static_cast<size_t>(i)] = GetDlgItem(hwnd, IdFromIndex(i));
+      for (int i = 1; i <= control_count_; ++i) {
+        HWND c = GetDlgItem(hwnd, IdFromIndex(i));
+        controls_[static_cast<size_t>(i)] = c;
+        if (c) FitCheckBoxToText(hwnd, c);
+      }
       if (!caption_.empty()) SetWindowTextA(hwnd, caption_.c_str());
       OnInit();
       return focus_control_ == 0;
@@ -200,12 +290,39 @@ INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       }
       return 1;
     }
+    case WM_NOTIFY: {
+      // Spin buttons: the step is minus the change of position, kept in the
+      // spin control's user data for the field's handler.
+      const auto* n = reinterpret_cast<const SpinNotify*>(lparam);
+      if (!n || n->header.code != kSpinDeltaPosition) return 0;
+      const int id = static_cast<int>(wparam);
+      if (HWND spin = GetDlgItem(hwnd, id)) SetWindowLongPtrA(spin, GWLP_USERDATA, -n->delta);
+      return OnCommand(IndexFromId(id), WM_NOTIFY, -n->delta);
+    }
     case WM_CLOSE:
       Cancel();
       return 1;
     case WM_USER:
       OnUserMessage(wparam, lparam);
       return 0;
+    case WM_TIMER:
+      OnTimer();
+      return 0;
+    case WM_PAINT: {
+      // The paint ends even when OnPaint unwinds.
+      struct Paint {
+        HWND hwnd;
+        HDC* dc;
+        PAINTSTRUCT ps;
+        Paint(HWND h, HDC* d) : hwnd(h), dc(d) { *dc = BeginPaint(hwnd, &ps); }
+        ~Paint() {
+          *dc = nullptr;
+          EndPaint(hwnd, &ps);
+        }
+      } paint(hwnd, &paint_dc_);
+      OnPaint();
+      return 0;
+    }
     default:
       return 0;
   }
@@ -223,6 +340,51 @@ int DialogGetNameField(EDialog* dialog, int index, std::string* out, bool requir
   if (r == 0 || (r == 1 && !required)) return r;
   ReportField(dialog, index, NameFieldMessage(r, required));
   return -1;
+}
+
+bool DialogStepIntegerField(EDialog* dialog, int index, long delta, long min, long max, long fallback) {
+  std::string stepped;
+  const int r = StepIntegerFieldText(dialog->GetControlText(index, 60), delta, min, max, fallback, &stepped);
+  if (r < 0) {
+    ReportField(dialog, index, RealFieldMessage(r, false));
+  } else {
+    dialog->SetControlText(index, stepped);
+  }
+  return true;
+}
+
+void DialogSetItemTextF(EDialog* dialog, int index, const char* format, ...) {
+  char text[104];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  dialog->SetControlText(index, text);
+}
+
+void DialogSetRadioGroup(EDialog* dialog, int first, int count, int selected) {
+  for (int i = 0; i < count; ++i) dialog->SetCheck(first + i, i == selected);
+}
+
+void FitCheckBoxToText(HWND dialog, HWND control) {
+  char cls[16] = "";
+  GetClassNameA(control, cls, sizeof cls);
+  const LONG kind = GetWindowLongA(control, GWL_STYLE) & 0xF;
+  if (lstrcmpiA(cls, "Button") != 0 || (kind != BS_CHECKBOX && kind != BS_RADIOBUTTON)) return;
+  RECT box = {0, 0, 16, 12};
+  MapDialogRect(dialog, &box);
+  char text[256];
+  const int n = GetWindowTextA(control, text, sizeof text);
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(dialog, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  if (n > 1) GetTextExtentPoint32A(dc, text, n - 1, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  RECT r;
+  GetWindowRect(control, &r);
+  SetWindowPos(control, nullptr, 0, 0, box.right + size.cx + 4, r.bottom - r.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 DialogFontMetrics SystemFontMetrics() {

@@ -9,6 +9,8 @@
 #include "framework/model/dlgtemplate.h"
 #include "framework/win32/winapi.h"
 
+class EFolders;
+
 class EDialog {
  public:
   EDialog(const char* resource_name, int control_count);
@@ -26,13 +28,62 @@ class EDialog {
 
   HWND Window() const { return window_; }
   HWND ControlWindow(int index) const;
+  // A shown control is enabled too, a hidden one disabled.
   void ShowControl(int index, bool show);
   void EnableControl(int index, bool enable);
-  void SetControlText(int index, const std::string& text);
+  void SetCheck(int index, bool checked);
+  bool GetCheck(int index) const;
+  void ToggleCheck(int index);
+  void SetEditSelection(int index, int start, int end);
+  // With a positive length only the text's first length bytes; a check box
+  // or radio button is then fitted to its text.
+  void SetControlText(int index, const std::string& text, int length = 0);
+  // Line feeds become carriage return and line feed.
+  void SetMultilineText(int index, const std::string& text);
   // Reads at most length characters (always terminated).
   std::string GetControlText(int index, size_t length = 255) const;
+  // Into a buffer of length + 1 bytes: below 256 (and not direct) a
+  // fixed-width field padded with zeros, else at most length characters
+  // and a terminator.
+  void GetControlText(int index, char* buffer, size_t length, bool direct) const;
+  void GetControlTextDirect(int index, char* buffer, size_t length) const {
+    GetControlText(index, buffer, length, true);
+  }
+  // Gives the control the focus and keeps initialisation from moving it.
   void SetFocusControl(int index);
   void SetCaption(const std::string& caption) { caption_ = caption; }
+
+  // Combo boxes.
+  void FillComboFromLines(int index, const std::string& text);
+  // item_text(i, argument, out) for i = 0, 1, ... until it returns false;
+  // returns the number of items added.
+  using ComboItemText = bool (*)(int item, void* argument, std::string* out);
+  int FillComboFromCallback(int index, ComboItemText item_text, void* argument);
+  void FillComboFromCallbackQuiet(int index, ComboItemText item_text, void* argument) {
+    FillComboFromCallback(index, item_text, argument);
+  }
+  void SetComboText(int index, const std::string& text);
+  void SetComboSelection(int index, int item);
+  int GetComboSelection(int index) const;  // -1 when none
+  void ResetCombo(int index);
+  int ComboCount(int index) const;
+
+  // Hooks callers invoke before filling or using a control; nothing to do here.
+  void BeginListBoxFill(int) {}
+  void BeginComboBoxFill(int) {}
+  void PrepareControl(int) {}
+  void PrepareDateField(int) {}
+
+  // The object in the control window's user data, and setting that word.
+  void* GetControlObject(int index) const;
+  void SetControlUserData(int index, LONG_PTR value);
+
+  // Folder tabs: the set is bound to its "FolderTabs" control, which takes
+  // the controls of every enabled page as its children, hidden; no page is
+  // current until ShowFolderPage.
+  void AttachFolderTabs(int index, EFolders* tabs);
+  void ShowFolderPage(int index, int page);
+  int GetFolderTabSelection(int index) const;  // the current page, -1 for none
 
   virtual int CancelId() { return IDCANCEL; }
   virtual int OkId() { return IDOK; }
@@ -44,9 +95,14 @@ class EDialog {
   virtual void OnAccept() {}
   virtual bool Validate() { return true; }
   virtual void OnModelessClosed() {}
+  virtual void OnPageShown(int page) {}
+  virtual void OnTimer() {}
+  // The device context of the paint under way is PaintDC().
+  virtual void OnPaint() {}
 
  protected:
   INT_PTR Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  HDC PaintDC() const { return paint_dc_; }
 
  private:
   friend INT_PTR CALLBACK EDialogProc(HWND, UINT, WPARAM, LPARAM);
@@ -56,10 +112,12 @@ class EDialog {
   HWND window_ = nullptr;
   HWND remembered_owner_;
   std::vector<HWND> controls_;
+  std::vector<void*> objects_;  // what is bound to each control, by index
   bool modal_ = false;
   bool accepted_ = false;
   int focus_control_ = 0;
   std::string caption_;
+  HDC paint_dc_ = nullptr;
 };
 
 // The dialog's result when OK passes Validate; field errors go to the alert
@@ -67,6 +125,18 @@ class EDialog {
 // 0 a number, 1 empty (and not required), -1 refused.
 int DialogGetRealField(EDialog* dialog, int index, double* out, double min, double max, bool required);
 int DialogGetNameField(EDialog* dialog, int index, std::string* out, bool required);
+// A spin button's step: the field plus delta, clamped (kNoStepBound for
+// none), the default when empty; a field that is no number is reported and
+// left as it is. Returns true.
+bool DialogStepIntegerField(EDialog* dialog, int index, long delta, long min, long max, long fallback);
+
+// Formats with printf rules (at most 103 characters) and sets the text.
+void DialogSetItemTextF(EDialog* dialog, int index, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// Checks first + selected, unchecks the rest of the count buttons.
+void DialogSetRadioGroup(EDialog* dialog, int first, int count, int selected);
+// A check box or radio button as wide as its box and text: 16 by 12 dialog
+// units, the text but its last character, 4 pixels; other controls unchanged.
+void FitCheckBoxToText(HWND dialog, HWND control);
 
 // Text widths in the system font, for DialogTemplateBuilder.
 DialogFontMetrics SystemFontMetrics();

@@ -39,13 +39,14 @@ const CalendarCase kCalendars[] = {
     {"panel", "CALENDAR(A,PANEL=6) 1990"},
     {"undated_panel", "CALENDAR(PANEL=6)"},
     {"intraday", "CALENDAR(Q,PPD=4) 2000 1"},
+    {"daily_panel", "CALENDAR(7,PANEL=9) 2001 2 27"},
+    {"business_day_intraday", "CALENDAR(D,PPD=3) 2001 3 7"},
 };
 
 struct PathCase {
   const char* name;
   const char* write;  // writes X
   const char* read;   // reads X back after CLEAR X
-  bool structured = true;  // carries panel and intraday calendars
 };
 
 const PathCase kPaths[] = {
@@ -79,11 +80,11 @@ const PathCase kPaths[] = {
     {"binary_obs", "OPEN COPY t.bin\nCOPY(FORMAT=BINARY,ORG=OBS) 1 40 X\nCLOSE COPY\n",
      "OPEN DATA t.bin\nDATA(FORMAT=BINARY,ORG=OBS) 1 40 X\nCLOSE DATA\n"},
     {"portable", "OPEN COPY t.por\nCOPY(FORMAT=PORTABLE) / X\nCLOSE COPY\n",
-     "OPEN DATA t.por\nDATA(FORMAT=PORTABLE) / X\nCLOSE DATA\n", false},
+     "OPEN DATA t.por\nDATA(FORMAT=PORTABLE) / X\nCLOSE DATA\n"},
     {"portable_store_prtdata",
      "OPEN COPY c.por\nCOPY(FORMAT=PORTABLE) / X\nCLOSE COPY\nOPEN DATA c.por\nDEDIT(NEW) e.mol\n"
      "STORE(CONVERT=PORTABLE)\nOPEN COPY t.por\nPRTDATA(UNIT=COPY) X\nCLOSE COPY\nQUIT\nCLOSE DATA\n",
-     "OPEN DATA t.por\nDATA(FORMAT=PORTABLE) / X\nCLOSE DATA\n", false},
+     "OPEN DATA t.por\nDATA(FORMAT=PORTABLE) / X\nCLOSE DATA\n"},
     {"fortran_var", "OPEN COPY t.txt\nCOPY(FORMAT=\"(3E26.17)\") 1 40 X\nCLOSE COPY\n",
      "OPEN DATA t.txt\nDATA(FORMAT=\"(3E26.17)\") 1 40 X\nCLOSE DATA\n"},
 };
@@ -152,10 +153,7 @@ TEST_F(RoundTripTest, EveryCalendarThroughEveryPathReadsBackBitForBit) {
     std::string out = Run(setup, &status);
     ASSERT_EQ(status, 0) << cal.name << "\n" << out;
     ASSERT_EQ(Bits(Variable<SeriesRecord>("X")), expected) << cal.name << ": the values as set";
-    const bool structured = std::string(cal.statement).find("PANEL") != std::string::npos ||
-                            std::string(cal.statement).find("PPD") != std::string::npos;
     for (const PathCase& path : kPaths) {
-      if (structured && !path.structured) continue;
       SCOPED_TRACE(std::string(cal.name) + " through " + path.name);
       for (const auto& f : std::filesystem::directory_iterator(dir_))
         if (f.path().extension() != ".prg" && f.path().extension() != ".OUT") std::filesystem::remove(f.path());

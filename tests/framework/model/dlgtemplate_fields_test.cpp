@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -149,5 +150,62 @@ TEST(DialogFields, Names) {
     EXPECT_EQ(out, c.name) << c.text;
   }
   EXPECT_STREQ(NameFieldMessage(-22, true), "Start Name with Letter");
+}
+
+TEST(DialogFields, FixedWidthAndDirectText) {
+  // A fixed-width field is cut to its length and padded with zeros; the
+  // direct form stops at the terminator and leaves the rest alone.
+  char fixed[9];
+  std::memset(fixed, '#', sizeof fixed);
+  StoreFieldText("ABCDEFGHIJ", fixed, 8, false);
+  EXPECT_EQ(std::string(fixed, 9), std::string("ABCDEFGH\0", 9));
+  std::memset(fixed, '#', sizeof fixed);
+  StoreFieldText("AB", fixed, 8, false);
+  EXPECT_EQ(std::string(fixed, 9), std::string("AB\0\0\0\0\0\0\0", 9));
+  std::memset(fixed, '#', sizeof fixed);
+  StoreFieldText("AB", fixed, 8, true);
+  EXPECT_EQ(std::string(fixed, 4), std::string("AB\0#", 4));
+  StoreFieldText("ABCDEFGHIJ", fixed, 8, true);
+  EXPECT_STREQ(fixed, "ABCDEFGH");
+  // From 256 on, every length is read directly: a long text is kept whole.
+  const std::string long_text(300, 'x');
+  std::vector<char> big(401, '#');
+  StoreFieldText(long_text, big.data(), 400, false);
+  EXPECT_EQ(std::string(big.data()), long_text);
+  EXPECT_EQ(big[301], '#');
+}
+
+TEST(DialogFields, SpinStepOfAnIntegerField) {
+  struct Case {
+    const char* text;
+    long delta, min, max, fallback;
+    int result;
+    const char* out;
+  } cases[] = {
+      {"5", 1, kNoStepBound, kNoStepBound, 0, 0, "6"},
+      {" 5 ", -10, 1, kNoStepBound, 0, 0, "1"},       // clamped below
+      {"99", 5, kNoStepBound, 100, 0, 0, "100"},      // clamped above
+      {"", 1, 1, kNoStepBound, 1, 1, "2"},            // empty: from the default
+      {"-40000", -1, kNoStepBound, kNoStepBound, 0, 0, "-40001"},
+      {"2.7", 1, kNoStepBound, kNoStepBound, 0, 0, "3"},
+      {"abc", 1, kNoStepBound, kNoStepBound, 0, -1, "unchanged"},
+      {"1e3", 1, kNoStepBound, kNoStepBound, 0, -1, "unchanged"},
+  };
+  for (const Case& c : cases) {
+    std::string out = "unchanged";
+    EXPECT_EQ(StepIntegerFieldText(c.text, c.delta, c.min, c.max, c.fallback, &out), c.result) << c.text;
+    EXPECT_EQ(out, c.out) << c.text;
+  }
+}
+
+TEST(DialogFields, ComboLinesAndLineEnds) {
+  EXPECT_EQ(ComboLines("a\nbb\nc"), (std::vector<std::string>{"a", "bb", "c"}));
+  EXPECT_EQ(ComboLines("a\n"), (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(ComboLines(""), (std::vector<std::string>{""}));
+  // Only the first 255 characters are split.
+  const std::vector<std::string> cut = ComboLines(std::string(255, 'x') + "\nyz");
+  EXPECT_EQ(cut.size(), 1u);
+  EXPECT_EQ(WithCrLf("a\nb\n"), "a\r\nb\r\n");
+  EXPECT_EQ(WithCrLf("no breaks"), "no breaks");
 }
 }  // namespace
