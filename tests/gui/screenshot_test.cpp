@@ -62,6 +62,10 @@ RgbImage CaptureWindow(HWND hwnd) {
 // Handles what waits (the MDI client, for one, posts itself the check that
 // hides its scroll bars) and paints everything, the caret hidden (it blinks).
 void SettleWindow(HWND hwnd) {
+  // The pointer goes where no capture reaches (the right of the MDI client):
+  // a test before may have left it over a toolbar button, which then shows
+  // its tip.
+  SetCursorPos(1000, 400);
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&msg);
