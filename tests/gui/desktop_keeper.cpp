@@ -12,7 +12,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
   // A thread joins the desktop with its first window call.
   GetDesktopWindow();
   if (command_line && *command_line) {
-    if (std::FILE* ready = std::fopen(command_line, "w")) std::fclose(ready);
+    if (std::FILE* ready = std::fopen(command_line, "w")) {
+      std::fputs("ready\n", ready);
+      std::fclose(ready);
+    }
   }
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);

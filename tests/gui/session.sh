@@ -27,18 +27,23 @@ in_file() {
   return $rc
 }
 
+# Waits up to $2 tenths of a second for the file $1 to be there, not empty.
+wait_for() {
+  i=0
+  while [ ! -s "$1" ] && [ $i -lt "$2" ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  [ -s "$1" ]
+}
+
 case $action in
 start)
   sh "$0" stop "$dir"
   rm -f "$state/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 </dev/null &
   echo $! >"$state/xvfb.pid"
-  i=0
-  while [ ! -s "$state/display" ] && [ $i -lt 100 ]; do
-    sleep 0.1
-    i=$((i + 1))
-  done
-  if [ ! -s "$state/display" ]; then
+  if ! wait_for "$state/display" 100; then
     echo "Xvfb did not start:" >&2
     cat "$state/xvfb.log" >&2
     exit 1
@@ -57,12 +62,7 @@ start)
   if [ -x "$keeper" ]; then
     rm -f "$state/desktop-ready"
     "$keeper" "$state/desktop-ready" >"$state/keeper.log" 2>&1 </dev/null &
-    i=0
-    while [ ! -f "$state/desktop-ready" ] && [ $i -lt 300 ]; do
-      sleep 0.1
-      i=$((i + 1))
-    done
-    if [ ! -f "$state/desktop-ready" ]; then
+    if ! wait_for "$state/desktop-ready" 300; then
       echo "the desktop keeper did not start:" >&2
       cat "$state/keeper.log" >&2
       exit 1

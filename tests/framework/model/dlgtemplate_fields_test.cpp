@@ -8,20 +8,13 @@
 #include "core/base/missing.h"
 #include "framework/model/dlgtemplate.h"
 #include "framework/model/fields.h"
+#include "tests/framework/model/value_dialog.h"
 
 namespace {
 // 4 dialog units a character: each character is one average width.
 DialogFontMetrics EvenFont() { return {[](const std::string& s) { return static_cast<int>(s.size()) * 7; }, 7}; }
 
-DialogTemplateBuilder ValueDialog() {
-  DialogTemplateBuilder b(EvenFont());
-  b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "OK");
-  b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "Cancel");
-  b.AddControl(dlg::kStatic, 0, 0, "Value:");
-  b.AddControl(dlg::kEdit, dlg::kBeside, 10, "");
-  b.LayoutButtonRow();
-  return b;
-}
+DialogTemplateBuilder ValueDialog() { return ValueDialogBuilder(EvenFont()); }
 
 TEST(DialogTemplate, ValueDialogLayoutAndBytes) {
   const DialogTemplateBuilder b = ValueDialog();
