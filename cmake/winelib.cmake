@@ -95,15 +95,16 @@ add_test(NAME gui.session_start COMMAND ${gui_session} start ${MOLV_WINE_DIR})
 add_test(NAME gui.session_stop COMMAND ${gui_session} stop ${MOLV_WINE_DIR})
 set_tests_properties(gui.session_start PROPERTIES FIXTURES_SETUP gui_session LABELS gui TIMEOUT 120)
 set_tests_properties(gui.session_stop PROPERTIES FIXTURES_CLEANUP gui_session LABELS gui)
+# The framework's tests and the screenshots need the session to themselves
+# (RUN_SERIAL): a program of another test that opens its frame meanwhile
+# covers the pointer and takes the activation, so that tips do not show and
+# captions and focus marks are drawn inactive.
 add_test(NAME gui.framework COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_tests>
          --gtest_filter=-Screenshot.* WORKING_DIRECTORY ${MOLV_WINE_DIR})
-set_tests_properties(gui.framework PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120)
-# The screenshots need the session to themselves: a program of another test
-# that opens its frame meanwhile takes the activation, and captions and focus
-# marks are drawn inactive.
 add_test(NAME gui.screenshots COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_tests>
          --gtest_filter=Screenshot.* WORKING_DIRECTORY ${MOLV_WINE_DIR})
-set_tests_properties(gui.screenshots PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120 RUN_SERIAL ON)
+set_tests_properties(gui.framework gui.screenshots PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120
+                     RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.
