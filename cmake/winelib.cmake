@@ -111,9 +111,10 @@ set_tests_properties(gui.framework gui.screenshots PROPERTIES FIXTURES_REQUIRED 
 set(molvw32_run ${MOLV_WINE_DIR}/bin/molvw32-run)
 file(WRITE ${molvw32_run} "#!/bin/sh\nexec sh ${CMAKE_SOURCE_DIR}/tests/gui/session.sh run ${MOLV_WINE_DIR} ${MOLV_WINE_DIR}/bin/molvw32.exe \"$@\"\n")
 file(CHMOD ${molvw32_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# Each run starts Wine and a frame (about 1.5 s): every MOLV_GUI_GOLDEN_STRIDE-th
-# of these goldens runs (1: all of them), so that the gui stage stays short.
-set(MOLV_GUI_GOLDEN_STRIDE 8 CACHE STRING "Run every n-th eligible golden through the windowed /RUN")
+# Each run starts Wine and a frame (about 0.4 s with the session's desktop
+# kept open): every MOLV_GUI_GOLDEN_STRIDE-th of these goldens runs (1, the
+# default: all of them; a larger stride shortens the gui stage).
+set(MOLV_GUI_GOLDEN_STRIDE 1 CACHE STRING "Run every n-th eligible golden through the windowed /RUN")
 file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.prg)
 set(eligible 0)
 foreach(prg ${programs})
