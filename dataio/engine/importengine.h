@@ -8,7 +8,10 @@
 // The state is one static block: one read runs at a time. The readers' stream,
 // line counter, end flags and MIS code are the field scanner's (DataReader()).
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "core/calendar/calendar.h"
@@ -34,6 +37,12 @@ struct SeriesHeader {
   char name[kImportNameLength + 1] = {};
   char comments[2][kHeaderCommentLength] = {};
   int16_t comment_count = 0;
+  // One comment line, cut to fit.
+  void SetSingleComment(std::string_view text) {
+    std::memset(comments[0], 0, kHeaderCommentLength);
+    std::memcpy(comments[0], text.data(), std::min<size_t>(text.size(), kHeaderCommentLength - 1));
+    comment_count = 1;
+  }
 };
 
 // A format's reader callbacks. The item is the field token (core/fieldtokens.h).

@@ -147,10 +147,7 @@ std::vector<std::string> g_copy_comments;
 
 void CopyComment(int32_t index, SeriesHeader* out) {
   if (index < 0 || static_cast<size_t>(index) >= g_copy_comments.size()) return;
-  const std::string& line = g_copy_comments[static_cast<size_t>(index)];
-  std::memset(out->comments[0], 0, kHeaderCommentLength);
-  std::memcpy(out->comments[0], line.data(), std::min<size_t>(line.size(), kHeaderCommentLength - 1));
-  out->comment_count = 1;
+  out->SetSingleComment(g_copy_comments[static_cast<size_t>(index)]);
 }
 
 // The listed series over the instruction's range (and SMPL) feed the writer;

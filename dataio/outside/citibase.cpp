@@ -259,10 +259,7 @@ bool SeriesHead(SeriesHeader* header) {
   std::string description(reinterpret_cast<const char*>(rec + 12), 72);
   description = TrimRight(description.substr(0, description.find('\0')));
   header->comment_count = 0;
-  if (!description.empty()) {
-    StrCopyN(header->comments[0], description.c_str(), kHeaderCommentLength - 1);
-    header->comment_count = 1;
-  }
+  if (!description.empty()) header->SetSingleComment(description);
   return true;
 }
 

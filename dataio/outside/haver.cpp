@@ -153,10 +153,7 @@ bool SeriesHead(SeriesHeader* header) {
   const auto* description = reinterpret_cast<const char*>(info + 66);
   const std::string line = TrimRight(std::string(description, strnlen(description, kHaverInformationSize - 66)));
   header->comment_count = 0;
-  if (!line.empty()) {
-    StrCopyN(header->comments[0], line.c_str(), kHeaderCommentLength - 1);
-    header->comment_count = 1;
-  }
+  if (!line.empty()) header->SetSingleComment(line);
   return true;
 }
 
