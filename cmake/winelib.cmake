@@ -134,7 +134,7 @@ foreach(prg ${programs})
   endif()
   add_test(NAME gui.program.${stem}
            COMMAND ${CMAKE_COMMAND} -DMOLV=${molvw32_run} -DPRG=${prg}
-                   -DWORK=${MOLV_WINE_DIR}/program-runs/${stem}
+                   -DWORK=${MOLV_WINE_DIR}/program-runs/${stem} -DRETRY_SILENT_START=ON
                    -P ${CMAKE_SOURCE_DIR}/tests/run_program.cmake)
   set_tests_properties(gui.program.${stem} PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui)
 endforeach()

@@ -14,12 +14,32 @@ cmake --build build-asan -j "$jobs"
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS=-O1 -DMOLV_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
-status=0
-ctest --test-dir build -j "$jobs" --output-on-failure || status=1
 # Leaks fail the run. A sanitizer's own exit status (23) is one no test
 # expects: with the default of 1, a report from a program that is meant to
 # stop on an error (exit 1) would pass unseen.
-ASAN_OPTIONS=detect_leaks=1:exitcode=23 UBSAN_OPTIONS=print_stacktrace=1:exitcode=23 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure || status=1
-ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || status=1
-exit $status
+san_env=(env ASAN_OPTIONS=detect_leaks=1:exitcode=23 UBSAN_OPTIONS=print_stacktrace=1:exitcode=23)
+failed=()
+ctest --test-dir build -j "$jobs" --output-on-failure || failed+=(build)
+"${san_env[@]}" ctest --test-dir build-asan -j "$jobs" --output-on-failure || failed+=(build-asan)
+ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || failed+=(build-fuzz)
+[ ${#failed[@]} -eq 0 ] && exit 0
+
+# A long run's log is read from its end: the failures come again there. The
+# first few failed tests of each build run once more, one at a time, with
+# their output (passing now says the failure depends on the load), and the
+# list of every failed test ends the log.
+set +e
+for d in "${failed[@]}"; do
+  names=$(cut -d: -f2- "$d/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | head -n 5 | sed 's/[.[\*^$+?(){}|]/\\&/g' | paste -sd'|')
+  [ -n "$names" ] || continue
+  echo "==== $d: the first failed tests once more, alone"
+  prefix=()
+  [ "$d" = build-asan ] && prefix=("${san_env[@]}")
+  "${prefix[@]}" ctest --test-dir "$d" -R "^($names)\$" --output-on-failure 2>&1 | tail -n 150
+done
+echo "==== Failed tests"
+for d in "${failed[@]}"; do
+  echo "$d:"
+  sed 's/^/  /' "$d/Testing/Temporary/LastTestsFailed.log" 2>/dev/null | head -n 60
+done
+exit 1

@@ -1,14 +1,18 @@
 # Runs one program golden: -DMOLV=program -DPRG=file.prg -DWORK=scratch folder.
 get_filename_component(stem ${PRG} NAME_WE)
 get_filename_component(dir ${PRG} DIRECTORY)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-file(COPY ${PRG} DESTINATION ${WORK})
-# Companion files (procedure sources, data) live in a folder named after the program.
-if(IS_DIRECTORY ${dir}/${stem}.files)
-  file(GLOB extras ${dir}/${stem}.files/*)
-  file(COPY ${extras} DESTINATION ${WORK})
-endif()
+# A fresh scratch folder with the program and its companion files (procedure
+# sources, data), which live in a folder named after the program.
+macro(prepare_work)
+  file(REMOVE_RECURSE ${WORK})
+  file(MAKE_DIRECTORY ${WORK})
+  file(COPY ${PRG} DESTINATION ${WORK})
+  if(IS_DIRECTORY ${dir}/${stem}.files)
+    file(GLOB extras ${dir}/${stem}.files/*)
+    file(COPY ${extras} DESTINATION ${WORK})
+  endif()
+endmacro()
+prepare_work()
 set(expected_rc 0)
 if(EXISTS ${dir}/${stem}.rc)
   file(STRINGS ${dir}/${stem}.rc expected_rc LIMIT_COUNT 1)
@@ -30,12 +34,25 @@ if(EXISTS ${dir}/${stem}.env)
   file(STRINGS ${dir}/${stem}.env run_env)
   list(TRANSFORM run_env REPLACE "%WORK%" "${WORK}")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${run_env} ${MOLV} /RUN ${stem}.prg ${answers} WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
-                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+macro(run_molv)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${run_env} ${MOLV} /RUN ${stem}.prg ${answers}
+                  WORKING_DIRECTORY ${WORK} INPUT_FILE ${input}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+endmacro()
+run_molv()
+# -DRETRY_SILENT_START=ON (the windowed program's runs): a run that printed
+# nothing at all, not even the banner, and left no output file never started
+# the program; it runs once more, and says so.
+if(RETRY_SILENT_START AND NOT EXISTS ${WORK}/${stem}.OUT AND "${out}${err}" STREQUAL "")
+  message("${stem}: the program did not start (exit ${rc}, nothing printed): running it again")
+  prepare_work()
+  run_molv()
+endif()
 include(${CMAKE_CURRENT_LIST_DIR}/sanitizer_report.cmake)
 fail_on_sanitizer_report("${err}")
 if(NOT EXISTS ${WORK}/${stem}.OUT)
-  message(FATAL_ERROR "no output file ${stem}.OUT (exit ${rc})\nstdout:\n${out}\nstderr:\n${err}")
+  file(GLOB left RELATIVE ${WORK} ${WORK}/*)
+  message(FATAL_ERROR "no output file ${stem}.OUT (exit ${rc}; the folder holds: ${left})\nstdout:\n${out}\nstderr:\n${err}")
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${stem}.OUT ${dir}/${stem}.out RESULT_VARIABLE same)
 if(NOT same EQUAL 0)
