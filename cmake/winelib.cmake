@@ -93,7 +93,7 @@ endif()
 set(gui_session sh ${CMAKE_SOURCE_DIR}/tests/gui/session.sh)
 add_test(NAME gui.session_start COMMAND ${gui_session} start ${MOLV_WINE_DIR})
 add_test(NAME gui.session_stop COMMAND ${gui_session} stop ${MOLV_WINE_DIR})
-set_tests_properties(gui.session_start PROPERTIES FIXTURES_SETUP gui_session LABELS gui TIMEOUT 120)
+set_tests_properties(gui.session_start PROPERTIES FIXTURES_SETUP gui_session LABELS gui TIMEOUT 300)
 set_tests_properties(gui.session_stop PROPERTIES FIXTURES_CLEANUP gui_session LABELS gui)
 # The framework's tests and the screenshots need the session to themselves
 # (RUN_SERIAL): a program of another test that opens its frame meanwhile

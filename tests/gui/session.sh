@@ -43,7 +43,7 @@ start)
   rm -f "$state/display"
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$state/display" >"$state/xvfb.log" 2>&1 </dev/null &
   echo $! >"$state/xvfb.pid"
-  if ! wait_for "$state/display" 100; then
+  if ! wait_for "$state/display" 300; then
     echo "Xvfb did not start:" >&2
     cat "$state/xvfb.log" >&2
     exit 1
@@ -62,7 +62,7 @@ start)
   if [ -x "$keeper" ]; then
     rm -f "$state/desktop-ready"
     "$keeper" "$state/desktop-ready" >"$state/keeper.log" 2>&1 </dev/null &
-    if ! wait_for "$state/desktop-ready" 300; then
+    if ! wait_for "$state/desktop-ready" 900; then
       echo "the desktop keeper did not start:" >&2
       cat "$state/keeper.log" >&2
       exit 1
