@@ -8,12 +8,13 @@
 #include "dataio/editing/dedit.h"
 #include "app/win32/molvappl.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
 
 namespace {
 // Built in batch mode: these items stay enabled; the rest are grayed.
-constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles};
+constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles, cmd::kPageSetup};
 
 void GrayUnbuilt(HMENU menu) {
   const int n = GetMenuItemCount(menu);
@@ -40,6 +41,15 @@ class AboutClass : public EDialog {
 MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
     : EApplication(instance, show_command, "DodOZOD", "MOLV") {}
 
+MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
+
+void MOLVAppl::StartUp() {
+  EApplication::StartUp();
+  InstallApplicationPrinter();
+  if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
+    SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
+}
+
 void MOLVAppl::SetUpBatchMenus() {
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
   CheckCommand(cmd::kBatchMode, true);
@@ -58,6 +68,8 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   SetBatchExtension(Prefs().batch);
   BeginWaitCursor();
   RunProgramFile(path);
+  // The run's output is complete: its printer job ends.
+  EndPrinterUnitJob();
   EndWaitCursor();
   QuitFlag = 0;
   if (Framework().close_waiting) {
@@ -131,6 +143,7 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
   if (CommandLineHasRun(args)) {
     int status = 0;
     if (!files.empty()) status = RunProgramFile(files.front());
+    EndPrinterUnitJob();
     return status;
   }
   app.SetUpBatchMenus();

@@ -15,7 +15,7 @@ dir=$2
 shift 2
 here=$(cd "$(dirname "$0")" && pwd)
 state=$dir/gui-session
-export WINEPREFIX="$dir/prefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=-all
+export WINEPREFIX="$dir/prefix" WINEDLLOVERRIDES="mscoree,mshtml=" WINEDEBUG=${MOLV_WINEDEBUG:--all}
 mkdir -p "$state"
 
 in_file() {
@@ -56,6 +56,7 @@ start)
     in_file wineboot -i || exit 1
   fi
   in_file wine reg import "$(winepath -w "$here/prefix.reg" 2>/dev/null)" || exit 1
+  in_file sh "$here/printer/printer.sh" "$dir" || exit 1
   # Wine closes an unused desktop after a second and each program after that
   # waits for a new one: the keeper holds it open for the whole session.
   keeper=$dir/bin/molv_desktop_keeper.exe
