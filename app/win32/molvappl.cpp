@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "app/session.h"
@@ -16,12 +18,21 @@ namespace {
 // Built in batch mode: these items stay enabled; the rest are grayed.
 constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles, cmd::kPageSetup};
 
+// The command id of item i; a popup keeps the id it was made with (the
+// recent-files popup is item 10003 turned popup), where GetMenuItemID gives -1.
+UINT ItemId(HMENU menu, int i) {
+  MENUITEMINFOA mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_ID;
+  return GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &mii) ? mii.wID : static_cast<UINT>(-1);
+}
+
 void GrayUnbuilt(HMENU menu) {
   const int n = GetMenuItemCount(menu);
   for (int i = 0; i < n; ++i) {
     if (HMENU sub = GetSubMenu(menu, i)) {
-      const UINT id = GetMenuItemID(menu, i);
-      if (id == static_cast<UINT>(cmd::kRecentFiles)) continue;
+      // The recent files run: their popup keeps its entries enabled.
+      if (ItemId(menu, i) == static_cast<UINT>(cmd::kRecentFiles)) continue;
       GrayUnbuilt(sub);
       continue;
     }
@@ -58,13 +69,16 @@ void MOLVAppl::SetUpBatchMenus() {
 }
 
 bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
-  // The program's folder becomes the default directory.
+  // The program's folder becomes the default directory and, once the program
+  // opens, the current folder: the files it names without a folder are the
+  // ones beside it (data it opens, graphs and files it writes).
   std::string directory;
   SplitDirectoryFromPath(path, &directory);
   if (!directory.empty()) Prefs().path = directory;
   std::FILE* f = OpenFileShared(path.c_str(), 0);
   if (!f) return false;
   std::fclose(f);
+  if (!directory.empty() && chdir(directory.c_str()) == 0) SetCurrentDirectoryA(DosPathOf(directory).c_str());
   SetBatchExtension(Prefs().batch);
   BeginWaitCursor();
   RunProgramFile(path);
