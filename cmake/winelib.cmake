@@ -124,11 +124,15 @@ file(CHMOD ${molvw32_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP
 # default: all of them; a larger stride shortens the gui stage).
 set(MOLV_GUI_GOLDEN_STRIDE 1 CACHE STRING "Run every n-th eligible golden through the windowed /RUN")
 file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.prg)
+# What the headless program does with a finished graph (kept nowhere, no
+# printer, no metafile) differs in the windowed program, which keeps each
+# graph in a window, prints it and writes metafiles (the gui tests check it).
+set(headless_graph_goldens graph_kept_nowhere graph_save_types)
 set(eligible 0)
 foreach(prg ${programs})
   get_filename_component(stem ${prg} NAME_WE)
   get_filename_component(dir ${prg} DIRECTORY)
-  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin)
+  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin OR stem IN_LIST headless_graph_goldens)
     continue()
   endif()
   file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU)\\]")

@@ -8,7 +8,9 @@
 #include "core/io/iounits.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
+#include "app/win32/graphdoc.h"
 #include "app/win32/molvappl.h"
+#include "framework/model/filetypes.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
@@ -16,7 +18,10 @@
 
 namespace {
 // Built in batch mode: these items stay enabled; the rest are grayed.
-constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles, cmd::kPageSetup};
+constexpr int kBuiltCommands[] = {cmd::kAbout,     cmd::kDirectory, cmd::kExit,         cmd::kRecentFiles,
+                                  cmd::kPageSetup, cmd::kOpenGraph, cmd::kCloseAllGraphs};
+// The commands on the active document, grayed while there is none.
+constexpr int kDocumentCommands[] = {cmd::kClose, 10006, 10007, cmd::kPrint, 10008, 10009};
 
 // The command id of item i; a popup keeps the id it was made with (the
 // recent-files popup is item 10003 turned popup), where GetMenuItemID gives -1.
@@ -57,6 +62,7 @@ MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
 void MOLVAppl::StartUp() {
   EApplication::StartUp();
   InstallApplicationPrinter();
+  InstallGraphWindows();
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
 }
@@ -94,8 +100,19 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
 }
 
 bool MOLVAppl::OpenDocumentFile(const std::string& path, int kind, bool activate) {
+  CurrentFileName() = path;
+  if (kind == kind::kGraphFile) {
+    EGraphDoc* doc = CreateDocument<EGraphDoc>();
+    if (!doc) return false;
+    if (!doc->LoadFile(path)) {
+      doc->CloseWindow();
+      return false;
+    }
+    if (activate) doc->Activate();
+    return true;
+  }
   if (kind != kind::kProgramText) {
-    // Data-file and graph windows are not built.
+    // Data-file windows are not built.
     return false;
   }
   if (!RunProgramFileBatch(path)) {
@@ -131,7 +148,27 @@ void MOLVAppl::DropFiles(HDROP drop) {
 bool MOLVAppl::DoCommand(int id) {
   // Batch mode is the only mode built: the switch stays off.
   if (id == cmd::kOpen || id == cmd::kBatchMode) return true;
-  return EApplication::DoCommand(id);
+  if (EApplication::DoCommand(id)) return true;
+  switch (id) {
+    case cmd::kOpenGraph:
+      if (EGraphDoc* doc = CreateDocument<EGraphDoc>()) {
+        if (doc->OpenFile())
+          doc->Activate();
+        else
+          doc->CloseWindow();
+      }
+      return true;
+    case cmd::kCloseAllGraphs:
+      NotifyAllDocuments(notice::kCloseGraphWindows, 0);
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MOLVAppl::OnDocumentsPresent(bool present) {
+  if (present) return;
+  for (int id : kDocumentCommands) EnableCommand(id, false);
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return QuitFlag != 0; }

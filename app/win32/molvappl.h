@@ -23,6 +23,7 @@ class MOLVAppl : public EApplication {
   void DropFiles(HDROP drop) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
   bool OpenRecentFile(const std::string& path, int kind) override;
+  // The frame's commands, then Open Graph and Close All Graphs.
   bool DoCommand(int id) override;
   bool ShouldLeaveLoop() override;
   void ShowAbout() override;
@@ -31,6 +32,10 @@ class MOLVAppl : public EApplication {
   bool RunProgramFileBatch(const std::string& path);
   // Grays what is not built and marks batch mode.
   void SetUpBatchMenus();
+
+ protected:
+  // With no document left, the document commands are grayed.
+  void OnDocumentsPresent(bool present) override;
 };
 
 // The start-up of the windowed program; returns the exit status.
