@@ -89,6 +89,11 @@ target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})
 # zlib reads and writes the screenshots.
 target_link_libraries(molv_gui_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
 target_compile_definitions(molv_gui_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The graph window's exports are checked against the graph-file tool's.
+if(TARGET kpxtool)
+  target_compile_definitions(molv_gui_tests PRIVATE MOLV_KPXTOOL="$<TARGET_FILE:kpxtool>")
+  add_dependencies(molv_gui_tests kpxtool)
+endif()
 
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent

@@ -425,7 +425,9 @@ void WMFPlayer::DrawText(const std::string& text, int horizontal, int vertical, 
   POINT d = Device(p);
   SIZE first{};
   GetTextExtentPoint32A(dc_, text.data(), 1, &first);
-  const GdiShift shift = GdiTextShift(vertical, state_.escapement, first.cy);
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc_, &tm);
+  const GdiShift shift = GdiTextShift(vertical, state_.escapement, first.cy, tm.tmInternalLeading);
   d.x += shift.dx;
   d.y += shift.dy;
   const GdiAlign align = GdiHorizontalAlign(horizontal);
@@ -442,9 +444,11 @@ void WMFPlayer::MeasureText(const std::string& text, int32_t* width, int32_t* he
   RealiseFont();
   SIZE s{};
   if (!text.empty()) GetTextExtentPoint32A(dc_, text.data(), static_cast<int>(text.size()), &s);
+  // The height is the font's character height (its em), as the recorder
+  // and the exports take it: layouts then come out the same on every device.
   TEXTMETRICA tm{};
   GetTextMetricsA(dc_, &tm);
-  int64_t x = s.cx, y = tm.tmHeight;
+  int64_t x = s.cx, y = tm.tmHeight - tm.tmInternalLeading;
   if (state_.escapement == 900 || state_.escapement == 2700) {
     const int64_t along = x, across = y;
     GdiQuarterTurnExtent(along, across, density_x_, density_y_, &x, &y);

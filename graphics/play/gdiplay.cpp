@@ -107,8 +107,8 @@ bool GdiDeviceHasColour(int target, int planes, int bits_per_pixel, int colours)
   return !(planes == 1 && bits_per_pixel == 1 && colours >= 0 && colours <= 2);
 }
 
-GdiShift GdiTextShift(int vertical, int escapement, int height) {
-  const int shift = vertical == 1 ? height / 2 : vertical == 3 ? height : 0;
+GdiShift GdiTextShift(int vertical, int escapement, int height, int leading) {
+  const int shift = vertical == 1 ? height / 2 : vertical == 3 ? height : leading;
   switch (escapement) {
     case 900: return GdiShift{-shift, 0};
     case 1800: return GdiShift{0, shift};

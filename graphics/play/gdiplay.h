@@ -87,14 +87,15 @@ GdiSymbol GdiSymbolLook(int style, bool colour, bool dot);
 bool GdiDeviceHasColour(int target, int planes, int bits_per_pixel, int colours);
 
 // Where the point of a text moves for its vertical alignment (1 centre: half
-// the height, 2 top: nothing, 3 bottom: the whole height): escapement 0
-// moves y up, 900 x left, 1800 y down and 2700 x right (device y grows
-// downward).
+// the height, 2 top: the font's internal leading, so that its em square hangs
+// from the point, as the exports place text; 3 bottom: the whole height):
+// escapement 0 moves y up, 900 x left, 1800 y down and 2700 x right (device
+// y grows downward).
 struct GdiShift {
   int dx = 0, dy = 0;
   bool operator==(const GdiShift&) const = default;
 };
-GdiShift GdiTextShift(int vertical, int escapement, int height);
+GdiShift GdiTextShift(int vertical, int escapement, int height, int leading = 0);
 // The text alignment of the device: horizontal 2 right, 3 left, else centre.
 enum class GdiAlign { kCentre, kRight, kLeft };
 GdiAlign GdiHorizontalAlign(int horizontal);

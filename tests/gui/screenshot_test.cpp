@@ -170,8 +170,8 @@ TEST(Screenshot, SessionFontsArePinned) {
   any.lfCharSet = DEFAULT_CHARSET;
   std::set<std::string> families;
   EnumFontFamiliesExA(dc, &any, AddFamily, reinterpret_cast<LPARAM>(&families), 0);
-  const std::set<std::string> pinned = {"Arial",           "Courier New",     "Helvetica",        "Liberation Mono",
-                                        "Liberation Sans", "Liberation Serif", "MS Sans Serif",   "Marlett"};
+  const std::set<std::string> pinned = {"Arial",         "Courier New", "Helvetica",      "Liberation Mono", "Liberation Sans",
+                                        "Liberation Serif", "MS Sans Serif", "Marlett", "Times New Roman"};
   EXPECT_EQ(families, pinned);
   // "Liberation Sans" is 1.07 (its 'head' table's revision), not 2.1.
   HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,

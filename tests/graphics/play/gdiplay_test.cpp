@@ -76,6 +76,10 @@ TEST(GdiPlay, TextPlacementAndTurnedExtents) {
                  {2, 0, {0, 0}},    {3, 0, {0, -20}},   {1, 2700, {10, 0}}};
   for (const auto& c : kShifts)
     EXPECT_EQ(GdiTextShift(c.vertical, c.escapement, 20), c.shift) << c.vertical << " at " << c.escapement;
+  // Top alignment takes off the internal leading: the em square hangs from the point.
+  EXPECT_EQ(GdiTextShift(2, 0, 20, 3), (GdiShift{0, -3}));
+  EXPECT_EQ(GdiTextShift(2, 900, 20, 3), (GdiShift{-3, 0}));
+  EXPECT_EQ(GdiTextShift(1, 0, 20, 3), (GdiShift{0, -10}));
   EXPECT_EQ(GdiHorizontalAlign(2), GdiAlign::kRight);
   EXPECT_EQ(GdiHorizontalAlign(3), GdiAlign::kLeft);
   EXPECT_EQ(GdiHorizontalAlign(1), GdiAlign::kCentre);
