@@ -141,6 +141,8 @@ foreach(prg ${programs})
   if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin)
     continue()
   endif()
+  # Which goldens run depends on their expected output: a change reconfigures.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/${stem}.out)
   file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU|FILE)\\]")
   if(boxes)
     continue()
