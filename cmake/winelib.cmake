@@ -64,6 +64,16 @@ target_include_directories(molv_add_printer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_add_printer PRIVATE -mwindows)
 target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 
+# The text printer against plain GDI output (bench/printer_winelib.cpp),
+# run by hand under the gui session.
+if(MOLV_BENCH)
+  add_executable(molv_printer_bench ${CMAKE_SOURCE_DIR}/bench/printer_winelib.cpp)
+  molv_winelib_target(molv_printer_bench)
+  set_target_properties(molv_printer_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+  target_link_options(molv_printer_bench PRIVATE -mconsole)
+  target_link_libraries(molv_printer_bench PRIVATE molv_win32 ${molv_wine_imports})
+endif()
+
 add_test(NAME winelib.headers
          COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/winelib/headers -P ${CMAKE_SOURCE_DIR}/tests/winelib_headers.cmake)
@@ -131,7 +141,9 @@ foreach(prg ${programs})
   if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin)
     continue()
   endif()
-  file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU)\\]")
+  # Which goldens run depends on their expected output: a change reconfigures.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/${stem}.out)
+  file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU|FILE)\\]")
   if(boxes)
     continue()
   endif()

@@ -156,7 +156,13 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
   const std::vector<std::string> files = CommandLineFiles(args);
   if (CommandLineHasRun(args)) {
     int status = 0;
-    if (!files.empty()) status = RunProgramFile(files.front());
+    if (!files.empty()) {
+      // The program's folder is where its file prompts start.
+      std::string directory;
+      SplitDirectoryFromPath(files.front(), &directory);
+      if (!directory.empty()) app.Prefs().path = directory;
+      status = RunProgramFile(files.front());
+    }
     EndPrinterUnitJob();
     return status;
   }

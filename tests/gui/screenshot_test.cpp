@@ -15,6 +15,7 @@
 
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/screenshot.h"
@@ -200,6 +201,45 @@ TEST(Screenshot, Frame) {
 TEST(Screenshot, AboutBox) {
   CapturingDialog about("OskaneAbout", 2);
   CheckScreenshot("about", CaptureModal(&about));
+}
+
+// The unit file prompt, captured once it shows, then cancelled.
+RgbImage g_prompt_shot;
+BOOL CALLBACK CaptureFilePrompt(HWND hwnd, LPARAM) {
+  char caption[64] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (!IsWindowVisible(hwnd) || std::string(caption) != "File for NEWU") return TRUE;
+  SettleWindow(hwnd);
+  g_prompt_shot = CaptureWindow(hwnd);
+  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return FALSE;
+}
+BOOL CALLBACK CancelShownDialog(HWND hwnd, LPARAM) {
+  if (IsWindowVisible(hwnd) && hwnd != EApplication::Get()->Frame()) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+int g_watch_ticks = 0;
+void CALLBACK WatchForFilePrompt(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_prompt_shot.width == 0) EnumThreadWindows(GetCurrentThreadId(), CaptureFilePrompt, 0);
+  // Not found in 20 s: whatever shows is cancelled and the comparison fails.
+  if (++g_watch_ticks == 400) EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+}
+
+TEST(Screenshot, FilePrompt) {
+  // An empty folder of a fixed name: the dialog lists nothing.
+  const std::string folder = OutputDirectory() + "/empty";
+  mkdir(folder.c_str(), 0755);
+  EApplication* app = EApplication::Get();
+  const std::string kept = app->Prefs().path;
+  app->Prefs().path = folder;
+  g_prompt_shot = RgbImage();
+  g_watch_ticks = 0;
+  const UINT_PTR watch = SetTimer(nullptr, 0, 50, WatchForFilePrompt);
+  char name[256] = "";
+  EXPECT_FALSE(PromptForFileName("NEWU", name, sizeof name, 3, 3));
+  KillTimer(nullptr, watch);
+  app->Prefs().path = kept;
+  CheckScreenshot("file_prompt", g_prompt_shot);
 }
 
 TEST(Screenshot, TemplateDialog) {
