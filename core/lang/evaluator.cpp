@@ -793,7 +793,10 @@ int RunExpression(int64_t* block, StatementRun* run) {
       }
       case op::CallUserFunction:
         if (!g_user_caller) NotAvailable(op::CallUserFunction);
-        g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)));
+        if (g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)))) {
+          ReloadTop();
+          Next();
+        }
         break;
       case fn::IF: {
         g_top -= 3;

@@ -107,7 +107,10 @@ void EvalSkipCodeWords(int count);
 // array's shape) for an element outside it.
 void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts);
 // A user FUNCTION call (op::CallUserFunction): handle from the code; the arguments are on the stack.
-using UserFunctionCaller = void (*)(const void* function);
+// True when the call ran nothing but plain steps and left a plain scalar
+// (no temporary taken, no instruction run), so that a run of statements may
+// go on inside the machine.
+using UserFunctionCaller = bool (*)(const void* function);
 void SetUserFunctionCaller(UserFunctionCaller caller);
 
 // Scalar conversions the machine performs.
