@@ -341,17 +341,10 @@ bool PrepareCodeBlock(int64_t* block) {
   return true;
 }
 
-RunStateLevel::RunStateLevel(const int64_t* block) {
-  const int64_t state = block[kCodeRunState];
-  if (state == 2) {
-    HostPushTemp();
-    open_ = true;
-  } else if (state == 1) {
-    HostClearTempUsed();
-  }
+void RunStateLevel::Open() {
+  HostPushTemp();
+  open_ = true;
 }
-
-RunStateLevel::~RunStateLevel() { Close(); }
 
 void RunStateLevel::Close() {
   if (!open_) return;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/base/mem.h"
 #include "core/base/complex.h"
 
 struct EvalCell {
@@ -72,8 +73,15 @@ inline void SetEvalStackTop(int top) { eval_stack::top = top; }
 // temporary-used flag. Shared by RunExpression and the derivative evaluator.
 class RunStateLevel {
  public:
-  explicit RunStateLevel(const int64_t* block);
-  ~RunStateLevel();
+  // Inline: every run of a block passes here, most with nothing to do.
+  explicit RunStateLevel(const int64_t* block) {
+    const int64_t state = block[kCodeRunState];
+    if (state == 2) Open();
+    else if (state == 1) ClearTempUsed();
+  }
+  ~RunStateLevel() {
+    if (open_) Close();
+  }
   RunStateLevel(const RunStateLevel&) = delete;
   RunStateLevel& operator=(const RunStateLevel&) = delete;
   // True while the run's own level is open.
@@ -82,6 +90,7 @@ class RunStateLevel {
   void Close();
 
  private:
+  void Open();
   bool open_ = false;
 };
 
