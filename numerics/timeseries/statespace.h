@@ -183,8 +183,14 @@ const double* DlmStateShockVariance(DlmModel* model, int32_t t);
 void DlmDiscountVariance(double* P, const double* d, int32_t n);
 
 // Trend of the Hodrick-Prescott filter with smoothing weight lambda, over the
-// range (missing values of the series are skipped), into out.
+// range (missing values of the series are skipped), into out: the solution of
+// its pentadiagonal system where that is positive definite, else the
+// smoother's.
 void HodrickPrescottTrend(const EntryValues& series, const EntryValues& out, const EntryRange* range, double lambda);
+// The same trend from the state-space smoother (a local linear trend with
+// diffuse start), the reference of the banded solution.
+void HodrickPrescottTrendBySmoother(const EntryValues& series, const EntryValues& out, const EntryRange* range,
+                                    double lambda);
 
 // Allocates the smoother's stores over the range and its work vectors.
 void DlmSmootherStoresInit(DlmModel* model, const EntryRange* range);
