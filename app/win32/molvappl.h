@@ -27,6 +27,12 @@ class MOLVAppl : public EApplication {
   bool RunProgramFileBatch(const std::string& path);
   // Grays what is not built and marks batch mode.
   void SetUpBatchMenus();
+  // File New and Open: a text window, activated, or none when it failed.
+  bool NewTextWindow();
+  bool OpenTextWindow();
+
+ protected:
+  void OnDocumentsPresent(bool present) override;
 };
 
 // The start-up of the windowed program; returns the exit status.

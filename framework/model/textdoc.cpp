@@ -40,6 +40,9 @@ char* DuplicateStateText(const std::string& text) {
 TextDocumentModel::TextDocumentModel(TextSurface* surface, const TextEditorParams& params)
     : EUndo(kRecordSize), editor_(surface, params) {}
 
+TextDocumentModel::TextDocumentModel(std::unique_ptr<TextSurface> surface, const TextEditorParams& params)
+    : EUndo(kRecordSize), editor_(std::move(surface), params) {}
+
 TextDocumentModel::~TextDocumentModel() {
   // The records' texts go with the history (EUndo's destructor cannot reach
   // FreeUndoRecord).

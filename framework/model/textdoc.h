@@ -24,6 +24,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,8 @@ class TextDocumentModel : public EUndo {
   static constexpr int32_t kRecordSize = 2000;
 
   explicit TextDocumentModel(TextSurface* surface = nullptr, const TextEditorParams& params = {});
+  // A model whose engine owns its surface.
+  TextDocumentModel(std::unique_ptr<TextSurface> surface, const TextEditorParams& params);
   ~TextDocumentModel() override;
 
   TextEditor& Editor() { return editor_; }
@@ -142,7 +145,7 @@ class TextDocumentModel : public EUndo {
   // ---- Display --------------------------------------------------------------------
   void RefreshDisplay(bool keep_caret_visible);
   void ShowCaretPosition();
-  const std::string& StatusText() const { return status_; }
+  const std::string& CurrentStatusText() const { return status_; }
 
   // ---- Named undo steps for callers (output, wizards) ---------------------------
   // With a name a step opens; the text inserted until EndUndoStep becomes

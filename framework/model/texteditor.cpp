@@ -10,7 +10,13 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 TextEditor::TextEditor(TextSurface* surface, const TextEditorParams& params)
-    : own_surface_(surface ? nullptr : std::make_unique<FixedWidthSurface>()),
+    : TextEditor(surface ? nullptr : std::make_unique<FixedWidthSurface>(), surface, params) {}
+
+TextEditor::TextEditor(std::unique_ptr<TextSurface> surface, const TextEditorParams& params)
+    : TextEditor(std::move(surface), nullptr, params) {}
+
+TextEditor::TextEditor(std::unique_ptr<TextSurface> own, TextSurface* surface, const TextEditorParams& params)
+    : own_surface_(std::move(own)),
       surface_(surface ? surface : own_surface_.get()),
       line_limit_(params.line_limit),
       horizontal_bar_(params.horizontal_bar),
@@ -50,7 +56,7 @@ void TextEditor::RequestRepaint(int request) {
 }
 
 void TextEditor::AlertBox(const char* text, const char* caption) {
-  surface_->MessageBox(text, caption, BoxButtons::kOk);
+  surface_->ShowMessageBox(text, caption, BoxButtons::kOk);
 }
 
 // ---- Per-character codes --------------------------------------------------------

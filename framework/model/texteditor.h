@@ -91,6 +91,8 @@ class TextEditor {
  public:
   // Without a surface the engine draws on a FixedWidthSurface of its own.
   explicit TextEditor(TextSurface* surface = nullptr, const TextEditorParams& params = {});
+  // An engine that owns its surface.
+  TextEditor(std::unique_ptr<TextSurface> surface, const TextEditorParams& params);
   ~TextEditor();
   TextEditor(const TextEditor&) = delete;
   TextEditor& operator=(const TextEditor&) = delete;
@@ -135,7 +137,7 @@ class TextEditor {
   // fonts are released and made again, the window measured and invalidated.
   void SetEditorFont(const std::string& face, int32_t point_size);
 
-  // ---- Line storage (8.101) ---------------------------------------------------
+  // ---- Line storage ---------------------------------------------------------------
   // Makes room for `wanted` lines: false past the line limit or when memory
   // runs out. Capacity grows by a quarter, at least to wanted + 1.
   bool GrowLineArrays(int32_t wanted);
@@ -147,7 +149,7 @@ class TextEditor {
   // character after it.
   void ShiftLineText(int32_t line, int32_t column, int32_t n, char kind);
 
-  // ---- Editing primitives (8.101) ---------------------------------------------
+  // ---- Editing primitives ---------------------------------------------------------
   // False when the character was refused (a full line in insert mode).
   bool TypeChar(char c);
   bool NewLine();
@@ -193,9 +195,12 @@ class TextEditor {
   void WordLeft();
   void WordRight();
 
-  // ---- Display (8.102) --------------------------------------------------------
+  // ---- Display ------------------------------------------------------------------
   void AcquireEditorDC();
   void ReleaseEditorDC();
+  // Measures the editor font on the surface and sets the window up (at
+  // creation, and again once a surface made before its window has one).
+  void ReadCfmt();
   void CreateFonts();
   void ReleaseFonts();
   bool FontsStale() const { return fonts_stale_; }
@@ -255,7 +260,7 @@ class TextEditor {
   // insert mode, "Modified" once anything changed.
   std::string FormatStatusText() const;
 
-  // ---- Blocks, clipboard, insertion, search (8.103) ---------------------------
+  // ---- Blocks, clipboard, insertion, search ------------------------------------------
   bool NormalizeBlock();
   // False when nothing was deleted (no block, a one-line text's line block,
   // or a character block whose remaining parts would not fit on one line:
@@ -294,6 +299,7 @@ class TextEditor {
   struct Row {
     int32_t top = 0, height = 0;
   };
+  TextEditor(std::unique_ptr<TextSurface> own, TextSurface* surface, const TextEditorParams& params);
 
   EditorLine& L(int32_t line) { return lines_[line]; }
   void CountModification() { ++modifications_; }
@@ -320,7 +326,6 @@ class TextEditor {
   void FillRowTail(int32_t row, int32_t x, bool highlight);
   void SetPaintColours(bool highlight, uint32_t font_colour);
   bool CreateOneFont(int entry);
-  void ReadCfmt();
   void VerticalMove(int32_t line, int32_t x);
   void SetOrigins();
   int32_t ClampFirstVisible(int32_t first) const;

@@ -180,16 +180,16 @@ bool TextEditor::CopyBlockToClipboard(int command) {
     // A block that reaches the end of its last line takes that line's break.
     if (b.end_column >= LineLength(b.end_line)) text += "\r\n";
   } catch (const std::bad_alloc&) {
-    surface_->MessageBox("Ran out of memory for Clipboard!", "Memory Error", BoxButtons::kOk);
+    surface_->ShowMessageBox("Ran out of memory for Clipboard!", "Memory Error", BoxButtons::kOk);
     return false;
   }
   switch (surface_->PutClipboardText(text)) {
     case ClipboardStatus::kOk: break;
     case ClipboardStatus::kInUse:
-      surface_->MessageBox("Clipboard in use by another application", "Not Available", BoxButtons::kOk);
+      surface_->ShowMessageBox("Clipboard in use by another application", "Not Available", BoxButtons::kOk);
       return false;
     default:
-      surface_->MessageBox("Ran out of memory for Clipboard!", "Memory Error", BoxButtons::kOk);
+      surface_->ShowMessageBox("Ran out of memory for Clipboard!", "Memory Error", BoxButtons::kOk);
       return false;
   }
   if (command == kCutCommand) {
@@ -206,13 +206,13 @@ bool TextEditor::PasteFromClipboard() {
   switch (surface_->GetClipboardText(&text)) {
     case ClipboardStatus::kOk: break;
     case ClipboardStatus::kInUse:
-      surface_->MessageBox("Clipboard in use by another application", "Not Available", BoxButtons::kOk);
+      surface_->ShowMessageBox("Clipboard in use by another application", "Not Available", BoxButtons::kOk);
       return false;
     case ClipboardStatus::kNoText:
-      surface_->MessageBox("Clipboard does not contain Text Formatted Data", "Not Available", BoxButtons::kOk);
+      surface_->ShowMessageBox("Clipboard does not contain Text Formatted Data", "Not Available", BoxButtons::kOk);
       return false;
     default:
-      surface_->MessageBox("Ran out of memory for Clipboard data!", "Memory Error", BoxButtons::kOk);
+      surface_->ShowMessageBox("Ran out of memory for Clipboard data!", "Memory Error", BoxButtons::kOk);
       return false;
   }
   caret_column_ = std::clamp(caret_column_, 0, LineLength(caret_line_));
@@ -446,7 +446,7 @@ bool TextEditor::FindAgain() {
     std::transform(search_.find.begin(), search_.find.end(), search_.find.begin(), Lower);
   if (FindString(search_.find, search_.direction, true, 0, 0, 0, 0)) return true;
   caret_line_ = std::clamp(caret_line_, 0, LineCount() - 1);
-  surface_->MessageBox("String Not Found", "No Such String", BoxButtons::kOk);
+  surface_->ShowMessageBox("String Not Found", "No Such String", BoxButtons::kOk);
   return false;
 }
 
@@ -496,7 +496,7 @@ void TextEditor::ReplaceAll(const LineChangeObserver& before_change) {
       ScrollIntoView();
       RequestRepaint(kRepaintAll);
       Repaint();
-      const BoxAnswer answer = surface_->MessageBox("Replace This String?", "Verify Option", BoxButtons::kYesNoCancel);
+      const BoxAnswer answer = surface_->ShowMessageBox("Replace This String?", "Verify Option", BoxButtons::kYesNoCancel);
       if (answer == BoxAnswer::kCancel) break;
       replace = answer == BoxAnswer::kYes;
     }
@@ -538,7 +538,7 @@ void TextEditor::ReplaceAll(const LineChangeObserver& before_change) {
   search_.case_sensitive = saved_case;
   if (!prompt) surface_->EndWait();
   if (!any) {
-    surface_->MessageBox("String not found.", "No Such String", BoxButtons::kOk);
+    surface_->ShowMessageBox("String not found.", "No Such String", BoxButtons::kOk);
     return;
   }
   if (last_line >= 0) {

@@ -50,7 +50,7 @@ bool TextEditor::CreateOneFont(int entry) {
   request.strikeout = (f.flags & kStrikeout) != 0;
   request.family = f.family;
   EditorFontMetrics m;
-  if (!surface_->CreateFont(entry, request, &m) || m.ascent <= 0 || m.height <= 0) return false;
+  if (!surface_->MakeFont(entry, request, &m) || m.ascent <= 0 || m.height <= 0) return false;
   if (f.family == 0) f.family = m.family;
   std::copy(std::begin(m.widths), std::end(m.widths), f.widths);
   f.line_height = m.height;

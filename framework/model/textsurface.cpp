@@ -3,7 +3,7 @@
 FixedWidthSurface::FixedWidthSurface(int32_t width, int32_t height, int32_t client_width, int32_t client_height)
     : char_width(width), line_height(height), client{0, 0, client_width, client_height} {}
 
-bool FixedWidthSurface::CreateFont(int, const EditorFontRequest&, EditorFontMetrics* m) {
+bool FixedWidthSurface::MakeFont(int, const EditorFontRequest&, EditorFontMetrics* m) {
   m->height = line_height;
   m->ascent = line_height * 4 / 5;
   m->external_leading = 0;
@@ -42,7 +42,7 @@ void FixedWidthSurface::SetScrollPosition(bool vertical, int32_t position) {
   (vertical ? vertical_position : horizontal_position) = position;
 }
 
-BoxAnswer FixedWidthSurface::MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons) {
+BoxAnswer FixedWidthSurface::ShowMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons) {
   boxes.push_back({text, caption, buttons});
   if (!answers.empty()) {
     const BoxAnswer a = answers.front();

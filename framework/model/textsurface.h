@@ -47,7 +47,7 @@ class TextSurface {
   virtual void Release() {}
   virtual int32_t PixelsPerInch() = 0;
   // Makes the font of a font-table entry; false when it cannot be made.
-  virtual bool CreateFont(int entry, const EditorFontRequest& request, EditorFontMetrics* metrics) = 0;
+  virtual bool MakeFont(int entry, const EditorFontRequest& request, EditorFontMetrics* metrics) = 0;
   virtual void DeleteFont(int entry) = 0;
   // -1 selects the surface's own font (before fonts are deleted).
   virtual void SelectFont(int entry) = 0;
@@ -82,7 +82,7 @@ class TextSurface {
   virtual bool HasFocus() = 0;
   // A mouse message waits in the queue (a drag beyond an edge stops scrolling).
   virtual bool MouseMessageWaiting() = 0;
-  virtual BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons) = 0;
+  virtual BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons) = 0;
   virtual void Beep() = 0;
   virtual void BeginWait() = 0;
   virtual void EndWait() = 0;
@@ -113,7 +113,7 @@ class FixedWidthSurface : public TextSurface {
                              int32_t client_height = 480);
 
   int32_t PixelsPerInch() override { return 96; }
-  bool CreateFont(int entry, const EditorFontRequest& request, EditorFontMetrics* metrics) override;
+  bool MakeFont(int entry, const EditorFontRequest& request, EditorFontMetrics* metrics) override;
   void DeleteFont(int) override {}
   void SelectFont(int entry) override { selected_font = entry; }
   SurfaceRect ClientRect() override { return client; }
@@ -135,7 +135,7 @@ class FixedWidthSurface : public TextSurface {
   bool ShiftDown() override { return shift; }
   bool HasFocus() override { return focus; }
   bool MouseMessageWaiting() override { return mouse_waiting; }
-  BoxAnswer MessageBox(const std::string& text, const std::string& caption, BoxButtons buttons) override;
+  BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption, BoxButtons buttons) override;
   void Beep() override { ++beeps; }
   void BeginWait() override { ++waits; }
   void EndWait() override { --waits; }

@@ -150,7 +150,7 @@ TEST(TextDocument, KeysMoveSelectAndEdit) {
   f.doc.OnKey(textkey::kHome, true, false);
   f.doc.OnKey('T', false, false);
   EXPECT_EQ(f.Lines(), (Lines{"Xtwo", "Three"}));
-  EXPECT_EQ(f.doc.StatusText(), "Line 2:Col 2    Modified");
+  EXPECT_EQ(f.doc.CurrentStatusText(), "Line 2:Col 2    Modified");
   f.doc.OnKey(9, false, false);  // a tab is a typed character: Undo takes it
   EXPECT_EQ(f.e.LineText(1), "T\tree");
   f.doc.Undo();
