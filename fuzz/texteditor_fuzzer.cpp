@@ -109,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       case 9: {
         const int32_t a = s.Byte() % e.LineCount(), b = s.Byte() % e.LineCount();
-        e.SetBlock(a, s.Byte() % 300, b, s.Byte() % 300, false);
+        const int32_t from = s.Byte() % 300, to = s.Byte() % 300;
+        e.SetBlock(a, from, b, to, false);
         break;
       }
       case 10: doc.OnKey(textkey::kInsert, true, false); break;

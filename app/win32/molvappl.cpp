@@ -121,21 +121,14 @@ bool MOLVAppl::DoCommand(int id) {
   return false;
 }
 
-bool MOLVAppl::NewTextWindow() {
-  MOLVTextDocument* doc = CreateDocument<MOLVTextDocument>();
-  if (!doc) return false;
-  if (!doc->InitNew()) {
-    doc->DestroySelf();
-    return false;
-  }
-  doc->Activate();
-  return true;
-}
+bool MOLVAppl::NewTextWindow() { return MakeTextWindow(false); }
 
-bool MOLVAppl::OpenTextWindow() {
+bool MOLVAppl::OpenTextWindow() { return MakeTextWindow(true); }
+
+bool MOLVAppl::MakeTextWindow(bool open) {
   MOLVTextDocument* doc = CreateDocument<MOLVTextDocument>();
   if (!doc) return false;
-  if (!doc->OpenFile()) {
+  if (!(open ? doc->OpenFile() : doc->InitNew())) {
     doc->DestroySelf();
     return false;
   }

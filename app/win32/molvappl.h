@@ -33,6 +33,9 @@ class MOLVAppl : public EApplication {
 
  protected:
   void OnDocumentsPresent(bool present) override;
+
+ private:
+  bool MakeTextWindow(bool open);
 };
 
 // The start-up of the windowed program; returns the exit status.

@@ -69,12 +69,6 @@ void TextDocumentModel::PutCaret(TextPosition p) {
   editor_.SetCaretAt(textpos::LineOf(p), textpos::ColumnOf(p));
 }
 
-bool TextDocumentModel::HasSelection() const {
-  const EditorBlock& b = editor_.Block();
-  if (b.kind == kNoBlock) return false;
-  return b.kind == kLineBlock || b.start_line != b.end_line || b.start_column != b.end_column;
-}
-
 namespace {
 // The block's ends in order, columns within their lines; a line block runs
 // from its first line's start to its last line's end.
@@ -97,6 +91,17 @@ void OrderedBlock(const TextEditor& e, TextPosition* start, TextPosition* end) {
   *end = textpos::Make(el, std::clamp(ec, 0, e.LineLength(el)));
 }
 }  // namespace
+
+// A block marks something when its ends, within their lines, differ (a line
+// block always does).
+bool TextDocumentModel::HasSelection() const {
+  const EditorBlock& b = editor_.Block();
+  if (b.kind == kNoBlock) return false;
+  if (b.kind == kLineBlock) return true;
+  TextPosition start, end;
+  OrderedBlock(editor_, &start, &end);
+  return start != end;
+}
 
 TextPosition TextDocumentModel::GetSelectionStart() const {
   if (!HasSelection()) return CaretPosition();
@@ -194,8 +199,8 @@ void TextDocumentModel::DeleteRange(TextPosition start, TextPosition end) {
 }
 
 TextPosition TextDocumentModel::InsertAt(TextPosition at, const char* text) {
-  PutCaret(at);
-  if (text) editor_.InsertText(text, std::strlen(text));
+  editor_.ClearBlock(false);
+  editor_.InsertTextAt(textpos::LineOf(at), textpos::ColumnOf(at), text ? text : "", text ? std::strlen(text) : 0);
   return InsertEndPosition();
 }
 
@@ -314,6 +319,29 @@ void TextDocumentModel::TypingEdit(char c) {
   });
 }
 
+bool TextDocumentModel::DeleteCharRecorded(TextPosition at, TextPosition caret_before) {
+  const TextSelectionState state = GetRangeState(at, at + 1);
+  DeleteRange(at, at + 1);
+  RecordRange(undokind::kDeleteChar, state, caret_before, 0, false);
+  return true;
+}
+
+bool TextDocumentModel::JoinRecorded(int32_t line, TextPosition caret_before) {
+  // The join takes the next line's leading blanks with the line break.
+  const size_t blanks = LeadingBlanks(editor_.LineText(line + 1), 0);
+  TextSelectionState state = GetRangeState(textpos::Make(line, editor_.LineLength(line)),
+                                           textpos::Make(line + 1, static_cast<int32_t>(blanks)));
+  const int32_t caret_line = editor_.CaretLine(), caret_column = editor_.CaretColumn();
+  editor_.SetCaretAt(line, editor_.LineLength(line));
+  if (!editor_.JoinLine()) {
+    editor_.SetCaretAt(caret_line, caret_column);
+    FreeText(state.text);
+    return false;
+  }
+  RecordRange(undokind::kJoin, state, caret_before, 0, false);
+  return true;
+}
+
 void TextDocumentModel::DeleteEdit() {
   RunStep("Delete", [&] {
     if (editor_.HasBlock()) {
@@ -321,22 +349,13 @@ void TextDocumentModel::DeleteEdit() {
       return;
     }
     const int32_t line = editor_.CaretLine(), column = editor_.CaretColumn();
-    const int32_t length = editor_.LineLength(line);
     const TextPosition before = CaretPosition();
-    if (column < length) {
-      const TextSelectionState state = GetRangeState(before, before + 1);
-      DeleteRange(before, before + 1);
-      RecordRange(undokind::kDeleteChar, state, before, 0, false);
-      return;
+    if (column < editor_.LineLength(line)) {
+      DeleteCharRecorded(before, before);
+    } else if (line + 1 < editor_.LineCount() && JoinRecorded(line, before)) {
+      // A caret beyond the end stays where it was.
+      editor_.SetCaretAt(line, column);
     }
-    if (line + 1 >= editor_.LineCount()) return;
-    const size_t blanks = LeadingBlanks(editor_.LineText(line + 1), 0);
-    TextSelectionState state = GetRangeState(textpos::Make(line, length), textpos::Make(line + 1, static_cast<int32_t>(blanks)));
-    if (!editor_.JoinLine()) {
-      FreeText(state.text);
-      return;
-    }
-    RecordRange(undokind::kJoin, state, before, 0, false);
   });
 }
 
@@ -347,31 +366,15 @@ void TextDocumentModel::BackspaceEdit() {
       return;
     }
     const int32_t line = editor_.CaretLine(), column = editor_.CaretColumn();
-    const int32_t length = editor_.LineLength(line);
     const TextPosition before = CaretPosition();
     if (column == 0) {
-      if (line == 0) return;
-      const int32_t previous = editor_.LineLength(line - 1);
-      const size_t blanks = LeadingBlanks(editor_.LineText(line), 0);
-      TextSelectionState state =
-          GetRangeState(textpos::Make(line - 1, previous), textpos::Make(line, static_cast<int32_t>(blanks)));
-      editor_.SetCaretAt(line - 1, previous);
-      if (!editor_.JoinLine()) {
-        editor_.SetCaretAt(line, 0);
-        FreeText(state.text);
-        return;
-      }
-      RecordRange(undokind::kJoin, state, before, 0, false);
-      return;
-    }
-    if (column > length) {
+      if (line > 0) JoinRecorded(line - 1, before);
+    } else if (column > editor_.LineLength(line)) {
       // Beyond the end the caret only moves back.
       editor_.SetCaretColumn(column - 1);
-      return;
+    } else {
+      DeleteCharRecorded(before - 1, before);
     }
-    const TextSelectionState state = GetRangeState(before - 1, before);
-    DeleteRange(before - 1, before);
-    RecordRange(undokind::kDeleteChar, state, before, 0, false);
   });
 }
 
@@ -430,6 +433,8 @@ void TextDocumentModel::CopyEdit() {
 
 void TextDocumentModel::PasteEdit() {
   RunStep("Paste", [&] {
+    // A block that marks nothing would still move the caret to its start.
+    if (!HasSelection()) editor_.ClearBlock(false);
     LineBlockAsCharBlock();
     TextSelectionState before = GetSelectionState();
     if (!before.text) {
@@ -541,11 +546,8 @@ void TextDocumentModel::RedoRecord(int32_t kind, const void* data, int32_t lengt
     InsertionRecord r;
     if (length != static_cast<int32_t>(sizeof r)) return;
     std::memcpy(&r, data, sizeof r);
-    if (r.before.text)
-      DeleteRange(r.before.start, r.before.end);
-    else
-      PutCaret(r.before.caret);
-    if (r.after.text) editor_.InsertText(r.after.text, std::strlen(r.after.text));
+    if (r.before.text) DeleteRange(r.before.start, r.before.end);
+    InsertAt(r.before.start, r.after.text);
     PutCaret(r.before.start);
   } else {
     RangeRecord r;
@@ -770,9 +772,6 @@ TextReadResult TextDocumentModel::ReadStreamIntoText(std::FILE* stream) {
     if (n < sizeof buffer) break;
   }
   if (std::ferror(stream)) result.ok = false;
-  for (char* p = static_cast<char*>(std::memchr(data.data(), '\0', data.size())); p;
-       p = static_cast<char*>(std::memchr(p, '\0', data.size() - static_cast<size_t>(p - data.data()))))
-    *p = ' ';
   // The first line too long for the editor.
   int64_t number = 1;
   for (size_t at = 0; at < data.size(); ++number) {

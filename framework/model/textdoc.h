@@ -273,6 +273,9 @@ class TextDocumentModel : public EUndo {
   void RecordRange(int32_t kind, const TextSelectionState& state, TextPosition caret_before, char c, bool overwrite);
   void RecordInsertion(const TextSelectionState& before, const TextSelectionState& after);
   void RecordOrForget(int32_t kind, const void* data, int32_t length);
+  // One character deleted (kind 5), lines joined (kind 6), each recorded.
+  bool DeleteCharRecorded(TextPosition at, TextPosition caret_before);
+  bool JoinRecorded(int32_t line, TextPosition caret_before);
   // A line block becomes the character block that deletes the same lines.
   void LineBlockAsCharBlock();
   // Runs an edit inside a step of that name; memory running out ends the

@@ -189,6 +189,7 @@ void TextEditor::ShiftLineText(int32_t line, int32_t column, int32_t n, char kin
 // ---- Editing primitives ---------------------------------------------------------
 
 bool TextEditor::TypeChar(char c) {
+  if (c == '\0' || c == '\n') c = ' ';  // no line holds a NUL or a line feed
   if (block_.kind == kCharBlock) DeleteBlock();
   EditorLine& ln = L(caret_line_);
   const int32_t len = static_cast<int32_t>(ln.text.size());
@@ -329,6 +330,8 @@ void TextEditor::ReplaceLineStart(int32_t line, const std::string& text) {
   EditorLine& ln = L(line);
   const size_t n = std::min(text.size(), ln.text.size());
   ln.text.replace(0, n, text, 0, n);
+  for (size_t i = 0; i < n; ++i)
+    if (ln.text[i] == '\0' || ln.text[i] == '\n') ln.text[i] = ' ';
   RequestRepaint(kRepaintAll);
   CountModification();
 }

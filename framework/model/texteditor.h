@@ -276,11 +276,14 @@ class TextEditor {
   // False when the clipboard gave no text (nothing changed).
   bool PasteFromClipboard();
   // Inserts text at the caret: a line feed (with a carriage return before
-  // it) ends a line, and a line that would pass 298 characters goes on to a
-  // new line. The caret ends after the text. False when the line array could
+  // it) ends a line, a line that would pass 298 characters goes on to a new
+  // line, and a NUL byte becomes a blank. The caret ends after the text. False when the line array could
   // not grow ("Max lines exceeded..Copy NOT complete.", the rest dropped).
   bool InsertText(const char* text, size_t length);
   bool InsertText(const std::string& text) { return InsertText(text.data(), text.size()); }
+  // The same at a position (its column may be the end of a full line, where
+  // the caret cannot stand).
+  bool InsertTextAt(int32_t line, int32_t column, const char* text, size_t length);
   // Where the last InsertText ended (the caret, unless the text filled its
   // last line to 298 characters: then one column further).
   int32_t InsertEndLine() const { return insert_end_line_; }
@@ -329,6 +332,8 @@ class TextEditor {
   void VerticalMove(int32_t line, int32_t x);
   void SetOrigins();
   int32_t ClampFirstVisible(int32_t first) const;
+  // Marks a match as the block and brings it into view.
+  void ShowMatch(int32_t line, int32_t column, int32_t length);
   bool FindForward(const std::string& text, int32_t from_line, int32_t from_column, int32_t to_line,
                    int32_t to_column, int32_t* match_line, int32_t* match_column) const;
   bool FindBackward(const std::string& text, int32_t from_line, int32_t from_column, int32_t to_line,

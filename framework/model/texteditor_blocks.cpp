@@ -229,12 +229,19 @@ bool TextEditor::PasteFromClipboard() {
 // ---- Inserting a text -------------------------------------------------------------
 
 bool TextEditor::InsertText(const char* text, size_t length) {
-  insert_end_line_ = caret_line_;
-  insert_end_column_ = std::clamp(caret_column_, 0, LineLength(caret_line_));
+  return InsertTextAt(caret_line_, caret_column_, text, length);
+}
+
+bool TextEditor::InsertTextAt(int32_t line, int32_t at_column, const char* text, size_t length) {
+  line = std::clamp(line, 0, LineCount() - 1);
+  insert_end_line_ = line;
+  insert_end_column_ = std::clamp(at_column, 0, LineLength(line));
+  caret_line_ = line;
+  caret_column_ = ClampColumn(insert_end_column_);
+  caret_row_ = caret_line_ - first_visible_;
   if (length == 0) return true;
-  const int32_t line = caret_line_;
   const EditorLine& original = lines_[line];
-  const size_t column = static_cast<size_t>(std::clamp(caret_column_, 0, LineLength(line)));
+  const size_t column = static_cast<size_t>(insert_end_column_);
   const size_t tail = original.text.size() - column;
   const uint8_t head_code = column > 0 ? Propagated(original.CodeAt(column - 1)) : 0;
 
@@ -307,6 +314,12 @@ bool TextEditor::InsertText(const char* text, size_t length) {
   const bool complete = made >= 0;
   splits = complete ? made : -1 - made;
 
+  // No line holds a NUL (a file could not keep it): it becomes a blank.
+  auto no_nul = [](EditorLine& l) {
+    if (l.text.find('\0') != std::string::npos) std::replace(l.text.begin(), l.text.end(), '\0', ' ');
+  };
+  no_nul(head);
+  for (EditorLine& l : added) no_nul(l);
   // Everything that can fail is done; the tail goes to the last line.
   EditorLine& caret_line = lines_[line];
   EditorLine* last = splits == 0 ? &head : &added.back();
@@ -427,17 +440,19 @@ bool TextEditor::FindString(const std::string& what, char direction, bool select
   caret_line_ = line;
   caret_column_ = ClampColumn(forward ? column + n : column);
   caret_row_ = caret_line_ - first_visible_;
-  if (select) {
-    block_.kind = kCharBlock;
-    block_.start_line = block_.end_line = line;
-    block_.start_column = column;
-    block_.end_column = column + n;
-    block_.extend = false;
-    ScrollIntoView();
-    RequestRepaint(kRepaintAll);
-    Repaint();
-  }
+  if (select) ShowMatch(line, column, n);
   return true;
+}
+
+void TextEditor::ShowMatch(int32_t line, int32_t column, int32_t length) {
+  block_.kind = kCharBlock;
+  block_.start_line = block_.end_line = line;
+  block_.start_column = column;
+  block_.end_column = column + length;
+  block_.extend = false;
+  ScrollIntoView();
+  RequestRepaint(kRepaintAll);
+  Repaint();
 }
 
 bool TextEditor::FindAgain() {
@@ -453,7 +468,10 @@ bool TextEditor::FindAgain() {
 void TextEditor::ReplaceAll(const LineChangeObserver& before_change) {
   const std::string what = search_.replace_find;
   if (what.empty()) return;
-  const std::string& with = search_.replacement;
+  // No line holds a NUL or a line feed: one in the replacement is a blank.
+  std::string with = search_.replacement;
+  for (char& c : with)
+    if (c == '\0' || c == '\n') c = ' ';
   const int32_t n = static_cast<int32_t>(what.size()), m = static_cast<int32_t>(with.size());
   int32_t line = 0, column = 0;
   int32_t end_line = LineCount() - 1, end_column = std::max(0, LineLength(end_line) - 1);
@@ -488,14 +506,7 @@ void TextEditor::ReplaceAll(const LineChangeObserver& before_change) {
     int32_t resume = mc + n;
     bool replace = true;
     if (prompt) {
-      block_.kind = kCharBlock;
-      block_.start_line = block_.end_line = ml;
-      block_.start_column = mc;
-      block_.end_column = mc + n;
-      block_.extend = false;
-      ScrollIntoView();
-      RequestRepaint(kRepaintAll);
-      Repaint();
+      ShowMatch(ml, mc, n);
       const BoxAnswer answer = surface_->ShowMessageBox("Replace This String?", "Verify Option", BoxButtons::kYesNoCancel);
       if (answer == BoxAnswer::kCancel) break;
       replace = answer == BoxAnswer::kYes;

@@ -71,11 +71,7 @@ PixelRect ChildRect(HWND child) {
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string Scratch(const std::string& name) {
-  char cwd[PATH_MAX];
-  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
-  mkdir(base.c_str(), 0755);
-  const std::string dir = base + "/" + name;
-  mkdir(dir.c_str(), 0755);
+  const std::string dir = GuiRunFolder(name);
   for (const char* stale : {"drop me.OUT", "Second.OUT", "recent.OUT"}) unlink((dir + "/" + stale).c_str());
   return dir;
 }

@@ -1,6 +1,11 @@
 // What several gui test files share.
 #pragma once
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "framework/win32/dialog.h"
@@ -8,3 +13,13 @@
 
 // The tests' template dialog in the system font.
 inline std::vector<uint8_t> ValueDialogTemplate() { return ValueDialogBuilder(SystemFontMetrics()).BuildTemplate("Value"); }
+
+// A folder of the run for one test's files: gui-runs/NAME under the current folder.
+inline std::string GuiRunFolder(const std::string& name) {
+  char cwd[PATH_MAX];
+  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
+  mkdir(base.c_str(), 0755);
+  const std::string dir = base + "/" + name;
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}

@@ -18,6 +18,7 @@
 #include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/winpaths.h"
+#include "tests/gui/gui_support.h"
 
 namespace {
 EApplication* App() { return EApplication::Get(); }
@@ -68,15 +69,6 @@ std::string MenuText(int id) {
   char s[64] = "";
   GetMenuStringA(GetMenu(App()->Frame()), static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
   return s;
-}
-
-std::string Scratch(const std::string& name) {
-  char cwd[PATH_MAX];
-  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
-  mkdir(base.c_str(), 0755);
-  const std::string dir = base + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return dir;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -220,7 +212,7 @@ TEST_F(TextWindow, NewWindowsAreNumberedAndTakeCharactersAndKeys) {
   EXPECT_EQ(Caption(App()->StatusLine()), "Line 2:Col 1  Ins  Modified");
 
   // Select All and Copy: the clipboard as another program reads it.
-  const std::string dir = Scratch("textwindow");
+  const std::string dir = GuiRunFolder("textwindow");
   Command(cmd::kSelectAll);
   Command(cmd::kCopy);
   const std::string copied = dir + "/copied.txt";
@@ -314,7 +306,7 @@ TEST_F(TextWindow, ReplaceWithAndWithoutPrompts) {
 }
 
 TEST_F(TextWindow, OpenAFileAndSaveItAs) {
-  const std::string dir = Scratch("textwindow");
+  const std::string dir = GuiRunFolder("textwindow");
   const std::string source = dir + "/lines.prg", copy = dir + "/copy.prg";
   std::remove(copy.c_str());
   {

@@ -54,6 +54,9 @@ TEST(TextDocument, EveryEditUndoesAndRedoes) {
        undokind::kJoin},
       {"backspace at column 0", {"ab", "  cd"}, {1, 0}, [](TextFixture& f) { f.doc.BackspaceEdit(); }, {"abcd"},
        "Backspace", undokind::kJoin},
+      // The join point is the end of a full line, where no caret can stand.
+      {"backspace after a full line", {std::string(298, 'a'), ""}, {1, 0},
+       [](TextFixture& f) { f.doc.BackspaceEdit(); }, {std::string(298, 'a')}, "Backspace", undokind::kJoin},
       {"type beyond the end", {""}, {0, 10}, [](TextFixture& f) { f.doc.TypingEdit('x'); },
        {std::string(10, ' ') + "x"}, "Typing", undokind::kTypeInsert},
       {"type over", {"abc"}, {0, 1},
