@@ -35,7 +35,7 @@ list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
 target_link_libraries(molv_win32 PUBLIC app_lib framework)
-set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32)
+set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32 -lwinspool)
 
 add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 molv_winelib_target(molvw32_wine)
@@ -63,6 +63,14 @@ set_target_properties(molv_clipboard_tool PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_
 target_include_directories(molv_clipboard_tool PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_clipboard_tool PRIVATE -mwindows)
 target_link_libraries(molv_clipboard_tool PRIVATE -luser32 -lkernel32)
+
+# Adds the gui session's test printer (tests/gui/printer/printer.sh).
+add_executable(molv_add_printer ${CMAKE_SOURCE_DIR}/tests/gui/printer/add_printer.cpp)
+molv_winelib_target(molv_add_printer)
+set_target_properties(molv_add_printer PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_include_directories(molv_add_printer PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(molv_add_printer PRIVATE -mwindows)
+target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 
 add_test(NAME winelib.headers
          COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}

@@ -1,5 +1,9 @@
 #include "core/base/paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -28,18 +32,28 @@ bool EndsInSeparator(const std::string& s) {
 }
 int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
+// '*' any run, '?' any one character, others without regard to case; the
+// last star backtracks, so a pattern costs at most name x pattern steps.
 bool WildMatch(const char* pattern, const char* text) {
-  if (*pattern == 0) return *text == 0;
-  if (*pattern == '*') {
-    for (const char* t = text;; ++t) {
-      if (WildMatch(pattern + 1, t)) return true;
-      if (!*t) return false;
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*text) {
+    if (*pattern == '*') {
+      star = ++pattern;
+      resume = text;
+    } else if (*pattern && (*pattern == '?' || Upper(static_cast<unsigned char>(*pattern)) ==
+                                                    Upper(static_cast<unsigned char>(*text)))) {
+      ++pattern;
+      ++text;
+    } else if (star) {
+      pattern = star;
+      text = ++resume;
+    } else {
+      return false;
     }
   }
-  if (!*text) return false;
-  if (*pattern != '?' && Upper(static_cast<unsigned char>(*pattern)) != Upper(static_cast<unsigned char>(*text)))
-    return false;
-  return WildMatch(pattern + 1, text + 1);
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
 }
 
 bool FileExists(const std::string& path) {
@@ -237,14 +251,21 @@ int FindMatchingFile(const char* pattern, std::string* name) {
     g_search = SearchState{};
     std::string dir, file;
     SplitPath(NormalizePath(pattern), &dir, &file, 1);
-    if (file.empty()) file.assign(1, '*');
-    std::error_code ec;
-    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec), end; !ec && it != end;
-         it.increment(ec)) {
-      const std::string entry = it->path().filename().string();
-      if (!WildMatch(file.c_str(), entry.c_str())) continue;
-      std::error_code tec;
-      g_search.entries.emplace_back(entry, it->is_directory(tec) ? 2 : 1);
+    const bool every = file.empty() || file == "*";
+    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+      while (const dirent* e = readdir(d)) {
+        const char* entry = e->d_name;
+        if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
+        if (!every && !WildMatch(file.c_str(), entry)) continue;
+        bool folder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+          // The file system does not say, or a link: what it leads to counts.
+          struct stat st {};
+          folder = fstatat(dirfd(d), entry, &st, 0) == 0 && S_ISDIR(st.st_mode);
+        }
+        g_search.entries.emplace_back(entry, folder ? 2 : 1);
+      }
+      closedir(d);
     }
     std::sort(g_search.entries.begin(), g_search.entries.end());
     g_search.open = true;

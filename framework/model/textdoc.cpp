@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -796,26 +797,34 @@ TextReadResult TextDocumentModel::ReadStreamIntoText(std::FILE* stream) {
   return result;
 }
 
-bool TextDocumentModel::WriteRangeToStream(std::FILE* stream, TextPosition start, TextPosition end) const {
+void TextDocumentModel::VisitRangeLines(TextPosition start, TextPosition end,
+                                        const std::function<void(const char*, size_t)>& line) const {
   const int32_t last = editor_.LineCount() - 1;
   const int32_t first_line = std::max(textpos::LineOf(start), 0);
   const int32_t last_line = std::min(textpos::LineOf(end), last);
-  std::string out;
   for (int32_t l = first_line; l <= last_line; ++l) {
     const std::string& t = editor_.LineText(l);
     size_t from = l == first_line ? std::min<size_t>(static_cast<size_t>(textpos::ColumnOf(start)), t.size()) : 0;
     size_t to = l == last_line ? std::min<size_t>(static_cast<size_t>(textpos::ColumnOf(end)) + 1, t.size()) : t.size();
     // A carriage return there would read back as part of the line break.
     while (to > from && (t[to - 1] == ' ' || t[to - 1] == '\t' || t[to - 1] == '\r')) --to;
-    out.append(t, from, to - from);
+    line(t.data() + from, to - from);
+  }
+}
+
+bool TextDocumentModel::WriteRangeToStream(std::FILE* stream, TextPosition start, TextPosition end) const {
+  std::string out;
+  bool ok = true;
+  VisitRangeLines(start, end, [&](const char* text, size_t n) {
+    out.append(text, n);
     out += '\n';
     if (out.size() >= (1 << 16)) {
-      if (std::fwrite(out.data(), 1, out.size(), stream) != out.size()) return false;
+      ok = ok && std::fwrite(out.data(), 1, out.size(), stream) == out.size();
       out.clear();
     }
-  }
-  if (!out.empty() && std::fwrite(out.data(), 1, out.size(), stream) != out.size()) return false;
-  return std::fflush(stream) == 0 && !std::ferror(stream);
+  });
+  ok = ok && (out.empty() || std::fwrite(out.data(), 1, out.size(), stream) == out.size());
+  return ok && std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
 std::string TextDocumentModel::LongLineAlert(int64_t line, const std::string& file) {

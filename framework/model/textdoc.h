@@ -24,6 +24,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,6 +174,10 @@ class TextDocumentModel : public EUndo {
   // and carriage returns, and a line feed; false when a write failed. The
   // caller closes.
   bool WriteRangeToStream(std::FILE* stream, TextPosition start, TextPosition end) const;
+  // Calls line(text, length) for each line of the range as WriteRangeToStream
+  // writes it (without its line feed): what is saved is what is printed.
+  void VisitRangeLines(TextPosition start, TextPosition end,
+                       const std::function<void(const char*, size_t)>& line) const;
   // The whole text's range for WriteRangeToStream.
   TextPosition TextEndPosition() const;
   static std::string LongLineAlert(int64_t line, const std::string& file);

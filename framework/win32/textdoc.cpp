@@ -1,7 +1,5 @@
 #include "framework/win32/textdoc.h"
 
-#include <commdlg.h>
-
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -9,7 +7,10 @@
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "framework/win32/application.h"
+#include "framework/model/filetypes.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/filedialogs.h"
+#include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 #include "framework/win32/toolbar.h"
 #include "framework/win32/winpaths.h"
@@ -93,52 +94,7 @@ class ReplaceDialogClass : public EDialog {
   TextDocumentModel::ReplaceFields fields_;
 };
 
-struct FileTypeRow {
-  int code;
-  const char* description;
-  const char* pattern;
-  const char* extension;
-};
-constexpr FileTypeRow kTextTypes[] = {
-    {filetype::kText, "Text Files (*.*)", "*.*", "TXT"},
-    {filetype::kProgram, "Program Files(*.PRG)", "*.PRG", "PRG"},
-    {filetype::kSource, "Source Files(*.SRC)", "*.SRC", "SRC"},
-};
 }  // namespace
-
-bool PromptForTextFile(const char* title, const std::vector<int>& types, bool save, std::string* path) {
-  std::string filter;
-  const char* extension = nullptr;
-  for (int code : types) {
-    for (const FileTypeRow& row : kTextTypes) {
-      if (row.code != code) continue;
-      filter.append(row.description).append(1, '\0').append(row.pattern).append(1, '\0');
-      if (!extension) extension = row.extension;
-    }
-  }
-  filter.append(1, '\0');
-  char file[MAX_PATH] = "";
-  const Settings* s = Prefs();
-  const std::string folder = s && !s->path.empty() ? DosPathOf(s->path) : std::string();
-  OPENFILENAMEA ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = EApplication::Get() ? EApplication::Get()->Frame() : nullptr;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-  ofn.lpstrTitle = title;
-  ofn.lpstrDefExt = extension;
-  ofn.Flags = OFN_ENABLESIZING | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-              (save ? OFN_OVERWRITEPROMPT | OFN_EXTENSIONDIFFERENT : OFN_FILEMUSTEXIST);
-  const bool was = SuspendWaitCursor();
-  const BOOL chosen = save ? GetSaveFileNameA(&ofn) : GetOpenFileNameA(&ofn);
-  ResumeWaitCursor(was);
-  if (!chosen) return false;
-  *path = UnixPathOf(file);
-  return true;
-}
 
 ETextDocument::ETextDocument() : EUndoDocument(std::make_unique<GdiTextSurface>(), EditorParams()) {
   Buttons().SetButtons(g_simple_text);
@@ -188,26 +144,24 @@ void ETextDocument::LoadFromFile(std::FILE* stream, const std::string& path) {
   if (EApplication* app = EApplication::Get()) app->AddRecentFile(path, filetype::kText);
 }
 
+std::vector<int32_t> ETextDocument::FileTypeCodes() const {
+  std::vector<int32_t> list;
+  for (int code : FileTypeList()) list.push_back(code);
+  list.push_back(0);
+  return list;
+}
+
 int ETextDocument::OpenFile() {
-  std::string path;
-  if (!PromptForTextFile("Open Text File", FileTypeList(), false, &path)) return 0;
   // Opened for update when the file allows it, else for reading: then the
   // window is read-only.
-  bool read_only = false;
-  std::FILE* f = OpenFileShared(path.c_str(), 1);
-  if (!f) {
-    f = OpenFileShared(path.c_str(), 0);
-    read_only = true;
-  }
-  if (!f) {
-    const std::string text = std::string(LastOpenFailureText()) + ": " + path;
-    if (Hooks().show_alert) Hooks().show_alert(text.c_str());
-    return 0;
-  }
-  LoadFromFile(f, path);
+  const std::vector<int32_t> types = FileTypeCodes();
+  std::FILE* f = nullptr;
+  const int result = BrowseFileAndOpen(&f, nullptr, "Open Text File", types.data(), types.front(), 0x1);
+  if (result <= 0 || !f) return 0;
+  LoadFromFile(f, CurrentFileName());
   std::fclose(f);
   SetModified(false);
-  SetReadOnly(read_only);
+  SetReadOnly(result == 1);
   return 1;
 }
 
@@ -217,8 +171,11 @@ bool ETextDocument::Save() {
 }
 
 bool ETextDocument::SaveAs() {
-  std::string path;
-  if (!PromptForTextFile("Save As", FileTypeList(), true, &path)) return false;
+  // The dialog only checks the file: it is written whole through a new file
+  // that replaces it, so a failed write leaves it as it was.
+  const std::vector<int32_t> types = FileTypeCodes();
+  if (BrowseFileAndOpen(nullptr, nullptr, "Save As", types.data(), types.front(), 0x2) <= 0) return false;
+  const std::string path = CurrentFileName();
   const bool selected_only =
       HasSelection() && Hooks().ask_yes_no && Hooks().ask_yes_no("Selected Text Only?", true) == 1;
   if (!SaveFileAs(path, selected_only)) return false;
@@ -228,25 +185,34 @@ bool ETextDocument::SaveAs() {
 }
 
 void ETextDocument::Print() {
-  // The text printer comes with the framework's printing; until then the
-  // menu item stays grayed.
+  ApplPrinter* printer = ApplicationPrinter();
+  if (!printer || !printer->BeginJob(Title().c_str(), HasSelection() ? 1 : 0, 0)) return;
+  TextPosition start = 0, end = TextEndPosition();
+  if (printer->SelectionChosen()) start = GetSelectionStart(), end = GetSelectionEnd();
+  const TextEditorParams p = EditorParams();
+  printer->SetFont(p.face.c_str(), p.point_size);
+  printer->StartPage();
+  // Whole lines, as saving writes them.
+  std::string line;
+  VisitRangeLines(start, end, [&](const char* text, size_t n) {
+    line.assign(text, n);
+    line += '\n';
+    printer->PrintText(line.c_str(), static_cast<int64_t>(line.size()));
+  });
+  printer->EndPage();
+  printer->EndJob();
+  printer->PrintAbortMessage();
 }
 
 int ETextDocument::Merge() {
-  std::string path;
-  if (!PromptForTextFile("File To Merge", FileTypeList(), false, &path)) return 0;
-  std::FILE* f = OpenFileShared(path.c_str(), 0);
-  if (!f) {
-    const std::string text = std::string(LastOpenFailureText()) + ": " + path;
-    if (Hooks().show_alert) Hooks().show_alert(text.c_str());
-    return 0;
-  }
+  const std::vector<int32_t> types = FileTypeCodes();
+  std::FILE* f = nullptr;
+  if (BrowseFileAndOpen(&f, nullptr, "File To Merge", types.data(), types.front(), 0) <= 0 || !f) return 0;
   // The file goes in as one step, so that Undo takes it out again.
   TextDocumentModel scratch;
   scratch.ReadStreamIntoText(f);
   std::fclose(f);
-  const std::string text = scratch.CopyRangeText(0, scratch.TextEndPosition());
-  InsertTextEdit("Merge", text);
+  InsertTextEdit("Merge", scratch.CopyRangeText(0, scratch.TextEndPosition()));
   RefreshDisplay(true);
   Gdi().Invalidate();
   return 1;
@@ -339,9 +305,8 @@ void ETextDocument::UpdateMenus() {
   for (int id : {cmd::kCut, cmd::kCopy, cmd::kDelete}) app->EnableCommand(id, selected);
   app->EnableCommand(cmd::kPaste, CanPaste());
   for (int id : {cmd::kFind, cmd::kFindNext, cmd::kReplace, cmd::kNew, cmd::kOpen, cmd::kClose, cmd::kSave,
-                 cmd::kSaveAs, cmd::kSelectAll})
+                 cmd::kSaveAs, cmd::kPrint, cmd::kSelectAll, cmd::kMerge})
     app->EnableCommand(id, true);
-  app->EnableCommand(cmd::kPrint, false);
 }
 
 bool ETextDocument::OnSetCursor() {

@@ -9,25 +9,9 @@
 #include <vector>
 
 #include "framework/model/textdoc.h"
+#include "framework/win32/application.h"
 #include "framework/win32/gdisurface.h"
 #include "framework/win32/undodoc.h"
-
-// Text window commands of the menus.
-namespace cmd {
-constexpr int kNew = 10004;
-constexpr int kSave = 10006;
-constexpr int kSaveAs = 10007;
-constexpr int kMerge = 10009;
-constexpr int kPrint = 10010;
-constexpr int kCut = 10023;
-constexpr int kCopy = 10024;
-constexpr int kPaste = 10025;
-constexpr int kDelete = 10026;
-constexpr int kSelectAll = 10027;
-constexpr int kFind = 10031;
-constexpr int kFindNext = 10032;
-constexpr int kReplace = 10033;
-}  // namespace cmd
 
 // Notices of NotifyAllDocuments that text windows take.
 namespace notice {
@@ -106,10 +90,7 @@ class ETextDocument : public EUndoDocument<TextDocumentModel> {
 
  private:
   GdiTextSurface& Gdi() { return static_cast<GdiTextSurface&>(Editor().Surface()); }
+  // FileTypeList as the file dialogs take it (ended by 0).
+  std::vector<int32_t> FileTypeCodes() const;
   bool deactivated_ = false;
 };
-
-// The file prompt of the text windows: the chosen file's path, or false when
-// cancelled. Open prompts list existing files only; save prompts ask before
-// replacing a file.
-bool PromptForTextFile(const char* title, const std::vector<int>& types, bool save, std::string* path);

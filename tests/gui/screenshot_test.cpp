@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,36 @@ TEST(Screenshot, ComparisonCountsPixelsPastTheTolerance) {
   ASSERT_TRUE(ReadPng(path, &back, &error)) << error;
   EXPECT_EQ(back.width, 20);
   EXPECT_EQ(back.rgb, a.rgb);
+}
+
+int CALLBACK AddFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM families) {
+  reinterpret_cast<std::set<std::string>*>(families)->insert(font->lfFaceName);
+  return 1;
+}
+
+TEST(Screenshot, SessionFontsArePinned) {
+  // The session's fonts and nothing else the machine has (fonts-liberation2,
+  // DejaVu, FreeFont ...): Liberation 1.07, Marlett for the caption buttons,
+  // and the names prefix.reg maps to Liberation.
+  HDC dc = GetDC(nullptr);
+  LOGFONTA any{};
+  any.lfCharSet = DEFAULT_CHARSET;
+  std::set<std::string> families;
+  EnumFontFamiliesExA(dc, &any, AddFamily, reinterpret_cast<LPARAM>(&families), 0);
+  const std::set<std::string> pinned = {"Arial",           "Courier New",     "Helvetica",        "Liberation Mono",
+                                        "Liberation Sans", "Liberation Serif", "MS Sans Serif",   "Marlett"};
+  EXPECT_EQ(families, pinned);
+  // "Liberation Sans" is 1.07 (its 'head' table's revision), not 2.1.
+  HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Liberation Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  uint8_t revision[4] = {};
+  EXPECT_EQ(GetFontData(dc, 0x64616568 /* 'head' */, 4, revision, 4), 4u);
+  EXPECT_EQ(revision[0] * 256 + revision[1], 1);
+  EXPECT_EQ(revision[2] * 256 + revision[3], 4587);  // .07 of 65536
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
 }
 
 TEST(Screenshot, Frame) {

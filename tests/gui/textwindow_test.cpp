@@ -80,8 +80,7 @@ std::string ReadFile(const std::string& path) {
 
 // The clipboard through the session's second program.
 std::string ClipboardTool(const std::string& verb, const std::string& file) {
-  char cwd[PATH_MAX];
-  const std::string tool = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/bin/molv_clipboard_tool.exe";
+  const std::string tool = ModuleDirectory() + "molv_clipboard_tool.exe";
   const std::string command = "'" + tool + "' " + verb + " '" + file + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0 ? "" : "failed: " + command;
 }

@@ -95,7 +95,7 @@ TEST(HeadlessHooks, QuestionsTakeTheirDefault) {
   EXPECT_EQ(Hooks().ask_ok_cancel("Go on?"), 1);
   EXPECT_EQ(Hooks().ask_yes_no_cancel("Keep?"), 1);
   char name[16] = "x";
-  EXPECT_FALSE(Hooks().prompt_unit_file("DATA", name, sizeof name));
+  EXPECT_FALSE(Hooks().prompt_unit_file("DATA", name, sizeof name, 3, 1));
   EXPECT_STREQ(name, "");
 }
 
