@@ -5,7 +5,8 @@
 // message boxes and user menus are written to the output, a line per text
 // line prefixed by the box's kind ("[ALERT] ", "[YESNO] ", "[OKCANCEL] ",
 // "[YESNOCANCEL] ", "[MENU] "), and a question or menu takes the next line
-// of the scripted answers ("[ANSWER] n" follows it). A windowed front end
+// of the scripted answers ("[ANSWER] n" follows it). A unit file prompt is
+// written as "[FILE] File for <unit>" and cancelled. A windowed front end
 // overwrites the slots it implements (Hooks().show_alert = ...). The progress
 // level records are kept apart from the hooks, so deep nesting can never
 // overwrite a slot.

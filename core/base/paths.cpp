@@ -19,12 +19,19 @@ std::string g_program_directory;
 bool g_program_directory_set = false;
 const char* g_open_failure = "";
 
+// The one folder search of FindMatchingFile: the folder is read as the
+// search goes.
 struct SearchState {
-  std::vector<std::pair<std::string, int>> entries;
-  size_t next = 0;
-  bool open = false;
+  DIR* folder = nullptr;
+  std::string pattern;
+  bool every = false;
 };
 SearchState g_search;
+
+void CloseSearch() {
+  if (g_search.folder) closedir(g_search.folder);
+  g_search = SearchState{};
+}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool EndsInSeparator(const std::string& s) {
@@ -248,33 +255,26 @@ bool WriteAllowed(const std::string& path) { return !g_write_guard || g_write_gu
 
 int FindMatchingFile(const char* pattern, std::string* name) {
   if (pattern) {
-    g_search = SearchState{};
-    std::string dir, file;
-    SplitPath(NormalizePath(pattern), &dir, &file, 1);
-    const bool every = file.empty() || file == "*";
-    if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
-      while (const dirent* e = readdir(d)) {
-        const char* entry = e->d_name;
-        if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
-        if (!every && !WildMatch(file.c_str(), entry)) continue;
-        bool folder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
-          // The file system does not say, or a link: what it leads to counts.
-          struct stat st {};
-          folder = fstatat(dirfd(d), entry, &st, 0) == 0 && S_ISDIR(st.st_mode);
-        }
-        g_search.entries.emplace_back(entry, folder ? 2 : 1);
-      }
-      closedir(d);
+    CloseSearch();
+    std::string dir;
+    SplitPath(NormalizePath(pattern), &dir, &g_search.pattern, 1);
+    g_search.every = g_search.pattern.empty() || g_search.pattern == "*";
+    g_search.folder = opendir(dir.empty() ? "." : dir.c_str());
+  }
+  if (!g_search.folder) return 0;
+  while (const dirent* e = readdir(g_search.folder)) {
+    const char* entry = e->d_name;
+    if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
+    if (!g_search.every && !WildMatch(g_search.pattern.c_str(), entry)) continue;
+    bool folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      // The file system does not say, or a link: what it leads to counts.
+      struct stat st {};
+      folder = fstatat(dirfd(g_search.folder), entry, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    std::sort(g_search.entries.begin(), g_search.entries.end());
-    g_search.open = true;
+    if (name) *name = entry;
+    return folder ? 2 : 1;
   }
-  if (!g_search.open || g_search.next >= g_search.entries.size()) {
-    g_search = SearchState{};
-    return 0;
-  }
-  const auto& e = g_search.entries[g_search.next++];
-  if (name) *name = e.first;
-  return e.second;
+  CloseSearch();
+  return 0;
 }

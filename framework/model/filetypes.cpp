@@ -13,7 +13,7 @@ const FileTypeRow kFileTypes[] = {
     {4, "Source Files(*.SRC)", "SRC", "SRC"},
     {109, "Binary Files(*.*)", nullptr, nullptr},
     {101, "MOLV Data Files(*.MOL)", "MOL", "MOL"},
-    {102, "Lotus Files(*.W??)", "W??", "WKS"},
+    {102, "Lotus Files(*.W?\?)", "W??", "WKS"},
     {103, "Comma Delimited(*.*)", nullptr, "TXT"},
     {104, "Tab Delimited(*.*)", nullptr, "TXT"},
     {105, "Excel Files(*.XLS)", "XLS", "XLS"},

@@ -27,6 +27,7 @@
 #include "tests/gui/print_spool.h"
 #include "tests/gui/screenshot.h"
 #include "framework/model/titles.h"
+#include "tests/gui/gui_support.h"
 #include "tests/gui/test_files.h"
 
 namespace {
@@ -286,7 +287,7 @@ std::vector<uint8_t> GraphG(const std::string& dir) {
 }
 
 TEST_F(GraphWindows, GdiPictureMatchesThePostScriptExport) {
-  const std::string dir = TestFolder("graph-render");
+  const std::string dir = GuiRunFolder("graph-render");
   const struct {
     std::string name;
     std::vector<uint8_t> data;
@@ -390,7 +391,7 @@ std::string CopyOf(const std::string& from, const std::string& dir, const std::s
 }
 
 TEST_F(GraphWindows, BatchRunFromTheRecentListKeepsOneWindowAndSavesMetafiles) {
-  const std::string dir = TestFolder("graph-batch");
+  const std::string dir = GuiRunFolder("graph-batch");
   for (const char* stale : {"/w1.emf", "/w2.emf", "/w3.emf"}) unlink((dir + stale).c_str());
   const std::string prg = WriteProgram(dir, "two",
                                        "ALLOCATE 6\nSET X = T*T\nENV GFO=WMF GSA=\"w*.emf\"\n"
@@ -435,7 +436,7 @@ TEST_F(GraphWindows, BatchRunFromTheRecentListKeepsOneWindowAndSavesMetafiles) {
 }
 
 TEST_F(GraphWindows, GraphFilesFromTheRecentListAndSaveAs) {
-  const std::string dir = TestFolder("graph-files");
+  const std::string dir = GuiRunFolder("graph-files");
   const std::string kpx = CopyOf(kData + "/sales.kpx", dir, "g.kpx");
   EGraphDoc* doc = OpenGraphFile(kpx);
   ASSERT_NE(doc, nullptr);
@@ -470,7 +471,7 @@ TEST_F(GraphWindows, GraphFilesFromTheRecentListAndSaveAs) {
 }
 
 TEST_F(GraphWindows, ColourAndProportionToggles) {
-  const std::string dir = TestFolder("graph-toggles");
+  const std::string dir = GuiRunFolder("graph-toggles");
   const std::vector<uint8_t> g = GraphG(dir);
   MenuCommand(cmd::kCloseAllGraphs);
   EGraphDoc* doc = OpenGraphFile(dir + "/g.kpx");
@@ -518,7 +519,7 @@ TEST_F(GraphWindows, ColourAndProportionToggles) {
 }
 
 TEST_F(GraphWindows, CopyCloseAllGraphsAndRepaint) {
-  const std::string dir = TestFolder("graph-copy");
+  const std::string dir = GuiRunFolder("graph-copy");
   EGraphDoc* doc = OpenGraphFile(CopyOf(kData + "/sales.kpx", dir, "sales.kpx"));
   ASSERT_NE(doc, nullptr);
   HWND window = doc->Window();
@@ -580,7 +581,7 @@ TEST_F(GraphWindows, DamagedGraphFilesPaintWithoutACrash) {
 }
 
 TEST_F(GraphWindows, PrintOnTheGraphPrinter) {
-  const std::string dir = TestFolder("graph-print");
+  const std::string dir = GuiRunFolder("graph-print");
   const std::string ps = SpoolTo(dir);
   EGraphDoc* doc = OpenGraphFile(CopyOf(kData + "/two.kpx", dir, "two.kpx"));
   ASSERT_NE(doc, nullptr);

@@ -17,12 +17,14 @@
 #include <vector>
 
 #include "app/win32/molvappl.h"
+#include "framework/win32/textdoc.h"
 #include "framework/win32/fonts.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 #include "graphics/style/fonts.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/print_spool.h"
+#include "tests/gui/gui_support.h"
 #include "tests/gui/test_files.h"
 
 namespace {
@@ -61,7 +63,7 @@ std::vector<std::string> Expected(int from, int to) {
 }
 
 TEST(Printing, RunOutputForThePrinterUnit) {
-  const std::string dir = TestFolder("print-lines");
+  const std::string dir = GuiRunFolder("print-lines");
   const std::string ps = SpoolTo(dir);
   const std::string prg = WriteProgram(dir, "lines", Lines(1, 200) + "DISPLAY \"done\"\n");
   WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
@@ -80,8 +82,32 @@ TEST(Printing, RunOutputForThePrinterUnit) {
   EXPECT_TRUE(IsWindowEnabled(App()->Frame()));
 }
 
+TEST(Printing, TextWindowPrintsItsLines) {
+  const std::string dir = GuiRunFolder("print-text");
+  const std::string ps = SpoolTo(dir);
+  SendMessageA(App()->Frame(), WM_COMMAND, cmd::kNew, 0);
+  auto* doc = dynamic_cast<ETextDocument*>(App()->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  std::string text;
+  for (int i = 1; i <= 200; ++i) text += "LINE " + std::to_string(i) + "   \n";
+  doc->InsertTextAtCaret(text);
+  WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
+  ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
+  EXPECT_EQ(BoundingBoxPages(ps), 3);
+  // Courier New 10 (the editor font) at 300 dpi: 41 pixels a line, 3358 / 41
+  // = 81 lines a page; the last line of the text is empty.
+  const auto pages = PrintedPages(ps, dir);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0], Expected(1, 81));
+  EXPECT_EQ(pages[1], Expected(82, 162));
+  EXPECT_EQ(pages[2], Expected(163, 200));
+  doc->SetModified(false);
+  App()->CloseDocument(nullptr);
+}
+
 TEST(Printing, CancelledPrintDialogPrintsNothingAndTheRunGoesOn) {
-  const std::string dir = TestFolder("print-cancel");
+  const std::string dir = GuiRunFolder("print-cancel");
   const std::string ps = SpoolTo(dir);
   const std::string prg = WriteProgram(dir, "cancel", Lines(1, 5) + "DISPLAY \"went on\"\n" + Lines(6, 8));
   WithDialogs({PressIn("Print", IDCANCEL)}, [&] { App()->RunProgramFileBatch(prg); });
@@ -92,7 +118,7 @@ TEST(Printing, CancelledPrintDialogPrintsNothingAndTheRunGoesOn) {
 }
 
 TEST(Printing, AbortBoxShowsTheJobAndItsCancelDropsIt) {
-  const std::string dir = TestFolder("print-abort");
+  const std::string dir = GuiRunFolder("print-abort");
   const std::string ps = SpoolTo(dir);
   // The loop gives the abort box time to be answered while the job runs.
   const std::string prg = WriteProgram(
@@ -125,7 +151,7 @@ DialogStep PageSetup(int orientation_button) {
 }
 
 TEST(Printing, PageSetupLandscapeHoldsForTheNextJob) {
-  const std::string dir = TestFolder("print-landscape");
+  const std::string dir = GuiRunFolder("print-landscape");
   const std::string ps = SpoolTo(dir);
   constexpr int kPortrait = 0x420, kLandscape = 0x421;  // rad1, rad2
   WithDialogs({PageSetup(kLandscape)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPageSetup, 0); });
@@ -150,7 +176,7 @@ TEST(Printing, PageSetupLandscapeHoldsForTheNextJob) {
 }
 
 TEST(FileDialogs, UnitWithoutAFileAsksForOne) {
-  const std::string dir = TestFolder("prompt-copy");
+  const std::string dir = GuiRunFolder("prompt-copy");
   unlink((dir + "/t1.prn").c_str());
   const std::string prg =
       WriteProgram(dir, "copy", "ALLOCATE 3\nSET X = T\nCOPY(UNIT=NEWU,FORMAT=PRN) / X\nDISPLAY \"copied\"\n");

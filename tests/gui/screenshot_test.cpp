@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/screenshot.h"
@@ -202,8 +204,63 @@ TEST(Screenshot, AboutBox) {
   CheckScreenshot("about", CaptureModal(&about));
 }
 
+// The unit file prompt, captured once it shows, then cancelled.
+RgbImage g_prompt_shot;
+BOOL CALLBACK CaptureFilePrompt(HWND hwnd, LPARAM) {
+  char caption[64] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (!IsWindowVisible(hwnd) || std::string(caption) != "File for NEWU") return TRUE;
+  SettleWindow(hwnd);
+  g_prompt_shot = CaptureWindow(hwnd);
+  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return FALSE;
+}
+BOOL CALLBACK CancelShownDialog(HWND hwnd, LPARAM) {
+  if (IsWindowVisible(hwnd) && hwnd != EApplication::Get()->Frame()) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+int g_watch_ticks = 0;
+void CALLBACK WatchForFilePrompt(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_prompt_shot.width == 0) EnumThreadWindows(GetCurrentThreadId(), CaptureFilePrompt, 0);
+  // Not found in 20 s: whatever shows is cancelled and the comparison fails.
+  if (++g_watch_ticks == 400) EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+}
+
+TEST(Screenshot, FilePrompt) {
+  // An empty folder of a fixed name: the dialog lists nothing.
+  const std::string folder = OutputDirectory() + "/empty";
+  mkdir(folder.c_str(), 0755);
+  EApplication* app = EApplication::Get();
+  const std::string kept = app->Prefs().path;
+  app->Prefs().path = folder;
+  g_prompt_shot = RgbImage();
+  g_watch_ticks = 0;
+  const UINT_PTR watch = SetTimer(nullptr, 0, 50, WatchForFilePrompt);
+  char name[256] = "";
+  EXPECT_FALSE(PromptForFileName("NEWU", name, sizeof name, 3, 3));
+  KillTimer(nullptr, watch);
+  app->Prefs().path = kept;
+  CheckScreenshot("file_prompt", g_prompt_shot);
+}
+
 TEST(Screenshot, TemplateDialog) {
   CapturingDialog dialog(ValueDialogTemplate(), 4);
   CheckScreenshot("value_dialog", CaptureModal(&dialog));
+}
+TEST(Screenshot, TextWindowSelectionAndTab) {
+  EApplication* app = EApplication::Get();
+  SendMessageA(app->Frame(), WM_COMMAND, cmd::kNew, 0);
+  auto* doc = dynamic_cast<ETextDocument*>(app->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  MoveWindow(doc->Window(), 0, 0, 420, 180, TRUE);
+  doc->InsertTextAtCaret("* a short program\n\tCOMPUTE X = 2.5\nDISPLAY X\n");
+  // From the middle of the first line into the tab's line.
+  doc->SelectRange(textpos::Make(0, 8), textpos::Make(1, 5));
+  doc->RefreshDisplay(false);
+  SettleWindow(doc->Window());
+  const RgbImage shot = CaptureWindow(doc->Window());
+  doc->SetModified(false);
+  app->CloseDocument(nullptr);
+  CheckScreenshot("text_window", shot);
 }
 }  // namespace

@@ -1,25 +1,12 @@
-// Files of the gui tests: scratch folders under gui-runs/ of the folder the
-// tests run in, whole files read, and shell commands' output.
+// Files of the gui tests: whole files read, programs written, and shell
+// commands' output (scratch folders: GuiRunFolder of gui_support.h).
 #pragma once
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-
-// <filesystem> must not be used here: with _WIN32 defined its paths take the
-// Windows layout, which the Linux library does not have.
-inline std::string TestFolder(const std::string& name) {
-  char cwd[PATH_MAX];
-  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
-  mkdir(base.c_str(), 0755);
-  const std::string dir = base + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "core/base/errors.h"
@@ -293,6 +294,7 @@ TEST_F(PathsTest, FindOpenAndList) {
   const std::string pattern = (dir_ / "*.prg").string();
   for (int kind = FindMatchingFile(pattern.c_str(), &name); kind; kind = FindMatchingFile(nullptr, &name))
     seen.emplace_back(name, kind);
+  std::sort(seen.begin(), seen.end());
   const std::vector<std::pair<std::string, int>> want = {{"B.PRG", 1}, {"Sub.PRG", 2}, {"a.prg", 1}};
   EXPECT_EQ(seen, want);
   EXPECT_EQ(FindMatchingFile(nullptr, &name), 0);

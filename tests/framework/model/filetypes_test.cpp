@@ -25,7 +25,7 @@ TEST(FileTypes, FilterOfAListWithAPreferredType) {
   // An unlisted preferred type starts on the first; unknown codes are left out.
   const FileFilter g = BuildFileFilter({999, 102, 1}, 4);
   EXPECT_EQ(g.index, 1);
-  EXPECT_EQ(g.items, (std::vector<std::string>{"Lotus Files(*.W??)", "*.W??", "Any Files(*.*)", "*.*"}));
+  EXPECT_EQ(g.items, (std::vector<std::string>{"Lotus Files(*.W?\?)", "*.W??", "Any Files(*.*)", "*.*"}));
   EXPECT_EQ(g.default_extension, "WKS");
   EXPECT_EQ(BuildFileFilter({1}, 0).default_extension, "");
 }
