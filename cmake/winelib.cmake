@@ -72,14 +72,17 @@ target_include_directories(molv_add_printer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_add_printer PRIVATE -mwindows)
 target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 
-# The text printer against plain GDI output (bench/printer_winelib.cpp),
-# run by hand under the gui session.
+# The text printer against plain GDI output (bench/printer_winelib.cpp) and
+# the GDI player against the PostScript export (bench/graph_winelib.cpp), run
+# by hand under the gui session.
 if(MOLV_BENCH)
-  add_executable(molv_printer_bench ${CMAKE_SOURCE_DIR}/bench/printer_winelib.cpp)
-  molv_winelib_target(molv_printer_bench)
-  set_target_properties(molv_printer_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
-  target_link_options(molv_printer_bench PRIVATE -mconsole)
-  target_link_libraries(molv_printer_bench PRIVATE molv_win32 ${molv_wine_imports})
+  foreach(bench printer graph)
+    add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
+    molv_winelib_target(molv_${bench}_bench)
+    set_target_properties(molv_${bench}_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+    target_link_options(molv_${bench}_bench PRIVATE -mconsole)
+    target_link_libraries(molv_${bench}_bench PRIVATE molv_win32 ${molv_wine_imports})
+  endforeach()
 endif()
 
 add_test(NAME winelib.headers

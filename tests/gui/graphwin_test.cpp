@@ -23,6 +23,7 @@
 #include "graphics/play/export.h"
 #include "graphics/play/picture.h"
 #include "graphics/style/styles.h"
+#include "tests/gui/capture.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/print_spool.h"
 #include "tests/gui/screenshot.h"
@@ -40,44 +41,18 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 
 // The recording played by the GDI player into a white bitmap (target 0).
 RgbImage PlayIntoBitmap(const std::vector<uint8_t>& data, int width, int height, int colour = 1) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(memory, dib);
+  DibCanvas canvas(width, height);
   RECT all{0, 0, width, height};
-  FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  FillRect(canvas.dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   PictureMem picture(data.data(), data.size());
   picture.set_colour(colour);
-  {
-    WMFScreen player;
-    if (player.SetPicture(&picture)) {
-      player.AttachDC(memory, 0, 0, width, height, kGdiDevice);
-      player.Play();
-      player.DetachDC();
-    }
+  WMFScreen player;
+  if (player.SetPicture(&picture)) {
+    player.AttachDC(canvas.dc(), 0, 0, width, height, kGdiDevice);
+    player.Play();
+    player.DetachDC();
   }
-  GdiFlush();
-  RgbImage image(width, height);
-  const auto* bgrx = static_cast<const uint8_t*>(bits);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* s = bgrx + (static_cast<size_t>(y) * width + x) * 4;
-      uint8_t* d = image.At(x, y);
-      d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  return image;
+  return canvas.Image();
 }
 
 // The portrait PostScript export drawn by Ghostscript onto kWidth x kHeight
@@ -311,42 +286,6 @@ TEST_F(GraphWindows, GdiPictureMatchesThePostScriptExport) {
 }
 
 // ---- Windows --------------------------------------------------------------------------
-
-// The client area as the window shows it, after it painted.
-RgbImage CaptureClient(HWND hwnd) {
-  UpdateWindow(hwnd);
-  RECT r;
-  GetClientRect(hwnd, &r);
-  const int width = r.right, height = r.bottom;
-  if (width <= 0 || height <= 0) return {};
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HDC dc = GetDC(hwnd);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  RgbImage image(width, height);
-  const auto* bgrx = static_cast<const uint8_t*>(bits);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* p = bgrx + (static_cast<size_t>(y) * width + x) * 4;
-      uint8_t* d = image.At(x, y);
-      d[0] = p[2], d[1] = p[1], d[2] = p[0];
-    }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
-  ReleaseDC(hwnd, dc);
-  return image;
-}
 
 std::vector<EGraphDoc*> GraphDocs() {
   std::vector<EGraphDoc*> docs;
