@@ -17,6 +17,7 @@
 #include "app/win32/molvappl.h"
 #include "app/win32/wmfplayer.h"
 #include "core/base/hooks.h"
+#include "core/program/envopts.h"
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
 #include "graphics/instructions/graphsave.h"
@@ -235,12 +236,14 @@ class GraphWindows : public ::testing::Test {
     Hooks().show_alert = [](const char* text) { alerts().push_back(text ? text : ""); };
     alerts().clear();
     GraphTitles().Reset();
+    ResetEnvironmentOptions();
     ResetGraphSaves();
     ResetGraphStyles();
   }
   void TearDown() override {
     App()->CloseDocument(nullptr);
     DispatchWaitingMessages();
+    ResetEnvironmentOptions();
     Hooks().show_alert = saved_alert_;
   }
   static std::vector<std::string>& alerts() {
@@ -363,6 +366,20 @@ TEST_F(GraphWindows, BatchRunFromTheRecentListKeepsOneWindowAndSavesMetafiles) {
   EXPECT_NEAR(frame[2], want.width, 1);
   EXPECT_NEAR(frame[3], want.height, 1);
   EXPECT_EQ(ReadFile(dir + "/two.OUT").find("cannot be saved"), std::string::npos);
+
+  // A metafile that cannot be created: the numbered warning, and the graph
+  // stays in its window.
+  const std::string lost = WriteProgram(dir, "lost",
+                                        "ALLOCATE 6\nSET X = T\nENV GFO=WMF GSA=\"no/such/folder/w*.emf\"\n"
+                                        "GRAPH(HEADER=\"Kept\") 1\n# X\n");
+  App()->RunProgramFileBatch(lost);
+  DispatchWaitingMessages();
+  EXPECT_NE(ReadFile(dir + "/lost.OUT").find("cannot be created: the graph is not saved"), std::string::npos)
+      << ReadFile(dir + "/lost.OUT");
+  docs = GraphDocs();
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_TRUE(docs[0]->Finished());
+  EXPECT_TRUE(IsWindowVisible(docs[0]->Window()));
 
   // A graph instruction that fails leaves no window.
   MenuCommand(cmd::kCloseAllGraphs);
@@ -530,5 +547,18 @@ TEST_F(GraphWindows, PrintOnTheGraphPrinter) {
   // Two graphs, a page each.
   EXPECT_EQ(BoundingBoxPages(ps), 2);
   EXPECT_TRUE(alerts().empty());
+}
+
+TEST_F(GraphWindows, PrintedGraphsNotKeptLeaveNoWindow) {
+  const std::string dir = GuiRunFolder("graph-print-gone");
+  const std::string ps = SpoolTo(dir);
+  const std::string prg = WriteProgram(dir, "gone", "ALLOCATE 6\nSET X = T\nENV SHO PRI\nGRAPH 1\n# X\n");
+  WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
+  ASSERT_TRUE(Exists(ps));
+  EXPECT_EQ(BoundingBoxPages(ps), 1);
+  DispatchWaitingMessages();
+  EXPECT_TRUE(GraphDocs().empty());
+  EXPECT_EQ(CurrentGraphWindow(), nullptr);
 }
 }  // namespace
