@@ -56,6 +56,14 @@ target_include_directories(molv_desktop_keeper PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_desktop_keeper PRIVATE -mwindows)
 target_link_libraries(molv_desktop_keeper PRIVATE -luser32)
 
+# Holds the clipboard open for the table tests: another program.
+add_executable(molv_clipboard_holder ${CMAKE_SOURCE_DIR}/tests/gui/clipboard_holder.cpp)
+molv_winelib_target(molv_clipboard_holder)
+set_target_properties(molv_clipboard_holder PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_include_directories(molv_clipboard_holder PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(molv_clipboard_holder PRIVATE -mwindows)
+target_link_libraries(molv_clipboard_holder PRIVATE -luser32)
+
 add_test(NAME winelib.headers
          COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/winelib/headers -P ${CMAKE_SOURCE_DIR}/tests/winelib_headers.cmake)
@@ -74,7 +82,7 @@ target_compile_options(molv_gtest_pic PRIVATE -fPIC -w)
 file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*_test.cpp)
 add_executable(molv_gui_tests ${gui_test_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
 molv_winelib_target(molv_gui_tests)
-add_dependencies(molv_gui_tests molvw32_resources)
+add_dependencies(molv_gui_tests molvw32_resources molv_clipboard_holder)
 set_target_properties(molv_gui_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
   LINK_DEPENDS ${molvw32_res})
 target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})

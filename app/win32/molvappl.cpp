@@ -4,11 +4,13 @@
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
+#include "core/report/reportshow.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/molvappl.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/state.h"
+#include "framework/win32/tabledoc.h"
 #include "framework/win32/winpaths.h"
 
 namespace {
@@ -31,6 +33,13 @@ void GrayUnbuilt(HMENU menu) {
   }
 }
 
+bool OpenReportWindow(const ReportTable& table, const char* title) {
+  EReport* report = CreateDocument<EReport>(table, std::string(title));
+  if (!report) return false;
+  report->Activate();
+  return true;
+}
+
 class AboutClass : public EDialog {
  public:
   AboutClass() : EDialog("OskaneAbout", 2) {}
@@ -46,6 +55,10 @@ void MOLVAppl::SetUpBatchMenus() {
   EnableCommand(cmd::kBatchMode, false);
   if (Frame()) DrawMenuBar(Frame());
 }
+
+MOLVAppl::~MOLVAppl() { SetReportWindowOpener(nullptr); }
+
+void MOLVAppl::InstallWindowServices() { SetReportWindowOpener(OpenReportWindow); }
 
 bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   // The program's folder becomes the default directory.
@@ -134,6 +147,7 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
     return status;
   }
   app.SetUpBatchMenus();
+  app.InstallWindowServices();
   InteractiveFlag = 0;
   app.RunMessageLoop();
   OfferDeditSave();

@@ -16,6 +16,7 @@ constexpr int kGraphFile = 201;
 class MOLVAppl : public EApplication {
  public:
   MOLVAppl(HINSTANCE instance, int show_command);
+  ~MOLVAppl() override;
   void DropFiles(HDROP drop) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
   bool OpenRecentFile(const std::string& path, int kind) override;
@@ -27,6 +28,9 @@ class MOLVAppl : public EApplication {
   bool RunProgramFileBatch(const std::string& path);
   // Grays what is not built and marks batch mode.
   void SetUpBatchMenus();
+  // Titled reports open in report windows (not for /RUN, whose output file
+  // lists every report).
+  void InstallWindowServices();
 };
 
 // The start-up of the windowed program; returns the exit status.

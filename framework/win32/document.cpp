@@ -68,6 +68,7 @@ EDocument::EDocument() : buttons_(std::make_unique<EToolButtonList>()) {
 }
 
 EDocument::~EDocument() {
+  if (App()) App()->DocumentGone(this);
   if (Master()) Master()->Unregister(this);
   if (TheToolBar()->Bound() == buttons_.get()) TheToolBar()->Unbind();
 }
