@@ -190,6 +190,8 @@ TEST(Screenshot, TableWindow) {
   ASSERT_NE(sheet, nullptr);
   sheet->SetTitle("Sales", false);
   sheet->Activate();
+  // Where MDI puts a new window depends on the windows before it.
+  MoveWindow(sheet->Window(), 0, 0, 600, 400, TRUE);
   sheet->MoveFocusTo(2, 1, true);
   sheet->Click(true, false);
   sheet->MoveFocusTo(4, 2, true);
