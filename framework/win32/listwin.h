@@ -74,7 +74,9 @@ class EListDocument : public ELineDocument, public ESelectListView, public EList
  public:
   explicit EListDocument(unsigned drag_options = 0);
   int32_t ItemCount() override { return GetCount(); }
+  EList* SelectEntries() override { return this; }
   bool HasSelection() override { return GetSelectedCount() > 0; }
+  void EntriesChanged() override { PaintChangedItems(); }
   void SelectAll() override { SelectEverything(true); }
   void SelectionPresenceChanged() override { InvalidateMenus(); }
   void GetFocusCell(CellRef* out) override { ListView::GetFocusCell(out); }
