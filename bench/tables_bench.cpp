@@ -123,8 +123,9 @@ BENCHMARK(BM_ReportCopy)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_CopyToClipboardFormats(benchmark::State& state) {
   Sheet sheet(*Table(static_cast<int32_t>(state.range(0))));
   for (auto _ : state) {
-    const TableClipboardCopy copy = MakeTableClipboardCopy(sheet);
-    benchmark::DoNotOptimize(copy.wk1.size());
+    size_t bytes = 0;
+    WriteTableClipboardFormats(sheet, [&bytes](int, const std::string& b) { bytes += b.size(); });
+    benchmark::DoNotOptimize(bytes);
   }
 }
 BENCHMARK(BM_CopyToClipboardFormats)->Arg(100000)->Unit(benchmark::kMillisecond);

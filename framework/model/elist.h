@@ -5,9 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <algorithm>
 #include <memory>
-
-#include "numerics/stats/sort.h"
 
 class EList {
  public:
@@ -85,11 +84,12 @@ class EList {
   // The selected count drops to 0, then OnSelectionForgotten.
   void ForgetSelection();
 
-  // Heap sort of the items by value (flags move with them); compare(a, b) is
-  // any callable on two values.
+  // Sorts the items by value (flags move with them); items that compare
+  // equal keep their order. compare(a, b) is any callable on two values.
   template <class C>
   void SortItems(C compare) {
-    HeapSortTyped(items_.get(), count_, [&compare](const Entry& a, const Entry& b) { return compare(a.value, b.value); });
+    std::stable_sort(items_.get(), items_.get() + count_,
+                     [&compare](const Entry& a, const Entry& b) { return compare(a.value, b.value) < 0; });
     cursor_ = -1;
   }
   // First index whose item is not below the key, count - 1 when the key is

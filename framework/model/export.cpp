@@ -54,39 +54,51 @@ void ForIncluded(int32_t wanted, int32_t last, Included included, F f) {
 }  // namespace
 
 bool EExportDocument::WriteTable(int kind, bool selection_only, OutputTarget& out, bool keep_open) {
-  const CellWriter writer = TableWriterForKind(kind);
-  if (!writer) return false;
+  OutputTarget* outs[] = {&out};
+  return WriteTables(&kind, outs, 1, selection_only, keep_open);
+}
+
+bool EExportDocument::WriteTables(const int* kinds, OutputTarget* const* outs, int count, bool selection_only,
+                                  bool keep_open) {
+  CellWriter writers[8];
+  if (count < 1 || count > 8) return false;
+  for (int k = 0; k < count; ++k)
+    if (!(writers[k] = TableWriterForKind(kinds[k]))) return false;
   static const char* const kFormat = "%lf";
+  auto emit = [&](int message, int32_t row, int32_t column, const char* text, const void* value) {
+    for (int k = 0; k < count; ++k) writers[k](*outs[k], message, row, column, text, value, kFormat);
+  };
   const int32_t columns = ColumnCount(selection_only), rows = RowCount(selection_only);
   const int32_t all_columns = ColumnCount(false), all_rows = RowCount(false);
   auto column_included = [&](int32_t c) { return IsColumnIncluded(selection_only, c); };
-  writer(out, kCellBeginTable, rows + 1, columns, nullptr, nullptr, kFormat);
-  writer(out, kCellBeginRow, 0, 0, nullptr, nullptr, kFormat);
+  emit(kCellBeginTable, rows + 1, columns, nullptr, nullptr);
+  emit(kCellBeginRow, 0, 0, nullptr, nullptr);
   std::string text;
   ForIncluded(columns, all_columns, column_included, [&](int32_t column, int32_t i) {
     int32_t width = 0;
     char measure = 'N';
     GetColumnHeader(column, &text, &width, &measure);
     const CellHeaderRecord header{6, width, 0};
-    writer(out, kCellHeader, 0, i, text.c_str(), &header, kFormat);
+    emit(kCellHeader, 0, i, text.c_str(), &header);
   });
-  writer(out, kCellEndRow, 0, 0, nullptr, nullptr, kFormat);
+  emit(kCellEndRow, 0, 0, nullptr, nullptr);
+  // Each cell is asked for once, whatever the number of writers.
   ForIncluded(rows, all_rows, [&](int32_t r) { return IsRowIncluded(selection_only, r); }, [&](int32_t row, int32_t j) {
     const int32_t line = j + 1;
-    writer(out, kCellBeginRow, line, 0, nullptr, nullptr, kFormat);
+    emit(kCellBeginRow, line, 0, nullptr, nullptr);
     ForIncluded(columns, all_columns, column_included, [&](int32_t column, int32_t i) {
       double value = 0;
       switch (GetExportCell(row, column, &text, &value)) {
-        case exportcell::kText: writer(out, kCellText, line, i, text.c_str(), nullptr, kFormat); break;
-        case exportcell::kReal: writer(out, kCellReal, line, i, text.c_str(), &value, kFormat); break;
-        case exportcell::kInteger: writer(out, kCellInteger, line, i, text.c_str(), &value, kFormat); break;
-        default: writer(out, kCellEmpty, line, i, nullptr, nullptr, kFormat); break;
+        case exportcell::kText: emit(kCellText, line, i, text.c_str(), nullptr); break;
+        case exportcell::kReal: emit(kCellReal, line, i, text.c_str(), &value); break;
+        case exportcell::kInteger: emit(kCellInteger, line, i, text.c_str(), &value); break;
+        default: emit(kCellEmpty, line, i, nullptr, nullptr); break;
       }
     });
-    writer(out, kCellEndRow, line, 0, nullptr, nullptr, kFormat);
+    emit(kCellEndRow, line, 0, nullptr, nullptr);
   });
-  writer(out, kCellEndTable, 0, 0, nullptr, nullptr, kFormat);
-  if (!keep_open) writer(out, kCellEndOutput, 0, 0, nullptr, nullptr, kFormat);
+  emit(kCellEndTable, 0, 0, nullptr, nullptr);
+  if (!keep_open) emit(kCellEndOutput, 0, 0, nullptr, nullptr);
   return true;
 }
 
@@ -121,15 +133,16 @@ bool AskSelectionOnly(EExportDocument& doc) {
   return doc.HasExportSelection() && Hooks().ask_yes_no && Hooks().ask_yes_no("Selection Only?", true) != 0;
 }
 
+std::string* ClipboardBuffer(int kind) {
+  static std::string buffers[3];
+  return &buffers[kind == tablewriter::kTab ? 0 : kind == tablewriter::kDif ? 1 : 2];
+}
+
 TableClipboardCopy MakeTableClipboardCopy(EExportDocument& doc) {
   TableClipboardCopy copy;
-  StringOutputTarget text, dif, wk1;
-  doc.WriteTable(tablewriter::kTab, true, text);
-  doc.WriteTable(tablewriter::kDif, true, dif);
-  doc.WriteTable(tablewriter::kLotus, true, wk1);
-  copy.text = text.text();
-  copy.dif = dif.text();
-  copy.wk1 = wk1.text();
+  WriteTableClipboardFormats(doc, [&copy](int kind, const std::string& bytes) {
+    (kind == tablewriter::kTab ? copy.text : kind == tablewriter::kDif ? copy.dif : copy.wk1) = bytes;
+  });
   return copy;
 }
 

@@ -4,6 +4,7 @@
 // through one of the engine's table writers. StringArray, a small list of
 // texts the wizards use, lives here too.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -81,6 +82,8 @@ class EExportDocument {
   // (row numbers 1, 2 ... over included rows); unless keep_open the output
   // is closed at the end. False for an unknown kind.
   bool WriteTable(int kind, bool selection_only, OutputTarget& out, bool keep_open = false);
+  // The same walk through up to eight writers at once, each to its output.
+  bool WriteTables(const int* kinds, OutputTarget* const* outs, int count, bool selection_only, bool keep_open);
   // The page top of a printed table at line 0 (the title line and an empty
   // line) and line 1 (the column headers); false for later lines.
   bool PrintPageTop(int line, int page, bool selection_only, TablePrintSink& sink);
@@ -95,7 +98,11 @@ class EExportDocument {
 bool AskSelectionOnly(EExportDocument& doc);
 
 // The three clipboard formats of a copy (the selection when there is one,
-// everything otherwise): tab-delimited text, DIF and Lotus WK1 bytes.
+// everything otherwise): tab-delimited text, DIF and Lotus WK1 bytes, written
+// in one walk over the cells and then handed to put(kind, bytes) in that
+// order.
+template <class Put>
+void WriteTableClipboardFormats(EExportDocument& doc, Put put);
 struct TableClipboardCopy {
   std::string text, dif, wk1;
 };
@@ -122,3 +129,41 @@ class StringArray {
   std::vector<uint32_t> offsets_;
   std::string pool_;  // the texts, each with its terminating zero
 };
+
+// Collects the bytes in a buffer of the caller's, emptied first and sized up
+// front, so that a large copy is never moved while it grows; a buffer kept
+// from one copy to the next keeps its pages.
+class ReservedStringTarget : public OutputTarget {
+ public:
+  ReservedStringTarget(std::string* buffer, int64_t bytes) : text_(*buffer) {
+    text_.clear();
+    text_.reserve(static_cast<size_t>(std::clamp<int64_t>(bytes, 0, int64_t{1} << 30)));
+  }
+  const std::string& text() const { return text_; }
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override {
+    text_.append(bytes);
+    return true;
+  }
+
+ private:
+  std::string& text_;
+};
+// The buffers of the clipboard formats, kept between copies.
+std::string* ClipboardBuffer(int kind);
+
+template <class Put>
+void WriteTableClipboardFormats(EExportDocument& doc, Put put) {
+  // A generous guess of the bytes a cell takes in each format.
+  const int64_t cells = (int64_t{doc.RowCount(true)} + 1) * doc.ColumnCount(true);
+  ReservedStringTarget text(ClipboardBuffer(tablewriter::kTab), cells * 16 + 64),
+      dif(ClipboardBuffer(tablewriter::kDif), cells * 24 + 256),
+      wk1(ClipboardBuffer(tablewriter::kLotus), cells * 24 + 64);
+  const int kinds[] = {tablewriter::kTab, tablewriter::kDif, tablewriter::kLotus};
+  OutputTarget* outs[] = {&text, &dif, &wk1};
+  doc.WriteTables(kinds, outs, 3, true, false);
+  put(tablewriter::kTab, text.text());
+  put(tablewriter::kDif, dif.text());
+  put(tablewriter::kLotus, wk1.text());
+}

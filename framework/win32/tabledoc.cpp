@@ -197,10 +197,12 @@ bool CopyTableToClipboard(EExportDocument& doc) {
   EApplication* app = App();
   if (!app || !app->OpenClipboardForApplication(true)) return false;
   BeginWaitCursor();
-  const TableClipboardCopy copy = MakeTableClipboardCopy(doc);
-  app->PutTextOnClipboard(copy.text);
-  app->PutDataOnClipboard(clipkind::kDif, copy.dif);
-  app->PutDataOnClipboard(clipkind::kWk1, copy.wk1);
+  WriteTableClipboardFormats(doc, [app](int kind, const std::string& bytes) {
+    if (kind == tablewriter::kTab)
+      app->PutTextOnClipboard(bytes);
+    else
+      app->PutDataOnClipboard(kind == tablewriter::kDif ? clipkind::kDif : clipkind::kWk1, bytes);
+  });
   app->CloseApplicationClipboard();
   EndWaitCursor();
   return true;

@@ -286,16 +286,33 @@ void SwapBytes(void* a, void* b, size_t element_size) {
 }
 
 void HeapSortElements(void* base, int32_t n, size_t element_size, const ElementCompare& compare) {
+  if (n < 2) return;
   auto* bytes = static_cast<unsigned char*>(base);
   auto at = [&](int32_t i) { return bytes + static_cast<size_t>(i) * element_size; };
-  HeapSortPositions(
-      n, [&](int32_t i, int32_t j) { return compare(at(i), at(j)) < 0; },
-      [&](int32_t i, int32_t j) {
-        if (element_size == 4)
-          SwapInt32(at(i), at(j));
-        else
-          SwapBytes(at(i), at(j), element_size);
-      });
+  auto swap = [&](int32_t i, int32_t j) {
+    if (element_size == 4)
+      SwapInt32(at(i), at(j));
+    else
+      SwapBytes(at(i), at(j), element_size);
+  };
+  auto sift_down = [&](int32_t root, int32_t end) {
+    for (;;) {
+      int32_t child = 2 * root + 1;
+      if (child > end) return;
+      if (child + 1 <= end && compare(at(child), at(child + 1)) < 0) ++child;
+      if (compare(at(root), at(child)) < 0) {
+        swap(root, child);
+        root = child;
+      } else {
+        return;
+      }
+    }
+  };
+  for (int32_t start = n / 2 - 1; start >= 0; --start) sift_down(start, n - 1);
+  for (int32_t i = n - 1; i > 0; --i) {
+    swap(0, i);
+    sift_down(0, i - 1);
+  }
 }
 
 int32_t BisectSortedList(const void* base, int32_t n, size_t element_size, const ElementCompare& compare,

@@ -47,39 +47,6 @@ void SortIndexMultiKey(const double* A, int32_t n, int32_t m, int32_t key_count,
 // compare(a, b) < 0 puts a before b. The comparison may raise.
 using ElementCompare = std::function<int(const void*, const void*)>;
 void HeapSortElements(void* base, int32_t n, size_t element_size, const ElementCompare& compare);
-// The heap sort over positions 0..n-1: before(i, j) is compare(item i,
-// item j) < 0, swap(i, j) exchanges two items.
-template <class Before, class Swap>
-void HeapSortPositions(int32_t n, Before before, Swap swap) {
-  if (n < 2) return;
-  auto sift_down = [&](int32_t root, int32_t end) {
-    for (;;) {
-      int32_t child = 2 * root + 1;
-      if (child > end) return;
-      if (child + 1 <= end && before(child, child + 1)) ++child;
-      if (!before(root, child)) return;
-      swap(root, child);
-      root = child;
-    }
-  };
-  for (int32_t start = n / 2 - 1; start >= 0; --start) sift_down(start, n - 1);
-  for (int32_t i = n - 1; i > 0; --i) {
-    swap(0, i);
-    sift_down(0, i - 1);
-  }
-}
-// The same sort on typed elements, the comparison inlined: equal elements
-// end in the order HeapSortElements gives them.
-template <class T, class Compare>
-void HeapSortTyped(T* a, int32_t n, Compare compare) {
-  HeapSortPositions(
-      n, [&](int32_t i, int32_t j) { return compare(a[i], a[j]) < 0; },
-      [&](int32_t i, int32_t j) {
-        T t = a[i];
-        a[i] = a[j];
-        a[j] = t;
-      });
-}
 void SwapInt32(void* a, void* b);
 void SwapBytes(void* a, void* b, size_t element_size);
 

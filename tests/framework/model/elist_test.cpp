@@ -132,6 +132,11 @@ TEST(EList, SortKeepsFlagsWithTheirItemsAndSearchFindsThem) {
   EXPECT_EQ(l.SearchSorted(compare, 25), 2);
   EXPECT_EQ(l.SearchSorted(compare, 5), 0);
   EXPECT_EQ(l.SearchSorted(compare, 99), 4);
+  // Equal items keep their order.
+  EList ties;
+  for (EList::Value v : {21, 10, 22, 11, 23}) ties.Append(v);
+  ties.SortItems([](EList::Value a, EList::Value b) { return static_cast<int>(a / 10 - b / 10); });
+  EXPECT_EQ(Values(ties), (std::vector<EList::Value>{10, 11, 21, 22, 23}));
   // A large list against std::sort.
   std::mt19937 rng(7);
   std::vector<EList::Value> values(20000);
