@@ -48,21 +48,19 @@ foreach(beside molverrs.msg prolog.pst postlog.pst)
   configure_file(${CMAKE_SOURCE_DIR}/resources/${beside} ${MOLV_WINE_DIR}/bin/${beside} COPYONLY)
 endforeach()
 
+# Small programs of the gui sessions (tests/gui): molv_NAME.exe from NAME.cpp.
+function(molv_session_program name)
+  add_executable(molv_${name} ${CMAKE_SOURCE_DIR}/tests/gui/${name}.cpp)
+  molv_winelib_target(molv_${name})
+  set_target_properties(molv_${name} PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+  target_include_directories(molv_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(molv_${name} PRIVATE -mwindows)
+  target_link_libraries(molv_${name} PRIVATE -luser32)
+endfunction()
 # Holds the desktop of a gui session open (tests/gui/session.sh).
-add_executable(molv_desktop_keeper ${CMAKE_SOURCE_DIR}/tests/gui/desktop_keeper.cpp)
-molv_winelib_target(molv_desktop_keeper)
-set_target_properties(molv_desktop_keeper PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
-target_include_directories(molv_desktop_keeper PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_options(molv_desktop_keeper PRIVATE -mwindows)
-target_link_libraries(molv_desktop_keeper PRIVATE -luser32)
-
+molv_session_program(desktop_keeper)
 # Holds the clipboard open for the table tests: another program.
-add_executable(molv_clipboard_holder ${CMAKE_SOURCE_DIR}/tests/gui/clipboard_holder.cpp)
-molv_winelib_target(molv_clipboard_holder)
-set_target_properties(molv_clipboard_holder PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
-target_include_directories(molv_clipboard_holder PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_options(molv_clipboard_holder PRIVATE -mwindows)
-target_link_libraries(molv_clipboard_holder PRIVATE -luser32)
+molv_session_program(clipboard_holder)
 
 add_test(NAME winelib.headers
          COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}

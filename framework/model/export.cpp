@@ -133,9 +133,11 @@ bool AskSelectionOnly(EExportDocument& doc) {
   return doc.HasExportSelection() && Hooks().ask_yes_no && Hooks().ask_yes_no("Selection Only?", true) != 0;
 }
 
-std::string* ClipboardBuffer(int kind) {
+std::string* ReserveClipboardBuffer(int kind, int64_t bytes) {
   static std::string buffers[3];
-  return &buffers[kind == tablewriter::kTab ? 0 : kind == tablewriter::kDif ? 1 : 2];
+  std::string* b = &buffers[kind == tablewriter::kTab ? 0 : kind == tablewriter::kDif ? 1 : 2];
+  b->reserve(static_cast<size_t>(std::clamp<int64_t>(bytes, 0, int64_t{1} << 30)));
+  return b;
 }
 
 TableClipboardCopy MakeTableClipboardCopy(EExportDocument& doc) {

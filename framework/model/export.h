@@ -4,7 +4,6 @@
 // through one of the engine's table writers. StringArray, a small list of
 // texts the wizards use, lives here too.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,36 +129,19 @@ class StringArray {
   std::string pool_;  // the texts, each with its terminating zero
 };
 
-// Collects the bytes in a buffer of the caller's, emptied first and sized up
-// front, so that a large copy is never moved while it grows; a buffer kept
-// from one copy to the next keeps its pages.
-class ReservedStringTarget : public OutputTarget {
- public:
-  ReservedStringTarget(std::string* buffer, int64_t bytes) : text_(*buffer) {
-    text_.clear();
-    text_.reserve(static_cast<size_t>(std::clamp<int64_t>(bytes, 0, int64_t{1} << 30)));
-  }
-  const std::string& text() const { return text_; }
-
- protected:
-  bool WriteBytes(std::string_view bytes) override {
-    text_.append(bytes);
-    return true;
-  }
-
- private:
-  std::string& text_;
-};
-// The buffers of the clipboard formats, kept between copies.
-std::string* ClipboardBuffer(int kind);
+// The buffer of a clipboard format, kept between copies (its pages stay
+// mapped: on a loaded machine their first touch cost more than the writing),
+// with room for the bytes.
+std::string* ReserveClipboardBuffer(int kind, int64_t bytes);
 
 template <class Put>
 void WriteTableClipboardFormats(EExportDocument& doc, Put put) {
   // A generous guess of the bytes a cell takes in each format.
+  // Sized up front, a large copy is never moved while it grows.
   const int64_t cells = (int64_t{doc.RowCount(true)} + 1) * doc.ColumnCount(true);
-  ReservedStringTarget text(ClipboardBuffer(tablewriter::kTab), cells * 16 + 64),
-      dif(ClipboardBuffer(tablewriter::kDif), cells * 24 + 256),
-      wk1(ClipboardBuffer(tablewriter::kLotus), cells * 24 + 64);
+  StringOutputTarget text(ReserveClipboardBuffer(tablewriter::kTab, cells * 16 + 64)),
+      dif(ReserveClipboardBuffer(tablewriter::kDif, cells * 24 + 256)),
+      wk1(ReserveClipboardBuffer(tablewriter::kLotus, cells * 24 + 64));
   const int kinds[] = {tablewriter::kTab, tablewriter::kDif, tablewriter::kLotus};
   OutputTarget* outs[] = {&text, &dif, &wk1};
   doc.WriteTables(kinds, outs, 3, true, false);

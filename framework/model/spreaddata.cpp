@@ -20,6 +20,8 @@
 
 namespace {
 constexpr int32_t kProgressAbove = 200;
+constexpr int32_t kMostColumns = 16384;
+constexpr int64_t kMostCells = int64_t{1} << 26;
 
 bool IsTextType(int type) { return type == kImportCommaText || type == kImportTabText; }
 bool IsSheetType(int type) { return type == kImportLotus || type == kImportExcel; }
@@ -95,6 +97,10 @@ bool ESpreadData::ImportInto(int type) {
   try {
     int32_t lines = 0, columns = 0;
     if (!ScanTable(type, &lines, &columns)) return false;
+    // A report table keeps a cell slot for every row and column: a file whose
+    // cells stand far apart would take more memory than any window shows.
+    if (columns > kMostColumns || int64_t{std::max(lines - 1, 0)} * columns > kMostCells)
+      RaiseError(1891, DataReader().unit ? DataReader().unit->file : std::string(), std::max(lines - 1, 0), columns);
     ReportTable& t = *table_;
     ReportResize(t, std::max(lines - 1, 0), columns);
     const ImportState& s = Import();

@@ -12,6 +12,7 @@
 class EFolders;
 class DialogSelectList;
 class EDialogTable;
+class EDialogControlObject;
 
 class EDialog {
  public:
@@ -111,6 +112,10 @@ class EDialog {
 
  protected:
   INT_PTR Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // Binds an object to the control of the class at index (false when the
+  // control is another): the object table, and the input object in the
+  // control's user data.
+  bool BindControlObject(int index, const char* cls, void* object, EDialogControlObject* input);
   HDC PaintDC() const { return paint_dc_; }
 
  private:

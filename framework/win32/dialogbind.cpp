@@ -22,12 +22,26 @@ void* EDialog::BoundObject(int index) const {
   return index >= 1 && index <= control_count_ ? objects_[static_cast<size_t>(index)] : nullptr;
 }
 
+namespace {
+// The control of the class at index, null when it is another.
+HWND ControlOfClass(const EDialog* dialog, int index, const char* cls) {
+  HWND control = dialog ? dialog->ControlWindow(index) : nullptr;
+  return control && HasClassName(control, cls) ? control : nullptr;
+}
+}  // namespace
+
+bool EDialog::BindControlObject(int index, const char* cls, void* object, EDialogControlObject* input) {
+  HWND control = ControlOfClass(this, index, cls);
+  if (!control || !object) return false;
+  objects_[static_cast<size_t>(index)] = object;
+  SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(input));
+  input->SetWindowHandle(control);
+  return true;
+}
+
 void EDialog::AttachSelectList(int index, DialogSelectList* list) {
+  if (!BindControlObject(index, "DialogList", list, list)) return;
   HWND control = ControlWindow(index);
-  if (!control || !list || !HasClassName(control, "DialogList")) return;
-  objects_[static_cast<size_t>(index)] = list;
-  SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<EDialogControlObject*>(list)));
-  list->SetWindowHandle(control);
   list->AttachListWindow(control);
   list->SetBounds(InsetClient(control));
   list->RefreshCount();
@@ -35,25 +49,20 @@ void EDialog::AttachSelectList(int index, DialogSelectList* list) {
 }
 
 void EDialog::AttachTable(int index, EDialogTable* table) {
+  if (!BindControlObject(index, "DialogTable", table, table)) return;
   HWND control = ControlWindow(index);
-  if (!control || !table || !HasClassName(control, "DialogTable")) return;
-  objects_[static_cast<size_t>(index)] = table;
-  SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(static_cast<EDialogControlObject*>(table)));
-  table->SetWindowHandle(control);
   table->AttachTableWindow(control);
   table->SetBounds(InsetClient(control));
   InvalidateRect(control, nullptr, TRUE);
 }
 
 void DialogListRefresh(EDialog* dialog, int index) {
-  HWND control = dialog ? dialog->ControlWindow(index) : nullptr;
-  if (!control || !HasClassName(control, "DialogList")) return;
+  if (!ControlOfClass(dialog, index, "DialogList")) return;
   if (auto* list = static_cast<DialogSelectList*>(dialog->BoundObject(index))) list->Reset();
 }
 
 intptr_t DialogListFirstSelected(EDialog* dialog, int index) {
-  HWND control = dialog ? dialog->ControlWindow(index) : nullptr;
-  if (!control || !HasClassName(control, "DialogList")) return 0;
+  if (!ControlOfClass(dialog, index, "DialogList")) return 0;
   auto* list = static_cast<DialogSelectList*>(dialog->BoundObject(index));
   EList* items = list ? list->List() : nullptr;
   if (!items) return 0;
@@ -62,8 +71,8 @@ intptr_t DialogListFirstSelected(EDialog* dialog, int index) {
 }
 
 void DialogTableInit(EDialog* dialog, int index) {
-  HWND control = dialog ? dialog->ControlWindow(index) : nullptr;
-  if (!control || !HasClassName(control, "DialogTable")) return;
+  HWND control = ControlOfClass(dialog, index, "DialogTable");
+  if (!control) return;
   auto* table = static_cast<EDialogTable*>(dialog->BoundObject(index));
   if (!table) return;
   table->SetBounds(InsetClient(control));

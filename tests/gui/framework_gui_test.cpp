@@ -84,13 +84,6 @@ void WriteProgram(const std::string& path) {
   std::ofstream(path) << "* a batch run from the frame\nCOMPUTE X = 2 + 3\nDISPLAY X\n";
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(Frame, WindowsAndLayout) {
   HWND frame = g_app->Frame();
   ASSERT_NE(frame, nullptr);
@@ -220,7 +213,7 @@ TEST(BatchRuns, DroppedFilesRunIntoTheirOutput) {
   EXPECT_EQ(dos.substr(0, 3), "Z:\\");
   PostMessageA(g_app->Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({dos, DosPathOf(second)})), 0);
   EXPECT_EQ(PumpAndCatch(), 0);
-  EXPECT_NE(ReadFile(dir + "/drop me.OUT").find("5"), std::string::npos);
+  EXPECT_NE(ReadTextFile(dir + "/drop me.OUT").find("5"), std::string::npos);
   EXPECT_TRUE(Exists(dir + "/Second.OUT"));
   EXPECT_FALSE(IsBusy());
 }

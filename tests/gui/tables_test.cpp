@@ -31,6 +31,8 @@
 #include "framework/win32/listwin.h"
 #include "framework/win32/state.h"
 #include "framework/win32/tabledoc.h"
+#include "tests/framework/model/number_cells.h"
+#include "tests/gui/gui_support.h"
 #include "tests/gui/tables_support.h"
 
 namespace {
@@ -144,18 +146,8 @@ TEST(TableWindows, SpreadsheetPagesAndCopiesItsSelection) {
   CloseAll();
 }
 
-// A numeric table of 6 x 2 cells, held in a map.
-struct NumberCells {
-  std::map<std::pair<int32_t, int32_t>, double> stored;
-  double pending = 0;
-  std::string Text(int32_t row, int32_t column) const {
-    const auto it = stored.find({row, column});
-    const double v = it == stored.end() ? row + column / 10.0 : it->second;
-    return IsValidValue(v) ? FormatToString("%g", v) : "NA";
-  }
-};
-
-class DialogNumbers : public ETableEditSelect, public NumberCells {
+// A dialog's numeric table of 6 x 2 cells.
+class DialogNumbers : public NumberCells<ETableEditSelect> {
  public:
   void GetDimensions(int32_t* rows, int32_t* columns) override { *rows = 6, *columns = 2; }
   int32_t ColumnWidth(int32_t) override { return TextWidthWithMargin(8, '0'); }
@@ -164,19 +156,7 @@ class DialogNumbers : public ETableEditSelect, public NumberCells {
     *alignment = cellalign::kCentre;
     return ColumnWidth(column);
   }
-  int GetCell(int32_t row, int32_t column, TableCellText* cell) override {
-    cell->Clear();
-    cell->text = Text(row, column);
-    cell->alignment = cellalign::kRight;
-    cell->selected = IsCellSelected({column, row});
-    return cellkind::kNormal;
-  }
-  bool AcceptText(const std::string& text) override {
-    if (ParseNumericCellText(text, &pending)) return true;
-    RejectCellText();
-    return false;
-  }
-  void StoreText(const std::string&) override { stored[{EditRow(), EditColumn()}] = pending; }
+  bool NumberSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
 };
 
 class TableDialog : public EDialog {
@@ -218,33 +198,22 @@ TEST(TableEditing, DialogTableInPlace) {
   EXPECT_STREQ(text, "abc");
   SendMessageA(box, WM_KEYDOWN, VK_ESCAPE, 0);
   GetWindowTextA(box, text, sizeof text);
-  EXPECT_STREQ(text, "1");
+  EXPECT_STREQ(text, "10");
   d.Cancel();
 }
 
 // An editable table window over numbers: Enter moves down.
-class NumberWindow : public ETwoDDisplayDocument, public ETableRectSelect, public NumberCells {
+class NumberWindowBase : public ETwoDDisplayDocument, public ETableRectSelect {
  public:
-  explicit NumberWindow(const std::string& title)
-      : ETwoDDisplayDocument(false, tablestyle::kEnterDown, dragoption::kSelectOnClick) {
-    SetTitle(title, false);
-  }
+  NumberWindowBase() : ETwoDDisplayDocument(false, tablestyle::kEnterDown, dragoption::kSelectOnClick) {}
+  bool ShiftHeld() override { return KeyShiftHeld(); }
+};
+class NumberWindow : public NumberCells<NumberWindowBase> {
+ public:
+  explicit NumberWindow(const std::string& title) { SetTitle(title, false); }
   void GetDimensions(int32_t* rows, int32_t* columns) override { *rows = 20, *columns = 2; }
   int32_t ColumnWidth(int32_t) override { return TextWidthWithMargin(8, '0'); }
-  int GetCell(int32_t row, int32_t column, TableCellText* cell) override {
-    cell->Clear();
-    cell->text = Text(row, column);
-    cell->alignment = cellalign::kRight;
-    cell->selected = IsCellSelected({column, row});
-    return cellkind::kNormal;
-  }
-  bool AcceptText(const std::string& text) override {
-    if (ParseNumericCellText(text, &pending)) return true;
-    RejectCellText();
-    return false;
-  }
-  void StoreText(const std::string&) override { stored[{EditRow(), EditColumn()}] = pending; }
-  bool ShiftHeld() override { return KeyShiftHeld(); }
+  bool NumberSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
 };
 
 TEST(TableEditing, EachEditBarTypesIntoItsOwnTable) {
@@ -272,7 +241,7 @@ TEST(TableEditing, EachEditBarTypesIntoItsOwnTable) {
   EXPECT_EQ(older->FocusRow(), 1);
   char text[32] = "";
   GetWindowTextA(older->EditBox(), text, sizeof text);
-  EXPECT_STREQ(text, "1");
+  EXPECT_STREQ(text, "10");
   CloseAll();
 }
 
@@ -352,13 +321,6 @@ TEST(DragAndDrop, ListItemsDropOnlyWhereTheirKindIsTaken) {
   }
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(ReportWindows, TitledReportOfAProgramOpensInAWindow) {
   static_cast<MOLVAppl*>(App())->InstallWindowServices();
   char cwd[PATH_MAX];
@@ -379,7 +341,7 @@ TEST(ReportWindows, TitledReportOfAProgramOpensInAWindow) {
   GetWindowTextA(doc->Window(), caption, sizeof caption);
   EXPECT_STREQ(caption, "Sales by region");
   // Nothing of the table is listed in the output file.
-  const std::string out = ReadFile(dir + "/regions.OUT");
+  const std::string out = ReadTextFile(dir + "/regions.OUT");
   EXPECT_NE(out.find("WINDOW=\"Sales by region\""), std::string::npos);
   // "North" only where the program's line is echoed.
   EXPECT_EQ(out.rfind("North"), out.find("\"North\"") + 1) << out;

@@ -9,33 +9,24 @@
 
 #include "core/base/missing.h"
 #include "tests/framework/model/grid_fakes.h"
+#include "tests/framework/model/number_cells.h"
 #include "tests/hook_recorder.h"
 
 namespace {
 
-// A numeric table of 30 x 3 over a fake box; cell (r, c) holds r * 10 + c
-// until something is stored.
-class NumberTable : public WidthsTable, public TableCellEdit {
+class EditableWidths : public WidthsTable, public TableCellEdit {};
+
+// A numeric table of 30 x 3 over a fake box; cell (0, 2) looks read-only.
+class NumberTable : public NumberCells<EditableWidths> {
  public:
-  explicit NumberTable(bool in_place) : WidthsTable(30, {100, 100, 100}) {
+  explicit NumberTable(bool in_place) {
     SetInPlace(in_place);
     AttachTable();
     SetEnterDirection(kEnterDown);
   }
-  int GetCell(int32_t row, int32_t column, TableCellText* cell) override {
-    cell->Clear();
-    if (column == 2 && row == 0) return cellkind::kReadOnlyLook;
-    const auto it = stored.find({row, column});
-    const double v = it == stored.end() ? row * 10 + column : it->second;
-    cell->text = IsValidValue(v) ? FormatToString("%g", v) : "NA";
-    return cellkind::kNormal;
+  int NumberKind(int32_t row, int32_t column) override {
+    return row == 0 && column == 2 ? cellkind::kReadOnlyLook : cellkind::kNormal;
   }
-  bool AcceptText(const std::string& text) override {
-    if (ParseNumericCellText(text, &pending)) return true;
-    RejectCellText();
-    return false;
-  }
-  void StoreText(const std::string&) override { stored[{EditRow(), EditColumn()}] = pending; }
 
   // The box.
   bool BoxExists() override { return exists; }
@@ -53,8 +44,6 @@ class NumberTable : public WidthsTable, public TableCellEdit {
     modified = true;
   }
 
-  std::map<std::pair<int32_t, int32_t>, double> stored;
-  double pending = 0;
   std::string box;
   bool exists = false, modified = false, shown = false;
   int creates = 0;

@@ -32,7 +32,8 @@ struct FakePainter : GridPainter {
 // Cells "r,c" of kind 1; every GetCell is counted.
 class WidthsTable : public virtual TableGrid {
  public:
-  WidthsTable(int32_t rows, std::vector<int32_t> widths) : rows_(rows), widths_(std::move(widths)) {
+  explicit WidthsTable(int32_t rows = 30, std::vector<int32_t> widths = {100, 100, 100})
+      : rows_(rows), widths_(std::move(widths)) {
     BindTable(&h_axis, &v_axis, &painter);
     AttachTable();
   }

@@ -157,6 +157,11 @@ TEST_F(SpreadImport, AFileThatIsNoTableLeavesTheTableAsItWas) {
   EXPECT_FALSE(ImportFileInto(d, path, 108));
   EXPECT_EQ(CellOf(d, 0, 0), "tkept");
   EXPECT_EQ(d.Table().rows, 1);
+  // A table wider than a window can hold is refused before anything is read.
+  std::string wide;
+  for (int c = 0; c <= 16384; ++c) wide += (c ? ",C" : "C") + std::to_string(c);
+  EXPECT_FALSE(ImportFileInto(d, WriteFile("wide.csv", wide + "\n"), kImportCommaText));
+  EXPECT_EQ(d.Table().columns, 1);
 }
 
 }  // namespace
