@@ -16,7 +16,10 @@ constexpr int kGraphFile = 201;
 class MOLVAppl : public EApplication {
  public:
   MOLVAppl(HINSTANCE instance, int show_command);
+  // Ends a PRINTER job still open and destroys the text printer.
   ~MOLVAppl() override;
+  // The framework's start-up, then the text printer and the unit PRINTER.
+  void StartUp() override;
   void DropFiles(HDROP drop) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
   bool OpenRecentFile(const std::string& path, int kind) override;

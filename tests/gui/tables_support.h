@@ -12,6 +12,7 @@
 #include "core/report/report.h"
 #include "framework/model/dlgtemplate.h"
 #include "framework/win32/dialog.h"
+#include "tests/gui/gui_support.h"
 
 inline std::string SalesRegion(int32_t row) { return "R" + std::to_string(row); }
 inline double SalesValue(int32_t row, int32_t column) { return ((row * 7 + column * 13) % 1000) / 4.0; }
@@ -49,9 +50,7 @@ class ClipboardHolder {
  public:
   ClipboardHolder() {
     release_ = CreateEventA(nullptr, TRUE, FALSE, "molv_clip_release");
-    char cwd[PATH_MAX];
-    const std::string command =
-        std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/bin/molv_clipboard_holder.exe >/dev/null 2>&1 &";
+    const std::string command = kGuiHomeFolder + "/bin/molv_clipboard_holder.exe >/dev/null 2>&1 &";
     if (std::system(command.c_str()) != 0) {
       error_ = "could not start " + command;
       return;
