@@ -2,11 +2,13 @@
 
 #include <algorithm>
 
+#include "core/base/errors.h"
 #include "core/base/hooks.h"
 
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
+#include "dataio/native/fileops.h"
 
 CellWriter TableWriterForKind(int kind) {
   switch (kind) {
@@ -111,7 +113,7 @@ bool EExportDocument::PrintPageTop(int line, int page, bool selection_only, Tabl
     // Flush with the page's right edge.
     sink.PrintCell(FormatToString("%sPage %d", right, page), 0, '0', 3, 0);
     sink.EndLine();
-    sink.EndLine();
+    sink.EmptyLine();
     return true;
   }
   if (line == 1) {
@@ -127,6 +129,116 @@ bool EExportDocument::PrintPageTop(int line, int page, bool selection_only, Tabl
     return true;
   }
   return false;
+}
+
+namespace {
+// The printer as the page top's sink.
+class PrinterSink : public TablePrintSink {
+ public:
+  explicit PrinterSink(BasePrinter* printer) : printer_(printer) {}
+  void PrintCell(const std::string& text, int32_t width, char kind, int alignment, int decimals) override {
+    printer_->PrintTableCell(width, kind, alignment, decimals, text);
+  }
+  void EndLine() override { printer_->EndLine(); }
+  void EmptyLine() override {
+    printer_->BeginLine();
+    printer_->EndLine();
+  }
+
+ private:
+  BasePrinter* printer_;
+};
+
+struct PageTopJob {
+  EExportDocument* doc;
+  bool selection_only;
+};
+
+bool TablePageTop(BasePrinter* printer, int32_t, std::string*, void* data, const std::string&, const std::string&,
+                  int32_t n) {
+  const auto* job = static_cast<const PageTopJob*>(data);
+  PrinterSink sink(printer);
+  return job->doc->PrintPageTop(n, printer->PageNumber(), job->selection_only, sink);
+}
+}  // namespace
+
+void EExportDocument::PreparePrintFont(BasePrinter* printer) {
+  int orientation = PrintOrientation();
+  const int size = printer->FitTabStopsToPage(PrintFontName(), &orientation, PrintFontSize());
+  chosen_font_size = size > 0 ? size : PrintFontSize();
+  chosen_orientation = static_cast<uint8_t>(orientation);
+}
+
+void EExportDocument::SetUpPrinterFont(BasePrinter* printer) {
+  printer->SetFont(PrintFontName(), chosen_font_size);
+  printer->SetPageMargins(0, 3);
+}
+
+bool EExportDocument::PrintTable(BasePrinter* printer) {
+  if (!printer) return false;
+  const bool selection_only = AskSelectionOnly(*this);
+  const int32_t columns = ColumnCount(selection_only), rows = RowCount(selection_only);
+  const int32_t all_columns = ColumnCount(false);
+  auto column_included = [&](int32_t c) { return IsColumnIncluded(selection_only, c); };
+  printer->ClearStops();
+  std::string text;
+  ForIncluded(columns, all_columns, column_included, [&](int32_t column, int32_t) {
+    int32_t width = 0;
+    char kind = 'N';
+    GetColumnHeader(column, &text, &width, &kind);
+    printer->AddStop(kind, width, tab::kCentred);
+  });
+  PreparePrintFont(printer);
+  if (!printer->BeginJob(GetJobTitle().c_str(), 0, chosen_orientation)) return false;
+  SetUpPrinterFont(printer);
+  PageTopJob job{this, selection_only};
+  printer->SetPageTopCallback(TablePageTop, &job);
+  printer->SetFooterCallback(PageFooterText, nullptr);
+  if (!printer->StartPage()) return false;
+  ForIncluded(rows, RowCount(false), [&](int32_t r) { return IsRowIncluded(selection_only, r); },
+              [&](int32_t row, int32_t) {
+                const int32_t keep = LinesToKeepTogether(row);
+                if (keep >= 0) printer->ReserveLines(keep);
+                int32_t printed = 0;
+                for (int32_t column = 0; printed < columns; ++column) {
+                  int32_t width = 0;
+                  char kind = 'N';
+                  int alignment = 0, decimals = 0;
+                  if (!GetPrintCell(row, column, &text, &width, &kind, &alignment, &decimals)) break;
+                  if (!column_included(column)) continue;
+                  printer->PrintTableCell(width, kind, alignment, decimals, text);
+                  ++printed;
+                }
+                // A row with nothing to print is an empty line.
+                if (printed == 0) printer->BeginLine();
+                printer->EndLine();
+              });
+  printer->EndPage();
+  printer->EndJob();
+  printer->SetPageTopCallback(nullptr, nullptr);
+  return true;
+}
+
+bool ExportTableAs(EExportDocument& doc, int type, const std::string& path, bool selection_only) {
+  const int kind = ExportKindForType(type);
+  if (!kind) return false;
+  ErrorTrapScope trap;
+  try {
+    FileReplacement file;
+    if (!file.Begin(path, IsBinaryTableKind(kind), false)) {
+      if (file.TargetWritable()) RaiseError(1871, FolderOf(file.target()), path);
+      RaiseError(1803, path);
+    }
+    {
+      FileOutputTarget out(file.stream(), false);
+      doc.WriteTable(kind, selection_only, out);
+      if (out.failed()) RaiseError(1808);
+    }
+    if (!file.Commit(nullptr)) RaiseError(1808);
+    return true;
+  } catch (const InterpreterUnwind&) {
+    return false;
+  }
 }
 
 bool AskSelectionOnly(EExportDocument& doc) {

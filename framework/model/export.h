@@ -10,6 +10,7 @@
 
 #include "core/base/output.h"
 #include "core/report/cellwriters.h"
+#include "framework/model/printer.h"
 
 // Table writer kinds.
 namespace tablewriter {
@@ -35,6 +36,8 @@ class TablePrintSink {
   // character kind ('0' or 'N'), alignment, decimals.
   virtual void PrintCell(const std::string& text, int32_t width, char kind, int alignment, int decimals) = 0;
   virtual void EndLine() = 0;
+  // A line begun and ended with nothing on it.
+  virtual void EmptyLine() { EndLine(); }
 };
 
 class EExportDocument {
@@ -87,10 +90,30 @@ class EExportDocument {
   // line) and line 1 (the column headers); false for later lines.
   bool PrintPageTop(int line, int page, bool selection_only, TablePrintSink& sink);
 
+  // ---- Printing ----
+  // The largest size up to PrintFontSize at which the columns' tab stops fit
+  // the page, and the orientation tried last (from PrintOrientation): both
+  // kept for the job. A table too wide at every size prints at PrintFontSize.
+  virtual void PreparePrintFont(BasePrinter* printer);
+  // The font at the chosen size; no lines after the page top, 3 reserved at
+  // the bottom.
+  virtual void SetUpPrinterFont(BasePrinter* printer);
+  // Prints the table, or its selection when something is selected and the
+  // user answers Yes to "Selection Only?": the title and column headers on
+  // every page, the footer, and each included row's cells. False when the
+  // job did not start (no printer, the print dialog cancelled).
+  bool PrintTable(BasePrinter* printer);
+
   // The print font size and orientation chosen for the current job.
   int chosen_font_size = 0;
   uint8_t chosen_orientation = 0;
 };
+
+// Writes the table in an export file type into the file, replaced whole
+// (the old file stays when anything fails: error 1803 when no file can be
+// made, 1871 when only its folder refuses one, 1808 when a write fails).
+// False after the error's message.
+bool ExportTableAs(EExportDocument& doc, int type, const std::string& path, bool selection_only);
 
 // Export and print ask "Selection Only?" (Yes the default) when something is
 // selected; with nothing selected they ask nothing and take everything.

@@ -10,7 +10,10 @@ void ListView::OnFocusItem(int32_t item) {
   if (!SelectsOnClick()) Click(true, ClickOnlyAnchors());
 }
 
-void ListView::MeasureFont() { painter_->MeasureFont(&line_height_, &cell_margin_); }
+void ListView::MeasureFont() {
+  painter_->MeasureFont(&line_height_, &cell_margin_);
+  LayoutStops();
+}
 
 void ListView::SetListRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (line_height_ == 0) MeasureFont();

@@ -12,11 +12,15 @@
 #include "framework/model/gridpaint.h"
 #include "framework/model/scrolling.h"
 #include "framework/model/selection.h"
+#include "framework/model/tabstops.h"
 
-class ListView : public virtual EDragDrop, public virtual EMultipleChoice {
+// The tab stops (ETabStops) place the tab-separated columns of an item's
+// text; they are measured in the list font (count characters of the stop's
+// kind and the cell margin) and laid out when the font is measured.
+class ListView : public virtual EDragDrop, public virtual EMultipleChoice, public ETabStops {
  public:
   // Alignment GetColumnStop answers for a column without a stop.
-  static constexpr int kNoStop = 6;
+  static constexpr int kNoStop = tab::kNoStop;
 
   void BindList(ViewAxis* vertical, GridPainter* painter) {
     v_ = vertical;
@@ -36,8 +40,11 @@ class ListView : public virtual EDragDrop, public virtual EMultipleChoice {
   virtual int32_t HeaderHeight() { return 0; }
   virtual void GetHeaderText(std::string* text) { text->clear(); }
   // The column of tab-separated segment k: its left and right edges and
-  // alignment, or kNoStop.
-  virtual int GetColumnStop(int /*k*/, int32_t* /*left*/, int32_t* /*right*/) { return kNoStop; }
+  // alignment, or kNoStop (by default the tab stops').
+  virtual int GetColumnStop(int k, int32_t* left, int32_t* right) { return GetStop(k, left, right); }
+  int32_t MeasureStop(int kind, int32_t size) override {
+    return painter_ ? painter_->TextWidth(size, static_cast<char>(kind)) + cell_margin_ : 0;
+  }
   // The focus moved to the item.
   virtual void OnFocusItem(int32_t item);
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/base/missing.h"
+#include "framework/model/filetypes.h"
 #include "framework/win32/application.h"
+#include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 
 namespace {
@@ -174,6 +176,21 @@ void ESpreadSheetDocument::UpdateMenus() {
   EnableCommands({10026, 10031, 10032, 10033}, false);
 }
 
+bool ESpreadSheetDocument::ImportData() {
+  static int32_t last_type = 103;
+  static const int32_t kTypes[] = {103, 104, 102, 105, 106, 0};
+  if (BrowseFileAndOpen(nullptr, "", "Import Data", kTypes, last_type, 0) <= 0) return false;
+  last_type = GetLastFileDialogType();
+  BeginWaitCursor();
+  const bool read = ImportFileInto(*this, CurrentFileName(), last_type);
+  EndWaitCursor();
+  // New rows and columns, new widths.
+  UpdateRanges();
+  RepaintAll();
+  InvalidateMenus();
+  return read;
+}
+
 bool ESpreadSheetDocument::CopyToClipboard() { return CopyTableToClipboard(*this); }
 
 // ---- EReport -------------------------------------------------------------------
@@ -185,9 +202,7 @@ EReport::EReport(const ReportTable& table, const std::string& title)
 
 void EReport::UpdateMenus() {
   ESpreadSheetDocument::UpdateMenus();
-  EnableCommands({10024}, true);
-  // Export and Print come with the file dialogs and the printer.
-  EnableCommands({10008, 10010}, false);
+  EnableCommands({10010, 10008, 10024}, true);
   EnableCommands({10025, 10023, 10031, 10032, 10033}, false);
 }
 

@@ -9,7 +9,8 @@
 //                     (the series and global-variable windows)
 // ESpreadSheetDocument  shows a report table it owns (ESpreadData) with a
 //                     rectangle selection, and exports, copies and prints it
-// EReport             a read-only report window: Copy and Select All
+// EReport             a read-only report window: Copy, Select All, Export
+//                     and Print
 //
 // A subclass supplies the data slots of the grid (GetDimensions, GetCell,
 // GetColumnHeader, ColumnWidth ...) where its base does not.
@@ -21,6 +22,7 @@
 #include "framework/model/spreadsheet.h"
 #include "framework/model/tableselect.h"
 #include "framework/win32/document.h"
+#include "framework/win32/exportdoc.h"
 #include "framework/win32/table.h"
 
 // The style word of ETwoDDisplayDocument.
@@ -120,6 +122,14 @@ class ESpreadSheetDocument : public ETwoDDisplayDocument, public ESpreadSheetMod
 
   // Copies the table (the selection when there is one) as text, DIF and WK1.
   bool CopyToClipboard();
+  // File, Print: the table, or its selection.
+  void Print() override { PrintTableDocument(*this); }
+  // File, Merge: ImportData.
+  int Merge() override { return ImportData() ? 1 : 0; }
+  // The Open dialog "Import Data" over comma- and tab-delimited text, Lotus,
+  // Excel and dBase files (the type of the last import first); the file's
+  // table is read into the window's.
+  bool ImportData();
 };
 
 // A read-only report window: a click selects; Copy and Select All.
@@ -127,7 +137,10 @@ class EReport : public ESpreadSheetDocument {
  public:
   EReport(const ReportTable& table, const std::string& title);
   void Copy() override { CopyReport(); }
+  int Export() override { return ExportReport() ? 1 : 0; }
   bool CopyReport() { return CopyToClipboard(); }
+  // The export titled "Export Report".
+  bool ExportReport() { return ExportTableToFile(*this, "Export Report"); }
   void UpdateMenus() override;
 };
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
 #include "core/base/missing.h"
 #include "core/report/reportrender.h"
 #include "dataio/formats/difdbf.h"
@@ -52,6 +56,17 @@ class FakeDoc : public EExportDocument {
     }
   }
   std::string GetTitle() override { return title; }
+  bool GetPrintCell(int32_t r, int32_t c, std::string* text, int32_t* width, char* kind, int* alignment,
+                    int* decimals) override {
+    if (c > 2) return false;
+    double value;
+    const int cell = GetExportCell(r, c, text, &value);
+    std::string header;
+    GetColumnHeader(c, &header, width, kind);
+    *alignment = cell == exportcell::kText ? tab::kLeft : tab::kRight;
+    *decimals = 0;
+    return true;
+  }
 };
 
 std::string Write(FakeDoc& d, int kind, bool sel) {
@@ -135,6 +150,67 @@ TEST(Export, PageTopTitleAndHeaders) {
   plain.PrintPageTop(0, 12, true, p);
   plain.PrintPageTop(1, 12, true, p);
   EXPECT_EQ(p.lines, (std::vector<std::string>{"[Sales|000][Page 12|003]", "", "[Price|502]", ""}));
+}
+
+// An 80-column character printer that keeps its lines.
+class LinePrinter : public BasePrinter {
+ public:
+  bool Open(int) override { return printer_open_ = true; }
+  bool StartDocument(const char*, int o) override {
+    orientation = o;
+    return true;
+  }
+  void PrintLine(const char* text, size_t length) override { current.append(text, length); }
+  bool EndDeviceLine() override {
+    lines.push_back(current);
+    current.clear();
+    return true;
+  }
+  std::vector<std::string> lines;
+  std::string current;
+  int orientation = 0;
+};
+
+TEST(Export, PrintedTableWithItsPageTop) {
+  FakeDoc d;
+  d.title = "Sales\tQ3";
+  LinePrinter p;
+  HookRecorder hooks;
+  ASSERT_TRUE(d.PrintTable(&p));
+  EXPECT_TRUE(hooks.events.empty());  // nothing selected: nothing asked
+  ASSERT_EQ(p.lines.size(), 6u);
+  EXPECT_EQ(p.lines[0], "Sales" + std::string(80 - 5 - 8, ' ') + "Q3Page 1");
+  EXPECT_EQ(p.lines[1], "");
+  EXPECT_EQ(p.lines[2], "Item  Qty  Price");
+  EXPECT_EQ(p.lines[3], "a        1  2.50");
+  EXPECT_EQ(p.lines[4], "b        2    NA");
+  EXPECT_EQ(p.lines[5], "c        3  4.00");
+  EXPECT_EQ(d.chosen_font_size, 12);
+  EXPECT_EQ(p.orientation, 1);  // portrait fits
+  // With a selection, and Yes to "Selection Only?": rows 1 and 2, columns 0 and 1.
+  d.first = 1, d.last = 2, d.c1 = 0, d.c2 = 1;
+  LinePrinter q;
+  ASSERT_TRUE(d.PrintTable(&q));
+  EXPECT_EQ(hooks.events, std::vector<std::string>{"yesno Selection Only?"});
+  ASSERT_EQ(q.lines.size(), 5u);
+  EXPECT_EQ(q.lines[2], "Item  Qty");
+  EXPECT_EQ(q.lines[4], "c        3");
+  // No printer: nothing printed.
+  BasePrinter none;
+  EXPECT_FALSE(d.PrintTable(&none));
+}
+
+TEST(Export, FilesAreWrittenWhole) {
+  FakeDoc d;
+  const std::string path = ::testing::TempDir() + "export_test.csv";
+  std::remove(path.c_str());
+  ASSERT_TRUE(ExportTableAs(d, 103, path, false));
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), Write(d, tablewriter::kComma, false));
+  EXPECT_FALSE(ExportTableAs(d, 103, ::testing::TempDir() + "no such folder/x.csv", false));
+  EXPECT_FALSE(ExportTableAs(d, 110, path, false));  // no export type
 }
 
 TEST(StringArray, AddGetAndTheLengthLimit) {
