@@ -34,6 +34,15 @@ class MOLVAppl : public EApplication {
   // Titled reports open in report windows (not for /RUN, whose output file
   // lists every report).
   void InstallWindowServices();
+  // File New and Open: a text window, activated, or none when it failed.
+  bool NewTextWindow();
+  bool OpenTextWindow();
+
+ protected:
+  void OnDocumentsPresent(bool present) override;
+
+ private:
+  bool MakeTextWindow(bool open);
 };
 
 // The start-up of the windowed program; returns the exit status.

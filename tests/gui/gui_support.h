@@ -1,7 +1,9 @@
 // What several gui test files share.
 #pragma once
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "framework/win32/dialog.h"
+#include "framework/win32/winpaths.h"
 #include "tests/framework/model/value_dialog.h"
 
 // The tests' template dialog in the system font.
@@ -26,4 +29,16 @@ inline std::string ReadTextFile(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// A folder of the run for one test's files: gui-runs/NAME beside the test
+// program's folder (batch runs change the current folder).
+inline std::string GuiRunFolder(const std::string& name) {
+  std::string bin = ModuleDirectory();  // ends with "bin/"
+  bin.pop_back();
+  const std::string base = bin.substr(0, bin.rfind('/') + 1) + "gui-runs";
+  mkdir(base.c_str(), 0755);
+  const std::string dir = base + "/" + name;
+  mkdir(dir.c_str(), 0755);
+  return dir;
 }
