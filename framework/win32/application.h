@@ -20,6 +20,7 @@ constexpr int kNew = 10004;
 constexpr int kClose = 10005;
 constexpr int kSave = 10006;
 constexpr int kSaveAs = 10007;
+constexpr int kExport = 10008;
 constexpr int kMerge = 10009;
 constexpr int kPrint = 10010;
 constexpr int kPageSetup = 10011;

@@ -10,6 +10,7 @@
 
 #include "core/base/output.h"
 #include "core/report/report.h"
+#include "core/report/reportrender.h"
 #include "framework/model/dlgtemplate.h"
 #include "framework/win32/dialog.h"
 #include "tests/gui/gui_support.h"
@@ -32,6 +33,18 @@ inline void FillSales(ReportTable& t, int32_t r1, int32_t r2, int32_t c1, int32_
     }
   for (int32_t c = c1; c <= c2; ++c)
     if (c > 0) ReportSetColumnsFormat(t, c - c1, c - c1, "%.2lf");
+}
+
+// The bytes a writer gives for rows r1..r2 and columns c1..c2 of the sales
+// table.
+inline std::string WriterBytes(CellWriter writer, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
+  ReportTable t;
+  ReportInit(t);
+  FillSales(t, r1, r2, c1, c2);
+  StringOutputTarget out;
+  ReportWriteTable(t, writer, out);
+  ReportFree(t);
+  return out.text();
 }
 
 // OK, Cancel, a list (3) and a table (4) beside it.

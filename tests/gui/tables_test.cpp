@@ -86,17 +86,6 @@ int ScrollPosition(HWND window, int bar) {
   return si.nPos;
 }
 
-// The clipboard bytes a writer gives for rows r1..r2 and columns c1..c2 of the sales table.
-std::string WriterBytes(CellWriter writer, int32_t r1, int32_t r2, int32_t c1, int32_t c2) {
-  ReportTable t;
-  ReportInit(t);
-  FillSales(t, r1, r2, c1, c2);
-  StringOutputTarget out;
-  ReportWriteTable(t, writer, out);
-  ReportFree(t);
-  return out.text();
-}
-
 TEST(TableWindows, SpreadsheetPagesAndCopiesItsSelection) {
   ReportTable sales;
   ReportInit(sales);
