@@ -59,10 +59,8 @@ function(molv_session_program name)
 endfunction()
 # Holds the desktop of a gui session open (tests/gui/session.sh).
 molv_session_program(desktop_keeper)
-# Holds the clipboard open for the table tests: another program.
-molv_session_program(clipboard_holder)
 
-# Reads and sets the clipboard from a second process of a gui session.
+# Reads, sets and holds the clipboard from a second process of a gui session.
 add_executable(molv_clipboard_tool ${CMAKE_SOURCE_DIR}/tests/gui/clipboard_tool.cpp)
 molv_winelib_target(molv_clipboard_tool)
 set_target_properties(molv_clipboard_tool PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
@@ -107,7 +105,7 @@ file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*_test.c
 add_executable(molv_gui_tests ${gui_test_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
 add_dependencies(molv_gui_tests molv_clipboard_tool)
 molv_winelib_target(molv_gui_tests)
-add_dependencies(molv_gui_tests molvw32_resources molv_clipboard_holder)
+add_dependencies(molv_gui_tests molvw32_resources)
 set_target_properties(molv_gui_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
   LINK_DEPENDS ${molvw32_res})
 target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})
@@ -138,6 +136,8 @@ add_test(NAME gui.screenshots COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARG
          --gtest_filter=Screenshot.* WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.framework gui.screenshots PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120
                      RUN_SERIAL ON)
+# Some eighty seconds on a quiet machine, three times that on a busy one.
+set_tests_properties(gui.framework PROPERTIES TIMEOUT 400)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

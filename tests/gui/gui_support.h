@@ -17,13 +17,6 @@
 // The tests' template dialog in the system font.
 inline std::vector<uint8_t> ValueDialogTemplate() { return ValueDialogBuilder(SystemFontMetrics()).BuildTemplate("Value"); }
 
-// The folder the test program started in (a program run from the frame
-// makes its own folder the current one).
-inline const std::string kGuiHomeFolder = [] {
-  char cwd[4096];
-  return std::string(getcwd(cwd, sizeof cwd) ? cwd : ".");
-}();
-
 inline std::string ReadTextFile(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;

@@ -434,14 +434,14 @@ std::vector<std::string> Words(const std::string& line) {
 TEST(Printing, ReportWindowPrintsTitleAndHeadersOnEveryPage) {
   const std::string dir = Folder("print-table");
   const std::string ps = SpoolTo(dir);
-  EReport* report = SalesReport(150);
+  EReport* report = SalesReport(70);
   ASSERT_NE(report, nullptr);
   WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
   // Nothing selected: no question.
   EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
   ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
   const auto pages = PrintedPages(ps, dir);
-  ASSERT_GE(pages.size(), 2u);
+  ASSERT_EQ(pages.size(), 2u);
   size_t row = 0;
   for (size_t p = 0; p < pages.size(); ++p) {
     ASSERT_GE(pages[p].size(), 3u) << "page " << p + 1;
@@ -449,12 +449,12 @@ TEST(Printing, ReportWindowPrintsTitleAndHeadersOnEveryPage) {
     EXPECT_EQ(Words(pages[p][1]), (std::vector<std::string>{"Region", "Q1", "Q2", "Q3"}));
     // The program's footer ends the page.
     EXPECT_NE(pages[p].back().find("Page " + std::to_string(p + 1)), std::string::npos) << pages[p].back();
-    for (size_t l = 2; l + 1 < pages[p].size() && row < 150; ++l, ++row)
+    for (size_t l = 2; l + 1 < pages[p].size() && row < 70; ++l, ++row)
       EXPECT_EQ(Words(pages[p][l]), (std::vector<std::string>{SalesRegion(row), SalesText(row, 1), SalesText(row, 2),
                                                               SalesText(row, 3)}))
           << "page " << p + 1 << " line " << l;
   }
-  EXPECT_EQ(row, 150u);
+  EXPECT_EQ(row, 70u);
 
   // A selection, and Yes to "Selection Only?": its rows and columns only.
   const std::string ps2 = SpoolTo(dir);

@@ -63,7 +63,7 @@ class ClipboardHolder {
  public:
   ClipboardHolder() {
     release_ = CreateEventA(nullptr, TRUE, FALSE, "molv_clip_release");
-    const std::string command = kGuiHomeFolder + "/bin/molv_clipboard_holder.exe >/dev/null 2>&1 &";
+    const std::string command = "'" + ModuleDirectory() + "molv_clipboard_tool.exe' hold >/dev/null 2>&1 &";
     if (std::system(command.c_str()) != 0) {
       error_ = "could not start " + command;
       return;

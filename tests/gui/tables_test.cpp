@@ -312,9 +312,7 @@ TEST(DragAndDrop, ListItemsDropOnlyWhereTheirKindIsTaken) {
 
 TEST(ReportWindows, TitledReportOfAProgramOpensInAWindow) {
   static_cast<MOLVAppl*>(App())->InstallWindowServices();
-  const std::string dir = kGuiHomeFolder + "/gui-runs/report-window";
-  mkdir((kGuiHomeFolder + "/gui-runs").c_str(), 0755);
-  mkdir(dir.c_str(), 0755);
+  const std::string dir = GuiRunFolder("report-window");
   const std::string program = dir + "/regions.prg";
   std::ofstream(program) << "DECLARE VECTOR[STRING] H(2)\nCOMPUTE H(1) = \"Region\"\nCOMPUTE H(2) = \"Sales\"\n"
                             "REPORT(ACTION=DEFINE, HLABELS=H)\n"
