@@ -48,15 +48,19 @@ foreach(beside molverrs.msg prolog.pst postlog.pst)
   configure_file(${CMAKE_SOURCE_DIR}/resources/${beside} ${MOLV_WINE_DIR}/bin/${beside} COPYONLY)
 endforeach()
 
+# Small programs of the gui sessions (tests/gui): molv_NAME.exe from NAME.cpp.
+function(molv_session_program name)
+  add_executable(molv_${name} ${CMAKE_SOURCE_DIR}/tests/gui/${name}.cpp)
+  molv_winelib_target(molv_${name})
+  set_target_properties(molv_${name} PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+  target_include_directories(molv_${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(molv_${name} PRIVATE -mwindows)
+  target_link_libraries(molv_${name} PRIVATE -luser32)
+endfunction()
 # Holds the desktop of a gui session open (tests/gui/session.sh).
-add_executable(molv_desktop_keeper ${CMAKE_SOURCE_DIR}/tests/gui/desktop_keeper.cpp)
-molv_winelib_target(molv_desktop_keeper)
-set_target_properties(molv_desktop_keeper PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
-target_include_directories(molv_desktop_keeper PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_options(molv_desktop_keeper PRIVATE -mwindows)
-target_link_libraries(molv_desktop_keeper PRIVATE -luser32)
+molv_session_program(desktop_keeper)
 
-# Reads and sets the clipboard from a second process of a gui session.
+# Reads, sets and holds the clipboard from a second process of a gui session.
 add_executable(molv_clipboard_tool ${CMAKE_SOURCE_DIR}/tests/gui/clipboard_tool.cpp)
 molv_winelib_target(molv_clipboard_tool)
 set_target_properties(molv_clipboard_tool PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
@@ -140,6 +144,8 @@ add_test(NAME gui.screenshots COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARG
          --gtest_filter=Screenshot.* WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.framework gui.screenshots PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120
                      RUN_SERIAL ON)
+# Some eighty seconds on a quiet machine, three times that on a busy one.
+set_tests_properties(gui.framework PROPERTIES TIMEOUT 400)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

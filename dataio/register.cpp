@@ -2,9 +2,11 @@
 
 #include "core/report/reportrender.h"
 #include "dataio/editing/dedit.h"
+#include "dataio/engine/importfile.h"
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
+#include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datainstr.h"
 #include "dataio/instructions/iounitinstr.h"
 #include "dataio/instructions/printcopy.h"
@@ -25,4 +27,14 @@ void RegisterDataInstructions() {
   RegisterReportWriter(5, LotusCellWriter, true);
   RegisterReportWriter(6, DbfCellWriter, true);
   RegisterReportWriter(12, ExcelCellWriter, true);
+  RegisterTableImportFormats();
+}
+
+void RegisterTableImportFormats() {
+  RegisterImportFormat(kImportLotus, LotusReadOpen);
+  RegisterImportFormat(kImportCommaText, PrnReadOpen);
+  RegisterImportFormat(kImportTabText, PrnReadOpen);
+  RegisterImportFormat(kImportExcel, ExcelReadOpen);
+  RegisterImportFormat(kImportDBase, DbfReadOpen);
+  RegisterImportFormat(kImportPrn, PrnReadOpen);
 }

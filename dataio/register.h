@@ -3,3 +3,6 @@
 #pragma once
 
 void RegisterDataInstructions();
+// The readers that the file-dialog import (ImportDataFile) offers by file
+// type: text tables, Lotus, Excel and dBase. RegisterDataInstructions calls it.
+void RegisterTableImportFormats();

@@ -6,6 +6,7 @@
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
+#include "core/report/reportshow.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/graphdoc.h"
@@ -15,6 +16,7 @@
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
+#include "framework/win32/tabledoc.h"
 #include "framework/win32/winpaths.h"
 
 namespace {
@@ -50,6 +52,13 @@ void GrayUnbuilt(HMENU menu) {
   }
 }
 
+bool OpenReportWindow(const ReportTable& table, const char* title) {
+  EReport* report = CreateDocument<EReport>(table, std::string(title));
+  if (!report) return false;
+  report->Activate();
+  return true;
+}
+
 class AboutClass : public EDialog {
  public:
   AboutClass() : EDialog("OskaneAbout", 2) {}
@@ -59,7 +68,10 @@ class AboutClass : public EDialog {
 MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
     : EApplication(instance, show_command, "DodOZOD", "MOLV") {}
 
-MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
+MOLVAppl::~MOLVAppl() {
+  SetReportWindowOpener(nullptr);
+  DestroyApplicationPrinter();
+}
 
 void MOLVAppl::StartUp() {
   EApplication::StartUp();
@@ -75,6 +87,8 @@ void MOLVAppl::SetUpBatchMenus() {
   EnableCommand(cmd::kBatchMode, false);
   if (Frame()) DrawMenuBar(Frame());
 }
+
+void MOLVAppl::InstallWindowServices() { SetReportWindowOpener(OpenReportWindow); }
 
 bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   // The program's folder becomes the default directory and, once the program
@@ -233,6 +247,7 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
     return status;
   }
   app.SetUpBatchMenus();
+  app.InstallWindowServices();
   InteractiveFlag = 0;
   app.RunMessageLoop();
   OfferDeditSave();

@@ -32,6 +32,9 @@ class MOLVAppl : public EApplication {
   bool RunProgramFileBatch(const std::string& path);
   // Grays what is not built and marks batch mode.
   void SetUpBatchMenus();
+  // Titled reports open in report windows (not for /RUN, whose output file
+  // lists every report).
+  void InstallWindowServices();
   // File New and Open: a text window, activated, or none when it failed.
   bool NewTextWindow();
   bool OpenTextWindow();

@@ -58,9 +58,12 @@ class BufferedOutputTarget : public OutputTarget {
   std::string pending_;
 };
 
-// Collects everything written.
+// Collects everything written: in its own string, or in one of the
+// caller's, emptied first (a buffer kept between uses keeps its memory).
 class StringOutputTarget : public OutputTarget {
  public:
+  StringOutputTarget() : text_(own_) {}
+  explicit StringOutputTarget(std::string* buffer) : text_(*buffer) { text_.clear(); }
   const std::string& text() const { return text_; }
 
  protected:
@@ -70,7 +73,8 @@ class StringOutputTarget : public OutputTarget {
   }
 
  private:
-  std::string text_;
+  std::string own_;
+  std::string& text_;
 };
 
 // Writes to a stdio stream; closes it at the end when it owns it.

@@ -4,13 +4,18 @@
 #include "core/report/reportrender.h"
 
 namespace {
+ReportWindowOpener g_opener = nullptr;
+
 std::deque<RecentReport>& Ring() {
   static std::deque<RecentReport> ring;
   return ring;
 }
 }  // namespace
 
+void SetReportWindowOpener(ReportWindowOpener opener) { g_opener = opener; }
+
 void ShowReport(const ReportTable& table, const char* title) {
+  if (title && *title && g_opener && g_opener(table, title)) return;
   auto& ring = Ring();
   if (ring.size() == kRecentReportCount) {
     ReportFree(ring.front().table);

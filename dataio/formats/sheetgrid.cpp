@@ -240,6 +240,16 @@ bool ScanSheetGridDates() {
   return true;
 }
 
+bool ScanSheetGridWhole() {
+  GridReader& r = g_reader;
+  ImportState& s = Import();
+  r.date_column = r.date_row = -1;
+  s.table_lines = Span(r.first_row, r.last_row);
+  s.line_items = Span(r.first_column, r.last_column);
+  MoveCursor(r.first_row, r.first_column);
+  return true;
+}
+
 void CloseSheetGrid() { g_reader = GridReader{}; }
 
 void ReadSheetGridTable(bool (*open)(), bool report_unread) {

@@ -60,6 +60,10 @@ bool ReadWholeDataUnit(std::vector<uint8_t>* out);
 void OpenSheetGrid(SheetGrid&& grid);
 // After-open callback: finds the dates and sizes the table.
 bool ScanSheetGridDates();
+// After-open callback of a whole-sheet import: every row from the first
+// (the header line) and every column, numbers left as numbers, no dates
+// looked for.
+bool ScanSheetGridWhole();
 // Frees the cells.
 void CloseSheetGrid();
 // Reads a sheet table through ReadTableData with the open callback (DATA

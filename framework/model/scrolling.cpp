@@ -134,6 +134,8 @@ void ViewAxis::SetScrollArea(int32_t left, int32_t top, int32_t right, int32_t b
 }
 
 void ViewAxis::MarkWholeAreaPending(int32_t start) {
+  strip_ = area_;
+  strip_pending_ = true;
   SetPendingRepaint(area_);
   repaint_start_ = start;
 }
@@ -175,10 +177,14 @@ void ViewAxis::ScrollTo(int32_t position) {
   // needs repainting.
   const bool overlap = forward ? target < old + PageLengthAfter(old) : old < target + PageLengthAfter(target);
   if (scroll_by_contents_ && overlap && forward) {
-    SetPendingRepaint(StripAfter(pixels));
+    strip_ = StripAfter(pixels);
+    strip_pending_ = true;
+    SetPendingRepaint(strip_);
     repaint_start_ = old + PageLengthAfter(old);
   } else if (scroll_by_contents_ && overlap) {
-    SetPendingRepaint(StripBefore(-pixels));
+    strip_ = StripBefore(-pixels);
+    strip_pending_ = true;
+    SetPendingRepaint(strip_);
     repaint_start_ = target;
   } else {
     MarkWholeAreaPending(target);

@@ -96,12 +96,42 @@ struct PixelBox {
   bool operator==(const PixelBox&) const = default;
 };
 
+// Items of different sizes (a table's columns): the pages and distances of
+// an axis measured by its owner.
+class AxisMeasure {
+ public:
+  virtual ~AxisMeasure() = default;
+  virtual int32_t PageBefore(int32_t position) = 0;
+  virtual int32_t PageAfter(int32_t position) = 0;
+  virtual int32_t Distance(int32_t from, int32_t to) = 0;
+};
+
 // An axis whose items are drawn in a scroll area: scrolling moves the pixels
 // and marks only the strip that became visible for repainting.
 class ViewAxis : public FocusAxis {
  public:
   explicit ViewAxis(bool horizontal) : horizontal_(horizontal) {}
   void ScrollTo(int32_t position) override;
+  int32_t PageLengthBefore(int32_t position) const override {
+    return measure_ ? measure_->PageBefore(position) : FocusAxis::PageLengthBefore(position);
+  }
+  int32_t PageLengthAfter(int32_t position) const override {
+    return measure_ ? measure_->PageAfter(position) : FocusAxis::PageLengthAfter(position);
+  }
+  // Null: items of ItemPixels() each, pages of PageSize().
+  void SetMeasure(AxisMeasure* measure) { measure_ = measure; }
+  // Sets the position without moving any pixels (the caller repaints).
+  void SetTop(int32_t position) {
+    SetPosition(Clamp(position));
+    UpdateScrollBar();
+  }
+  // The strip the last scroll left for repainting; false when none waits.
+  bool TakePendingStrip(PixelBox* out) {
+    if (!strip_pending_) return false;
+    *out = strip_;
+    strip_pending_ = false;
+    return true;
+  }
 
   virtual void SetScrollArea(int32_t left, int32_t top, int32_t right, int32_t bottom);
   void MarkWholeAreaPending(int32_t start);
@@ -109,11 +139,14 @@ class ViewAxis : public FocusAxis {
   PixelBox StripAfter(int32_t pixels) const;
   PixelBox StripBefore(int32_t pixels) const;
   // Pixels between two positions; items are ItemPixels() wide by default.
-  virtual int32_t PixelDistance(int32_t from, int32_t to) const { return (to - from) * item_pixels_; }
+  virtual int32_t PixelDistance(int32_t from, int32_t to) const {
+    return measure_ ? measure_->Distance(from, to) : (to - from) * item_pixels_;
+  }
   void SetItemPixels(int32_t pixels) { item_pixels_ = pixels; }
   void SetScrollByContents(bool on) { scroll_by_contents_ = on; }
 
   const PixelBox& Area() const { return area_; }
+  int32_t ItemPixels() const { return item_pixels_; }
   int32_t RepaintStart() const { return repaint_start_; }
   bool Horizontal() const { return horizontal_; }
 
@@ -129,6 +162,9 @@ class ViewAxis : public FocusAxis {
   int32_t repaint_start_ = 0;
   int32_t item_pixels_ = 1;
   bool scroll_by_contents_ = true;
+  AxisMeasure* measure_ = nullptr;
+  PixelBox strip_;
+  bool strip_pending_ = false;
 };
 
 // True when the interiors of the two rectangles overlap.

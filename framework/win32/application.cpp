@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "core/base/hooks.h"
@@ -119,6 +120,7 @@ LRESULT CALLBACK FrameWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 EApplication::EApplication(HINSTANCE instance, int show_command, const char* title, const char* settings_name)
     : instance_(instance), show_command_(show_command), settings_name_(settings_name) {
   g_application = this;
+  EDragDrop::SetDropCoordinator(this);
   SetProgramDirectory(ModuleDirectory());
   RegisterWindowClasses();
   LoadFrameworkCursors(instance_);
@@ -130,6 +132,7 @@ EApplication::EApplication(HINSTANCE instance, int show_command, const char* tit
 EApplication::~EApplication() {
   if (frame_ && IsWindow(frame_)) DestroyWindow(frame_);
   if (g_application == this) g_application = nullptr;
+  if (EDragDrop::Coordinator() == this) EDragDrop::SetDropCoordinator(nullptr);
 }
 
 EApplication* EApplication::Get() { return g_application; }
@@ -420,6 +423,105 @@ bool EApplication::DirectoryBrowseDialog(std::string* path) {
   if (ok) *path = UnixPathOf(folder);
   return ok;
 }
+
+// ---- Clipboard ---------------------------------------------------------------
+
+UINT EApplication::ClipboardFormatOfKind(int kind) {
+  switch (kind) {
+    case clipkind::kText: return CF_TEXT;
+    case clipkind::kDif: return CF_DIF;
+    case clipkind::kWk1:
+      if (!wk1_format_) wk1_format_ = RegisterClipboardFormatA("Wk1");
+      return wk1_format_;
+    default: return 0;
+  }
+}
+
+bool EApplication::OpenClipboardForApplication(bool empty) {
+  if (!OpenClipboard(frame_)) {
+    if (Hooks().show_alert) Hooks().show_alert("ClipBoard is opened by the other application!");
+    return false;
+  }
+  if (empty) EmptyClipboard();
+  return true;
+}
+
+bool EApplication::CloseApplicationClipboard() { return CloseClipboard() != 0; }
+
+namespace {
+bool PutBytes(UINT format, const std::string& bytes, bool terminate) {
+  if (!format) return false;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size() + (terminate ? 1 : 0) + (bytes.empty() ? 1 : 0));
+  if (!block) return false;
+  char* p = static_cast<char*>(GlobalLock(block));
+  if (!bytes.empty()) std::memcpy(p, bytes.data(), bytes.size());
+  if (terminate || bytes.empty()) p[bytes.size()] = '\0';
+  GlobalUnlock(block);
+  if (SetClipboardData(format, block)) return true;
+  GlobalFree(block);
+  return false;
+}
+}  // namespace
+
+bool EApplication::PutTextOnClipboard(const std::string& bytes) { return PutBytes(CF_TEXT, bytes, true); }
+
+bool EApplication::PutDataOnClipboard(int kind, const std::string& bytes) {
+  return PutBytes(ClipboardFormatOfKind(kind), bytes, false);
+}
+
+bool EApplication::IsClipboardKindAvailable(int kind) {
+  const UINT format = ClipboardFormatOfKind(kind);
+  return format && IsClipboardFormatAvailable(format);
+}
+
+// ---- Drop coordination ----------------------------------------------------------
+
+bool EApplication::TrackDropTarget(int kind, EDragDrop* source) {
+  POINT screen;
+  GetCursorPos(&screen);
+  EDocument* under = nullptr;
+  for (HWND w = WindowFromPoint(screen); w && !under; w = GetParent(w)) under = FindByWindow(w);
+  POINT p = screen;
+  if (under) ScreenToClient(under->Window(), &p);
+  if (drop_target_ && drop_target_ != under) {
+    drop_target_->ShowDropFeedback(nullptr, nullptr);
+    drop_target_ = nullptr;
+  }
+  EDocument* from = dynamic_cast<EDocument*>(source);
+  const bool accepts = under && under->AcceptsDrag(kind, from);
+  if (accepts && under->CanDropAt(kind, from, p.x, p.y)) {
+    under->ShowDropFeedback(&p, drop_target_ ? &drop_point_ : nullptr);
+    SetCursorKind(cursor::kDropFiles);
+    drop_target_ = under;
+    drop_point_ = p;
+    return true;
+  }
+  SetCursorKind(cursor::kNoDrop);
+  return accepts;
+}
+
+bool EApplication::BeginDropOnTarget(int kind) { return drop_target_ && drop_target_->BeginDrop(kind); }
+
+void EApplication::DropItemOnTarget(int kind, intptr_t item) {
+  if (drop_target_) drop_target_->DropItem(kind, drop_point_.x, drop_point_.y, item);
+}
+
+void EApplication::EndDropOnTarget(int kind, int flags) {
+  if (!drop_target_) return;
+  drop_target_->ShowDropFeedback(nullptr, nullptr);
+  drop_target_->EndDrop(kind, flags);
+  drop_target_ = nullptr;
+  AfterCommand();
+}
+
+void EApplication::ForgetDropTarget() {
+  if (drop_target_) drop_target_->ShowDropFeedback(nullptr, nullptr);
+  drop_target_ = nullptr;
+}
+
+void EApplication::SetCursorKind(int kind) { ::SetCursorKind(kind); }
+void EApplication::BeginWait() { BeginWaitCursor(); }
+void EApplication::EndWait() { EndWaitCursor(); }
 
 // ---- Registry ----------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/model/cmdline.h"
+#include "framework/model/dragdrop.h"
 #include "framework/model/settings.h"
 #include "framework/win32/document.h"
 #include "framework/win32/menu.h"
@@ -19,6 +20,7 @@ constexpr int kNew = 10004;
 constexpr int kClose = 10005;
 constexpr int kSave = 10006;
 constexpr int kSaveAs = 10007;
+constexpr int kExport = 10008;
 constexpr int kMerge = 10009;
 constexpr int kPrint = 10010;
 constexpr int kPageSetup = 10011;
@@ -43,7 +45,12 @@ constexpr int kFirstMdiChild = 20001;
 constexpr int kWindowMenuPosition = 6;  // 1-based
 }  // namespace cmd
 
-class EApplication : public EDocumentMaster, public EMenu {
+// The framework's clipboard kinds.
+namespace clipkind {
+constexpr int kText = 0, kWk1 = 4, kDif = 5;
+}
+
+class EApplication : public EDocumentMaster, public EMenu, public DropCoordinator {
  public:
   EApplication(HINSTANCE instance, int show_command, const char* title, const char* settings_name);
   virtual ~EApplication();
@@ -94,6 +101,34 @@ class EApplication : public EDocumentMaster, public EMenu {
   void LayoutFrame();
   bool DirectoryBrowseDialog(std::string* path);
 
+  // The clipboard: CF_TEXT (kind 0), the registered format "Wk1" (4),
+  // CF_DIF (5); 0 for other kinds.
+  UINT ClipboardFormatOfKind(int kind);
+  // Opens (and with empty, empties) the clipboard for the frame; false after
+  // the alert "ClipBoard is opened by the other application!".
+  bool OpenClipboardForApplication(bool empty);
+  bool CloseApplicationClipboard();
+  // The bytes and a terminating zero as CF_TEXT.
+  bool PutTextOnClipboard(const std::string& bytes);
+  // The bytes as they stand, under the kind's format.
+  bool PutDataOnClipboard(int kind, const std::string& bytes);
+  bool IsClipboardKindAvailable(int kind);
+
+  // Drops between documents: the target is the document under the pointer,
+  // remembered from the last TrackDropTarget.
+  bool TrackDropTarget(int kind, EDragDrop* source) override;
+  bool BeginDropOnTarget(int kind) override;
+  void DropItemOnTarget(int kind, intptr_t item) override;
+  void EndDropOnTarget(int kind, int flags) override;
+  void ForgetDropTarget() override;
+  // A document going away stops being a drop target.
+  void DocumentGone(EDocument* doc) {
+    if (drop_target_ == doc) drop_target_ = nullptr;
+  }
+  void SetCursorKind(int kind) override;
+  void BeginWait() override;
+  void EndWait() override;
+
  protected:
   HWND MenuWindow() const override { return frame_; }
   LRESULT FrameProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -122,4 +157,7 @@ class EApplication : public EDocumentMaster, public EMenu {
   CommandLineArgs args_;
   Settings settings_;
   RecentFiles recent_;
+  UINT wk1_format_ = 0;
+  EDocument* drop_target_ = nullptr;
+  POINT drop_point_{};
 };

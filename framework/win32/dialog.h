@@ -10,6 +10,9 @@
 #include "framework/win32/winapi.h"
 
 class EFolders;
+class DialogSelectList;
+class EDialogTable;
+class EDialogControlObject;
 
 class EDialog {
  public:
@@ -78,6 +81,13 @@ class EDialog {
   void* GetControlObject(int index) const;
   void SetControlUserData(int index, LONG_PTR value);
 
+  // A list or table object bound to a "DialogList" or "DialogTable"
+  // control: its display, axes and drag part work on the control, and it
+  // gets the client rectangle inset by a pixel.
+  void AttachSelectList(int index, DialogSelectList* list);
+  void AttachTable(int index, EDialogTable* table);
+  void* BoundObject(int index) const;
+
   // Folder tabs: the set is bound to its "FolderTabs" control, which takes
   // the controls of every enabled page as its children, hidden; no page is
   // current until ShowFolderPage.
@@ -102,6 +112,10 @@ class EDialog {
 
  protected:
   INT_PTR Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // Binds an object to the control of the class at index (false when the
+  // control is another): the object table, and the input object in the
+  // control's user data.
+  bool BindControlObject(int index, const char* cls, void* object, EDialogControlObject* input);
   HDC PaintDC() const { return paint_dc_; }
 
  private:
@@ -129,6 +143,13 @@ int DialogGetNameField(EDialog* dialog, int index, std::string* out, bool requir
 // none), the default when empty; a field that is no number is reported and
 // left as it is. Returns true.
 bool DialogStepIntegerField(EDialog* dialog, int index, long delta, long min, long max, long fallback);
+
+// The bound list back at its top with its item count; the value of its first
+// selected item (0 when nothing is selected); the bound table set up again
+// for its data (ranges, layout, the first cell opened for editing).
+void DialogListRefresh(EDialog* dialog, int index);
+intptr_t DialogListFirstSelected(EDialog* dialog, int index);
+void DialogTableInit(EDialog* dialog, int index);
 
 // Formats with printf rules (at most 103 characters) and sets the text.
 void DialogSetItemTextF(EDialog* dialog, int index, const char* format, ...) __attribute__((format(printf, 3, 4)));

@@ -26,7 +26,7 @@ class EFolders : public FolderTabModel {
 // What a "DialogList" or "DialogTable" control shows: the object in the
 // control's user data. It gets the client rectangle inset by one pixel, paints
 // what is visible and receives the control's mouse, key and scroll input.
-class EDialogControlObject : public EMouse {
+class EDialogControlObject : public virtual EMouse {
  public:
   virtual void SetBounds(const RECT& /*inset*/) {}
   virtual void PaintVisible(HDC /*dc*/, const RECT& /*update*/) {}

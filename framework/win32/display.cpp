@@ -81,12 +81,16 @@ void EDisplay::ReleaseDC() {
   }
 }
 
+HFONT CreateTableFont(HDC dc) {
+  const int height = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  return CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                     DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+}
+
 HFONT EDisplay::SelectFont() {
   if (font_depth_++ > 0) return nullptr;
   HDC dc = AcquireDC();
-  const int height = -MulDiv(8, GetDeviceCaps(dc, LOGPIXELSY), 72);
-  HFONT font = CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                           DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+  HFONT font = CreateTableFont(dc);
   SelectObject(dc, font);
   GetTextMetricsA(dc, &metrics_);
   GetTextFaceA(dc, sizeof face_, face_);

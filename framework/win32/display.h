@@ -13,6 +13,9 @@ void BeginFrameworkPaint(HDC dc);
 void EndFrameworkPaint();
 bool IsFrameworkPainting();
 
+// The table font of lists and tables: 8-point bold variable-pitch sans serif.
+HFONT CreateTableFont(HDC dc);
+
 // Key-down codes to navigation keys (navkey::), scroll-bar codes to
 // scroll codes (scrollcode::); 0 for anything else.
 int MapNavigationKey(WPARAM key);

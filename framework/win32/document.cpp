@@ -69,6 +69,7 @@ EDocument::EDocument() : buttons_(std::make_unique<EToolButtonList>()) {
 }
 
 EDocument::~EDocument() {
+  if (App()) App()->DocumentGone(this);
   if (Master()) Master()->Unregister(this);
   if (TheToolBar()->Bound() == buttons_.get()) TheToolBar()->Unbind();
 }
@@ -190,6 +191,44 @@ bool EDocument::RefreshDocumentMenus(bool always) {
   app->EnableCommand(cmd::kRedo, available);
   menus_need_refresh_ = false;
   return true;
+}
+
+void ESelectDocument::SelectAll() {
+  if (!SelectEntries()) return;
+  SnapshotEntries();
+  SetAllEntries(true);
+  EntriesChanged();
+  InvalidateMenus();
+}
+
+void ESelectDocument::SetAllEntries(bool selected) {
+  if (EList* entries = SelectEntries()) entries->SetAll(selected);
+}
+
+int32_t ESelectDocument::SnapshotEntries() {
+  EList* entries = SelectEntries();
+  return entries ? entries->MarkPainted() : 0;
+}
+
+bool ESelectDocument::ToggleRowSelection(int32_t row) {
+  EList* entries = SelectEntries();
+  const int32_t entry = EntryOfRow(row);
+  if (!entries || entry < 0 || entry >= entries->GetCount()) return false;
+  const bool now = !entries->IsSelected(entry);
+  entries->SetRange(entry, entry, now);
+  return now;
+}
+
+bool ESelectDocument::IsRowSelected(int32_t row) {
+  EList* entries = SelectEntries();
+  return entries && entries->IsSelected(EntryOfRow(row));
+}
+
+void ESelectDocument::SetRowRangeSelection(int32_t first, int32_t last, bool selected) {
+  EList* entries = SelectEntries();
+  if (!entries) return;
+  const int32_t a = EntryOfRow(first), b = EntryOfRow(last);
+  if (a >= 0 && b >= 0) entries->SetRange(a, b, selected);
 }
 
 void ESelectDocument::UpdateMenus() {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "framework/model/doclist.h"
+#include "framework/model/elist.h"
 #include "framework/win32/display.h"
 #include "framework/win32/menu.h"
 #include "framework/win32/mouse.h"
@@ -148,11 +149,30 @@ D* CreateDocument(Args&&... args) {
   return nullptr;
 }
 
-// A document whose items can be selected: the edit menu follows the selection.
+// A document whose items can be selected: the edit menu follows the
+// selection. When its rows are the entries of an EList (SelectEntries), the
+// row operations below select them.
 class ESelectDocument : public EDocument {
  public:
-  virtual bool HasSelection() { return false; }
+  virtual EList* SelectEntries() { return nullptr; }
+  // The entry of a row; -1 for a row without one.
+  virtual int32_t EntryOfRow(int32_t row) { return row; }
+  virtual bool HasSelection() {
+    EList* entries = SelectEntries();
+    return entries && entries->GetSelectedCount() > 0;
+  }
   void UpdateMenus() override;
+  // Every entry selected in one change.
+  void SelectAll() override;
+  virtual void SetAllEntries(bool selected);
+  // Every entry's painted state becomes its selected state; the entry count.
+  virtual int32_t SnapshotEntries();
+  // The new state, false for a row without an entry.
+  virtual bool ToggleRowSelection(int32_t row);
+  virtual bool IsRowSelected(int32_t row);
+  virtual void SetRowRangeSelection(int32_t first, int32_t last, bool selected);
+  // The entries' selection changed: the window repaints what changed.
+  virtual void EntriesChanged() {}
 };
 
 class EDocumentMaster : public DocumentRoster {

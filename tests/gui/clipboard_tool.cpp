@@ -2,6 +2,10 @@
 // Wine process (or an X11 program through Wine) sees it:
 //   molv_clipboard_tool.exe get FILE    writes the CF_TEXT bytes to FILE
 //   molv_clipboard_tool.exe put FILE    puts FILE's bytes on the clipboard
+//   molv_clipboard_tool.exe hold        holds it open, as another program may:
+//                                       sets the event "molv_clip_held" and
+//                                       closes it when the test sets the event
+//                                       "molv_clip_release" (or after a minute)
 // Exit status 0 when done, 1 when the clipboard or the file failed.
 #include <cstdio>
 #include <cstring>
@@ -12,8 +16,18 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR command_line, int) {
   const std::string line = command_line ? command_line : "";
   const size_t space = line.find(' ');
-  if (space == std::string::npos) return 1;
-  const std::string verb = line.substr(0, space), file = line.substr(space + 1);
+  const std::string verb = line.substr(0, space), file = space == std::string::npos ? "" : line.substr(space + 1);
+  if (verb == "hold") {
+    HANDLE release = OpenEventA(SYNCHRONIZE, FALSE, "molv_clip_release");
+    if (!release || !OpenClipboard(nullptr)) return 1;
+    HANDLE held = CreateEventA(nullptr, TRUE, TRUE, "molv_clip_held");
+    WaitForSingleObject(release, 60000);
+    CloseClipboard();
+    CloseHandle(held);
+    CloseHandle(release);
+    return 0;
+  }
+  if (file.empty()) return 1;
   for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(100);
   int status = 1;
   if (verb == "get") {

@@ -122,7 +122,7 @@ std::string WriteFolderProgram(const std::string& dir) {
 // What a run of WriteFolderProgram shows: it read its data and left its
 // graph beside it, and its folder is the current one.
 void ExpectRanInItsFolder(const std::string& dir) {
-  EXPECT_NE(ReadFile(dir + "/folder.OUT").find("55"), std::string::npos) << ReadFile(dir + "/folder.OUT");
+  EXPECT_NE(ReadTextFile(dir + "/folder.OUT").find("55"), std::string::npos) << ReadTextFile(dir + "/folder.OUT");
   EXPECT_TRUE(HasSavedGraph(dir));
   EXPECT_FALSE(HasSavedGraph(g_home));
   EXPECT_EQ(CurrentFolder(), dir);
@@ -272,7 +272,7 @@ TEST(BatchRuns, DroppedFilesRunIntoTheirOutput) {
   EXPECT_EQ(dos.substr(0, 3), "Z:\\");
   PostMessageA(g_app->Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({dos, DosPathOf(second)})), 0);
   EXPECT_EQ(PumpAndCatch(), 0);
-  EXPECT_NE(ReadFile(dir + "/drop me.OUT").find("5"), std::string::npos);
+  EXPECT_NE(ReadTextFile(dir + "/drop me.OUT").find("5"), std::string::npos);
   EXPECT_TRUE(Exists(dir + "/Second.OUT"));
   EXPECT_FALSE(IsBusy());
 }

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,13 @@
 
 // The tests' template dialog in the system font.
 inline std::vector<uint8_t> ValueDialogTemplate() { return ValueDialogBuilder(SystemFontMetrics()).BuildTemplate("Value"); }
+
+inline std::string ReadTextFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 // A folder of the run for one test's files: gui-runs/NAME beside the test
 // program's folder (batch runs change the current folder).

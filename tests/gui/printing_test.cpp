@@ -21,11 +21,14 @@
 #include "framework/win32/fonts.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
+#include "framework/win32/tabledoc.h"
 #include "graphics/style/fonts.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/print_spool.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/test_files.h"
+#include "dataio/formats/lotus.h"
+#include "tests/gui/tables_support.h"
 
 namespace {
 MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
@@ -234,5 +237,173 @@ TEST(FontDialogs, GraphFontCodeThroughTheFontDialog) {
   WithDialogs({PressIn("Font", IDCANCEL)}, [&] { code = ChooseFontCode(0x010C); });
   EXPECT_EQ(code, 0);
   ResetFontTable();
+}
+// ---- Table windows: print, export and import ----------------------------------------
+// The question boxes of the framework have no caption: the step records
+// their text and answers Yes.
+std::vector<std::string> g_questions;
+BOOL CALLBACK AppendText(HWND child, LPARAM data) {
+  char text[256] = "";
+  GetWindowTextA(child, text, sizeof text);
+  if (text[0]) *reinterpret_cast<std::string*>(data) += std::string(text) + "|";
+  return TRUE;
+}
+DialogStep AnswerYes() {
+  return {"", 0, [](HWND box) {
+            std::string texts;
+            EnumChildWindows(box, AppendText, reinterpret_cast<LPARAM>(&texts));
+            g_questions.push_back(texts);
+            Press(box, IDYES);
+          }};
+}
+
+// A path of the Unix file system as the file dialogs take it.
+std::string DosPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+// Types the file name into the file dialog, picks the file type at index
+// type (-1: the one offered) and presses OK.
+DialogStep ChooseFile(const std::string& caption, const std::string& name, int type = -1) {
+  return {caption, 0, [name, type](HWND d) {
+            if (type >= 0) {
+              SendDlgItemMessageA(d, kFileTypes, CB_SETCURSEL, static_cast<WPARAM>(type), 0);
+              SendMessageA(d, WM_COMMAND, MAKEWPARAM(kFileTypes, CBN_SELENDOK),
+                           reinterpret_cast<LPARAM>(GetDlgItem(d, kFileTypes)));
+            }
+            SetDlgItemTextA(d, GetDlgItem(d, kFileNameCombo) ? kFileNameCombo : kFileNameEdit, DosPath(name).c_str());
+            Press(d, IDOK);
+          }};
+}
+
+// A report window over rows 0..rows-1 of the sales table.
+EReport* SalesReport(int32_t rows) {
+  ReportTable sales;
+  ReportInit(sales);
+  FillSales(sales, 0, rows - 1, 0, 3);
+  EReport* report = CreateDocument<EReport>(sales, std::string("Sales"));
+  ReportFree(sales);
+  if (report) report->Activate();
+  return report;
+}
+
+// The words of a printed line.
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TEST(Printing, ReportWindowPrintsTitleAndHeadersOnEveryPage) {
+  const std::string dir = Folder("print-table");
+  const std::string ps = SpoolTo(dir);
+  EReport* report = SalesReport(70);
+  ASSERT_NE(report, nullptr);
+  WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
+  // Nothing selected: no question.
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
+  const auto pages = PrintedPages(ps, dir);
+  ASSERT_EQ(pages.size(), 2u);
+  size_t row = 0;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    ASSERT_GE(pages[p].size(), 3u) << "page " << p + 1;
+    EXPECT_EQ(Words(pages[p][0]), (std::vector<std::string>{"Sales", "Page", std::to_string(p + 1)}));
+    EXPECT_EQ(Words(pages[p][1]), (std::vector<std::string>{"Region", "Q1", "Q2", "Q3"}));
+    // The program's footer ends the page.
+    EXPECT_NE(pages[p].back().find("Page " + std::to_string(p + 1)), std::string::npos) << pages[p].back();
+    for (size_t l = 2; l + 1 < pages[p].size() && row < 70; ++l, ++row)
+      EXPECT_EQ(Words(pages[p][l]), (std::vector<std::string>{SalesRegion(row), SalesText(row, 1), SalesText(row, 2),
+                                                              SalesText(row, 3)}))
+          << "page " << p + 1 << " line " << l;
+  }
+  EXPECT_EQ(row, 70u);
+
+  // A selection, and Yes to "Selection Only?": its rows and columns only.
+  const std::string ps2 = SpoolTo(dir);
+  report->MoveFocusTo(4, 1, true);
+  report->Click(true, false);
+  report->MoveFocusTo(5, 2, true);
+  report->Extend(true);
+  g_questions.clear();
+  WithDialogs({AnswerYes(), PressIn("Print", IDOK)},
+              [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
+  EXPECT_EQ(g_questions, std::vector<std::string>{"&Yes|&No|Selection Only?|"});
+  auto selected = PrintedPages(ps2, dir);
+  ASSERT_EQ(selected.size(), 1u);
+  ASSERT_FALSE(selected[0].empty());
+  selected[0].pop_back();  // the footer
+  ASSERT_EQ(selected[0].size(), 4u);
+  EXPECT_EQ(Words(selected[0][0]), (std::vector<std::string>{"Sales", "Page", "1"}));
+  EXPECT_EQ(Words(selected[0][1]), (std::vector<std::string>{"Q1", "Q2"}));
+  EXPECT_EQ(Words(selected[0][2]), (std::vector<std::string>{SalesText(4, 1), SalesText(4, 2)}));
+  EXPECT_EQ(Words(selected[0][3]), (std::vector<std::string>{SalesText(5, 1), SalesText(5, 2)}));
+  App()->CloseDocument(nullptr);
+}
+
+TEST(FileDialogs, ReportWindowExportsItsSelectionAndEverything) {
+  const std::string dir = Folder("export-table");
+  unlink((dir + "/sel.wk1").c_str());
+  unlink((dir + "/all.csv").c_str());
+  EReport* report = SalesReport(20);
+  ASSERT_NE(report, nullptr);
+  report->MoveFocusTo(2, 0, true);
+  report->Click(true, false);
+  report->MoveFocusTo(7, 1, true);
+  report->Extend(true);
+  // Lotus is the fourth type; the selection only.
+  g_questions.clear();
+  WithDialogs({ChooseFile("Export Report", dir + "/sel.wk1", 3), AnswerYes()},
+              [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kExport, 0); });
+  EXPECT_EQ(g_seen, (std::vector<std::string>{"Export Report", ""}));
+  EXPECT_EQ(ReadFile(dir + "/sel.wk1"), WriterBytes(LotusCellWriter, 2, 7, 0, 1));
+  App()->CloseDocument(nullptr);
+  // Nothing selected: nothing asked, the whole table, as comma-delimited text.
+  report = SalesReport(20);
+  ASSERT_NE(report, nullptr);
+  WithDialogs({ChooseFile("Export Report", dir + "/all.csv", 0)},
+              [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kExport, 0); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Export Report"});
+  EXPECT_EQ(ReadFile(dir + "/all.csv"), WriterBytes(CdfCellWriter, 0, 19, 0, 3));
+  App()->CloseDocument(nullptr);
+}
+
+TEST(FileDialogs, MergeImportsAFileIntoASpreadsheetWindow) {
+  const std::string dir = Folder("import-table");
+  std::ofstream(dir + "/regions.csv") << "\"Region\",\"Sales\"\nNorth,12.5\nSouth,7\nWest,NA\n";
+  ESpreadSheetDocument* sheet = CreateDocument<ESpreadSheetDocument>(0u, 0x01u);
+  ASSERT_NE(sheet, nullptr);
+  sheet->Activate();
+  WithDialogs({ChooseFile("Import Data", dir + "/regions.csv")},
+              [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kMerge, 0); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Import Data"});
+  int32_t rows = 0, columns = 0;
+  sheet->GetDimensions(&rows, &columns);
+  EXPECT_EQ(rows, 3);
+  EXPECT_EQ(columns, 2);
+  std::string text;
+  int32_t width = 0;
+  char kind = 0;
+  static_cast<EExportDocument*>(sheet)->GetColumnHeader(0, &text, &width, &kind);
+  EXPECT_EQ(text, "Region");
+  double value = 0;
+  EXPECT_EQ(sheet->GetExportCell(1, 0, &text, &value), exportcell::kText);
+  EXPECT_EQ(text, "South");
+  EXPECT_EQ(sheet->GetExportCell(0, 1, &text, &value), exportcell::kReal);
+  EXPECT_EQ(value, 12.5);
+  EXPECT_EQ(sheet->GetExportCell(1, 1, &text, &value), exportcell::kInteger);
+  EXPECT_EQ(value, 7);
+  // A Lotus worksheet, the third type: read as bytes.
+  std::ofstream(dir + "/sales.wk1", std::ios::binary) << WriterBytes(LotusCellWriter, 0, 2, 0, 1);
+  WithDialogs({ChooseFile("Import Data", dir + "/sales.wk1", 2)},
+              [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kMerge, 0); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Import Data"});
+  EXPECT_EQ(sheet->GetExportCell(1, 0, &text, &value), exportcell::kText);
+  EXPECT_EQ(text, "R1");
+  EXPECT_EQ(sheet->GetExportCell(2, 1, &text, &value), exportcell::kReal);
+  EXPECT_EQ(value, SalesValue(2, 1));
+  App()->CloseDocument(nullptr);
 }
 }  // namespace

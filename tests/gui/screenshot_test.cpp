@@ -18,10 +18,14 @@
 #include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/dialogtable.h"
+#include "framework/win32/listwin.h"
 #include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
+#include "framework/win32/tabledoc.h"
 #include "tests/gui/capture.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/tables_support.h"
 #include "tests/gui/screenshot.h"
 
 namespace {
@@ -227,6 +231,72 @@ TEST(Screenshot, TemplateDialog) {
   CapturingDialog dialog(ValueDialogTemplate(), 4);
   CheckScreenshot("value_dialog", CaptureModal(&dialog));
 }
+// A spreadsheet window with its edit bar and a selection of two columns by
+// three rows.
+TEST(Screenshot, TableWindow) {
+  ReportTable sales;
+  ReportInit(sales);
+  FillSales(sales, 0, 39, 0, 3);
+  ESpreadSheetDocument* sheet = CreateDocument<ESpreadSheetDocument>(0u, 0x01u, sales);
+  ReportFree(sales);
+  ASSERT_NE(sheet, nullptr);
+  sheet->SetTitle("Sales", false);
+  sheet->Activate();
+  // Where MDI puts a new window depends on the windows before it.
+  MoveWindow(sheet->Window(), 0, 0, 600, 400, TRUE);
+  sheet->MoveFocusTo(2, 1, true);
+  sheet->Click(true, false);
+  sheet->MoveFocusTo(4, 2, true);
+  sheet->Extend(true);
+  SettleWindow(sheet->Window());
+  CheckScreenshot("table_window", CaptureWindow(sheet->Window()));
+  EApplication::Get()->CloseDocument(nullptr);
+}
+
+// A dialog with a list (an item selected) and a table beside it.
+class ListAndTableDialog : public CapturingDialog {
+ public:
+  ListAndTableDialog() : CapturingDialog(ListAndTableTemplate(), 4) {
+    for (const char* name : {"GDP", "CPI", "M1", "RATE", "UNEMP", "WAGES", "HOURS"})
+      items_.Append(reinterpret_cast<EList::Value>(name));
+  }
+  void OnInit() override {
+    AttachSelectList(3, &list_);
+    DialogListRefresh(this, 3);
+    items_.SetAll(false);
+    items_.SetRange(2, 2, true);
+    AttachTable(4, &table_);
+    DialogTableInit(this, 4);
+    CapturingDialog::OnInit();
+  }
+
+ private:
+  class Bounds : public ETableEditSelect {
+   public:
+    void GetDimensions(int32_t* rows, int32_t* columns) override { *rows = 7, *columns = 2; }
+    int32_t ColumnWidth(int32_t) override { return TextWidthWithMargin(8, '0'); }
+    int32_t GetColumnHeader(int32_t column, std::string* text, int* alignment) override {
+      *text = column == 0 ? "Low" : "High";
+      *alignment = 2;
+      return ColumnWidth(column);
+    }
+    int GetCell(int32_t row, int32_t column, TableCellText* cell) override {
+      cell->Clear();
+      cell->text = FormatToString("%.1lf", row * 1.5 + column * 10);
+      cell->alignment = 1;
+      return cellkind::kNormal;
+    }
+  };
+  EList items_;
+  DialogSelectList list_{&items_};
+  Bounds table_;
+};
+
+TEST(Screenshot, DialogWithListAndTable) {
+  ListAndTableDialog dialog;
+  CheckScreenshot("list_and_table_dialog", CaptureModal(&dialog));
+}
+
 TEST(Screenshot, TextWindowSelectionAndTab) {
   EApplication* app = EApplication::Get();
   SendMessageA(app->Frame(), WM_COMMAND, cmd::kNew, 0);

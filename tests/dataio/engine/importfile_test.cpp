@@ -57,9 +57,9 @@ TEST_F(ImportFileTest, TheChosenFileBecomesTheDataUnit) {
   EXPECT_EQ(GetInputDepth(), depth);
   std::fclose(stream);
 
-  // No reader for dBase files: nothing is touched.
+  // A type no reader takes: nothing is touched.
   IOUnit none;
-  EXPECT_FALSE(ImportDataFile(kImportDBase, &none, &open, stream));
+  EXPECT_FALSE(ImportDataFile(107, &none, &open, stream));
   EXPECT_EQ(open, nullptr);
   DataReader().unit = nullptr;
   std::remove(path.c_str());
