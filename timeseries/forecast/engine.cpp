@@ -583,8 +583,8 @@ bool ReadShocks(Context* c, const ArrayDescriptor* shocks, bool input, bool path
 
 void SetLabels(Context* c, const ArrayDescriptor* labels) {
   if (labels == nullptr) return;
-  for (int32_t e = 0; e < c->K && e < labels->rows * labels->columns; ++e) {
-    const auto* text = static_cast<const StringRecord*>(GetArrayElement(labels, e + 1, 1));
+  for (int32_t e = 0; e < c->K && e < ListLength(labels); ++e) {
+    const auto* text = static_cast<const StringRecord*>(GetListElement(labels, e + 1));
     if (text != nullptr && text->text != nullptr) c->equations[static_cast<size_t>(e)].label = text->text;
   }
 }
