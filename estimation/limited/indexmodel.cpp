@@ -306,9 +306,12 @@ void AddIndexModelOptions(OptionList* options) {
 double EstimateIndexModel(ResultsBlock* block, IndexModelWork* work, const double* start, bool robust, int32_t* rank) {
   enum { kIte = 1, kTra = 2, kCvc = 8, kSub = 9 };  // their places in AddIndexModelOptions
   IndexModelLoopInit(work, ReadIndexLoopOptions(kIte, kSub, kTra, kCvc), start);
-  const double logL = IndexModelLoop(work, robust, rank);
+  int32_t kept = 0;
+  const double logL = IndexModelLoop(work, robust, &kept);
+  if (rank != nullptr) *rank = kept;
   FinishIndexEstimates(block, work, robust);
   DescribeIndexModelBlock(block, work->k, work->n, robust);
+  MarkDroppedCoefficients(block, kept);
   block->logLikelihood = block->functionValue = logL;
   return logL;
 }

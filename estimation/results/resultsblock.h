@@ -67,6 +67,7 @@ struct ResultsBlock {
   SeriesLagPair* indexTerms = nullptr;
   double* indexCoefficients = nullptr;
   int32_t indexTermCount = 0;
+  uint8_t* dropped = nullptr;           // per coefficient: dropped for collinearity (null: none)
 };
 
 // capacity = nreg + extraSlots; every array from the temporary pool (labels

@@ -8,6 +8,7 @@
 
 #include "core/calendar/calendar.h"
 #include "core/program/envopts.h"
+#include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/base/output.h"
 #include "core/workspace/reserved.h"
@@ -126,6 +127,7 @@ void FillCoefficientTableRequest(const ResultsBlock* block, CoefficientTableRequ
   request->statisticForm = block->statisticForm;
   request->noOutput = block->noOutput;
   request->withStatistics = block->hasCovariance;
+  request->dropped = block->dropped;
 }
 
 void PrintCoefficientTable(const CoefficientTableRequest& r) {
@@ -147,7 +149,8 @@ void PrintCoefficientTable(const CoefficientTableRequest& r) {
     if (!stats) continue;
     double variance = r.covariance[PackedIndex(p, p)];
     if (r.statisticForm == kFormSmallSample) variance *= r.scale;
-    const double se = StandardError(variance, r.coefficients[p]);
+    const bool dropped = r.dropped != nullptr && r.dropped[p];
+    const double se = dropped ? MissingValue : StandardError(variance, r.coefficients[p]);
     values[static_cast<size_t>(r.count + k)] = se;
     if (r.standardErrorsOut != nullptr) r.standardErrorsOut[k] = se;
   }
@@ -172,7 +175,13 @@ void PrintCoefficientTable(const CoefficientTableRequest& r) {
     OutputPrintf(" %12.5lg", t);
     OutputPrintf("  %9.8lf", signif);
   }
-  OutputPrintf("\n\n");
+  OutputPrintf("\n");
+  if (stats && r.dropped != nullptr)
+    for (int32_t k = 0; k < r.count; ++k)
+      if (r.dropped[position(k)])
+        OutputPrintf("%s was dropped: it is a linear combination of the regressors before it\n",
+                     r.labels + static_cast<int64_t>(position(k)) * kRegressorLabelSize);
+  OutputPrintf("\n");
 }
 
 void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals, const EntryValues& dependent,
@@ -442,13 +451,21 @@ void PrintSymmetricMatrix(const char* labels, const double* packed, int32_t n, c
   }
 }
 
+void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank) {
+  block->dropped = nullptr;
+  if (rank >= block->nreg || block->covariance == nullptr) return;
+  block->dropped = static_cast<uint8_t*>(MemAllocTemp(std::max(block->nreg, 1), 1));
+  for (int32_t i = 0; i < block->nreg; ++i) block->dropped[i] = block->covariance[PackedIndex(i, i)] == 0.0;
+}
+
 void ComputeStandardErrors(ResultsBlock* block) {
   for (int32_t i = 0; i < block->nreg; ++i) {
     double variance = block->covariance[PackedIndex(i, i)];
     if (block->statisticForm == kFormSmallSample) variance *= block->seesq;
-    const double se = StandardError(variance, block->coefficients[i]);
+    const bool dropped = block->dropped != nullptr && block->dropped[i];
+    const double se = dropped ? MissingValue : StandardError(variance, block->coefficients[i]);
     block->standardErrors[i] = se;
-    block->tStatistics[i] = IsValidValue(se) && se > 0 ? block->coefficients[i] / se : 0.0;
+    block->tStatistics[i] = dropped ? MissingValue : IsValidValue(se) && se > 0 ? block->coefficients[i] / se : 0.0;
   }
   SetReservedMatrix("%STDERRS", block->nreg, 1, block->standardErrors);
   SetReservedMatrix("%TSTATS", block->nreg, 1, block->tStatistics);
