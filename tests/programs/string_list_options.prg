@@ -32,3 +32,6 @@ ENV GFO=POR GSA="key*.ps"
 GRAPH(KEY=UPL,KLABELS=||"one","two"||) 2
 # Y1
 # Y2
+* SELECT offers the texts of a literal list.
+SELECT(STRINGS=||"alpha","beta","gamma"||,STATUS=OK) PICK
+DISPLAY OK PICK
