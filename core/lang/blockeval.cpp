@@ -1,5 +1,6 @@
 #include "core/lang/blockeval.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -166,7 +167,8 @@ struct BlockExpression::Impl {
   const int32_t* Ints(Col& c);
   void Move(Col& to, const Col& from);
   bool Gather(const Step& s);
-  void IntBinary(int64_t code, Col& a, Col& b);
+  bool IntBinary(int64_t code, Col& a, Col& b);
+  void Bounds(const Col& c, int32_t* lo, int32_t* hi) const;
   void CallFunction(const Step& s);
   bool If(const Step& s);
 };
@@ -557,13 +559,60 @@ bool BlockExpression::Impl::Gather(const Step& s) {
   return true;
 }
 
-void BlockExpression::Impl::IntBinary(int64_t code, Col& a, Col& b) {
+namespace {
+// The lanes of a run keep one flag of results outside 32 bits, so that the
+// loops stay vectorised: a sum left the range when its sign differs from
+// both operands', a difference when the operands' signs differ and the
+// result's differs from the first.
+bool AddLanes(const int32_t* x, const int32_t* y, int32_t* r, int n) {
+  int32_t off = 0;
+  for (int k = 0; k < n; ++k) {
+    const int32_t v = ops::IAdd(x[k], y[k]);
+    off |= (x[k] ^ v) & (y[k] ^ v);
+    r[k] = v;
+  }
+  return off >= 0;
+}
+bool SubLanes(const int32_t* x, const int32_t* y, int32_t* r, int n) {
+  int32_t off = 0;
+  for (int k = 0; k < n; ++k) {
+    const int32_t v = ops::ISub(x[k], y[k]);
+    off |= (x[k] ^ y[k]) & (x[k] ^ v);
+    r[k] = v;
+  }
+  return off >= 0;
+}
+bool MulLanes(const int32_t* x, const int32_t* y, int32_t* r, int n) {
+  bool fits = true;
+  for (int k = 0; k < n; ++k) fits &= ops::IMulFits(x[k], y[k], &r[k]);
+  return fits;
+}
+}  // namespace
+
+// The least and the largest value of an INTEGER cell over the run.
+void BlockExpression::Impl::Bounds(const Col& c, int32_t* lo, int32_t* hi) const {
+  if (c.shape == Col::kUniform) {
+    *lo = *hi = c.ui;
+  } else if (c.shape == Col::kAffine) {
+    *lo = static_cast<int32_t>(first + c.off);
+    *hi = static_cast<int32_t>(first + c.off + n - 1);
+  } else {
+    int32_t l = INT32_MAX, h = INT32_MIN;
+    for (int k = 0; k < n; ++k) {
+      l = std::min(l, c.i[k]);
+      h = std::max(h, c.i[k]);
+    }
+    *lo = l;
+    *hi = h;
+  }
+}
+
+// false when a result leaves 32 bits: the machine raises the error at its entry.
+bool BlockExpression::Impl::IntBinary(int64_t code, Col& a, Col& b) {
   if (code == op::AddInteger || code == op::SubInteger) {
     const int64_t sign = code == op::AddInteger ? 1 : -1;
-    if (a.shape == Col::kUniform && b.shape == Col::kUniform) {
-      a.ui = code == op::AddInteger ? ops::IAdd(a.ui, b.ui) : ops::ISub(a.ui, b.ui);
-      return;
-    }
+    if (a.shape == Col::kUniform && b.shape == Col::kUniform)
+      return code == op::AddInteger ? ops::IAddFits(a.ui, b.ui, &a.ui) : ops::ISubFits(a.ui, b.ui, &a.ui);
     // The entry plus or minus a constant stays a run while it does not wrap.
     int64_t off = 0;
     bool affine = false;
@@ -572,19 +621,35 @@ void BlockExpression::Impl::IntBinary(int64_t code, Col& a, Col& b) {
     if (affine && FitsInt(first + off) && FitsInt(first + off + n - 1)) {
       a.shape = Col::kAffine;
       a.off = off;
-      return;
+      return true;
     }
   } else if (a.shape == Col::kUniform && b.shape == Col::kUniform && code == op::MulInteger) {
-    a.ui = ops::IMul(a.ui, b.ui);
-    return;
+    return ops::IMulFits(a.ui, b.ui, &a.ui);
+  }
+  // Products: every one lies between the products of the operands'
+  // extremes, so when those fit all do (an entry or a constant has its
+  // extremes at hand); else each entry is checked.
+  bool products_fit = false;
+  if (code == op::MulInteger) {
+    int32_t alo, ahi, blo, bhi, corner;
+    Bounds(a, &alo, &ahi);
+    Bounds(b, &blo, &bhi);
+    products_fit = ops::IMulFits(alo, blo, &corner) && ops::IMulFits(alo, bhi, &corner) &&
+                   ops::IMulFits(ahi, blo, &corner) && ops::IMulFits(ahi, bhi, &corner);
   }
   const int32_t* x = Ints(a);
   const int32_t* y = Ints(b);
   int32_t* r = a.bi;
+  bool fits = true;
   switch (code) {
-    case op::AddInteger: for (int k = 0; k < n; ++k) r[k] = ops::IAdd(x[k], y[k]); break;
-    case op::SubInteger: for (int k = 0; k < n; ++k) r[k] = ops::ISub(x[k], y[k]); break;
-    case op::MulInteger: for (int k = 0; k < n; ++k) r[k] = ops::IMul(x[k], y[k]); break;
+    case op::AddInteger: fits = AddLanes(x, y, r, n); break;
+    case op::SubInteger: fits = SubLanes(x, y, r, n); break;
+    case op::MulInteger:
+      if (products_fit)
+        for (int k = 0; k < n; ++k) r[k] = ops::IMul(x[k], y[k]);
+      else
+        fits = MulLanes(x, y, r, n);
+      break;
     case op::AndInteger: for (int k = 0; k < n; ++k) r[k] = x[k] != 0 && y[k] != 0; break;
     case op::OrInteger: for (int k = 0; k < n; ++k) r[k] = x[k] != 0 || y[k] != 0; break;
     case op::XorInteger: for (int k = 0; k < n; ++k) r[k] = (x[k] != 0) != (y[k] != 0); break;
@@ -595,6 +660,7 @@ void BlockExpression::Impl::IntBinary(int64_t code, Col& a, Col& b) {
     }
   }
   a.i = r;
+  return fits;
 }
 
 namespace {
@@ -810,7 +876,7 @@ bool BlockExpression::Impl::RunSteps(int begin, int end) {
         }
         break;
       case S::kIntBinary: case S::kIntCompare: case S::kIntLogic:
-        IntBinary(s.code, a, cols[static_cast<size_t>(s.other)]);
+        if (!IntBinary(s.code, a, cols[static_cast<size_t>(s.other)])) return false;
         break;
       case S::kIntDiv: {
         Col& b = cols[static_cast<size_t>(s.other)];
@@ -819,7 +885,17 @@ bool BlockExpression::Impl::RunSteps(int begin, int end) {
         for (int k = 0; k < n; ++k)
           if (y[k] == 0) return false;
         const int32_t* x = Ints(a);
-        for (int k = 0; k < n; ++k) a.bi[k] = ops::IDiv(x[k], y[k]);
+        // The one quotient outside 32 bits: the least INTEGER over -1.
+        bool off = false;
+        for (int k = 0; k < n; ++k) {
+          if (y[k] == -1) [[unlikely]] {
+            off |= x[k] == INT32_MIN;
+            a.bi[k] = ops::INeg(x[k]);
+          } else {
+            a.bi[k] = x[k] / y[k];
+          }
+        }
+        if (off) return false;
         a.i = a.bi;
         break;
       }
@@ -828,7 +904,9 @@ bool BlockExpression::Impl::RunSteps(int begin, int end) {
         const int32_t* x = Ints(a);
         const int32_t* y = Ints(b);
         if (s.kind == S::kIntPow) {
-          for (int k = 0; k < n; ++k) a.bi[k] = IntegerPower(x[k], y[k]);
+          bool fits = true;
+          for (int k = 0; k < n; ++k) fits &= ops::IPowFits(x[k], y[k], &a.bi[k]);
+          if (!fits) return false;
           a.i = a.bi;
         } else {
           for (int k = 0; k < n; ++k) a.bd[k] = std::pow(static_cast<double>(x[k]), static_cast<double>(y[k]));
@@ -839,11 +917,23 @@ bool BlockExpression::Impl::RunSteps(int begin, int end) {
       }
       case S::kIntNeg: case S::kIntNot: {
         if (a.shape == Col::kUniform) {
-          a.ui = s.kind == S::kIntNeg ? ops::INeg(a.ui) : a.ui == 0;
+          if (s.kind == S::kIntNot) a.ui = a.ui == 0;
+          else if (!ops::INegFits(a.ui, &a.ui)) return false;
           break;
         }
         const int32_t* x = Ints(a);
-        for (int k = 0; k < n; ++k) a.bi[k] = s.kind == S::kIntNeg ? ops::INeg(x[k]) : x[k] == 0;
+        if (s.kind == S::kIntNot) {
+          for (int k = 0; k < n; ++k) a.bi[k] = x[k] == 0;
+        } else {
+          // Only the least INTEGER has no negative.
+          int32_t least = INT32_MAX;
+          const int lanes = n;  // a local count, so that the loop vectorises
+          for (int k = 0; k < lanes; ++k) {
+            least = std::min(least, x[k]);
+            a.bi[k] = ops::INeg(x[k]);
+          }
+          if (least == INT32_MIN) return false;
+        }
         a.i = a.bi;
         break;
       }

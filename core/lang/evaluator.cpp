@@ -143,6 +143,12 @@ template <class... A>
   RaiseError(number, args...);
 }
 
+// Error 632 from a step of the machine.
+[[noreturn]] [[gnu::cold]] void IntegerOverflowAt(const EvalCell* sp, int64_t opcode, int32_t a, int32_t b) {
+  g_top = static_cast<int>(sp - g_stack) - 1;
+  ops::RaiseIntegerOverflow(opcode, a, b);
+}
+
 // A state-2 run's temporary level; popped on the way out, also when an error unwinds.
 
 void DereferenceTop(int64_t opcode) {
@@ -243,21 +249,6 @@ EvalHandler RegisteredEvalHandler(int32_t opcode) {
 void SetUserFunctionCaller(UserFunctionCaller caller) { g_user_caller = caller; }
 ElementIterator* CurrentElementIterator() { return &g_iterator; }
 
-int32_t IntegerPower(int32_t base, int32_t exponent) {
-  if (exponent < 0) {
-    if (base == 1) return 1;
-    if (base == -1) return (exponent & 1) ? -1 : 1;
-    return 0;  // |base| >= 2: the exact power is below 1 in magnitude
-  }
-  uint32_t result = 1, b = static_cast<uint32_t>(base);
-  uint32_t e = static_cast<uint32_t>(exponent);
-  while (e) {
-    if (e & 1) result *= b;
-    b *= b;
-    e >>= 1;
-  }
-  return static_cast<int32_t>(result);
-}
 
 bool EvalTypesConvertible(int actual, int wanted) {
   actual &= 0xFFF;
@@ -410,9 +401,23 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #define RealOperators(f, v) \
   TakenBy(op::MulReal, ops::RMulOne, f, v) TakenBy(op::AddReal, ops::RAddOne, f, v) \
   TakenBy(op::SubReal, ops::RSubOne, f, v) TakenBy(op::DivReal, ops::RDiv, f, v)
+  // INTEGER operators check that the result stays within 32 bits; an error
+  // leaves the stack as the two separate steps would.
+#define TakenByChecked(code, Fits, f, v)                              \
+  if (follower == code) {                                             \
+    int32_t r;                                                        \
+    if (!Fits(sp[-1].f, v, &r)) [[unlikely]] {                        \
+      sp->f = v;                                                      \
+      sp->type = et::kInteger;                                        \
+      IntegerOverflowAt(sp + 1, code, sp[-1].f, v);                   \
+    }                                                                 \
+    sp[-1].f = r;                                                     \
+    ++ip;                                                             \
+    Next();                                                           \
+  }
 #define IntegerOperators(f, v) \
-  TakenBy(op::AddInteger, ops::IAdd, f, v) TakenBy(op::SubInteger, ops::ISub, f, v) \
-  TakenBy(op::MulInteger, ops::IMul, f, v)
+  TakenByChecked(op::AddInteger, ops::IAddFits, f, v) TakenByChecked(op::SubInteger, ops::ISubFits, f, v) \
+  TakenByChecked(op::MulInteger, ops::IMulFits, f, v)
 #define RealOperand(v, t) PushOperand(d, v, t, op::AddReal, op::DivReal, RealOperators)
 #define IntegerOperand(v, t) PushOperand(i, v, t, op::AddInteger, op::MulInteger, IntegerOperators)
 
@@ -637,11 +642,25 @@ int RunExpression(int64_t* block, StatementRun* run) {
     Next();
   }
 
-  // INTEGER arithmetic (32-bit wrap).
-  step_AddInteger: sp[-2].i = ops::IAdd(sp[-2].i, sp[-1].i); --sp; Next();
-  step_SubInteger: sp[-2].i = ops::ISub(sp[-2].i, sp[-1].i); --sp; Next();
-  step_MulInteger: sp[-2].i = ops::IMul(sp[-2].i, sp[-1].i); --sp; Next();
-  step_NegInteger: sp[-1].i = ops::INeg(sp[-1].i); Next();
+  // INTEGER arithmetic: a result outside 32 bits is error 632.
+#define CheckedIntegerStep(code, Fits)                                              \
+  {                                                                                 \
+    int32_t r;                                                                      \
+    if (!Fits(sp[-2].i, sp[-1].i, &r)) [[unlikely]]                                 \
+      IntegerOverflowAt(sp, code, sp[-2].i, sp[-1].i);                              \
+    sp[-2].i = r;                                                                   \
+    --sp;                                                                           \
+    Next();                                                                         \
+  }
+  step_AddInteger: CheckedIntegerStep(op::AddInteger, ops::IAddFits);
+  step_SubInteger: CheckedIntegerStep(op::SubInteger, ops::ISubFits);
+  step_MulInteger: CheckedIntegerStep(op::MulInteger, ops::IMulFits);
+  step_NegInteger: {
+    int32_t r;
+    if (!ops::INegFits(sp[-1].i, &r)) [[unlikely]] IntegerOverflowAt(sp, op::NegInteger, sp[-1].i, 0);
+    sp[-1].i = r;
+    Next();
+  }
 
   // REAL arithmetic.
   step_AddReal: sp[-2].d = ops::RAddOne(sp[-2].d, sp[-1].d); --sp; Next();
@@ -828,8 +847,10 @@ int RunExpression(int64_t* block, StatementRun* run) {
         if (d == 0) {
           ReportWarning(1511);
           Top().i = 0;
+        } else if (int32_t r; ops::IDivFits(Top().i, d, &r)) {
+          Top().i = r;
         } else {
-          Top().i = ops::IDiv(Top().i, d);
+          ops::RaiseIntegerOverflow(op::DivInteger, Top().i, d);
         }
         break;
       }
@@ -841,8 +862,10 @@ int RunExpression(int64_t* block, StatementRun* run) {
           c.d = std::pow(static_cast<double>(c.i), static_cast<double>(e));
           c.type = et::kReal;
           ip += 2;
+        } else if (int32_t r; ops::IPowFits(c.i, e, &r)) {
+          c.i = r;
         } else {
-          c.i = IntegerPower(c.i, e);
+          ops::RaiseIntegerOverflow(op::PowInteger, c.i, e);
         }
         break;
       }
@@ -885,12 +908,20 @@ int RunExpression(int64_t* block, StatementRun* run) {
       case op::DivAssignInteger: {
         int32_t* t = static_cast<int32_t*>(AssignTarget(Below()));
         const int32_t v = Top().i;
-        int32_t r;
-        if (opcode == op::AddAssignInteger) r = ops::IAdd(*t, v);
-        else if (opcode == op::SubAssignInteger) r = ops::ISub(*t, v);
-        else if (opcode == op::MulAssignInteger) r = ops::IMul(*t, v);
+        int32_t r = 0;
+        bool fits = true;
+        if (opcode == op::AddAssignInteger) fits = ops::IAddFits(*t, v, &r);
+        else if (opcode == op::SubAssignInteger) fits = ops::ISubFits(*t, v, &r);
+        else if (opcode == op::MulAssignInteger) fits = ops::IMulFits(*t, v, &r);
         else if (v == 0) ReportWarning(1511), r = 0;
-        else r = ops::IDiv(*t, v);
+        else fits = ops::IDivFits(*t, v, &r);
+        if (!fits) {
+          const int64_t plain = opcode == op::AddAssignInteger   ? op::AddInteger
+                                : opcode == op::SubAssignInteger ? op::SubInteger
+                                : opcode == op::MulAssignInteger ? op::MulInteger
+                                                                 : op::DivInteger;
+          ops::RaiseIntegerOverflow(plain, *t, v);
+        }
         *t = r;
         Below().i = r;
         Below().type = et::kInteger;

@@ -141,6 +141,3 @@ struct ElementIterator {
 void ElementIteratorStart(const void* array, int requested, ElementIterator* it);
 int ElementIteratorNext(ElementIterator* it);
 ElementIterator* CurrentElementIterator();
-
-// INTEGER arithmetic as the language defines it: 32-bit two's complement wrap.
-int32_t IntegerPower(int32_t base, int32_t exponent);

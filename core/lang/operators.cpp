@@ -11,8 +11,51 @@
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/opcodes.h"
+#include "core/workspace/series.h"
 
 namespace ops {
+bool IPowFits(int32_t base, int32_t exponent, int32_t* r) {
+  if (exponent < 0) {
+    if (base == 1) *r = 1;
+    else if (base == -1) *r = (exponent & 1) ? -1 : 1;
+    else *r = 0;  // |base| >= 2: the exact power is below 1 in magnitude
+    return true;
+  }
+  int32_t result = 1, b = base;
+  for (uint32_t e = static_cast<uint32_t>(exponent);;) {
+    if ((e & 1) && !IMulFits(result, b, &result)) return false;
+    e >>= 1;
+    if (e == 0) break;
+    if (!IMulFits(b, b, &b)) return false;
+  }
+  *r = result;
+  return true;
+}
+
+void RaiseIntegerOverflow(int64_t opcode, int32_t a, int32_t b) {
+  const char* name = "negation";
+  const char* sign = "-";
+  switch (opcode) {
+    case op::AddInteger: name = "addition", sign = "+"; break;
+    case op::SubInteger: name = "subtraction", sign = "-"; break;
+    case op::MulInteger: name = "multiplication", sign = "*"; break;
+    case op::DivInteger: name = "division", sign = "/"; break;
+    case op::PowInteger: name = "power", sign = "**"; break;
+    default: break;
+  }
+  char operation[64];
+  if (opcode == op::NegInteger)
+    std::snprintf(operation, sizeof operation, "-(%ld)", static_cast<long>(a));
+  else
+    std::snprintf(operation, sizeof operation, "%s%ld%s%s%s%ld%s", a < 0 && opcode == op::PowInteger ? "(" : "",
+                  static_cast<long>(a), a < 0 && opcode == op::PowInteger ? ")" : "", sign, b < 0 ? "(" : "",
+                  static_cast<long>(b), b < 0 ? ")" : "");
+  // A per-entry evaluation (SET, a sample, a formula at an entry) raises the panel check.
+  char where[40] = "";
+  if (PanelLagCheck) std::snprintf(where, sizeof where, " at entry %ld", static_cast<long>(CurrentEntry));
+  RaiseError(632, name, operation, where);
+}
+
 Complex CPow(Complex a, Complex b) {
   if (a.re == 0.0 && a.im == 0.0) {
     if (b.re == 0.0 && b.im == 0.0) return {1.0, 0.0};

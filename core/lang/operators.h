@@ -12,12 +12,30 @@
 namespace ops {
 
 // INTEGER: 32-bit two's complement, wrapping without undefined behaviour.
+// Entry arithmetic (an entry less a lag) wraps; the language's own INTEGER
+// arithmetic takes the checked forms below.
 inline int32_t IAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
 inline int32_t ISub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
 inline int32_t IMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
 inline int32_t INeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
-// Truncating quotient; the caller handles a zero divisor. INT_MIN / -1 wraps to INT_MIN.
-inline int32_t IDiv(int32_t a, int32_t b) { return b == -1 ? INeg(a) : a / b; }
+
+// Checked INTEGER arithmetic: true and the result in r when it fits in 32
+// bits; false when it leaves them (r then holds nothing of use).
+inline bool IAddFits(int32_t a, int32_t b, int32_t* r) { return !__builtin_add_overflow(a, b, r); }
+inline bool ISubFits(int32_t a, int32_t b, int32_t* r) { return !__builtin_sub_overflow(a, b, r); }
+inline bool IMulFits(int32_t a, int32_t b, int32_t* r) { return !__builtin_mul_overflow(a, b, r); }
+inline bool INegFits(int32_t a, int32_t* r) { return !__builtin_sub_overflow(0, a, r); }
+// Truncating quotient; the caller handles a zero divisor.
+inline bool IDivFits(int32_t a, int32_t b, int32_t* r) {
+  if (b == -1) return INegFits(a, r);
+  *r = a / b;
+  return true;
+}
+// base ** exponent; a negative exponent gives the truncated exact power.
+bool IPowFits(int32_t base, int32_t exponent, int32_t* r);
+// Error 632 for the INTEGER operation (its opcode) on a and b (b unused for
+// a negation); names the entry while a per-entry evaluation runs.
+[[noreturn]] void RaiseIntegerOverflow(int64_t opcode, int32_t a, int32_t b);
 
 inline bool Valid(double x) { return IsValidValue(x); }
 

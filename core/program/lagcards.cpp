@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "core/io/charinput.h"
+#include "core/workspace/symbols.h"
+#include "core/lang/functable.h"
+#include "core/base/asciichars.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
@@ -275,6 +278,57 @@ bool MarkerWord(int32_t* code) {
 
 namespace {
 std::vector<int> g_last_types;
+
+struct CardRules {
+  std::vector<std::pair<int32_t, CardFieldRule>> rules;
+  int32_t owner = 0;  // the instruction whose cards come next
+  int32_t next = 0;   // its cards counted so far
+} g_card_rules;
+}  // namespace
+
+void SetCardFieldRule(int32_t instruction, CardFieldRule rule) {
+  for (auto& r : g_card_rules.rules)
+    if (r.first == instruction) {
+      r.second = rule;
+      return;
+    }
+  g_card_rules.rules.emplace_back(instruction, rule);
+}
+
+void BeginInstructionCards(int32_t instruction) {
+  g_card_rules.owner = instruction;
+  g_card_rules.next = 0;
+}
+
+int32_t NextCardIndex() { return g_card_rules.next++; }
+
+namespace {
+// The field about to be read is a name alone (a blank, a comma or the end
+// follows) that is neither a symbol, a function nor a list marker.
+bool NextFieldIsNewName() {
+  std::string seen;
+  int ch = InputGetChar();
+  while (IsNameCharacter(ch, !seen.empty()) && seen.size() <= 16) {
+    seen += static_cast<char>(ch);
+    ch = InputGetChar();
+  }
+  InputUnreadChar(ch);
+  InputUnreadString(seen.c_str());
+  if (seen.empty() || seen.size() > 16 || !AsciiIsAlpha(static_cast<unsigned char>(seen[0]))) return false;
+  if (!(ch == ' ' || ch == '\t' || ch == ',' || ch == '\n' || ch == '\r' || ch == kEndOfInput)) return false;
+  for (char& c : seen) c = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(c)));
+  if (seen == "TO" || seen == "CONSTANT" || FindBuiltinFunction(seen.c_str()) != nullptr) return false;
+  return !SymLookup(seen.c_str(), nullptr, kLookupAll);
+}
+}  // namespace
+
+int CardFieldWord(int32_t card, int32_t field, int fallback) {
+  for (const auto& r : g_card_rules.rules)
+    if (r.first == g_card_rules.owner) {
+      const int word = r.second(card, field);
+      return word != 0 && NextFieldIsNewName() ? word : fallback;
+    }
+  return fallback;
 }
 
 const std::vector<int>& SupplementaryListTypes() { return g_last_types; }
@@ -308,9 +362,9 @@ void AddCardFields(const int64_t* card, ValueList& list, bool spread, int32_t co
 }
 
 // The card of a '#' line typed after the instruction.
-void AddTypedCard(ValueList& list, int type_word, bool spread, int32_t count) {
+void AddTypedCard(ValueList& list, int type_word, bool spread, int32_t count, int32_t card) {
   InputGetChar();  // '#'
-  for (;;) {
+  for (int32_t field = 0;; ++field) {
     const int c = InputSkipBlanks();
     if (c == '\n' || c == kEndOfInput || (count > 0 && list.size() >= count)) break;
     if (c == '*' || c == '/') {
@@ -328,7 +382,7 @@ void AddTypedCard(ValueList& list, int type_word, bool spread, int32_t count) {
       list.Add(cell, kTypeInteger);
       continue;
     }
-    if (!CompileExpression(type_word, kCtxParameter)) break;
+    if (!CompileExpression(CardFieldWord(card, field, type_word), kCtxParameter)) break;
     AddResult(list, RunExpression(CurrentExpressionCode().data()), spread);
   }
   SkipRestOfStatement();
@@ -382,7 +436,8 @@ void ReadCard(int32_t index, ValueList& list, int type_word, int32_t count) {
     InputUnreadChar('\n');
     RaiseSyntaxError(701);
   }
-  AddTypedCard(list, type_word, spread, count);
+  if (index >= 0) g_card_rules.next = index + 1;
+  AddTypedCard(list, type_word, spread, count, index >= 0 ? index : NextCardIndex());
 }
 
 void* FinishCardValues(ValueList& list, int32_t count, int32_t* n_out, bool allow_fewer) {
@@ -401,6 +456,7 @@ void* FinishCardValues(ValueList& list, int32_t count, int32_t* n_out, bool allo
 std::vector<int64_t> CompileCardsFields() {
   std::vector<int64_t> words = {prog::CardsData, 0, 0};
   int64_t count = 0;
+  // One template serves every card of the instruction: its fields are card 0's.
   for (;;) {
     const int ch = InputSkipBlanks();
     if (ch == '\n' || ch == kEndOfInput) break;
@@ -411,7 +467,7 @@ std::vector<int64_t> CompileCardsFields() {
       ++count;
       continue;
     }
-    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
+    if (!CompileExpression(CardFieldWord(0, static_cast<int32_t>(count), kTypeAny), kCtxParameter)) break;
     const std::vector<int64_t>& code = CurrentExpressionCode();
     words.insert(words.end(), code.begin(), code.end());
     ++count;

@@ -61,6 +61,23 @@ std::vector<int64_t> CompileCardsFields();
 // The type each value of the last ReadSupplementaryList had before conversion
 // (a zero marker is not listed). Values of a non-numeric type take 16 bytes.
 const std::vector<int>& SupplementaryListTypes();
+// ---- Fields that name series to create ------------------------------------------
+// An instruction whose cards name series it writes gives, for field `field`
+// of its card `card` (both from 0), the template word that creates them
+// (a SERIES to set), or 0. A field that is a name not defined yet is then
+// compiled by that word, so the series is created; anything else keeps the
+// reader's own type. Typed cards, compiled cards and CARDS templates (as
+// card 0) all follow it.
+using CardFieldRule = int (*)(int32_t card, int32_t field);
+void SetCardFieldRule(int32_t instruction, CardFieldRule rule);
+// The instruction whose cards come next: the dispatcher and the program
+// compiler name each instruction they start; its cards count from 0.
+void BeginInstructionCards(int32_t instruction);
+int32_t NextCardIndex();
+// The word to compile the field about to be read with: the rule's for a
+// new name, else fallback.
+int CardFieldWord(int32_t card, int32_t field, int fallback);
+
 // Reads a regressor list (INTEGER codes) and keeps its codes; returns its pair count.
 int32_t ReadRegressorList(int32_t count);
 // The pairs of the list last read by ReadRegressorList.

@@ -794,6 +794,7 @@ void CompileDataLine(bool numeric) {
   Emit(0);
   Emit(0);
   int32_t count = 0;
+  const int32_t card = numeric ? 0 : NextCardIndex();
   if (!numeric) InputGetChar();  // '#'
   for (;;) {
     const int ch = InputSkipBlanks();
@@ -817,7 +818,7 @@ void CompileDataLine(bool numeric) {
       if (ch == '/') Emit(0), count += 1;
       continue;
     }
-    if (!CompileExpression(kTypeAny, kCtxParameter)) break;
+    if (!CompileExpression(CardFieldWord(card, count, kTypeAny), kCtxParameter)) break;
     AppendExpressionToCode();
     ++count;
   }
@@ -836,6 +837,7 @@ void CompileInstruction() {
     g_have_label = false;
     DefineLabel(g_held_label, Pos());
   }
+  if (code > ins::kLastCompilerStatement) BeginInstructionCards(code);
   if (code <= ins::kLastCompilerStatement) {
     CompileDirective(code);
     if (GetInterpreterMode() == kModeCompiling) SkipRestOfStatement();

@@ -8,6 +8,7 @@
 #include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/program/envopts.h"
+#include "core/program/lagcards.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
@@ -117,6 +118,7 @@ bool RecognizeInstruction(OptionList** options, const ParamTemplateWord** param_
 
 void DispatchInstruction() {
   PumpTick();
+  BeginInstructionCards(CurrentInstructionCode);
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
   CountInstructionUse(CurrentInstructionIndex);
   if (r.handler) {

@@ -287,6 +287,17 @@ void* GetVectorElement(const ArrayDescriptor* array, int32_t i) {
   return static_cast<std::byte*>(array->data) + int64_t(i - 1) * array->elementSize;
 }
 
+int32_t ListLength(const ArrayDescriptor* array) {
+  if (array == nullptr || array->data == nullptr) return 0;
+  return static_cast<int32_t>(std::min<int64_t>(CountArrayElements(array->rows, array->columns, array->shape), INT32_MAX));
+}
+
+void* GetListElement(const ArrayDescriptor* array, int32_t k) {
+  if (k <= 0 || k > ListLength(array)) return nullptr;
+  CheckView(array);
+  return static_cast<std::byte*>(array->data) + int64_t(k - 1) * array->elementSize;
+}
+
 void* GetMatrixElement(const ArrayDescriptor* array, int32_t i, int32_t j) {
   if (array == nullptr) RaiseError(615);
   if (array->transposed) std::swap(i, j);

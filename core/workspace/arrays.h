@@ -76,6 +76,11 @@ void* GetMatrixElement(const ArrayDescriptor* array, int32_t i, int32_t j);
 void* GetSymmetricElement(const ArrayDescriptor* array, int32_t i, int32_t j);
 // Any shape: the element address for (i, j) (j ignored for a VECTOR).
 void* GetArrayElement(const ArrayDescriptor* array, int32_t i, int32_t j);
+// An array taken as a list (an option that wants a VECTOR may be given a
+// literal ||a,b,c||, which is one row): its element count, and element k
+// (from 1) in storage order, null past the end or for null.
+int32_t ListLength(const ArrayDescriptor* array);
+void* GetListElement(const ArrayDescriptor* array, int32_t k);
 // Bytes of the array's storage from the element at `element` to its end
 // (what an array overlaid there may borrow); -1 when the address is not the
 // start of one of its elements.

@@ -237,11 +237,12 @@ void SelectInstruction() {
       if (const char* name = SeriesGetName(s); name && *name) items.emplace_back(name);
   } else if (OptionGiven(kSeStr) && OptionPointer(kSeStr)) {
     const auto* a = static_cast<const ArrayDescriptor*>(OptionPointer(kSeStr));
-    for (int32_t i = 1; i <= a->rows; ++i) items.emplace_back(std::string(HostStringText(GetVectorElement(a, i))).substr(0, 251));
+    for (int32_t i = 1; i <= ListLength(a); ++i)
+      items.emplace_back(std::string(HostStringText(GetListElement(a, i))).substr(0, 251));
   } else if (OptionGiven(kSeLis) && OptionPointer(kSeLis)) {
     const auto* a = static_cast<const ArrayDescriptor*>(OptionPointer(kSeLis));
-    for (int32_t i = 1; i <= a->rows; ++i)
-      items.push_back(FormatToString("%16ld", static_cast<long>(*static_cast<const int32_t*>(GetVectorElement(a, i)))));
+    for (int32_t i = 1; i <= ListLength(a); ++i)
+      items.push_back(FormatToString("%16ld", static_cast<long>(*static_cast<const int32_t*>(GetListElement(a, i)))));
   } else if (OptionInt(kSeReg) != 0) {
     const LastRegressionView last = ReadLastRegression();
     if (last.kind == 0 || last.labels == nullptr) RaiseError(1401);

@@ -120,8 +120,12 @@ void DdvInstruction() {
       work.entryHook = OrderedEntryHook;
       work.observationLogLik = OrderedLogLik;
       work.observationDerivatives = OrderedDerivatives;
+      work.outcomeLogProbability = IndexOutcomeLogProbability;
       break;
-    case kMultinomial: work.evaluator = MultinomialEvaluate; break;
+    case kMultinomial:
+      work.evaluator = MultinomialEvaluate;
+      work.outcomeLogProbability = MultinomialOutcomeLogProbability;
+      break;
     case kConditional: work.evaluator = ConditionalEvaluate; break;
     case kCount:
       work.observationLogLik = PoissonLogLik;
@@ -132,6 +136,7 @@ void DdvInstruction() {
       work.observationLogLik = BinaryLogLik;
       work.observationDerivatives = BinaryDerivatives;
       work.fittedValue = BinaryFitted;
+      work.outcomeLogProbability = IndexOutcomeLogProbability;
       break;
   }
   IndexModelWorkInit(&work, k, n, &block.regressorAccessor, &range);
@@ -243,13 +248,18 @@ void DdvInstruction() {
       rsquared = L == 0 ? 1.0 : 1 - std::pow(L0 / L, 2 * L0 / counted);
       statistic = 2 * (L - L0);
       degrees = type == kConditional ? rank : rank - (J - 1);
+      // A separated fit's curvature has lost rank without the model losing
+      // parameters: the count of its coefficients less the constant's.
+      if (work.separatedBy >= 0) degrees = type == kMultinomial ? (J - 1) * (k - 1) : k - 1;
       has_test = true;
-      significance = LikelihoodRatioSignificance(statistic, degrees);
+      significance = degrees > 0 ? LikelihoodRatioSignificance(statistic, degrees) : MissingValue;
       if (print) {
         OutputPrintf("Pseudo-R**2%22t    %9.7lf\n", rsquared);
         OutputPrintf("Log Likelihood(Base)%22t%13.6lg\n", L0);
-        OutputPrintf("LR Test of Coefficients(%ld)%22t%12.4lf\n", degrees, statistic);
-        OutputPrintf("Significance Level of LR%22t  %9.7lf\n", significance);
+        if (degrees > 0) {
+          OutputPrintf("LR Test of Coefficients(%ld)%22t%12.4lf\n", degrees, statistic);
+          OutputPrintf("Significance Level of LR%22t  %9.7lf\n", significance);
+        }
       }
     }
   }

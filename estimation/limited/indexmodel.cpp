@@ -250,6 +250,63 @@ int32_t ValueTableIndex(const ValueTable& table, double value) {
   return p != end && *p == value ? static_cast<int32_t>(p - table.values) : -1;
 }
 
+double IndexOutcomeLogProbability(IndexModelWork* work, int32_t entry, const double* x) {
+  const double index = VecDot(work->rowBuffer, x, work->k);
+  if (work->entryHook) work->entryHook(work, entry, x);
+  return work->observationLogLik(index, work->dependent[entry], work);
+}
+
+int32_t FindSeparation(IndexModelWork* work, int32_t rank) {
+  if (work->outcomeLogProbability == nullptr) return -1;
+  const NonlinOptContext& c = work->context;
+  const int32_t k = work->k, n = work->n;
+  const double* x = c.x;
+  // 1 - P within a few units of rounding.
+  constexpr double kRounding = 16 * 2.220446049250313e-16;
+  std::vector<double> lo(static_cast<size_t>(k), HUGE_VAL), hi(static_cast<size_t>(k), -HUGE_VAL);
+  int32_t used = 0, certain = 0;
+  const EntryRange& range = *work->range;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RowAccessorFetch(work->rowAccessor, t, work->rowBuffer)) continue;
+    work->entry = t;
+    for (int32_t j = 0; j < k; ++j) {
+      lo[static_cast<size_t>(j)] = std::min(lo[static_cast<size_t>(j)], work->rowBuffer[j]);
+      hi[static_cast<size_t>(j)] = std::max(hi[static_cast<size_t>(j)], work->rowBuffer[j]);
+    }
+    ++used;
+    if (work->outcomeLogProbability(work, t, x) >= -kRounding) ++certain;
+  }
+  if (certain == 0) return -1;
+  std::vector<double> step(static_cast<size_t>(n));
+  bool moved = false;
+  for (int32_t i = 0; i < n; ++i) {
+    const double s = x[i] - c.saved[i];
+    step[static_cast<size_t>(i)] = s;
+    moved = moved || (std::fabs(x[i]) >= 1 ? std::fabs(s / x[i]) : std::fabs(s)) > c.settings.convergence;
+  }
+  // Else the curvature lost rank that the regressors have: the weights of
+  // the perfectly predicted observations vanished along the growth.
+  if (certain < used && !moved) {
+    if (rank >= n) return -1;
+    std::vector<double> cross(static_cast<size_t>(PackedSize(k)), 0.0);
+    for (int32_t t = range.first; t <= range.last; ++t)
+      if (RowAccessorFetch(work->rowAccessor, t, work->rowBuffer)) PackedAddOuterProduct(cross.data(), work->rowBuffer, k);
+    if (InvertPacked(cross.data(), k) < k) return -1;
+  }
+  // The direction of growth: the last step, or the estimates when it is nil.
+  const double* d = moved ? step.data() : x;
+  const int32_t blocks = work->cutPoints != nullptr ? 1 : std::max(n / std::max(k, 1), 1);
+  int32_t best = 0;
+  double largest = -1;
+  for (int32_t j = 0; j < k; ++j) {
+    double change = 0;
+    for (int32_t b = 0; b < blocks; ++b) change = std::max(change, std::fabs(d[b * k + j]));
+    const double weight = change * (hi[static_cast<size_t>(j)] - lo[static_cast<size_t>(j)]);
+    if (weight > largest) largest = weight, best = j;
+  }
+  return best;
+}
+
 double LikelihoodRatioSignificance(double statistic, int32_t degrees) {
   return ChiSquaredSignificance(statistic, degrees);
 }
@@ -306,9 +363,19 @@ void AddIndexModelOptions(OptionList* options) {
 double EstimateIndexModel(ResultsBlock* block, IndexModelWork* work, const double* start, bool robust, int32_t* rank) {
   enum { kIte = 1, kTra = 2, kCvc = 8, kSub = 9 };  // their places in AddIndexModelOptions
   IndexModelLoopInit(work, ReadIndexLoopOptions(kIte, kSub, kTra, kCvc), start);
-  const double logL = IndexModelLoop(work, robust, rank);
+  int32_t kept = 0;
+  const double logL = IndexModelLoop(work, robust, &kept);
+  if (rank != nullptr) *rank = kept;
   FinishIndexEstimates(block, work, robust);
   DescribeIndexModelBlock(block, work->k, work->n, robust);
+  work->separatedBy = FindSeparation(work, kept);
+  if (work->separatedBy >= 0) {
+    ReportWarning(1437, BlockLabel(block, work->separatedBy));
+    work->context.status = kOptRunning;
+    MarkAllCoefficients(block, kCoefficientDiverged);
+  } else {
+    MarkDroppedCoefficients(block, kept);
+  }
   block->logLikelihood = block->functionValue = logL;
   return logL;
 }

@@ -50,6 +50,10 @@ struct IndexModelWork {
   int32_t entry = 0;                // the entry being evaluated
   int32_t groupsSeen = 0, groupsUsed = 0;
   EntryValues situations;           // choice-situation identifiers (conditional logit)
+  // Discrete-choice models: log P(observed outcome) at an entry whose row is
+  // in rowBuffer, for the separation check; null where there is none.
+  double (*outcomeLogProbability)(IndexModelWork* work, int32_t entry, const double* x) = nullptr;
+  int32_t separatedBy = -1;         // the regressor named by a separated fit, else -1
 };
 
 // Temporary arrays for k regressors and n parameters over the range.
@@ -109,6 +113,16 @@ struct ValueTable {
 ValueTable BuildValueTable(const EntryValues& v, const EntryRange& range);
 // Position of value in the table, -1 when absent.
 int32_t ValueTableIndex(const ValueTable& table, double value);
+// log P(observed outcome) through the entry hook and observationLogLik.
+double IndexOutcomeLogProbability(IndexModelWork* work, int32_t entry, const double* x);
+// A fit at context.x (context.saved: before its last iteration, rank that
+// of its curvature) is separated when some observations' fitted
+// probabilities of their outcomes are 1 to rounding and the coefficients
+// grow: they moved by more than the criterion in the last iteration, or
+// every observation is predicted perfectly, or the curvature has lower rank
+// than the regressors. Returns the regressor leading the combination that
+// grows (the largest change times its spread), else -1.
+int32_t FindSeparation(IndexModelWork* work, int32_t rank);
 // The chi-squared upper tail for the LR test.
 double LikelihoodRatioSignificance(double statistic, int32_t degrees);
 
@@ -126,7 +140,9 @@ void AddIndexModelOptions(OptionList* options);
 // The loop by the shared options from the start values, then the
 // estimates, covariance (robust: the sandwich) and description of the
 // block with n parameters of which the first k are the index's; log L in
-// the block too. Returns log L; rank gets the curvature's rank.
+// the block too. A separated fit (FindSeparation) is warning 1437 naming the
+// regressor, not converged, and without standard errors. Returns log L;
+// rank gets the curvature's rank.
 double EstimateIndexModel(ResultsBlock* block, IndexModelWork* work, const double* start, bool robust, int32_t* rank);
 // %FUNCVAL and %LOGL; parameter 4 gets the values over the range (when
 // asked for), parameter 5 the k index coefficients.

@@ -227,7 +227,9 @@ void LinregInstruction() {
   }
 
   // 11. The block's description.
+  // Unravelled regressors are other coefficients: the marks are for the fitted ones.
   if (ArgSwitch(kUnr)) UnravelEncodedRegressors(&block, 0);
+  else MarkDroppedCoefficients(&block, block.rank);
   MakeRegressorLabels(block.regressors, block.nreg, block.labels);
   block.kind = kRegKindCoefficients | kRegKindCovariance | kRegKindLinearIndex | kRegKindRegressors |
                kRegKindSingleEquation | kRegKindLeastSquares;

@@ -141,6 +141,7 @@ void CopyScalars(ResultsBlock* to, const ResultsBlock* from) {
               &B::crossProductVector, &B::regressorRow, &B::regressorData, &B::regressors, &B::labels,
               &B::sampleList, &B::indexTerms, &B::indexCoefficients, &B::capacity, &B::indexTermCount);
   to->regressorAccessor = RowAccessor{};
+  to->coefficientFlags = nullptr;
   to->residuals = EntryValues{};
   to->dependentData = EntryValues{};
   to->range.mask = EntryMask{};

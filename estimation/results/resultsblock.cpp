@@ -55,6 +55,7 @@ void AllocateResultsArrays(ResultsBlock* block, int32_t extraSlots) {
   block->indexTermCount = 0;
   block->indexTerms = nullptr;
   block->indexCoefficients = nullptr;
+  block->coefficientFlags = nullptr;
 }
 
 void AllocateResultsArraysPermanent(ResultsBlock* block) {

@@ -77,6 +77,13 @@ struct ResultsBlock {
   SeriesLagPair* indexTerms = nullptr;
   double* indexCoefficients = nullptr;
   int32_t indexTermCount = 0;
+  uint8_t* coefficientFlags = nullptr;  // per coefficient, kCoefficient* (null: all estimated)
+};
+
+// Coefficients without a standard error: NA for it, t and significance.
+enum : uint8_t {
+  kCoefficientDropped = 1,   // a linear combination of the regressors before it
+  kCoefficientDiverged = 2,  // the estimates grow without limit (separation)
 };
 
 // capacity = nreg + extraSlots; every array from the temporary pool (labels

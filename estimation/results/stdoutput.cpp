@@ -8,6 +8,7 @@
 
 #include "core/calendar/calendar.h"
 #include "core/program/envopts.h"
+#include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/base/output.h"
 #include "core/workspace/reserved.h"
@@ -131,6 +132,7 @@ void FillCoefficientTableRequest(const ResultsBlock* block, CoefficientTableRequ
   request->statisticForm = block->statisticForm;
   request->noOutput = block->noOutput;
   request->withStatistics = block->hasCovariance;
+  request->flags = block->coefficientFlags;
 }
 
 void PrintCoefficientTable(const CoefficientTableRequest& r) {
@@ -152,7 +154,8 @@ void PrintCoefficientTable(const CoefficientTableRequest& r) {
     if (!stats) continue;
     double variance = r.covariance[PackedIndex(p, p)];
     if (r.statisticForm == kFormSmallSample) variance *= r.scale;
-    const double se = StandardError(variance, r.coefficients[p]);
+    const bool none = r.flags != nullptr && r.flags[p] != 0;
+    const double se = none ? MissingValue : StandardError(variance, r.coefficients[p]);
     values[static_cast<size_t>(r.count + k)] = se;
     if (r.standardErrorsOut != nullptr) r.standardErrorsOut[k] = se;
   }
@@ -177,7 +180,13 @@ void PrintCoefficientTable(const CoefficientTableRequest& r) {
     OutputPrintf(" %12.5lg", t);
     OutputPrintf("  %9.8lf", signif);
   }
-  OutputPrintf("\n\n");
+  OutputPrintf("\n");
+  if (stats && r.flags != nullptr)
+    for (int32_t k = 0; k < r.count; ++k)
+      if (r.flags[position(k)] == kCoefficientDropped)
+        OutputPrintf("%s was dropped: it is a linear combination of the regressors before it\n",
+                     r.labels + static_cast<int64_t>(position(k)) * kRegressorLabelSize);
+  OutputPrintf("\n");
 }
 
 void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals, const EntryValues& dependent,
@@ -447,13 +456,27 @@ void PrintSymmetricMatrix(const char* labels, const double* packed, int32_t n, c
   }
 }
 
+void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank) {
+  block->coefficientFlags = nullptr;
+  if (rank >= block->nreg || block->covariance == nullptr) return;
+  block->coefficientFlags = static_cast<uint8_t*>(MemAllocTemp(std::max(block->nreg, 1), 1));
+  for (int32_t i = 0; i < block->nreg; ++i)
+    block->coefficientFlags[i] = block->covariance[PackedIndex(i, i)] == 0.0 ? kCoefficientDropped : 0;
+}
+
+void MarkAllCoefficients(ResultsBlock* block, uint8_t flag) {
+  block->coefficientFlags = static_cast<uint8_t*>(MemAllocTemp(std::max(block->nreg, 1), 1));
+  for (int32_t i = 0; i < block->nreg; ++i) block->coefficientFlags[i] = flag;
+}
+
 void ComputeStandardErrors(ResultsBlock* block) {
   for (int32_t i = 0; i < block->nreg; ++i) {
     double variance = block->covariance[PackedIndex(i, i)];
     if (block->statisticForm == kFormSmallSample) variance *= block->seesq;
-    const double se = StandardError(variance, block->coefficients[i]);
+    const bool none = block->coefficientFlags != nullptr && block->coefficientFlags[i] != 0;
+    const double se = none ? MissingValue : StandardError(variance, block->coefficients[i]);
     block->standardErrors[i] = se;
-    block->tStatistics[i] = IsValidValue(se) && se > 0 ? block->coefficients[i] / se : 0.0;
+    block->tStatistics[i] = none ? MissingValue : IsValidValue(se) && se > 0 ? block->coefficients[i] / se : 0.0;
   }
   SetReservedMatrix("%STDERRS", block->nreg, 1, block->standardErrors);
   SetReservedMatrix("%TSTATS", block->nreg, 1, block->tStatistics);

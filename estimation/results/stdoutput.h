@@ -45,6 +45,7 @@ struct CoefficientTableRequest {
   double* standardErrorsOut = nullptr;  // receives the printed standard errors (or null)
   double scale = 1.0;                  // multiplies the diagonal in the small-sample form
   const int32_t* indexList = nullptr;  // positions to print, or null for all in order
+  const uint8_t* flags = nullptr;      // by position: kCoefficient* flags, or null
   const char* labels = nullptr;        // 33-byte labels
   SeriesRecord* dependent = nullptr;
   int32_t count = 0;
@@ -74,6 +75,12 @@ void PrintCovarianceMatrix(const ResultsBlock* block);
 // A scale multiplies the printed values; the matrix is not changed.
 void PrintSymmetricMatrix(const char* labels, const double* packed, int32_t n, const double* scale,
                           bool correlations);
+// After a generalised inverse of rank below nreg: the coefficients whose
+// variance it left exactly 0 are marked as dropped for collinearity (their
+// standard error, t and significance are NA, and the table says so).
+void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank);
+// Every coefficient gets the flag (kCoefficientDiverged: no standard errors).
+void MarkAllCoefficients(ResultsBlock* block, uint8_t flag);
 void ComputeStandardErrors(ResultsBlock* block);
 void PublishResultsBlock(ResultsBlock* block, bool printCovariance, int flags);
 

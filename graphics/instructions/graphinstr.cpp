@@ -92,11 +92,10 @@ std::vector<double> Reals(ArrayDescriptor* a) {
 std::vector<std::string> Texts(ArrayDescriptor* a, int32_t at_least) {
   std::vector<std::string> out;
   if (!a) return out;
-  ArrayGetDataAtLeast(a, at_least);
-  int32_t rows = 0, columns = 0;
-  ArrayGetData(a, &rows, &columns);
-  for (int32_t i = 1; i <= rows; ++i) {
-    const auto* s = static_cast<const StringRecord*>(GetVectorElement(a, i));
+  CheckArrayDimensioned(a);
+  if (ListLength(a) < at_least) RaiseError(605, at_least, 1, a->rows, a->columns);
+  for (int32_t i = 1; i <= ListLength(a); ++i) {
+    const auto* s = static_cast<const StringRecord*>(GetListElement(a, i));
     out.emplace_back(s ? CopyStringToTemp(s) : "");
   }
   return out;

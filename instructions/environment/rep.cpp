@@ -413,10 +413,9 @@ std::optional<std::vector<std::string>> TextsOption(int index) {
   std::vector<std::string> texts;
   const auto* array = static_cast<const ArrayDescriptor*>(OptionPointer(index));
   if (!array) return texts;
-  int32_t rows = 0;
-  ArrayGetData(array, &rows, nullptr);
-  for (int32_t i = 1; i <= rows; ++i) {
-    const void* element = GetVectorElement(array, i);
+  ArrayGetData(array, nullptr, nullptr);
+  for (int32_t i = 1; i <= ListLength(array); ++i) {
+    const void* element = GetListElement(array, i);
     texts.emplace_back(element ? HostStringText(element) : "");
   }
   return texts;

@@ -518,13 +518,14 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
         const int32_t r = EvalCellAt(0).i, l = unary ? 0 : EvalCellAt(-1).i;
         if (!unary) EvalPopCells(1);
         EvalCell& c = EvalCellAt(0);
+        bool fits = true;
         switch (opcode) {
-          case op::AddInteger: c.i = ops::IAdd(l, r); break;
-          case op::SubInteger: c.i = ops::ISub(l, r); break;
-          case op::MulInteger: c.i = ops::IMul(l, r); break;
+          case op::AddInteger: fits = ops::IAddFits(l, r, &c.i); break;
+          case op::SubInteger: fits = ops::ISubFits(l, r, &c.i); break;
+          case op::MulInteger: fits = ops::IMulFits(l, r, &c.i); break;
           case op::DivInteger:
             if (r == 0) ReportWarning(1511), c.i = 0;
-            else c.i = ops::IDiv(l, r);
+            else fits = ops::IDivFits(l, r, &c.i);
             break;
           case op::PowInteger:
             if (ip[0] == op::IntegerToReal && ip[1] == 0) {
@@ -532,10 +533,10 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
               c.type = et::kReal;
               ip += 2;
             } else {
-              c.i = IntegerPower(l, r);
+              fits = ops::IPowFits(l, r, &c.i);
             }
             break;
-          case op::NegInteger: c.i = ops::INeg(r); break;
+          case op::NegInteger: fits = ops::INegFits(r, &c.i); break;
           case op::NotInteger: c.i = r == 0; break;
           case op::AndInteger: c.i = (l != 0 && r != 0); break;
           case op::OrInteger: c.i = (l != 0 || r != 0); break;
@@ -545,6 +546,7 @@ int RunExpressionWithGradient(int64_t* block, const double* const* vars, int n) 
             c.i = ops::ICompare(kind, l, r);
           }
         }
+        if (!fits) ops::RaiseIntegerOverflow(opcode, unary ? r : l, r);
         ZeroGradient();
         break;
       }

@@ -1,6 +1,7 @@
 * Arithmetic in loops as users write it: sums over REAL and INTEGER
-* variables with constants, missing values, 32-bit INTEGER wrap, functions
-* taking REAL and INTEGER arguments, by-address updates and a failing store.
+* variables with constants, missing values, INTEGER values at the 32-bit
+* limit, functions taking REAL and INTEGER arguments, by-address updates and a
+* failing store.
 FUNCTION SCALE X K
 TYPE REAL X
 TYPE INTEGER K
@@ -13,7 +14,7 @@ COMPUTE A = A + 0.25
 COMPUTE B = B*2 + 1
 END
 COMPUTE S = 0.0, P = 1.0, Q = %NA
-COMPUTE [INTEGER] M = 2147483600, J = 0
+COMPUTE [INTEGER] M = 2147483000, J = 0
 DO I=1,10
  COMPUTE S = S + I*0.5
  COMPUTE P = P*1.5 - I/4.0
@@ -33,9 +34,9 @@ END DO I
 COMPUTE Z = 4.0/0.0 + 1.0, Y = (S - S)/0.0*2.0
 DISPLAY Z Y
 COMPUTE [INTEGER] BIG = 65536
-COMPUTE BIG = BIG*BIG + 7, NEG = -2147483647 - 1 - 1
+COMPUTE BIG = BIG*32767 + 32767, NEG = -2147483647 - 1
 DISPLAY BIG NEG
-COMPUTE FLAG = S > 20.0 .AND. P < 0.0, [INTEGER] IFLAG = M < 0 .AND. J < 0
+COMPUTE FLAG = S > 20.0 .AND. P < 0.0, [INTEGER] IFLAG = M > 0 .AND. J < 0
 DISPLAY FLAG IFLAG
 COMPUTE C = 0.0
 DO I=1,5

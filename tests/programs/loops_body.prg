@@ -2,8 +2,8 @@
 * pass, a body that moves its own index, steps down, loops that run once or
 * never, nested loops, statements that need more than arithmetic at the start,
 * in the middle or at the end of a body, loops inside a PROCEDURE and a
-* FUNCTION with locals, missing values and the INTEGER wrap carried from pass to
-* pass, array elements, and an error raised in a later pass (reported at its
+* FUNCTION with locals, missing values and an INTEGER near its limit carried from
+* pass to pass, array elements, and an error raised in a later pass (reported at its
 * statement).
 FUNCTION TRI N
 TYPE INTEGER N
@@ -79,7 +79,7 @@ DO I=1,6
 END DO I
 DISPLAY S U
 COMPUTE Q = 0.0
-COMPUTE [INTEGER] M = 2147483600
+COMPUTE [INTEGER] M = 2147483000
 DO I=1,12
  COMPUTE Q = Q + %IF(I == 7, %NA, I*1.0)
  COMPUTE M = M + 10

@@ -326,6 +326,14 @@ void BoxJenkInstruction() {
   }
   const int32_t readCount = static_cast<int32_t>(reads.size());
   TrimRangeToRegressors(&range, reads.data(), readCount);
+  // A given start gives way to the differences and lags the first entries
+  // need, as a defaulted one does: only what is missing inside the range is
+  // masked (else a range from the data's first entry loses 2(d + sD) entries).
+  if (!RangeIsInvalid(&range) && !range.firstDefaulted) {
+    range.firstDefaulted = true;
+    TrimRangeToRegressors(&range, reads.data(), readCount);
+    range.firstDefaulted = false;
+  }
   BuildMaskFromExpression(&range, ArgCode(kSmp));
   MaskMissingForRegressors(&range, reads.data(), readCount);
   TrimRangeToMask(&range, true);

@@ -581,10 +581,18 @@ bool ReadShocks(Context* c, const ArrayDescriptor* shocks, bool input, bool path
   return true;
 }
 
+int ResultSeriesCardField(int32_t, int32_t field) {
+  return field == 1 ? TemplateWord(kParamSeries, tc::SeriesReal) : 0;
+}
+
+int StepsCardField(int32_t card, int32_t field) {
+  return field == 3 ? ResultSeriesCardField(card, 1) : ResultSeriesCardField(card, field);
+}
+
 void SetLabels(Context* c, const ArrayDescriptor* labels) {
   if (labels == nullptr) return;
-  for (int32_t e = 0; e < c->K && e < labels->rows * labels->columns; ++e) {
-    const auto* text = static_cast<const StringRecord*>(GetArrayElement(labels, e + 1, 1));
+  for (int32_t e = 0; e < c->K && e < ListLength(labels); ++e) {
+    const auto* text = static_cast<const StringRecord*>(GetListElement(labels, e + 1));
     if (text != nullptr && text->text != nullptr) c->equations[static_cast<size_t>(e)].label = text->text;
   }
 }

@@ -111,6 +111,10 @@ void SetUnitShock(Context* c, int32_t s);
 // Explicit shocks (SHOCKS, INPUT, PATHS, MATRIX); false when none is given.
 bool ReadShocks(Context* c, const ArrayDescriptor* shocks, bool input, bool paths, const ArrayDescriptor* matrix,
                 int32_t paths_start, bool always_prepare);
+// The card fields that name result series, created when absent: the second
+// field of every card, and for STEPS also the fourth (the error series).
+int ResultSeriesCardField(int32_t card, int32_t field);
+int StepsCardField(int32_t card, int32_t field);
 void SetLabels(Context* c, const ArrayDescriptor* labels);
 
 // Responses of every equation to each of the K shocks of the factor, each

@@ -414,11 +414,13 @@ void RegisterForecastInstructions() {
       {OptSwitch("PAT"), OptSwitch("INP"), OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
        OptTyped("MAT", TemplateWord(kParamValue, tc::RectangularReal)), OptTyped("SKI", kTypeInteger)});
   RegisterInstruction(ins::FOR, kTemplate, &g_forecast, ForecastInstruction);
+  SetCardFieldRule(ins::FOR, fc::ResultSeriesCardField);
   g_steps = fc::WithSolveOptions({OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model),
                                   OptTyped("RES", rect_of_series), OptTyped("STE", kTypeInteger),
                                   OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger)},
                                  {});
   RegisterInstruction(ins::STE, kTemplate, &g_steps, StepsInstruction);
+  SetCardFieldRule(ins::STE, fc::StepsCardField);
   g_theil = fc::WithSolveOptions({OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model),
                                   OptTyped("STE", kTypeInteger), OptTyped("FRO", kTypeInteger),
                                   OptTyped("TO", kTypeInteger), OptTyped("EST", kTypeInteger, 1), OptSwitch("SET")},

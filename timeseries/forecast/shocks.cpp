@@ -405,14 +405,18 @@ void RegisterShockInstructions() {
                               OptTyped("MAT", rect), OptTyped("FRO", kTypeInteger), OptTyped("RES", rect_of_series),
                               OptTyped("LAB", labels), OptTyped("COL", kTypeInteger)});
   RegisterInstruction(ins::IMP, kTemplate, &g_impulse, ImpulseInstruction);
+  SetCardFieldRule(ins::IMP, fc::ResultSeriesCardField);
   g_errors = with_factor(1, {OptSwitch("IMP"), OptTyped("SAV", TemplateWord(kParamSetVariable, kVectorOfRect)),
                              OptTyped("RES", rect_of_series), OptTyped("LAB", labels),
                              OptTyped("STD", TemplateWord(kParamSetVariable, tc::VectorOfSeries))});
   RegisterInstruction(ins::ERR, kErrorsTemplate, &g_errors, ErrorsInstruction);
+  SetCardFieldRule(ins::ERR, fc::ResultSeriesCardField);
   g_history = with_factor(0, {OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger), OptSwitch("ADD"),
                               OptTyped("RES", rect_of_series), OptTyped("LAB", labels)});
   RegisterInstruction(ins::HIS, kTemplate, &g_history, HistoryInstruction);
+  SetCardFieldRule(ins::HIS, fc::ResultSeriesCardField);
   g_simulate = with_factor(0, fc::WithSolveOptions({OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger)},
                                                    {OptTyped("RES", TemplateWord(kParamSetVariable, tc::VectorOfSeries))}));
   RegisterInstruction(ins::SIM, kTemplate, &g_simulate, SimulateInstruction);
+  SetCardFieldRule(ins::SIM, fc::ResultSeriesCardField);
 }

@@ -6,6 +6,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/missing.h"
+#include "core/program/lagcards.h"
 #include "core/program/progcodes.h"
 #include "core/workspace/arrays.h"
 #include "core/workspace/ranges.h"
@@ -201,6 +202,9 @@ void NntestInstruction() {
   }
 }
 
+// NNTEST's second card names the output series it writes: created when absent.
+int NntestCardField(int32_t card, int32_t) { return card == 1 ? TemplateWord(kParamSeries, tc::SeriesReal) : 0; }
+
 constexpr ParamTemplateWord kNnlTemplate[] = {TemplateWord(kParamRange, 0), 0};
 constexpr ParamTemplateWord kNntestTemplate[] = {TemplateWord(kParamRange, 0),
                                                  TemplateWord(kParamValue, tc::VectorReal), 0};
@@ -235,4 +239,5 @@ void RegisterNeuralNetInstructions() {
   g_nntest_options = {OptTyped("SMP", TemplateWord(kParamPerEntry, kTypeReal)), OptSwitch("VAL")};
   RegisterInstruction(ins::NNL, kNnlTemplate, &g_nnl_options, NnlInstruction);
   RegisterInstruction(ins::NNT, kNntestTemplate, &g_nntest_options, NntestInstruction);
+  SetCardFieldRule(ins::NNT, NntestCardField);
 }

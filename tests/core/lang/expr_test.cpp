@@ -130,11 +130,10 @@ std::string Show(const EvalCell& c, int type) {
 
 TEST_F(Expr, OperatorFamiliesGiveTypeAndValue) {
   const ValueCase cases[] = {
-      // INTEGER arithmetic, wrapping at 32 bits; exact powers.
+      // INTEGER arithmetic (32 bits: IntegerResultsOutside32BitsAreErrors); exact powers.
       {"7+3", 1, "10"}, {"7-10", 1, "-3"}, {"6*7", 1, "42"}, {"7/2", 1, "3"}, {"-7/2", 1, "-3"},
       {"2**10", 1, "1024"}, {"(-2)**3", 1, "-8"}, {"(-2)^2", 1, "4"}, {"2**-1", 1, "0"}, {"(-1)**-3", 1, "-1"},
-      {"2147483647+1", 1, "-2147483648"}, {"65536*65536", 1, "0"}, {"2*-3", 1, "-6"}, {"-(-2147483647-1)", 1, "-2147483648"},
-      {"K1*2-1", 1, "13"}, {"2-3-4", 1, "-5"}, {"2**3**2", 1, "512"},
+      {"2*-3", 1, "-6"}, {"K1*2-1", 1, "13"}, {"2-3-4", 1, "-5"}, {"2**3**2", 1, "512"},
       // REAL arithmetic and conversions from INTEGER.
       {"1+2.5", 2, "3.5"}, {"7.0/2", 2, "3.5"}, {"7.0/0.0", 2, "NA"}, {"X*2", 2, "3"}, {"2**-1+0.0", 2, "0.5"},
       {"2.0**0.5", 2, "1.414213562"}, {"%NA+1", 2, "NA"}, {"-%NA", 2, "NA"}, {"%NA**2", 2, "NA"}, {"1.5E3", 2, "1500"},
@@ -214,9 +213,37 @@ TEST_F(Expr, IntegerDivisionByZeroWarnsAndGivesZero) {
   EXPECT_EQ(*static_cast<int32_t*>(FindOrCreateVariable("K1", 1)), 0);
   ASSERT_EQ(g_messages.size(), 1u);
   EXPECT_EQ(g_messages[0], 1511);
-  // Integer overflow of the quotient wraps instead of trapping.
-  r = Run("(-2147483647-1)/-1");
-  EXPECT_EQ(r.i, INT32_MIN);
+}
+
+TEST_F(Expr, IntegerResultsOutside32BitsAreErrors) {
+  // Each operator at its limit: the extreme itself is a value, one past it error 632.
+  const struct {
+    const char* text;
+    int32_t value;  // when it fits
+    bool fits;
+  } cases[] = {
+      {"2147483646+1", INT32_MAX, true},   {"2147483647+1", 0, false},      {"-2147483647-1", INT32_MIN, true},
+      {"-2147483647-2", 0, false},         {"46340*46341", 2147441940, true}, {"46341*46341", 0, false},
+      {"(-2147483647-1)/-1", 0, false},    {"(-2147483647-1)/1", INT32_MIN, true},
+      {"(-2)**31", INT32_MIN, true},       {"2**31", 0, false},             {"3**19", 1162261467, true},
+      {"3**20", 0, false},                 {"(-1)**2147483647", -1, true},  {"2**(-3)", 0, true},
+      {"-(-2147483647-1)", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.fits) {
+      const EvalCell r = Run(c.text);
+      EXPECT_EQ(result_type_, 1);
+      EXPECT_EQ(r.i, c.value);
+    } else {
+      EXPECT_EQ(RunError(c.text), 632);
+    }
+  }
+  // The compound assignments leave the variable as it was.
+  Run("K1=2147483647");
+  EXPECT_EQ(RunError("K1+=1"), 632);
+  EXPECT_EQ(RunError("K1*=-2"), 632);
+  EXPECT_EQ(*static_cast<int32_t*>(FindOrCreateVariable("K1", 1)), INT32_MAX);
 }
 
 TEST_F(Expr, InlineMatrixTakesTheWidestRow) {

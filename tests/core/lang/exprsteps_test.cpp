@@ -172,7 +172,7 @@ TEST_F(ExprSteps, RealSequencesMatchTheStepByStepRun) {
   Same("compare", {Real(2.5), Global(&g.s, kRealRef), Op(op::FetchReal), Op(op::GeReal)}, false);
 }
 
-TEST_F(ExprSteps, IntegerSequencesWrapLikeTheStepByStepRun) {
+TEST_F(ExprSteps, IntegerSequencesOverflowLikeTheStepByStepRun) {
   Outcome o = Same("K=K+1", {Global(&g.k, kIntRef), Global(&g.k, kIntRef), Op(op::FetchInteger), Int(1),
                              Op(op::AddInteger), Op(op::AssignInteger)},
                    true);
@@ -182,14 +182,35 @@ TEST_F(ExprSteps, IntegerSequencesWrapLikeTheStepByStepRun) {
     Same(name + " const", {Global(&g.k, kIntRef), Op(op::FetchInteger), Int(INT32_MAX), Op(code)}, true);
     Same(name + " var", {Int(INT32_MIN), Global(&g.k, kIntRef), Op(op::FetchInteger), Op(code)}, true);
   }
-  // The wrap itself: INT32_MAX + 1 and INT32_MIN * -1 stay 32-bit.
-  g.k = 0;
-  EXPECT_EQ(Run({Global(&g.k, kIntRef), Op(op::FetchInteger), Int(1), Op(op::AddInteger)}, false, 0, INT32_MAX, -1)
-                .integer,
-            INT32_MIN);
-  EXPECT_EQ(Run({Global(&g.k, kIntRef), Op(op::FetchInteger), Int(-1), Op(op::MulInteger)}, false, 0, INT32_MIN, -1)
-                .integer,
-            INT32_MIN);
+  // A result outside 32 bits is error 632, never a wrapped value; the
+  // extremes themselves are reached.
+  struct Case {
+    int32_t k;
+    int32_t operand;
+    int64_t code;
+    int error;
+    int32_t value;
+  };
+  const Case cases[] = {
+      {INT32_MAX, 1, op::AddInteger, 632, 0},         {INT32_MAX - 1, 1, op::AddInteger, 0, INT32_MAX},
+      {INT32_MIN, 1, op::SubInteger, 632, 0},         {INT32_MIN + 1, 1, op::SubInteger, 0, INT32_MIN},
+      {INT32_MIN, -1, op::MulInteger, 632, 0},        {46341, 46341, op::MulInteger, 632, 0},
+      {46340, 46340, op::MulInteger, 0, 2147395600},  {-65536, 32768, op::MulInteger, 0, INT32_MIN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.k) + " op " + std::to_string(c.code) + " " + std::to_string(c.operand));
+    const Words fetch_k[] = {Global(&g.k, kIntRef), Op(op::FetchInteger)};
+    const Outcome fused = Run({fetch_k[0], fetch_k[1], Int(c.operand), Op(c.code)}, false, 0, c.k, -1);
+    const Outcome steps = Run({fetch_k[0], fetch_k[1], Int(c.operand), Op(c.code)}, true, 0, c.k, -1);
+    EXPECT_EQ(fused.error, c.error);
+    EXPECT_EQ(steps.error, c.error);
+    EXPECT_EQ(fused.top, steps.top);
+    if (c.error == 0) EXPECT_EQ(fused.integer, c.value);
+  }
+  EXPECT_EQ(Run({Global(&g.k, kIntRef), Op(op::FetchInteger), Op(op::NegInteger)}, false, 0, INT32_MIN, -1).error,
+            632);
+  EXPECT_EQ(Run({Global(&g.k, kIntRef), Op(op::FetchInteger), Op(op::NegInteger)}, false, 0, -INT32_MAX, -1).integer,
+            INT32_MAX);
 }
 
 TEST_F(ExprSteps, NullReferencesLoadWhatTheFetchGives) {

@@ -114,9 +114,9 @@ TEST_F(SetRunsTest, EachFormGivesWhatEntryByEntryGives) {
        "SET D = (X{1} .AND. 0.0) + 0\nSET E = (0.0 .AND. X{1}) + 0\nSET F = %VALID(X{1})+%VALID(Y)\n"
        "SET G = %IF(X{1}>0, X{1}, Y{1})\n",
        {"A", "B", "C", "D", "E", "F", "G"}, {}, Path::kRuns},
-      {"INTEGER and REAL mixed, wrapping at 32 bits", "",
+      {"INTEGER and REAL mixed, up to the 32-bit limit", "",
        "SET A = T/3 + K1*T - T**2 + %MOD(T,7) - %IMAX(T,350) + 0.5*%CLOCK(T,12)\n"
-       "SET B = FLOAT(T*2147483647) + FIX(X) + %IABS(-T)\n"
+       "SET B = FLOAT(T*3067833) + FIX(X) + %IABS(-T) + FLOAT(-T-2147482948)\n"
        "SET C = 2**(T/100) + T**-1 + (-2)**(T/200)\n"
        "SET D = (T>5) + (T==7) + (T<>8) + (T>=K1 .AND. T<=600) + .NOT.(T==3)\n"
        "SET E = X{K1} + X{-K1} + X(T-3) + X(5) + X(T+1000)\n",
@@ -150,6 +150,8 @@ TEST_F(SetRunsTest, EachFormGivesWhatEntryByEntryGives) {
       {"FIR and a one-entry range", "",
        "SET(FIR=100) A = T*2\nSET(FIR=5) B 3 3 = 1\nSET(FIR=1) C 1 700 = C{1}+1\n",
        {"A", "B", "C"}, {}, Path::kRuns},
+      {"INTEGER results outside 32 bits are an error at the entry, inside a run", "",
+       "SET A = FLOAT(T*T*T*7)\n", {"A"}, {}, Path::kEither},
       {"an INTEGER division by zero warns at its entry", "",
        "SET A = FLOAT(1000/(T-KZ))\nSET B = FLOAT(%MOD(T,5)/(T-650))\n",
        {"A", "B"}, {}, Path::kRuns},
