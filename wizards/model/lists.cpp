@@ -1,5 +1,7 @@
 #include "wizards/model/lists.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <cctype>
 
@@ -357,6 +359,8 @@ ListError ParseNumberList(std::string_view text, std::vector<double>* numbers) {
         token.find_first_of("0123456789") == std::string::npos) {
       return Fail("Ill-Formatted Number. Note: you can't use expressions here", start, i - start);
     }
+    // So many digits that the value overflows cannot be written back.
+    if (!std::isfinite(v)) return Fail("Value is too Large", start, i - start);
     numbers->push_back(v);
   }
   return ListError{};

@@ -1,6 +1,7 @@
 #include "wizards/model/workspace.h"
 
 #include <cctype>
+#include <cmath>
 
 #include "core/base/errors.h"
 #include "core/base/names.h"
@@ -152,7 +153,9 @@ bool CheckNameOfType(const std::string& text, int field, uint16_t type, bool req
 
 int ReadRealField(const std::string& text, int field, double min, double max, bool required, double* out,
                   WizardRefusal* refusal) {
-  const int result = ParseRealFieldText(text, out, min, max, required);
+  int result = ParseRealFieldText(text, out, min, max, required);
+  // A value of so many digits that it overflows cannot be written back.
+  if (result == 0 && !std::isfinite(*out)) result = *out > 0 ? -3 : -2;
   if (result == 0) return 0;
   if (result == 1 && !required) return 1;
   Refuse(refusal, RealFieldMessage(result, required), field);

@@ -210,6 +210,11 @@ TEST_F(WizardTexts, FilterSmooth) {
        "Ill-Formatted Number. Note: you can't use expressions here", filter_ids::kWeights},
       {[](FilterState* f) { f->type = kFilterHodrickPrescott, f->tuning = "0.5"; }, "Value is too Small",
        filter_ids::kTuning},
+      // Digits enough to overflow a double would be written as "inf".
+      {[](FilterState* f) { f->type = kFilterHodrickPrescott, f->tuning = "1" + std::string(400, '0'); },
+       "Value is too Large", filter_ids::kTuning},
+      {[](FilterState* f) { f->type = kFilterLaggingWeights, f->weights = "1 " + std::string(400, '9'); },
+       "Value is too Large", filter_ids::kWeights},
       {[](FilterState* f) { f->type = kFilterHodrickPrescott, f->output = "RR"; }, "RR is already in use as a REAL",
        filter_ids::kOutput},
   };
