@@ -4,6 +4,8 @@
 // list grows with the series, never with their square).
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -79,14 +81,23 @@ BENCHMARK(BM_StringJoin)->Unit(benchmark::kMillisecond);
 void BM_ComboSeriesNames(benchmark::State& state) {
   static bool started = false;
   if (!started) {
-    StartInterpreter();
+    StartSession("molvw32", "");
     started = true;
   }
-  SeriesTableInit();
-  for (int64_t i = 0; i < state.range(0); ++i) SeriesFindOrCreateByName(("S" + std::to_string(i)).c_str());
+  // The workspace as a program leaves it: n series made by SET.
+  const std::string prg = (std::filesystem::temp_directory_path() / "molv_wizards_bench.prg").string();
+  {
+    std::ofstream out(prg);
+    out << "ALLOCATE 10\n";
+    for (int64_t i = 0; i < state.range(0); ++i) out << "SET S" << i << " = T\n";
+  }
+  RunProgramFile(prg);
+  std::filesystem::remove(prg);
+  std::filesystem::remove(std::filesystem::path(prg).replace_extension(".OUT"));
+  if (ComboSeriesNames().size() < static_cast<size_t>(state.range(0))) state.SkipWithError("series not made");
   for (auto _ : state) benchmark::DoNotOptimize(ComboSeriesNames());
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ComboSeriesNames)->Arg(10)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComboSeriesNames)->Arg(10)->Arg(1250)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
