@@ -20,11 +20,13 @@ set(timeseries_layers spectral decomposition statespace arima smoothing garch ne
 set(graphics_layers style format record compose play instructions .)
 # The window framework: portable models, then the Win32 code on them.
 set(framework_layers model win32)
-set(libraries core numerics instructions dataio estimation timeseries graphics framework)
-set(library_ranks 0 1 2 3 3 4 5 6)
+# The wizards: portable models, then their dialogs.
+set(wizards_layers model win32)
+set(libraries core numerics instructions dataio estimation timeseries graphics framework wizards)
+set(library_ranks 0 1 2 3 3 4 5 6 7)
 
 set(problems "")
-foreach(lib_index RANGE 7)
+foreach(lib_index RANGE 8)
   list(GET libraries ${lib_index} lib)
   list(GET library_ranks ${lib_index} lib_rank)
   file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${lib}/*.cpp ${SRC}/${lib}/*.h)

@@ -1613,16 +1613,25 @@ void ResetExpressionCompiler() {
   g_result_type = 0;
 }
 
-bool CheckFormulaText(int template_word, const char* text) {
-  // Messages go to the message box, quietly: no echo and no reset.
-  const MessageSink old_sink = SetMessageSink(Hooks().show_alert);
+namespace {
+// The text of the message a check catches (CheckExpressionText).
+std::string* g_check_message = nullptr;
+void CaptureCheckMessage(const char* text) {
+  if (g_check_message != nullptr && g_check_message->empty()) *g_check_message = text;
+}
+
+// Compiles text + newline in the context under a quiet trap with the given
+// sink; what is left unread goes to *rest.
+bool CompileTextQuietly(int template_word, int context, const std::string& text, MessageSink sink, std::string* rest) {
+  const MessageSink old_sink = SetMessageSink(sink);
   const ErrorMode old_mode = SetErrorMode(kErrorQuiet);
   bool ok = true;
   {
-    ExprTextInput input(std::string(text) + "\n");
+    ExprTextInput input(text + "\n");
     ErrorTrapScope trap;
     try {
-      CompileExpression(template_word, kCtxLast);
+      CompileExpression(template_word, context);
+      if (rest != nullptr) *rest = input.Rest();
     } catch (const InterpreterUnwind&) {
       ok = false;
       ClearResetPending();
@@ -1631,4 +1640,28 @@ bool CheckFormulaText(int template_word, const char* text) {
   SetErrorMode(old_mode);
   SetMessageSink(old_sink);
   return ok;
+}
+}  // namespace
+
+bool CheckFormulaText(int template_word, const char* text) {
+  // Messages go to the message box, quietly: no echo and no reset.
+  return CompileTextQuietly(template_word, kCtxLast, text, Hooks().show_alert, nullptr);
+}
+
+bool CheckExpressionText(int template_word, int context, const std::string& text, std::string* message) {
+  std::string caught, rest;
+  g_check_message = &caught;
+  const bool ok = CompileTextQuietly(template_word, context, text, &CaptureCheckMessage, &rest);
+  g_check_message = nullptr;
+  if (!ok) {
+    if (message != nullptr) *message = caught.empty() ? std::string("This is not a valid expression") : caught;
+    return false;
+  }
+  // The compiler stops at the context's end characters: whatever follows
+  // would be read as more of the instruction.
+  if (rest.find_first_not_of(" \t\n") != std::string::npos) {
+    if (message != nullptr) *message = "Only one expression is allowed here";
+    return false;
+  }
+  return true;
 }

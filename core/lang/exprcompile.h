@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // Contexts: which characters and tokens end the expression.
@@ -43,6 +44,11 @@ void ResetExpressionCompiler();
 // Compiles the text as one expression without disturbing the interpreter: messages go to
 // the message sink in quiet mode; true when it compiles.
 bool CheckFormulaText(int template_word, const char* text);
+// The same for a dialog that shows the message itself: the whole text must
+// compile as one expression in the context (kCtxLast after "=", kCtxOption in
+// an option's value); false with the compile error's text, or with "Only one
+// expression is allowed here" when anything but blanks follows the expression.
+bool CheckExpressionText(int template_word, int context, const std::string& text, std::string* message);
 
 // Compile-time limits.
 constexpr int kParseStackSize = 50;
