@@ -297,13 +297,13 @@ std::vector<std::string> Words(const std::string& line) {
 }
 
 TEST(Printing, ReportWindowPrintsTitleAndHeadersOnEveryPage) {
-  const std::string dir = Folder("print-table");
+  const std::string dir = GuiRunFolder("print-table");
   const std::string ps = SpoolTo(dir);
   EReport* report = SalesReport(70);
   ASSERT_NE(report, nullptr);
   WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
   // Nothing selected: no question.
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
   ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
   const auto pages = PrintedPages(ps, dir);
   ASSERT_EQ(pages.size(), 2u);
@@ -344,7 +344,7 @@ TEST(Printing, ReportWindowPrintsTitleAndHeadersOnEveryPage) {
 }
 
 TEST(FileDialogs, ReportWindowExportsItsSelectionAndEverything) {
-  const std::string dir = Folder("export-table");
+  const std::string dir = GuiRunFolder("export-table");
   unlink((dir + "/sel.wk1").c_str());
   unlink((dir + "/all.csv").c_str());
   EReport* report = SalesReport(20);
@@ -357,7 +357,7 @@ TEST(FileDialogs, ReportWindowExportsItsSelectionAndEverything) {
   g_questions.clear();
   WithDialogs({ChooseFile("Export Report", dir + "/sel.wk1", 3), AnswerYes()},
               [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kExport, 0); });
-  EXPECT_EQ(g_seen, (std::vector<std::string>{"Export Report", ""}));
+  EXPECT_EQ(DialogsSeen(), (std::vector<std::string>{"Export Report", ""}));
   EXPECT_EQ(ReadFile(dir + "/sel.wk1"), WriterBytes(LotusCellWriter, 2, 7, 0, 1));
   App()->CloseDocument(nullptr);
   // Nothing selected: nothing asked, the whole table, as comma-delimited text.
@@ -365,20 +365,20 @@ TEST(FileDialogs, ReportWindowExportsItsSelectionAndEverything) {
   ASSERT_NE(report, nullptr);
   WithDialogs({ChooseFile("Export Report", dir + "/all.csv", 0)},
               [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kExport, 0); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Export Report"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Export Report"});
   EXPECT_EQ(ReadFile(dir + "/all.csv"), WriterBytes(CdfCellWriter, 0, 19, 0, 3));
   App()->CloseDocument(nullptr);
 }
 
 TEST(FileDialogs, MergeImportsAFileIntoASpreadsheetWindow) {
-  const std::string dir = Folder("import-table");
+  const std::string dir = GuiRunFolder("import-table");
   std::ofstream(dir + "/regions.csv") << "\"Region\",\"Sales\"\nNorth,12.5\nSouth,7\nWest,NA\n";
   ESpreadSheetDocument* sheet = CreateDocument<ESpreadSheetDocument>(0u, 0x01u);
   ASSERT_NE(sheet, nullptr);
   sheet->Activate();
   WithDialogs({ChooseFile("Import Data", dir + "/regions.csv")},
               [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kMerge, 0); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Import Data"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Import Data"});
   int32_t rows = 0, columns = 0;
   sheet->GetDimensions(&rows, &columns);
   EXPECT_EQ(rows, 3);
@@ -399,7 +399,7 @@ TEST(FileDialogs, MergeImportsAFileIntoASpreadsheetWindow) {
   std::ofstream(dir + "/sales.wk1", std::ios::binary) << WriterBytes(LotusCellWriter, 0, 2, 0, 1);
   WithDialogs({ChooseFile("Import Data", dir + "/sales.wk1", 2)},
               [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kMerge, 0); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Import Data"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Import Data"});
   EXPECT_EQ(sheet->GetExportCell(1, 0, &text, &value), exportcell::kText);
   EXPECT_EQ(text, "R1");
   EXPECT_EQ(sheet->GetExportCell(2, 1, &text, &value), exportcell::kReal);
