@@ -264,6 +264,7 @@ void SetScriptedAnswers(std::vector<std::string> lines) {
   g_next_answer = 0;
 }
 size_t ScriptedAnswersLeft() { return g_answers.size() - g_next_answer; }
+size_t ScriptedAnswersTaken() { return g_next_answer; }
 
 int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer, bool (*menu_item)(int32_t, int32_t*)) {
   if (g_next_answer >= g_answers.size()) return default_answer;

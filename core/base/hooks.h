@@ -84,8 +84,9 @@ void ResetHooksToHeadless();
 // run-time error 1862. The lines stay until replaced: every run of a session
 // takes from the one script.
 void SetScriptedAnswers(std::vector<std::string> lines);
-// Lines not yet taken.
+// Lines not yet taken, and taken so far (the number of the last one taken).
 size_t ScriptedAnswersLeft();
+size_t ScriptedAnswersTaken();
 
 enum class DialogKind { kYesNo, kOkCancel, kYesNoCancel, kMenu };
 // Takes the next answer line for a box of the kind: the default when there
