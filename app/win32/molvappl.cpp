@@ -10,6 +10,7 @@
 #include "dataio/editing/dedit.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
+#include "app/win32/userdbox.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
@@ -62,6 +63,7 @@ MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
 void MOLVAppl::StartUp() {
   EApplication::StartUp();
   InstallApplicationPrinter();
+  InstallUserDialogWindows();
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
 }
