@@ -253,7 +253,8 @@ void OpenMatrixWindows() {
   const SheetSelection mode = selection ? SelectionOfChoice(OptionInt(kMeSty)) : SheetSelection::kNone;
   for (int k = 1; k <= ParameterCount(); ++k) {
     const BoundVariable v = SlotVariable(k);
-    if (!v.present()) continue;
+    // A name that is no variable is no array of REAL either.
+    if (!v.present()) RaiseError(1216, FormatToString("Parameter %ld", static_cast<long>(k)));
     if (!IsRealArray(v)) RaiseError(1216, VariableName(v));
     MatrixWindowRequest request;
     request.sheet = std::make_unique<MatrixSheet>();

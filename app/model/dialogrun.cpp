@@ -25,23 +25,6 @@ std::string Trim(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// Whole numbers separated by blanks or commas; false for anything else.
-bool ReadNumbers(const std::string& text, std::vector<long>* out) {
-  out->clear();
-  for (const char* p = text.c_str(); *p;) {
-    if (*p == ' ' || *p == ',' || *p == '\t') {
-      ++p;
-      continue;
-    }
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || (*end && *end != ' ' && *end != ',' && *end != '\t')) return false;
-    out->push_back(v);
-    p = end;
-  }
-  return true;
-}
-
 [[noreturn]] void BadAnswer(const std::string& line, const char* kind) {
   RaiseError(1862, static_cast<int32_t>(ScriptedAnswersTaken()), Trim(line), kind);
 }
@@ -93,7 +76,7 @@ bool Answer(UserDialog& dialog, MemoryDialogView& view, int index, const std::st
   UserControl& c = dialog.Control(index);
   if (!view.At(index).enabled) return false;
   std::vector<long> numbers;
-  const bool numeric = ReadNumbers(text, &numbers);
+  const bool numeric = ReadAnswerNumbers(text, &numbers);
   switch (c.kind) {
     case kText:
     case kCombo:

@@ -402,17 +402,12 @@ bool MatrixSheet::SelectionValues(std::vector<int32_t>* out) const {
 }
 
 bool MatrixSheet::SelectFromAnswer(const std::string& text) {
+  std::vector<long> read;
+  if (!ReadAnswerNumbers(text, &read)) return false;
   std::vector<int32_t> numbers;
-  for (const char* p = text.c_str(); *p;) {
-    if (*p == ' ' || *p == ',' || *p == '\t') {
-      ++p;
-      continue;
-    }
-    char* end = nullptr;
-    const long v = std::strtol(p, &end, 10);
-    if (end == p || v < 0 || v > 0x7FFFFFFF) return false;
+  for (long v : read) {
+    if (v < 0 || v > 0x7FFFFFFF) return false;
     numbers.push_back(static_cast<int32_t>(v));
-    p = end;
   }
   const auto within = [](int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; };
   const int64_t n = static_cast<int64_t>(numbers.size());

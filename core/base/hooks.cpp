@@ -394,3 +394,19 @@ int32_t ProgressBar() {
   return s.levels[l].bar;
 }
 bool ProgressBoxShown() { return g_progress.shown; }
+
+bool ReadAnswerNumbers(const std::string& text, std::vector<long>* out) {
+  out->clear();
+  for (const char* p = text.c_str(); *p;) {
+    if (*p == ' ' || *p == ',' || *p == '\t') {
+      ++p;
+      continue;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || (*end && *end != ' ' && *end != ',' && *end != '\t')) return false;
+    out->push_back(v);
+    p = end;
+  }
+  return true;
+}

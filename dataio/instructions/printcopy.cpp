@@ -247,17 +247,12 @@ void SelectInstruction() {
   std::string answer;
   if (!TakeScriptedText(&answer)) return;
   OutputPrintf("[ANSWER] %s\n", answer.c_str());
+  std::vector<long> numbers;
+  if (!ReadAnswerNumbers(answer, &numbers)) RaiseError(1849, answer, static_cast<long>(items.size()));
   std::vector<int32_t> chosen;
-  for (const char* p = answer.c_str(); *p;) {
-    if (*p == ' ' || *p == ',' || *p == '\t') {
-      ++p;
-      continue;
-    }
-    char* end = nullptr;
-    const long n = std::strtol(p, &end, 10);
-    if (end == p || n < 1 || n > static_cast<long>(items.size())) RaiseError(1849, answer, static_cast<long>(items.size()));
+  for (long n : numbers) {
+    if (n < 1 || n > static_cast<long>(items.size())) RaiseError(1849, answer, static_cast<long>(items.size()));
     chosen.push_back(static_cast<int32_t>(n));
-    p = end;
   }
   if (chosen.empty()) return;
   const std::string first = SlotText(1), second = SlotText(2);
