@@ -1,4 +1,5 @@
 #include "app/session.h"
+#include "app/windowinstr.h"
 
 #include <unistd.h>
 
@@ -94,6 +95,7 @@ void StartInterpreter() {
   RegisterEstimationInstructions();
   RegisterTimeSeriesInstructions();
   RegisterGraphics();
+  RegisterWindowInstructions();
 }
 
 void StartSession(const char* program_path, const std::string& procedure_directory, bool break_signal) {

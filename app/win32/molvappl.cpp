@@ -13,6 +13,7 @@
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "framework/model/filetypes.h"
+#include "app/win32/userdbox.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
@@ -77,6 +78,7 @@ void MOLVAppl::StartUp() {
   EApplication::StartUp();
   InstallApplicationPrinter();
   InstallGraphWindows();
+  InstallUserDialogWindows();
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
 }

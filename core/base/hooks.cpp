@@ -264,6 +264,7 @@ void SetScriptedAnswers(std::vector<std::string> lines) {
   g_next_answer = 0;
 }
 size_t ScriptedAnswersLeft() { return g_answers.size() - g_next_answer; }
+size_t ScriptedAnswersTaken() { return g_next_answer; }
 
 int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer, bool (*menu_item)(int32_t, int32_t*)) {
   if (g_next_answer >= g_answers.size()) return default_answer;
@@ -393,3 +394,19 @@ int32_t ProgressBar() {
   return s.levels[l].bar;
 }
 bool ProgressBoxShown() { return g_progress.shown; }
+
+bool ReadAnswerNumbers(const std::string& text, std::vector<long>* out) {
+  out->clear();
+  for (const char* p = text.c_str(); *p;) {
+    if (*p == ' ' || *p == ',' || *p == '\t') {
+      ++p;
+      continue;
+    }
+    char* end = nullptr;
+    const long v = std::strtol(p, &end, 10);
+    if (end == p || (*end && *end != ' ' && *end != ',' && *end != '\t')) return false;
+    out->push_back(v);
+    p = end;
+  }
+  return true;
+}

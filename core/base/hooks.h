@@ -84,8 +84,9 @@ void ResetHooksToHeadless();
 // run-time error 1862. The lines stay until replaced: every run of a session
 // takes from the one script.
 void SetScriptedAnswers(std::vector<std::string> lines);
-// Lines not yet taken.
+// Lines not yet taken, and taken so far (the number of the last one taken).
 size_t ScriptedAnswersLeft();
+size_t ScriptedAnswersTaken();
 
 enum class DialogKind { kYesNo, kOkCancel, kYesNoCancel, kMenu };
 // Takes the next answer line for a box of the kind: the default when there
@@ -97,6 +98,9 @@ int32_t TakeScriptedAnswer(DialogKind kind, int32_t default_answer,
 // Takes the next answer line as text (a typed answer, not a button): false
 // when none is left.
 bool TakeScriptedText(std::string* line);
+// The whole numbers of an answer line, separated by blanks, tabs or commas;
+// false for a line with anything else.
+bool ReadAnswerNumbers(const std::string& text, std::vector<long>* out);
 // Logs each line of text under the tag ("[ALERT]" ...), starting on a new
 // line; "[ANSWER] n" for the answer.
 void LogDialogText(const char* tag, const char* text);

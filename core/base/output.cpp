@@ -761,9 +761,11 @@ std::string MergeRealFormat(const char* format, const char* model) {
   const int mp = m.precision < 0 ? 0 : m.precision;
   const int width = m.width >= 0 ? m.width : f.width + 1 - (f.precision > 0 ? f.precision : 0) + mp + 1;
   char out[64];
-  char tail[3] = {m.size, m.conv, 0};
-  if (!m.size) {
-    tail[0] = m.conv;
+  // The format keeps its own size letter and conversion: a general format
+  // stays general under a fixed model.
+  char tail[3] = {f.size, f.conv, 0};
+  if (!f.size) {
+    tail[0] = f.conv;
     tail[1] = 0;
   }
   std::snprintf(out, sizeof out, "%%%d.%d%s", width, mp, tail);

@@ -119,5 +119,6 @@ bool PictureToFormat(std::string& text, int* width, int* decimals);
 std::string FormatToPicture(const char* format);
 // The number right after the text's first character; -1 when no digit follows.
 int FormatWidthArgument(const char* text);
-// The format rewritten with the model's precision, size letter and conversion.
+// The format rewritten with the model's width and precision, keeping its own
+// size letter and conversion.
 std::string MergeRealFormat(const char* format, const char* model);

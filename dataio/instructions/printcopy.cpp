@@ -1,5 +1,5 @@
 // PRINT lists series on the output; COPY writes them to a data format; the
-// window instructions go to the window code (headless: what can run here).
+// window instructions EDIT and VIEW (DBOX and MEDIT are the program's own).
 #include "dataio/instructions/printcopy.h"
 #include "dataio/outside/fame.h"
 
@@ -29,6 +29,7 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/formats/textwriters.h"
+#include "dataio/instructions/choicelist.h"
 #include "dataio/instructions/datashared.h"
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
@@ -229,46 +230,29 @@ void SetSelectStatus(int32_t value) {
 // Headless: the list is written to the output and the next answer line gives
 // the numbers of the items chosen (none: cancelled).
 void SelectInstruction() {
-  std::vector<std::string> items;
-  if (OptionInt(kSeSer) != 0) {
-    const int32_t limit = OptionGiven(kSeLim) ? OptionInt(kSeLim) : 0;
-    for (SeriesRecord* s = SeriesIterBegin(1); s && (limit <= 0 || static_cast<int32_t>(items.size()) < limit);
-         s = SeriesIterNext())
-      if (const char* name = SeriesGetName(s); name && *name) items.emplace_back(name);
-  } else if (OptionGiven(kSeStr) && OptionPointer(kSeStr)) {
-    const auto* a = static_cast<const ArrayDescriptor*>(OptionPointer(kSeStr));
-    for (int32_t i = 1; i <= ListLength(a); ++i)
-      items.emplace_back(std::string(HostStringText(GetListElement(a, i))).substr(0, 251));
-  } else if (OptionGiven(kSeLis) && OptionPointer(kSeLis)) {
-    const auto* a = static_cast<const ArrayDescriptor*>(OptionPointer(kSeLis));
-    for (int32_t i = 1; i <= ListLength(a); ++i)
-      items.push_back(FormatToString("%16ld", static_cast<long>(*static_cast<const int32_t*>(GetListElement(a, i)))));
-  } else if (OptionInt(kSeReg) != 0) {
-    const LastRegressionView last = ReadLastRegression();
-    if (last.kind == 0 || last.labels == nullptr) RaiseError(1401);
-    for (int32_t k = 0; k < last.count; ++k) items.emplace_back(last.labels + int64_t(k) * kRegressorLabelSize);
-  } else {
-    RaiseError(1221);
-  }
+  ChoiceSources sources;
+  sources.series = OptionInt(kSeSer) != 0;
+  sources.strings = OptionGiven(kSeStr) ? static_cast<const ArrayDescriptor*>(OptionPointer(kSeStr)) : nullptr;
+  sources.integers = OptionGiven(kSeLis) ? static_cast<const ArrayDescriptor*>(OptionPointer(kSeLis)) : nullptr;
+  sources.regressors = OptionInt(kSeReg) != 0;
+  sources.limit = OptionGiven(kSeLim) ? OptionInt(kSeLim) : 0;
+  std::vector<ChoiceEntry> items;
+  BuildChoiceList(sources, &items);
   SetSelectStatus(0);
   if (items.empty()) return;
   std::string text = OptionText(kSePro).value_or("");
-  for (size_t k = 0; k < items.size(); ++k) text += FormatToString("\n%ld. %s", static_cast<long>(k + 1), items[k].c_str());
+  for (size_t k = 0; k < items.size(); ++k)
+    text += FormatToString("\n%ld. %s", static_cast<long>(k + 1), items[k].text.c_str());
   LogDialogText("[SELECT]", text.c_str());
   std::string answer;
   if (!TakeScriptedText(&answer)) return;
   OutputPrintf("[ANSWER] %s\n", answer.c_str());
+  std::vector<long> numbers;
+  if (!ReadAnswerNumbers(answer, &numbers)) RaiseError(1849, answer, static_cast<long>(items.size()));
   std::vector<int32_t> chosen;
-  for (const char* p = answer.c_str(); *p;) {
-    if (*p == ' ' || *p == ',' || *p == '\t') {
-      ++p;
-      continue;
-    }
-    char* end = nullptr;
-    const long n = std::strtol(p, &end, 10);
-    if (end == p || n < 1 || n > static_cast<long>(items.size())) RaiseError(1849, answer, static_cast<long>(items.size()));
+  for (long n : numbers) {
+    if (n < 1 || n > static_cast<long>(items.size())) RaiseError(1849, answer, static_cast<long>(items.size()));
     chosen.push_back(static_cast<int32_t>(n));
-    p = end;
   }
   if (chosen.empty()) return;
   const std::string first = SlotText(1), second = SlotText(2);
@@ -289,8 +273,6 @@ void WindowInstruction() {
   switch (CurrentInstructionCode) {
     case ins::VIE: return;  // no handler: does nothing
     case ins::EDI: RaiseError(9001, "EDIT");
-    case ins::DBO: RaiseError(9001, "DBOX");
-    case ins::MED: RaiseError(9001, "MEDIT");
     default: return;
   }
 }
@@ -316,8 +298,6 @@ void RegisterPrintInstructions() {
   RegisterInstruction(ins::COP, kListTemplate, &g_copy_options, CopyInstruction);
   RegisterInstruction(ins::EDI, nullptr, nullptr, WindowInstruction);
   RegisterInstruction(ins::VIE, nullptr, nullptr, WindowInstruction);
-  RegisterInstruction(ins::DBO, nullptr, nullptr, WindowInstruction);
-  RegisterInstruction(ins::MED, nullptr, nullptr, WindowInstruction);
   g_select_options = {OptSwitch("SER"),
                       OptTyped("STR", TemplateWord(kParamValue, TypeCompose(kTypeString, kAggVector))),
                       OptTyped("LIS", TemplateWord(kParamValue, TypeCompose(kTypeInteger, kAggVector))),

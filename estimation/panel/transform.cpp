@@ -84,7 +84,7 @@ void PanelInstruction() {
   }
   bool compress = ArgSwitch(kPanCom);
   if (compress && !blockOnly && !positionOnly) {
-    ReportWarning(1216);
+    ReportWarning(1218);
     compress = false;
   }
   const size_t N = static_cast<size_t>(work.blockCount);

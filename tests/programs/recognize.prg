@@ -8,5 +8,5 @@ MAT M = ||1,2||
 CEV C = 2.0
 DISPLAY X K M C
 COMPUTE A = 1 ; DISPLAY A ; DISPLAY A+1
-MED Y
+EDI Y
 DISPLAY "not reached"

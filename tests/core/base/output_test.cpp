@@ -239,7 +239,8 @@ TEST(Pictures, PictureToFormat) {
   EXPECT_EQ(FormatToPicture("%lf"), "*");
   EXPECT_EQ(FormatWidthArgument("%12.3lf"), 12);
   EXPECT_EQ(FormatWidthArgument("%.3lf"), -1);
-  EXPECT_EQ(MergeRealFormat("%10.3lf", "%12.5lg"), "%12.5lg");
+  EXPECT_EQ(MergeRealFormat("%10.3lf", "%12.5lg"), "%12.5lf");
+  EXPECT_EQ(MergeRealFormat("%15.7lg", "%14.7lf"), "%14.7lg");
   EXPECT_EQ(MergeRealFormat("%10.3lf", "%.5lf"), "%14.5lf");
   EXPECT_EQ(MergeRealFormat("%lf", "%.5lf"), "%lf");
 }

@@ -1,0 +1,31 @@
+* Cancel, or no answer left, stores nothing: every variable bound to the
+* dialog is as it was when the dialog opened, and STATUS is 0.
+DECLARE INTEGER C M OK
+DECLARE REAL X
+DECLARE VECTOR[INTEGER] PICKS(1)
+DECLARE RECTANGULAR A
+DECLARE VECTOR[STRING] NAMES(3)
+COMPUTE NAMES(1) = "alpha"
+COMPUTE NAMES(2) = "beta"
+COMPUTE NAMES(3) = "gamma"
+COMPUTE C = 0
+COMPUTE M = 3
+COMPUTE X = 1.5
+COMPUTE PICKS(1) = 2
+COMPUTE A = ||1.0,2.0|3.0,4.0||
+DBOX(ACT=DEF,TIT="Everything")
+DBOX(CHE="Check") C
+DBOX(RAD="First") M
+DBOX(RAD="Second")
+DBOX(EDI,INI) X
+DBOX(SCR,STR=NAMES) PICKS
+DBOX(MAT) A
+DBOX(ACT=RUN,STA=OK)
+DISPLAY C M X OK
+DISPLAY PICKS
+DISPLAY A
+* No answer left is Cancel too.
+DBOX(ACT=DEF)
+DBOX(CHE="Check",DEF=1) C
+DBOX(ACT=RUN,STA=OK)
+DISPLAY C OK

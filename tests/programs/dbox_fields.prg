@@ -1,0 +1,39 @@
+* Text boxes read their text as an expression of the variable's type;
+* check boxes, radio groups, drop-down lists and lists store their picks.
+DECLARE INTEGER N K R D OK
+DECLARE REAL X Y
+DECLARE STRING S
+DECLARE VECTOR[INTEGER] PICKS
+DECLARE VECTOR[INTEGER] CODES(3)
+DECLARE VECTOR[STRING] NAMES(3)
+COMPUTE CODES(1) = 10
+COMPUTE CODES(2) = 20
+COMPUTE CODES(3) = 300
+COMPUTE NAMES(1) = "alpha"
+COMPUTE NAMES(2) = "beta"
+COMPUTE NAMES(3) = "gamma"
+COMPUTE X = 2.5
+COMPUTE S = "before"
+DBOX(ACT=DEF)
+DBOX(EDI) N
+DBOX(EDI,OPT) X
+DBOX(EDI,OPT,INI) S
+DBOX(EDI) K
+DBOX(RAD="One") R
+DBOX(RAD="Two")
+DBOX(RAD="Three",DEF=4)
+DBOX(POP,LIS=CODES) D
+DBOX(SCR,STR=NAMES) PICKS
+DBOX(ACT=RUN,STA=OK)
+DISPLAY N X K R D OK
+DISPLAY "S is" S
+DISPLAY PICKS
+* A STRING takes the text as it stands; the shown REAL reads back exactly.
+COMPUTE X = 1.0/3.0
+DBOX(ACT=DEF)
+DBOX(EDI,INI) X
+DBOX(EDI) S
+DBOX(ACT=RUN,STA=OK)
+COMPUTE Y = X - 1.0/3.0
+DISPLAY Y
+DISPLAY "S is" S
