@@ -10,7 +10,9 @@
 #include "dataio/instructions/printcopy.h"
 #include "dataio/instructions/worklist.h"
 #include "dataio/instructions/readwrite.h"
+#include "dataio/instructions/reportfile.h"
 #include "instructions/environment/environment.h"
+#include "instructions/environment/rep.h"
 
 void RegisterDataInstructions() {
   RegisterDeditInstructions();
@@ -25,4 +27,6 @@ void RegisterDataInstructions() {
   RegisterReportWriter(5, LotusCellWriter, true);
   RegisterReportWriter(6, DbfCellWriter, true);
   RegisterReportWriter(12, ExcelCellWriter, true);
+  // A report exported to a file replaces the file whole.
+  SetInstructionRepBinder(MakeReplacingRepBinder);
 }
