@@ -30,6 +30,42 @@ void Store(int32_t entry, ReadItem* item) {
   if (double* v = item->target.At(entry)) *v = item->accumulated;
 }
 
+// The target entries whose periods the source's observations cover. A dated
+// table may skip periods: its last date decides.
+void CoveredBySource(int32_t* first, int32_t* last) {
+  const ImportState& s = Import();
+  int32_t n = std::min(s.observations, s.observation_bound);
+  if (!s.series_by_series && DataEngine().dates && s.scan.count > 0 && IsDatedScheme(s.source) &&
+      IsDatedScheme(s.target)) {
+    DateRecord end = s.scan.previous;
+    NormalizeDateToCalendar(&end, s.source);
+    n = std::max(n, DateToEntry(s.source, end));
+  }
+  CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, first, last);
+}
+
+// The last target entry that observations of the source can reach from the
+// range's first entry.
+int32_t ReachableLast(int32_t first) {
+  const ImportState& s = Import();
+  const int64_t n = std::min(s.observations, s.observation_bound);
+  if (n < 1) return first;
+  if (s.mode == kConvertPanel) return INT32_MAX;
+  if (s.mode == kConvertUndated || !DataEngine().dates) {
+    // Observations fill the entries one after another; entries the sample
+    // leaves out are passed over, so they come on top.
+    int64_t last = first + (n - 1);
+    if (const EntryMask& m = s.range.mask; !m.Empty())
+      for (int64_t t = std::max<int64_t>(first, m.first); t <= m.last && t <= last; ++t)
+        if (m[t] == 0) ++last;
+    return static_cast<int32_t>(std::min<int64_t>(last, INT32_MAX));
+  }
+  // Dated observations land on their dates: nothing past the last one.
+  int32_t covered_first = 1, covered_last = 0;
+  CoveredBySource(&covered_first, &covered_last);
+  return std::max(first, covered_last);
+}
+
 }  // namespace
 
 void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRange& range) {
@@ -82,16 +118,10 @@ void PrepareListedTarget(ReadItem* item) {
   EntryRange r = g_data.requested;
   if (r.first == kRangeUnset && r.last == kRangeUnset) {
     // The whole source: the target entries its observations cover (1 to the
-    // count when either calendar is undated). A dated table may skip periods:
-    // its last date decides. Entries before the first can hold nothing.
-    int32_t n = s.observations, first = 1, last = n;
-    if (!s.series_by_series && DataEngine().dates && s.scan.count > 0 && IsDatedScheme(s.source) &&
-        IsDatedScheme(s.target)) {
-      DateRecord end = s.scan.previous;
-      NormalizeDateToCalendar(&end, s.source);
-      n = std::max(n, DateToEntry(s.source, end));
-    }
-    CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, &first, &last);
+    // count when either calendar is undated). Entries before the first can
+    // hold nothing.
+    int32_t first = 1, last = 0;
+    CoveredBySource(&first, &last);
     if (first < 1) first = 1;
     if (last < first) {
       item->skip = true;
@@ -99,6 +129,11 @@ void PrepareListedTarget(ReadItem* item) {
     }
     r.first = first;
     r.last = last;
+  } else if (r.first >= 1 && r.last >= r.first && !s.series_by_series) {
+    // A range longer than the file can fill gets storage for what it can:
+    // the reading still walks the whole range (and reports where the data
+    // end), but no entry the file cannot reach is made.
+    r.last = std::min(r.last, ReachableLast(r.first));
   }
   item->target = SeriesPrepareWrite(series, &r).As<double>();
   item->skip = false;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/base/missing.h"
+#include "core/calendar/calendar.h"
+#include "core/report/cellwriters.h"
 #include "dataio/formats/compound.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
@@ -114,6 +116,51 @@ TEST(SheetWriters, LotusIntegersAndMissingValues) {
   ASSERT_EQ(grid.cells.size(), 5u);
   EXPECT_EQ(grid.cells[2].number, -32768);
   EXPECT_FALSE(std::isfinite(grid.cells[4].number));
+}
+
+TEST(SheetWriters, ExcelMissingCellIsAnNaErrorCell) {
+  // COPY sends a missing value as its own message: a BOOLERR record (0x0205)
+  // of 8 bytes, row and column, XF 15, error code 42 (#N/A) with the error
+  // flag 1, which xlrd reads as #N/A (check_written.py).
+  StringOutputTarget out;
+  ExcelCellWriter(out, kCellMissing, 2, 3, nullptr, nullptr, nullptr);
+  const std::string want("\x05\x02\x08\x00\x02\x00\x03\x00\x0F\x00\x2A\x01", 12);
+  EXPECT_EQ(out.text(), want);
+}
+
+TEST(SheetWriters, DayDatesAreDateCellsWhateverTheLayout) {
+  // The date labels come with the table's calendar (by variable no header
+  // cell over them tells it): a day calendar's dates are day counts in date
+  // formats, other calendars' labels stay text.
+  CalendarScheme days;
+  days.kind = kFreqDaysPerWeek;
+  days.param = 5;
+  CalendarScheme weeks;
+  weeks.kind = kFreqEveryNDays;
+  weeks.param = 7;
+  CalendarScheme quarters;
+  quarters.kind = kFreqPerYear;
+  quarters.param = 4;
+  for (const CalendarScheme* c : {&days, &weeks}) {
+    StringOutputTarget xls, wks;
+    ExcelCellWriter(xls, kCellDateLabel, 0, 2, "2010:01:04", c, nullptr);
+    LotusCellWriter(wks, kCellDateLabel, 0, 2, "2010:01:04", c, nullptr);
+    const auto* x = reinterpret_cast<const uint8_t*>(xls.text().data());
+    ASSERT_EQ(xls.text().size(), 18u);
+    EXPECT_EQ(GetLe16(x), 0x0203u);     // NUMBER
+    EXPECT_EQ(GetLe16(x + 8), 16u);     // XF 16: mm/dd/yyyy
+    EXPECT_EQ(GetLeDouble(x + 10), 40182.0);
+    const auto* l = reinterpret_cast<const uint8_t*>(wks.text().data());
+    ASSERT_EQ(wks.text().size(), 17u);
+    EXPECT_EQ(GetLe16(l), 14u);         // NUMBER
+    EXPECT_EQ(l[4], 114);               // a date format
+    EXPECT_EQ(GetLeDouble(l + 9), 40182.0);
+  }
+  StringOutputTarget xls, wks;
+  ExcelCellWriter(xls, kCellDateLabel, 0, 2, "1990:1", &quarters, nullptr);
+  LotusCellWriter(wks, kCellDateLabel, 0, 2, "1990:1", &quarters, nullptr);
+  EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(xls.text().data())), 0x0204u);  // LABEL
+  EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(wks.text().data())), 15u);      // LABEL
 }
 
 TEST(CompoundFile, StreamsEqualOlefiles) {
