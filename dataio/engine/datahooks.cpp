@@ -44,26 +44,32 @@ void CoveredBySource(int32_t* first, int32_t* last) {
   CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, first, last);
 }
 
-// The last target entry that observations of the source can reach from the
-// range's first entry.
-int32_t ReachableLast(int32_t first) {
+// The entries values of the source can land on, within the walk's range r:
+// storage is made for these only, whatever the range asks.
+EntryRange ReachableEntries(const EntryRange& r) {
   const ImportState& s = Import();
+  EntryRange reach = r;
+  const int mode = ChooseConversionMode(s.source, s.target);
   const int64_t n = std::min(s.observations, s.observation_bound);
-  if (n < 1) return first;
-  if (s.mode == kConvertPanel) return INT32_MAX;
-  if (s.mode == kConvertUndated || !DataEngine().dates) {
-    // Observations fill the entries one after another; entries the sample
-    // leaves out are passed over, so they come on top.
-    int64_t last = first + (n - 1);
-    if (const EntryMask& m = s.range.mask; !m.Empty())
+  if (mode == kConvertPanel) return reach;
+  if (mode == kConvertUndated) {
+    // Observations fill the entries one after another from the range's first
+    // (a series that starts later in its calendar as much later); entries
+    // the sample leaves out are passed over, so they come on top.
+    const int64_t first = r.first + int64_t{s.series_by_series ? s.source_offset : 0};
+    int64_t last = first + std::max<int64_t>(n, 1) - 1;
+    if (const EntryMask& m = r.mask; !m.Empty())
       for (int64_t t = std::max<int64_t>(first, m.first); t <= m.last && t <= last; ++t)
         if (m[t] == 0) ++last;
-    return static_cast<int32_t>(std::min<int64_t>(last, INT32_MAX));
+    reach.first = static_cast<int32_t>(std::min<int64_t>(first, r.last));
+    reach.last = static_cast<int32_t>(std::min<int64_t>(last, r.last));
+    return reach;
   }
   // Dated observations land on their dates: nothing past the last one.
   int32_t covered_first = 1, covered_last = 0;
   CoveredBySource(&covered_first, &covered_last);
-  return std::max(first, covered_last);
+  reach.last = std::min(r.last, std::max(r.first, covered_last));
+  return reach;
 }
 
 }  // namespace
@@ -129,15 +135,20 @@ void PrepareListedTarget(ReadItem* item) {
     }
     r.first = first;
     r.last = last;
-  } else if (r.first >= 1 && r.last >= r.first && !s.series_by_series) {
-    // A range longer than the file can fill gets storage for what it can:
-    // the reading still walks the whole range (and reports where the data
-    // end), but no entry the file cannot reach is made.
-    r.last = std::min(r.last, ReachableLast(r.first));
   }
-  item->target = SeriesPrepareWrite(series, &r).As<double>();
+  // A range longer than the file can fill gets storage for what it can: the
+  // reading still walks the whole range (and reports where the data end),
+  // but no entry the file cannot reach is made.
+  const bool both_ends = r.first >= 1 && r.last >= r.first;
+  EntryRange store = both_ends ? ReachableEntries(r) : r;
+  item->target = SeriesPrepareWrite(series, &store).As<double>();
   item->skip = false;
-  s.range = r;
+  // The walk keeps the whole range.
+  if (both_ends) {
+    store.first = r.first;
+    store.last = r.last;
+  }
+  s.range = store;
 }
 
 bool SelectListedItem(int32_t index) {
