@@ -19,6 +19,15 @@ read_csv.fread.R). Optional companions:
   system.time around the work); the best of those is used instead of its wall
   time.
 
+Results are checked before times count: a program that prints a line
+"RESULT x y ..." (molv's in its .OUT, written by DISPLAY "RESULT" ...; a
+twin's on standard output) is compared with molv's, number by number, to the
+relative tolerance of the workload's line "* RESULT TOLERANCE t" (default
+1e-9); with a line "* RESULT FILE name" the numbers are the last line of that
+file (comma- or blank-separated) as each program leaves it. A twin whose
+result differs, or that gives none where molv gives one, gets no ratio
+("differs"), and what differed is printed on standard error.
+
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line; a
 twin gets it as its first argument, or in place of the text @N@ in its file;
 --scale multiplies it. The compile workload is written here: N COMPUTE lines
@@ -66,6 +75,10 @@ GRAPH_CONTOUR_GRID = 200
 GRAPH_CONTOUR_LEVELS = 30
 SIZE_LINE = re.compile(r"^(COMPUTE \[INTEGER\] N = )(\d+)$", re.M)
 SECONDS_LINE = re.compile(r"^SECONDS\s+([0-9.eE+-]+)\s*$", re.M)
+RESULT_LINE = re.compile(r"^RESULT\s+(.*?)\s*$", re.M)
+RESULT_TOLERANCE = re.compile(r"^\* RESULT TOLERANCE\s+(\S+)\s*$", re.M)
+RESULT_FILE = re.compile(r"^\* RESULT FILE\s+(\S+)\s*$", re.M)
+DEFAULT_TOLERANCE = 1e-9
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
 # Twin kinds: extension -> (default label, argv prefix maker).
@@ -89,14 +102,14 @@ def compile_sources(n):
     """The compile workload in the three languages: n statements run once."""
     prg = ["* N COMPUTE lines in a DO loop that runs once.", "COMPUTE S = 0.0", "DO I=1,1"]
     prg += [" COMPUTE S = S + %d*0.5" % k for k in range(1, n + 1)]
-    prg += ["END DO", "DISPLAY S", ""]
+    prg += ["END DO", 'DISPLAY "RESULT" *.## S', ""]
     # A while loop: the body of a Lua for loop is limited to 2^17 instructions.
     lua = ["local s = 0.0", "local i = 1", "while i <= 1 do"]
     lua += ["  s = s + %d*0.5" % k for k in range(1, n + 1)]
-    lua += ["  i = i + 1", "end", 'print(string.format("%13.5g", s))', ""]
+    lua += ["  i = i + 1", "end", 'print(string.format("RESULT %.17g", s))', ""]
     py = ["def main():", "    s = 0.0", "    for i in range(1, 2):"]
     py += ["        s = s + %d*0.5" % k for k in range(1, n + 1)]
-    py += ['    print("%13.5g" % s)', "main()", ""]
+    py += ['    print("RESULT %.17g" % s)', "main()", ""]
     return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
 
 
@@ -141,7 +154,7 @@ def twin_files(workload):
     return out
 
 
-def twin_argv(args, name, size):
+def twin_argv(args, name, size, work):
     ext = name.rsplit(".", 1)[-1]
     arg = [] if size is None else [str(size)]
     if ext == "lua":
@@ -151,7 +164,8 @@ def twin_argv(args, name, size):
     if ext == "R":
         return [args.rscript, "--vanilla", name] + arg
     if ext == "inp":
-        return [args.gretl, "-b", name]
+        # The whole path: gretl would otherwise take one of its sample scripts of that name.
+        return [args.gretl, "-b", os.path.join(work, name)]
     if ext == "gp":
         return [args.gnuplot, name]
     raise ValueError(name)
@@ -205,7 +219,7 @@ def prepare(workload, scale, work, args):
         subprocess.run([args.python, setup] + ([str(n)] if n is not None else []), cwd=work, check=True)
     for key, label, name in twin_files(workload):
         used = copy_with_size(os.path.join(PROGRAMS, name), os.path.join(work, name), n)
-        exe = twin_argv(args, name, None if used else n)
+        exe = twin_argv(args, name, None if used else n, work)
         if shutil.which(exe[0]) is None:
             print("note: %s left out (%s not found)" % (name, exe[0]), file=sys.stderr)
             continue
@@ -217,10 +231,10 @@ GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
 
 
 def run_once(argv, cwd, stdin=None):
-    """Seconds (the program's own SECONDS line, else wall time) and peak
-    resident MB of one run; with stdin (a file of cwd) the program reads it on
-    standard input.  The peak comes from GNU time: a child's own rusage would
-    also count the forked Python before exec."""
+    """Seconds (the program's own SECONDS line, else wall time), peak
+    resident MB and standard output of one run; with stdin (a file of cwd) the
+    program reads it on standard input.  The peak comes from GNU time: a
+    child's own rusage would also count the forked Python before exec."""
     rss_file = os.path.join(cwd, ".peak")
     full = [GNU_TIME, "-f", "%M", "-o", rss_file] + argv if GNU_TIME else argv
     start = time.perf_counter()
@@ -246,23 +260,82 @@ def run_once(argv, cwd, stdin=None):
     if GNU_TIME:
         with open(rss_file) as f:
             peak = int(f.read().split()[-1]) / 1024.0
-    return elapsed, peak
+    return elapsed, peak, proc.stdout.decode(errors="replace")
 
 
-def measure(commands, cwd, runs):
+def result_numbers(text):
+    """The numbers of a RESULT line or a data line; a field that is no number
+    (say, NA) stays as its text."""
+    out = []
+    for word in re.split(r"[,\s]+", text.strip()):
+        if word:
+            try:
+                out.append(float(word))
+            except ValueError:
+                out.append(word.strip('"'))
+    return out
+
+
+def read_result(spec, work, output):
+    """A run's result: the last line of spec's file, else the last RESULT
+    line of output (text); None when there is none."""
+    if spec.get("file"):
+        path = os.path.join(work, spec["file"])
+        if not os.path.exists(path):
+            return None
+        last = ""
+        with open(path, errors="replace") as f:
+            for line in f:
+                if line.strip():
+                    last = line
+        return result_numbers(last) if last else None
+    lines = RESULT_LINE.findall(output or "")
+    return result_numbers(lines[-1]) if lines else None
+
+
+def results_differ(ref, got, tolerance):
+    """None when got matches ref to the relative tolerance, else why not."""
+    if got is None:
+        return "no result"
+    if len(ref) != len(got):
+        return "%d numbers against %d" % (len(got), len(ref))
+    for i, (a, b) in enumerate(zip(ref, got)):
+        if isinstance(a, float) and isinstance(b, float):
+            if not math.isclose(a, b, rel_tol=tolerance, abs_tol=tolerance * 1e-3):
+                return "number %d: %r against %r" % (i + 1, b, a)
+        elif a != b:
+            return "item %d: %r against %r" % (i + 1, b, a)
+    return None
+
+
+def measure(commands, cwd, runs, spec=None, reference=None):
     """Runs each command RUNS times, taking turns so that a change in the
-    machine's load falls on all of them alike; returns {key: (best, median,
-    peak MB)}."""
+    machine's load falls on all of them alike; returns ({key: (best, median,
+    peak MB)}, {key: why its result differs from the reference's}).  Each
+    command is (argv, check, stdin, result): result(stdout) reads its run's
+    result, or is None for a run that gives none (a base program)."""
+    spec = spec or {}
     times = {key: [] for key in commands}
     peaks = {key: 0.0 for key in commands}
+    ref = None
+    differs = {}
     for _ in range(runs):
-        for key, (argv, check, stdin) in commands.items():
-            t, rss = run_once(argv, cwd, stdin)
+        for key, (argv, check, stdin, result) in commands.items():
+            t, rss, out = run_once(argv, cwd, stdin)
             if check:
                 check()
             times[key].append(t)
             peaks[key] = max(peaks[key], rss)
-    return {key: (min(times[key]), statistics.median(times[key]), peaks[key]) for key in commands}
+            if result is None:
+                continue
+            got = result(out)
+            if key == reference:
+                ref = ref or got
+            elif ref is not None and key not in differs:
+                why = results_differ(ref, got, spec.get("tolerance", DEFAULT_TOLERANCE))
+                if why:
+                    differs[key] = why
+    return {key: (min(times[key]), statistics.median(times[key]), peaks[key]) for key in commands}, differs
 
 
 def molv_check(work, name, output=None):
@@ -273,6 +346,24 @@ def molv_check(work, name, output=None):
                 if line.startswith("## "):
                     raise RuntimeError("%s reported: %s" % (name, line.strip()))
     return check
+
+
+def result_spec(workload):
+    """The workload's result check: {"tolerance": t, "file": name or None}."""
+    path = os.path.join(PROGRAMS, workload + ".prg")
+    text = open(path).read() if os.path.exists(path) else ""
+    tol = RESULT_TOLERANCE.search(text)
+    fil = RESULT_FILE.search(text)
+    return {"tolerance": float(tol.group(1)) if tol else DEFAULT_TOLERANCE, "file": fil.group(1) if fil else None}
+
+
+def molv_result(spec, work, name, output=None):
+    """Reads a molv run's result from its output file (a RESULT line) or spec's file."""
+    def result(_stdout):
+        path = os.path.join(work, output or name[:-4] + ".OUT")
+        text = open(path, errors="replace").read() if os.path.exists(path) else ""
+        return read_result(spec, work, text)
+    return result
 
 
 def main():
@@ -292,6 +383,7 @@ def main():
     ap.add_argument("--gretl", default=shutil.which("gretlcli") or "gretlcli")
     ap.add_argument("--gnuplot", default=shutil.which("gnuplot") or "gnuplot")
     args = ap.parse_args()
+    args.load_start = os.getloadavg()
     molvs = []
     for spec in args.molv or [os.path.join(HERE, "..", "build", "bin", "molvw32")]:
         label, _, path = spec.rpartition("=")
@@ -323,23 +415,30 @@ def time_workloads(args, molvs):
                 molv_files = []
                 for label, path, _ in molvs:
                     commands[label] = ([os.path.join(os.path.dirname(path), "graph_workload")] + graph_args, None,
-                                       None)
+                                       None, None)
             else:
                 molv_files, twins = prepare(w, args.scale, work, args)
             typed = w == "compile_typed"
+            spec = result_spec(w)
             for label, path, argv in molvs:
                 for name in molv_files:
-                    key = label + (" (base)" if name.endswith(".base.prg") else "")
+                    base = name.endswith(".base.prg")
+                    key = label + (" (base)" if base else "")
+                    output = ".stdout" if typed else None
+                    result = None if base else molv_result(spec, work, name, output)
                     if typed:
-                        commands[key] = (argv, molv_check(work, name, ".stdout"), name)
+                        commands[key] = (argv, molv_check(work, name, output), name, result)
                     else:
-                        commands[key] = (argv + ["/RUN", name], molv_check(work, name), None)
+                        commands[key] = (argv + ["/RUN", name], molv_check(work, name), None, result)
             labels = {}
             for key, label, argv, stdin in twins:
-                commands[key] = (argv, None, stdin)
+                commands[key] = (argv, None, stdin, lambda out, spec=spec: read_result(spec, work, out))
                 labels[key] = label
-            result = measure(commands, work, args.runs)
-            rows.append((w, result, labels))
+            result, differs = measure(commands, work, args.runs, spec, molvs[0][0] if molvs else None)
+            for key, why in differs.items():
+                print("note: %s of %s: result differs from molv's (%s)" % (labels.get(key, key), w, why),
+                      file=sys.stderr)
+            rows.append((w, result, labels, differs))
             print("done: %s" % w, file=sys.stderr)
         finally:
             shutil.rmtree(work, ignore_errors=True)
@@ -348,11 +447,14 @@ def time_workloads(args, molvs):
 
 def print_table(args, molvs, rows):
     print("Seconds, best / median of %d runs (scale %g); peak resident MB; the ratio is molv's best (own) time "
-          "over the program's best (a molv after the first: its best over the first's)." % (args.runs, args.scale))
+          "over the program's best (a molv after the first: its best over the first's); \"differs\": the "
+          "program's result is not molv's, so its time does not count." % (args.runs, args.scale))
+    print("Load average (1, 5, 15 minutes) at the start %s, at the end %s." %
+          (" ".join("%.1f" % x for x in args.load_start), " ".join("%.1f" % x for x in os.getloadavg())))
     print()
     print("| workload | program | best | median | MB | ratio |")
     print("|---|---|---|---|---|---|")
-    for w, result, labels in rows:
+    for w, result, labels, differs in rows:
         first = None
         for label, _, _ in molvs:
             best, median, mb = result[label]
@@ -368,6 +470,8 @@ def print_table(args, molvs, rows):
             for key, twin in labels.items():
                 tb, tm, tmb = result[key]
                 ratio = "%.2f" % (own / tb) if tb > 0 else "-"
+                if key in differs:
+                    ratio = "differs"
                 name = twin if len(molvs) == 1 else "%s (vs %s)" % (twin, label)
                 print("| %s | %s | %.3f | %.3f | %.0f | %s |" % (w, name, tb, tm, tmb, ratio))
 

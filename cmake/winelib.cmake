@@ -35,7 +35,7 @@ list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
 target_link_libraries(molv_win32 PUBLIC app_lib framework)
-set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32)
+set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32 -lwinspool)
 
 add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 molv_winelib_target(molvw32_wine)
@@ -56,6 +56,32 @@ target_include_directories(molv_desktop_keeper PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_desktop_keeper PRIVATE -mwindows)
 target_link_libraries(molv_desktop_keeper PRIVATE -luser32)
 
+# Reads and sets the clipboard from a second process of a gui session.
+add_executable(molv_clipboard_tool ${CMAKE_SOURCE_DIR}/tests/gui/clipboard_tool.cpp)
+molv_winelib_target(molv_clipboard_tool)
+set_target_properties(molv_clipboard_tool PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_include_directories(molv_clipboard_tool PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(molv_clipboard_tool PRIVATE -mwindows)
+target_link_libraries(molv_clipboard_tool PRIVATE -luser32 -lkernel32)
+
+# Adds the gui session's test printer (tests/gui/printer/printer.sh).
+add_executable(molv_add_printer ${CMAKE_SOURCE_DIR}/tests/gui/printer/add_printer.cpp)
+molv_winelib_target(molv_add_printer)
+set_target_properties(molv_add_printer PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_include_directories(molv_add_printer PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(molv_add_printer PRIVATE -mwindows)
+target_link_libraries(molv_add_printer PRIVATE -lwinspool)
+
+# The text printer against plain GDI output (bench/printer_winelib.cpp),
+# run by hand under the gui session.
+if(MOLV_BENCH)
+  add_executable(molv_printer_bench ${CMAKE_SOURCE_DIR}/bench/printer_winelib.cpp)
+  molv_winelib_target(molv_printer_bench)
+  set_target_properties(molv_printer_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+  target_link_options(molv_printer_bench PRIVATE -mconsole)
+  target_link_libraries(molv_printer_bench PRIVATE molv_win32 ${molv_wine_imports})
+endif()
+
 add_test(NAME winelib.headers
          COMMAND ${CMAKE_COMMAND} -DCXX=${MOLV_WINEGXX} -DSRC=${CMAKE_SOURCE_DIR}
                  -DWORK=${CMAKE_CURRENT_BINARY_DIR}/winelib/headers -P ${CMAKE_SOURCE_DIR}/tests/winelib_headers.cmake)
@@ -73,6 +99,7 @@ target_compile_options(molv_gtest_pic PRIVATE -fPIC -w)
 
 file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*_test.cpp)
 add_executable(molv_gui_tests ${gui_test_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
+add_dependencies(molv_gui_tests molv_clipboard_tool)
 molv_winelib_target(molv_gui_tests)
 add_dependencies(molv_gui_tests molvw32_resources)
 set_target_properties(molv_gui_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
@@ -123,7 +150,9 @@ foreach(prg ${programs})
   if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin)
     continue()
   endif()
-  file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU)\\]")
+  # Which goldens run depends on their expected output: a change reconfigures.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/${stem}.out)
+  file(STRINGS ${dir}/${stem}.out boxes REGEX "^\\[(ALERT|YESNO|OKCANCEL|YESNOCANCEL|MENU|FILE)\\]")
   if(boxes)
     continue()
   endif()

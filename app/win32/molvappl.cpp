@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "app/session.h"
@@ -7,20 +9,35 @@
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
 
 namespace {
 // Built in batch mode: these items stay enabled; the rest are grayed.
-constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles};
+constexpr int kBuiltCommands[] = {cmd::kAbout,       cmd::kDirectory, cmd::kExit, cmd::kRecentFiles,
+                                  cmd::kPageSetup,   cmd::kNew,       cmd::kOpen};
+// The commands of a document, grayed while none is open.
+constexpr int kDocumentCommands[] = {10005, 10006, 10007, 10008, 10009, 10010, 10021, 10022, 10023,
+                                     10024, 10025, 10026, 10027, 10031, 10032, 10033};
+
+// The command id of item i; a popup keeps the id it was made with (the
+// recent-files popup is item 10003 turned popup), where GetMenuItemID gives -1.
+UINT ItemId(HMENU menu, int i) {
+  MENUITEMINFOA mii{};
+  mii.cbSize = sizeof mii;
+  mii.fMask = MIIM_ID;
+  return GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &mii) ? mii.wID : static_cast<UINT>(-1);
+}
 
 void GrayUnbuilt(HMENU menu) {
   const int n = GetMenuItemCount(menu);
   for (int i = 0; i < n; ++i) {
     if (HMENU sub = GetSubMenu(menu, i)) {
-      const UINT id = GetMenuItemID(menu, i);
-      if (id == static_cast<UINT>(cmd::kRecentFiles)) continue;
+      // The recent files run: their popup keeps its entries enabled.
+      if (ItemId(menu, i) == static_cast<UINT>(cmd::kRecentFiles)) continue;
       GrayUnbuilt(sub);
       continue;
     }
@@ -40,6 +57,15 @@ class AboutClass : public EDialog {
 MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
     : EApplication(instance, show_command, "DodOZOD", "MOLV") {}
 
+MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
+
+void MOLVAppl::StartUp() {
+  EApplication::StartUp();
+  InstallApplicationPrinter();
+  if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
+    SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
+}
+
 void MOLVAppl::SetUpBatchMenus() {
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
   CheckCommand(cmd::kBatchMode, true);
@@ -48,16 +74,21 @@ void MOLVAppl::SetUpBatchMenus() {
 }
 
 bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
-  // The program's folder becomes the default directory.
+  // The program's folder becomes the default directory and, once the program
+  // opens, the current folder: the files it names without a folder are the
+  // ones beside it (data it opens, graphs and files it writes).
   std::string directory;
   SplitDirectoryFromPath(path, &directory);
   if (!directory.empty()) Prefs().path = directory;
   std::FILE* f = OpenFileShared(path.c_str(), 0);
   if (!f) return false;
   std::fclose(f);
+  if (!directory.empty() && chdir(directory.c_str()) == 0) SetCurrentDirectoryA(DosPathOf(directory).c_str());
   SetBatchExtension(Prefs().batch);
   BeginWaitCursor();
   RunProgramFile(path);
+  // The run's output is complete: its printer job ends.
+  EndPrinterUnitJob();
   EndWaitCursor();
   QuitFlag = 0;
   if (Framework().close_waiting) {
@@ -104,8 +135,42 @@ void MOLVAppl::DropFiles(HDROP drop) {
 
 bool MOLVAppl::DoCommand(int id) {
   // Batch mode is the only mode built: the switch stays off.
-  if (id == cmd::kOpen || id == cmd::kBatchMode) return true;
-  return EApplication::DoCommand(id);
+  if (id == cmd::kBatchMode) return true;
+  if (id == cmd::kOpen) {
+    OpenTextWindow();
+    return true;
+  }
+  if (EApplication::DoCommand(id)) return true;
+  if (id == cmd::kNew) {
+    NewTextWindow();
+    return true;
+  }
+  return false;
+}
+
+bool MOLVAppl::NewTextWindow() { return MakeTextWindow(false); }
+
+bool MOLVAppl::OpenTextWindow() { return MakeTextWindow(true); }
+
+bool MOLVAppl::MakeTextWindow(bool open) {
+  MOLVTextDocument* doc = CreateDocument<MOLVTextDocument>();
+  if (!doc) return false;
+  if (!(open ? doc->OpenFile() : doc->InitNew())) {
+    doc->DestroySelf();
+    return false;
+  }
+  doc->Activate();
+  return true;
+}
+
+void MOLVAppl::OnDocumentsPresent(bool present) {
+  // The active document enables what it offers; with none, its commands gray.
+  if (present) return;
+  for (int id : kDocumentCommands) EnableCommand(id, false);
+  RenameCommand(cmd::kUndo, EMenu::MakeUndoText("", false).c_str());
+  RenameCommand(cmd::kRedo, EMenu::MakeRedoText("", false).c_str());
+  EnableCommand(cmd::kNew, true);
+  EnableCommand(cmd::kOpen, true);
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return QuitFlag != 0; }
@@ -130,7 +195,14 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
   const std::vector<std::string> files = CommandLineFiles(args);
   if (CommandLineHasRun(args)) {
     int status = 0;
-    if (!files.empty()) status = RunProgramFile(files.front());
+    if (!files.empty()) {
+      // The program's folder is where its file prompts start.
+      std::string directory;
+      SplitDirectoryFromPath(files.front(), &directory);
+      if (!directory.empty()) app.Prefs().path = directory;
+      status = RunProgramFile(files.front());
+    }
+    EndPrinterUnitJob();
     return status;
   }
   app.SetUpBatchMenus();

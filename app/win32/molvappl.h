@@ -16,6 +16,10 @@ constexpr int kGraphFile = 201;
 class MOLVAppl : public EApplication {
  public:
   MOLVAppl(HINSTANCE instance, int show_command);
+  // Ends a PRINTER job still open and destroys the text printer.
+  ~MOLVAppl() override;
+  // The framework's start-up, then the text printer and the unit PRINTER.
+  void StartUp() override;
   void DropFiles(HDROP drop) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
   bool OpenRecentFile(const std::string& path, int kind) override;
@@ -27,6 +31,15 @@ class MOLVAppl : public EApplication {
   bool RunProgramFileBatch(const std::string& path);
   // Grays what is not built and marks batch mode.
   void SetUpBatchMenus();
+  // File New and Open: a text window, activated, or none when it failed.
+  bool NewTextWindow();
+  bool OpenTextWindow();
+
+ protected:
+  void OnDocumentsPresent(bool present) override;
+
+ private:
+  bool MakeTextWindow(bool open);
 };
 
 // The start-up of the windowed program; returns the exit status.

@@ -1,5 +1,5 @@
-local n = tonumber(arg[1]) or 1000000
+local n = tonumber(arg[1]) or 10000000
 local function add(a, b) return a + b end
 local s = 0.0
 for i = 1, n do s = add(s, 0.5) end
-print(string.format("%13.5g", s))
+print(string.format("RESULT %.17g", s))

@@ -2,5 +2,5 @@
 suppressMessages(library(fGarch))
 r <- read.csv("garch.csv")$R
 s <- system.time(m <- garchFit(~ garch(1, 1), data = r, trace = FALSE))
-cat(coef(m), m@fit$llh, "\n")
 cat("SECONDS", s[["elapsed"]], "\n")
+cat("RESULT", format(c(coef(m), -m@fit$llh), digits = 17), "\n")

@@ -1,3 +1,5 @@
 suppressMessages(library(quantreg))
 d <- read.csv("lad.csv")
-print(coef(rq(y ~ x1 + x2 + x3 + x4, tau = 0.5, data = d, method = "br")))
+s <- system.time(b <- coef(rq(y ~ x1 + x2 + x3 + x4, tau = 0.5, data = d, method = "br")))
+cat("SECONDS", s[["elapsed"]], "\n")
+cat("RESULT", format(b, digits = 17), "\n")

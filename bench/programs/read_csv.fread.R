@@ -1,4 +1,4 @@
 suppressMessages(library(data.table))
 setDTthreads(1)
 d <- fread("data.csv")
-cat(d$C10[nrow(d)], "\n")
+cat("RESULT", format(unlist(d[nrow(d)]), digits = 17), "\n")

@@ -1,3 +1,3 @@
 import pandas as pd
 d = pd.read_csv("data.csv")
-print(d["C10"].iloc[-1])
+print("RESULT", " ".join("%.17g" % v for v in d.iloc[-1]))

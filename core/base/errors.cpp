@@ -42,16 +42,36 @@ struct OutputScope {
 bool RunningCode() { return g_env.running_compiled_code && g_env.running_compiled_code(); }
 bool InputEchoed() { return g_env.input_echoed && g_env.input_echoed(); }
 
+// The message file's text, read whole when it is opened; its lines are
+// taken apart when the first message is looked up (most runs raise none).
+std::string g_catalogue_text;
+bool g_catalogue_indexed = false;
+
 void LoadCatalogue(std::FILE* f) {
   g_catalogue.clear();
-  std::string line;
-  int c;
-  bool done = false;
-  while (!done) {
-    line.clear();
-    while ((c = std::fgetc(f)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-    if (c == EOF && line.empty()) break;
-    if (c == EOF) done = true;
+  g_catalogue_text.clear();
+  g_catalogue_indexed = false;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    const long size = std::ftell(f);
+    if (size > 0) g_catalogue_text.reserve(static_cast<size_t>(size));
+    std::rewind(f);
+  }
+  char block[16384];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) g_catalogue_text.append(block, n);
+}
+
+// One "number.text" line after another; a blank line is passed over, and a
+// line of any other form ends the catalogue. The first text of a number wins.
+void IndexCatalogue() {
+  g_catalogue_indexed = true;
+  const std::string& text = g_catalogue_text;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t to = text.find('\n', from);
+    if (to == std::string::npos) to = text.size();
+    std::string line = text.substr(from, to - from);
+    from = to + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -62,6 +82,8 @@ void LoadCatalogue(std::FILE* f) {
     if (end == start || *end != '.') break;
     g_catalogue.emplace(static_cast<int32_t>(number), std::string(end + 1));
   }
+  g_catalogue_text.clear();
+  g_catalogue_text.shrink_to_fit();
 }
 
 std::string CollapseBlanks(const std::string& text) {
@@ -86,6 +108,7 @@ RunningCodeQuery SetRunningCodeQuery(RunningCodeQuery query) {
 
 std::string LookupMessageText(int32_t number) {
   if (g_catalogue_open) {
+    if (!g_catalogue_indexed) IndexCatalogue();
     auto it = g_catalogue.find(number);
     if (it != g_catalogue.end()) return it->second;
   }
@@ -111,6 +134,8 @@ bool OpenMessageFile(const char* name) {
 
 void CloseMessageFile() {
   g_catalogue.clear();
+  g_catalogue_text.clear();
+  g_catalogue_indexed = false;
   g_catalogue_open = false;
 }
 

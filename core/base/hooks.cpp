@@ -111,7 +111,9 @@ int HeadlessOkCancel(const char* text) { return AskHeadless("[OKCANCEL]", Dialog
 int HeadlessYesNoCancel(const char* text) {
   return AskHeadless("[YESNOCANCEL]", DialogKind::kYesNoCancel, text, 1);
 }
-bool HeadlessPromptFile(const char*, char* out, size_t size) {
+// No one can choose a file: the prompt is logged and answered with Cancel.
+bool HeadlessPromptFile(const char* unit_name, char* out, size_t size, int32_t, int32_t) {
+  LogDialogText("[FILE]", (std::string("File for ") + (unit_name ? unit_name : "")).c_str());
   if (out && size) out[0] = 0;
   return false;
 }
@@ -133,6 +135,8 @@ HookTable MakeHeadless() {
   h.ask_ok_cancel = HeadlessOkCancel;
   h.ask_yes_no_cancel = HeadlessYesNoCancel;
   h.prompt_unit_file = HeadlessPromptFile;
+  h.begin_print_job = [](const char*) { return false; };
+  h.end_print_job = [] { return true; };
   h.open_progress_box = HeadlessTitle;
   h.show_progress_bar = HeadlessVoid;
   h.set_progress_bar = HeadlessBar;

@@ -5,7 +5,8 @@
 // message boxes and user menus are written to the output, a line per text
 // line prefixed by the box's kind ("[ALERT] ", "[YESNO] ", "[OKCANCEL] ",
 // "[YESNOCANCEL] ", "[MENU] "), and a question or menu takes the next line
-// of the scripted answers ("[ANSWER] n" follows it). A windowed front end
+// of the scripted answers ("[ANSWER] n" follows it). A unit file prompt is
+// written as "[FILE] File for <unit>" and cancelled. A windowed front end
 // overwrites the slots it implements (Hooks().show_alert = ...). The progress
 // level records are kept apart from the hooks, so deep nesting can never
 // overwrite a slot.
@@ -30,8 +31,17 @@ struct HookTable {
   int (*ask_yes_no)(const char* question, bool yes_is_default);
   int (*ask_ok_cancel)(const char* text);
   int (*ask_yes_no_cancel)(const char* text);
-  // Prompts for a unit's file name; false when the user cancels.
-  bool (*prompt_unit_file)(const char* unit_name, char* out_name, size_t size);
+  // Prompts for a unit's file name (out_name holds the default name and
+  // receives the chosen path); false when the user cancels. mode: the unit's
+  // mode bits (bit 0 update, bit 1 create or replace: a Save dialog, bit 2
+  // binary, bit 4 append); format: the data format code that chooses the
+  // dialog's file types (FORMAT= of COPY, DATA, READ and WRITE; 1 otherwise).
+  bool (*prompt_unit_file)(const char* unit_name, char* out_name, size_t size, int32_t mode, int32_t format);
+  // The application's text printer (slot 35): starts a print job with the
+  // title (false when it cannot start: no printer, or the user cancelled)
+  // and ends it. Headless: no printer.
+  bool (*begin_print_job)(const char* title);
+  bool (*end_print_job)();
   // The progress box of the framework.
   void (*open_progress_box)(const char* title);
   void (*show_progress_bar)();

@@ -1,5 +1,9 @@
 #include "core/base/paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -15,12 +19,19 @@ std::string g_program_directory;
 bool g_program_directory_set = false;
 const char* g_open_failure = "";
 
+// The one folder search of FindMatchingFile: the folder is read as the
+// search goes.
 struct SearchState {
-  std::vector<std::pair<std::string, int>> entries;
-  size_t next = 0;
-  bool open = false;
+  DIR* folder = nullptr;
+  std::string pattern;
+  bool every = false;
 };
 SearchState g_search;
+
+void CloseSearch() {
+  if (g_search.folder) closedir(g_search.folder);
+  g_search = SearchState{};
+}
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 bool EndsInSeparator(const std::string& s) {
@@ -28,18 +39,28 @@ bool EndsInSeparator(const std::string& s) {
 }
 int Upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
+// '*' any run, '?' any one character, others without regard to case; the
+// last star backtracks, so a pattern costs at most name x pattern steps.
 bool WildMatch(const char* pattern, const char* text) {
-  if (*pattern == 0) return *text == 0;
-  if (*pattern == '*') {
-    for (const char* t = text;; ++t) {
-      if (WildMatch(pattern + 1, t)) return true;
-      if (!*t) return false;
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*text) {
+    if (*pattern == '*') {
+      star = ++pattern;
+      resume = text;
+    } else if (*pattern && (*pattern == '?' || Upper(static_cast<unsigned char>(*pattern)) ==
+                                                    Upper(static_cast<unsigned char>(*text)))) {
+      ++pattern;
+      ++text;
+    } else if (star) {
+      pattern = star;
+      text = ++resume;
+    } else {
+      return false;
     }
   }
-  if (!*text) return false;
-  if (*pattern != '?' && Upper(static_cast<unsigned char>(*pattern)) != Upper(static_cast<unsigned char>(*text)))
-    return false;
-  return WildMatch(pattern + 1, text + 1);
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
 }
 
 bool FileExists(const std::string& path) {
@@ -234,26 +255,26 @@ bool WriteAllowed(const std::string& path) { return !g_write_guard || g_write_gu
 
 int FindMatchingFile(const char* pattern, std::string* name) {
   if (pattern) {
-    g_search = SearchState{};
-    std::string dir, file;
-    SplitPath(NormalizePath(pattern), &dir, &file, 1);
-    if (file.empty()) file.assign(1, '*');
-    std::error_code ec;
-    for (fs::directory_iterator it(dir.empty() ? fs::path(".") : fs::path(dir), ec), end; !ec && it != end;
-         it.increment(ec)) {
-      const std::string entry = it->path().filename().string();
-      if (!WildMatch(file.c_str(), entry.c_str())) continue;
-      std::error_code tec;
-      g_search.entries.emplace_back(entry, it->is_directory(tec) ? 2 : 1);
+    CloseSearch();
+    std::string dir;
+    SplitPath(NormalizePath(pattern), &dir, &g_search.pattern, 1);
+    g_search.every = g_search.pattern.empty() || g_search.pattern == "*";
+    g_search.folder = opendir(dir.empty() ? "." : dir.c_str());
+  }
+  if (!g_search.folder) return 0;
+  while (const dirent* e = readdir(g_search.folder)) {
+    const char* entry = e->d_name;
+    if (entry[0] == '.' && (entry[1] == 0 || (entry[1] == '.' && entry[2] == 0))) continue;
+    if (!g_search.every && !WildMatch(g_search.pattern.c_str(), entry)) continue;
+    bool folder = e->d_type == DT_DIR;
+    if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+      // The file system does not say, or a link: what it leads to counts.
+      struct stat st {};
+      folder = fstatat(dirfd(g_search.folder), entry, &st, 0) == 0 && S_ISDIR(st.st_mode);
     }
-    std::sort(g_search.entries.begin(), g_search.entries.end());
-    g_search.open = true;
+    if (name) *name = entry;
+    return folder ? 2 : 1;
   }
-  if (!g_search.open || g_search.next >= g_search.entries.size()) {
-    g_search = SearchState{};
-    return 0;
-  }
-  const auto& e = g_search.entries[g_search.next++];
-  if (name) *name = e.first;
-  return e.second;
+  CloseSearch();
+  return 0;
 }

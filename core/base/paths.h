@@ -58,5 +58,6 @@ const char* LastOpenFailureText();
 // With a pattern ('*' and '?' in the file part, matched without regard to
 // case) starts a search and gives the first match; with null the next one.
 // Answers 1 for a file, 2 for a folder, 0 at the end (the search is closed).
-// One search at a time.
+// Names come in the folder's own order, as the file system keeps it (callers
+// that list them sort). One search at a time.
 int FindMatchingFile(const char* pattern, std::string* name);

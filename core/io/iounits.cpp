@@ -165,7 +165,8 @@ void RewindIOUnit(IOUnit* unit) {
 }
 
 int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
-  (void)file_kind;  // chooses the file types of a windowed prompt
+  // The data format chooses the file types of a windowed prompt.
+  const int32_t format = file_kind > 0 ? file_kind : 1;
   bool prompting = unit->file.empty();
   std::string path = prompting ? std::string() : JoinDefault(unit->file);
   bool proc_retried = false;
@@ -178,7 +179,7 @@ int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
     if (prompting) {
       char chosen[4096] = {};
       std::strncpy(chosen, unit->file.c_str(), sizeof chosen - 1);
-      if (!Hooks().prompt_unit_file(unit->name, chosen, sizeof chosen)) {
+      if (!Hooks().prompt_unit_file(unit->name, chosen, sizeof chosen, mode & (kUnitWrite | kUnitCreate | kUnitBinary | kUnitAppend), format)) {
         // Without a window the prompt cannot be answered: say why. A batch
         // run has said so for a file that failed; a unit without one is
         // named instead.

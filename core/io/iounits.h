@@ -65,7 +65,10 @@ void SetIOUnitCallbacks(IOUnit* unit, IOUnitWriter writer, IOUnitReader reader, 
 IOUnit* ResolvedIOUnit(IOUnit* unit);
 void RewindIOUnit(IOUnit* unit);
 // Opens the unit's file in the mode's access; returns the status byte
-// (positive open, -1 opened through the prompt, 0 or below failed).
+// (positive open, -1 opened through the prompt, 0 or below failed). A unit
+// without a file prompts for one; file_kind is the data format code that
+// chooses the prompt's file types (0 or below: 1, text files). OpenIOUnit
+// passes its third argument as file_kind.
 int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind);
 IOUnit* CloseIOUnit(IOUnit* unit);
 void CloseIOUnitStream(IOUnit* unit);

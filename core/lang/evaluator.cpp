@@ -341,17 +341,10 @@ bool PrepareCodeBlock(int64_t* block) {
   return true;
 }
 
-RunStateLevel::RunStateLevel(const int64_t* block) {
-  const int64_t state = block[kCodeRunState];
-  if (state == 2) {
-    HostPushTemp();
-    open_ = true;
-  } else if (state == 1) {
-    HostClearTempUsed();
-  }
+void RunStateLevel::Open() {
+  HostPushTemp();
+  open_ = true;
 }
-
-RunStateLevel::~RunStateLevel() { Close(); }
 
 void RunStateLevel::Close() {
   if (!open_) return;
@@ -793,7 +786,10 @@ int RunExpression(int64_t* block, StatementRun* run) {
       }
       case op::CallUserFunction:
         if (!g_user_caller) NotAvailable(op::CallUserFunction);
-        g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)));
+        if (g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)))) {
+          ReloadTop();
+          Next();
+        }
         break;
       case fn::IF: {
         g_top -= 3;

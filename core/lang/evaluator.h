@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/base/mem.h"
 #include "core/base/complex.h"
 
 struct EvalCell {
@@ -72,8 +73,15 @@ inline void SetEvalStackTop(int top) { eval_stack::top = top; }
 // temporary-used flag. Shared by RunExpression and the derivative evaluator.
 class RunStateLevel {
  public:
-  explicit RunStateLevel(const int64_t* block);
-  ~RunStateLevel();
+  // Inline: every run of a block passes here, most with nothing to do.
+  explicit RunStateLevel(const int64_t* block) {
+    const int64_t state = block[kCodeRunState];
+    if (state == 2) Open();
+    else if (state == 1) ClearTempUsed();
+  }
+  ~RunStateLevel() {
+    if (open_) Close();
+  }
   RunStateLevel(const RunStateLevel&) = delete;
   RunStateLevel& operator=(const RunStateLevel&) = delete;
   // True while the run's own level is open.
@@ -82,6 +90,7 @@ class RunStateLevel {
   void Close();
 
  private:
+  void Open();
   bool open_ = false;
 };
 
@@ -107,7 +116,10 @@ void EvalSkipCodeWords(int count);
 // array's shape) for an element outside it.
 void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts);
 // A user FUNCTION call (op::CallUserFunction): handle from the code; the arguments are on the stack.
-using UserFunctionCaller = void (*)(const void* function);
+// True when the call ran nothing but plain steps and left a plain scalar
+// (no temporary taken, no instruction run), so that a run of statements may
+// go on inside the machine.
+using UserFunctionCaller = bool (*)(const void* function);
 void SetUserFunctionCaller(UserFunctionCaller caller);
 
 // Scalar conversions the machine performs.

@@ -555,8 +555,22 @@ struct Tables {
   OperatorRow operators[kOperatorRowCount];
   // Names to rows; the first row of a name wins, as a scan of the table finds it.
   std::unordered_map<std::string_view, int> by_name;
+  // Each list's start, by its words: a list already in the area is shared.
+  struct ListHash {
+    size_t operator()(const std::vector<int32_t>& list) const {
+      size_t h = list.size();
+      for (int32_t w : list) h = h * 1000003u ^ static_cast<uint32_t>(w);
+      return h;
+    }
+  };
+  std::unordered_map<std::vector<int32_t>, int, ListHash> starts_by_list;
+
+  // Texts already interned, to their starts: most signatures repeat.
+  std::unordered_map<std::string_view, int> starts_by_text;
 
   int Intern(const char* text) {
+    const auto known = starts_by_text.find(text);
+    if (known != starts_by_text.end()) return known->second;
     std::vector<int32_t> list;
     const char* p = text;
     if (*p == '?') {
@@ -576,18 +590,17 @@ struct Tables {
       for (auto it = args.rbegin(); it != args.rend(); ++it) list.push_back(*it);
       list.push_back(kSigEnd);
     }
-    for (int start : list_starts) {
-      size_t k = 0;
-      while (k < list.size() && area[start + k] == list[k]) ++k;
-      if (k == list.size()) return start;
+    const auto [it, added] = starts_by_list.try_emplace(list, static_cast<int>(area.size()));
+    if (added) {
+      area.insert(area.end(), list.begin(), list.end());
+      list_starts.push_back(it->second);
     }
-    const int start = static_cast<int>(area.size());
-    area.insert(area.end(), list.begin(), list.end());
-    list_starts.push_back(start);
-    return start;
+    starts_by_text.emplace(text, it->second);
+    return it->second;
   }
 
   Tables() {
+    by_name.reserve(kFunctionCount);
     for (int k = 0; k < kFunctionCount; ++k) {
       BuiltinFunction& f = functions[k];
       std::memset(f.name, 0, sizeof f.name);
@@ -601,9 +614,10 @@ struct Tables {
   }
 };
 
+// Never destroyed: nothing is to be given back at the end of the process.
 const Tables& GetTables() {
-  static const Tables tables;
-  return tables;
+  static const Tables* tables = new Tables;
+  return *tables;
 }
 }  // namespace
 

@@ -200,15 +200,20 @@ int64_t* FindCard(bool allow_cards) {
 namespace {
 struct ValueList {
   int type = kTypeInteger;
+  // Fields of a card: an empty field is a value of type 0 in the list.
+  bool fields = false;
   std::vector<char> bytes;
   std::vector<int> types;  // the type each value had
   int32_t size() const {
     const int elem = type == kTypeInteger ? 4 : type == kTypeReal ? 8 : 16;
     return static_cast<int32_t>(bytes.size() / static_cast<size_t>(elem));
   }
+  // Whether '*' (an empty value) may stand in the list.
+  bool TakesEmpty() const { return type == kTypeInteger || fields; }
   void Zero() {
     const int elem = type == kTypeInteger ? 4 : type == kTypeReal ? 8 : 16;
     bytes.resize(bytes.size() + static_cast<size_t>(elem), 0);
+    if (fields) types.push_back(0);
   }
   void Add(const EvalCell& c, int from) {
     const int plain = from & 0xFFF;
@@ -292,7 +297,7 @@ void AddCardFields(const int64_t* card, ValueList& list, bool spread, int32_t co
   for (int64_t k = 0; k < items && !(count > 0 && list.size() >= count); ++k) {
     if (p[0] == 0) {
       ++p;
-      if (list.type != kTypeInteger) RaiseError(704);
+      if (!list.TakesEmpty()) RaiseError(704);
       list.Zero();
       continue;
     }
@@ -308,10 +313,12 @@ void AddTypedCard(ValueList& list, int type_word, bool spread, int32_t count) {
   for (;;) {
     const int c = InputSkipBlanks();
     if (c == '\n' || c == kEndOfInput || (count > 0 && list.size() >= count)) break;
-    if (c == '*') {
+    if (c == '*' || c == '/') {
+      // '/' is a default range: two empty values, as in compiled cards.
       InputGetChar();
-      if (list.type != kTypeInteger) RaiseSyntaxError(705);
+      if (!list.TakesEmpty()) RaiseSyntaxError(705);
       list.Zero();
+      if (c == '/') list.Zero();
       continue;
     }
     int32_t marker = 0;
@@ -419,6 +426,14 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
   list.type = type_word & 0xFFF;
   ReadCard(-1, list, type_word, count);
   return FinishCardValues(list, count, n_out, allow_fewer);
+}
+
+void* ReadSupplementaryFieldList(int32_t count, int32_t* n_out) {
+  ValueList list;
+  list.type = kTypeAny;
+  list.fields = true;
+  ReadCard(-1, list, kTypeAny, count);
+  return FinishCardValues(list, count, n_out, true);
 }
 
 void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {

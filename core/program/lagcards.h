@@ -43,6 +43,11 @@ int64_t* FindCard(bool allow_cards);
 // (a compiled one, or a next statement that begins with '#') error 701; a
 // typed statement that is not a card is left to be read as the next one.
 void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
+// The fields of one card, up to count (0: all), as ReadSupplementaryList with
+// kTypeAny reads them, except that a field given as '*', and each half of a
+// '/' (the default range), is an empty value: zero bytes listed with type 0
+// by SupplementaryListTypes, so that the types line up with the fields.
+void* ReadSupplementaryFieldList(int32_t count, int32_t* n_out);
 // As ReadSupplementaryList for card index (from 0) of an instruction that
 // reads several. In place of its first card a CARDS line (compiled, or the
 // next statement) may give a template that supplies every card, one for each

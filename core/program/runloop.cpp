@@ -1433,12 +1433,20 @@ void CallLeanFunction(ProcRecord* rec) {
 }
 
 // A user FUNCTION called from an expression: the arguments are the top cells.
-void CallUserFunction(const void* function) {
+// A lean call of a body that takes no temporary, with a scalar value, is
+// plain: it leaves nothing for the run loop to release or look at.
+bool CallUserFunction(const void* function) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
   if (!rec->defined) RaiseError(1018, rec->name);
   if (!rec->plan.ready) BuildCallPlan(rec);
-  if (rec->plan.lean && rec->active == 0) CallLeanFunction(rec);
-  else CallFunctionWithActivation(rec);
+  if (rec->plan.lean && rec->active == 0) {
+    const bool plain = rec->plan.temp_free && !g_timing_trace;
+    CallLeanFunction(rec);
+    const int type = EvalCellAt(0).type;
+    return plain && (type == kTypeReal || type == kTypeInteger || type == kTypeComplex || type == kTypeLabel);
+  }
+  CallFunctionWithActivation(rec);
+  return false;
 }
 
 int UserFunctionArity(const void* function) {

@@ -135,7 +135,7 @@ void PrintStartBanner() {
   // Characters 4-10 (month, day, blank) then 20-23 (year) of the standard text.
   const std::string text(stamp);
   const std::string date = text.substr(4, 7) + text.substr(20, 4);
-  OutputPrintf("%s %s. Run on %s\n", "MOLV for Windows", "Version 1.0", date);
+  OutputPrintf("%s Version %s. Run on %s\n", kProgramTitle, kProgramVersion, date);
 }
 
 namespace {

@@ -33,6 +33,9 @@ void ResetInterpreter(bool keep_close_on_pop);
 // to the loop, which resets once the running procedures and functions are left.
 constexpr int32_t kUnwindForReset = -2;
 void PrintStartBanner();
+// The program's title and version text, as the banner and printed footers show them.
+inline constexpr const char kProgramTitle[] = "MOLV for Windows";
+inline constexpr const char kProgramVersion[] = "1.0";
 void InstallInputCallbacks();
 
 // The program compiler plugs in here: a compiler statement typed at top level

@@ -1,8 +1,8 @@
 #include "core/report/cellwriters.h"
 
-#include <charconv>
 
 #include "core/base/errors.h"
+#include "core/base/shortest.h"
 #include "core/io/iounits.h"
 #include "core/base/output.h"
 #include "core/base/paths.h"
@@ -28,16 +28,37 @@ bool FileOutputTarget::CloseTarget() {
 }
 
 bool UnitOutputTarget::WriteBytes(std::string_view bytes) {
+  if (binary_ || bytes.empty()) return WriteTerminated(bytes.data(), bytes.size());
+  const std::string text(bytes);
+  return WriteTerminated(text.c_str(), text.size());
+}
+
+bool UnitOutputTarget::WriteTerminated(const char* bytes, size_t size) {
   IOUnit* u = ResolvedIOUnit(unit_);
-  if (!u->writer || bytes.empty()) return true;
-  bool go_on;
-  if (binary_) {
-    go_on = u->writer(0, u->data, bytes.data(), bytes.size());
-  } else {
-    const std::string text(bytes);
-    go_on = u->writer(5, u->data, text.c_str(), text.size());
-  }
-  if (!go_on) RaiseError(1506);
+  if (!u->writer || size == 0) return true;
+  if (!u->writer(binary_ ? 0 : 5, u->data, bytes, size)) RaiseError(1506);
+  return true;
+}
+
+namespace {
+constexpr size_t kBufferedPiece = 64 * 1024;
+}
+
+void BufferedOutputTarget::Flush() {
+  if (pending_.empty()) return;
+  inner_.Write(pending_);
+  pending_.clear();
+}
+
+bool BufferedOutputTarget::WriteBytes(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= kBufferedPiece) Flush();
+  return true;
+}
+
+bool BufferedOutputTarget::CloseTarget() {
+  Flush();
+  inner_.Close();
   return true;
 }
 
@@ -95,9 +116,8 @@ std::string TexEscape(std::string_view text) {
 
 std::string CellValueText(double value, const char* format) {
   if (format && *format) return CellWriterText(FormatToString(format, value).c_str());
-  char buffer[64];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-  return std::string(buffer, r.ptr);
+  char buffer[kShortestDoubleRoom];
+  return std::string(buffer, ShortestDoubleChars(buffer, value));
 }
 
 namespace {
@@ -109,7 +129,38 @@ std::string NumberText(const char* text, const void* value, const char* format) 
 }
 
 std::string Quoted(const char* text) { return "\"" + CellWriterText(text) + "\""; }
+
+// Text without its trailing blanks and tabs, as CellWriterText gives it.
+std::string_view TrimmedRight(const char* text) {
+  std::string_view s = text ? text : "";
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+void AppendShortest(std::string& out, double value) {
+  char buffer[kShortestDoubleRoom];
+  out.append(buffer, ShortestDoubleChars(buffer, value));
+}
+
+void AppendCdfRow(std::string& out, const char* label, const double* values, int32_t count) {
+  if (label) {
+    out += '"';
+    out.append(TrimmedRight(label));
+    out += '"';
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (label || i > 0) out += ',';
+    if (values[i] != values[i]) out.append("NA", 2);
+    else AppendShortest(out, values[i]);
+  }
+  out += '\n';
+}
 }  // namespace
+
+RowAppender RowAppenderFor(CellWriter writer, const char* format) {
+  if (format && *format) return nullptr;
+  return writer == CdfCellWriter ? AppendCdfRow : nullptr;
+}
 
 void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
                    const void* value, const char* format) {
@@ -150,16 +201,38 @@ void HtmlCellWriter(OutputTarget& out, int message, int32_t row, int32_t column,
 
 void CdfCellWriter(OutputTarget& out, int message, int32_t, int32_t column, const char* text, const void* value,
                    const char* format) {
-  const std::string sep = column > 0 ? "," : "";
+  const std::string_view sep = column > 0 ? "," : "";
   switch (message) {
     case kCellEndRow: out.Write("\n"); break;
     case kCellHeader:
     case kCellText:
-    case kCellDateLabel: out.Write(sep + Quoted(text)); break;
-    case kCellReal: out.Write(sep + NumberText(text, value, format)); break;
-    case kCellInteger: out.Write(sep + NumberText(text, value, nullptr)); break;
-    case kCellEmpty: out.Write(sep + "\"\""); break;
-    case kCellMissing: out.Write(sep + "NA"); break;
+    case kCellDateLabel:
+      out.Write(sep);
+      out.Write("\"");
+      out.Write(TrimmedRight(text));
+      out.Write("\"");
+      break;
+    case kCellReal:
+    case kCellInteger:
+      out.Write(sep);
+      if (text) {
+        out.Write(TrimmedRight(text));
+      } else if (message == kCellReal && format && *format) {
+        out.Write(NumberText(nullptr, value, format));
+      } else {
+        std::string number;
+        AppendShortest(number, value ? *static_cast<const double*>(value) : 0.0);
+        out.Write(std::string_view(number));
+      }
+      break;
+    case kCellEmpty:
+      out.Write(sep);
+      out.Write("\"\"");
+      break;
+    case kCellMissing:
+      out.Write(sep);
+      out.Write("NA");
+      break;
     case kCellEndOutput: out.Close(); break;
     default: break;
   }

@@ -17,6 +17,11 @@ class OutputTarget {
   void Write(std::string_view bytes) {
     if (!WriteBytes(bytes)) failed_ = true;
   }
+  // The same for bytes the caller holds with a terminating zero behind them.
+  void Write(const std::string& bytes) {
+    if (!WriteTerminated(bytes.c_str(), bytes.size())) failed_ = true;
+  }
+  void Write(const char* bytes) { Write(std::string_view(bytes)); }
   void Close() {
     if (!closed_ && !CloseTarget()) failed_ = true;
     closed_ = true;
@@ -26,11 +31,31 @@ class OutputTarget {
 
  protected:
   virtual bool WriteBytes(std::string_view bytes) = 0;
+  // bytes[size] is a zero: a target that needs one need not copy them.
+  virtual bool WriteTerminated(const char* bytes, size_t size) { return WriteBytes({bytes, size}); }
   virtual bool CloseTarget() { return true; }
 
  private:
   bool failed_ = false;
   bool closed_ = false;
+};
+
+// Gathers small writes and passes them on to another target in pieces of
+// about 64 KB: at Flush, at Close (which then closes the other target) and
+// when the gathered text grows past that. Whatever is still gathered when an
+// error unwinds is dropped.
+class BufferedOutputTarget : public OutputTarget {
+ public:
+  explicit BufferedOutputTarget(OutputTarget& inner) : inner_(inner) {}
+  void Flush();
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override;
+  bool CloseTarget() override;
+
+ private:
+  OutputTarget& inner_;
+  std::string pending_;
 };
 
 // Collects everything written.
@@ -97,6 +122,7 @@ class UnitOutputTarget : public OutputTarget {
 
  protected:
   bool WriteBytes(std::string_view bytes) override;
+  bool WriteTerminated(const char* bytes, size_t size) override;
   bool CloseTarget() override;
 
  private:
@@ -153,6 +179,15 @@ void TexCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
 // A value as the text writers put it: in the printf format when one is given,
 // else the shortest text that reads back as the same double.
 std::string CellValueText(double value, const char* format);
+
+// Appends one line of a table by observation as the writer would write it
+// without a number format, to text of its own (so lines can be made on
+// several threads): the date label when given, then the values, NaN standing
+// for a missing one; the line's end included.
+using RowAppender = void (*)(std::string& out, const char* label, const double* values, int32_t count);
+// The writer's row appender for that number format; null when it has none
+// (its lines go cell by cell).
+RowAppender RowAppenderFor(CellWriter writer, const char* format);
 
 // Text as the writers put it: trailing blanks and tabs dropped (never cut).
 std::string CellWriterText(const char* text);

@@ -146,7 +146,8 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
   if (name.empty()) {
     // Only a window can ask for the name; without one nothing is edited.
     char chosen[4096] = {};
-    if (!Hooks().prompt_unit_file("DEDIT", chosen, sizeof chosen) || !chosen[0]) return;
+    const int32_t mode = (new_file ? kUnitWrite | kUnitCreate : kUnitWrite) | kUnitBinary;
+    if (!Hooks().prompt_unit_file("DEDIT", chosen, sizeof chosen, mode, kDataFileKind) || !chosen[0]) return;
     name = chosen;
   }
   const std::string path = DataDirectoryPath(name);

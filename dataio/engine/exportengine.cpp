@@ -1,10 +1,13 @@
 #include "dataio/engine/exportengine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "core/base/errors.h"
+#include "core/base/workers.h"
 #include "core/base/missing.h"
 #include "core/base/names.h"
 #include "core/workspace/ranges.h"
@@ -85,6 +88,7 @@ void InstallSeriesListWriteHooks(SeriesRecord* const* series, int32_t count, int
   g_export.hooks = ExportHooks{};
   g_export.hooks.fetch_series = FetchListed;
   g_export.hooks.fetch_value = FetchListedValue;
+  g_export.hooks.fetch_value_anywhere = true;
 }
 
 void WriteSeriesBySeries(int32_t count, const SeriesWriter& writer, void* handle) {
@@ -112,7 +116,79 @@ void WriteSeriesBySeries(int32_t count, const SeriesWriter& writer, void* handle
   box.SetPosition(count);
 }
 
-void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& out, const CellWriterOptions* options) {
+namespace {
+// A column's value at a key; NaN for a missing one (any NaN would print as
+// "nan", which no reader takes for missing). Leaves the value in the item.
+double CellValue(const ExportHooks& h, const TableCalendar& cal, Column& col, const TableKey& k) {
+  const int32_t e = col.Entry(cal, k);
+  if (e == kEntryNone) return std::numeric_limits<double>::quiet_NaN();
+  h.fetch_value(e, &col.item);
+  const double v = col.item.value;
+  return IsValidValue(v) && !std::isnan(v) ? v : std::numeric_limits<double>::quiet_NaN();
+}
+
+// Lines of a table by observation through the writer's row appender, in
+// blocks: the keys of a block (and their date labels) are taken here, in
+// order; its lines are made on the worker threads, each part into text of
+// its own, and written in order. The values are fetched there too when the
+// hooks allow it, else here first.
+template <class ForEachKey>
+void WriteRowsInBlocks(OutputTarget& out, RowAppender append_row, std::vector<Column>& columns, bool dates,
+                       const TableCalendar& cal, ProgressBoxScope& box, ForEachKey&& for_each_key) {
+  constexpr size_t kBlockRows = 32768, kPartRows = 2048;
+  const ExportHooks& h = Export().hooks;
+  const size_t width = columns.size();
+  const int32_t count = static_cast<int32_t>(width);
+  std::vector<TableKey> keys;
+  std::vector<std::string> labels, texts;
+  std::vector<double> values;  // fetched here: a block's, row by row
+  keys.reserve(kBlockRows);
+  auto write_block = [&] {
+    const size_t rows = keys.size();
+    if (!h.fetch_value_anywhere) {
+      values.resize(rows * width);
+      for (size_t r = 0; r < rows; ++r)
+        for (size_t i = 0; i < width; ++i) values[r * width + i] = CellValue(h, cal, columns[i], keys[r]);
+    }
+    const int parts = static_cast<int>((rows + kPartRows - 1) / kPartRows);
+    if (texts.size() < static_cast<size_t>(parts)) texts.resize(static_cast<size_t>(parts));
+    RunParts(parts, [&](int part) {
+      std::string& text = texts[static_cast<size_t>(part)];
+      text.clear();
+      std::vector<Column> own;
+      std::vector<double> row;
+      if (h.fetch_value_anywhere) {
+        own = columns;  // fetching writes into the items
+        row.resize(width);
+      }
+      const size_t end = std::min(rows, (static_cast<size_t>(part) + 1) * kPartRows);
+      for (size_t r = static_cast<size_t>(part) * kPartRows; r < end; ++r) {
+        const double* v = values.data() + r * width;
+        if (h.fetch_value_anywhere) {
+          for (size_t i = 0; i < width; ++i) row[i] = CellValue(h, cal, own[i], keys[r]);
+          v = row.data();
+        }
+        append_row(text, dates ? labels[r].c_str() : nullptr, v, count);
+      }
+    });
+    for (int part = 0; part < parts; ++part) out.Write(texts[static_cast<size_t>(part)]);
+    keys.clear();
+  };
+  int32_t line = 0;
+  for_each_key([&](const TableKey& k) {
+    box.SetPosition(++line);
+    if (dates) {
+      if (labels.size() <= keys.size()) labels.resize(keys.size() + 1);
+      labels[keys.size()] = cal.Label(k);
+    }
+    keys.push_back(k);
+    if (keys.size() == kBlockRows) write_block();
+  });
+  if (!keys.empty()) write_block();
+}
+}  // namespace
+
+void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& target, const CellWriterOptions* options) {
   ExportState& s = g_export;
   const ExportHooks& h = s.hooks;
   OptionsScope options_scope(options);
@@ -137,6 +213,8 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& out, const
   const int32_t d = dates ? 1 : 0;
   const int32_t per_block = options ? options->per_block : 0;
   const char* format = options ? options->format : nullptr;
+  // The writers' many small pieces go out in larger ones.
+  BufferedOutputTarget out(target);
   const int32_t obs = static_cast<int32_t>(s.observations);
   auto send = [&](int message, int32_t row, int32_t column, const char* text = nullptr,
                   const void* value = nullptr) { writer(out, message, row, column, text, value, format); };
@@ -149,17 +227,10 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& out, const
     } while (cal.Next(&k));
   };
   auto send_value = [&](Column& col, int32_t line, int32_t column, const TableKey& k) {
-    const int32_t e = col.Entry(cal, k);
-    if (e == kEntryNone) {
+    if (std::isnan(CellValue(h, cal, col, k)))
       send(kCellMissing, line, column);
-    } else {
-      h.fetch_value(e, &col.item);
-      // Any other NaN would print as "nan", which no reader takes for missing.
-      if (IsValidValue(col.item.value) && !std::isnan(col.item.value))
-        send(kCellReal, line, column, nullptr, &col.item);
-      else
-        send(kCellMissing, line, column);
-    }
+    else
+      send(kCellReal, line, column, nullptr, &col.item);
   };
 
   ProgressBoxScope box("Copying Data");
@@ -204,18 +275,24 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& out, const
       send(kCellEndRow, 0, 0);
     }
     box.SetRange(1, obs);
-    int32_t line = 0;
-    for_each_key([&](const TableKey& k) {
-      box.SetPosition(++line);
-      send(kCellBeginRow, line, 0);
-      if (dates) send(kCellDateLabel, line, 0, cal.Label(k).c_str(), &s.common);
-      for (int32_t i = 0; i < count; ++i) {
-        if (per_block > 0 && i % per_block == 0) send(kCellBlockBreak, line, i);
-        send_value(columns[static_cast<size_t>(i)], line, d + i, k);
-      }
-      send(kCellEndRow, line, 0);
-    });
+    if (const RowAppender append_row = per_block == 0 ? RowAppenderFor(writer, format) : nullptr) {
+      out.Flush();
+      WriteRowsInBlocks(target, append_row, columns, dates, cal, box, for_each_key);
+    } else {
+      int32_t line = 0;
+      for_each_key([&](const TableKey& k) {
+        box.SetPosition(++line);
+        send(kCellBeginRow, line, 0);
+        if (dates) send(kCellDateLabel, line, 0, cal.Label(k).c_str(), &s.common);
+        for (int32_t i = 0; i < count; ++i) {
+          if (per_block > 0 && i % per_block == 0) send(kCellBlockBreak, line, i);
+          send_value(columns[static_cast<size_t>(i)], line, d + i, k);
+        }
+        send(kCellEndRow, line, 0);
+      });
+    }
   }
   send(kCellEndTable, 0, 0);
   send(kCellEndOutput, 0, 0);
+  out.Flush();
 }

@@ -33,6 +33,9 @@ struct ExportHooks {
   void (*fetch_series)(WriteItem* item, SeriesHeader* header) = nullptr;
   // Puts the value of an entry into the item.
   void (*fetch_value)(int32_t entry, WriteItem* item) = nullptr;
+  // fetch_value reads nothing but the item and what it points at: it may run
+  // on worker threads, each with items of its own.
+  bool fetch_value_anywhere = false;
   // False gives up before anything is written.
   bool (*pre_check)() = nullptr;
 };

@@ -67,7 +67,7 @@ void DataInstruction() {
   if (code == 9) CompileFormat(*format_text, nullptr);
   const bool binary = IsBinaryDataFormat(code);
   const std::string unit_name = OptionText(kUni).value_or("DATA");
-  IOUnit* unit = outside ? nullptr : OpenUnit(unit_name, binary ? kUnitBinary : 0);
+  IOUnit* unit = outside ? nullptr : OpenUnit(unit_name, binary ? kUnitBinary : 0, code);
   if ((!unit && !outside) || reads_nothing) return;
   // Tables of text and bare bytes need a file of their own.
   if ((code == 2 || code == 3 || code == 7) && IsInputOrDevice(unit)) RaiseError(1837);

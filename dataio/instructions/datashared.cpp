@@ -35,8 +35,8 @@ std::string SlotText(int n) {
   return static_cast<const char*>(Slot(n).value.p);
 }
 
-IOUnit* OpenUnit(const std::string& name, int32_t mode) {
-  IOUnit* u = OpenIOUnit(name.c_str(), mode, 0);
+IOUnit* OpenUnit(const std::string& name, int32_t mode, int format) {
+  IOUnit* u = OpenIOUnit(name.c_str(), mode, format);
   return (u && (u->status > 0 || u->status == -1)) ? u : nullptr;
 }
 
@@ -45,7 +45,7 @@ bool IsInputOrDevice(IOUnit* unit) {
   return (u->mode & kUnitFixed) || NameEqual(unit->name, "INPUT") || NameEqual(u->name, "INPUT");
 }
 
-UnitWriteScope::UnitWriteScope(const std::string& name, int32_t extra_mode) {
+UnitWriteScope::UnitWriteScope(const std::string& name, int32_t extra_mode, int format) {
   IOUnit* before = FindIOUnit(name.c_str(), kFindIfHasFile);
   was_open_ = before && ResolvedIOUnit(before)->stream;
   const int32_t mode = kUnitWrite | kUnitCreate | extra_mode;
@@ -57,7 +57,7 @@ UnitWriteScope::UnitWriteScope(const std::string& name, int32_t extra_mode) {
     if (DeditIsEditing(path)) RaiseError(1802, "DEDIT", "editing " + path);
   }
   if (was_open_ || (u->mode & kUnitFixed) || u->file.empty()) {
-    unit_ = OpenUnit(name, mode);
+    unit_ = OpenUnit(name, mode, format);
     return;
   }
   const std::string path = DataDirectoryPath(u->file);

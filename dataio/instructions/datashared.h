@@ -22,8 +22,9 @@ std::optional<std::string> OptionText(int index);
 std::string SlotText(int n);
 
 // The unit opened in the mode (read, or write a new file), or null when it
-// could not be opened.
-IOUnit* OpenUnit(const std::string& name, int32_t mode);
+// could not be opened. A unit without a file prompts for one with the file
+// types of the data format code (FORMAT=).
+IOUnit* OpenUnit(const std::string& name, int32_t mode, int format = 1);
 // Whether the unit (after its aliases) is INPUT or a fixed device unit.
 bool IsInputOrDevice(IOUnit* unit);
 // The unit an instruction writes a new file through, opened with the mode
@@ -35,7 +36,7 @@ bool IsInputOrDevice(IOUnit* unit);
 // refused (1802); so is appending to a native data file (1873).
 class UnitWriteScope {
  public:
-  UnitWriteScope(const std::string& name, int32_t extra_mode);
+  UnitWriteScope(const std::string& name, int32_t extra_mode, int format = 1);
   ~UnitWriteScope();
   UnitWriteScope(const UnitWriteScope&) = delete;
   UnitWriteScope& operator=(const UnitWriteScope&) = delete;

@@ -178,7 +178,7 @@ void CopyInstruction() {
   if (!CanWriteSeries(code)) RaiseError(9001, "COPY(FORMAT=" + FormatKeyName(code, format_text) + ")");
   std::vector<SeriesRecord*> list = seriesinstr::ListedSeries(3);
   const std::string picture = PictureFormat(OptionText(kCoPic));
-  UnitWriteScope scope(OptionText(kCoUni).value_or("COPY"), SeriesFormatMode(code));
+  UnitWriteScope scope(OptionText(kCoUni).value_or("COPY"), SeriesFormatMode(code), code);
   if (!scope.unit()) return;
 
   DataEngineFlags& flags = DataEngine();

@@ -242,7 +242,7 @@ void ReadVariables(bool is_input) {
     IOUnit* found = FindIOUnit(unit_name.c_str(), kFindIfHasFile);
     if ((found && IsInputOrDevice(found)) || NameEqual(unit_name.c_str(), "INPUT")) RaiseError(1837);
   }
-  IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0);
+  IOUnit* unit = OpenUnit(unit_name, binary ? kUnitBinary : 0, code);
   if (!unit) return;
   const bool one_line = (by_vector || OptionGiven(opt_sta)) && OptionInt(opt_sin) != 0;
   const char* verb = "INPUT/READ";
@@ -457,7 +457,7 @@ void WriteInstruction() {
   if (code == 9) CompileFormat(*f, nullptr);
   const bool binary = code == 2;
   const std::string unit_name = OptionText(kWrUni).value_or("OUTPUT");
-  UnitWriteScope scope(unit_name, binary ? kUnitBinary : 0);
+  UnitWriteScope scope(unit_name, binary ? kUnitBinary : 0, code);
   IOUnit* unit = scope.unit();
   if (!unit) return;
   const bool was_open = scope.was_open();

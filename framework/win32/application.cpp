@@ -9,6 +9,8 @@
 #include "framework/win32/cursors.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/dialogctl.h"
+#include "framework/win32/filedialogs.h"
+#include "framework/win32/printer.h"
 #include "framework/win32/progress.h"
 #include "framework/win32/state.h"
 #include "framework/win32/toolbar.h"
@@ -293,6 +295,8 @@ void EApplication::InstallUiCallbacks() {
   h.ask_yes_no = AskYesNoBox;
   h.ask_ok_cancel = AskOkCancelBox;
   h.ask_yes_no_cancel = AskYesNoCancelBox;
+  h.prompt_unit_file = PromptForFileName;
+  SetFileDialogFolder(&settings_.path);
   InstallProgressBoxHooks();
 }
 
@@ -333,6 +337,9 @@ bool EApplication::DoCommand(int id) {
     }
     case cmd::kExit:
       if (CloseDocument(nullptr)) Quit();
+      return true;
+    case cmd::kPageSetup:
+      if (ApplPrinter* printer = ApplicationPrinter()) printer->Open(1);
       return true;
     case cmd::kTileHorizontal:
     case cmd::kTileVertical:

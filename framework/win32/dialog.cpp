@@ -41,6 +41,17 @@ INT_PTR DialogPreProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+}  // namespace
+
+UINT_PTR CALLBACK CommonDialogHook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (msg == WM_INITDIALOG) {
+    DialogPreProc(hwnd, msg, wparam, lparam);
+    return TRUE;
+  }
+  return 0;
+}
+
+namespace {
 // An up-down control's notification of a coming change of position.
 struct SpinNotify {
   NMHDR header;

@@ -138,5 +138,9 @@ void DialogSetRadioGroup(EDialog* dialog, int first, int count, int selected);
 // units, the text but its last character, 4 pixels; other controls unchanged.
 void FitCheckBoxToText(HWND dialog, HWND control);
 
+// The hook of the common dialogs (print, page set-up, fonts): centres the
+// dialog on the screen as every framework dialog is; default handling else.
+UINT_PTR CALLBACK CommonDialogHook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
 // Text widths in the system font, for DialogTemplateBuilder.
 DialogFontMetrics SystemFontMetrics();

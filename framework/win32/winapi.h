@@ -11,6 +11,9 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <commdlg.h>
+#include <cderr.h>
+#include <winspool.h>
 #undef CONST
 #undef DELETE
 #undef ERROR

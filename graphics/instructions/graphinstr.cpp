@@ -494,7 +494,7 @@ void ScatterInstruction() {
   std::vector<std::string> labels;
   for (int32_t i = 0; i < n; ++i) {
     int32_t got = 0;
-    const auto* items = static_cast<const CardCell*>(ReadSupplementaryList(kTypeAny, 6, &got, true));
+    const auto* items = static_cast<const CardCell*>(ReadSupplementaryFieldList(6, &got));
     const std::vector<int> types = SupplementaryListTypes();
     SeriesRecord* pair[2] = {nullptr, nullptr};
     int32_t numbers[3] = {0, 0, 0};
@@ -502,7 +502,11 @@ void ScatterInstruction() {
     int series_seen = 0, number_seen = 0;
     for (int32_t j = 0; j < got && j < static_cast<int32_t>(types.size()); ++j) {
       const int type = types[static_cast<size_t>(j)];
-      if ((type & kTypeMask) == TypeCompose(kTypeReal, kAggSeries) && series_seen < 2) {
+      if (type == 0) {
+        // An empty field ('*', or half of the default range '/').
+        if (series_seen < 2) ++series_seen;
+        else if (number_seen < 3) numbers[number_seen++] = 0;
+      } else if ((type & kTypeMask) == TypeCompose(kTypeReal, kAggSeries) && series_seen < 2) {
         std::memcpy(&pair[series_seen++], items[j].bytes, sizeof(void*));
       } else if ((type == kTypeInteger || type == kTypeReal) && number_seen < 3) {
         double d = 0;

@@ -748,6 +748,45 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     }
     row_y += text_h;
   }
+  // Under full month names, daily and weekly data get a row of day numbers:
+  // every entry's when an entry has room for "_11"; else, for daily data, the
+  // first day of each week from the first Monday, when a week has room.
+  bool day_row = false;
+  std::vector<int64_t> day_marks;
+  if (table == 0 && (s.kind == kFreqDaysPerWeek || s.kind == kFreqEveryNDays)) {
+    int32_t dw = 0, dh = 0;
+    measure("_11", &dw, &dh);
+    const int64_t per_week = s.kind == kFreqDaysPerWeek ? s.param : s.param == 1 ? 7 : 0;
+    const auto day_of = [&](int64_t e) {
+      DateRecord d;
+      int32_t sub = 0;
+      EntryToDate(static_cast<int32_t>(first + e), s, &d, &sub);
+      return d;
+    };
+    int64_t every = 0, from = 0;
+    if (unit >= dw) {
+      every = 1;
+    } else if (per_week > 1 && unit * static_cast<double>(per_week) >= dw) {
+      every = per_week;
+      for (int64_t e = 0; e < std::min<int64_t>(entries_, 7); ++e) {
+        const DateRecord d = day_of(e);
+        if (DayOfWeek(d.year, d.period, d.day) == 1) {
+          from = e;
+          break;
+        }
+      }
+    }
+    if (every > 0) {
+      day_row = true;
+      for (int64_t e = from; e < entries_; e += every) {
+        const int32_t x = EntryCentre(e);
+        const std::string label = std::to_string(day_of(e).day);
+        day_marks.push_back(e);
+        if (fits(label, x)) DrawText(label, 1, 3, {x, row_y});
+      }
+      row_y += text_h;
+    }
+  }
   int32_t yw = 0, h = 0;
   measure("_1980", &yw, &h);
   int64_t G = static_cast<int64_t>(yw * static_cast<double>(entries_) / (axis_width_ * per_year)) + 1;
@@ -756,7 +795,8 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   if (s.kind == kFreqEveryNYears) G *= s.param;
   const auto year_runs = KeyRuns(entries_, per_year, year_key);
   int64_t first_labelled = -1;
-  for (const KeyRun& run : year_runs) {
+  // Day numbers under month names date the entries: no row of years.
+  for (const KeyRun& run : day_row ? std::vector<KeyRun>() : year_runs) {
     const auto year = static_cast<int32_t>(run.key);
     const bool take = G < 5 ? (first_labelled < 0 || (year - first_labelled) % G == 0) : year % G == 0;
     if (!take) continue;
@@ -766,8 +806,23 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     if (first_labelled < 0) first_labelled = year;
     DrawText(label, 1, 3, {x, row_y});
   }
-  row_y += text_h;
+  if (!day_row) row_y += text_h;
   const int32_t axis_y = row_y;
+  // Under a row of days: a half tick at every entry when entries have room,
+  // else at the numbered days.
+  if (day_row) {
+    if (3 * unit > tick_) {
+      for (int64_t e = 0; e < entries_; ++e) {
+        const int32_t x = EntryCentre(e);
+        Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_ / 2));
+      }
+    } else {
+      for (const int64_t e : day_marks) {
+        const int32_t x = EntryCentre(e);
+        Line(x, axis_y, x, Clamp16(int64_t{axis_y} - tick_ / 2));
+      }
+    }
+  }
   // Ticks: full length at labelled years, half at other year (or month) starts with room.
   for (const KeyRun& run : year_runs) {
     const auto year = static_cast<int32_t>(run.key);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "core/workspace/arrays.h"
@@ -206,8 +207,12 @@ void ShowFiles(const char* pattern) {
   if (name.empty() || name == "*.*") name = "*";
   const std::string search = JoinDirectoryAndName(name, DefaultDataDirectory(), false);
   std::string found;
+  std::vector<std::string> files;
   for (int kind = FindMatchingFile(search.c_str(), &found); kind != 0; kind = FindMatchingFile(nullptr, &found))
-    if (kind == 1) OutputPrintf("%s\n", found);
+    if (kind == 1) files.push_back(found);
+  // In name order, whatever order the file system keeps.
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) OutputPrintf("%s\n", file);
 }
 
 void ShowInstruction() {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/base/missing.h"
+#include "core/base/output.h"
 #include "numerics/format/pictures.h"
 
 namespace {
@@ -93,18 +95,43 @@ void GetAxisRange(const AxisScale& axis, double* lower, double* upper) {
   }
 }
 
-std::string MakeAxisLabelFormat(const AxisScale& axis) {
+namespace {
+// Label j of the axis as it is drawn (a rounding error away from 0 is 0).
+double AxisLabelValue(const AxisScale& axis, int j) {
   const double label_step = axis.step * axis.steps_per_label;
-  double v[3];
-  v[0] = axis.step * axis.first_tick;
-  v[1] = v[0] + label_step;
-  v[2] = v[0] + label_step * axis.labels;
-  if (NegligibleAgainst(v[1], label_step)) v[1] = 0;
-  if (NegligibleAgainst(v[2], label_step)) v[2] = 0;
-  if (axis.log_base > 1)
-    for (double& x : v) x = std::pow(axis.log_base, x);
+  double v = axis.step * axis.first_tick + j * label_step;
+  if (NegligibleAgainst(v, label_step)) v = 0;
+  return axis.log_base > 1 ? std::pow(axis.log_base, v) : v;
+}
+
+// Whether every label printed with the picture reads back as its value within
+// the relative tolerance.
+bool LabelsReadBack(const AxisScale& axis, const std::string& picture, double tolerance) {
+  for (int j = 0; j <= axis.labels; ++j) {
+    const double v = AxisLabelValue(axis, j);
+    const double back = std::strtod(FormatToString(picture.c_str(), v).c_str(), nullptr);
+    if (!(std::fabs(back - v) <= tolerance * std::fabs(v))) return false;
+  }
+  return true;
+}
+}  // namespace
+
+std::string MakeAxisLabelFormat(const AxisScale& axis) {
+  double v[3] = {AxisLabelValue(axis, 0), AxisLabelValue(axis, 1), AxisLabelValue(axis, axis.labels)};
   std::string picture;
   NumberFormatForValues(v, 3, 10, &picture);
+  // Decimals cut to the label width can print small labels all alike (1E-9
+  // steps as 0.00000000, 0.00000000, 0.00000001): such labels take the
+  // general form with the fewest digits that tell them apart exactly. A log
+  // axis labels powers of its base, which need only read back closely.
+  const double tolerance = axis.log_base > 1 ? 5e-7 : 1e-12;
+  if (!IsValidValue(v[0]) || !IsValidValue(v[2]) || axis.labels < 1 || axis.labels > 1000 ||
+      LabelsReadBack(axis, picture, tolerance))
+    return picture;
+  for (int digits = 0; digits <= 17; ++digits) {
+    const std::string general = "%10." + std::to_string(digits) + "lg";
+    if (LabelsReadBack(axis, general, tolerance)) return general;
+  }
   return picture;
 }
 

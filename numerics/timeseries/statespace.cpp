@@ -379,6 +379,25 @@ void KeepSmootherTerms(DlmModel* m, int32_t t, const double* F1, const double* F
 
 // Writes the prediction of the observables and the innovations (q values) to
 // their outputs.
+// The standardised errors and log L_ii of an ordinary update (F = Fv).
+void WriteStandardised(DlmModel* m, int32_t t) {
+  if (!m->out.standardised.Present()) return;
+  double* d = m->out.standardised.At(t);
+  if (d == nullptr) return;
+  const int32_t q = m->q;
+  std::vector<double> L(m->Fv, m->Fv + PackedSize(q)), w(static_cast<size_t>(q)), r(static_cast<size_t>(q));
+  PackedCholeskyInvert(L.data(), q, 0, nullptr, nullptr);
+  for (int32_t i = 0; i < q; ++i) {
+    double s = m->v[i];
+    for (int32_t j = 0; j < i; ++j) s -= L[size_t(PackedIndex(i, j))] * w[size_t(j)];
+    const double lii = L[size_t(PackedIndex(i, i))];
+    w[size_t(i)] = lii > 0 ? s / lii : MissingValue;
+    r[size_t(i)] = lii > 0 ? std::log(lii) : MissingValue;
+  }
+  DlmExpandVector(m, w.data(), d, MissingValue);
+  DlmExpandVector(m, r.data(), d + m->p, MissingValue);
+}
+
 void WritePredictionOutputs(DlmModel* m, int32_t t) {
   if (m->out.yhat.Present())
     if (double* d = m->out.yhat.At(t)) DlmExpandVector(m, m->yfit, d, MissingValue);
@@ -426,7 +445,10 @@ bool OrdinaryUpdate(DlmModel* m, int32_t t) {
   }
   DenseTimesVector(m->K, m->v, m->vec_n2, n, q);
   VecAxpy(m->xp, m->vec_n2, n, 1.0);
-  if (t >= m->first_counted) AccumulateLikelihood(m, t, q, log_det, e);
+  if (t >= m->first_counted) {
+    AccumulateLikelihood(m, t, q, log_det, e);
+    WriteStandardised(m, t);
+  }
   return true;
 }
 
@@ -439,6 +461,7 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
   double* Fs = m->Fstar;
   double log_det, e;
   int32_t rank;
+  std::vector<double> standardised;  // w with e = w'w
   PackedSymTimesDense(m->Pinfp, m->Cc, m->Minf, n, q);  // M-inf = P-inf C
   if (q == 1) {
     const double* c = m->Cc;
@@ -461,6 +484,7 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
     log_det = std::log(finf);
     e = 0.0;
     rank = 1;
+    standardised.assign(0, 0.0);
   } else {
     // F-infinity and the reference C'C; T from the generalised inverse.
     double* finf = m->Fv;
@@ -534,6 +558,10 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
     DenseTimesVector(m->F2, m->v, m->vec_p, q, q);
     e = VecDot(m->v, m->vec_p, q);
     log_det = ld_inf + ld_n;
+    // e = w'w for w the rows d.. of U times v.
+    standardised.assign(static_cast<size_t>(nd), 0.0);
+    for (int32_t r = d; r < q; ++r)
+      for (int32_t i = 0; i < q; ++i) standardised[size_t(r - d)] += El(m->U, r, i, q) * m->v[i];
   }
   WritePredictionOutputs(m, t);
   if (m->out.svhat.Present())
@@ -550,6 +578,11 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
     m->sum_squares += e;
     m->observations += counted;
     m->sum_log2pi += -counted * kHalfLog2Pi;
+    if (m->out.standardised.Present())
+      if (double* out = m->out.standardised.At(t)) {
+        for (size_t i = 0; i < standardised.size(); ++i) out[i] = standardised[i];
+        out[m->p] = log_det / 2;
+      }
   }
   return rank;
 }
@@ -570,6 +603,7 @@ void WriteEntryOutputs(DlmModel* m, int32_t t) {
 
 void FinishResults(DlmModel* m) {
   m->status = kDlmComputed;
+  m->free_log_det = 0;
   if (m->rejected > 0 || m->usable == 0) {
     m->loglik = MissingValue;
     m->variance = MissingValue;
@@ -605,6 +639,7 @@ void FinishResults(DlmModel* m) {
       for (int32_t j = 0; j <= i; ++j) block[PackedIndex(i, j)] = m->P[PackedIndex(off + i, off + j)];
     double df = 0.0;
     PackedCholeskyInvert(block.data(), f, 0, &df, nullptr);
+    m->free_log_det = df;
     m->sum_log_det += df;
     if (IsValidValue(m->loglik)) m->loglik -= 0.5 * df + f * kHalfLog2Pi;
   }
@@ -843,6 +878,8 @@ void DlmKalmanFilterPass(DlmModel* m, const EntryRange* range) {
       }
     }
     DlmCompactMissing(m);
+    if (m->out.standardised.Present())
+      if (double* d = m->out.standardised.At(t)) VecFill(d, 2 * m->p, MissingValue);
     bool updated = false;
     if (m->q > 0) {
       int32_t rank = 0;
@@ -877,7 +914,8 @@ void DlmKalmanFilterPass(DlmModel* m, const EntryRange* range) {
 
 // ---------------------------------------------------------------- Hodrick-Prescott
 
-void HodrickPrescottTrend(const EntryValues& series, const EntryValues& out, const EntryRange* range, double lambda) {
+void HodrickPrescottTrendBySmoother(const EntryValues& series, const EntryValues& out, const EntryRange* range,
+                                    double lambda) {
   if (range->last < range->first) return;
   MemPushTemp();
   static const double kA[4] = {2.0, 1.0, -1.0, 0.0};  // tau_t = 2 tau_(t-1) - tau_(t-2)
@@ -902,4 +940,98 @@ void HodrickPrescottTrend(const EntryValues& series, const EntryValues& out, con
   for (int32_t t = range->first; t <= range->last; ++t)
     if (double* d = out.At(t)) *d = StoreAt(states, t)[0];
   MemPopTemp();
+}
+
+namespace {
+// The trend as the least-squares solution of [W; sqrt(lambda) D] tau = [W y; 0],
+// D the second differences and W the 0/1 weights of the entries observed:
+// the smoother's trend. The rows are rotated (Givens) into the banded
+// triangular factor R, two entries above its diagonal, in the order of their
+// first column, each until it lands on a row of R still empty; then one back
+// substitution. Rotations keep the error near eps sqrt(lambda); the normal
+// equations (W + lambda D'D), factored as they stand, would lose about
+// eps lambda in the smoothest part of the trend. False when the factor is
+// singular (fewer than two observations) or lambda is not a positive number
+// whose squares stay in range: out may then hold anything.
+bool HodrickPrescottBanded(const EntryValues& series, const EntryValues& out, const EntryRange* range,
+                           double lambda) {
+  if (!(lambda >= 1e-250 && lambda <= 1e250)) return false;
+  const int64_t first = range->first, n = int64_t{range->last} - first + 1;
+  if (!out.Covers(first) || !out.Covers(range->last)) return false;
+  struct Row {
+    double d, e1, e2;  // R(k, k), R(k, k+1), R(k, k+2); d = 0 while the row is empty
+  };
+  auto* R = static_cast<Row*>(MemAllocTemp(n, sizeof(Row)));
+  double* f = out.At(first);  // Q'(W y), then the trend
+  for (int64_t k = 0; k < n; ++k) R[k] = Row{0.0, 0.0, 0.0};
+  // Away from the ends and from missing values every entry repeats the same
+  // rotations, bit for bit: each step of a cascade keeps the last (R(k, k),
+  // v0) it saw with its rotation, which is then taken as it was computed.
+  struct Rotation {
+    double d = 0.0, v0 = 0.0, h = 0.0, c = 0.0, s = 0.0;
+  };
+  constexpr int kSteps = 6;
+  Rotation seen[2][kSteps];
+  // A row (kind 0 an observation, 1 a difference) with v0, v1, v2 at columns
+  // k, k+1, k+2 and right-hand side b.
+  auto rotate_in = [&](int kind, int64_t k, double v0, double v1, double v2, double b) {
+    for (int step = 0; k < n; ++k) {
+      if (v0 == 0.0) {
+        if (v1 == 0.0 && v2 == 0.0) return;
+        v0 = v1;
+        v1 = v2;
+        v2 = 0.0;
+        continue;
+      }
+      Row& r = R[k];
+      if (r.d == 0.0) {
+        r = Row{v0, v1, v2};
+        f[k] = b;
+        return;
+      }
+      Rotation spare, &g = step < kSteps ? seen[kind][step] : spare;
+      ++step;
+      if (g.d != r.d || g.v0 != v0 || g.h == 0.0) {
+        g.d = r.d;
+        g.v0 = v0;
+        g.h = std::sqrt(r.d * r.d + v0 * v0);
+        g.c = r.d / g.h;
+        g.s = v0 / g.h;
+      }
+      const double h = g.h, c = g.c, s = g.s;
+      const double e1 = r.e1, e2 = r.e2, fk = f[k];
+      r.d = h;
+      r.e1 = c * e1 + s * v1;
+      r.e2 = c * e2 + s * v2;
+      f[k] = c * fk + s * b;
+      b = c * b - s * fk;
+      v0 = c * v1 - s * e1;
+      v1 = c * v2 - s * e2;
+      v2 = 0.0;
+    }
+  };
+  const double w = std::sqrt(lambda);
+  for (int64_t k = 0; k < n; ++k) {
+    const double* y = series.At(first + k);
+    if (y && IsValidValue(y) && RangeUsesEntry(range, first + k)) rotate_in(0, k, 1.0, 0.0, 0.0, *y);
+    if (k + 2 < n) rotate_in(1, k, w, -2.0 * w, w, 0.0);
+  }
+  for (int64_t k = n - 1; k >= 0; --k) {
+    const Row& r = R[k];
+    if (r.d == 0.0) return false;
+    double t = f[k];
+    if (k + 1 < n) t -= r.e1 * f[k + 1];
+    if (k + 2 < n) t -= r.e2 * f[k + 2];
+    f[k] = t / r.d;
+  }
+  return true;
+}
+}  // namespace
+
+void HodrickPrescottTrend(const EntryValues& series, const EntryValues& out, const EntryRange* range, double lambda) {
+  if (range->last < range->first) return;
+  MemPushTemp();
+  const bool done = HodrickPrescottBanded(series, out, range, lambda);
+  MemPopTemp();
+  if (!done) HodrickPrescottTrendBySmoother(series, out, range, lambda);
 }

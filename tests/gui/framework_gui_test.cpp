@@ -28,12 +28,17 @@
 namespace {
 MOLVAppl* g_app = nullptr;
 std::vector<std::string> g_alerts;
+// The folder the tests started in: a program run from the frame makes its own
+// folder the current one.
+std::string g_home;
 
 void RecordAlert(const char* text) { g_alerts.push_back(text ? text : ""); }
 
 class GuiEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
+    char cwd[PATH_MAX];
+    g_home = getcwd(cwd, sizeof cwd) ? cwd : ".";
     g_app = new MOLVAppl(GetModuleHandleA(nullptr), SW_SHOWNORMAL);
     StartSession(nullptr, "", false);
     g_app->StartUp();
@@ -71,14 +76,23 @@ PixelRect ChildRect(HWND child) {
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string Scratch(const std::string& name) {
-  char cwd[PATH_MAX];
-  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
+  const std::string base = g_home + "/gui-runs";
   mkdir(base.c_str(), 0755);
   const std::string dir = base + "/" + name;
   mkdir(dir.c_str(), 0755);
-  for (const char* stale : {"drop me.OUT", "Second.OUT", "recent.OUT"}) unlink((dir + "/" + stale).c_str());
+  for (const char* stale : {"drop me.OUT", "Second.OUT", "recent.OUT", "folder.OUT"}) unlink((dir + "/" + stale).c_str());
+  for (int n = 1; n <= 20; ++n) unlink((dir + "/beside" + std::to_string(n) + ".kpx").c_str());
   return dir;
 }
+
+// Whether the folder holds a graph file saved under the name "beside*.kpx"
+// (the number runs on from graph to graph of the process).
+bool HasSavedGraph(const std::string& dir) {
+  for (int n = 1; n <= 20; ++n)
+    if (Exists(dir + "/beside" + std::to_string(n) + ".kpx")) return true;
+  return false;
+}
+
 
 void WriteProgram(const std::string& path) {
   std::ofstream(path) << "* a batch run from the frame\nCOMPUTE X = 2 + 3\nDISPLAY X\n";
@@ -90,6 +104,51 @@ std::string ReadFile(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+std::string CurrentFolder() {
+  char cwd[PATH_MAX];
+  return getcwd(cwd, sizeof cwd) ? cwd : "";
+}
+
+// A program that reads the data file beside it and saves its graph by a
+// name without a folder; the data file goes beside it.
+std::string WriteFolderProgram(const std::string& dir) {
+  std::ofstream(dir + "/rel.txt") << "11 22 33\n";
+  std::ofstream(dir + "/folder.prg") << "* runs beside its data\n"
+                                        "OPEN DATA rel.txt\n"
+                                        "ALLOCATE 3\n"
+                                        "DATA(FORMAT=FREE) 1 3 X\n"
+                                        "DISPLAY X(2)+X(3)\n"
+                                        "ENV GFO=KPX GSA=\"beside*.kpx\"\n"
+                                        "GRAPH 1\n"
+                                        "# X\n";
+  for (int n = 1; n <= 20; ++n) unlink((g_home + "/beside" + std::to_string(n) + ".kpx").c_str());
+  return dir + "/folder.prg";
+}
+
+// What a run of WriteFolderProgram shows: it read its data and left its
+// graph beside it, and its folder is the current one.
+void ExpectRanInItsFolder(const std::string& dir) {
+  EXPECT_NE(ReadFile(dir + "/folder.OUT").find("55"), std::string::npos) << ReadFile(dir + "/folder.OUT");
+  EXPECT_TRUE(HasSavedGraph(dir));
+  EXPECT_FALSE(HasSavedGraph(g_home));
+  EXPECT_EQ(CurrentFolder(), dir);
+  EXPECT_EQ(g_app->Prefs().path, dir + "/");
+}
+
+// Keys as the user types them, to the frame.
+void TypeKeys(const std::vector<std::pair<WORD, bool>>& keys) {
+  std::vector<INPUT> inputs;
+  for (const auto& [key, down] : keys) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = key;
+    in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+std::vector<std::pair<WORD, bool>> Press(WORD key) { return {{key, true}, {key, false}}; }
 
 TEST(Frame, WindowsAndLayout) {
   HWND frame = g_app->Frame();
@@ -223,6 +282,47 @@ TEST(BatchRuns, DroppedFilesRunIntoTheirOutput) {
   EXPECT_NE(ReadFile(dir + "/drop me.OUT").find("5"), std::string::npos);
   EXPECT_TRUE(Exists(dir + "/Second.OUT"));
   EXPECT_FALSE(IsBusy());
+}
+
+TEST(BatchRuns, DroppedProgramRunsInItsOwnFolder) {
+  const std::string dir = Scratch("own-folder");
+  const std::string program = WriteFolderProgram(dir);
+  PostMessageA(g_app->Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(program)})), 0);
+  EXPECT_EQ(PumpAndCatch(), 0);
+  ExpectRanInItsFolder(dir);
+  ASSERT_EQ(chdir(g_home.c_str()), 0);
+}
+
+TEST(BatchRuns, RecentEntryReadAtStartRunsFromTheMenu) {
+  // The list as the program reads it at start: from the registry, then the
+  // menus of batch mode.
+  const std::string dir = Scratch("recent-start");
+  const std::string program = WriteFolderProgram(dir);
+  g_app->Recent().Clear();
+  g_app->AddRecentFile(program, kind::kProgramText);
+  g_app->SaveRecentFiles();
+  g_app->Recent().Clear();
+  g_app->LoadRegistrySettings();
+  g_app->SetUpBatchMenus();
+  HWND frame = g_app->Frame();
+  EXPECT_FALSE(GetMenuState(GetMenu(frame), cmd::kFirstRecent, MF_BYCOMMAND) & MF_GRAYED);
+  // The user opens File (Alt+F), goes down past New and Open... to Recent
+  // Files, into its list, and takes the first entry.
+  SetForegroundWindow(frame);
+  SetFocus(frame);
+  std::vector<std::pair<WORD, bool>> keys = {{VK_MENU, true}, {'F', true}, {'F', false}, {VK_MENU, false}};
+  for (WORD key : {VK_DOWN, VK_DOWN, VK_RIGHT, VK_RETURN})
+    for (const auto& k : Press(key)) keys.push_back(k);
+  TypeKeys(keys);
+  for (int i = 0; i < 300 && !Exists(dir + "/folder.OUT"); ++i) {
+    EXPECT_EQ(PumpAndCatch(), 0);
+    Sleep(20);
+  }
+  EXPECT_EQ(PumpAndCatch(), 0);
+  ExpectRanInItsFolder(dir);
+  ASSERT_EQ(chdir(g_home.c_str()), 0);
+  g_app->Recent().Clear();
+  g_app->SaveRecentFiles();
 }
 
 TEST(BatchRuns, RecentEntryRunsByCommand) {

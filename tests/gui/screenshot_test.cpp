@@ -9,11 +9,14 @@
 
 #include <climits>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/screenshot.h"
@@ -155,6 +158,36 @@ TEST(Screenshot, ComparisonCountsPixelsPastTheTolerance) {
   EXPECT_EQ(back.rgb, a.rgb);
 }
 
+int CALLBACK AddFamily(const LOGFONTA* font, const TEXTMETRICA*, DWORD, LPARAM families) {
+  reinterpret_cast<std::set<std::string>*>(families)->insert(font->lfFaceName);
+  return 1;
+}
+
+TEST(Screenshot, SessionFontsArePinned) {
+  // The session's fonts and nothing else the machine has (fonts-liberation2,
+  // DejaVu, FreeFont ...): Liberation 1.07, Marlett for the caption buttons,
+  // and the names prefix.reg maps to Liberation.
+  HDC dc = GetDC(nullptr);
+  LOGFONTA any{};
+  any.lfCharSet = DEFAULT_CHARSET;
+  std::set<std::string> families;
+  EnumFontFamiliesExA(dc, &any, AddFamily, reinterpret_cast<LPARAM>(&families), 0);
+  const std::set<std::string> pinned = {"Arial",           "Courier New",     "Helvetica",        "Liberation Mono",
+                                        "Liberation Sans", "Liberation Serif", "MS Sans Serif",   "Marlett"};
+  EXPECT_EQ(families, pinned);
+  // "Liberation Sans" is 1.07 (its 'head' table's revision), not 2.1.
+  HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                           DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Liberation Sans");
+  HGDIOBJ old = SelectObject(dc, font);
+  uint8_t revision[4] = {};
+  EXPECT_EQ(GetFontData(dc, 0x64616568 /* 'head' */, 4, revision, 4), 4u);
+  EXPECT_EQ(revision[0] * 256 + revision[1], 1);
+  EXPECT_EQ(revision[2] * 256 + revision[3], 4587);  // .07 of 65536
+  SelectObject(dc, old);
+  DeleteObject(font);
+  ReleaseDC(nullptr, dc);
+}
+
 TEST(Screenshot, Frame) {
   EApplication* app = EApplication::Get();
   HWND frame = app->Frame();
@@ -171,8 +204,63 @@ TEST(Screenshot, AboutBox) {
   CheckScreenshot("about", CaptureModal(&about));
 }
 
+// The unit file prompt, captured once it shows, then cancelled.
+RgbImage g_prompt_shot;
+BOOL CALLBACK CaptureFilePrompt(HWND hwnd, LPARAM) {
+  char caption[64] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (!IsWindowVisible(hwnd) || std::string(caption) != "File for NEWU") return TRUE;
+  SettleWindow(hwnd);
+  g_prompt_shot = CaptureWindow(hwnd);
+  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return FALSE;
+}
+BOOL CALLBACK CancelShownDialog(HWND hwnd, LPARAM) {
+  if (IsWindowVisible(hwnd) && hwnd != EApplication::Get()->Frame()) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+int g_watch_ticks = 0;
+void CALLBACK WatchForFilePrompt(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_prompt_shot.width == 0) EnumThreadWindows(GetCurrentThreadId(), CaptureFilePrompt, 0);
+  // Not found in 20 s: whatever shows is cancelled and the comparison fails.
+  if (++g_watch_ticks == 400) EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+}
+
+TEST(Screenshot, FilePrompt) {
+  // An empty folder of a fixed name: the dialog lists nothing.
+  const std::string folder = OutputDirectory() + "/empty";
+  mkdir(folder.c_str(), 0755);
+  EApplication* app = EApplication::Get();
+  const std::string kept = app->Prefs().path;
+  app->Prefs().path = folder;
+  g_prompt_shot = RgbImage();
+  g_watch_ticks = 0;
+  const UINT_PTR watch = SetTimer(nullptr, 0, 50, WatchForFilePrompt);
+  char name[256] = "";
+  EXPECT_FALSE(PromptForFileName("NEWU", name, sizeof name, 3, 3));
+  KillTimer(nullptr, watch);
+  app->Prefs().path = kept;
+  CheckScreenshot("file_prompt", g_prompt_shot);
+}
+
 TEST(Screenshot, TemplateDialog) {
   CapturingDialog dialog(ValueDialogTemplate(), 4);
   CheckScreenshot("value_dialog", CaptureModal(&dialog));
+}
+TEST(Screenshot, TextWindowSelectionAndTab) {
+  EApplication* app = EApplication::Get();
+  SendMessageA(app->Frame(), WM_COMMAND, cmd::kNew, 0);
+  auto* doc = dynamic_cast<ETextDocument*>(app->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  MoveWindow(doc->Window(), 0, 0, 420, 180, TRUE);
+  doc->InsertTextAtCaret("* a short program\n\tCOMPUTE X = 2.5\nDISPLAY X\n");
+  // From the middle of the first line into the tab's line.
+  doc->SelectRange(textpos::Make(0, 8), textpos::Make(1, 5));
+  doc->RefreshDisplay(false);
+  SettleWindow(doc->Window());
+  const RgbImage shot = CaptureWindow(doc->Window());
+  doc->SetModified(false);
+  app->CloseDocument(nullptr);
+  CheckScreenshot("text_window", shot);
 }
 }  // namespace

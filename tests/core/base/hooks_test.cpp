@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "core/base/errors.h"
@@ -95,7 +96,7 @@ TEST(HeadlessHooks, QuestionsTakeTheirDefault) {
   EXPECT_EQ(Hooks().ask_ok_cancel("Go on?"), 1);
   EXPECT_EQ(Hooks().ask_yes_no_cancel("Keep?"), 1);
   char name[16] = "x";
-  EXPECT_FALSE(Hooks().prompt_unit_file("DATA", name, sizeof name));
+  EXPECT_FALSE(Hooks().prompt_unit_file("DATA", name, sizeof name, 3, 1));
   EXPECT_STREQ(name, "");
 }
 
@@ -293,6 +294,7 @@ TEST_F(PathsTest, FindOpenAndList) {
   const std::string pattern = (dir_ / "*.prg").string();
   for (int kind = FindMatchingFile(pattern.c_str(), &name); kind; kind = FindMatchingFile(nullptr, &name))
     seen.emplace_back(name, kind);
+  std::sort(seen.begin(), seen.end());
   const std::vector<std::pair<std::string, int>> want = {{"B.PRG", 1}, {"Sub.PRG", 2}, {"a.prg", 1}};
   EXPECT_EQ(seen, want);
   EXPECT_EQ(FindMatchingFile(nullptr, &name), 0);

@@ -2,7 +2,12 @@
 // by series through a recording series writer.
 #include "dataio/engine/exportengine.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
+
+#include "core/base/workers.h"
 
 #include "tests/dataio/engine/engine_fixture.h"
 
@@ -205,6 +210,46 @@ TEST_F(ExportEngineTest, WorkspaceSeriesGoOutOverTheirDataOrTheRangeGiven) {
                               });
   WriteSeriesBySeries(1, RecordingSeriesWriter(), nullptr);
   EXPECT_EQ(Written(), "begin A[3..5] (the header) 1 2 3 end finish");
+}
+
+// The CDF writer cell by cell: the same writer under another address, so the
+// table is not made in blocks of lines.
+void CdfCellByCell(OutputTarget& out, int message, int32_t row, int32_t column, const char* text, const void* value,
+                   const char* format) {
+  CdfCellWriter(out, message, row, column, text, value, format);
+}
+
+// Lines made in blocks on 1, 2 and 8 threads are the lines the writer makes
+// cell by cell: more lines than a block, missing values inside and where a
+// series has no data, with and without the date column.
+TEST_F(ExportEngineTest, CdfLinesInBlocksAreTheCellByCellLinesOnAnyThreads) {
+  const int32_t n = 40000;
+  std::vector<double> a(n), b(n / 2);
+  for (int32_t i = 0; i < n; ++i) a[static_cast<size_t>(i)] = std::sin(i * 0.37) * std::pow(10.0, i % 23 - 11);
+  for (int32_t i = 0; i < n / 2; ++i) b[static_cast<size_t>(i)] = i % 7 == 0 ? std::numeric_limits<double>::quiet_NaN() : i * 0.25;
+  auto series = [](const char* name, int32_t first, const std::vector<double>& values) {
+    SeriesRecord* s = SeriesFindOrCreateByName(name);
+    EntryRange r = Range(first, first + static_cast<int32_t>(values.size()) - 1);
+    EntryValues v = SeriesPrepareWrite(s, &r).As<double>();
+    for (size_t i = 0; i < values.size(); ++i) v[first + static_cast<int64_t>(i)] = values[i];
+    return s;
+  };
+  SeriesRecord* list[] = {series("A", 1, a), series("B", 100, b)};
+  for (bool dates : {false, true}) {
+    DataEngine().dates = dates;
+    auto table = [&](CellWriter writer, int threads) {
+      SetWorkerThreads(threads);
+      InstallSeriesListWriteHooks(list, 2, kRangeUnset, kRangeUnset, PerYear(4, 1990, 1));
+      StringOutputTarget out;
+      WriteSeriesTable(2, writer, out, nullptr);
+      SetWorkerThreads(0);
+      return out.text();
+    };
+    const std::string reference = table(CdfCellByCell, 1);
+    EXPECT_EQ(std::count(reference.begin(), reference.end(), '\n'), n + 1);
+    for (int threads : {1, 2, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
+  }
+  DataEngine().dates = false;
 }
 
 }  // namespace

@@ -82,6 +82,30 @@ TEST_F(GraphInstructionTest, ScatterLineLabelAndContourLevel) {
   for (const int32_t x : xs) EXPECT_NEAR(x, 32767, 2);
 }
 
+TEST_F(GraphInstructionTest, CardsTakeDefaultRangesAndEmptyFields) {
+  // '/' is the default range and '*' an empty field, on a typed card and on
+  // one compiled in a loop: the same graph as the card written out.
+  const struct {
+    const char* instruction;
+    const char* written_out;
+    const char* short_form;
+  } cases[] = {
+      {"GRAPH 1", "# A 1 10 2", "# A / 2"},
+      {"GRAPH 1", "# A 1 10 2", "# A * * 2"},
+      {"SCATTER 1", "# A B 1 10 2 \"lab\"", "# A B * * 2 \"lab\""},
+      {"SCATTER 1", "# A B 1 10 2 \"lab\"", "# A B / 2 \"lab\""},
+  };
+  for (const auto& c : cases) {
+    const std::string head = std::string(kData) + c.instruction + "\n";
+    Graph(head + c.written_out + "\n");
+    const std::vector<uint8_t> expected = RecordingBytes();
+    Graph(head + c.short_form + "\n");
+    EXPECT_EQ(RecordingBytes(), expected) << c.short_form << " typed";
+    Graph(std::string(kData) + "DO I=1,1\n" + c.instruction + "\n" + c.short_form + "\nEND DO\n");
+    EXPECT_EQ(RecordingBytes(), expected) << c.short_form << " in a loop";
+  }
+}
+
 TEST_F(GraphInstructionTest, FailuresKeepNothing) {
   // GRTEXT without a graph records nothing; a failed graph leaves no recording
   // open and no page; GRPARM whose style unit cannot be read changes nothing.

@@ -323,6 +323,53 @@ TEST_F(PlayerTest, DateAxisOfThirtyYears) {
   for (const int y : years) EXPECT_EQ(y % step, 0);
 }
 
+// The texts a played recording draws, in order.
+std::vector<std::string> DrawnTexts(const std::vector<std::string>& log) {
+  std::vector<std::string> texts;
+  for (const std::string& l : log)
+    if (l[0] == 'T') texts.push_back(l.substr(l.find(':') + 1, l.find('@') - l.find(':') - 1));
+  return texts;
+}
+
+TEST_F(PlayerTest, DateAxisOfDaysNumbersTheDays) {
+  // Twenty trading days from Monday 1 March 2021, and twenty weeks: day
+  // numbers under the month names and no row of years; every day's number
+  // while a day has room for it, else each week's first day from the first
+  // Monday.
+  const auto days = [](int16_t kind, int32_t param, int32_t day) {
+    CalendarScheme s;
+    s.base = static_cast<int32_t>(DayNumberFromDate(2021, 3, day));
+    s.kind = kind;
+    s.param = param;
+    s.start_year = 2021;
+    s.start_period = 3;
+    s.start_day = day;
+    return s;
+  };
+  const struct {
+    const char* name;
+    CalendarScheme scheme;
+    int64_t char_width;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"every trading day", days(kFreqDaysPerWeek, 5, 1), 20,
+       {"March", "1", "2", "3", "4", "5", "8", "9", "10", "11", "12", "15", "16", "17", "18", "19", "22", "23",
+        "24", "25", "26"}},
+      {"Mondays", days(kFreqDaysPerWeek, 5, 1), 150, {"March", "1", "8", "15", "22"}},
+      {"Mondays from a Wednesday", days(kFreqDaysPerWeek, 5, 3), 150, {"March", "8", "15", "22", "29"}},
+      {"weeks", days(kFreqEveryNDays, 7, 1), 12,
+       {"March", "April", "May", "June", "July", "1", "8", "15", "22", "29", "5", "12", "19", "26", "3", "10",
+        "17", "24", "31", "7", "14", "21", "28", "5", "12"}},
+  };
+  for (const auto& c : cases) {
+    measurer_.x_per_char = c.char_width;
+    const CalendarScheme scheme = c.scheme;
+    const std::vector<std::string> texts =
+        DrawnTexts(Play(Recording([&scheme] { VgrWriteDateAxis(scheme, true, 1, 20); })));
+    EXPECT_EQ(texts, c.texts) << c.name;
+  }
+}
+
 TEST_F(PlayerTest, HpglTakesTheFirstGraphOnly) {
   std::vector<uint8_t> two = Recording([] { VgrWriteMoveTo(0, 0); });
   const std::vector<uint8_t> one = two;

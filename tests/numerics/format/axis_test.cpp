@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
 #include "core/base/missing.h"
+#include "core/base/output.h"
 
 namespace {
 
@@ -65,6 +70,50 @@ TEST(PickAxisScale, LogAxes) {
   GetAxisRange(log_axis, &lower, &upper);
   EXPECT_DOUBLE_EQ(lower, 1.0);
   EXPECT_DOUBLE_EQ(upper, 1000.0);
+}
+
+// Label j as the graph writes it: the picture applied by the output engine.
+std::string AxisLabelText(const AxisScale& axis, const std::string& picture, int j) {
+  const double interval = axis.step * axis.steps_per_label;
+  double v = axis.step * axis.first_tick + j * interval;
+  if (std::fabs(v) <= 1e-12 * interval) v = 0;
+  if (axis.log_base > 1) v = std::pow(axis.log_base, v);
+  return FormatToString(picture.c_str(), v);
+}
+
+TEST(MakeAxisLabelFormat, EveryLabelReadsBackAsItsValue) {
+  // Labels keep the fixed form while it carries the step; where the label
+  // width would cut the decimals that make the step, the general form.
+  const struct {
+    double lo, hi, log_base;
+    bool general;
+  } cases[] = {
+      {0, 10, 1, false},          {0.0001, 0.0009, 1, false}, {-3.5, 2.25, 1, false},
+      {1e-9, 1e-8, 1, true},      {-4e-11, 7e-11, 1, true},   {12345678, 12345679, 1, true},
+      {1e-9, 1e-6, 10, true},     {2, 900, 10, false},
+  };
+  for (const auto& c : cases) {
+    AxisScale axis;
+    axis.log_base = c.log_base;
+    PickAxisScale(c.lo, c.hi, 3, 9, axis, false);
+    const std::string picture = MakeAxisLabelFormat(axis);
+    EXPECT_EQ(picture.back() == 'g', c.general) << c.lo << " " << c.hi << ": " << picture;
+    const double interval = axis.step * axis.steps_per_label;
+    for (int j = 0; j <= axis.labels; ++j) {
+      double v = axis.step * axis.first_tick + j * interval;
+      if (std::fabs(v) <= 1e-12 * interval) v = 0;
+      if (axis.log_base > 1) v = std::pow(axis.log_base, v);
+      const std::string text = AxisLabelText(axis, picture, j);
+      EXPECT_NEAR(std::strtod(text.c_str(), nullptr), v, 1e-12 * std::fabs(v))
+          << c.lo << " " << c.hi << ": label " << j << " \"" << text << "\" with " << picture;
+    }
+  }
+  // The small labels of a graph of 1E-9 to 1E-8: each one its own, in the
+  // exponent form.
+  AxisScale tiny;
+  PickAxisScale(1e-9, 1e-8, 3, 9, tiny, false);
+  const std::string picture = MakeAxisLabelFormat(tiny);
+  EXPECT_EQ(AxisLabelText(tiny, picture, 1), "     2e-09") << picture;
 }
 
 TEST(CountHistogramBins, ValueAtTheTopStaysInTheLastBin) {

@@ -378,6 +378,55 @@ TEST_F(StateSpace, HodrickPrescottTrend) {
   EXPECT_TRUE(IsValidValue(trend[7]));
 }
 
+// The banded solution against the smoother it stands in for: series short and
+// long, missing values inside and at the ends, entries masked off, weights
+// from 1 to 10^5, ranges of 2 to 4 entries.
+TEST_F(StateSpace, HodrickPrescottBandedMatchesSmoother) {
+  struct Case {
+    const char* what;
+    int32_t T;
+    double lambda;
+    std::vector<int32_t> missing, masked;
+  };
+  const Case cases[] = {
+      {"reference series", 20, 1600, {}, {}},
+      {"reference series, lambda 1", 20, 1, {}, {}},
+      {"reference series, missing inside", 20, 100, {7, 8}, {}},
+      {"reference series, missing at both ends", 20, 14400, {1, 2, 20}, {}},
+      {"reference series, entries masked", 20, 1600, {}, {3, 11, 12}},
+      {"random walk", 3000, 1600, {}, {}},
+      {"random walk, monthly weight", 3000, 14400, {50, 51, 52, 2999}, {700}},
+      {"random walk, weight 10^5", 3000, 1e5, {}, {}},
+      {"two entries", 2, 1600, {}, {}},
+      {"three entries", 3, 1600, {}, {}},
+      {"four entries, one missing", 4, 100, {2}, {}},
+  };
+  const Vec& hp = Ref("hp_y");
+  for (const Case& c : cases) {
+    EntryRange range = Range(1, c.T);
+    EntryValues y = AllocSeriesVector(&range), banded = AllocSeriesVector(&range),
+                smoothed = AllocSeriesVector(&range);
+    uint64_t state = 12345;
+    double walk = 0.0;
+    for (int32_t t = 1; t <= c.T; ++t) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      walk += (static_cast<double>(state >> 11) / 9007199254740992.0 - 0.5);
+      y[t] = c.T == 20 ? hp[t - 1] : 100.0 + walk + 0.01 * t;
+    }
+    for (int32_t t : c.missing) y[t] = MissingValue;
+    if (!c.masked.empty()) {
+      range.mask = EntryMask{static_cast<uint8_t*>(MemAllocTemp(c.T, 1)), 1, c.T};
+      for (int32_t t = 1; t <= c.T; ++t) range.mask[t] = 1;
+      for (int32_t t : c.masked) range.mask[t] = 0;
+    }
+    HodrickPrescottTrend(y, banded, &range, c.lambda);
+    HodrickPrescottTrendBySmoother(y, smoothed, &range, c.lambda);
+    double scale = 0.0;
+    for (int32_t t = 1; t <= c.T; ++t) scale = std::fmax(scale, std::fabs(smoothed[t]));
+    for (int32_t t = 1; t <= c.T; ++t) EXPECT_TRUE(Close(banded[t], smoothed[t], 1e-12, scale)) << c.what << " " << t;
+  }
+}
+
 // ---------------------------------------------------------------- edge cases
 
 // A local level with a known start (X0, SX0) over entries 1..T.

@@ -1,0 +1,16 @@
+* Writes N rows of ten numeric columns to a CSV file (a header of names first).
+* RESULT FILE out.csv
+COMPUTE [INTEGER] N = 1000000
+ALLOCATE N
+SET C1 = 100 + 15*SIN(T*0.7)
+SET C2 = SIN(T)*SIN(T)
+SET C3 = 1.0E6*COS(T*0.3)
+SET C4 = T
+SET C5 = 10*EXP(SIN(T*0.01))
+SET C6 = 0.001*SIN(T*1.3)
+SET C7 = T/100
+SET C8 = 0.25*T
+SET C9 = 5 + COS(T*0.11)
+SET C10 = EXP(COS(T*0.017))
+OPEN COPY out.csv
+COPY(FORMAT=CDF,ORG=OBS) / C1 C2 C3 C4 C5 C6 C7 C8 C9 C10

@@ -1,0 +1,104 @@
+#include "core/base/workers.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+int g_fixed = 0;
+
+int DefaultThreads() {
+  if (const char* env = std::getenv("MOLV_THREADS")) {
+    char* end = nullptr;
+    const long n = std::strtol(env, &end, 10);
+    if (end != env && *end == '\0' && n >= 1 && n <= 64) return static_cast<int>(n);
+  }
+  const unsigned cores = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(cores, 1u, 8u));
+}
+
+// Helper threads, made when first needed and kept (a thread costs far more
+// to start than a block of lines takes): each waits for the next job, takes
+// parts until none is left, and reports when it has finished.
+class Pool {
+ public:
+  void Run(int parts, int threads, const std::function<void(int)>& work) {
+    std::unique_lock lock(mutex_);
+    while (static_cast<int>(helpers_.size()) < threads - 1) {
+      try {
+        helpers_.emplace_back([this] { Serve(); });
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those there take the parts
+      }
+    }
+    work_ = &work;
+    parts_ = parts;
+    next_.store(0);
+    busy_ = static_cast<int>(helpers_.size());
+    ++generation_;
+    lock.unlock();
+    wake_.notify_all();
+    TakeParts(work, parts);
+    lock.lock();
+    done_.wait(lock, [this] { return busy_ == 0; });
+    work_ = nullptr;
+  }
+
+ private:
+  void TakeParts(const std::function<void(int)>& work, int parts) {
+    for (int p = next_.fetch_add(1); p < parts; p = next_.fetch_add(1)) work(p);
+  }
+  void Serve() {
+    uint64_t seen = 0;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return generation_ != seen; });
+      seen = generation_;
+      const std::function<void(int)>* work = work_;
+      const int parts = parts_;
+      lock.unlock();
+      TakeParts(*work, parts);
+      lock.lock();
+      if (--busy_ == 0) done_.notify_one();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::vector<std::thread> helpers_;
+  const std::function<void(int)>* work_ = nullptr;
+  int parts_ = 0;
+  int busy_ = 0;
+  uint64_t generation_ = 0;
+  std::atomic<int> next_{0};
+};
+
+// Never destroyed: its threads wait to the end of the process.
+Pool& ThePool() {
+  static Pool* pool = new Pool;
+  return *pool;
+}
+}  // namespace
+
+int WorkerThreads() {
+  static const int default_threads = DefaultThreads();
+  return g_fixed > 0 ? g_fixed : default_threads;
+}
+
+void SetWorkerThreads(int n) { g_fixed = n > 0 ? n : 0; }
+
+void RunParts(int parts, const std::function<void(int part)>& work) {
+  if (parts <= 0) return;
+  const int threads = std::min(parts, WorkerThreads());
+  if (threads <= 1) {
+    for (int p = 0; p < parts; ++p) work(p);
+    return;
+  }
+  ThePool().Run(parts, threads, work);
+}

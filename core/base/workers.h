@@ -1,0 +1,15 @@
+// Bulk work split over threads: the text readers and writers convert blocks
+// of lines on several threads. The work run there touches no interpreter
+// state: it raises no error, prints nothing and writes only its own part, so
+// the result never depends on the number of threads.
+#pragma once
+#include <functional>
+
+// Threads for bulk work: the environment variable MOLV_THREADS when it holds
+// 1 to 64, else the machine's processors, at most 8.
+int WorkerThreads();
+// Fixes the count (n > 0) or returns to the default (0); for tests.
+void SetWorkerThreads(int n);
+// Runs work(0) ... work(parts - 1) on up to WorkerThreads() threads, the
+// caller's among them, and returns when all have finished.
+void RunParts(int parts, const std::function<void(int part)>& work);

@@ -1,0 +1,373 @@
+// Printing and the file and font dialogs as a user meets them: programs run
+// from the frame print on the session's PostScript printer (its port LPT1:
+// spools to a file of each test, read back with Ghostscript), and the system's
+// dialogs are answered by a timer that finds them by caption.
+#include "tests/gui/gtest_winelib.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/win32/molvappl.h"
+#include "framework/win32/textdoc.h"
+#include "framework/win32/fonts.h"
+#include "framework/win32/printer.h"
+#include "framework/win32/state.h"
+#include "graphics/style/fonts.h"
+
+namespace {
+MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
+
+std::string Folder(const std::string& name) {
+  char cwd[PATH_MAX];
+  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
+  mkdir(base.c_str(), 0755);
+  const std::string dir = base + "/" + name;
+  mkdir(dir.c_str(), 0755);
+  return dir;
+}
+
+bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string Command(const std::string& command) {
+  std::string out;
+  if (std::FILE* p = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+    pclose(p);
+  }
+  return out;
+}
+
+// Points the printer's port at a new file of the test.
+std::string SpoolTo(const std::string& dir) {
+  const std::string path = dir + "/printed.ps";
+  unlink(path.c_str());
+  HKEY key = nullptr;
+  RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Printing\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                  nullptr);
+  RegSetValueExA(key, "LPT1:", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                 static_cast<DWORD>(path.size() + 1));
+  RegCloseKey(key);
+  return path;
+}
+
+// The text of each printed page, by Ghostscript's text extraction.
+std::vector<std::vector<std::string>> PrintedPages(const std::string& ps, const std::string& dir) {
+  Command("rm -f '" + dir + "'/page*.txt; gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='" + dir +
+          "/page%d.txt' '" + ps + "' 2>&1");
+  std::vector<std::vector<std::string>> pages;
+  for (int n = 1; Exists(dir + "/page" + std::to_string(n) + ".txt"); ++n) {
+    std::istringstream in(ReadFile(dir + "/page" + std::to_string(n) + ".txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      // The driver draws blanks that the extraction reads as no-break spaces.
+      for (size_t at; (at = line.find("\xC2\xA0")) != std::string::npos;) line.replace(at, 2, " ");
+      const size_t first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos) continue;
+      lines.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+    }
+    pages.push_back(lines);
+  }
+  return pages;
+}
+
+int BoundingBoxPages(const std::string& ps) {
+  const std::string out = Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + ps + "' 2>&1");
+  int pages = 0;
+  for (size_t at = out.find("%%BoundingBox"); at != std::string::npos; at = out.find("%%BoundingBox", at + 1)) ++pages;
+  return pages;
+}
+
+// ---- Answering the system's dialogs ------------------------------------------------
+// Each step waits for a visible window of the thread with its caption (and,
+// when given, a control of that id) and acts on it once.
+struct DialogStep {
+  std::string caption;
+  int must_have_control = 0;
+  std::function<void(HWND)> act;
+};
+std::vector<DialogStep> g_steps;
+size_t g_next_step = 0;
+std::vector<std::string> g_seen;
+
+struct Search {
+  const DialogStep* step;
+  HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM data) {
+  auto* s = reinterpret_cast<Search*>(data);
+  char caption[128] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  if (!IsWindowVisible(hwnd) || s->step->caption != caption) return TRUE;
+  // The abort box has the print dialog's caption: its device field tells.
+  const bool has = GetDlgItem(hwnd, 601) != nullptr;
+  if ((s->step->must_have_control == 601) != has) return TRUE;
+  s->found = hwnd;
+  return FALSE;
+}
+
+HWND FindDialog(const DialogStep& step) {
+  Search search{&step, nullptr};
+  EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+BOOL CALLBACK CancelShown(HWND hwnd, LPARAM) {
+  if (!IsWindowVisible(hwnd) || hwnd == App()->Frame()) return TRUE;
+  char caption[128] = "";
+  GetWindowTextA(hwnd, caption, sizeof caption);
+  ADD_FAILURE() << "\"" << caption << "\" left open: cancelled";
+  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+void CALLBACK CancelStuckDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  EnumThreadWindows(GetCurrentThreadId(), CancelShown, 0);
+}
+
+void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_next_step >= g_steps.size()) return;
+  const DialogStep& step = g_steps[g_next_step];
+  if (HWND dialog = FindDialog(step)) {
+    ++g_next_step;
+    g_seen.push_back(step.caption);
+    step.act(dialog);
+  }
+}
+
+// Runs work with the steps answering the dialogs it opens; a dialog left
+// open after 20 s is cancelled.
+void WithDialogs(std::vector<DialogStep> steps, const std::function<void()>& work) {
+  g_steps = std::move(steps);
+  g_next_step = 0;
+  g_seen.clear();
+  const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialogs);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 20000, CancelStuckDialogs);
+  work();
+  KillTimer(nullptr, timer);
+  KillTimer(nullptr, guard);
+  g_steps.clear();
+}
+
+void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+DialogStep PressIn(const std::string& caption, int id) { return {caption, 0, [id](HWND d) { Press(d, id); }}; }
+
+std::string ControlText(HWND dialog, int id) {
+  char text[256] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+std::string WriteProgram(const std::string& dir, const std::string& name, const std::string& text) {
+  const std::string path = dir + "/" + name + ".prg";
+  std::ofstream(path) << text;
+  unlink((dir + "/" + name + ".OUT").c_str());
+  return path;
+}
+
+std::string Lines(int from, int to) {
+  std::string s;
+  for (int i = from; i <= to; ++i) s += "DISPLAY(UNIT=PRINTER) \"LINE " + std::to_string(i) + "\"\n";
+  return s;
+}
+
+std::vector<std::string> Expected(int from, int to) {
+  std::vector<std::string> v;
+  for (int i = from; i <= to; ++i) v.push_back("LINE " + std::to_string(i));
+  return v;
+}
+
+TEST(Printing, RunOutputForThePrinterUnit) {
+  const std::string dir = Folder("print-lines");
+  const std::string ps = SpoolTo(dir);
+  const std::string prg = WriteProgram(dir, "lines", Lines(1, 200) + "DISPLAY \"done\"\n");
+  WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
+  const std::string text = ReadFile(ps);
+  EXPECT_NE(text.find("%%Creator: Wine PostScript Driver"), std::string::npos);
+  EXPECT_EQ(BoundingBoxPages(ps), 3);
+  // Courier New 9 at 300 dpi: 37 pixels a line, 3358 / 37 = 90 lines a page.
+  const auto pages = PrintedPages(ps, dir);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0], Expected(1, 90));
+  EXPECT_EQ(pages[1], Expected(91, 180));
+  EXPECT_EQ(pages[2], Expected(181, 200));
+  EXPECT_NE(ReadFile(dir + "/lines.OUT").find("done"), std::string::npos);
+  EXPECT_TRUE(IsWindowEnabled(App()->Frame()));
+}
+
+TEST(Printing, TextWindowPrintsItsLines) {
+  const std::string dir = Folder("print-text");
+  const std::string ps = SpoolTo(dir);
+  SendMessageA(App()->Frame(), WM_COMMAND, cmd::kNew, 0);
+  auto* doc = dynamic_cast<ETextDocument*>(App()->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  std::string text;
+  for (int i = 1; i <= 200; ++i) text += "LINE " + std::to_string(i) + "   \n";
+  doc->InsertTextAtCaret(text);
+  WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
+  EXPECT_EQ(BoundingBoxPages(ps), 3);
+  // Courier New 10 (the editor font) at 300 dpi: 41 pixels a line, 3358 / 41
+  // = 81 lines a page; the last line of the text is empty.
+  const auto pages = PrintedPages(ps, dir);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0], Expected(1, 81));
+  EXPECT_EQ(pages[1], Expected(82, 162));
+  EXPECT_EQ(pages[2], Expected(163, 200));
+  doc->SetModified(false);
+  App()->CloseDocument(nullptr);
+}
+
+TEST(Printing, CancelledPrintDialogPrintsNothingAndTheRunGoesOn) {
+  const std::string dir = Folder("print-cancel");
+  const std::string ps = SpoolTo(dir);
+  const std::string prg = WriteProgram(dir, "cancel", Lines(1, 5) + "DISPLAY \"went on\"\n" + Lines(6, 8));
+  WithDialogs({PressIn("Print", IDCANCEL)}, [&] { App()->RunProgramFileBatch(prg); });
+  // One question for the run: the rest of its printer text is dropped.
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  EXPECT_FALSE(Exists(ps));
+  EXPECT_NE(ReadFile(dir + "/cancel.OUT").find("went on"), std::string::npos);
+}
+
+TEST(Printing, AbortBoxShowsTheJobAndItsCancelDropsIt) {
+  const std::string dir = Folder("print-abort");
+  const std::string ps = SpoolTo(dir);
+  // The loop gives the abort box time to be answered while the job runs.
+  const std::string prg = WriteProgram(
+      dir, "abort", Lines(1, 5) + "DO I=1,3000\n  COMPUTE X = I\nEND DO\n" + Lines(6, 100) + "DISPLAY \"after\"\n");
+  std::string device, port, document;
+  bool frame_disabled = false;
+  WithDialogs({PressIn("Print", IDOK), {"Print", 601, [&](HWND box) {
+                                          device = ControlText(box, 601);
+                                          port = ControlText(box, 602);
+                                          document = ControlText(box, 603);
+                                          frame_disabled = !IsWindowEnabled(App()->Frame());
+                                          Press(box, IDCANCEL);
+                                        }}},
+              [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(device, "MOLV Test Printer");
+  EXPECT_EQ(port, "LPT1:");
+  EXPECT_EQ(document, "PRINTER");
+  EXPECT_TRUE(frame_disabled);
+  EXPECT_FALSE(Exists(ps));
+  EXPECT_TRUE(IsWindowEnabled(App()->Frame()));
+  EXPECT_NE(ReadFile(dir + "/abort.OUT").find("after"), std::string::npos);
+}
+
+DialogStep PageSetup(int orientation_button) {
+  return {"Setup Page", 0, [orientation_button](HWND d) {
+            SendDlgItemMessageA(d, orientation_button, BM_CLICK, 0, 0);
+            Press(d, IDOK);
+          }};
+}
+
+TEST(Printing, PageSetupLandscapeHoldsForTheNextJob) {
+  const std::string dir = Folder("print-landscape");
+  const std::string ps = SpoolTo(dir);
+  constexpr int kPortrait = 0x420, kLandscape = 0x421;  // rad1, rad2
+  WithDialogs({PageSetup(kLandscape)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPageSetup, 0); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Setup Page"});
+  const std::string prg = WriteProgram(dir, "wide", Lines(1, 70));
+  WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
+  WithDialogs({PageSetup(kPortrait)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPageSetup, 0); });
+  ASSERT_TRUE(Exists(ps));
+  EXPECT_NE(ReadFile(ps).find("%%Orientation: Landscape"), std::string::npos);
+  // 2329 pixels of height in landscape: 62 lines a page. The extraction
+  // reads the turned lines across, a character of each line a row: each
+  // "LINE n" has one E.
+  const auto pages = PrintedPages(ps, dir);
+  ASSERT_EQ(pages.size(), 2u);
+  auto lines_of = [](const std::vector<std::string>& page) {
+    int n = 0;
+    for (const std::string& row : page) n += static_cast<int>(std::count(row.begin(), row.end(), 'E'));
+    return n;
+  };
+  EXPECT_EQ(lines_of(pages[0]), 62);
+  EXPECT_EQ(lines_of(pages[1]), 8);
+}
+
+// The file name field of the Save dialog (explorer style), and its type list.
+constexpr int kFileTypes = 0x470, kFileNameCombo = 0x47c, kFileNameEdit = 0x480;
+
+TEST(FileDialogs, UnitWithoutAFileAsksForOne) {
+  const std::string dir = Folder("prompt-copy");
+  unlink((dir + "/t1.prn").c_str());
+  const std::string prg =
+      WriteProgram(dir, "copy", "ALLOCATE 3\nSET X = T\nCOPY(UNIT=NEWU,FORMAT=PRN) / X\nDISPLAY \"copied\"\n");
+  std::string types;
+  WithDialogs({{"File for NEWU", 0,
+                [&](HWND d) {
+                  char item[128] = "";
+                  SendDlgItemMessageA(d, kFileTypes, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(item));
+                  types = item;
+                  const int field = GetDlgItem(d, kFileNameCombo) ? kFileNameCombo : kFileNameEdit;
+                  SetDlgItemTextA(d, field, "t1");
+                  Press(d, IDOK);
+                }}},
+              [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"File for NEWU"});
+  EXPECT_EQ(types, "PRN Files(*.PRN)");
+  ASSERT_TRUE(Exists(dir + "/t1.prn"));
+  EXPECT_NE(ReadFile(dir + "/t1.prn").find("X"), std::string::npos);
+  EXPECT_NE(ReadFile(dir + "/copy.OUT").find("copied"), std::string::npos);
+
+  // Cancel: nothing written, warning 1803, the run goes on.
+  const std::string cancelled =
+      WriteProgram(dir, "nocopy", "ALLOCATE 3\nSET X = T\nCOPY(UNIT=NEWV,FORMAT=PRN) / X\nDISPLAY \"went on\"\n");
+  WithDialogs({PressIn("File for NEWV", IDCANCEL)}, [&] { App()->RunProgramFileBatch(cancelled); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"File for NEWV"});
+  const std::string out = ReadFile(dir + "/nocopy.OUT");
+  EXPECT_NE(out.find("Cannot open file of unit NEWV"), std::string::npos) << out;
+  EXPECT_NE(out.find("went on"), std::string::npos);
+}
+
+TEST(FontDialogs, GraphFontCodeThroughTheFontDialog) {
+  ResetFontTable();
+  constexpr int kFace = 0x470, kStyle = 0x471, kSize = 0x472;  // cmb1, cmb2, cmb3
+  std::string size, style;
+  auto select = [](HWND d, int id, const char* text) {
+    const LRESULT at = SendDlgItemMessageA(d, id, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    SendDlgItemMessageA(d, id, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessageA(d, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, id)));
+  };
+  uint16_t code = 0;
+  WithDialogs({{"Font", 0,
+                [&](HWND d) {
+                  size = ControlText(d, kSize);
+                  style = ControlText(d, kStyle);
+                  select(d, kFace, "Liberation Serif");
+                  select(d, kStyle, "Italic");
+                  select(d, kSize, "14");
+                  Press(d, IDOK);
+                }}},
+              [&] { code = ChooseFontCode(0x010C); });
+  EXPECT_EQ(size, "12");
+  EXPECT_EQ(style, "Bold");
+  EXPECT_EQ(code, 0x120E);
+  EXPECT_STREQ(FontTableGetName(1), "Liberation Serif");
+  WithDialogs({PressIn("Font", IDCANCEL)}, [&] { code = ChooseFontCode(0x010C); });
+  EXPECT_EQ(code, 0);
+  ResetFontTable();
+}
+}  // namespace
