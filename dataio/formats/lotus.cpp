@@ -278,6 +278,10 @@ void LotusCellWriter(OutputTarget& out, int message, int32_t row, int32_t column
       }
       break;
     }
+    case kCellMissing:
+      // Negative infinity, the missing value other programs read from a worksheet.
+      if (InLotusGrid(row, column)) LotusNumber(out, row, column, MissingValue, 2);
+      break;
     case kCellEndTable: LotusRecord(out, 1, ""); break;
     case kCellEndOutput: out.Close(); break;
     default: break;

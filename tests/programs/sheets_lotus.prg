@@ -83,3 +83,6 @@ SET W = 0
 OPEN DATA week.wk1
 DATA(FORMAT=WKS,ORG=VAR) /
 PRINT / W
+* A worksheet is not a workbook: reading it as one ends the program.
+OPEN DATA week.wk1
+DATA(FORMAT=XLS,ORG=VAR) /

@@ -91,17 +91,21 @@ TEST(SheetWriters, LotusIntegersAndMissingValues) {
   StringOutputTarget out;
   const double values[] = {123, 40000, -32768, 2.5, MissingValue};
   for (int i = 0; i < 5; ++i) LotusCellWriter(out, kCellInteger, 1, i, nullptr, &values[i], nullptr);
+  // COPY sends a missing value as its own message.
+  LotusCellWriter(out, kCellMissing, 1, 5, nullptr, nullptr, nullptr);
   const std::string& b = out.text();
   // INTEGER records (type 13, 7 bytes) for whole numbers that fit 16 bits,
   // else NUMBER records (type 14, 13 bytes); a missing value is -infinity.
   size_t at = 0;
-  const int types[] = {13, 14, 13, 14, 14};
-  for (int i = 0; i < 5; ++i) {
+  const int types[] = {13, 14, 13, 14, 14, 14};
+  for (int i = 0; i < 6; ++i) {
     ASSERT_LE(at + 4, b.size());
     const auto* p = reinterpret_cast<const uint8_t*>(b.data() + at);
     EXPECT_EQ(GetLe16(p), static_cast<uint32_t>(types[i])) << i;
     EXPECT_EQ(GetLe16(p + 2), types[i] == 13 ? 7u : 13u) << i;
-    if (i == 4) EXPECT_EQ(GetLeDouble(p + 9), -HUGE_VAL);
+    if (i >= 4) {
+      EXPECT_EQ(GetLeDouble(p + 9), -HUGE_VAL) << i;
+    }
     at += 4 + GetLe16(p + 2);
   }
   EXPECT_EQ(at, b.size());
@@ -113,9 +117,10 @@ TEST(SheetWriters, LotusIntegersAndMissingValues) {
   std::string fault;
   bool second = false;
   ASSERT_EQ(ParseLotusFile(wk1, &grid, &fault, &second), 0) << fault;
-  ASSERT_EQ(grid.cells.size(), 5u);
+  ASSERT_EQ(grid.cells.size(), 6u);
   EXPECT_EQ(grid.cells[2].number, -32768);
   EXPECT_FALSE(std::isfinite(grid.cells[4].number));
+  EXPECT_FALSE(std::isfinite(grid.cells[5].number));
 }
 
 TEST(SheetWriters, ExcelMissingCellIsAnNaErrorCell) {
