@@ -12,7 +12,9 @@
 #include "dataio/instructions/printcopy.h"
 #include "dataio/instructions/worklist.h"
 #include "dataio/instructions/readwrite.h"
+#include "dataio/instructions/reportfile.h"
 #include "instructions/environment/environment.h"
+#include "instructions/environment/rep.h"
 
 void RegisterDataInstructions() {
   RegisterDeditInstructions();
@@ -28,6 +30,8 @@ void RegisterDataInstructions() {
   RegisterReportWriter(6, DbfCellWriter, true);
   RegisterReportWriter(12, ExcelCellWriter, true);
   RegisterTableImportFormats();
+  // A report exported to a file replaces the file whole.
+  SetInstructionRepBinder(MakeReplacingRepBinder);
 }
 
 void RegisterTableImportFormats() {

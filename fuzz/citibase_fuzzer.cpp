@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "fuzz/harness.h"
 #include "fuzz/session.h"
 
 namespace {
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   if (size < 1) return 0;
   const std::string rest(reinterpret_cast<const char*>(data + 1), size - 1);
   std::vector<std::string> parts;

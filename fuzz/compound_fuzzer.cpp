@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "dataio/formats/compound.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   CompoundFile file;
   if (file.Open(data, size) != CompoundFile::kOpened) return 0;
   std::vector<uint8_t> buffer(777);

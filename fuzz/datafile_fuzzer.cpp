@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   const std::string path = WriteFuzzFile("fuzz.mol", data, size);
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return 0;

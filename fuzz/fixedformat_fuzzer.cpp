@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/harness.h"
 #include "fuzz/session.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t eol = input.find('\n');
   if (eol == std::string::npos || eol > 300) return 0;

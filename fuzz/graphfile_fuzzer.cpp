@@ -12,8 +12,10 @@
 #include "graphics/format/graphdump.h"
 #include "graphics/format/graphfile.h"
 #include "graphics/play/export.h"
+#include "fuzz/harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   GraphFileReader reader(data, size);
   int32_t width = 0, height = 0;
   if (reader.ReadHeader(&width, &height)) {

@@ -1,6 +1,9 @@
 #include "fuzz/harness.h"
 
+#include <sanitizer/allocator_interface.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstdlib>
@@ -77,3 +80,40 @@ void StartFuzzCore() {
   OpenMessageFile("molverrs.msg");
   SetMessageSink([](const char*) {});
 }
+
+namespace {
+std::atomic<uint64_t> g_allocation_limit{0};  // 0: not watching
+
+[[noreturn]] void AllocationTooLarge(uint64_t bytes) {
+  // No stdio here: this may run inside malloc.
+  char text[160];
+  const int n = std::snprintf(text, sizeof text, "molv fuzz: one allocation of %llu bytes, above %llu for this input\n",
+                              static_cast<unsigned long long>(bytes),
+                              static_cast<unsigned long long>(g_allocation_limit.load()));
+  if (n > 0) (void)!write(2, text, static_cast<size_t>(n));
+  std::abort();
+}
+
+void WatchPoolRequest(int64_t bytes) {
+  const uint64_t limit = g_allocation_limit.load(std::memory_order_relaxed);
+  if (limit > 0 && bytes > 0 && static_cast<uint64_t>(bytes) > limit) AllocationTooLarge(static_cast<uint64_t>(bytes));
+}
+
+void WatchMalloc(const volatile void*, size_t size) {
+  const uint64_t limit = g_allocation_limit.load(std::memory_order_relaxed);
+  if (limit > 0 && size > limit) AllocationTooLarge(size);
+}
+void WatchFree(const volatile void*) {}
+}  // namespace
+
+AllocationWatch::AllocationWatch(size_t input_size) {
+  static const bool hooked = [] {
+    __sanitizer_install_malloc_and_free_hooks(WatchMalloc, WatchFree);
+    return true;
+  }();
+  (void)hooked;
+  MemSetRequestWatch(WatchPoolRequest);
+  g_allocation_limit = 64 * static_cast<uint64_t>(input_size) + (uint64_t{64} << 20);
+}
+
+AllocationWatch::~AllocationWatch() { g_allocation_limit = 0; }

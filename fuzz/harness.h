@@ -18,3 +18,15 @@ void ClearFuzzScratchFolder();
 std::string WriteFuzzFile(const char* name, const uint8_t* data, size_t size);
 // Pools, the message file (beside the program) and a silent message sink.
 void StartFuzzCore();
+
+// While one lives, any single allocation above 64 times the input's size
+// plus 64 MB ends the fuzzer as a crash: a count read from a file must never
+// ask for more than the file can hold (the pools' cap would turn it into
+// error 1504 and hide it). Pool requests and every malloc are watched.
+class AllocationWatch {
+ public:
+  explicit AllocationWatch(size_t input_size);
+  ~AllocationWatch();
+  AllocationWatch(const AllocationWatch&) = delete;
+  AllocationWatch& operator=(const AllocationWatch&) = delete;
+};

@@ -19,6 +19,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   const std::string path = WriteFuzzFile("fuzz.msg", data, size);
   OpenMessageFile(path.c_str());
   SetMessageSink([](const char*) {});

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/harness.h"
 #include "fuzz/session.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   static const char kProgram[] =
       "CALENDAR(Q) 1990 1\nALLOCATE 12\n"
       "OPEN DATA fuzz.dat\nDATA(FORMAT=PORTABLE) / A B\nPRINT / A B\n"

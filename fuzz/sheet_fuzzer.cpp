@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/harness.h"
 #include "fuzz/session.h"
 
 namespace {
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   if (size < 2) return 0;
   const std::string program = std::string(Pick(kCalendars, data[1])) + "OPEN DATA fuzz.dat\n" + Pick(kReads, data[0]);
   RunFuzzProgram(reinterpret_cast<const uint8_t*>(program.data()), program.size(), "fuzz.dat", data + 2, size - 2);

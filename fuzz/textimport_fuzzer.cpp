@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/harness.h"
 #include "fuzz/session.h"
 
 namespace {
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const AllocationWatch watch(size);
   if (size < 3) return 0;
   std::string read = Pick(kReads, data[0]);
   const size_t at = read.find("%s");

@@ -22,4 +22,33 @@ count dimension.OUT "2000000000)##" 0
 count vector.OUT "$message" 1
 count allocate.OUT "$message" 1
 
+# Counts from a range or a file header far past what the file holds, under
+# 1 GB of address space: the values the file holds and error 1810 where the
+# data end (or the file read as far as it goes), never out of memory.
+/usr/bin/python3 - <<'EOP'
+import struct
+open("b288.bin", "wb").write(b"".join(struct.pack("<d", float(i)) for i in range(36)))
+open("f288.txt", "w").write("".join("%8.2f%8.2f%8.2f\n" % (i, i + 0.5, i + 0.25) for i in range(11)) + "  11.00  11.50 ")
+hdr = 'TABLE\n0,1\n""\nVECTORS\n0,2\n""\nTUPLES\n0,2147483647\n""\nDATA\n0,0\n""\n'
+open("claims.dif", "w").write(hdr + '-1,0\nBOT\n1,0\n"A"\n1,0\n"B"\n-1,0\nBOT\n0,1\nV\n0,2\nV\n-1,0\nEOD\n')
+EOP
+printf 'OPEN DATA b288.bin\nDATA(FORMAT=BINARY,ORG=OBS) 1 2147483647 A B C\n' >binary.prg
+printf 'OPEN DATA f288.txt\nDATA(FORMAT="(3F8.2)",ORG=OBS) 1 2147483647 A B C\n' >fortran.prg
+printf 'OPEN DATA claims.dif\nDATA(FORMAT=DIF,ORG=OBS) /\nDISPLAY A(1) B(1)\n' >dif.prg
+for prg in binary fortran; do
+  run "$prg" 1 "ulimit -v 1000000; timeout 20 '$molv' /RUN $prg.prg"
+  count "$prg.OUT" "## The data end early at line 13: A, 13" 1
+  count "$prg.OUT" "$message" 0
+done
+run dif 1 "ulimit -v 1000000; timeout 20 '$molv' /RUN dif.prg"
+count dif.OUT "## The data end early" 1
+count dif.OUT "$message" 0
+# An undated PORTABLE series that starts at entry 200,000,000: storage for
+# its three values, not for the entries before them.
+printf '\n\n\n X\n Undated Data From 200000000 To 200000002\n\n%s\n200000000     1.00000     2.00000     3.00000\n' \
+  "===============================================================================" >late.por
+printf 'ALLOCATE 5\nOPEN DATA late.por\nDATA(FORMAT=PORTABLE) / X\nDISPLAY X(200000002)\n' >late.prg
+run late_start 0 "ulimit -v 1000000; timeout 20 '$molv' /RUN late.prg"
+has late.OUT "      3.00000"
+
 finish

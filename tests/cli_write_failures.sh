@@ -44,4 +44,24 @@ count err.txt NOSUCH 0
 run stdin_at_end 1 "'$molv' <small.prg >/dev/full"
 count err.txt "$message" 1
 
+# PRTDATA: the output that fails is reported once, to a COPY unit and to the
+# batch output (the data file was saved before, so nothing else is written).
+cat >prt.prg <<'EOF'
+ALLOCATE 1000
+SET A = T
+DEDIT(NEW) prt.mol
+STORE A
+SAVE
+OPEN COPY full.por
+PRTDATA(UNIT=COPY) A
+DISPLAY "not reached"
+EOF
+ln -s /dev/full full.por
+run prtdata_copy 1 "'$molv' /RUN prt.prg"
+count prt.OUT "$message" 1
+count prt.OUT "not reached" 0
+sed -e '/OPEN COPY/d' -e 's/PRTDATA(UNIT=COPY)/PRTDATA/' -e 's/prt.mol/prtout.mol/' prt.prg >prtout.prg
+run prtdata_batch_output 1 "ulimit -f 24; '$molv' /RUN prtout.prg"
+count err.txt "$message" 1
+
 finish

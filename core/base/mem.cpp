@@ -116,7 +116,10 @@ int64_t RoundUp(int64_t n) { return AddBytes(n, kAlign - 1) & ~(kAlign - 1); }
 
 // Error 1504 unless bytes more fit under the cap and the address space, or
 // when this is the request chosen to fail.
+MemRequestWatch g_watch = nullptr;
+
 void CheckLimit(int64_t bytes) {
+  if (g_watch) g_watch(bytes);
   if (++g_requests == g_fail_at) RaiseOutOfMemory(bytes);
   if (g.limit > 0 && (bytes > g.limit || g.used > g.limit - bytes)) RaiseOutOfMemory(bytes);
   if (static_cast<uint64_t>(bytes) > SIZE_MAX / 2) RaiseOutOfMemory(bytes);
@@ -330,6 +333,7 @@ void* MemReallocPerm(void* data, int64_t count, int64_t size) {
     return fresh;
   }
   const int64_t grow = total - b->total;
+  if (grow > 0 && g_watch) g_watch(total);  // the block as it will be
   if (grow > 0) CheckLimit(grow);
   if (static_cast<uint64_t>(total) > SIZE_MAX / 2) RaiseOutOfMemory(total);
   PermBlock* moved;
@@ -576,6 +580,7 @@ int MemCurrentLevel() { return g.level; }
 int64_t MemGetUsed() { return g.used; }
 int64_t MemGetLimit() { return g.limit; }
 void MemSetLimit(int64_t bytes) { g.limit = bytes > 0 ? bytes : 0; }
+void MemSetRequestWatch(MemRequestWatch watch) { g_watch = watch; }
 void MemFailRequestAt(int64_t k) {
   g_fail_at = k > 0 ? k : 0;
   g_requests = 0;

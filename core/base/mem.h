@@ -82,6 +82,11 @@ int64_t MemGetLimit();
 // Sets the cap on bytes in use (0: none); a request that would pass it is
 // error 1504. The cap is how the out-of-memory path is tested.
 void MemSetLimit(int64_t bytes);
+// Sees the byte count of every request for system memory (a block as it
+// will be after a resize) before the cap is applied; null for none. The fuzz
+// harness fails an input that asks for far more than its size could need.
+using MemRequestWatch = void (*)(int64_t bytes);
+void MemSetRequestWatch(MemRequestWatch watch);
 // Fault injection: counting from now, the k-th request for system memory (a
 // permanent block, a temporary page or piece) is refused with error 1504, as
 // if the cap were reached there; 0 refuses none. MemRequestCount gives the

@@ -143,7 +143,7 @@ enum : int {
   kCellHeader = 4,      // value points at a CellHeaderRecord
   kCellBlockBreak = 5,  // column = the values written so far (by variable) or the column
   kCellText = 6,        // also a series name
-  kCellDateLabel = 7,   // text = the label
+  kCellDateLabel = 7,   // text = the label; value points at the table's CalendarScheme (or is null)
   kCellReal = 8,        // text when given, else the double behind value in the format
   kCellInteger = 9,
   kCellEmpty = 10,

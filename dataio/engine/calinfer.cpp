@@ -76,7 +76,11 @@ void RecordDate(const DateRecord& date, int32_t sub) {
     scan.run = next_day ? scan.run + 1 : 1;
     if (scan.run > scan.longest_run) scan.longest_run = scan.run;
   }
-  if (date.period > scan.max_period) scan.max_period = date.period;
+  if (date.period > scan.max_period) {
+    scan.max_period = date.period;
+    scan.max_period_cell = FieldToken;
+    scan.max_period_line = DataReader().line;
+  }
   if (date.day > scan.max_day) scan.max_day = date.day;
   scan.previous = date;
   ++scan.count;
@@ -223,6 +227,11 @@ void InferSourceCalendar() {
       c.param = s.target.param;
     else
       c.param = largest >= 5 ? 12 : largest >= 3 ? 4 : largest == 2 ? 2 : 1;
+    // A period the year does not have would land in the next year. By
+    // observation its row refuses it when read (the values before it are
+    // stored, as with a day that does not exist); by variable every
+    // observation's date is known now.
+    if (largest > c.param && DataEngine().by_variable) RaiseError(1813, scan.max_period_cell, scan.max_period_line);
   } else {
     c.kind = kFreqPerYear;
     c.param = 1;

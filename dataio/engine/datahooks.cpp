@@ -30,6 +30,48 @@ void Store(int32_t entry, ReadItem* item) {
   if (double* v = item->target.At(entry)) *v = item->accumulated;
 }
 
+// The target entries whose periods the source's observations cover. A dated
+// table may skip periods: its last date decides.
+void CoveredBySource(int32_t* first, int32_t* last) {
+  const ImportState& s = Import();
+  int32_t n = std::min(s.observations, s.observation_bound);
+  if (!s.series_by_series && DataEngine().dates && s.scan.count > 0 && IsDatedScheme(s.source) &&
+      IsDatedScheme(s.target)) {
+    DateRecord end = s.scan.previous;
+    NormalizeDateToCalendar(&end, s.source);
+    n = std::max(n, DateToEntry(s.source, end));
+  }
+  CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, first, last);
+}
+
+// The entries values of the source can land on, within the walk's range r:
+// storage is made for these only, whatever the range asks.
+EntryRange ReachableEntries(const EntryRange& r) {
+  const ImportState& s = Import();
+  EntryRange reach = r;
+  const int mode = ChooseConversionMode(s.source, s.target);
+  const int64_t n = std::min(s.observations, s.observation_bound);
+  if (mode == kConvertPanel) return reach;
+  if (mode == kConvertUndated) {
+    // Observations fill the entries one after another from the range's first
+    // (a series that starts later in its calendar as much later); entries
+    // the sample leaves out are passed over, so they come on top.
+    const int64_t first = r.first + int64_t{s.series_by_series ? s.source_offset : 0};
+    int64_t last = first + std::max<int64_t>(n, 1) - 1;
+    if (const EntryMask& m = r.mask; !m.Empty())
+      for (int64_t t = std::max<int64_t>(first, m.first); t <= m.last && t <= last; ++t)
+        if (m[t] == 0) ++last;
+    reach.first = static_cast<int32_t>(std::min<int64_t>(first, r.last));
+    reach.last = static_cast<int32_t>(std::min<int64_t>(last, r.last));
+    return reach;
+  }
+  // Dated observations land on their dates: nothing past the last one.
+  int32_t covered_first = 1, covered_last = 0;
+  CoveredBySource(&covered_first, &covered_last);
+  reach.last = std::min(r.last, std::max(r.first, covered_last));
+  return reach;
+}
+
 }  // namespace
 
 void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRange& range) {
@@ -82,16 +124,10 @@ void PrepareListedTarget(ReadItem* item) {
   EntryRange r = g_data.requested;
   if (r.first == kRangeUnset && r.last == kRangeUnset) {
     // The whole source: the target entries its observations cover (1 to the
-    // count when either calendar is undated). A dated table may skip periods:
-    // its last date decides. Entries before the first can hold nothing.
-    int32_t n = s.observations, first = 1, last = n;
-    if (!s.series_by_series && DataEngine().dates && s.scan.count > 0 && IsDatedScheme(s.source) &&
-        IsDatedScheme(s.target)) {
-      DateRecord end = s.scan.previous;
-      NormalizeDateToCalendar(&end, s.source);
-      n = std::max(n, DateToEntry(s.source, end));
-    }
-    CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, &first, &last);
+    // count when either calendar is undated). Entries before the first can
+    // hold nothing.
+    int32_t first = 1, last = 0;
+    CoveredBySource(&first, &last);
     if (first < 1) first = 1;
     if (last < first) {
       item->skip = true;
@@ -100,9 +136,19 @@ void PrepareListedTarget(ReadItem* item) {
     r.first = first;
     r.last = last;
   }
-  item->target = SeriesPrepareWrite(series, &r).As<double>();
+  // A range longer than the file can fill gets storage for what it can: the
+  // reading still walks the whole range (and reports where the data end),
+  // but no entry the file cannot reach is made.
+  const bool both_ends = r.first >= 1 && r.last >= r.first;
+  EntryRange store = both_ends ? ReachableEntries(r) : r;
+  item->target = SeriesPrepareWrite(series, &store).As<double>();
   item->skip = false;
-  s.range = r;
+  // The walk keeps the whole range.
+  if (both_ends) {
+    store.first = r.first;
+    store.last = r.last;
+  }
+  s.range = store;
 }
 
 bool SelectListedItem(int32_t index) {

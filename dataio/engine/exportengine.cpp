@@ -240,7 +240,7 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& target, co
       send(kCellBeginRow, 0, 0);
       send(kCellEmpty, 0, 0);
       int32_t column = 0;
-      for_each_key([&](const TableKey& k) { send(kCellDateLabel, 0, ++column, cal.Label(k).c_str()); });
+      for_each_key([&](const TableKey& k) { send(kCellDateLabel, 0, ++column, cal.Label(k).c_str(), &s.common); });
       send(kCellEndRow, 0, 0);
     }
     box.SetRange(0, count);
@@ -254,7 +254,7 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& target, co
       for_each_key([&](const TableKey& k) {
         if (per_block > 0 && n % per_block == 0) {
           send(kCellBlockBreak, line, n);
-          if (dates) send(kCellDateLabel, line, n, cal.Label(k).c_str());
+          if (dates) send(kCellDateLabel, line, n, cal.Label(k).c_str(), &s.common);
         }
         ++n;
         send_value(col, line, n, k);
@@ -283,7 +283,7 @@ void WriteSeriesTable(int32_t count, CellWriter writer, OutputTarget& target, co
       for_each_key([&](const TableKey& k) {
         box.SetPosition(++line);
         send(kCellBeginRow, line, 0);
-        if (dates) send(kCellDateLabel, line, 0, cal.Label(k).c_str());
+        if (dates) send(kCellDateLabel, line, 0, cal.Label(k).c_str(), &s.common);
         for (int32_t i = 0; i < count; ++i) {
           if (per_block > 0 && i % per_block == 0) send(kCellBlockBreak, line, i);
           send_value(columns[static_cast<size_t>(i)], line, d + i, k);

@@ -34,9 +34,10 @@ int32_t SourceEntry(int32_t observation) {
 std::string SourceLabel(int32_t observation) { return FormatDateLabel(SourceEntry(observation), g_import.source, true); }
 std::string TargetLabel(int32_t entry) { return FormatDateLabel(entry, g_import.target, true); }
 
-// Cells of a column that are not numbers: one warning for the column, after
-// its values (a column of text would otherwise give one a line). A lone bad
-// cell is told as it stands.
+// Cells of a column that are not numbers, and cells that are not there (a
+// line short of items): one warning for the column each, after its values
+// (a column of text or a header claiming more columns than the lines hold
+// would otherwise give one a line). A lone cell is told as it stands.
 struct BadCells {
   int64_t count = 0;
   std::string first;  // the first bad cell, its line and observation label
@@ -44,26 +45,39 @@ struct BadCells {
   std::string label;
 };
 struct BadCellLog {
-  std::map<int32_t, BadCells> by_item;
+  std::map<int32_t, BadCells> bad, missing;
   const ReadItem* items = nullptr;
 
-  void Note(int32_t k, int32_t observation) {
-    BadCells& b = by_item[k];
+  static void Note(BadCells& b, int32_t observation, const char* cell) {
     if (b.count++ == 0) {
-      b.first = FieldToken;
+      b.first = cell;
       b.line = DataReader().line;
       b.label = SourceLabel(observation);
     }
   }
+  void NoteBad(int32_t k, int32_t observation) { Note(bad[k], observation, FieldToken); }
+  void NoteMissing(int32_t k, int32_t observation) { Note(missing[k], observation, ""); }
+  void Clear(const ReadItem* read_items) {
+    bad.clear();
+    missing.clear();
+    items = read_items;
+  }
   void Flush() {
-    for (const auto& [k, b] : by_item) {
+    for (const auto& [k, b] : missing) {
+      const char* name = items[k].name;
+      if (b.count == 1)
+        ReportWarning(1818, b.line, name, b.label);
+      else
+        ReportWarning(1881, static_cast<long>(b.count), name, b.line);
+    }
+    for (const auto& [k, b] : bad) {
       const char* name = items[k].name;
       if (b.count == 1)
         ReportWarning(1809, b.first, b.line, name, b.label);
       else
         ReportWarning(1854, static_cast<long>(b.count), name, b.first, b.line);
     }
-    by_item.clear();
+    Clear(items);
   }
 };
 BadCellLog g_bad_cells;
@@ -146,6 +160,11 @@ void ReadObservationDate(int32_t i, int32_t j) {
     if (is_date && !labelled && !FieldDateIsPossible()) RaiseReadError(1813, FieldToken, ReaderLine());
     if (is_date && !labelled && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
       RaiseReadError(1813, FieldToken, ReaderLine());
+    // So would a period past the periods a year the table is read under
+    // (1999:13 of a monthly table is not 2000:01).
+    if (is_date && !labelled && date.day == 0 && s.source.kind == kFreqPerYear && s.source.param >= 1 &&
+        date.period > s.source.param)
+      RaiseReadError(1813, FieldToken, ReaderLine());
   }
   NormalizeDateToCalendar(&date, s.source);
   // Dates that do not increase would put values in the wrong periods unseen.
@@ -174,7 +193,7 @@ void ReadObservationValues(int32_t i, int32_t count, ReadItem* items) {
     it.value = MissingValue;
     if (!s.reader.next_item()) {
       if (DataReader().end_of_file) RaiseReadError(1810, ReaderLine(), it.name, SourceLabel(i));
-      ReportWarning(1818, ReaderLine(), it.name, SourceLabel(i));
+      g_bad_cells.NoteMissing(k, i);
       continue;
     }
     if (it.skip) continue;
@@ -184,7 +203,7 @@ void ReadObservationValues(int32_t i, int32_t count, ReadItem* items) {
     if (cls == kTokenInteger || cls == kTokenReal)
       it.value = s.reader.value();
     else if (!ParseQuotedFieldNumber(&it.value) && cls != kTokenNA && cls != kTokenBlanks && cls != kTokenEmpty)
-      g_bad_cells.Note(k, i);
+      g_bad_cells.NoteBad(k, i);
   }
 }
 
@@ -410,8 +429,7 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   if (s.mode == kConvertUndated) j += s.source_offset;
   double w = 0;
   StartSpanCache();
-  g_bad_cells.by_item.clear();
-  g_bad_cells.items = items;
+  g_bad_cells.Clear(items);
   for (int32_t i = 1; i <= s.observations; ++i) {
     if (!in_range(j)) break;
     const auto pending = static_cast<int32_t>(j);

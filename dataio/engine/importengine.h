@@ -9,8 +9,10 @@
 // line counter, end flags and MIS code are the field scanner's (DataReader()).
 #pragma once
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +96,10 @@ struct DateScan {
   int32_t max_period = 0, max_day = 0;
   int32_t count = 0;  // dates recorded
   bool structured = false;  // labels of a panel or intraday calendar seen
+  // The first cell holding the largest period, and its line: a period past
+  // the periods a year the table is read under is refused with them.
+  std::string max_period_cell;
+  int32_t max_period_line = 0;
 };
 
 struct ImportState {
@@ -119,6 +125,10 @@ struct ImportState {
   bool blanks_missing = false;
   int32_t skip_lines = 0;
   int32_t observations = 0;  // observations per series
+  // The most observations a series can have that the rest of the file can
+  // hold, for readers whose observations come from the range asked for
+  // (binary, FORTRAN-style): storage is made for no more than these.
+  int32_t observation_bound = INT32_MAX;
   int32_t table_lines = 0;   // outer count
   int32_t line_items = 0;    // items per line
   int32_t wanted = 0;        // series wanted; 0 = all

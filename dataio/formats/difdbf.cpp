@@ -242,6 +242,10 @@ bool DifReadOpen() {
     FailRead(1840, "-1,0 record", got ? FirstField(line) : "the end of the file");
   g_end_of_tuple = false;
   PrintVerbose("File is %ld rows by %ld columns\n", rows, columns);
+  // A tuple takes two lines at least: a count past what the rest of the
+  // file can hold is cut to it (the data then end early where the file does).
+  const int64_t left = BytesLeftInReadUnit();
+  if (left >= 0) rows = static_cast<long>(std::min<int64_t>(rows, left / 2 + 2));
   ImportState& s = Import();
   // Counts come from the file: the rows are read as they come, never sized
   // beyond what the engine meets.
@@ -362,7 +366,7 @@ bool DbfReadOpen() {
   std::vector<uint8_t>& b = g_dbf.bytes;
   if (!ReadWholeDataUnit(&b) || b.size() < 12 || (b[0] & 7) < 3 || b[2] < 1 || b[2] > 12 ||
       b[3] < 1 || b[3] > 31)
-    FailRead(1858, "dBase");
+    FailRead(1858, "a dBase");
   g_dbf.records = GetLe32(&b[4]);
   g_dbf.header_length = GetLe16(&b[8]);
   g_dbf.record_length = GetLe16(&b[10]);

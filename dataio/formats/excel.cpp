@@ -463,7 +463,7 @@ bool ExcelReadOpen() {
   g_sheet.reset();
   if (!ReadWholeDataUnit(&bytes)) {
     CloseReadUnit();
-    RaiseError(1858, "Excel");
+    RaiseError(1858, "an Excel");
   }
   std::string fault;
   std::vector<uint8_t> stream;
@@ -474,13 +474,13 @@ bool ExcelReadOpen() {
   }
   if (status == CompoundFile::kOpened && stream.empty()) {
     CloseReadUnit();
-    RaiseError(1858, "Excel");
+    RaiseError(1858, "an Excel");
   }
   SheetGrid grid;
   const int32_t code = ParseBiffStream(status == CompoundFile::kOpened ? stream : bytes, sheet, &grid, &fault);
   switch (code) {
     case 0: break;
-    case 1858: CloseReadUnit(); RaiseError(1858, "Excel");
+    case 1858: CloseReadUnit(); RaiseError(1858, "an Excel");
     case 1859: CloseReadUnit(); RaiseError(1859, "Excel", fault);
     default:
       CloseReadUnit();
@@ -587,8 +587,12 @@ void ExcelCellWriter(OutputTarget& out, int message, int32_t row, int32_t column
       break;
     case kCellDateLabel: {
       if (!InGrid(row, column)) break;
+      // The table's calendar comes with the label (by variable there is no
+      // header cell over the dates to tell it).
+      const auto* calendar = static_cast<const CalendarScheme*>(value);
+      const bool day_dates = calendar ? IsDayCountCalendar(calendar) : g_xlw.day_dates;
       double days;
-      if (g_xlw.day_dates && SheetDayNumber(text, &days))
+      if (day_dates && SheetDayNumber(text, &days))
         ExcelNumber(out, row, column, days, 16);
       else
         ExcelLabel(out, row, column, text);
@@ -598,6 +602,10 @@ void ExcelCellWriter(OutputTarget& out, int message, int32_t row, int32_t column
     case kCellInteger:
       if (!InGrid(row, column)) break;
       ExcelNumber(out, row, column, value ? *static_cast<const double*>(value) : SheetCellNumber(text), 15);
+      break;
+    case kCellMissing:
+      // An #N/A error cell, as for a missing value sent as a value.
+      if (InGrid(row, column)) ExcelNumber(out, row, column, MissingValue, 15);
       break;
     case kCellEndTable: {
       std::string r;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/base/errors.h"
@@ -334,6 +335,29 @@ void SkipColumns(int32_t count) {
   InputSetNewlineHolding(old_hold);
 }
 
+// A FORTRAN exponent may be written without its letter when it carries a
+// sign ("0.1000000000000000+301", as E edits write three-digit exponents):
+// the letter goes in so that the field reads as the number it is.
+void InsertExponentLetter() {
+  const size_t len = std::strlen(FieldToken);
+  size_t p = (FieldToken[0] == '+' || FieldToken[0] == '-') ? 1 : 0;
+  bool digits = false;
+  for (; p < len && (std::isdigit(static_cast<unsigned char>(FieldToken[p])) || FieldToken[p] == '.'); ++p)
+    digits = digits || FieldToken[p] != '.';
+  if (!digits || p >= len || (FieldToken[p] != '+' && FieldToken[p] != '-') || p + 1 >= len || len + 1 > kFieldTokenMax)
+    return;
+  for (size_t q = p + 1; q < len; ++q)
+    if (!std::isdigit(static_cast<unsigned char>(FieldToken[q]))) return;
+  std::memmove(FieldToken + p + 1, FieldToken + p, len - p + 1);
+  FieldToken[p] = 'E';
+}
+
+bool ReadNumberField(int32_t width) {
+  const bool read = ReadFixedField(width, false);
+  if (read) InsertExponentLetter();
+  return read;
+}
+
 bool ReaderDescriptor(char code, int32_t width, int32_t, const char*) {
   switch (code) {
     case '/':
@@ -342,11 +366,11 @@ bool ReaderDescriptor(char code, int32_t width, int32_t, const char*) {
       return true;
     case 'X': SkipColumns(width); return true;
     case 'A': return ReadFixedField(width, true);
-    case 'I':
+    case 'I': return ReadFixedField(width, false);
     case 'F':
     case 'E':
     case 'D':
-    case 'G': return ReadFixedField(width, false);
+    case 'G': return ReadNumberField(width);
     default: return true;
   }
 }
@@ -359,9 +383,21 @@ int FixedFormatClassifyField() {
   return cls;
 }
 
+// A field without a point has d implied decimals. They move the exponent
+// of the text, so that the value is rounded once, as a FORTRAN read rounds it.
 double ImpliedDecimals(double v) {
-  if (std::strchr(FieldToken, '.') == nullptr && g_format.data_decimals > 0) v /= std::pow(10.0, g_format.data_decimals);
-  return v;
+  const int32_t d = g_format.data_decimals;
+  if (std::strchr(FieldToken, '.') != nullptr || d <= 0) return v;
+  const char* mark = std::strpbrk(FieldToken, "EeDd");
+  const std::string mantissa(FieldToken, mark ? static_cast<size_t>(mark - FieldToken) : std::strlen(FieldToken));
+  char* end = nullptr;
+  const long exponent = mark ? std::strtol(mark + 1, &end, 10) : 0;
+  if (!mark || (end && *end == '\0' && end != mark + 1)) {
+    const std::string shifted = mantissa + "E" + std::to_string(exponent - d);
+    const double w = std::strtod(shifted.c_str(), &end);
+    if (end && *end == '\0') return w;
+  }
+  return v / std::pow(10.0, d);
 }
 
 double FixedFormatFieldValue() {
@@ -381,6 +417,19 @@ double FixedFormatFieldValue() {
   return MissingValue;
 }
 
+// Data fields met in one pass through the format, repeats counted: no
+// record holds more.
+int64_t DataFieldsPerPass() {
+  int64_t fields = 0;
+  std::vector<int64_t> product{1};
+  for (const FormatItem& it : g_format.items) {
+    if (it.code == '(') product.push_back(product.back() * it.repeat);
+    if (it.code == ')' && product.size() > 1) product.pop_back();
+    if (IsDataCode(it.code)) fields += product.back() * it.repeat;
+  }
+  return fields;
+}
+
 bool FixedFormatReadOpen() {
   ImportState& s = Import();
   SizeListedTable(g_fixed_observations);
@@ -390,6 +439,16 @@ bool FixedFormatReadOpen() {
   DataReader().tab_separates = false;
   SkipByteOrderMark();
   for (int32_t i = 0; i < s.skip_lines && !DataReader().end_of_file; ++i) SkipToNextLine();
+  // Every record takes a line (at least its newline), and holds no more
+  // fields than a pass of the format: storage for the range goes no further.
+  const int64_t left = BytesLeftInReadUnit();
+  constexpr int64_t kPushedBack = 16;  // characters the reader may hold back
+  if (left >= 0) {
+    const int64_t records = left + 1 + kPushedBack;
+    const int64_t per_record = std::max<int64_t>(DataFieldsPerPass(), 1);
+    const int64_t bound = per_record > INT32_MAX / records ? INT32_MAX : records * per_record;
+    s.observation_bound = static_cast<int32_t>(std::min<int64_t>(bound, INT32_MAX));
+  }
   ResetFormat();
   return true;
 }
@@ -496,7 +555,9 @@ void WriteFixedNumber(double value, const char* kind) {
       break;
     }
     case 'F': std::snprintf(buffer, sizeof buffer, "%*.*f", w, d, value); break;
-    case 'G': std::snprintf(buffer, sizeof buffer, "%*.*g", w, d, value); break;
+    // The point is kept, as a FORTRAN G edit keeps it: without one the
+    // field would read back with d implied decimals.
+    case 'G': std::snprintf(buffer, sizeof buffer, "%#*.*g", w, d, value); break;
     case 'E':
     case 'D': std::snprintf(buffer, sizeof buffer, "%*.*e", w, d, value); break;
     default: RaiseError(1823, std::string(1, g_writer.letter), kind);

@@ -173,14 +173,14 @@ bool LotusReadOpen() {
   std::vector<uint8_t> bytes;
   if (!ReadWholeDataUnit(&bytes)) {
     CloseReadUnit();
-    RaiseError(1858, "WKS/WK1/WK3/WK4");
+    RaiseError(1858, "a WKS/WK1/WK3/WK4");
   }
   SheetGrid grid;
   std::string fault;
   bool second_sheet = false;
   switch (ParseLotusFile(bytes, &grid, &fault, &second_sheet)) {
     case 0: break;
-    case 1858: CloseReadUnit(); RaiseError(1858, "WKS/WK1/WK3/WK4");
+    case 1858: CloseReadUnit(); RaiseError(1858, "a WKS/WK1/WK3/WK4");
     default: CloseReadUnit(); RaiseError(1859, "Lotus", fault);
   }
   if (second_sheet) ReportWarning(1821);
@@ -254,8 +254,12 @@ void LotusCellWriter(OutputTarget& out, int message, int32_t row, int32_t column
       break;
     case kCellDateLabel: {
       if (!InLotusGrid(row, column)) break;
+      // The table's calendar comes with the label (by variable there is no
+      // header cell over the dates to tell it).
+      const auto* calendar = static_cast<const CalendarScheme*>(value);
+      const bool day_dates = calendar ? IsDayCountCalendar(calendar) : g_lotus_day_dates;
       double days;
-      if (g_lotus_day_dates && SheetDayNumber(text, &days))
+      if (day_dates && SheetDayNumber(text, &days))
         LotusNumber(out, row, column, days, 114);
       else
         LotusLabel(out, row, column, text);
@@ -274,6 +278,10 @@ void LotusCellWriter(OutputTarget& out, int message, int32_t row, int32_t column
       }
       break;
     }
+    case kCellMissing:
+      // Negative infinity, the missing value other programs read from a worksheet.
+      if (InLotusGrid(row, column)) LotusNumber(out, row, column, MissingValue, 2);
+      break;
     case kCellEndTable: LotusRecord(out, 1, ""); break;
     case kCellEndOutput: out.Close(); break;
     default: break;

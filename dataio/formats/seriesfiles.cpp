@@ -66,6 +66,9 @@ bool BinaryReadOpen() {
   SizeListedTable(g_binary_observations);
   SetReaderCallbacks(BinaryNextItem, BinarySkipLine, BinaryClassify, BinaryValue, nullptr, nullptr);
   DataEngine().dates = false;
+  // No series can have more values than the file holds.
+  const int64_t left = BytesLeftInStream(DataReader().stream);
+  if (left >= 0) Import().observation_bound = static_cast<int32_t>(std::min<int64_t>(left / 8, INT32_MAX));
   return true;
 }
 

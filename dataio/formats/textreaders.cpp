@@ -31,13 +31,9 @@ void RewindReadUnit() {
 
 Position g_table_start;
 
-// Bytes left in the data unit's file, or -1 when its size cannot be known
-// (a pipe, the keyboard).
-int64_t BytesLeftInReadUnit() {
-  IOUnit* u = CurrentInputUnit();
-  if (!u) return -1;
-  u = ResolvedIOUnit(u);
-  auto* f = u->reader == FileCharReader ? static_cast<std::FILE*>(u->data) : nullptr;
+}  // namespace
+
+int64_t BytesLeftInStream(std::FILE* f) {
   if (!f) return -1;
   const long here = std::ftell(f);
   if (here < 0 || std::fseek(f, 0, SEEK_END) != 0) return -1;
@@ -45,6 +41,15 @@ int64_t BytesLeftInReadUnit() {
   if (std::fseek(f, here, SEEK_SET) != 0) return -1;
   return end < here ? -1 : end - here;
 }
+
+int64_t BytesLeftInReadUnit() {
+  IOUnit* u = CurrentInputUnit();
+  if (!u) return -1;
+  u = ResolvedIOUnit(u);
+  return BytesLeftInStream(u->reader == FileCharReader ? static_cast<std::FILE*>(u->data) : nullptr);
+}
+
+namespace {
 
 void SkipLines(int32_t n) {
   for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();

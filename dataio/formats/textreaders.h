@@ -4,6 +4,7 @@
 // by the import engine's table driver over the field scanner.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 // Free format: the instruction's range gives the observations of each listed
 // series (first..last entries).
@@ -34,6 +35,11 @@ void MoveTo(const Position& p);
 // Records the current token as a date of the table: the first with
 // RecordFirstDate, later ones with RecordNextDate.
 void RecordDate(bool* first_seen);
+// Bytes left in a file from its current position (the data unit's text
+// file: from where the reader stands), or -1 when the size cannot be known
+// (a pipe, the keyboard).
+int64_t BytesLeftInStream(std::FILE* f);
+int64_t BytesLeftInReadUnit();
 // Ends the reading of the data unit and closes it, so that the next read
 // starts afresh; the caller raises its error next.
 void CloseReadUnit();

@@ -290,14 +290,19 @@ RepReserved Format(ReportTable& t, const RepOptions& o) {
   return reserved;
 }
 
+std::unique_ptr<RepUnitBinder> (*g_make_binder)() = nullptr;
+
 void Show(ReportTable& t, const RepOptions& o, RepUnitBinder* binder) {
   ReportFitColumnWidths(t, kReportAllColumns);
   if (o.window) {
     ShowReport(t, o.window->c_str());
     return;
   }
-  IOUnitRepBinder units;
-  if (!binder) binder = &units;
+  std::unique_ptr<RepUnitBinder> own;
+  if (!binder) {
+    own = g_make_binder ? g_make_binder() : std::make_unique<IOUnitRepBinder>();
+    binder = own.get();
+  }
   if (o.format) {
     const int code = LookupDataFormat(o.format->c_str(), 0);
     const ReportWriterEntry entry = ReportWriterForFormat(code);
@@ -311,6 +316,7 @@ void Show(ReportTable& t, const RepOptions& o, RepUnitBinder* binder) {
     OutputTarget* out = binder->OpenForWriting(name, entry.binary);
     if (!out) RaiseError(1803, name);
     ReportExport(t, code, *out);
+    binder->FinishWriting();
     return;
   }
   if (o.unit) {
@@ -348,6 +354,8 @@ bool IOUnitRepBinder::PrintListing(const std::string& unit, ReportTable& table) 
   FlushOutputLine();
   return true;
 }
+
+void SetInstructionRepBinder(std::unique_ptr<RepUnitBinder> (*make)()) { g_make_binder = make; }
 
 RepReport& InstructionReport() {
   static RepReport report;

@@ -92,6 +92,9 @@ class RepUnitBinder {
   // Lists the table on the named unit opened for text output; false when the
   // unit cannot be opened.
   virtual bool PrintListing(const std::string& unit, ReportTable& table) = 0;
+  // After the export to the target of OpenForWriting has succeeded (a file
+  // written to a temporary takes its place now).
+  virtual void FinishWriting() {}
 };
 
 // The binder over the interpreter's I/O units (OpenIOUnit).
@@ -103,6 +106,10 @@ class IOUnitRepBinder : public RepUnitBinder {
  private:
   std::unique_ptr<OutputTarget> target_;
 };
+
+// The binder of the instruction itself: by default the I/O units as they
+// open; the data subsystem installs one that replaces an exported file whole.
+void SetInstructionRepBinder(std::unique_ptr<RepUnitBinder> (*make)());
 
 struct RepReport {
   ReportTable table;

@@ -24,3 +24,18 @@ DISPLAY G7(1)
 OPEN DATA rates.txt
 DATA(FORMAT="(6X,'ab',2(F6.2))",ORG=VAR) 1 2 H
 PRINT / H
+* Exponents: a three-digit one written without its letter, one with a sign
+* only, one under implied decimals, a D exponent (read as gfortran reads
+* them: make_fortran_fields.f90).
+OPEN DATA fields.txt
+DATA(FORMAT="(9(/),G25.16/F5.0/F9.2/D10.3)",ORG=OBS) 1 1 E1 E2 E3 E4
+DISPLAY E1(1)==1.0E300 E2(1)==1.5E-2 E3(1)==0.12345 E4(1)==1.0E5
+* G fields keep their decimal point, so that they read back as written.
+ALLOCATE 4
+SET GW = %IF(T==1,123.0,%IF(T==2,40000.0,%IF(T==3,1.0E300,2.5)))
+OPEN COPY g25.txt
+COPY(FORMAT="(G25.16)",ORG=OBS) / GW
+CLOSE COPY
+OPEN DATA g25.txt
+DATA(FORMAT="(G25.16)",ORG=OBS) 1 4 GR
+DISPLAY GR(1)==123.0 GR(2)==40000.0 GR(3)==1.0E300 GR(4)==2.5

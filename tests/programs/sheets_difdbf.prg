@@ -76,3 +76,8 @@ ALLOCATE 2
 OPEN DATA report.dbf
 DATA(FORMAT=DBF) /
 PRINT / F2
+* A DIF header that claims 65,000 columns: one warning with the count of the
+* cells the tuple lacks.
+OPEN DATA wide.dif
+DATA(FORMAT=DIF,ORG=VAR) /
+PRINT 1 3 X

@@ -59,6 +59,17 @@ ALLOCATE 2
 OPEN DATA report.xls
 DATA(FORMAT=XLS,ORG=VAR) /
 PRINT / GROWTH INFLATION
+* Weekly dates by variable: date cells along the first row.
+CALENDAR(W) 2010 1 4
+ALLOCATE 3
+SET W = T*0.5
+OPEN COPY week.xls
+COPY(FORMAT=XLS,ORG=VAR,DATES) / W
+CLOSE COPY
+SET W = 0
+OPEN DATA week.xls
+DATA(FORMAT=XLS,ORG=VAR) /
+PRINT / W
 * A sheet the book does not hold ends the program.
 OPEN DATA xlwt.xls
 DATA(FORMAT=XLS,SHEET="Missing") /

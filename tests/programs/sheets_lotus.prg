@@ -60,3 +60,29 @@ ALLOCATE 2
 OPEN DATA report.wk1
 DATA(FORMAT=WKS,ORG=VAR) /
 PRINT / GROWTH INFLATION
+* By variable the dates of a daily or weekly series are date cells along the
+* first row, and read back as dates.
+CALENDAR(D) 2010 1 4
+ALLOCATE 5
+SET X = 1.5
+SET X 3 3 = %NA
+OPEN COPY var.wk1
+COPY(FORMAT=WKS,ORG=VAR,DATES) / X
+CLOSE COPY
+SET X = 0
+OPEN DATA var.wk1
+DATA(FORMAT=WKS,ORG=VAR) /
+PRINT / X
+CALENDAR(W) 2010 1 4
+ALLOCATE 3
+SET W = T*0.5
+OPEN COPY week.wk1
+COPY(FORMAT=WKS,ORG=VAR,DATES) / W
+CLOSE COPY
+SET W = 0
+OPEN DATA week.wk1
+DATA(FORMAT=WKS,ORG=VAR) /
+PRINT / W
+* A worksheet is not a workbook: reading it as one ends the program.
+OPEN DATA week.wk1
+DATA(FORMAT=XLS,ORG=VAR) /

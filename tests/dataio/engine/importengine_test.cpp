@@ -181,6 +181,16 @@ TEST_F(ImportEngineTest, BadCellsWarnAndReadAsMissing) {
   EXPECT_EQ(Messages()[4], "Series Y is not in the data file");
 }
 
+TEST_F(ImportEngineTest, MissingCellsAreOneWarningForTheirColumn) {
+  // Lines short of items: one warning a column, with the count and the first
+  // line, not one a cell.
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  SeriesRecord* y = SeriesFindOrCreateByName("Y");
+  ReadTable({{"X", "Y"}, {"1", "2"}, {"3"}, {"5", "6"}, {"7"}, {"9"}}, {x, y});
+  EXPECT_TRUE(SameValues(Values(y, 1, 5), {2, NA, 6, NA, NA}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"3 missing values in Y, first at line 3"});
+}
+
 TEST_F(ImportEngineTest, QuotedNumbersAreNumbers) {
   const double code = -9;
   DataReader().na_code = &code;
@@ -237,6 +247,12 @@ TEST_F(ImportEngineTest, BadTablesStopWithTheirErrors) {
       {"negative year", false, {{"", "X"}, {"-5:1", "1"}}, 1813, "Expected a date, found -5:1 at line 2"},
       {"by variable, 31 April", true, {{"", "1990:04:30", "1990:04:31"}, {"X", "1", "2"}}, 1813,
        "Expected a date, found 1990:04:31 at line 1"},
+      // A period past the periods a year the table is read under (12 here,
+      // inferred) is no date of the next year.
+      {"period 13 of a monthly table", false, {{"", "X"}, {"1999:11", "1"}, {"1999:12", "2"}, {"1999:13", "3"}},
+       1813, "Expected a date, found 1999:13 at line 4"},
+      {"by variable, period 13", true, {{"", "1999:11", "1999:12", "1999:13"}, {"X", "1", "2", "3"}}, 1813,
+       "Expected a date, found 1999:13 at line 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -251,6 +267,29 @@ TEST_F(ImportEngineTest, BadTablesStopWithTheirErrors) {
     EXPECT_EQ(Messages()[0], c.message);
   }
   EXPECT_EQ(ProgressLevel(), -1);
+}
+
+TEST_F(ImportEngineTest, APeriodPastTheYearStoresNothingAtAnotherDate) {
+  DataEngine().dates = true;
+  Import().target = PerYear(12, 1999, 1);
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  EXPECT_EQ(ErrorCode([&] { ReadTable({{"", "X"}, {"1999:11", "1"}, {"1999:12", "2"}, {"1999:13", "3"}}, {x}); }),
+            1813);
+  // 2000:01 is not given the value of "1999:13".
+  EXPECT_TRUE(SameValues(Values(x, 11, 11), {1}));
+  EXPECT_TRUE(SameValues(Values(x, 13, 13), {NA}));
+  // Dates whose largest period the table's own run shows (13 periods from
+  // 1990:1 to 1991:1) are a calendar of 13 periods a year.
+  ResetImportState();
+  DataEngine().dates = true;
+  Import().target = PerYear(12, 1990, 1);
+  CellRows thirteen{{"", "Y"}};
+  for (int p = 1; p <= 13; ++p) thirteen.push_back({"1990:" + std::to_string(p), std::to_string(p)});
+  thirteen.push_back({"1991:1", "14"});
+  Messages().clear();
+  ReadTable(thirteen, {});
+  EXPECT_EQ(Import().source.param, 13);
+  EXPECT_TRUE(Messages().empty()) << Messages()[0];
 }
 
 TEST_F(ImportEngineTest, ANameCellThatIsNotTextEndsTheColumns) {

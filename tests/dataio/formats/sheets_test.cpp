@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "core/base/missing.h"
+#include "core/calendar/calendar.h"
+#include "core/report/cellwriters.h"
 #include "dataio/formats/compound.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
@@ -89,17 +91,21 @@ TEST(SheetWriters, LotusIntegersAndMissingValues) {
   StringOutputTarget out;
   const double values[] = {123, 40000, -32768, 2.5, MissingValue};
   for (int i = 0; i < 5; ++i) LotusCellWriter(out, kCellInteger, 1, i, nullptr, &values[i], nullptr);
+  // COPY sends a missing value as its own message.
+  LotusCellWriter(out, kCellMissing, 1, 5, nullptr, nullptr, nullptr);
   const std::string& b = out.text();
   // INTEGER records (type 13, 7 bytes) for whole numbers that fit 16 bits,
   // else NUMBER records (type 14, 13 bytes); a missing value is -infinity.
   size_t at = 0;
-  const int types[] = {13, 14, 13, 14, 14};
-  for (int i = 0; i < 5; ++i) {
+  const int types[] = {13, 14, 13, 14, 14, 14};
+  for (int i = 0; i < 6; ++i) {
     ASSERT_LE(at + 4, b.size());
     const auto* p = reinterpret_cast<const uint8_t*>(b.data() + at);
     EXPECT_EQ(GetLe16(p), static_cast<uint32_t>(types[i])) << i;
     EXPECT_EQ(GetLe16(p + 2), types[i] == 13 ? 7u : 13u) << i;
-    if (i == 4) EXPECT_EQ(GetLeDouble(p + 9), -HUGE_VAL);
+    if (i >= 4) {
+      EXPECT_EQ(GetLeDouble(p + 9), -HUGE_VAL) << i;
+    }
     at += 4 + GetLe16(p + 2);
   }
   EXPECT_EQ(at, b.size());
@@ -111,9 +117,55 @@ TEST(SheetWriters, LotusIntegersAndMissingValues) {
   std::string fault;
   bool second = false;
   ASSERT_EQ(ParseLotusFile(wk1, &grid, &fault, &second), 0) << fault;
-  ASSERT_EQ(grid.cells.size(), 5u);
+  ASSERT_EQ(grid.cells.size(), 6u);
   EXPECT_EQ(grid.cells[2].number, -32768);
   EXPECT_FALSE(std::isfinite(grid.cells[4].number));
+  EXPECT_FALSE(std::isfinite(grid.cells[5].number));
+}
+
+TEST(SheetWriters, ExcelMissingCellIsAnNaErrorCell) {
+  // COPY sends a missing value as its own message: a BOOLERR record (0x0205)
+  // of 8 bytes, row and column, XF 15, error code 42 (#N/A) with the error
+  // flag 1, which xlrd reads as #N/A (check_written.py).
+  StringOutputTarget out;
+  ExcelCellWriter(out, kCellMissing, 2, 3, nullptr, nullptr, nullptr);
+  const std::string want("\x05\x02\x08\x00\x02\x00\x03\x00\x0F\x00\x2A\x01", 12);
+  EXPECT_EQ(out.text(), want);
+}
+
+TEST(SheetWriters, DayDatesAreDateCellsWhateverTheLayout) {
+  // The date labels come with the table's calendar (by variable no header
+  // cell over them tells it): a day calendar's dates are day counts in date
+  // formats, other calendars' labels stay text.
+  CalendarScheme days;
+  days.kind = kFreqDaysPerWeek;
+  days.param = 5;
+  CalendarScheme weeks;
+  weeks.kind = kFreqEveryNDays;
+  weeks.param = 7;
+  CalendarScheme quarters;
+  quarters.kind = kFreqPerYear;
+  quarters.param = 4;
+  for (const CalendarScheme* c : {&days, &weeks}) {
+    StringOutputTarget xls, wks;
+    ExcelCellWriter(xls, kCellDateLabel, 0, 2, "2010:01:04", c, nullptr);
+    LotusCellWriter(wks, kCellDateLabel, 0, 2, "2010:01:04", c, nullptr);
+    const auto* x = reinterpret_cast<const uint8_t*>(xls.text().data());
+    ASSERT_EQ(xls.text().size(), 18u);
+    EXPECT_EQ(GetLe16(x), 0x0203u);     // NUMBER
+    EXPECT_EQ(GetLe16(x + 8), 16u);     // XF 16: mm/dd/yyyy
+    EXPECT_EQ(GetLeDouble(x + 10), 40182.0);
+    const auto* l = reinterpret_cast<const uint8_t*>(wks.text().data());
+    ASSERT_EQ(wks.text().size(), 17u);
+    EXPECT_EQ(GetLe16(l), 14u);         // NUMBER
+    EXPECT_EQ(l[4], 114);               // a date format
+    EXPECT_EQ(GetLeDouble(l + 9), 40182.0);
+  }
+  StringOutputTarget xls, wks;
+  ExcelCellWriter(xls, kCellDateLabel, 0, 2, "1990:1", &quarters, nullptr);
+  LotusCellWriter(wks, kCellDateLabel, 0, 2, "1990:1", &quarters, nullptr);
+  EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(xls.text().data())), 0x0204u);  // LABEL
+  EXPECT_EQ(GetLe16(reinterpret_cast<const uint8_t*>(wks.text().data())), 15u);      // LABEL
 }
 
 TEST(CompoundFile, StreamsEqualOlefiles) {

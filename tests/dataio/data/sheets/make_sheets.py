@@ -84,6 +84,11 @@ def hand_dif():
     open(damaged("tuples0.dif"), "wb").write(dif(zero + body))
     open(damaged("eof_header.dif"), "wb").write(dif(HEADER[:7]))
     open(damaged("eof_tuple.dif"), "wb").write(dif(HEADER + tuple_("A", "B") + tuple_(1.0, 2.0) + ['-1,0', 'BOT', '0,7']))
+    # A header that claims far more columns than the tuples hold.
+    wide = list(HEADER)
+    wide[4] = '0,65000'
+    wide[7] = '0,1'
+    open(path("wide.dif"), "wb").write(dif(wide + tuple_("X", 1.0, 2.0) + ['-1,0', 'EOD']))
 
 
 def damaged_dbf():

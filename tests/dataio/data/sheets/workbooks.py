@@ -384,14 +384,9 @@ def readings(out):
         data = ole.openstream(stream).read()
         out.write("%s sector %d, %d depot blocks: %d 0x%08x\n" %
                   (name, ole.sectorsize, ole.num_fat_sectors, len(data), zlib.crc32(data)))
-    # What COPY wrote (the goldens' expected files), as other programs read it.
-    written = os.path.join(PROGRAMS, "sheets_excel.expect", "out.xls")
-    sheet = xlrd.open_workbook(written).sheet_by_index(0)
-    out.write("xlrd %s, COPY's out.xls:\n" % xlrd.__VERSION__)
-    for r in range(sheet.nrows):
-        out.write("%r\n" % [(c.ctype, c.value) for c in sheet.row(r)])
+    # What COPY wrote (the goldens' expected files), as other programs read
+    # it; the Excel files COPY writes are checked by check_written.py.
     for folder, name in ((LOTUS, "dated.wk1"), (LOTUS, "titled.wk1"), (EXCEL, "gnumeric.xls"),
-                         (os.path.join(PROGRAMS, "sheets_excel.expect"), "out.xls"),
                          (os.path.join(PROGRAMS, "sheets_lotus.expect"), "out.wk1"),
                          (os.path.join(PROGRAMS, "sheets_difdbf.expect"), "out.dif")):
         text = subprocess.run(["ssconvert", "--export-type=Gnumeric_stf:stf_csv", os.path.join(folder, name),
