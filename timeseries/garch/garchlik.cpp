@@ -520,7 +520,7 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
   }
   // Central differences: forward ones of these steps carry an error of order
   // the step times the curvature, which the line search feels near the top.
-  GarchMinusLogLik(x, work->l0.data(), model);
+  work->value = GarchMinusLogLik(x, work->l0.data(), model);
   ++work->functionCalls;
   for (int32_t i = 0; i < k; ++i) {
     const double xi = x[i];
@@ -554,7 +554,7 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
   const int32_t k = m.total, T = m.T, n = m.n, mm = m.m;
   const bool firstMode = BeginDerivatives(iteration, first, bhhh, k, T, work, gradient, H);
   // The evaluation leaves H_t, X_t and u_t in the model's arrays.
-  GarchMinusLogLik(x, work->l0.data(), model);
+  work->value = GarchMinusLogLik(x, work->l0.data(), model);
   ++work->functionCalls;
   const double* c = m.coef.data();
   const bool bekk = m.mv == kGarchBekk;

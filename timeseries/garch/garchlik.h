@@ -78,6 +78,7 @@ struct GarchDerivativeWork {
   std::vector<uint8_t> valid;  // T x k
   const double* initialInverse = nullptr;  // k x k, or null
   int32_t functionCalls = 0;
+  double value = 0;  // minus the log likelihood at the point (missing: not evaluable)
 };
 // The gradient of minus the log likelihood by central differences into
 // gradient, the per-entry derivatives of l_t into work->g and, for BHHH or on
