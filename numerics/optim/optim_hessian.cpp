@@ -183,20 +183,31 @@ bool GradientDifferenceHessian(OptGradientAtFn gradient, void* user, const doubl
     double h = IsValidValue(guess) && guess > 0 && std::isfinite(guess) ? kGradientStepFraction * std::sqrt(guess)
                                                                          : 0.0;
     if (!(h > 0) || !std::isfinite(h)) h = kGradientStepFraction * std::max(std::fabs(x[i]), 1.0);
-    bool done = false;
-    for (int32_t k = 0; k < kHalvings && !done; ++k, h /= 2) {
-      h = Exact(x[i], h);
-      if (!(h > 0)) break;
-      trial[size_t(i)] = x[i] + h;
-      const bool u = gradient(trial.data(), up.data(), user);
-      trial[size_t(i)] = x[i] - h;
-      const bool d = u && gradient(trial.data(), down.data(), user);
-      trial[size_t(i)] = x[i];
-      if (!d) continue;
-      for (size_t j = 0; j < N; ++j) rows[size_t(i) * N + j] = (up[j] - down[j]) / (2 * h);
-      done = true;
+    // The row of differences at step h, halving it while a side cannot be
+    // evaluated; taken again at the step the curvature found asks for when
+    // the first was far from it.
+    auto row = [&](double step) {
+      for (int32_t k = 0; k < kHalvings; ++k, step /= 2) {
+        step = Exact(x[i], step);
+        if (!(step > 0)) return 0.0;
+        trial[size_t(i)] = x[i] + step;
+        const bool u = gradient(trial.data(), up.data(), user);
+        trial[size_t(i)] = x[i] - step;
+        const bool d = u && gradient(trial.data(), down.data(), user);
+        trial[size_t(i)] = x[i];
+        if (!d) continue;
+        for (size_t j = 0; j < N; ++j) rows[size_t(i) * N + j] = (up[j] - down[j]) / (2 * step);
+        return step;
+      }
+      return 0.0;
+    };
+    const double used = row(h);
+    if (!(used > 0)) return false;
+    const double second = rows[size_t(i) * N + size_t(i)];
+    if (second > 0 && std::isfinite(second)) {
+      const double wanted = kGradientStepFraction / std::sqrt(second);
+      if ((wanted > 4 * used || wanted < used / 4) && !(row(wanted) > 0)) return false;
     }
-    if (!done) return false;
   }
   for (size_t i = 0; i < N; ++i)
     for (size_t j = 0; j <= i; ++j) {

@@ -43,8 +43,10 @@ using OptGradientAtFn = bool (*)(const double* x, double* gradient, void* user);
 // 2n^2 evaluations above. The step is a small fraction of the standard error
 // the metric suggests (the difference's error, of order the fraction
 // squared, and the rounding of the gradient, of order eps over the fraction,
-// then both stay near 1e-10), halved while a side cannot be evaluated. The
-// gradient's state is left at the last trial point.
+// then both stay near 1e-10), halved while a side cannot be evaluated and
+// taken again (two more calls) when the curvature found asks for a step
+// more than 4 times away. The gradient's state is left at the last trial
+// point.
 bool GradientDifferenceHessian(OptGradientAtFn gradient, void* user, const double* x, int32_t n,
                                const double* metric, double* hessian);
 bool GradientDifferenceCovariance(OptGradientAtFn gradient, void* user, const double* x, int32_t n,

@@ -561,7 +561,14 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
   // dH over P + T entries and dX over Q + T, mm values per entry and
   // parameter; the presample derivatives are 0.
   const size_t hStride = static_cast<size_t>(m.P + T) * mm, xStride = static_cast<size_t>(m.Q + T) * mm;
-  std::vector<double> dH(hStride * k, 0.0), dX(xStride * std::max(m.nMean, 1), 0.0);
+  // Kept between calls: only the presample entries need zeros, every later
+  // one is written before it is read.
+  std::vector<double>& dH = work->dH;
+  std::vector<double>& dX = work->dX;
+  dH.resize(hStride * k);
+  dX.resize(xStride * std::max(m.nMean, 1));
+  for (int32_t p = 0; p < k; ++p) std::fill_n(&dH[p * hStride], static_cast<size_t>(m.P) * mm, 0.0);
+  for (int32_t f = 0; f < std::max(m.nMean, 1); ++f) std::fill_n(&dX[f * xStride], static_cast<size_t>(m.Q) * mm, 0.0);
   auto dHat = [&](int32_t p, int32_t t) { return &dH[p * hStride + static_cast<size_t>(m.P + t) * mm]; };
   auto dXat = [&](int32_t f, int32_t t) { return &dX[f * xStride + static_cast<size_t>(m.Q + t) * mm]; };
   std::vector<double> Hinv(mm), v(n), tmp(static_cast<size_t>(n) * n), G(static_cast<size_t>(n) * n);
@@ -570,8 +577,12 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
     const double* Ht = Hat(m, t);
     const double* u = &m.U[static_cast<size_t>(t) * n];
     const bool use = IsValidValue(work->l0[t]);
-    std::copy(Ht, Ht + mm, Hinv.begin());
-    if (PackedCholeskyInvert(Hinv.data(), n, 2, nullptr, nullptr) < n) std::fill(Hinv.begin(), Hinv.end(), 0.0);
+    if (n == 1) {
+      Hinv[0] = Ht[0] > 0 ? 1 / Ht[0] : 0.0;
+    } else {
+      std::copy(Ht, Ht + mm, Hinv.begin());
+      if (PackedCholeskyInvert(Hinv.data(), n, 2, nullptr, nullptr) < n) std::fill(Hinv.begin(), Hinv.end(), 0.0);
+    }
     for (int32_t i = 0; i < n; ++i) {
       v[i] = 0;
       for (int32_t j = 0; j < n; ++j) v[i] += full(Hinv.data(), i, j) * u[j];

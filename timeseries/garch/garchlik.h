@@ -75,6 +75,7 @@ double GarchLogDensity(const double* H, const double* u, const GarchModel& model
 struct GarchDerivativeWork {
   std::vector<double> l0, l1, l2;  // per-entry log likelihoods
   std::vector<double> g;       // T x k per-entry derivatives of l_t
+  std::vector<double> dH, dX;  // the analytic recursions' derivative series, kept between calls
   std::vector<uint8_t> valid;  // T x k
   const double* initialInverse = nullptr;  // k x k, or null
   int32_t functionCalls = 0;
