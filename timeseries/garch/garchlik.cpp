@@ -481,8 +481,9 @@ bool BeginDerivatives(int32_t iteration, bool first, bool bhhh, int32_t k, int32
     firstMode = false;
   }
   work->l0.resize(T);
-  work->g.assign(static_cast<size_t>(T) * k, 0.0);
-  work->valid.assign(static_cast<size_t>(T) * k, 0);
+  // Each routine writes every entry of g and valid: no zeroing pass.
+  work->g.resize(static_cast<size_t>(T) * k);
+  work->valid.resize(static_cast<size_t>(T) * k);
   std::fill(gradient, gradient + k, 0.0);
   return firstMode;
 }
@@ -532,7 +533,11 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
     x[i] = xi;
     for (int32_t t = 0; t < T; ++t) {
       const double a = work->l2[t], b = work->l1[t];
-      if (!IsValidValue(work->l0[t]) || !IsValidValue(a) || !IsValidValue(b)) continue;
+      if (!IsValidValue(work->l0[t]) || !IsValidValue(a) || !IsValidValue(b)) {
+        work->g[static_cast<size_t>(t) * k + i] = 0;
+        work->valid[static_cast<size_t>(t) * k + i] = 0;
+        continue;
+      }
       const double g = (b - a) / (2 * steps[i]);
       gradient[i] -= g;
       work->g[static_cast<size_t>(t) * k + i] = g;
@@ -648,11 +653,10 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
           quad += v[i] * dij * v[j];
         }
       double g = -0.5 * trace + 0.5 * quad + (p < m.nMean ? v[p] : 0.0);
-      if (use && std::isfinite(g)) {
-        gradient[p] -= g;
-        work->g[static_cast<size_t>(t) * k + p] = g;
-        work->valid[static_cast<size_t>(t) * k + p] = 1;
-      }
+      const bool counts = use && std::isfinite(g);
+      if (counts) gradient[p] -= g;
+      work->g[static_cast<size_t>(t) * k + p] = counts ? g : 0.0;
+      work->valid[static_cast<size_t>(t) * k + p] = counts ? 1 : 0;
     }
     // dX_t/dmu_f at (i, q) = -u_q [i = f] - u_i [q = f].
     for (int32_t f = 0; f < m.nMean; ++f) {
