@@ -148,15 +148,79 @@ bool CentralDifferenceHessian(OptObjectiveFn objective, void* user, const double
   return ok;
 }
 
-bool CentralDifferenceCovariance(OptObjectiveFn objective, void* user, const double* x, int32_t n,
-                                 const double* metric, double* covariance) {
+namespace {
+
+// The packed inverse of a Hessian that was computed into covariance, or the
+// missing value throughout.
+bool InvertInto(bool computed, std::vector<double>& hessian, int32_t n, double* covariance) {
   const auto size = static_cast<int32_t>(PackedSize(n));
-  std::vector<double> hessian(static_cast<size_t>(size));
-  if (CentralDifferenceHessian(objective, user, x, n, metric, hessian.data()) &&
-      PackedCholeskyInvert(hessian.data(), n, 2, nullptr, nullptr) == n) {
+  if (computed && PackedCholeskyInvert(hessian.data(), n, 2, nullptr, nullptr) == n) {
     VecCopy(hessian.data(), covariance, size);
     return true;
   }
   VecFill(covariance, size, MissingValue);
   return false;
+}
+
+constexpr double kGradientStepFraction = 1e-5;
+
+}  // namespace
+
+bool CentralDifferenceCovariance(OptObjectiveFn objective, void* user, const double* x, int32_t n,
+                                 const double* metric, double* covariance) {
+  std::vector<double> hessian(PackedSize(n));
+  return InvertInto(CentralDifferenceHessian(objective, user, x, n, metric, hessian.data()), hessian, n,
+                    covariance);
+}
+
+bool GradientDifferenceHessian(OptGradientAtFn gradient, void* user, const double* x, int32_t n,
+                               const double* metric, double* hessian) {
+  if (n <= 0) return true;
+  const auto N = static_cast<size_t>(n);
+  std::vector<double> trial(x, x + n), up(N), down(N), rows(N * N);
+  for (int32_t i = 0; i < n; ++i) {
+    const double guess = metric != nullptr ? metric[PackedIndex(i, i)] : MissingValue;
+    double h = IsValidValue(guess) && guess > 0 && std::isfinite(guess) ? kGradientStepFraction * std::sqrt(guess)
+                                                                         : 0.0;
+    if (!(h > 0) || !std::isfinite(h)) h = kGradientStepFraction * std::max(std::fabs(x[i]), 1.0);
+    // The row of differences at step h, halving it while a side cannot be
+    // evaluated; taken again at the step the curvature found asks for when
+    // the first was far from it.
+    auto row = [&](double step) {
+      for (int32_t k = 0; k < kHalvings; ++k, step /= 2) {
+        step = Exact(x[i], step);
+        if (!(step > 0)) return 0.0;
+        trial[size_t(i)] = x[i] + step;
+        const bool u = gradient(trial.data(), up.data(), user);
+        trial[size_t(i)] = x[i] - step;
+        const bool d = u && gradient(trial.data(), down.data(), user);
+        trial[size_t(i)] = x[i];
+        if (!d) continue;
+        for (size_t j = 0; j < N; ++j) rows[size_t(i) * N + j] = (up[j] - down[j]) / (2 * step);
+        return step;
+      }
+      return 0.0;
+    };
+    const double used = row(h);
+    if (!(used > 0)) return false;
+    const double second = rows[size_t(i) * N + size_t(i)];
+    if (second > 0 && std::isfinite(second)) {
+      const double wanted = kGradientStepFraction / std::sqrt(second);
+      if ((wanted > 4 * used || wanted < used / 4) && !(row(wanted) > 0)) return false;
+    }
+  }
+  for (size_t i = 0; i < N; ++i)
+    for (size_t j = 0; j <= i; ++j) {
+      const double v = (rows[i * N + j] + rows[j * N + i]) / 2;
+      if (!std::isfinite(v)) return false;
+      hessian[PackedIndex(int32_t(i), int32_t(j))] = v;
+    }
+  return true;
+}
+
+bool GradientDifferenceCovariance(OptGradientAtFn gradient, void* user, const double* x, int32_t n,
+                                  const double* metric, double* covariance) {
+  std::vector<double> hessian(PackedSize(n));
+  return InvertInto(GradientDifferenceHessian(gradient, user, x, n, metric, hessian.data()), hessian, n,
+                    covariance);
 }

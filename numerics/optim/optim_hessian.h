@@ -33,3 +33,21 @@ bool CentralDifferenceHessian(OptObjectiveFn objective, void* user, const double
 // computed or is not positive definite.
 bool CentralDifferenceCovariance(OptObjectiveFn objective, void* user, const double* x, int32_t n,
                                  const double* metric, double* covariance);
+
+// The gradient of the objective at x into gradient; false where the objective
+// cannot be evaluated there.
+using OptGradientAtFn = bool (*)(const double* x, double* gradient, void* user);
+
+// The same Hessian from an exact gradient: central differences of the
+// gradient along each axis, symmetrised, 2n gradient calls in place of the
+// 2n^2 evaluations above. The step is a small fraction of the standard error
+// the metric suggests (the difference's error, of order the fraction
+// squared, and the rounding of the gradient, of order eps over the fraction,
+// then both stay near 1e-10), halved while a side cannot be evaluated and
+// taken again (two more calls) when the curvature found asks for a step
+// more than 4 times away. The gradient's state is left at the last trial
+// point.
+bool GradientDifferenceHessian(OptGradientAtFn gradient, void* user, const double* x, int32_t n,
+                               const double* metric, double* hessian);
+bool GradientDifferenceCovariance(OptGradientAtFn gradient, void* user, const double* x, int32_t n,
+                                  const double* metric, double* covariance);

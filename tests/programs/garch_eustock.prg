@@ -138,8 +138,8 @@ DOFOR HE = MH(2,1) MH(2,2)
   COMPUTE K = K+1
   DISPLAY HE(100)-H100(2,K)
 END DOFOR
-* Analytic derivatives reach the same maximums, BEKK's too.
-GARCH(MV=BEKK,NOPRINT) 1 1859 DAX SMI
+* The numerical and analytic derivatives reach the same maximums, BEKK's too.
+GARCH(MV=BEKK,NOANALYTIC,NOPRINT) 1 1859 DAX SMI
 COMPUTE BN = %BETA, LN = %LOGL
 GARCH(MV=BEKK,ANALYTIC,NOPRINT) 1 1859 DAX SMI
 COMPUTE BA = %BETA

@@ -27,6 +27,7 @@
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
+#include "numerics/optim/optim_hessian.h"
 #include "numerics/optim/optim_hill.h"
 #include "numerics/regression/robustcov.h"
 #include "timeseries/garch/garchlik.h"
@@ -199,6 +200,22 @@ void Derivatives(NonlinOptContext* context, void* user) {
   (u->analytic ? GarchAnalyticDerivatives : GarchNumericalDerivatives)(
       context->x, context->iterations + 1, false, u->bhhh, u->model, u->work, context->gradient, context->H);
   context->function_calls += u->work->functionCalls;
+}
+
+// The analytic gradient of minus the log likelihood, for the Hessian of the
+// covariance; its own work, so that the iterations' per-entry derivatives
+// (DER) stay.
+struct GradientUser {
+  GarchModel* model;
+  GarchDerivativeWork work;
+  std::vector<double> H;
+};
+
+bool AnalyticGradient(const double* x, double* gradient, void* user) {
+  auto* u = static_cast<GradientUser*>(user);
+  std::vector<double> p(x, x + u->model->total);
+  GarchAnalyticDerivatives(p.data(), 2, false, false, u->model, &u->work, gradient, u->H.data());
+  return IsValidValue(u->work.value);
 }
 
 // The values of a series over the range into column j of y (T x n).
@@ -428,8 +445,12 @@ void GarchInstruction() {
   }
   GarchDerivativeWork derivatives;
   derivatives.initialInverse = hes.empty() ? nullptr : hes.data();
-  bool analytic = ArgSwitch(kAna);
-  if (analytic && !GarchAnalyticApplies(model)) {
+  // The analytic derivatives serve by default wherever they apply (the same
+  // optimum for a quarter of the likelihood passes); NOANA keeps the
+  // numerical ones.
+  const bool applies = GarchAnalyticApplies(model);
+  bool analytic = OptionGiven(kAna) ? ArgSwitch(kAna) : applies;
+  if (analytic && !applies) {
     ReportWarning(1446);
     analytic = false;
   }
@@ -463,10 +484,16 @@ void GarchInstruction() {
 
   // The covariance: BHHH's outer products of the last iteration, else the
   // inverse of the Hessian by central differences at the estimates (BFGS's
-  // metric only sizes their steps); with ROBUST the sandwich on that Hessian.
+  // metric only sizes their steps), from differences of the gradient where
+  // it is analytic; with ROBUST the sandwich on that Hessian.
   const bool robust = hill && ArgSwitch(kRob);
   if (hill) {
-    if (method == kBfgs || robust) {
+    GradientUser gradientUser{&model, {}, std::vector<double>(PackedSize(k))};
+    if ((method == kBfgs || robust) && analytic &&
+        GradientDifferenceCovariance(AnalyticGradient, &gradientUser, block.coefficients, k, context.H,
+                                     block.covariance)) {
+      NoteHessianCovariance(&block, true, &context);
+    } else if (method == kBfgs || robust) {
       HessianCovarianceOnResults(&block, Objective, &user, block.coefficients, &context);
     } else {
       VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(k)));

@@ -481,8 +481,9 @@ bool BeginDerivatives(int32_t iteration, bool first, bool bhhh, int32_t k, int32
     firstMode = false;
   }
   work->l0.resize(T);
-  work->g.assign(static_cast<size_t>(T) * k, 0.0);
-  work->valid.assign(static_cast<size_t>(T) * k, 0);
+  // Each routine writes every entry of g and valid: no zeroing pass.
+  work->g.resize(static_cast<size_t>(T) * k);
+  work->valid.resize(static_cast<size_t>(T) * k);
   std::fill(gradient, gradient + k, 0.0);
   return firstMode;
 }
@@ -520,7 +521,7 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
   }
   // Central differences: forward ones of these steps carry an error of order
   // the step times the curvature, which the line search feels near the top.
-  GarchMinusLogLik(x, work->l0.data(), model);
+  work->value = GarchMinusLogLik(x, work->l0.data(), model);
   ++work->functionCalls;
   for (int32_t i = 0; i < k; ++i) {
     const double xi = x[i];
@@ -532,7 +533,11 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
     x[i] = xi;
     for (int32_t t = 0; t < T; ++t) {
       const double a = work->l2[t], b = work->l1[t];
-      if (!IsValidValue(work->l0[t]) || !IsValidValue(a) || !IsValidValue(b)) continue;
+      if (!IsValidValue(work->l0[t]) || !IsValidValue(a) || !IsValidValue(b)) {
+        work->g[static_cast<size_t>(t) * k + i] = 0;
+        work->valid[static_cast<size_t>(t) * k + i] = 0;
+        continue;
+      }
       const double g = (b - a) / (2 * steps[i]);
       gradient[i] -= g;
       work->g[static_cast<size_t>(t) * k + i] = g;
@@ -554,14 +559,21 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
   const int32_t k = m.total, T = m.T, n = m.n, mm = m.m;
   const bool firstMode = BeginDerivatives(iteration, first, bhhh, k, T, work, gradient, H);
   // The evaluation leaves H_t, X_t and u_t in the model's arrays.
-  GarchMinusLogLik(x, work->l0.data(), model);
+  work->value = GarchMinusLogLik(x, work->l0.data(), model);
   ++work->functionCalls;
   const double* c = m.coef.data();
   const bool bekk = m.mv == kGarchBekk;
   // dH over P + T entries and dX over Q + T, mm values per entry and
   // parameter; the presample derivatives are 0.
   const size_t hStride = static_cast<size_t>(m.P + T) * mm, xStride = static_cast<size_t>(m.Q + T) * mm;
-  std::vector<double> dH(hStride * k, 0.0), dX(xStride * std::max(m.nMean, 1), 0.0);
+  // Kept between calls: only the presample entries need zeros, every later
+  // one is written before it is read.
+  std::vector<double>& dH = work->dH;
+  std::vector<double>& dX = work->dX;
+  dH.resize(hStride * k);
+  dX.resize(xStride * std::max(m.nMean, 1));
+  for (int32_t p = 0; p < k; ++p) std::fill_n(&dH[p * hStride], static_cast<size_t>(m.P) * mm, 0.0);
+  for (int32_t f = 0; f < std::max(m.nMean, 1); ++f) std::fill_n(&dX[f * xStride], static_cast<size_t>(m.Q) * mm, 0.0);
   auto dHat = [&](int32_t p, int32_t t) { return &dH[p * hStride + static_cast<size_t>(m.P + t) * mm]; };
   auto dXat = [&](int32_t f, int32_t t) { return &dX[f * xStride + static_cast<size_t>(m.Q + t) * mm]; };
   std::vector<double> Hinv(mm), v(n), tmp(static_cast<size_t>(n) * n), G(static_cast<size_t>(n) * n);
@@ -570,8 +582,12 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
     const double* Ht = Hat(m, t);
     const double* u = &m.U[static_cast<size_t>(t) * n];
     const bool use = IsValidValue(work->l0[t]);
-    std::copy(Ht, Ht + mm, Hinv.begin());
-    if (PackedCholeskyInvert(Hinv.data(), n, 2, nullptr, nullptr) < n) std::fill(Hinv.begin(), Hinv.end(), 0.0);
+    if (n == 1) {
+      Hinv[0] = Ht[0] > 0 ? 1 / Ht[0] : 0.0;
+    } else {
+      std::copy(Ht, Ht + mm, Hinv.begin());
+      if (PackedCholeskyInvert(Hinv.data(), n, 2, nullptr, nullptr) < n) std::fill(Hinv.begin(), Hinv.end(), 0.0);
+    }
     for (int32_t i = 0; i < n; ++i) {
       v[i] = 0;
       for (int32_t j = 0; j < n; ++j) v[i] += full(Hinv.data(), i, j) * u[j];
@@ -637,11 +653,10 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
           quad += v[i] * dij * v[j];
         }
       double g = -0.5 * trace + 0.5 * quad + (p < m.nMean ? v[p] : 0.0);
-      if (use && std::isfinite(g)) {
-        gradient[p] -= g;
-        work->g[static_cast<size_t>(t) * k + p] = g;
-        work->valid[static_cast<size_t>(t) * k + p] = 1;
-      }
+      const bool counts = use && std::isfinite(g);
+      if (counts) gradient[p] -= g;
+      work->g[static_cast<size_t>(t) * k + p] = counts ? g : 0.0;
+      work->valid[static_cast<size_t>(t) * k + p] = counts ? 1 : 0;
     }
     // dX_t/dmu_f at (i, q) = -u_q [i = f] - u_i [q = f].
     for (int32_t f = 0; f < m.nMean; ++f) {

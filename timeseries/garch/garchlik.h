@@ -75,9 +75,11 @@ double GarchLogDensity(const double* H, const double* u, const GarchModel& model
 struct GarchDerivativeWork {
   std::vector<double> l0, l1, l2;  // per-entry log likelihoods
   std::vector<double> g;       // T x k per-entry derivatives of l_t
+  std::vector<double> dH, dX;  // the analytic recursions' derivative series, kept between calls
   std::vector<uint8_t> valid;  // T x k
   const double* initialInverse = nullptr;  // k x k, or null
   int32_t functionCalls = 0;
+  double value = 0;  // minus the log likelihood at the point (missing: not evaluable)
 };
 // The gradient of minus the log likelihood by central differences into
 // gradient, the per-entry derivatives of l_t into work->g and, for BHHH or on

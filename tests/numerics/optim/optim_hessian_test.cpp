@@ -38,6 +38,16 @@ struct Logit {
     }
     return f;
   }
+  static bool Gradient(const double* b, double* g, void* data) {
+    auto* l = static_cast<Logit*>(data);
+    ++l->calls;
+    g[0] = g[1] = 0;
+    for (size_t i = 0; i < l->x.size(); ++i) {
+      const double r = 1 / (1 + std::exp(-(b[0] + b[1] * l->x[i]))) - l->y[i];
+      g[0] += r, g[1] += r * l->x[i];
+    }
+    return true;
+  }
   void Hessian(const double* b, double* H) const {
     H[0] = H[1] = H[2] = 0;
     for (double xi : x) {
@@ -124,3 +134,38 @@ TEST(CentralDifferenceHessian, LeavesTheObjectiveEvaluatedAtTheEstimates) {
 }
 
 }  // namespace
+
+// The Hessian from differences of an exact gradient: as close as the second
+// differences, at any point and under a wrong metric, in 2n to 4n gradient
+// calls;
+// a side outside the domain halves the step; a point with no evaluable side
+// gives a missing covariance.
+TEST(GradientDifferenceHessian, MatchesTheAnalyticHessianInTwoGradientsAParameter) {
+  Logit logit;
+  for (const std::vector<double>& b : {std::vector<double>{0.3, 1.1}, std::vector<double>{-2.0, 4.0}})
+    for (double scale : {0.0, 1e-4, 1.0, 1e4}) {
+      const double metric[3] = {scale, 0.0, scale};
+      double H[3], exact[3];
+      logit.calls = 0;
+      ASSERT_TRUE(GradientDifferenceHessian(Logit::Gradient, &logit, b.data(), 2, scale > 0 ? metric : nullptr, H));
+      logit.Hessian(b.data(), exact);
+      EXPECT_LT(WorstError(H, exact), 1e-8) << scale;
+      // Two a parameter, two more where the metric put the step far off.
+      EXPECT_LE(logit.calls, scale == 0.0 ? 4 : 8);
+    }
+  auto smallScale = [](const double* x, double* g, void*) {
+    if (x[0] <= 0) return false;
+    g[0] = 1 / 1e-6 - 1 / x[0];
+    g[1] = 2 * (x[1] - 3);
+    return true;
+  };
+  const double x[2] = {1e-6, 3.0};
+  double covariance[3];
+  ASSERT_TRUE(GradientDifferenceCovariance(smallScale, nullptr, x, 2, nullptr, covariance));
+  EXPECT_NEAR(covariance[0] / 1e-12, 1.0, 1e-6);
+  EXPECT_NEAR(covariance[1], 0.0, 1e-12);
+  EXPECT_NEAR(covariance[2], 0.5, 1e-8);
+  auto nowhere = [](const double*, double*, void*) { return false; };
+  EXPECT_FALSE(GradientDifferenceCovariance(nowhere, nullptr, x, 2, nullptr, covariance));
+  for (double v : covariance) EXPECT_FALSE(IsValidValue(v));
+}

@@ -1,0 +1,42 @@
+* Analytic derivatives are the default where the model has them: the same
+* maximum as the numerical ones (NOANALYTIC), and the Hessian of the
+* covariance from differences of the analytic gradient agrees with the one
+* from second differences of the likelihood.
+ALLOCATE 1859
+OPEN DATA eustock.csv
+DATA(FORMAT=CDF,ORG=OBS) / DAX SMI CAC FTSE
+DECLARE VECTOR BA BN
+DECLARE SYMMETRIC HA HN
+* One series with a constant mean (the benchmark's model); two by BEKK, whose
+* maximum is flatter.
+GARCH(CVCRIT=1.0E-12,NOPRINT) 1 1859 DAX
+COMPUTE BA = %BETA, LA = %LOGL
+GARCH(NOANALYTIC,CVCRIT=1.0E-12,NOPRINT) 1 1859 DAX
+COMPUTE BN = %BETA
+DISPLAY ABS(%LOGL-LA)<1.0E-10 %MAXVALUE(BA-BN)<1.0E-8 %MINVALUE(BA-BN)>-1.0E-8 %CONVERGED
+GARCH(MV=BEKK,CVCRIT=1.0E-12,NOPRINT) 1 1859 DAX SMI
+COMPUTE BA = %BETA, LA = %LOGL
+GARCH(MV=BEKK,NOANALYTIC,CVCRIT=1.0E-12,NOPRINT) 1 1859 DAX SMI
+COMPUTE BN = %BETA
+DISPLAY ABS(%LOGL-LA)<1.0E-10 %MAXVALUE(BA-BN)<1.0E-7 %MINVALUE(BA-BN)>-1.0E-7 %CONVERGED
+* The Hessians at the same point (the inverses of the covariances): the
+* covariances themselves differ by more, C, A and B being close to collinear.
+GARCH(CVCRIT=1.0E-12,NOPRINT) 1 1859 FTSE
+COMPUTE BA = %BETA
+GARCH(INITIAL=BA,NOPRINT) 1 1859 FTSE
+COMPUTE HA = INV(%XX)
+GARCH(INITIAL=BA,NOANALYTIC,NOPRINT) 1 1859 FTSE
+COMPUTE HN = INV(%XX)
+DISPLAY %MAXVALUE(HA-HN)/%MAXVALUE(HN)<1.0E-6 %MINVALUE(HA-HN)/%MAXVALUE(HN)>-1.0E-6
+GARCH(MV=BEKK,CVCRIT=1.0E-12,NOPRINT) 1 1859 DAX SMI
+COMPUTE BA = %BETA
+GARCH(MV=BEKK,INITIAL=BA,NOPRINT) 1 1859 DAX SMI
+COMPUTE HA = INV(%XX)
+GARCH(MV=BEKK,INITIAL=BA,NOANALYTIC,NOPRINT) 1 1859 DAX SMI
+COMPUTE HN = INV(%XX)
+DISPLAY %MAXVALUE(HA-HN)/%MAXVALUE(HN)<1.0E-6 %MINVALUE(HA-HN)/%MAXVALUE(HN)>-1.0E-6
+* Where they do not apply the numerical ones serve without a warning; asked
+* for, they warn.
+GARCH(ASYMMETRIC,NOPRINT) 1 1859 DAX
+DISPLAY %CONVERGED
+GARCH(ASYMMETRIC,ANALYTIC,NOPRINT) 1 1859 DAX
