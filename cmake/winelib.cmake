@@ -34,7 +34,7 @@ file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp
 list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
-target_link_libraries(molv_win32 PUBLIC app_lib framework)
+target_link_libraries(molv_win32 PUBLIC app_model app_lib framework)
 set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32 -lwinspool)
 
 add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)

@@ -235,6 +235,18 @@ void HeadlessRemoveUserMenus(int32_t id) {
 
 int32_t HeadlessShellCommand(const char*) { return -1; }
 
+void HeadlessBeginChoiceMenu(const char*) {}
+void HeadlessAddChoiceItem(const char*) {}
+int32_t HeadlessRunChoiceMenu(int32_t) { return 0; }
+void HeadlessDiscardChoiceMenu() {}
+
+bool HeadlessQueryUser(const char* prompt, std::string* answer, bool, QueryCheck check, void* context) {
+  LogDialogText("[QUERY]", prompt ? prompt : "");
+  if (!TakeScriptedText(answer)) return false;
+  OutputPrintf("[ANSWER] %s\n", answer->c_str());
+  return check(*answer, context);
+}
+
 InterpreterGuiHooks MakeHeadlessGui() {
   InterpreterGuiHooks h;
   h.add_user_menu = HeadlessAddUserMenu;
@@ -243,6 +255,11 @@ InterpreterGuiHooks MakeHeadlessGui() {
   h.run_user_menus = HeadlessRunUserMenus;
   h.remove_user_menus = HeadlessRemoveUserMenus;
   h.run_shell_command = HeadlessShellCommand;
+  h.begin_choice_menu = HeadlessBeginChoiceMenu;
+  h.add_choice_item = HeadlessAddChoiceItem;
+  h.run_choice_menu = HeadlessRunChoiceMenu;
+  h.discard_choice_menu = HeadlessDiscardChoiceMenu;
+  h.query_user = HeadlessQueryUser;
   return h;
 }
 InterpreterGuiHooks g_gui_hooks = MakeHeadlessGui();

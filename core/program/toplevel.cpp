@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/hooks.h"
 #include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/program/envopts.h"
@@ -24,6 +25,10 @@
 
 uint8_t QuitFlag = 0;
 int32_t PauseCount = 0;
+namespace {
+// What the loop runs while paused (a window system's message loop).
+void (*g_paused_loop)() = nullptr;
+}  // namespace
 uint8_t InteractiveFlag = 1;
 bool BatchStoppedOnError = false;
 
@@ -194,7 +199,10 @@ bool PrepareInterpreterLoop() {
   return true;
 }
 
+void SetPausedLoop(void (*loop)()) { g_paused_loop = loop; }
+
 void ResetInterpreter(bool keep_close_on_pop) {
+  GuiHooks().discard_choice_menu();
   PopInputSources(keep_close_on_pop);
   MemFreePermAll(false);
   PauseCount = 0;
@@ -312,7 +320,10 @@ void RunInterpreterLoop() {
   while (!QuitFlag) {
     try {
       if (PauseCount > 0) {
-        PauseCount = 0;  // headless: nothing to wait for
+        if (g_paused_loop)
+          g_paused_loop();
+        else
+          PauseCount = 0;  // headless: nothing to wait for
         continue;
       }
       StepByMode(InteractiveStep);

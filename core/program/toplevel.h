@@ -29,6 +29,9 @@ void InteractiveStep();
 // progress is left alone.
 void RunPushedInputLevel();
 void ResetInterpreter(bool keep_close_on_pop);
+// While PauseCount is at least 1 the loop runs this instead of reading; it
+// returns when the pause may have ended. Headless (null): a pause ends at once.
+void SetPausedLoop(void (*loop)());
 // END(RESET) while compiled code runs: the unwind code that carries the request up
 // to the loop, which resets once the running procedures and functions are left.
 constexpr int32_t kUnwindForReset = -2;

@@ -172,11 +172,11 @@ TEST(Frame, WindowsAndLayout) {
   EXPECT_EQ(ChildRect(g_app->ToolbarWindow()), (PixelRect{-1, 0, 1026, 28}));
   EXPECT_EQ(ChildRect(g_app->StatusLine()), (PixelRect{0, 702, 1024, 28}));
   EXPECT_EQ(ChildRect(client), (PixelRect{0, 28, 1024, 674}));
-  // Batch mode only: its item is checked and grayed, Exit is there.
+  // Batch mode: its item is checked and offers the way back; Exit is there.
   HMENU menu = GetMenu(frame);
   const UINT batch = GetMenuState(menu, cmd::kBatchMode, MF_BYCOMMAND);
   EXPECT_TRUE(batch & MF_CHECKED);
-  EXPECT_TRUE(batch & MF_GRAYED);
+  EXPECT_FALSE(batch & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(menu, cmd::kExit, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(menu, 10412, MF_BYCOMMAND) & MF_GRAYED);
 }
