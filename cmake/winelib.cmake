@@ -109,6 +109,16 @@ target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})
 target_link_libraries(molv_gui_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
 target_compile_definitions(molv_gui_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
+# Interactive mode: the program's own start-up on the main thread, driven by
+# the tests from a second thread.
+add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp)
+molv_winelib_target(molv_gui_interactive_tests)
+add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)
+set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_interactive_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_interactive_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
 # wineserver, and its cleanup ends them.
@@ -132,6 +142,10 @@ add_test(NAME gui.screenshots COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARG
          --gtest_filter=Screenshot.* WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.framework gui.screenshots PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120
                      RUN_SERIAL ON)
+
+add_test(NAME gui.interactive COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_interactive_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.interactive PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

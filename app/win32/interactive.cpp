@@ -62,10 +62,19 @@ bool InputPending() {
   return g_io.line_pending || g_io.block_pending;
 }
 
+void WakeMessageLoop() {
+  // A sent message does not end the loop's wait: a posted one does, and the
+  // loop then asks whether it should end.
+  if (MOLVAppl* app = App(); app && app->Frame()) PostMessageA(app->Frame(), WM_NULL, 0, 0);
+}
+
 void AbandonRun() {
   g_abandon = true;
-  RequestUnwind(kUnwindForReset);
+  RequestUnwind(kUnwindForAbandon);
+  WakeMessageLoop();
 }
+
+bool AbandonPending() { return g_abandon; }
 
 int WindowKeyboardRead(void*, int) {
   bool reset = ResetPending();
@@ -131,6 +140,7 @@ void PauseInterpreter() {
 
 void ResumeInterpreter() {
   if (PauseCount > 0) --PauseCount;
+  WakeMessageLoop();
 }
 
 bool InterpreterPaused() { return g_paused; }

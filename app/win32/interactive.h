@@ -33,6 +33,9 @@ bool InputPending();
 // Abandons what the interpreter runs or reads: it is reset once the window
 // procedure has returned.
 void AbandonRun();
+bool AbandonPending();
+// Makes the message loop look at InputPending (after a sent message).
+void WakeMessageLoop();
 
 // The pause while a window waits for the user (a user menu).
 void PauseInterpreter();

@@ -183,6 +183,7 @@ void MOLVAppl::DropFiles(HDROP drop) {
 void MOLVAppl::SwitchMode() {
   InteractiveMode = InteractiveMode == 1 ? 0 : 1;
   QuitFlag = 1;
+  WakeMessageLoop();
   if (InteractiveMode == 0) {
     // What was read or run is abandoned at once, and no window keeps a role.
     AbandonRun();

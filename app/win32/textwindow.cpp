@@ -96,6 +96,7 @@ bool MOLVTextDocument::ExecuteInputLines() {
   if (!IO().Enter(this, InteractiveMode == 1, PauseCount)) return false;
   BeginWaitCursor();
   UpdateToolbar(true);
+  WakeMessageLoop();
   return true;
 }
 

@@ -332,6 +332,11 @@ void RunInterpreterLoop() {
       SetCurrentOptionBlock(nullptr);
       // A reset that fails is handled as the error it gave.
       if (unwind.code == kUnwindForReset && TrappedReset(true)) continue;
+      if (unwind.code == kUnwindForAbandon) {
+        // The next read starts on a fresh line.
+        if (TrappedReset(true)) InputUnreadChar('\n');
+        continue;
+      }
       // Interactive compilation rolls the failed statement back and goes on.
       bool keep_compiling = false;
       if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)

@@ -257,19 +257,6 @@ TEST(Pump, UnwindInWindowProcedureArrivesAfterDispatch) {
   DestroyWindow(w);
 }
 
-HGLOBAL MakeDrop(const std::vector<std::string>& dos_paths) {
-  std::string list;
-  for (const std::string& p : dos_paths) list += p + '\0';
-  list += '\0';
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  GlobalUnlock(block);
-  return block;
-}
-
 TEST(BatchRuns, DroppedFilesRunIntoTheirOutput) {
   const std::string dir = Scratch("drop");
   const std::string first = dir + "/drop me.prg", second = dir + "/Second.prg";
