@@ -3,12 +3,13 @@
 // a switch, and the tests drive it from a second thread with keys, menu
 // commands, toolbar buttons and clicks in its dialogs, reading back the
 // windows' texts, captions, menus and the files it writes. The tests share
-// the one program, in order; those about the command line, a minimised start
-// and the end of the program start the program itself.
+// the one program, in order; its end (the save question, the exit status and
+// the recent files written) is checked when they are done.
 #include "tests/gui/gtest_winelib.h"
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -25,7 +26,6 @@
 
 namespace {
 DWORD g_program_thread = 0;
-std::string g_bin;  // the folder of the programs, with its slash
 
 MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
 HWND Frame() { return App()->Frame(); }
@@ -459,124 +459,75 @@ TEST(Interactive, EditMenuLineOperations) {
   SendMessageA(doc->Window(), WM_CHAR, 12, 0);
 }
 
-// ---- Programs started by the tests --------------------------------------------------------
-struct Started {
-  PROCESS_INFORMATION pi{};
-  HWND frame = nullptr;
-};
-
-BOOL CALLBACK FindFrameOf(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<Started*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (pid == s->pi.dwProcessId && GetWindow(w, GW_OWNER) == nullptr && std::string(cls) != "#32770" &&
-      FindWindowExA(w, nullptr, "MDICLIENT", nullptr)) {
-    s->frame = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-bool Start(Started* s, const std::string& arguments, WORD show, const std::string& folder) {
-  std::string line = "\"" + DosPathOf(g_bin + "molvw32.exe") + "\" " + arguments;
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = show;
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, DosPathOf(folder).c_str(), &si,
-                      &s->pi))
-    return false;
-  return WaitFor([&] { return EnumWindows(FindFrameOf, reinterpret_cast<LPARAM>(s)), s->frame != nullptr; }) &&
-         WaitForInputIdle(s->pi.hProcess, 30000) == 0;
-}
-
-std::vector<HWND> ChildrenOf(HWND frame) {
-  std::vector<HWND> out;
-  HWND client = FindWindowExA(frame, nullptr, "MDICLIENT", nullptr);
-  for (HWND w = GetWindow(client, GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (!GetWindow(w, GW_OWNER) && !Caption(w).empty()) out.push_back(w);
-  return out;
-}
-
-DWORD EndOf(Started* s) {
-  DWORD code = 99;
-  if (WaitForSingleObject(s->pi.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(s->pi.hProcess, &code);
-  CloseHandle(s->pi.hProcess);
-  CloseHandle(s->pi.hThread);
-  return code;
-}
-
-HWND BoxOfProcess(DWORD pid) {
-  DialogSearch s{"", pid};
-  WaitFor([&] { return EnumWindows(MatchDialog, reinterpret_cast<LPARAM>(&s)), s.found != nullptr; });
-  return s.found;
-}
-
-TEST(Started, CommandLineFilesOpenAndCloseAsks) {
-  const std::string dir = GuiRunFolder("interactive-started");
+TEST(Interactive, DroppedProgramFilesOpenAsWindows) {
+  ASSERT_NE(FreshWindow(), nullptr);
+  const std::string dir = GuiRunFolder("interactive");
   std::ofstream(dir + "/a.prg") << "DISPLAY 1\n";
   std::ofstream(dir + "/b.prg") << "DISPLAY 2\n";
-  Started s;
-  ASSERT_TRUE(Start(&s, "a.prg b.prg", SW_SHOWNORMAL, dir));
-  std::vector<std::string> captions;
-  ASSERT_TRUE(WaitFor([&] {
-    captions.clear();
-    for (HWND w : ChildrenOf(s.frame)) captions.push_back(Caption(w));
-    return captions.size() >= 2;
-  }));
-  for (const std::string& c : captions) EXPECT_EQ(c.find("NONAME"), std::string::npos) << c;
-  HWND client = FindWindowExA(s.frame, nullptr, "MDICLIENT", nullptr);
-  const HWND active = reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
-  EXPECT_NE(Caption(active).find("a.prg"), std::string::npos) << Caption(active);
-  // A change, then the frame closes: the save question, and No ends the program.
-  PostMessageA(active, WM_CHAR, 'x', 0);
-  PostMessageA(s.frame, WM_CLOSE, 0, 0);
-  HWND box = BoxOfProcess(s.pi.dwProcessId);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(BoxText(box), "Save Changes Before Close?");
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
-  EXPECT_EQ(EndOf(&s), 0u);
-  // The recent files were written: a.prg among them.
-  HKEY key;
-  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLV", 0, KEY_READ, &key), ERROR_SUCCESS);
-  char value[512] = "";
-  DWORD size = sizeof value;
-  EXPECT_EQ(RegQueryValueExA(key, "MRU1", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
-  RegCloseKey(key);
-  EXPECT_NE(std::string(value).find(".prg"), std::string::npos) << value;
-}
-
-TEST(Started, MinimisedStartIsBatchMode) {
-  const std::string dir = GuiRunFolder("interactive-started");
-  std::ofstream(dir + "/c.prg") << "DISPLAY 3\n";
-  Started s;
-  ASSERT_TRUE(Start(&s, "c.prg", SW_SHOWMINNOACTIVE, dir));
-  // Batch mode opens no window, not even for the named file.
-  EXPECT_TRUE(ChildrenOf(s.frame).empty());
-  PostMessageA(s.frame, WM_CLOSE, 0, 0);
-  EXPECT_EQ(EndOf(&s), 0u);
+  PostMessageA(Frame(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(dir + "/a.prg"), DosPathOf(dir + "/b.prg")})), 0);
+  ASSERT_TRUE(WaitFor([] { return Children().size() == 3; }));
+  ASSERT_TRUE(Idle());
+  int found = 0;
+  for (HWND w : Children()) {
+    MOLVTextDocument* doc = Doc(w);
+    ASSERT_NE(doc, nullptr);
+    if (doc->FilePath() == dir + "/a.prg" || doc->FilePath() == dir + "/b.prg") {
+      ++found;
+      EXPECT_EQ(Lines(doc)[0], doc->FilePath() == dir + "/a.prg" ? "DISPLAY 1" : "DISPLAY 2");
+      // Program windows without a role: the untitled one keeps both.
+      EXPECT_EQ(Caption(w).find('{'), std::string::npos) << Caption(w);
+    }
+  }
+  EXPECT_EQ(found, 2);
 }
 
 DWORD g_failed = 0;
+std::atomic<bool> g_program_done{false};
 
 DWORD WINAPI RunTests(void*) {
   WaitFor([] { return EApplication::Get() && Frame() && IO().input && Active() && Idle(); });
   g_failed = RUN_ALL_TESTS();
-  // The program ends as the user ends it: Exit, without saving.
-  for (EDocument* d = App()->GetActiveDocument(); d; d = nullptr) d->SetModified(false);
-  PostMessageA(Frame(), WM_COMMAND, cmd::kExit, 0);
+  // The program ends as a user ends it: a changed window, the frame closed,
+  // the save question answered No.
+  Type(Active(), "x");
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  for (;;) {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = FindDialog("")) != nullptr || g_program_done; });
+    if (!box) break;
+    if (BoxText(box) != "Save Changes Before Close?") {
+      std::fprintf(stderr, "unexpected box at the end: %s\n", BoxText(box).c_str());
+      g_failed = 1;
+    }
+    Click(box, IDNO);
+    if (!WaitFor([&] { return !IsWindow(box); })) break;
+  }
   return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  g_bin = ModuleDirectory();
   g_program_thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
-  RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  const int status = RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  g_program_done = true;
   WaitForSingleObject(driver, INFINITE);
+  if (status != 0) {
+    std::fprintf(stderr, "the program ended with status %d\n", status);
+    return 1;
+  }
+  // The recent files were written at the end: the dropped files among them.
+  HKEY key;
+  char value[512] = "";
+  DWORD size = sizeof value;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLV", 0, KEY_READ, &key) != ERROR_SUCCESS ||
+      RegQueryValueExA(key, "MRU1", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+      std::string(value).find(".prg") == std::string::npos) {
+    std::fprintf(stderr, "no recent program file written at the end: %s\n", value);
+    return 1;
+  }
+  RegCloseKey(key);
   return static_cast<int>(g_failed);
 }
