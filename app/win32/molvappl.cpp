@@ -174,8 +174,8 @@ void MOLVAppl::DropFiles(HDROP drop) {
   for (const std::string& path : paths) {
     if (InteractiveMode == 1)
       OpenProgramFile(path, true);
-    else
-      RunProgramFileBatch(path);
+    else if (!RunProgramFileBatch(path))
+      Alert("Can't Open " + path);
   }
   DragAcceptFiles(Frame(), TRUE);
 }

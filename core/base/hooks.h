@@ -71,7 +71,8 @@ struct InterpreterGuiHooks {
   int32_t (*run_shell_command)(const char* command);
   // The choice menu of a MENU block: begun with its title, one item per
   // CHOICE, run with the default item (1-based, 0 the first): the chosen
-  // item's number from 1, 0 when cancelled. Headless: nothing is chosen.
+  // item's number from 1, 0 when cancelled. Headless: "[MENU]" lines (the
+  // title, then each item with its number) and the next scripted answer.
   void (*begin_choice_menu)(const char* title);
   void (*add_choice_item)(const char* text);
   int32_t (*run_choice_menu)(int32_t initial);
