@@ -89,7 +89,11 @@ int WindowKeyboardRead(void*, int) {
     // Nothing queued: the output so far is shown and the user gets the windows.
     NotifyOutputIdle(true);
     EndWaitCursor();
-    if (MOLVAppl* app = App()) app->AfterCommand();
+    if (MOLVAppl* app = App()) {
+      app->AfterCommand();
+      // What the lines changed (an error seen) shows in the menus.
+      app->RefreshMenusIfChanged();
+    }
     if (g_io.input) {
       AsWindow(g_io.input)->ShowOnce();
       SetRunState(g_io.input, runstate::kWaiting);

@@ -257,10 +257,7 @@ void MOLVAppl::UpdateApplicationMenus() {
 
 bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }
 
-void MOLVAppl::AfterCommand() {
-  NotifyAllDocuments(notice::kRefreshWhenStale, 0);
-  RefreshMenusIfChanged();
-}
+void MOLVAppl::AfterCommand() { NotifyAllDocuments(notice::kRefreshWhenStale, 0); }
 
 void MOLVAppl::ShowAbout() {
   AboutClass about;
