@@ -53,6 +53,11 @@ std::string BatchOutputName(const std::string& path) {
   return stem + (g_batch_extension.front() == '.' ? "" : ".") + g_batch_extension;
 }
 
+bool OutputIsProgramFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::equivalent(path, BatchOutputName(path), ec) && !ec;
+}
+
 namespace {
 
 // Ends the last line and pushes the unit's text out; false when the unit's
@@ -120,6 +125,10 @@ int RunProgramFile(const std::string& path) {
     return 1;
   }
   const std::string out_name = BatchOutputName(path);
+  if (OutputIsProgramFile(path)) {
+    std::fprintf(stderr, "molvw32: %s is the program file itself: %s is not run\n", out_name.c_str(), path.c_str());
+    return 1;
+  }
   IOUnit* input = nullptr;
   IOUnit* output = nullptr;
   {

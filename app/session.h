@@ -16,6 +16,9 @@ int RunProgramFile(const std::string& path);
 void SetBatchExtension(const std::string& extension);
 // The program path with its extension replaced by the batch extension.
 std::string BatchOutputName(const std::string& path);
+// Whether the program's batch output file is the program file itself (the
+// same file, links followed): running it would empty the program.
+bool OutputIsProgramFile(const std::string& path);
 // Exit status 1 when the output could not be written.
 int RunStandardInput();
 // Flushes standard output; 1 when that fails.

@@ -34,7 +34,7 @@ file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp
 list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
-target_link_libraries(molv_win32 PUBLIC app_lib framework)
+target_link_libraries(molv_win32 PUBLIC app_model app_lib framework)
 set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32 -lwinspool)
 
 add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
@@ -121,6 +121,16 @@ if(TARGET kpxtool)
   add_dependencies(molv_gui_tests kpxtool)
 endif()
 
+# Interactive mode: the program's own start-up on the main thread, driven by
+# the tests from a second thread.
+add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp)
+molv_winelib_target(molv_gui_interactive_tests)
+add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)
+set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_interactive_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_interactive_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
 # wineserver, and its cleanup ends them.
@@ -146,6 +156,10 @@ set_tests_properties(gui.framework gui.screenshots PROPERTIES FIXTURES_REQUIRED 
                      RUN_SERIAL ON)
 # Some eighty seconds on a quiet machine, three times that on a busy one.
 set_tests_properties(gui.framework PROPERTIES TIMEOUT 400)
+
+add_test(NAME gui.interactive COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_interactive_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.interactive PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

@@ -1,8 +1,16 @@
+#include "app/win32/molvappl.h"
+
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
+#include "app/model/textops.h"
 #include "app/session.h"
+#include "app/win32/guihooks.h"
+#include "app/win32/interactive.h"
+#include "app/win32/textwindow.h"
+#include "app/model/usermenus.h"
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
@@ -10,8 +18,6 @@
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/graphdoc.h"
-#include "app/win32/molvappl.h"
-#include "app/win32/textwindow.h"
 #include "framework/model/filetypes.h"
 #include "app/win32/userdbox.h"
 #include "framework/win32/dialog.h"
@@ -21,35 +27,29 @@
 #include "framework/win32/winpaths.h"
 
 namespace {
-// Built in batch mode: these items stay enabled; the rest are grayed.
-constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit,      cmd::kRecentFiles,   cmd::kPageSetup,
-                                  cmd::kNew,   cmd::kOpen,      cmd::kOpenGraph, cmd::kCloseAllGraphs};
-// The commands of a document, grayed while none is open.
-constexpr int kDocumentCommands[] = {10005, 10006, 10007, 10008, 10009, 10010, 10021, 10022, 10023,
-                                     10024, 10025, 10026, 10027, 10031, 10032, 10033};
-
-// The command id of item i; a popup keeps the id it was made with (the
-// recent-files popup is item 10003 turned popup), where GetMenuItemID gives -1.
-UINT ItemId(HMENU menu, int i) {
-  MENUITEMINFOA mii{};
-  mii.cbSize = sizeof mii;
-  mii.fMask = MIIM_ID;
-  return GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &mii) ? mii.wID : static_cast<UINT>(-1);
+// Items whose windows and dialogs are not built: they stay grayed.
+bool Unbuilt(UINT id) {
+  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile,
+                                     cmd::kPreferences,  cmd::kRestoreReport, cmd::kHelpUsing,  cmd::kHelpSearch,
+                                     cmd::kHelpContents};
+  for (int u : kUnbuilt)
+    if (id == static_cast<UINT>(u)) return true;
+  return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard);
 }
+
+// The commands of a document, grayed while none is open.
+constexpr int kDocumentCommands[] = {10005, 10006, 10007, 10008, 10009, 10010, 10021, 10022, 10023, 10024,
+                                     10025, 10026, 10027, 10031, 10032, 10033, 10201, 10202, 10203, 10204,
+                                     10205, 10206, 10207, 10302, 10303, 10105};
 
 void GrayUnbuilt(HMENU menu) {
   const int n = GetMenuItemCount(menu);
   for (int i = 0; i < n; ++i) {
     if (HMENU sub = GetSubMenu(menu, i)) {
-      // The recent files run: their popup keeps its entries enabled.
-      if (ItemId(menu, i) == static_cast<UINT>(cmd::kRecentFiles)) continue;
       GrayUnbuilt(sub);
       continue;
     }
-    const UINT id = GetMenuItemID(menu, i);
-    bool built = false;
-    for (int b : kBuiltCommands) built = built || id == static_cast<UINT>(b);
-    EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | (built ? MF_ENABLED : MF_GRAYED));
+    if (Unbuilt(GetMenuItemID(menu, i))) EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
   }
 }
 
@@ -64,6 +64,17 @@ class AboutClass : public EDialog {
  public:
   AboutClass() : EDialog("OskaneAbout", 2) {}
 };
+
+void Alert(const std::string& text) {
+  if (Hooks().show_alert) Hooks().show_alert(text.c_str());
+}
+
+std::string WithoutQuotes(const std::string& s) {
+  std::string out;
+  for (char c : s)
+    if (c != '"') out += c;
+  return out;
+}
 }  // namespace
 
 MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
@@ -81,12 +92,15 @@ void MOLVAppl::StartUp() {
   InstallUserDialogWindows();
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
+  RegisterWindowUnits();
+  InstallInstructionHooks();
+  if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
 }
 
 void MOLVAppl::SetUpBatchMenus() {
+  InteractiveMode = 0;
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
   CheckCommand(cmd::kBatchMode, true);
-  EnableCommand(cmd::kBatchMode, false);
   if (Frame()) DrawMenuBar(Frame());
 }
 
@@ -102,8 +116,13 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   std::FILE* f = OpenFileShared(path.c_str(), 0);
   if (!f) return false;
   std::fclose(f);
-  if (!directory.empty() && chdir(directory.c_str()) == 0) SetCurrentDirectoryA(DosPathOf(directory).c_str());
   SetBatchExtension(Prefs().batch);
+  if (OutputIsProgramFile(path)) {
+    // Opening the output would empty the program.
+    Alert(BatchOutputName(path) + " is the program file itself: " + path + " is not run");
+    return true;
+  }
+  if (!directory.empty() && chdir(directory.c_str()) == 0) SetCurrentDirectoryA(DosPathOf(directory).c_str());
   BeginWaitCursor();
   RunProgramFile(path);
   // The run's output is complete: its printer job ends.
@@ -129,16 +148,39 @@ bool MOLVAppl::OpenDocumentFile(const std::string& path, int kind, bool activate
     if (activate) doc->Activate();
     return true;
   }
-  if (kind != kind::kProgramText) {
-    // Data-file windows are not built.
+  // Data-file windows are not built.
+  if (kind != kind::kProgramText) return false;
+  std::FILE* f = OpenFileShared(path.c_str(), 0);
+  if (!f) {
+    Alert("Can't Open " + path);
     return false;
   }
-  if (!RunProgramFileBatch(path)) {
-    const std::string text = "Can't Open " + path;
-    if (Hooks().show_alert) Hooks().show_alert(text.c_str());
+  if (InteractiveMode != 1) {
+    std::fclose(f);
+    RunProgramFileBatch(path);
     return false;
   }
-  return false;
+  MOLVTextDocument* doc = CreateDocument<MOLVTextDocument>();
+  if (!doc) {
+    std::fclose(f);
+    return false;
+  }
+  doc->LoadFromFile(f, path);
+  std::fclose(f);
+  doc->SetModified(false);
+  if (activate)
+    doc->Activate();
+  else
+    doc->ShowOnce();
+  return true;
+}
+
+bool MOLVAppl::OpenProgramFile(const std::string& path, bool activate) {
+  const std::string file = WithoutQuotes(path);
+  std::string directory;
+  SplitDirectoryFromPath(file, &directory);
+  if (!directory.empty()) Prefs().path = directory;
+  return OpenDocumentFile(file, kind::kProgramText, activate);
 }
 
 bool MOLVAppl::OpenRecentFile(const std::string& path, int kind) {
@@ -159,22 +201,52 @@ void MOLVAppl::DropFiles(HDROP drop) {
     paths.push_back(UnixPathOf(name));
   }
   DragFinish(drop);
-  for (const std::string& path : paths) RunProgramFileBatch(path);
+  for (const std::string& path : paths) {
+    if (InteractiveMode == 1)
+      OpenProgramFile(path, true);
+    else if (!RunProgramFileBatch(path))
+      Alert("Can't Open " + path);
+  }
   DragAcceptFiles(Frame(), TRUE);
 }
 
+void MOLVAppl::SwitchMode() {
+  InteractiveMode = InteractiveMode == 1 ? 0 : 1;
+  QuitFlag = 1;
+  WakeMessageLoop();
+  if (InteractiveMode == 0) {
+    // What was read or run is abandoned at once, and no window keeps a role.
+    AbandonRun();
+    DropWindowRoles();
+  }
+}
+
 bool MOLVAppl::DoCommand(int id) {
-  // Batch mode is the only mode built: the switch stays off.
-  if (id == cmd::kBatchMode) return true;
   if (id == cmd::kOpen) {
     OpenTextWindow();
     return true;
   }
+  if (id == cmd::kBatchMode) {
+    SwitchMode();
+    return true;
+  }
+  if (id >= UserMenuTable::kFirstCommand && id <= UserMenuTable::kLastCommand) {
+    SetMenuChoice(id - UserMenuTable::kFirstCommand);
+    return true;
+  }
   if (EApplication::DoCommand(id)) return true;
+  textops::Operation op;
+  if (textops::OperationOfCommand(id, &op)) {
+    if (MOLVTextDocument* doc = ActiveTextWindow())
+      textops::ApplyLineOperation(*doc, op, Prefs().indent, Prefs().comment_width);
+    return true;
+  }
   switch (id) {
-    case cmd::kNew:
-      NewTextWindow();
-      return true;
+    case cmd::kNew: NewTextWindow(); return true;
+    case cmd::kClearProgram: ClearProgram(); return true;
+    case cmd::kShowLastError: ShowLastError(); return true;
+    case cmd::kUseForInput: UseForInput(); return true;
+    case cmd::kUseForOutput: UseForOutput(); return true;
     case cmd::kOpenGraph:
       if (EGraphDoc* doc = CreateDocument<EGraphDoc>()) {
         if (doc->OpenFile())
@@ -183,11 +255,9 @@ bool MOLVAppl::DoCommand(int id) {
           doc->CloseWindow();
       }
       return true;
-    case cmd::kCloseAllGraphs:
-      NotifyAllDocuments(notice::kCloseGraphWindows, 0);
-      return true;
-    default:
-      return false;
+    case cmd::kCloseAllGraphs: NotifyAllDocuments(notice::kCloseGraphWindows, 0); return true;
+    case cmd::kCloseAllReports: NotifyAllDocuments(notice::kCloseUnitWindows, 0); return true;
+    default: return false;
   }
 }
 
@@ -214,13 +284,30 @@ void MOLVAppl::OnDocumentsPresent(bool present) {
   RenameCommand(cmd::kRedo, EMenu::MakeRedoText("", false).c_str());
   EnableCommand(cmd::kNew, true);
   EnableCommand(cmd::kOpen, true);
+  SetActiveTextWindow(nullptr);
 }
 
-bool MOLVAppl::ShouldLeaveLoop() { return QuitFlag != 0; }
+void MOLVAppl::UpdateApplicationMenus() {
+  for (int id : {cmd::kShowLastError, cmd::kLowerCase, cmd::kFormatComments, cmd::kUseForInput, cmd::kUseForOutput,
+                 cmd::kClearProgram})
+    EnableCommand(id, false);
+}
+
+bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }
+
+void MOLVAppl::AfterCommand() { NotifyAllDocuments(notice::kRefreshWhenStale, 0); }
 
 void MOLVAppl::ShowAbout() {
   AboutClass about;
   about.RunModal();
+}
+
+bool MOLVAppl::EnterBatchMode() {
+  DropWindowRoles();
+  InteractiveFlag = 0;
+  RunMessageLoop();
+  QuitFlag = 0;
+  return InteractiveMode == 0;
 }
 
 int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_command) {
@@ -243,15 +330,34 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
       std::string directory;
       SplitDirectoryFromPath(files.front(), &directory);
       if (!directory.empty()) app.Prefs().path = directory;
+      InteractiveMode = 0;
       status = RunProgramFile(files.front());
     }
     EndPrinterUnitJob();
     return status;
   }
-  app.SetUpBatchMenus();
   app.InstallWindowServices();
-  InteractiveFlag = 0;
-  app.RunMessageLoop();
+  // A program started minimised starts in batch mode.
+  InteractiveMode = app.Frame() && IsIconic(app.Frame()) ? 0 : 1;
+  const int16_t new_window = app.Prefs().new_window;
+  if (InteractiveMode == 1) {
+    bool opened = false;
+    for (const std::string& file : files) opened = app.OpenProgramFile(file, false) || opened;
+    // The files' windows take the place of the untitled one.
+    if (!files.empty()) app.Prefs().new_window = 0;
+    if (opened)
+      if (auto* first = static_cast<EDocument*>(app.First())) first->Activate();
+  }
+  for (;;) {
+    app.CheckCommand(cmd::kBatchMode, InteractiveMode == 0);
+    if (InteractiveMode == 1) {
+      if (EnterInteractiveMode(&app) == 1) break;
+    } else if (app.EnterBatchMode()) {
+      break;
+    }
+    // Only the first interactive mode keeps the command line's exception.
+    app.Prefs().new_window = new_window;
+  }
   OfferDeditSave();
   app.SaveRecentFiles();
   return 0;

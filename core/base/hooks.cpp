@@ -235,6 +235,37 @@ void HeadlessRemoveUserMenus(int32_t id) {
 
 int32_t HeadlessShellCommand(const char*) { return -1; }
 
+// The choice menu of a MENU block: written out like a user menu, its items
+// numbered from 1; the answer is an item's number or 0 (cancel).
+std::string g_choice_title;
+std::vector<std::string> g_choice_items;
+
+void HeadlessBeginChoiceMenu(const char* title) {
+  g_choice_title = title ? title : "";
+  g_choice_items.clear();
+}
+void HeadlessAddChoiceItem(const char* text) { g_choice_items.emplace_back(text ? text : ""); }
+int32_t HeadlessRunChoiceMenu(int32_t) {
+  LogDialogText("[MENU]", g_choice_title.c_str());
+  for (size_t k = 0; k < g_choice_items.size(); ++k)
+    LogDialogText("[MENU]", FormatToString("%ld %s", static_cast<int32_t>(k + 1), g_choice_items[k]).c_str());
+  const int32_t choice = TakeScriptedAnswer(DialogKind::kMenu, 0, [](int32_t value, int32_t* answer) {
+    if (value < 1 || static_cast<size_t>(value) > g_choice_items.size()) return false;
+    *answer = value;
+    return true;
+  });
+  LogDialogAnswer(choice);
+  return choice;
+}
+void HeadlessDiscardChoiceMenu() { g_choice_items.clear(); }
+
+bool HeadlessQueryUser(const char* prompt, std::string* answer, bool, QueryCheck check, void* context) {
+  LogDialogText("[QUERY]", prompt ? prompt : "");
+  if (!TakeScriptedText(answer)) return false;
+  OutputPrintf("[ANSWER] %s\n", answer->c_str());
+  return check(*answer, context);
+}
+
 InterpreterGuiHooks MakeHeadlessGui() {
   InterpreterGuiHooks h;
   h.add_user_menu = HeadlessAddUserMenu;
@@ -243,6 +274,11 @@ InterpreterGuiHooks MakeHeadlessGui() {
   h.run_user_menus = HeadlessRunUserMenus;
   h.remove_user_menus = HeadlessRemoveUserMenus;
   h.run_shell_command = HeadlessShellCommand;
+  h.begin_choice_menu = HeadlessBeginChoiceMenu;
+  h.add_choice_item = HeadlessAddChoiceItem;
+  h.run_choice_menu = HeadlessRunChoiceMenu;
+  h.discard_choice_menu = HeadlessDiscardChoiceMenu;
+  h.query_user = HeadlessQueryUser;
   return h;
 }
 InterpreterGuiHooks g_gui_hooks = MakeHeadlessGui();

@@ -51,6 +51,9 @@ struct HookTable {
 };
 HookTable& Hooks();
 
+// Reads a QUERY answer into the instruction's variables: true when taken.
+using QueryCheck = bool (*)(const std::string& answer, void* context);
+
 // The hooks the main program installs for the interpreter's own dialogs.
 struct InterpreterGuiHooks {
   // User menus on the menu bar. An item is found by its value (the number
@@ -66,6 +69,21 @@ struct InterpreterGuiHooks {
   // processor could run it. A null command runs nothing and answers 0 when a
   // command processor exists, else -1. Headless default: -1.
   int32_t (*run_shell_command)(const char* command);
+  // The choice menu of a MENU block: begun with its title, one item per
+  // CHOICE, run with the default item (1-based, 0 the first): the chosen
+  // item's number from 1, 0 when cancelled. Headless: "[MENU]" lines (the
+  // title, then each item with its number) and the next scripted answer.
+  void (*begin_choice_menu)(const char* title);
+  void (*add_choice_item)(const char* text);
+  int32_t (*run_choice_menu)(int32_t initial);
+  void (*discard_choice_menu)();
+  // QUERY: asks for a text (prompt null: none given; answer holds the
+  // initial text when initialise). check reads an answer into the
+  // instruction's variables and tells whether it took it; a refused answer is
+  // asked again where a dialog can stay open. True when an answer was taken,
+  // false when the user cancelled. Headless: the next scripted text line,
+  // checked once.
+  bool (*query_user)(const char* prompt, std::string* answer, bool initialise, QueryCheck check, void* context);
 };
 InterpreterGuiHooks& GuiHooks();
 // Where the headless user menus put their choice (%MENUCHOICE): the reserved

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/hooks.h"
+#include "core/workspace/reserved.h"
 #include "core/workspace/arrays.h"
 #include "core/io/charinput.h"
 #include "core/base/dynarray.h"
@@ -144,6 +146,34 @@ class ArgumentRunner {
   EvalCell* result_;
   bool room_;
 };
+
+std::string RunTextAt(int64_t*& ip) {
+  const int type = RunBlockAt(ip);
+  const EvalCell* c = EvalResultCell();
+  return (type & 0xFFF) == kTypeString && c->s ? std::string(c->s) : std::string();
+}
+
+// A MENU block: its title at ip, then the link to the first CHOICE. Each
+// CHOICE holds the link to the next (0 ends), its text and its body. The menu
+// is offered through the user interface; the chosen item's number goes to
+// %MENUSTATUS and its body is returned (null when cancelled). ip is left at
+// the first-choice link.
+int64_t* RunChoiceMenuAt(int64_t*& ip, int64_t* begin) {
+  constexpr size_t kMaxChoices = 12;
+  InterpreterGuiHooks& gui = GuiHooks();
+  gui.begin_choice_menu(RunTextAt(ip).c_str());
+  std::vector<int64_t*> bodies;
+  for (int64_t link = ip[0]; link != 0 && bodies.size() < kMaxChoices;) {
+    int64_t* p = begin + link;
+    link = p[0];
+    ++p;
+    gui.add_choice_item(RunTextAt(p).c_str());
+    bodies.push_back(p);
+  }
+  const int32_t choice = gui.run_choice_menu(0);
+  SetReservedValue("%MENUSTATUS", choice);
+  return choice >= 1 && static_cast<size_t>(choice) <= bodies.size() ? bodies[static_cast<size_t>(choice) - 1] : nullptr;
+}
 
 int32_t RunIntegerAt(int64_t*& ip) {
   const int type = RunBlockAt(ip);
@@ -505,9 +535,10 @@ void RunCompiledCode(bool nested) {
         break;
       }
       case prog::Menu: {
-        // No user interface to offer the menu: nothing is chosen.
-        RunBlockAt(ip);
+        cc.position = ip;
+        int64_t* const body = RunChoiceMenuAt(ip, cc.begin);
         ++ip;  // past the first-choice link: the MENU's exit jump
+        if (body) ip = body;
         break;
       }
       case prog::ReturnToCaller: cc.position = ip; return;

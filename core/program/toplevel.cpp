@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/hooks.h"
 #include "core/base/asciichars.h"
 #include "core/io/charinput.h"
 #include "core/program/envopts.h"
@@ -25,6 +26,10 @@
 
 uint8_t QuitFlag = 0;
 int32_t PauseCount = 0;
+namespace {
+// What the loop runs while paused (a window system's message loop).
+void (*g_paused_loop)() = nullptr;
+}  // namespace
 uint8_t InteractiveFlag = 1;
 bool BatchStoppedOnError = false;
 
@@ -196,7 +201,10 @@ bool PrepareInterpreterLoop() {
   return true;
 }
 
+void SetPausedLoop(void (*loop)()) { g_paused_loop = loop; }
+
 void ResetInterpreter(bool keep_close_on_pop) {
+  GuiHooks().discard_choice_menu();
   PopInputSources(keep_close_on_pop);
   MemFreePermAll(false);
   PauseCount = 0;
@@ -314,7 +322,10 @@ void RunInterpreterLoop() {
   while (!QuitFlag) {
     try {
       if (PauseCount > 0) {
-        PauseCount = 0;  // headless: nothing to wait for
+        if (g_paused_loop)
+          g_paused_loop();
+        else
+          PauseCount = 0;  // headless: nothing to wait for
         continue;
       }
       StepByMode(InteractiveStep);
@@ -323,6 +334,11 @@ void RunInterpreterLoop() {
       SetCurrentOptionBlock(nullptr);
       // A reset that fails is handled as the error it gave.
       if (unwind.code == kUnwindForReset && TrappedReset(true)) continue;
+      if (unwind.code == kUnwindForAbandon) {
+        // The next read starts on a fresh line.
+        if (TrappedReset(true)) InputUnreadChar('\n');
+        continue;
+      }
       // Interactive compilation rolls the failed statement back and goes on.
       bool keep_compiling = false;
       if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)

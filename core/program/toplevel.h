@@ -29,9 +29,15 @@ void InteractiveStep();
 // progress is left alone.
 void RunPushedInputLevel();
 void ResetInterpreter(bool keep_close_on_pop);
+// While PauseCount is at least 1 the loop runs this instead of reading; it
+// returns when the pause may have ended. Headless (null): a pause ends at once.
+void SetPausedLoop(void (*loop)());
 // END(RESET) while compiled code runs: the unwind code that carries the request up
 // to the loop, which resets once the running procedures and functions are left.
 constexpr int32_t kUnwindForReset = -2;
+// A user interface's request to drop what runs or is read and empty the
+// workspace (Clear Program, the other mode): the loop resets and reads on.
+constexpr int32_t kUnwindForAbandon = -3;
 void PrintStartBanner();
 // The program's title and version text, as the banner and printed footers show them.
 inline constexpr const char kProgramTitle[] = "MOLV for Windows";

@@ -586,18 +586,32 @@ bool Verified(int64_t* code) {
   return RangeUsesEntry(&r, 1);
 }
 
-void QueryInstruction() {
-  const std::vector<Variable> vars = Parameters();
-  const std::string prompt = OptionText(kQuPro).value_or("");
-  LogDialogText("[QUERY]", prompt.c_str());
-  std::string answer;
-  if (!TakeScriptedText(&answer)) {
-    // No answer: the dialog was cancelled.
-    SetStatus(kQuSta, 0);
-    return;
+// What checking a QUERY answer needs: the variables and their values before.
+struct QueryState {
+  std::vector<Variable> vars;
+  std::vector<std::array<unsigned char, 16>> saved;
+  std::vector<std::string> saved_text;
+};
+
+size_t ScalarBytes(const Variable& v) {
+  return TypeBase(v.type) == kTypeInteger ? 4 : (TypeBase(v.type) == kTypeReal ? 8 : 16);
+}
+
+void RestoreQueryVariables(const QueryState& q) {
+  for (size_t k = 0; k < q.vars.size(); ++k) {
+    const Variable& v = q.vars[k];
+    if (v.IsArray()) continue;
+    if (TypeBase(v.type) == kTypeString)
+      SetStringValue(static_cast<StringRecord*>(v.data), q.saved_text[k].c_str());
+    else
+      std::memcpy(v.data, q.saved[k].data(), ScalarBytes(v));
   }
-  OutputPrintf("[ANSWER] %s\n", answer.c_str());
-  // The answer is read as fields, one per variable.
+}
+
+// Reads the answer as fields, one per variable, and checks VERIFY; a refused
+// answer leaves the variables as they were.
+bool CheckQueryAnswer(const std::string& answer, void* context) {
+  const QueryState& q = *static_cast<const QueryState*>(context);
   IOUnit answer_unit;
   InitIOUnit(&answer_unit);
   SetIOUnitName(&answer_unit, "QUERY");
@@ -606,29 +620,6 @@ void QueryInstruction() {
   if (!f) RaiseError(1811, "READ", 0);
   answer_unit.stream = f;
   SetIOUnitCallbacks(&answer_unit, nullptr, FileCharReader, f);
-  // A refused answer leaves the variables as they were.
-  std::vector<std::array<unsigned char, 16>> saved(vars.size());
-  std::vector<std::string> saved_text(vars.size());
-  for (size_t k = 0; k < vars.size(); ++k) {
-    const Variable& v = vars[k];
-    if (v.IsArray()) continue;
-    if (TypeBase(v.type) == kTypeString) {
-      const auto* r = static_cast<const StringRecord*>(v.data);
-      saved_text[k] = r->text ? r->text : "";
-    } else {
-      std::memcpy(saved[k].data(), v.data, TypeBase(v.type) == kTypeInteger ? 4 : (TypeBase(v.type) == kTypeReal ? 8 : 16));
-    }
-  }
-  auto restore = [&] {
-    for (size_t k = 0; k < vars.size(); ++k) {
-      const Variable& v = vars[k];
-      if (v.IsArray()) continue;
-      if (TypeBase(v.type) == kTypeString)
-        SetStringValue(static_cast<StringRecord*>(v.data), saved_text[k].c_str());
-      else
-        std::memcpy(v.data, saved[k].data(), TypeBase(v.type) == kTypeInteger ? 4 : (TypeBase(v.type) == kTypeReal ? 8 : 16));
-    }
-  };
   bool accepted = true;
   {
     struct Close {
@@ -638,23 +629,56 @@ void QueryInstruction() {
     ReadingUnitScope reading(&answer_unit, false);
     DataReader().tab_separates = true;
     const FieldSource next = [] { return NextFieldInLine(); };
-    for (size_t index = 0; index < vars.size() && accepted; ++index) {
-      const Variable& v = vars[index];
-      if (v.IsArray()) {
-        ReportWarning(1214, v.name);
-        continue;
+    // A field that cannot be read is a refused answer: its message is
+    // given, the instruction goes on (a dialog asks again).
+    struct QuietErrors {
+      ErrorMode old = SetErrorMode(kErrorQuiet);
+      ~QuietErrors() { SetErrorMode(old); }
+    } quiet;
+    ErrorTrapScope trap;
+    try {
+      for (size_t index = 0; index < q.vars.size() && accepted; ++index) {
+        const Variable& v = q.vars[index];
+        if (v.IsArray()) {
+          ReportWarning(1214, v.name);
+          continue;
+        }
+        if (!ReadTextElement(TypeBase(v.type), v.data, next, false, "QUERY")) accepted = false;
       }
-      if (!ReadTextElement(TypeBase(v.type), v.data, next, false, "QUERY")) accepted = false;
+    } catch (const InterpreterUnwind&) {
+      accepted = false;
     }
   }
   if (accepted && OptionGiven(kQuVer)) {
     if (int64_t* code = static_cast<int64_t*>(OptionPointer(kQuVer)); code && !Verified(code)) {
-      LogDialogText("[ALERT]", OptionText(kQuErr).value_or("Illegal Value").c_str());
+      Hooks().show_alert(OptionText(kQuErr).value_or("Illegal Value").c_str());
       accepted = false;
     }
   }
-  if (!accepted) restore();
-  SetStatus(kQuSta, accepted ? 1 : 0);
+  if (!accepted) RestoreQueryVariables(q);
+  return accepted;
+}
+
+void QueryInstruction() {
+  QueryState q;
+  q.vars = Parameters();
+  q.saved.resize(q.vars.size());
+  q.saved_text.resize(q.vars.size());
+  for (size_t k = 0; k < q.vars.size(); ++k) {
+    const Variable& v = q.vars[k];
+    if (v.IsArray()) continue;
+    if (TypeBase(v.type) == kTypeString) {
+      const auto* r = static_cast<const StringRecord*>(v.data);
+      q.saved_text[k] = r->text ? r->text : "";
+    } else {
+      std::memcpy(q.saved[k].data(), v.data, ScalarBytes(v));
+    }
+  }
+  const std::optional<std::string> prompt = OptionText(kQuPro);
+  std::string answer;
+  const bool taken = GuiHooks().query_user(prompt ? prompt->c_str() : nullptr, &answer, OptionInt(kQuIni) != 0,
+                                           CheckQueryAnswer, &q);
+  SetStatus(kQuSta, taken ? 1 : 0);
 }
 
 }  // namespace

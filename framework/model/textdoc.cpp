@@ -475,6 +475,27 @@ void TextDocumentModel::InsertTextEdit(const char* step_name, const std::string&
   });
 }
 
+void TextDocumentModel::ReplaceRangeEdit(const char* step_name, TextPosition start, TextPosition end,
+                                         const std::string& text) {
+  TextPosition inserted_end = start;
+  RunStep(step_name, [&] {
+    TextSelectionState before = GetRangeState(start, end);
+    DeleteRange(start, end);
+    inserted_end = InsertAt(start, text.c_str());
+    TextSelectionState after;
+    try {
+      after = GetRangeState(start, inserted_end);
+    } catch (const std::bad_alloc&) {
+      FreeText(before.text);
+      ClearAll();
+      throw;
+    }
+    RecordInsertion(before, after);
+  });
+  if (inserted_end != start) SelectRange(start, inserted_end);
+  OnMenusStale();
+}
+
 void TextDocumentModel::SelectAll() {
   const int32_t last = editor_.LineCount() - 1;
   editor_.SetBlock(0, 0, last, editor_.LineLength(last), true);

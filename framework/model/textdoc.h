@@ -109,6 +109,9 @@ class TextDocumentModel : public EUndo {
   // Inserts a text at the caret as one step of that name (a merged file);
   // the caret returns to the insertion point.
   void InsertTextEdit(const char* step_name, const std::string& text);
+  // Replaces a range (end exclusive) by a text as one step of that name; the
+  // inserted text is left selected.
+  void ReplaceRangeEdit(const char* step_name, TextPosition start, TextPosition end, const std::string& text);
   bool CanUndoEdit() const { return CanUndo(); }
 
   // ---- Positions and selections ------------------------------------------------

@@ -349,11 +349,22 @@ OptionList g_use_options;
 enum { kUseAct, kUseTit, kUseEna, kUseChe, kUseId };
 enum { kActDefine = 1, kActModify, kActRun, kActRemove };
 
+// The identifiers of the menus defined, so that a definition past the menu
+// bar's table is refused before anything changes.
+constexpr size_t kMaxUserMenus = 8;
+constexpr int32_t kMaxUserMenuItems = 30;
+std::vector<int32_t> g_user_menu_ids;
+
 void UserMenuInstruction() {
   InterpreterGuiHooks& gui = GuiHooks();
   const int32_t items = ParameterCount() / 2;
   switch (OptionInt(kUseAct)) {
     case kActDefine: {
+      const int32_t id = OptionInt(kUseId);
+      const bool known = std::find(g_user_menu_ids.begin(), g_user_menu_ids.end(), id) != g_user_menu_ids.end();
+      if (!known && g_user_menu_ids.size() >= kMaxUserMenus) RaiseError(1878, static_cast<int32_t>(kMaxUserMenus));
+      if (items > kMaxUserMenuItems) RaiseError(1879, kMaxUserMenuItems);
+      if (!known) g_user_menu_ids.push_back(id);
       const char* title = static_cast<const char*>(OptionPointer(kUseTit));
       gui.add_user_menu(title ? title : "", OptionInt(kUseId));
       for (int32_t k = 0; k < items; ++k) {
@@ -376,7 +387,15 @@ void UserMenuInstruction() {
       }
       break;
     case kActRun: gui.run_user_menus(); break;
-    default: gui.remove_user_menus(OptionInt(kUseId)); break;
+    default: {
+      const int32_t id = OptionInt(kUseId);
+      if (id == 0)
+        g_user_menu_ids.clear();
+      else
+        g_user_menu_ids.erase(std::remove(g_user_menu_ids.begin(), g_user_menu_ids.end(), id), g_user_menu_ids.end());
+      gui.remove_user_menus(id);
+      break;
+    }
   }
 }
 
@@ -414,7 +433,10 @@ void ShellInstruction() {
   ReportWarning(1860, status);
 }
 
-void RemoveUserMenusAtReset() { GuiHooks().remove_user_menus(0); }
+void RemoveUserMenusAtReset() {
+  g_user_menu_ids.clear();
+  GuiHooks().remove_user_menus(0);
+}
 }  // namespace
 
 std::string BreakMessageText(const std::string& text) {

@@ -152,7 +152,9 @@ TEST_F(Documents, CreateActivateAndClose) {
   g_log.clear();
   SendMessageA(App()->Frame(), WM_USER, 42, 0);
   EXPECT_EQ(g_log, std::vector<std::string>{"b button 42"});
-  // Notifications reach every document; the last one answers.
+  // Notifications reach every document; the last one answers. (The button's
+  // command was followed by the refresh notice to every document.)
+  a->notified = b->notified = 0;
   EXPECT_EQ(App()->NotifyAllDocuments(5, 1), 6);
   EXPECT_EQ(a->notified + b->notified, 2);
   SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(a->Window()), 0);

@@ -165,11 +165,11 @@ TEST(Frame, WindowsAndLayout) {
   EXPECT_EQ(ChildRect(g_app->ToolbarWindow()), (PixelRect{-1, 0, 1026, 28}));
   EXPECT_EQ(ChildRect(g_app->StatusLine()), (PixelRect{0, 702, 1024, 28}));
   EXPECT_EQ(ChildRect(client), (PixelRect{0, 28, 1024, 674}));
-  // Batch mode only: its item is checked and grayed, Exit is there.
+  // Batch mode: its item is checked and offers the way back; Exit is there.
   HMENU menu = GetMenu(frame);
   const UINT batch = GetMenuState(menu, cmd::kBatchMode, MF_BYCOMMAND);
   EXPECT_TRUE(batch & MF_CHECKED);
-  EXPECT_TRUE(batch & MF_GRAYED);
+  EXPECT_FALSE(batch & MF_GRAYED);
   EXPECT_FALSE(GetMenuState(menu, cmd::kExit, MF_BYCOMMAND) & MF_GRAYED);
   EXPECT_TRUE(GetMenuState(menu, 10412, MF_BYCOMMAND) & MF_GRAYED);
 }
@@ -248,19 +248,6 @@ TEST(Pump, UnwindInWindowProcedureArrivesAfterDispatch) {
   EXPECT_EQ(PumpAndCatch(), 1234);
   EXPECT_EQ(PumpAndCatch(), 0);
   DestroyWindow(w);
-}
-
-HGLOBAL MakeDrop(const std::vector<std::string>& dos_paths) {
-  std::string list;
-  for (const std::string& p : dos_paths) list += p + '\0';
-  list += '\0';
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
-  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
-  drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
-  GlobalUnlock(block);
-  return block;
 }
 
 TEST(BatchRuns, DroppedFilesRunIntoTheirOutput) {

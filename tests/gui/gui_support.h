@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -34,4 +35,18 @@ inline std::string GuiRunFolder(const std::string& name) {
   const std::string dir = base + "/" + name;
   mkdir(dir.c_str(), 0755);
   return dir;
+}
+
+// A drop of files (DOS paths) as WM_DROPFILES carries it.
+inline HGLOBAL MakeDrop(const std::vector<std::string>& dos_paths) {
+  std::string list;
+  for (const std::string& p : dos_paths) list += p + '\0';
+  list += '\0';
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + list.size());
+  auto* drop = static_cast<DROPFILES*>(GlobalLock(block));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = FALSE;
+  std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
+  GlobalUnlock(block);
+  return block;
 }

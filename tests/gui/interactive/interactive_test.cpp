@@ -1,0 +1,533 @@
+// The windowed program in interactive mode as a user drives it: the program
+// runs its own start-up on the main thread, as it does when started without
+// a switch, and the tests drive it from a second thread with keys, menu
+// commands, toolbar buttons and clicks in its dialogs, reading back the
+// windows' texts, captions, menus and the files it writes. The tests share
+// the one program, in order; its end (the save question, the exit status and
+// the recent files written) is checked when they are done.
+#include "tests/gui/gtest_winelib.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/win32/interactive.h"
+#include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
+#include "framework/win32/state.h"
+#include "framework/win32/winpaths.h"
+#include "tests/gui/gui_support.h"
+
+namespace {
+DWORD g_program_thread = 0;
+
+MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
+HWND Frame() { return App()->Frame(); }
+
+// Waits for the condition (at most 60 s); false when it did not come.
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 6000; ++i) {
+    if (condition()) return true;
+    Sleep(10);
+  }
+  return condition();
+}
+
+// The program waits for a line: nothing runs and the input window waits.
+bool Idle() {
+  return WaitFor([] {
+    const IOWindow* in = IO().input;
+    return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
+           (!in || in->run_state == runstate::kWaiting);
+  });
+}
+
+std::string Caption(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+std::vector<HWND> Children() {
+  std::vector<HWND> out;
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (!GetWindow(w, GW_OWNER)) out.push_back(w);
+  return out;
+}
+
+std::vector<std::string> Captions() {
+  std::vector<std::string> out;
+  for (HWND w : Children()) out.push_back(Caption(w));
+  return out;
+}
+
+MOLVTextDocument* Doc(HWND w) { return dynamic_cast<MOLVTextDocument*>(App()->FindByWindow(w)); }
+MOLVTextDocument* Active() { return ActiveTextWindow(); }
+MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
+MOLVTextDocument* Output() { return static_cast<MOLVTextDocument*>(IO().output); }
+
+std::vector<std::string> Lines(MOLVTextDocument* doc) {
+  std::vector<std::string> out;
+  for (int32_t l = 0; l < doc->Editor().LineCount(); ++l) out.push_back(doc->Editor().LineText(l));
+  return out;
+}
+
+// Characters typed into a window; each is handled before the next.
+void Type(MOLVTextDocument* doc, const std::string& text) {
+  for (unsigned char c : text) SendMessageA(doc->Window(), WM_CHAR, c, 0);
+}
+
+// A line typed and run with Enter; returns when the program waits again.
+void Enter(MOLVTextDocument* doc, const std::string& line) {
+  Type(doc, line + "\r");
+  ASSERT_TRUE(Idle()) << line;
+}
+
+void Command(int id) { SendMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
+
+std::string StatusText() {
+  char text[128] = "";
+  GetWindowTextA(App()->StatusLine(), text, sizeof text);
+  return text;
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A dialog or message box of the program with this caption (empty: any).
+struct DialogSearch {
+  std::string caption;
+  DWORD pid = 0;  // 0: the program's thread
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if ((s->pid == 0 || pid == s->pid) && std::string(cls) == "#32770" && IsWindowVisible(w) &&
+      (s->caption.empty() || Caption(w) == s->caption)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindDialog(const std::string& caption) {
+  DialogSearch s{caption};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitDialog(const std::string& caption) {
+  HWND w = nullptr;
+  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
+  return w;
+}
+
+// The texts of a message box's static controls.
+BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
+  return TRUE;
+}
+
+std::string BoxText(HWND box) {
+  std::string text;
+  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A new untitled program window as the only one, both input and output.
+MOLVTextDocument* FreshWindow() {
+  for (HWND w : Children()) {
+    if (MOLVTextDocument* doc = Doc(w)) doc->SetModified(false);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+  }
+  if (!Idle() || !Children().empty()) return nullptr;
+  Command(cmd::kNew);
+  return WaitFor([] { return Active() != nullptr && Active() == Input(); }) ? Active() : nullptr;
+}
+
+bool HasLine(MOLVTextDocument* doc, const std::string& line) {
+  for (const std::string& l : Lines(doc))
+    if (l == line) return true;
+  return false;
+}
+
+TEST(Interactive, StartsWithOneWindowForInputAndOutput) {
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Captions(), std::vector<std::string>{"NONAME00.TXT{io}"});
+  EXPECT_FALSE(MenuState(cmd::kBatchMode) & MF_CHECKED);
+  MOLVTextDocument* doc = Active();
+  ASSERT_NE(doc, nullptr);
+  Enter(doc, "COMPUTE A = 2.0**10");
+  Enter(doc, "DISPLAY A");
+  EXPECT_EQ(StatusText().substr(0, 13), "Line 4:Col 1 ");
+  Command(cmd::kSelectAll);
+  Command(cmd::kCopy);
+  // Each line ends with its line break as copied, the empty last one too.
+  EXPECT_EQ(ClipboardText(), "COMPUTE A = 2.0**10\r\nDISPLAY A\r\n   1024.00000\r\n\r\n");
+  // The output of one Enter is one undo step.
+  std::string name;
+  EXPECT_TRUE(doc->GetUndoName(&name));
+  EXPECT_EQ(name, "Output");
+}
+
+TEST(Interactive, ErrorLineAndShowLastError) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  Enter(doc, "COMPUTE Y = 1");
+  Enter(doc, "DISPLAY QQQ");
+  const std::vector<std::string> lines = Lines(doc);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "## QQQ is not defined");
+  Command(cmd::kSelectAll);  // the menus refresh with the document's state
+  EXPECT_FALSE(MenuState(cmd::kShowLastError) & MF_GRAYED);
+  Command(cmd::kShowLastError);
+  EXPECT_EQ(doc->Editor().CaretLine(), 1);
+  EXPECT_EQ(doc->Editor().CaretColumn(), 11);
+}
+
+TEST(Interactive, CtrlLSwitchesToLocalEditAndBack) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  SendMessageA(doc->Window(), WM_CHAR, 12, 0);
+  Type(doc, "DISPLAY 7\r");
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Lines(doc), (std::vector<std::string>{"DISPLAY 7", ""}));
+  SendMessageA(doc->Window(), WM_CHAR, 12, 0);
+  doc->SetInsertionPoint(0);
+  Enter(doc, "");
+  EXPECT_TRUE(HasLine(doc, "7")) << Lines(doc).size();
+}
+
+TEST(Interactive, InputReadsTheNextEnteredLine) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  Enter(doc, "COMPUTE X = 0.0");
+  Enter(doc, "INPUT X");
+  Enter(doc, "2.5");
+  Enter(doc, "DISPLAY X");
+  EXPECT_TRUE(HasLine(doc, "      2.50000"));
+}
+
+TEST(Interactive, SplitWindowsRunBlocksWholeLines) {
+  MOLVTextDocument* in = FreshWindow();
+  ASSERT_NE(in, nullptr);
+  const int counter = ETextDocument::WindowCounter();
+  SendMessageA(Frame(), WM_USER, 9, 0);
+  ASSERT_TRUE(Idle());
+  ASSERT_NE(Output(), Input());
+  EXPECT_EQ(Input(), in);
+  char out_name[32];
+  std::snprintf(out_name, sizeof out_name, "NONAME%02d.TXT{o}", counter);
+  EXPECT_EQ(Caption(Output()->Window()), out_name);
+  EXPECT_EQ(Caption(in->Window()).substr(12), "{i}");
+  // Tiled horizontally: each the client's width and half its height.
+  RECT client, a, b;
+  GetClientRect(App()->MdiClient(), &client);
+  GetWindowRect(in->Window(), &a);
+  GetWindowRect(Output()->Window(), &b);
+  EXPECT_EQ(a.right - a.left, client.right);
+  EXPECT_EQ(b.right - b.left, client.right);
+  EXPECT_EQ(a.bottom - a.top + b.bottom - b.top, client.bottom);
+
+  // Lines 3 to 5 of six, marked from the middle of 3 to the middle of 5.
+  in->InsertTextEdit("Typing", "COMPUTE B = 1\nDISPLAY \"line two\"\nCOMPUTE B = 10.0\nCOMPUTE B = B + 3\n"
+                               "DISPLAY B\nDISPLAY \"line six\"");
+  in->SelectRange(textpos::Make(2, 4), textpos::Make(4, 3));
+  Type(in, "\r");
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HasLine(Output(), "     13.00000"));
+  EXPECT_FALSE(HasLine(Output(), "line two"));
+  EXPECT_FALSE(HasLine(Output(), "line six"));
+  EXPECT_EQ(in->Editor().CaretLine(), 5);
+  EXPECT_EQ(in->Editor().CaretColumn(), 0);
+
+  // An error in line 2 of three drops line 3; the error's line is shown.
+  in->InsertTextEdit("Typing", "\nDISPLAY \"first\"\nDISPLAY NOSUCH\nDISPLAY \"third\"");
+  const int32_t first = in->Editor().CaretLine() + 1;
+  in->SelectRange(textpos::Make(first, 0), textpos::Make(first + 2, 9));
+  Type(in, "\r");
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HasLine(Output(), "first"));
+  EXPECT_TRUE(HasLine(Output(), "## NOSUCH is not defined"));
+  EXPECT_FALSE(HasLine(Output(), "third"));
+  Command(cmd::kShowLastError);
+  EXPECT_EQ(in->Editor().CaretLine(), first + 1);
+  EXPECT_EQ(in->Editor().CaretColumn(), 0);
+
+  // Closing the output window hands its role to the input window.
+  Output()->SetModified(false);
+  SendMessageA(Output()->Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Output(), in);
+  EXPECT_EQ(Caption(in->Window()).substr(12), "{io}");
+}
+
+TEST(Interactive, ChoiceMenuOfAMenuBlock) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  for (int pick : {3, 0}) {
+    for (const char* line : {"DO I=1,1", "MENU \"What next\"", "CHOICE \"Alpha\"", "DISPLAY \"ran alpha\"",
+                             "CHOICE \"Beta\"", "DISPLAY \"ran beta\"", "CHOICE \"Gamma\"", "DISPLAY \"ran gamma\"",
+                             "END MENU", "DISPLAY %MENUSTATUS"})
+      Enter(doc, line);
+    Type(doc, "END DO\r");
+    HWND box = WaitDialog("Choose Action");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Caption(GetDlgItem(box, 1)), "OK");
+    EXPECT_EQ(Caption(GetDlgItem(box, 2)), "Cancel");
+    EXPECT_EQ(Caption(GetDlgItem(box, 1003)), "What next");
+    EXPECT_EQ(Caption(GetDlgItem(box, 1006)), "Gamma");
+    EXPECT_EQ(SendMessageA(GetDlgItem(box, 1004), BM_GETCHECK, 0, 0), BST_CHECKED);
+    if (pick) {
+      SendMessageA(GetDlgItem(box, 1006), BM_CLICK, 0, 0);
+      EXPECT_EQ(SendMessageA(GetDlgItem(box, 1004), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+      Click(box, IDOK);
+    } else {
+      Click(box, IDCANCEL);
+    }
+    ASSERT_TRUE(Idle());
+    const std::vector<std::string> lines = Lines(doc);
+    EXPECT_EQ(HasLine(doc, "ran gamma"), pick == 3);
+    EXPECT_FALSE(HasLine(doc, "ran alpha"));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], std::to_string(pick));
+    doc = FreshWindow();
+  }
+}
+
+TEST(Interactive, QueryKeepsARefusedAnswer) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  const std::string prompt(80, 'p');
+  Enter(doc, "COMPUTE X = 0.0");
+  Type(doc, "QUERY(PROMPT=\"" + prompt + "\",STATUS=S) X\r");
+  HWND box = WaitDialog("User Query");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(Caption(GetDlgItem(box, 1003)), prompt.substr(0, 59));
+  SendMessageA(GetDlgItem(box, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("abc"));
+  SendMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  EXPECT_TRUE(IsWindow(box));
+  DWORD start = 9, end = 9;
+  SendMessageA(GetDlgItem(box, 1004), EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);
+  EXPECT_EQ(end, 3u);
+  SendMessageA(GetDlgItem(box, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("4.5"));
+  Click(box, IDOK);
+  ASSERT_TRUE(Idle());
+  Enter(doc, "DISPLAY X S");
+  EXPECT_TRUE(HasLine(doc, "      4.50000 1")) << Lines(doc).back();
+}
+
+TEST(Interactive, UserMenuOnTheMenuBar) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  HMENU bar = GetMenu(Frame());
+  const int before = GetMenuItemCount(bar);
+  Enter(doc, "USERMENU(ACTION=DEFINE,TITLE=\"Run\",ID=1) 1<<\"First\" 2<<\"Second\"");
+  Type(doc, "USERMENU(ACTION=RUN)\r");
+  ASSERT_TRUE(WaitFor([&] { return InterpreterPaused(); }));
+  ASSERT_EQ(GetMenuItemCount(bar), before + 1);
+  char text[32] = "";
+  GetMenuStringA(bar, static_cast<UINT>(before - 1), text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "&Help");
+  GetMenuStringA(bar, static_cast<UINT>(before), text, sizeof text, MF_BYPOSITION);
+  EXPECT_STREQ(text, "Run");
+  PostMessageA(Frame(), WM_COMMAND, 30002, 0);
+  ASSERT_TRUE(WaitFor([] { return !InterpreterPaused(); }));
+  ASSERT_TRUE(Idle());
+  Enter(doc, "DISPLAY %MENUCHOICE");
+  EXPECT_TRUE(HasLine(doc, "2"));
+  Enter(doc, "USERMENU(ACTION=REMOVE,ID=1)");
+  EXPECT_EQ(GetMenuItemCount(bar), before);
+}
+
+TEST(Interactive, StopAsksWhatNext) {
+  struct Row {
+    const char* count;
+    int button;
+  } rows[] = {{"1000000000", 1}, {"200000000", 2}};
+  for (const Row& r : rows) {
+    MOLVTextDocument* doc = FreshWindow();
+    ASSERT_NE(doc, nullptr);
+    Enter(doc, std::string("DO I=1,") + r.count);
+    Type(doc, "END DO\r");
+    ASSERT_TRUE(WaitFor([] { return Framework().busy; }));
+    PostMessageA(Frame(), WM_USER, 5, 0);
+    HWND box = WaitDialog("Break Processing");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(Caption(GetDlgItem(box, 1)), "Skip Instruction");
+    EXPECT_EQ(Caption(GetDlgItem(box, 2)), "Ignore Me");
+    Click(box, r.button);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(HasLine(doc, "## Interrupted by user"), r.button == 1);
+    // The next Enter runs; after Ignore the loop ran to its end.
+    Enter(doc, "DISPLAY I");
+    if (r.button == 2) EXPECT_TRUE(HasLine(doc, r.count));
+    Enter(doc, "DISPLAY \"next\"");
+    EXPECT_TRUE(HasLine(doc, "next"));
+  }
+}
+
+TEST(Interactive, RecentEntryWhoseFileHasGone) {
+  const std::string gone = GuiRunFolder("interactive") + "/gone.prg";
+  unlink(gone.c_str());
+  App()->AddRecentFile(gone, kind::kProgramText);
+  PostMessageA(Frame(), WM_COMMAND, cmd::kFirstRecent, 0);
+  HWND box = WaitDialog("Alert");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(BoxText(box), "Can't Open " + gone);
+  Click(box, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  RecentFile first;
+  ASSERT_TRUE(App()->Recent().Get(0, &first));
+  EXPECT_EQ(first.path, gone);
+}
+
+TEST(Interactive, BatchModeAndBack) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  Enter(doc, "COMPUTE A = 1");
+  Command(cmd::kBatchMode);
+  ASSERT_TRUE(WaitFor([] { return InteractiveMode == 0 && (MenuState(cmd::kBatchMode) & MF_CHECKED); }));
+  EXPECT_EQ(Caption(doc->Window()).find('{'), std::string::npos);
+  // A dropped program runs into its output file.
+  const std::string dir = GuiRunFolder("interactive");
+  const std::string program = dir + "/dropped.prg";
+  std::ofstream(program) << "COMPUTE Z = 6 * 7\nDISPLAY Z\n";
+  unlink((dir + "/dropped.OUT").c_str());
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(program)})), 0);
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(dir + "/dropped.OUT").find("42") != std::string::npos; }));
+  // Back: a new untitled window has both roles and the workspace is empty.
+  const int counter = ETextDocument::WindowCounter();
+  Command(cmd::kBatchMode);
+  ASSERT_TRUE(WaitFor([] { return InteractiveMode == 1 && Input() != nullptr; }));
+  ASSERT_TRUE(Idle());
+  char name[32];
+  std::snprintf(name, sizeof name, "NONAME%02d.TXT{io}", counter);
+  EXPECT_EQ(Caption(Input()->Window()), name);
+  Enter(Input(), "DISPLAY A");
+  EXPECT_TRUE(HasLine(Input(), "## A is not defined"));
+}
+
+TEST(Interactive, EditMenuLineOperations) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  SendMessageA(doc->Window(), WM_CHAR, 12, 0);  // local edit: Enter is a line break
+  doc->InsertTextEdit("Typing", "* one two three\n*  four five six seven");
+  App()->Prefs().comment_width = 20;
+  doc->SelectRange(textpos::Make(0, 0), textpos::Make(1, 3));
+  Command(cmd::kFormatComments);
+  EXPECT_EQ(Lines(doc)[0], "* one two three four");
+  EXPECT_EQ(Lines(doc)[1], "* five six seven");
+  App()->Prefs().comment_width = 80;
+  Command(cmd::kUndo);
+  EXPECT_EQ(Lines(doc)[1], "*  four five six seven");
+  SendMessageA(doc->Window(), WM_CHAR, 12, 0);
+}
+
+TEST(Interactive, DroppedProgramFilesOpenAsWindows) {
+  ASSERT_NE(FreshWindow(), nullptr);
+  const std::string dir = GuiRunFolder("interactive");
+  std::ofstream(dir + "/a.prg") << "DISPLAY 1\n";
+  std::ofstream(dir + "/b.prg") << "DISPLAY 2\n";
+  PostMessageA(Frame(), WM_DROPFILES,
+               reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(dir + "/a.prg"), DosPathOf(dir + "/b.prg")})), 0);
+  ASSERT_TRUE(WaitFor([] { return Children().size() == 3; }));
+  ASSERT_TRUE(Idle());
+  int found = 0;
+  for (HWND w : Children()) {
+    MOLVTextDocument* doc = Doc(w);
+    ASSERT_NE(doc, nullptr);
+    if (doc->FilePath() == dir + "/a.prg" || doc->FilePath() == dir + "/b.prg") {
+      ++found;
+      EXPECT_EQ(Lines(doc)[0], doc->FilePath() == dir + "/a.prg" ? "DISPLAY 1" : "DISPLAY 2");
+      // Program windows without a role: the untitled one keeps both.
+      EXPECT_EQ(Caption(w).find('{'), std::string::npos) << Caption(w);
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
+DWORD g_failed = 0;
+std::atomic<bool> g_program_done{false};
+
+DWORD WINAPI RunTests(void*) {
+  WaitFor([] { return EApplication::Get() && Frame() && IO().input && Active() && Idle(); });
+  g_failed = RUN_ALL_TESTS();
+  // The program ends as a user ends it: a changed window, the frame closed,
+  // the save question answered No.
+  Type(Active(), "x");
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  for (;;) {
+    HWND box = nullptr;
+    WaitFor([&] { return (box = FindDialog("")) != nullptr || g_program_done; });
+    if (!box) break;
+    if (BoxText(box) != "Save Changes Before Close?") {
+      std::fprintf(stderr, "unexpected box at the end: %s\n", BoxText(box).c_str());
+      g_failed = 1;
+    }
+    Click(box, IDNO);
+    if (!WaitFor([&] { return !IsWindow(box); })) break;
+  }
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  g_program_thread = GetCurrentThreadId();
+  HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
+  const int status = RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  g_program_done = true;
+  WaitForSingleObject(driver, INFINITE);
+  if (status != 0) {
+    std::fprintf(stderr, "the program ended with status %d\n", status);
+    return 1;
+  }
+  // The recent files were written at the end: the dropped files among them.
+  HKEY key;
+  char value[512] = "";
+  DWORD size = sizeof value;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLV", 0, KEY_READ, &key) != ERROR_SUCCESS ||
+      RegQueryValueExA(key, "MRU1", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+      std::string(value).find(".prg") == std::string::npos) {
+    std::fprintf(stderr, "no recent program file written at the end: %s\n", value);
+    return 1;
+  }
+  RegCloseKey(key);
+  return static_cast<int>(g_failed);
+}
