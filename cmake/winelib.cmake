@@ -56,6 +56,14 @@ target_include_directories(molv_desktop_keeper PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_desktop_keeper PRIVATE -mwindows)
 target_link_libraries(molv_desktop_keeper PRIVATE -luser32)
 
+# Reads and sets the clipboard from a second process of a gui session.
+add_executable(molv_clipboard_tool ${CMAKE_SOURCE_DIR}/tests/gui/clipboard_tool.cpp)
+molv_winelib_target(molv_clipboard_tool)
+set_target_properties(molv_clipboard_tool PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_include_directories(molv_clipboard_tool PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_options(molv_clipboard_tool PRIVATE -mwindows)
+target_link_libraries(molv_clipboard_tool PRIVATE -luser32 -lkernel32)
+
 # Adds the gui session's test printer (tests/gui/printer/printer.sh).
 add_executable(molv_add_printer ${CMAKE_SOURCE_DIR}/tests/gui/printer/add_printer.cpp)
 molv_winelib_target(molv_add_printer)
@@ -91,6 +99,7 @@ target_compile_options(molv_gtest_pic PRIVATE -fPIC -w)
 
 file(GLOB gui_test_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/*_test.cpp)
 add_executable(molv_gui_tests ${gui_test_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
+add_dependencies(molv_gui_tests molv_clipboard_tool)
 molv_winelib_target(molv_gui_tests)
 add_dependencies(molv_gui_tests molvw32_resources)
 set_target_properties(molv_gui_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin

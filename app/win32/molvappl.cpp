@@ -9,6 +9,7 @@
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
@@ -16,7 +17,11 @@
 
 namespace {
 // Built in batch mode: these items stay enabled; the rest are grayed.
-constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit, cmd::kRecentFiles, cmd::kPageSetup};
+constexpr int kBuiltCommands[] = {cmd::kAbout,       cmd::kDirectory, cmd::kExit, cmd::kRecentFiles,
+                                  cmd::kPageSetup,   cmd::kNew,       cmd::kOpen};
+// The commands of a document, grayed while none is open.
+constexpr int kDocumentCommands[] = {10005, 10006, 10007, 10008, 10009, 10010, 10021, 10022, 10023,
+                                     10024, 10025, 10026, 10027, 10031, 10032, 10033};
 
 // The command id of item i; a popup keeps the id it was made with (the
 // recent-files popup is item 10003 turned popup), where GetMenuItemID gives -1.
@@ -130,8 +135,42 @@ void MOLVAppl::DropFiles(HDROP drop) {
 
 bool MOLVAppl::DoCommand(int id) {
   // Batch mode is the only mode built: the switch stays off.
-  if (id == cmd::kOpen || id == cmd::kBatchMode) return true;
-  return EApplication::DoCommand(id);
+  if (id == cmd::kBatchMode) return true;
+  if (id == cmd::kOpen) {
+    OpenTextWindow();
+    return true;
+  }
+  if (EApplication::DoCommand(id)) return true;
+  if (id == cmd::kNew) {
+    NewTextWindow();
+    return true;
+  }
+  return false;
+}
+
+bool MOLVAppl::NewTextWindow() { return MakeTextWindow(false); }
+
+bool MOLVAppl::OpenTextWindow() { return MakeTextWindow(true); }
+
+bool MOLVAppl::MakeTextWindow(bool open) {
+  MOLVTextDocument* doc = CreateDocument<MOLVTextDocument>();
+  if (!doc) return false;
+  if (!(open ? doc->OpenFile() : doc->InitNew())) {
+    doc->DestroySelf();
+    return false;
+  }
+  doc->Activate();
+  return true;
+}
+
+void MOLVAppl::OnDocumentsPresent(bool present) {
+  // The active document enables what it offers; with none, its commands gray.
+  if (present) return;
+  for (int id : kDocumentCommands) EnableCommand(id, false);
+  RenameCommand(cmd::kUndo, EMenu::MakeUndoText("", false).c_str());
+  RenameCommand(cmd::kRedo, EMenu::MakeRedoText("", false).c_str());
+  EnableCommand(cmd::kNew, true);
+  EnableCommand(cmd::kOpen, true);
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return QuitFlag != 0; }

@@ -31,6 +31,15 @@ class MOLVAppl : public EApplication {
   bool RunProgramFileBatch(const std::string& path);
   // Grays what is not built and marks batch mode.
   void SetUpBatchMenus();
+  // File New and Open: a text window, activated, or none when it failed.
+  bool NewTextWindow();
+  bool OpenTextWindow();
+
+ protected:
+  void OnDocumentsPresent(bool present) override;
+
+ private:
+  bool MakeTextWindow(bool open);
 };
 
 // The start-up of the windowed program; returns the exit status.

@@ -180,16 +180,15 @@ bool FileReplacement::Begin(const std::string& path, bool binary, bool keep) {
   return true;
 }
 
-bool FileReplacement::Commit(std::FILE* open_stream, bool sync_folder) {
-  if (!active_) return true;
+int FileReplacement::TryCommit(std::FILE* open_stream, bool sync_folder, std::string* first, std::string* second) {
+  if (!active_) return 0;
   if (direct_) {
     std::FILE* f = open_stream ? open_stream : (owns_stream_ ? stream_ : nullptr);
     const bool ok = !f || (DataFileFlush(f) && !std::ferror(f));
     if (owns_stream_ && stream_ && stream_ != open_stream) std::fclose(stream_);
     stream_ = nullptr;
     active_ = false;
-    if (!ok) RaiseError(1808);
-    return true;
+    return ok ? 0 : 1808;
   }
   // The new content reaches the disk before it takes the target's place.
   bool ok;
@@ -208,7 +207,7 @@ bool FileReplacement::Commit(std::FILE* open_stream, bool sync_folder) {
   stream_ = nullptr;
   if (!ok) {
     Discard();
-    RaiseError(1808);
+    return 1808;
   }
   std::error_code ec;
   bool in_place = false;
@@ -221,14 +220,14 @@ bool FileReplacement::Commit(std::FILE* open_stream, bool sync_folder) {
   }
   if (!in_place) {
     if (!DataFileRename(temporary_.c_str(), target_.c_str())) {
-      const std::string from = temporary_, to = target_;
+      *first = temporary_, *second = target_;
       Discard();
-      RaiseError(1835, from, to);
+      return 1835;
     }
     active_ = false;
     temporary_.clear();
     stream_writes_target_ = open_stream != nullptr;
-    return !sync_folder || SyncFolder(FolderOf(target_));
+    return !sync_folder || SyncFolder(FolderOf(target_)) ? 0 : -1;
   }
   // Rewritten in place from the synced temporary, which stays until the
   // target is whole again.
@@ -237,7 +236,7 @@ bool FileReplacement::Commit(std::FILE* open_stream, bool sync_folder) {
   if (!to) {
     if (from) std::fclose(from);
     Discard();
-    RaiseError(1808);
+    return 1808;
   }
   bool done = from && DataFileCopyBytes(from, to) && DataFileFlush(to);
   const auto size = fs::file_size(temporary_, ec);
@@ -246,10 +245,21 @@ bool FileReplacement::Commit(std::FILE* open_stream, bool sync_folder) {
   if (from) std::fclose(from);
   if (std::fclose(to) != 0) done = false;
   active_ = false;
-  if (!done) RaiseError(1874, target_, temporary_);
+  if (!done) {
+    *first = target_, *second = temporary_;
+    return 1874;
+  }
   std::remove(temporary_.c_str());
   temporary_.clear();
-  return true;
+  return 0;
+}
+
+bool FileReplacement::Commit(std::FILE* open_stream, bool sync_folder) {
+  std::string first, second;
+  const int code = TryCommit(open_stream, sync_folder, &first, &second);
+  if (code == 1835 || code == 1874) RaiseError(code, first, second);
+  if (code > 0) RaiseError(code);
+  return code == 0;
 }
 
 bool FileReplacement::TargetWritable() const {

@@ -99,6 +99,10 @@ class FileReplacement {
   // reports error 1808 once its own state follows the file).
   // Without sync_folder the caller syncs the folder with a later commit there.
   [[nodiscard]] bool Commit(std::FILE* open_stream, bool sync_folder = true);
+  // Commit without raising (for windows, which report in their own way): 0
+  // when done, -1 when only the folder's final sync failed, else the error
+  // number Commit raises, its arguments in first and second (1835, 1874).
+  int TryCommit(std::FILE* open_stream, bool sync_folder, std::string* first, std::string* second);
   bool stream_writes_target() const { return stream_writes_target_; }
   // Closes what is still ours and removes the temporary.
   void Discard();

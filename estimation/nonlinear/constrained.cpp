@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/base/errors.h"
 #include "core/base/mem.h"
@@ -13,8 +14,11 @@
 #include "core/lang/exprtypes.h"
 #include "core/lang/parmsets.h"
 #include "core/workspace/arrays.h"
+#include "estimation/results/adaptors.h"
+#include "estimation/results/resultsblock.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
+#include "numerics/optim/optim_hessian.h"
 #include "numerics/optim/optim_hill.h"
 
 namespace {
@@ -348,6 +352,114 @@ void RestrictedCovariance(double* out, const double* H, ConstraintWork* work, do
       out[PackedIndex(i, j)] -= sum;
     }
   }
+}
+
+namespace {
+
+struct LagrangianTerms {
+  OptObjectiveFn objective;
+  void* user;
+  ConstraintWork* work;
+  std::vector<double> c;
+};
+
+// f(x) - lambda'c(x) over the active rows: its gradient vanishes at a
+// constrained minimum, and its Hessian carries the constraints' curvature.
+double LagrangianValue(const double* x, void* data) {
+  auto* l = static_cast<LagrangianTerms*>(data);
+  double v = l->objective(x, l->user);
+  if (!IsValidValue(v) || l->work->s == 0) return v;
+  ActiveValues(l->work, x, l->c.data());
+  for (int32_t k = 0; k < l->work->s; ++k) {
+    if (!IsValidValue(l->c[size_t(k)])) return MissingValue;
+    v -= l->work->lambda[k] * l->c[size_t(k)];
+  }
+  return v;
+}
+
+}  // namespace
+
+bool RestrictedHessianCovariance(double* out, OptObjectiveFn objective, void* user, ConstraintWork* work, double* x,
+                                 const double* metric, double scale) {
+  const int32_t n = work->n, s = work->s;
+  const auto packed = static_cast<int32_t>(PackedSize(n));
+  EvaluateActiveConstraints(work, x);
+  DifferentiateActiveConstraints(work, x);
+  LagrangianTerms terms{objective, user, work, std::vector<double>(size_t(std::max(s, 1)))};
+  std::vector<double> H(static_cast<size_t>(packed));
+  bool ok = CentralDifferenceHessian(LagrangianValue, &terms, x, n, metric, H.data());
+  if (ok && s == 0) {
+    ok = PackedCholeskyInvert(H.data(), n, 2, nullptr, nullptr) == n;
+    if (ok) {
+      VecCopy(H.data(), out, packed);
+      VecScale(out, packed, scale);
+    }
+  } else if (ok) {
+    // P = I - A'(AA')^-1 A projects on the free directions; with
+    // M = PHP + c A'A (any c > 0) the covariance is P M^-1 P, and M is
+    // positive definite exactly when Z'HZ is.
+    const double* A = work->A;
+    std::vector<double> AAt(PackedSize(s));
+    for (int32_t i = 0; i < s; ++i)
+      for (int32_t j = 0; j <= i; ++j)
+        AAt[PackedIndex(i, j)] = VecDot(A + int64_t(i) * n, A + int64_t(j) * n, n);
+    PackedCholeskyInvert(AAt.data(), s, 2, nullptr, nullptr);
+    std::vector<double> P(size_t(n) * n), AtA(size_t(n) * n), Hd(size_t(n) * n), PH(size_t(n) * n);
+    double hmax = 0, amax = 0;
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j < n; ++j) {
+        double p = 0, a = 0;
+        for (int32_t k = 0; k < s; ++k) {
+          a += A[int64_t(k) * n + i] * A[int64_t(k) * n + j];
+          for (int32_t l = 0; l < s; ++l)
+            p += A[int64_t(k) * n + i] * AAt[PackedIndex(k, l)] * A[int64_t(l) * n + j];
+        }
+        P[size_t(i) * n + j] = (i == j ? 1.0 : 0.0) - p;
+        AtA[size_t(i) * n + j] = a;
+        Hd[size_t(i) * n + j] = H[PackedIndex(i, j)];
+      }
+    for (int32_t i = 0; i < n; ++i) {
+      hmax = std::max(hmax, std::fabs(Hd[size_t(i) * n + i]));
+      amax = std::max(amax, AtA[size_t(i) * n + i]);
+    }
+    const double c = hmax > 0 && amax > 0 ? hmax / amax : 1.0;
+    auto multiply = [n](const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& r) {
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j < n; ++j) {
+          double sum = 0;
+          for (int32_t k = 0; k < n; ++k) sum += a[size_t(i) * n + k] * b[size_t(k) * n + j];
+          r[size_t(i) * n + j] = sum;
+        }
+    };
+    multiply(P, Hd, PH);
+    std::vector<double> PHP(size_t(n) * n);
+    multiply(PH, P, PHP);
+    std::vector<double> M(static_cast<size_t>(packed));
+    for (int32_t i = 0; i < n; ++i)
+      for (int32_t j = 0; j <= i; ++j)
+        M[PackedIndex(i, j)] = (PHP[size_t(i) * n + j] + PHP[size_t(j) * n + i]) / 2 + c * AtA[size_t(i) * n + j];
+    ok = PackedCholeskyInvert(M.data(), n, 2, nullptr, nullptr) == n;
+    if (ok) {
+      std::vector<double> Minv(size_t(n) * n), PM(size_t(n) * n), C(size_t(n) * n);
+      PackedToFullSymmetric(M.data(), Minv.data(), n);
+      multiply(P, Minv, PM);
+      multiply(PM, P, C);
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j <= i; ++j)
+          out[PackedIndex(i, j)] = scale * (C[size_t(i) * n + j] + C[size_t(j) * n + i]) / 2;
+    }
+  }
+  if (!ok) VecFill(out, packed, MissingValue);
+  EvaluateActiveConstraints(work, x);  // leaves the parameters at x
+  return ok;
+}
+
+bool RestrictedHessianCovarianceOnResults(ResultsBlock* block, OptObjectiveFn objective, void* user,
+                                          ConstraintWork* work, const NonlinOptContext* context, double scale) {
+  std::vector<double> x(block->coefficients, block->coefficients + block->nreg);
+  const bool computed =
+      RestrictedHessianCovariance(block->covariance, objective, user, work, x.data(), context->H, scale);
+  return NoteHessianCovariance(block, computed, context);
 }
 
 void PrintRestrictedIteration(const ConstraintWork* work, const NonlinOptContext* context, int32_t iteration) {

@@ -18,6 +18,7 @@
 #include "numerics/optim/optim.h"
 
 struct ParmsetExpansion;
+struct ResultsBlock;
 
 enum ConstraintSense : uint8_t { kRowEqual = 0, kRowAtLeast = 1, kRowAtMost = 2 };
 
@@ -80,6 +81,22 @@ void UpdateRestrictedMetric(NonlinOptContext* context, ConstraintWork* work);
 // H - HA'(AHA')^-1 AH for the active rows (their A at x, which is
 // re-evaluated), H itself with none. H packed n, out packed n.
 void RestrictedCovariance(double* out, const double* H, ConstraintWork* work, double* x);
+// The covariance of constrained estimates x of a fit that minimised
+// objective: scale times Z (Z'HZ)^-1 Z', where H is the central-difference
+// Hessian (numerics/optim/optim_hessian.h) of the Lagrangian f - lambda'c of
+// the active rows at x and Z spans the directions those rows leave free; it
+// is H^-1 - H^-1 A'(A H^-1 A')^-1 A H^-1 when H itself is positive definite,
+// and needs that only along Z (a linear objective on a curved constraint
+// has its curvature in the constraint). The metric (the optimiser's packed
+// inverse Hessian, or null) sizes the steps. False, with out filled with
+// the missing value, when H cannot be computed or Z'HZ is not positive
+// definite.
+bool RestrictedHessianCovariance(double* out, OptObjectiveFn objective, void* user, ConstraintWork* work, double* x,
+                                 const double* metric, double scale = 1.0);
+// The same into the block's covariance at its coefficients, the context's
+// metric sizing the steps, noted as NoteHessianCovariance notes it.
+bool RestrictedHessianCovarianceOnResults(ResultsBlock* block, OptObjectiveFn objective, void* user,
+                                          ConstraintWork* work, const NonlinOptContext* context, double scale = 1.0);
 void PrintRestrictedIteration(const ConstraintWork* work, const NonlinOptContext* context, int32_t iteration);
 
 // The loop from iteration first for an objective whose gradient comes from

@@ -6,6 +6,7 @@
 
 #include "core/base/output.h"
 #include "estimation/nonlinear/constrained.h"
+#include "estimation/results/adaptors.h"
 #include "estimation/results/resultsblock.h"
 #include "estimation/results/stdoutput.h"
 #include "instructions/programming/optimise.h"
@@ -28,6 +29,10 @@ void ReportFind(const FindReport& report) {
     VecCopy(report.covariance, block.covariance, static_cast<int32_t>(PackedSize(report.n)));
     block.hasCovariance = 1;
     block.statisticForm = kFormAsymptotic;
+    // Named, and its failure said, where the standard errors or the
+    // covariance are shown.
+    if (report.standard_errors || report.print_covariance)
+      NoteHessianCovariance(&block, !report.covariance_missing, report.context);
   }
   block.functionValue = report.function_value;
 
@@ -47,7 +52,7 @@ void ReportFind(const FindReport& report) {
   SetConvergenceVariables(report.context, report.multipliers, report.m);
 }
 
-void RunRestrictedFind(NonlinOptContext* context, ParmsetExpansion* expansion, bool maximise, void* user,
+bool RunRestrictedFind(NonlinOptContext* context, ParmsetExpansion* expansion, bool maximise, void* user,
                        double* multipliers, double* covariance) {
   ConstraintWork work;
   ConstraintWorkInit(&work, ParmsetConstraintSource(expansion), context->n, maximise);
@@ -82,7 +87,7 @@ void RunRestrictedFind(NonlinOptContext* context, ParmsetExpansion* expansion, b
     }
   }
   VecCopy(work.multipliers, multipliers, work.m);
-  RestrictedCovariance(covariance, context->H, &work, context->x);
+  return RestrictedHessianCovariance(covariance, context->objective, user, &work, context->x, context->H);
 }
 
 }  // namespace

@@ -269,26 +269,34 @@ void MaximizeInstruction() {
     SetParameterValues(block.coefficients, &expansion);
   }
 
-  // The covariance at the estimates: BHHH's outer products there, BFGS's metric.
+  // The covariance at the estimates: BHHH's outer products there, else
+  // the inverse of the Hessian by central differences (BFGS's metric only
+  // sizes their steps).
   const bool newton = method == kBhhh || method == kBfgs;
   const bool robust = newton && ArgSwitch(kRob);
   if (newton && n > 0) {
     VecCopy(block.coefficients, context.x, n);
     const int32_t done = context.iterations;
-    std::vector<double> metric(context.H, context.H + PackedSize(n));
     context.iterations = 1;  // not a reset: the metric stays unless BHHH
     context.central_differences = 1;
     const ArrayDescriptor* hes = work.hessian;
     work.hessian = nullptr;
     work.bhhh = method == kBhhh;
+    // The per-entry derivatives at the estimates (the sandwich's scores, DER).
     MaximizeDerivatives(&context, &work);
     work.hessian = hes;
     context.iterations = done;
-    if (method == kBfgs) VecCopy(metric.data(), context.H, static_cast<int32_t>(PackedSize(n)));
-    if (constrained)
-      RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
-    else
-      VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
+    if (method == kBfgs && constrained) {
+      RestrictedHessianCovarianceOnResults(&block, MaximizeObjective, &work, &constraints, &context);
+    } else if (method == kBfgs) {
+      HessianCovarianceOnResults(&block, MaximizeObjective, &work, block.coefficients, &context);
+    } else {
+      block.covarianceSource = kCovarianceOuterProduct;
+      if (constrained)
+        RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
+      else
+        VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
+    }
     if (robust) {
       const EntryValues cluster =
           ArgCode(kClu) != nullptr ? EvaluateExpressionOverRange(&range, ArgCode(kClu), 1) : EntryValues{};

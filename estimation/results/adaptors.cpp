@@ -1,5 +1,6 @@
 #include "estimation/results/adaptors.h"
 
+#include "core/base/errors.h"
 #include "core/base/missing.h"
 #include "core/lang/parmsets.h"
 #include "core/program/options.h"
@@ -9,6 +10,7 @@
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_gauss.h"
 #include "numerics/optim/optim_genetic.h"
+#include "numerics/optim/optim_hessian.h"
 #include "numerics/optim/optim_hill.h"
 #include "numerics/optim/optim_linemin.h"
 #include "numerics/optim/optim_simplex.h"
@@ -87,7 +89,25 @@ void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user
     HillClimbRun(context, user);
     ResultToCoefficients(block, context->x);
   }
-  CovarianceFrom(block, context->H, kFormAsymptotic);
+  NoCovariance(block);
+}
+
+bool HessianCovarianceOnResults(ResultsBlock* block, OptObjectiveFn objective, void* user, const double* x,
+                                const NonlinOptContext* context, double scale) {
+  const int32_t n = block->nreg;
+  bool computed = true;
+  if (n > 0) {
+    computed = CentralDifferenceCovariance(objective, user, x, n, context->H, block->covariance);
+    if (computed && scale != 1.0) VecScale(block->covariance, static_cast<int32_t>(PackedSize(n)), scale);
+  }
+  return NoteHessianCovariance(block, computed, context);
+}
+
+bool NoteHessianCovariance(ResultsBlock* block, bool computed, const NonlinOptContext* context) {
+  block->hasCovariance = 1;
+  block->covarianceSource = computed ? kCovarianceNumericalHessian : kCovarianceNotAvailable;
+  if (!computed && context->status == kOptConverged) ReportWarning(914);
+  return computed;
 }
 
 void InitOptimiserFromOptions(NonlinOptContext* context, int32_t n, int trace, int subiterations, int criterion) {

@@ -5,12 +5,15 @@
 //   simplex, genetic, conjugate gradients   no covariance;
 //   Gauss-Newton   the inverse of the derivative cross products, small-sample
 //                  form (the output scales it by seesq);
-//   BFGS/BHHH      the inverse Hessian, asymptotic form (printed unscaled).
+//   BFGS           none here: the caller takes it from the estimates of its
+//                  main pass by HessianCovarianceOnResults, BFGS's own metric
+//                  being a working matrix, not a covariance.
 // With nreg = 0 nothing runs and nothing is copied; the flags are still set.
 #pragma once
 #include <cstdint>
 
-struct NonlinOptContext;
+#include "numerics/optim/optim.h"
+
 struct Parmset;
 struct ParmsetExpansion;
 struct ResultsBlock;
@@ -23,6 +26,18 @@ void RunConjugateGradientOnResults(ResultsBlock* block, NonlinOptContext* contex
 void RunGaussNewtonOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
 // The context needs the hill-climbing block and its Hessian callbacks.
 void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user);
+
+// The covariance of the estimates x of a fit that minimised objective: scale
+// times the inverse of its central-difference Hessian at x, the context's
+// metric (its packed inverse Hessian) sizing the steps. The block gets the
+// covariance and its source (NoteHessianCovariance). The statistic form is
+// the caller's. Returns whether the covariance was computed.
+bool HessianCovarianceOnResults(ResultsBlock* block, OptObjectiveFn objective, void* user, const double* x,
+                                const NonlinOptContext* context, double scale = 1.0);
+// The block has a covariance from the Hessian at the estimates, or, when
+// that was not positive definite, a missing one: then warning 914 when the
+// fit claims convergence (a fit that did not converge says so already).
+bool NoteHessianCovariance(ResultsBlock* block, bool computed, const NonlinOptContext* context);
 
 // The context for n parameters (NonlinOptInit) with the running
 // instruction's trace switch, subiteration limit and convergence criterion

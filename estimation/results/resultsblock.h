@@ -30,6 +30,15 @@ enum JTestKind : int8_t {
 
 enum StatisticForm : uint8_t { kFormSmallSample = 1, kFormAsymptotic = 2 };
 
+// Where the covariance of a fit by a hill-climbing optimiser comes from; the
+// header line names it (unnamed: the estimator's usual one, not said).
+enum CovarianceSource : uint8_t {
+  kCovarianceUnnamed = 0,
+  kCovarianceNumericalHessian = 1,  // inverse of the central-difference Hessian at the estimates
+  kCovarianceOuterProduct = 2,      // BHHH: inverse of the outer products of the per-entry gradients
+  kCovarianceNotAvailable = 3,      // that Hessian is not positive definite: missing
+};
+
 struct ResultsBlock {
   uint8_t kind = 0;                     // kRegKind* bits; 0 = no results
   double* covariance = nullptr;         // packed capacity; unscaled in the small-sample form
@@ -63,6 +72,7 @@ struct ResultsBlock {
   uint8_t hasCovariance = 0;
   uint8_t noOutput = 0;
   uint8_t robust = 0;
+  uint8_t covarianceSource = kCovarianceUnnamed;
   CovarianceSettings covarianceSettings;
   SeriesLagPair* indexTerms = nullptr;
   double* indexCoefficients = nullptr;

@@ -75,6 +75,9 @@ void PrintMethodHeader(ResultsBlock* block, bool print, const char* title, const
   if (has_title) OutputPrintf("%s", title);
   if (has_title && has_method) OutputPrintf(" - ");
   if (has_method) OutputPrintf("Estimation by %s", method);
+  static const char* const kSources[] = {nullptr, "Numerical Hessian", "Outer Product of Gradients", "Not Available"};
+  if (block->covarianceSource != kCovarianceUnnamed && block->covarianceSource <= kCovarianceNotAvailable)
+    OutputPrintf("%s(Covariance: %s)", has_title || has_method ? " " : "", kSources[block->covarianceSource]);
   OutputPrintf("\n");
 }
 
@@ -99,11 +102,13 @@ void PrintCovarianceKind(const ResultsBlock* block) {
 void PrintConvergenceStatus(const ResultsBlock* block, const NonlinOptContext* context) {
   if (block->noOutput) return;
   if (context->status == kOptConverged) {
-    OutputPrintf("Convergence in %5ld Iterations. Final criterion was %10.7lf <= %10.7lf\n", context->iterations,
+    // The exponent form carries digits at any criterion (a fixed-point
+    // figure shows a tight one as 0.0000000).
+    OutputPrintf("Convergence in %5ld Iterations. Final criterion was %.1lE <= %.1lE\n", context->iterations,
                  context->criterion, context->settings.convergence);
     return;
   }
-  OutputPrintf("NO CONVERGENCE IN %ld ITERATIONS\nLAST CRITERION WAS %10.7lf\n", context->iterations,
+  OutputPrintf("NO CONVERGENCE IN %ld ITERATIONS\nLAST CRITERION WAS %.1lE\n", context->iterations,
                context->criterion);
   if (context->status != kOptStalled) return;
   if (context->line.best_step == 0.0) OutputPrintf("SUBITERATIONS LIMIT EXCEEDED. ");

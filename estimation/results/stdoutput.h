@@ -31,8 +31,9 @@ enum : int {
   kPublishSave = 0x40,        // the last regression
 };
 
-// The header line: a blank line, "title - Estimation by method". Sets the
-// block's noOutput to !print.
+// The header line: a blank line, "title - Estimation by method", and, when
+// the block names its covariance source, "(Covariance: ...)" after it. Sets
+// the block's noOutput to !print.
 void PrintMethodHeader(ResultsBlock* block, bool print, const char* title, const char* method);
 // The line naming the robust standard errors of the block's settings.
 void PrintCovarianceKind(const ResultsBlock* block);

@@ -233,37 +233,6 @@ void CovGradient(NonlinOptContext* context, void* user) {
   SetParameterValues(context->x, w->expansion);
 }
 
-// The inverse of the Hessian by central differences of the gradient at the
-// estimates replaces BFGS's metric, which after a few iterations from the
-// identity says little about the curvature; kept when that Hessian is not
-// positive definite.
-void DifferenceHessianCovariance(NonlinOptContext* context, ResultsBlock* block, CvmodelWork* w) {
-  const int32_t k = block->nreg;
-  if (k == 0) return;
-  std::vector<double> x(block->coefficients, block->coefficients + k), up(static_cast<size_t>(k)),
-      hessian(PackedSize(k), 0.0);
-  std::vector<double> saved_x(context->x, context->x + k);
-  bool valid = true;
-  for (int32_t j = 0; j < k && valid; ++j) {
-    const double h = 1e-3 * std::max(std::fabs(x[size_t(j)]), 1.0);
-    VecCopy(x.data(), context->x, k);
-    context->x[j] = x[size_t(j)] + h;
-    context->gradient_fn(context, w);
-    VecCopy(context->gradient, up.data(), k);
-    context->x[j] = x[size_t(j)] - h;
-    context->gradient_fn(context, w);
-    for (int32_t i = 0; i < k; ++i) {
-      const double d = (up[size_t(i)] - context->gradient[i]) / (2 * h);
-      if (!std::isfinite(d)) valid = false;
-      hessian[size_t(PackedIndex(i, j))] += i == j ? d : d / 2;
-    }
-  }
-  VecCopy(saved_x.data(), context->x, k);
-  SetParameterValues(block->coefficients, w->expansion);
-  if (valid && PackedCholeskyInvert(hessian.data(), k, 2, nullptr, nullptr) == k)
-    VecCopy(hessian.data(), block->covariance, static_cast<int32_t>(PackedSize(k)));
-}
-
 void CvmodelInstruction() {
   const auto* sigma_array = ArgGiven(1) ? static_cast<const ArrayDescriptor*>(Slot(1).value.p) : nullptr;
   if (sigma_array == nullptr) RaiseError(403, "CVMODEL", "sigma");
@@ -350,7 +319,7 @@ void CvmodelInstruction() {
     } else if (how == kBfgs && !constrained) {
       reset_metric();
       RunBfgsOnResults(&block, &context, &w);
-      DifferenceHessianCovariance(&context, &block, &w);
+      if (pass == 1) HessianCovarianceOnResults(&block, objective, &w, block.coefficients, &context);
     } else if (how == kBfgs) {
       reset_metric();
       for (int32_t j = 1; j <= context.settings.iteration_limit; ++j) {
@@ -364,9 +333,8 @@ void CvmodelInstruction() {
         if (context.status != kOptRunning) break;
       }
       VecCopy(context.x, block.coefficients, k);
-      RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
-      block.hasCovariance = 1;
-      block.statisticForm = kFormAsymptotic;
+      if (pass == 1)
+        RestrictedHessianCovarianceOnResults(&block, objective, &w, &constraints, &context);
     }
   }
   SetParameterValues(block.coefficients, &expansion);
@@ -386,6 +354,7 @@ void CvmodelInstruction() {
 
   block.kind = kRegKindCoefficients | kRegKindCovariance;
   block.hasCovariance = method == kBfgs ? 1 : 0;
+  if (method != kBfgs) block.covarianceSource = kCovarianceUnnamed;
   block.hasFitStatistics = 0;
   block.statisticForm = kFormAsymptotic;
   block.nobs = T;

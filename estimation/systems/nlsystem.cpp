@@ -64,25 +64,36 @@ struct NlsystemWork {
   double* W = nullptr;                          // packed neq: Σ^-1
   std::vector<double> x;                        // n: a difference step's parameters
   bool allowMissing = false;
-  // System GMM: m instruments, d = neq m moments u_t (x) z_t (equation
-  // outer), their weight matrix and derivatives.
+  // System GMM: m instruments, the d moments u_i,t z_l,t kept (equation
+  // outer; all neq m of them without MASK), their weight matrix and
+  // derivatives; the assumed means of the products (ZUM) and, while the
+  // robust weights are taken with CEN, the mean moment row.
   int32_t m = 0, d = 0;
   int64_t* vectorCode = nullptr;  // FRM: one formula giving every residual
   RowAccessor instruments;
   std::vector<double> z;       // m
   std::vector<double> Wg;      // packed d
   std::vector<double> g, D;    // d, and d x n by parameter
+  std::vector<std::pair<int32_t, int32_t>> rows;  // (equation, instrument) of each moment
+  std::vector<double> means;   // m, or empty
+  std::vector<double> centre;  // d, or empty
 };
 
-// The moments g = sum u_t (x) z_t of the residuals; false when an
-// instrument row is missing.
+// The moments g = sum u_t (x) z_t of the residuals, less the count times
+// the assumed means; entries without an instrument row are skipped.
 void Moments(const std::vector<EntryValues>& u, NlsystemWork* w, std::vector<double>& g) {
   g.assign(size_t(w->d), 0.0);
+  int32_t count = 0;
   for (int32_t t = w->range.first; t <= w->range.last; ++t) {
     if (!RangeUsesEntry(&w->range, t) || !RowAccessorFetch(&w->instruments, t, w->z.data())) continue;
-    for (int32_t i = 0; i < w->neq; ++i)
-      for (int32_t a = 0; a < w->m; ++a) g[size_t(i) * w->m + a] += u[size_t(i)][t] * w->z[size_t(a)];
+    for (int32_t r = 0; r < w->d; ++r) {
+      const auto [i, a] = w->rows[size_t(r)];
+      g[size_t(r)] += u[size_t(i)][t] * w->z[size_t(a)];
+    }
+    ++count;
   }
+  if (!w->means.empty())
+    for (int32_t r = 0; r < w->d; ++r) g[size_t(r)] -= count * w->means[size_t(w->rows[size_t(r)].second)];
 }
 
 double PackedQuadratic(const std::vector<double>& S, const std::vector<double>& v) {
@@ -93,12 +104,17 @@ double PackedQuadratic(const std::vector<double>& S, const std::vector<double>& 
   return f;
 }
 
-// The moment row u_t (x) z_t of an entry.
+// The moment row u_t (x) z_t of an entry, less the assumed means and the
+// centre when set.
 bool MomentRow(int32_t t, double* row, int32_t, void* user) {
   auto* w = static_cast<NlsystemWork*>(user);
   if (!RowAccessorFetch(&w->instruments, t, w->z.data())) return false;
-  for (int32_t i = 0; i < w->neq; ++i)
-    for (int32_t a = 0; a < w->m; ++a) row[i * w->m + a] = w->residuals[size_t(i)][t] * w->z[size_t(a)];
+  for (int32_t r = 0; r < w->d; ++r) {
+    const auto [i, a] = w->rows[size_t(r)];
+    row[r] = w->residuals[size_t(i)][t] * w->z[size_t(a)];
+    if (!w->means.empty()) row[r] -= w->means[size_t(a)];
+    if (!w->centre.empty()) row[r] -= w->centre[size_t(r)];
+  }
   return true;
 }
 
@@ -231,9 +247,9 @@ bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g) {
     for (int32_t t = w->range.first; t <= w->range.last; ++t) {
       if (!RangeUsesEntry(&w->range, t) || !RowAccessorFetch(&w->instruments, t, w->z.data())) continue;
       for (int32_t j = 0; j < n; ++j)
-        for (int32_t i = 0; i < neq; ++i) {
-          const double v = w->derivatives[size_t(j) * neq + i][t];
-          for (int32_t a = 0; a < m; ++a) w->D[size_t(j) * d + i * m + a] += v * w->z[size_t(a)];
+        for (int32_t r = 0; r < d; ++r) {
+          const auto [i, a] = w->rows[size_t(r)];
+          w->D[size_t(j) * d + r] += w->derivatives[size_t(j) * neq + i][t] * w->z[size_t(a)];
         }
     }
     std::vector<double> WD(size_t(d) * n, 0.0);
@@ -310,8 +326,6 @@ void NlsystemInstruction() {
   const bool instruments = ArgSwitch(kIns);
   int32_t m = 0;
   const SeriesLagPair* instrument_pairs = RequiredInstruments(instruments, &m);
-  if (instruments && (OptionGiven(kMas) || ArgSwitch(kCen) || OptionGiven(kZum)))
-    RaiseError(9001, "NLSYSTEM(INSTRUMENTS) with MASK, CENTER or ZUMEAN");
   NlsystemWork work;
   ResultsBlock block;
   EntryRange& range = block.range;
@@ -395,9 +409,21 @@ void NlsystemInstruction() {
   int state = 3;
   bool simple = true;
   const auto* fixed_weights = ArgObject<const ArrayDescriptor>(kSw);
+  const auto* mask = instruments ? ArgObject<const ArrayDescriptor>(kMas) : nullptr;
   if (instruments) {
     work.m = m;
-    work.d = neq * m;
+    // MASK (instruments by rows, equations by columns) keeps the moment
+    // conditions of the instruments each equation takes.
+    const auto* keep = mask != nullptr ? static_cast<const double*>(ArrayGetDataOfSize(mask, m, neq)) : nullptr;
+    for (int32_t i = 0; i < neq; ++i)
+      for (int32_t a = 0; a < m; ++a)
+        if (keep == nullptr || keep[size_t(i) * m + a] != 0) work.rows.emplace_back(i, a);
+    work.d = static_cast<int32_t>(work.rows.size());
+    if (work.d < n) RaiseError(1409, n, work.d);
+    if (const auto* zum = ArgObject<const ArrayDescriptor>(kZum)) {
+      const double* v = VectorValues(zum, m);
+      work.means.assign(v, v + m);
+    }
     work.z.assign(size_t(m), 0.0);
     EntryValues* views = TempEmptyViews(m);
     GetRegressorDataPointers(instrument_pairs, m, views);
@@ -407,8 +433,8 @@ void NlsystemInstruction() {
     const double* G0 = InstrumentWeights(zz, m, ArgObject<const ArrayDescriptor>(kWma));
     Gz.assign(G0, G0 + PackedSize(m));
     SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
-    simple = !ArgSwitch(kZud) && block.covarianceSettings.lags == 0 &&
-             block.covarianceSettings.kind != kCovCluster;
+    simple = !ArgSwitch(kZud) && !ArgSwitch(kCen) && work.means.empty() && mask == nullptr &&
+             block.covarianceSettings.lags == 0 && block.covarianceSettings.kind != kCovCluster;
     work.Wg.assign(PackedSize(work.d), 0.0);
     if (fixed_weights != nullptr) {
       const double* v = SymmetricValues(fixed_weights, work.d);
@@ -423,17 +449,43 @@ void NlsystemInstruction() {
     else if (ArgSwitch(kSec) || (simple && OptionGiven(kCv)))
       state = 2;
   }
-  // Wg = W (x) G_z for the equations' weights W.
-  auto kronecker_weights = [&](const double* W) {
+  // Wg = W (x) G_z for the equations' weights W = sigma^-1; under a mask
+  // the inverse of sigma (x) G_z^-1 restricted to the moments kept.
+  auto kronecker_weights = [&](const double* W, const double* sigma) {
     const int32_t d = work.d;
+    if (mask == nullptr) {
+      for (int32_t r = 0; r < d; ++r)
+        for (int32_t c = 0; c <= r; ++c)
+          work.Wg[PackedIndex(r, c)] = W[PackedIndex(r / m, c / m)] * Gz[PackedIndex(r % m, c % m)];
+      return;
+    }
+    std::vector<double> inverse(Gz);
+    InvertPacked(inverse.data(), m);
     for (int32_t r = 0; r < d; ++r)
-      for (int32_t c = 0; c <= r; ++c)
-        work.Wg[PackedIndex(r, c)] = W[PackedIndex(r / m, c / m)] * Gz[PackedIndex(r % m, c % m)];
+      for (int32_t c = 0; c <= r; ++c) {
+        const auto [i, a] = work.rows[size_t(r)];
+        const auto [j, b] = work.rows[size_t(c)];
+        work.Wg[PackedIndex(r, c)] = sigma[PackedIndex(i, j)] * inverse[size_t(PackedIndex(a, b))];
+      }
+    if (InvertPacked(work.Wg.data(), d) < d) ReportWarning(1410, GetFirstZeroPivot());
   };
-  // Wg = the inverse of the robust cross product of the moment rows.
+  // Wg = the inverse of the robust cross product of the moment rows, about
+  // their mean with CEN.
   auto robust_weights = [&](const double* x) {
     if (!Residuals(x, work.residuals, &work)) RaiseError(510);
+    if (ArgSwitch(kCen)) {
+      std::vector<double> row(size_t(work.d)), sum(size_t(work.d), 0.0);
+      int32_t count = 0;
+      for (int32_t t = range.first; t <= range.last; ++t) {
+        if (!RangeUsesEntry(&range, t) || !MomentRow(t, row.data(), work.d, &work)) continue;
+        VecAxpy(sum.data(), row.data(), work.d, 1.0);
+        ++count;
+      }
+      if (count > 0) VecScale(sum.data(), work.d, 1.0 / count);
+      work.centre = sum;
+    }
     RobustScoreCrossProduct(work.Wg.data(), work.d, MomentRow, &work, &block.covarianceSettings, &range);
+    work.centre.clear();
     if (InvertPacked(work.Wg.data(), work.d) < work.d) ReportWarning(1410, GetFirstZeroPivot());
   };
 
@@ -465,7 +517,7 @@ void NlsystemInstruction() {
     if (PackedCholeskyInvert(work.W, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
     if (instruments && fixed_weights == nullptr) {
       if (simple || l == 0)
-        kronecker_weights(work.W);
+        kronecker_weights(work.W, sigma);
       else if (state == 3 || (state == 2 && l == 1))
         robust_weights(context.x);
     }
@@ -505,10 +557,12 @@ void NlsystemInstruction() {
     context.status = kOptRunning;
   }
 
-  // The covariance: the last inverted G, or the restricted one, or the sandwich.
+  // The covariance: the last inverted G, or the sandwich. Under constraints
+  // the steps' metric is BFGS-updated, so the covariance of the constrained
+  // estimates comes from the Hessian of f/2 by central differences instead.
   VecCopy(context.x, block.coefficients, n);
   if (constrained)
-    RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
+    RestrictedHessianCovarianceOnResults(&block, Objective, &work, &constraints, &context, 2.0);
   else
     VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
   const bool robust = ArgSwitch(kRob);

@@ -225,22 +225,41 @@ void SurInstruction() {
   SystemGls gls(layout, w, moments, m, G);
   // System IV weights: W (x) G from the residual covariance (simple), else
   // the inverse of the moments' robust cross product, rebuilt by the state
-  // (1 fixed SW, 2 once, 3 every pass).
+  // (1 fixed SW, 2 once, 3 every pass). A mask keeps the moment conditions
+  // of the instruments each equation takes (its weights before the robust
+  // ones: the inverse of sigma (x) Z'Z restricted to them); CEN centres the
+  // robust cross product, ZUM gives the moments' assumed means. Any of them
+  // asks for the robust weights.
   bool simple = true;
   int state = 3;
   const auto* fixed_weights = ArgObject<const ArrayDescriptor>(kSw);
+  const auto* mask = instruments ? ArgObject<const ArrayDescriptor>(kMas) : nullptr;
+  const auto* means = instruments ? ArgObject<const ArrayDescriptor>(kZum) : nullptr;
   if (instruments) {
+    if (mask != nullptr) {
+      // Instruments by rows, equations by columns.
+      const auto* keep = static_cast<const double*>(ArrayGetDataOfSize(mask, m, neq));
+      std::vector<uint8_t> flags(static_cast<size_t>(neq) * m);
+      for (int32_t i = 0; i < neq; ++i)
+        for (int32_t l = 0; l < m; ++l) flags[size_t(i) * m + l] = keep[size_t(i) * m + l] != 0 ? 1 : 0;
+      gls.SetMomentMask(flags);
+      if (gls.MomentCount() < w) RaiseError(1409, w, gls.MomentCount());
+    }
+    if (means != nullptr) gls.SetMomentMeans(VectorValues(means, m));
+    gls.SetCentring(ArgSwitch(kCen));
     SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
-    simple = !ArgSwitch(kZud) && block.covarianceSettings.lags == 0 && block.covarianceSettings.kind != kCovCluster;
+    simple = !ArgSwitch(kZud) && !ArgSwitch(kCen) && means == nullptr && mask == nullptr &&
+             block.covarianceSettings.lags == 0 && block.covarianceSettings.kind != kCovCluster;
     if (OptionGiven(kUpd))
       state = OptionInt(kUpd);
     else if (fixed_weights != nullptr)
       state = 1;
     else if (simple && OptionGiven(kCv))
       state = 2;
-    if (fixed_weights != nullptr) gls.SetSystemWeights(SymmetricValues(fixed_weights, neq * m));
-    else if (!simple && T < neq * m)
-      RaiseError(1421, "a weight matrix of order", neq * m);
+    const int32_t d = gls.MomentCount();
+    if (fixed_weights != nullptr) gls.SetSystemWeights(SymmetricValues(fixed_weights, d));
+    else if (!simple && T < d)
+      RaiseError(1421, "a weight matrix of order", d);
   }
   std::vector<double> previous(static_cast<size_t>(w)), change(static_cast<size_t>(w));
   std::vector<EntryValues> residuals;
@@ -259,17 +278,21 @@ void SurInstruction() {
     ResidualCovariance(residuals.data(), neq, &range, sigma);
     pass = first_pass + 1;
   }
+  bool robust_weights = false;  // the moments' own cross product weights them
   for (; !create && pass <= std::max(last_pass, first_pass); ++pass) {
     double* weights = TempZeroedDoubles(PackedSize(neq));
     VecCopy(sigma, weights, static_cast<int32_t>(PackedSize(neq)));
     if (PackedCholeskyInvert(weights, neq, 2, nullptr, nullptr) < neq) RaiseError(1412, GetFirstZeroPivot());
     if (instruments && fixed_weights == nullptr && !simple && pass > first_pass &&
         (state == 3 || (state == 2 && pass == first_pass + 1))) {
-      const int32_t d = neq * m;
+      const int32_t d = gls.MomentCount();
       std::vector<double> S(PackedSize(d));
       gls.MomentCrossProduct(S.data(), residuals.data(), &block.covarianceSettings, &range);
       if (InvertPacked(S.data(), d) < d) ReportWarning(1410, GetFirstZeroPivot());
       gls.SetSystemWeights(S.data());
+      robust_weights = true;
+    } else if (mask != nullptr && fixed_weights == nullptr && !robust_weights) {
+      gls.SetMaskedKroneckerWeights(sigma);
     }
     gls.Solve(weights, block.covariance, block.coefficients);
     gls.Residuals(block.coefficients, &range, residuals.data());
@@ -296,14 +319,23 @@ void SurInstruction() {
   if (instruments && create) {
     block.logLikelihood = MissingValue;
   } else if (instruments) {
+    const int32_t d = gls.MomentCount();
     block.uzwzu = gls.MomentCriterion(block.coefficients);
-    block.jDegrees = m * neq - w;
+    block.jDegrees = d - w;
     block.jStatistic = block.uzwzu;
-    block.jKind = OptionGiven(kJro) ? kJChiSquared : kJChiSquaredAsym;
+    block.jKind = kJChiSquaredAsym;
+    if (OptionGiven(kJro)) {
+      // STA standardises the moments by their robust cross product; DIS
+      // takes the significance of u'ZWZ'u from its own distribution, with
+      // the covariance reported (OPT) or that of the normal equations.
+      const int jro = OptionInt(kJro);
+      block.jStatistic = gls.JStatistic(jro, block.coefficients, ArgSwitch(kOpt) ? block.covariance : nullptr,
+                                        residuals.data(), &block.covarianceSettings, &range, &block.jSignificance);
+      block.jKind = jro == 1 ? kJChiSquared : kJStored;
+    }
     if (auto* swo = ArgObject<ArrayDescriptor>(kSwo)) {
       const std::vector<double> V = gls.SystemWeights();
-      VecCopy(V.data(), static_cast<double*>(DimensionArray(swo, neq * m, neq * m, nullptr)),
-              static_cast<int32_t>(V.size()));
+      VecCopy(V.data(), static_cast<double*>(DimensionArray(swo, d, d, nullptr)), static_cast<int32_t>(V.size()));
     }
     block.logLikelihood = MissingValue;
   } else {

@@ -15,6 +15,7 @@
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/regression/momentrows.h"
+#include "numerics/regression/regwork.h"
 
 namespace {
 double SpreadScale(const EntryRange* range, int32_t t) {
@@ -88,6 +89,35 @@ SystemGls::SystemGls(std::vector<SystemBlock> blocks, int32_t w, const SystemMom
       for (int32_t r = 0; r < m_; ++r) s += G_[PackedIndex(l, r)] * zx_[size_t(a) * m_ + r];
       gzx_[size_t(a) * m_ + l] = s;
     }
+  for (int32_t i = 0; i < neq_; ++i)
+    for (int32_t l = 0; l < m_; ++l) rows_.emplace_back(i, l);
+  BuildMoments();
+}
+
+void SystemGls::BuildMoments() {
+  const int32_t d = MomentCount();
+  A_.assign(size_t(d) * w_, 0.0);
+  g0_.assign(size_t(d), 0.0);
+  for (int32_t r = 0; r < d; ++r) {
+    const auto [i, l] = rows_[size_t(r)];
+    const SystemBlock& bi = blocks_[size_t(i)];
+    g0_[size_t(r)] = zx_[size_t(bi.dependent) * m_ + l] - (means_.empty() ? 0.0 : moments_.count * means_[size_t(l)]);
+    for (int32_t j = 0; j < bi.k; ++j) A_[size_t(bi.map[j]) * d + r] += zx_[size_t(bi.pairs[j]) * m_ + l];
+  }
+}
+
+void SystemGls::SetMomentMask(const std::vector<uint8_t>& keep) {
+  rows_.clear();
+  for (int32_t i = 0; i < neq_; ++i)
+    for (int32_t l = 0; l < m_; ++l)
+      if (keep[size_t(i) * m_ + l] != 0) rows_.emplace_back(i, l);
+  V_.clear();
+  BuildMoments();
+}
+
+void SystemGls::SetMomentMeans(const double* means) {
+  means_.assign(means, means + m_);
+  BuildMoments();
 }
 
 double SystemGls::Cross(int32_t a, int32_t b) const {
@@ -99,18 +129,34 @@ double SystemGls::Cross(int32_t a, int32_t b) const {
 
 double SystemGls::V(int32_t r, int32_t c) const {
   if (!V_.empty()) return V_[size_t(PackedIndex(r, c))];
-  return W_[size_t(PackedIndex(r / m_, c / m_))] * G_[PackedIndex(r % m_, c % m_)];
+  const auto [i, l] = rows_[size_t(r)];
+  const auto [j, q] = rows_[size_t(c)];
+  return W_[size_t(PackedIndex(i, j))] * G_[PackedIndex(l, q)];
 }
 
 void SystemGls::SetSystemWeights(const double* V) {
   if (V == nullptr)
     V_.clear();
   else
-    V_.assign(V, V + PackedSize(neq_ * m_));
+    V_.assign(V, V + PackedSize(MomentCount()));
+}
+
+void SystemGls::SetMaskedKroneckerWeights(const double* sigma) {
+  const int32_t d = MomentCount();
+  std::vector<double> inverseG(G_, G_ + PackedSize(m_));
+  InvertPacked(inverseG.data(), m_);
+  V_.assign(PackedSize(d), 0.0);
+  for (int32_t r = 0; r < d; ++r)
+    for (int32_t c = 0; c <= r; ++c) {
+      const auto [i, l] = rows_[size_t(r)];
+      const auto [j, q] = rows_[size_t(c)];
+      V_[size_t(PackedIndex(r, c))] = sigma[PackedIndex(i, j)] * inverseG[size_t(PackedIndex(l, q))];
+    }
+  if (InvertPacked(V_.data(), d) < d) ReportWarning(1410, GetFirstZeroPivot());
 }
 
 std::vector<double> SystemGls::SystemWeights() const {
-  const int32_t d = neq_ * m_;
+  const int32_t d = MomentCount();
   std::vector<double> out(PackedSize(d));
   for (int32_t r = 0; r < d; ++r)
     for (int32_t c = 0; c <= r; ++c) out[size_t(PackedIndex(r, c))] = V(r, c);
@@ -121,33 +167,45 @@ void SystemGls::Solve(const double* W, double* covariance, double* b) {
   W_.assign(W, W + PackedSize(neq_));
   VecZero(covariance, static_cast<int32_t>(PackedSize(w_)));
   std::vector<double> r(static_cast<size_t>(w_), 0.0);
-  // With system weights: a_ij'V_il a_lq through the Z'x columns.
-  auto weighted = [&](int32_t i, int32_t a, int32_t l, int32_t c) {
-    double sum = 0;
-    for (int32_t p = 0; p < m_; ++p) {
-      const double za = zx_[size_t(a) * m_ + p];
-      if (za == 0) continue;
-      for (int32_t q = 0; q < m_; ++q) sum += za * V_[size_t(PackedIndex(i * m_ + p, l * m_ + q))] * zx_[size_t(c) * m_ + q];
+  if (!V_.empty()) {
+    // P = A'V A, r = A'V g0 over the moments kept.
+    const int32_t d = MomentCount();
+    std::vector<double> VA(size_t(d) * w_, 0.0);
+    for (int32_t c = 0; c < w_; ++c)
+      for (int32_t x = 0; x < d; ++x) {
+        double sum = 0;
+        for (int32_t y = 0; y < d; ++y) sum += V_[size_t(PackedIndex(x, y))] * A_[size_t(c) * d + y];
+        VA[size_t(c) * d + x] = sum;
+      }
+    for (int32_t c = 0; c < w_; ++c) {
+      r[size_t(c)] = VecDot(VA.data() + size_t(c) * d, g0_.data(), d);
+      for (int32_t e = 0; e <= c; ++e) covariance[PackedIndex(c, e)] = VecDot(VA.data() + size_t(c) * d, A_.data() + size_t(e) * d, d);
     }
-    return sum;
-  };
-  for (int32_t i = 0; i < neq_; ++i) {
-    const SystemBlock& bi = blocks_[size_t(i)];
-    for (int32_t l = 0; l < neq_; ++l) {
-      const SystemBlock& bl = blocks_[size_t(l)];
-      const bool system = !V_.empty();
-      const double s = system ? 1.0 : W[PackedIndex(i, l)];
-      if (s == 0) continue;
-      for (int32_t j = 0; j < bi.k; ++j) {
-        const int32_t c = bi.map[j];
-        r[size_t(c)] += system ? weighted(i, bi.pairs[j], l, bl.dependent) : s * Cross(bi.pairs[j], bl.dependent);
-        for (int32_t q = 0; q < bl.k; ++q) {
-          const int32_t d = bl.map[q];
-          if (c >= d)
-            covariance[PackedIndex(c, d)] +=
-                system ? weighted(i, bi.pairs[j], l, bl.pairs[q]) : s * Cross(bi.pairs[j], bl.pairs[q]);
+  } else {
+    for (int32_t i = 0; i < neq_; ++i) {
+      const SystemBlock& bi = blocks_[size_t(i)];
+      for (int32_t l = 0; l < neq_; ++l) {
+        const SystemBlock& bl = blocks_[size_t(l)];
+        const double s = W[PackedIndex(i, l)];
+        if (s == 0) continue;
+        for (int32_t j = 0; j < bi.k; ++j) {
+          const int32_t c = bi.map[j];
+          r[size_t(c)] += s * Cross(bi.pairs[j], bl.dependent);
+          for (int32_t q = 0; q < bl.k; ++q) {
+            const int32_t d = bl.map[q];
+            if (c >= d) covariance[PackedIndex(c, d)] += s * Cross(bi.pairs[j], bl.pairs[q]);
+          }
         }
       }
+    }
+    // The assumed means move the moments: r loses A'V (T means).
+    if (m_ > 0 && !means_.empty()) {
+      const int32_t d = MomentCount();
+      for (int32_t c = 0; c < w_; ++c)
+        for (int32_t x = 0; x < d; ++x) {
+          const double shift = moments_.count * means_[size_t(rows_[size_t(x)].second)];
+          for (int32_t y = 0; y < d; ++y) r[size_t(c)] -= A_[size_t(c) * d + y] * V(y, x) * shift;
+        }
     }
   }
   if (PackedCholeskyInvert(covariance, w_, 2, nullptr, nullptr) < w_) RaiseError(1413, GetFirstZeroPivot());
@@ -175,14 +233,25 @@ void SystemGls::Residuals(const double* b, const EntryRange* range, EntryValues*
   }
 }
 
+bool SystemGls::Moments(int32_t entry, double* row) const {
+  double* data = moments_.row;
+  if (!RowAccessorFetch(&moments_.accessor, entry, data)) return false;
+  const int32_t d = MomentCount();
+  for (int32_t r = 0; r < d; ++r) {
+    const auto [i, l] = rows_[size_t(r)];
+    row[r] = scoreResiduals_[i][entry] * data[l] - (means_.empty() ? 0.0 : means_[size_t(l)]);
+  }
+  return true;
+}
+
 bool SystemGls::ScoreRow(int32_t entry, double* row, int32_t count, void* self) {
   auto* gls = static_cast<SystemGls*>(self);
-  double* data = gls->moments_.row;
-  if (!RowAccessorFetch(&gls->moments_.accessor, entry, data)) return false;
   std::fill(row, row + count, 0.0);
-  const int32_t neq = gls->neq_, m = gls->m_;
+  const int32_t neq = gls->neq_;
   const EntryValues* u = gls->scoreResiduals_;
-  if (m == 0) {
+  if (gls->m_ == 0) {
+    double* data = gls->moments_.row;
+    if (!RowAccessorFetch(&gls->moments_.accessor, entry, data)) return false;
     for (int32_t i = 0; i < neq; ++i) {
       const SystemBlock& bi = gls->blocks_[size_t(i)];
       double s = 0;
@@ -191,37 +260,42 @@ bool SystemGls::ScoreRow(int32_t entry, double* row, int32_t count, void* self) 
     }
     return true;
   }
-  // v = V (u_t (x) z_t); the score of coefficient c(i, j) adds (Z'x_ij)'v_i.
-  const int32_t d = neq * m;
+  // A'V m_t for the moment row m_t.
+  const int32_t d = gls->MomentCount();
   std::vector<double> moment(static_cast<size_t>(d)), v(static_cast<size_t>(d), 0.0);
-  for (int32_t l = 0; l < neq; ++l)
-    for (int32_t q = 0; q < m; ++q) moment[size_t(l * m + q)] = u[l][entry] * data[q];
+  if (!gls->Moments(entry, moment.data())) return false;
   for (int32_t r = 0; r < d; ++r)
     for (int32_t c = 0; c < d; ++c) v[size_t(r)] += gls->V(r, c) * moment[size_t(c)];
-  for (int32_t i = 0; i < neq; ++i) {
-    const SystemBlock& bi = gls->blocks_[size_t(i)];
-    for (int32_t j = 0; j < bi.k; ++j) {
-      double s = 0;
-      for (int32_t p = 0; p < m; ++p) s += gls->zx_[size_t(bi.pairs[j]) * m + p] * v[size_t(i * m + p)];
-      row[bi.map[j]] += s;
-    }
-  }
+  for (int32_t c = 0; c < count; ++c) row[c] = VecDot(gls->A_.data() + size_t(c) * d, v.data(), d);
   return true;
 }
 
-bool SystemGls::MomentRow(int32_t entry, double* row, int32_t, void* self) {
+bool SystemGls::MomentRow(int32_t entry, double* row, int32_t count, void* self) {
   auto* gls = static_cast<SystemGls*>(self);
-  double* data = gls->moments_.row;
-  if (!RowAccessorFetch(&gls->moments_.accessor, entry, data)) return false;
-  for (int32_t i = 0; i < gls->neq_; ++i)
-    for (int32_t q = 0; q < gls->m_; ++q) row[i * gls->m_ + q] = gls->scoreResiduals_[i][entry] * data[q];
+  if (!gls->Moments(entry, row)) return false;
+  if (!gls->centreRow_.empty()) VecSub(row, gls->centreRow_.data(), row, count);
   return true;
 }
 
 void SystemGls::MomentCrossProduct(double* S, const EntryValues* residuals, CovarianceSettings* settings,
                                    const EntryRange* range) {
   scoreResiduals_ = residuals;
-  RobustScoreCrossProduct(S, neq_ * m_, MomentRow, this, settings, range);
+  const int32_t d = MomentCount();
+  centreRow_.clear();
+  if (centre_) {
+    std::vector<double> sum(static_cast<size_t>(d), 0.0), row(static_cast<size_t>(d));
+    int32_t count = 0;
+    for (int32_t t = range->first; t <= range->last; ++t) {
+      if (!RangeUsesEntry(range, t) || !Moments(t, row.data())) continue;
+      const double scale = SpreadScale(range, t);
+      for (int32_t r = 0; r < d; ++r) sum[size_t(r)] += row[size_t(r)] * scale;
+      ++count;
+    }
+    if (count > 0) VecScale(sum.data(), d, 1.0 / count);
+    centreRow_ = sum;
+  }
+  RobustScoreCrossProduct(S, d, MomentRow, this, settings, range);
+  centreRow_.clear();
 }
 
 void SystemGls::RobustCovariance(double* covariance, const EntryValues* residuals, CovarianceSettings* settings,
@@ -273,21 +347,45 @@ void SetupSystemLagWindow(CovarianceSettings* settings, int lag, int lwi, int lw
                  OptionGiven(dam) ? &damping : nullptr, cluster ? &cluster : nullptr, range);
 }
 
+std::vector<double> SystemGls::MomentSums(const double* b) const {
+  const int32_t d = MomentCount();
+  std::vector<double> g(g0_);
+  for (int32_t c = 0; c < w_; ++c) VecAxpy(g.data(), A_.data() + size_t(c) * d, d, -b[c]);
+  return g;
+}
+
 double SystemGls::MomentCriterion(const double* b) const {
-  // g_i = Z'y_i - sum_j b_c Z'x_ij, each m long.
-  std::vector<double> g(static_cast<size_t>(m_) * neq_, 0.0);
-  for (int32_t i = 0; i < neq_; ++i) {
-    const SystemBlock& bi = blocks_[size_t(i)];
-    for (int32_t l = 0; l < m_; ++l) {
-      double s = zx_[size_t(bi.dependent) * m_ + l];
-      for (int32_t j = 0; j < bi.k; ++j) s -= b[bi.map[j]] * zx_[size_t(bi.pairs[j]) * m_ + l];
-      g[size_t(i) * m_ + l] = s;
-    }
-  }
+  const std::vector<double> g = MomentSums(b);
+  const int32_t d = MomentCount();
   double f = 0;
-  const int32_t d = neq_ * m_;
   for (int32_t r = 0; r < d; ++r)
     for (int32_t c = 0; c < d; ++c) f += g[size_t(r)] * V(r, c) * g[size_t(c)];
+  return f;
+}
+
+double SystemGls::JStatistic(int jro, const double* b, const double* covariance, const EntryValues* residuals,
+                             CovarianceSettings* settings, const EntryRange* range, double* significance) {
+  const int32_t d = MomentCount();
+  RegressionWork work;
+  RegressionWorkInit(&work, d, w_);
+  work.order = d;
+  const std::vector<double> V = SystemWeights(), g = MomentSums(b);
+  VecCopy(V.data(), work.P, static_cast<int32_t>(V.size()));
+  VecCopy(g.data(), work.g, d);
+  VecCopy(A_.data(), work.A, d * w_);
+  // The moments' robust cross product at the residuals, not centred.
+  const bool centre = centre_;
+  centre_ = false;
+  MomentCrossProduct(work.S, residuals, settings, range);
+  centre_ = centre;
+  CopyWeightMatrixToWork(&work, covariance != nullptr ? covariance : P_.data());
+  const double f = MomentCriterion(b);
+  if (jro == 1) {
+    std::vector<double> scratch(static_cast<size_t>(PackedSize(w_)) + 1);
+    RegressionSandwichCovariance(&work, work.weight, scratch.data());
+    return ComputeJStatistic(&work);
+  }
+  *significance = JStatisticSignificance(&work, f);
   return f;
 }
 

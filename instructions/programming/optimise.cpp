@@ -36,6 +36,7 @@
 #include "numerics/linalg/dense.h"
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_genetic.h"
+#include "numerics/optim/optim_hessian.h"
 #include "numerics/optim/optim_hill.h"
 #include "numerics/optim/optim_simplex.h"
 
@@ -469,7 +470,8 @@ struct FindState {
   std::vector<double> start;
   std::vector<char> labels;
   std::vector<double> multipliers;  // after a constrained BFGS pass
-  std::vector<double> covariance;   // of the constrained estimates
+  std::vector<double> covariance;   // of the BFGS estimates
+  bool covariance_missing = false;
 };
 
 // One evaluation of the body and the expression in a temporary level of its own.
@@ -514,7 +516,9 @@ void FindStartHessian(NonlinOptContext* context, void* user) {
   VecCopy(packed, context->H, static_cast<int32_t>(PackedSize(context->n)));
 }
 
-void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t iterations, double* current) {
+// The main pass (covariance set) also leaves the covariance of a BFGS fit.
+void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t iterations, double* current,
+             bool covariance) {
   const int32_t n = s.expansion.n;
   NonlinOptInit(&context, n, false);
   context.settings.iteration_limit = iterations;
@@ -548,13 +552,18 @@ void RunPass(FindState& s, NonlinOptContext& context, int32_t method, int32_t it
       HillClimbWorkInit(&context, n, false);
       context.initial_hessian = FindStartHessian;
       context.update_hessian = BfgsUpdateInverseHessian;
+      s.covariance.assign(static_cast<size_t>(PackedSize(n)) + 1, 0.0);
       if (s.expansion.m > 0) {
         context.gradient_fn = DifferenceGradient;
         s.multipliers.assign(static_cast<size_t>(s.expansion.m), 0.0);
-        s.covariance.assign(static_cast<size_t>(PackedSize(n)) + 1, 0.0);
-        g_restricted(&context, &s.expansion, s.mode == kFindMaximum, &s, s.multipliers.data(), s.covariance.data());
+        s.covariance_missing = !g_restricted(&context, &s.expansion, s.mode == kFindMaximum, &s,
+                                             s.multipliers.data(), s.covariance.data());
       } else {
         DifferenceHillClimbRun(&context, &s);
+        // BFGS's metric is a working matrix, not the curvature at the end.
+        if (covariance)
+          s.covariance_missing =
+              !CentralDifferenceCovariance(FindObjective, &s, context.x, n, context.H, s.covariance.data());
       }
       VecCopy(context.x, current, n);
       break;
@@ -606,8 +615,8 @@ void FindInstruction() {
   NonlinOptContext context;
   NonlinOptInit(&context, n, false);
   if (method != kMethodEvaluation) {
-    if (preliminary_pass) RunPass(s, context, preliminary, preliminary_iterations, current.data());
-    RunPass(s, context, method, OptionInt(kFinIte), current.data());
+    if (preliminary_pass) RunPass(s, context, preliminary, preliminary_iterations, current.data(), false);
+    RunPass(s, context, method, OptionInt(kFinIte), current.data(), true);
     // Said also when nothing is printed: %CONVERGED alone is easily missed.
     if (context.status != kOptConverged) ReportWarning(913, OptimiserMethodText(method), context.iterations);
   }
@@ -628,9 +637,9 @@ void FindInstruction() {
   report.n = n;
   report.coefficients = current.data();
   report.labels = s.labels.data();
-  report.covariance = method == kMethodBfgs ? context.H : nullptr;
+  report.covariance = method == kMethodBfgs ? s.covariance.data() : nullptr;
+  report.covariance_missing = s.covariance_missing;
   if (method == kMethodBfgs && !s.multipliers.empty()) {
-    report.covariance = s.covariance.data();
     report.m = s.expansion.m;
     report.multipliers = s.multipliers.data();
   }

@@ -21,7 +21,10 @@ struct FindReport {
   int32_t n = 0;
   const double* coefficients = nullptr;
   const char* labels = nullptr;      // n labels of 33 bytes
-  const double* covariance = nullptr;  // packed inverse Hessian (BFGS), else null
+  // Packed covariance (BFGS): the inverse of the central-difference Hessian
+  // at the estimates, or that of the constrained estimates; else null.
+  const double* covariance = nullptr;
+  bool covariance_missing = false;   // that Hessian is not positive definite: all missing
   int32_t m = 0;                     // constraint rows of the set
   const double* multipliers = nullptr;  // m multipliers (%LAGRANGE) after a constrained pass
 };
@@ -32,9 +35,11 @@ struct ParmsetExpansion;
 // BFGS under the constraints of the set: the context is set up for a BFGS
 // pass (objective, gradient and start-metric callbacks, start values in x);
 // the runner leaves the estimates in x, the m multipliers and the packed
-// covariance of the constrained estimates. The estimators install it; FIND
-// without one refuses constraints under BFGS.
-using FindRestrictedRunner = void (*)(NonlinOptContext* context, ParmsetExpansion* expansion, bool maximise,
+// covariance of the constrained estimates (from the central-difference
+// Hessian there; false when that is not positive definite and the
+// covariance is missing). The estimators install it; FIND without one
+// refuses constraints under BFGS.
+using FindRestrictedRunner = bool (*)(NonlinOptContext* context, ParmsetExpansion* expansion, bool maximise,
                                       void* user, double* multipliers, double* covariance);
 void SetFindRestrictedRunner(FindRestrictedRunner runner);
 

@@ -379,6 +379,25 @@ void KeepSmootherTerms(DlmModel* m, int32_t t, const double* F1, const double* F
 
 // Writes the prediction of the observables and the innovations (q values) to
 // their outputs.
+// The standardised errors and log L_ii of an ordinary update (F = Fv).
+void WriteStandardised(DlmModel* m, int32_t t) {
+  if (!m->out.standardised.Present()) return;
+  double* d = m->out.standardised.At(t);
+  if (d == nullptr) return;
+  const int32_t q = m->q;
+  std::vector<double> L(m->Fv, m->Fv + PackedSize(q)), w(static_cast<size_t>(q)), r(static_cast<size_t>(q));
+  PackedCholeskyInvert(L.data(), q, 0, nullptr, nullptr);
+  for (int32_t i = 0; i < q; ++i) {
+    double s = m->v[i];
+    for (int32_t j = 0; j < i; ++j) s -= L[size_t(PackedIndex(i, j))] * w[size_t(j)];
+    const double lii = L[size_t(PackedIndex(i, i))];
+    w[size_t(i)] = lii > 0 ? s / lii : MissingValue;
+    r[size_t(i)] = lii > 0 ? std::log(lii) : MissingValue;
+  }
+  DlmExpandVector(m, w.data(), d, MissingValue);
+  DlmExpandVector(m, r.data(), d + m->p, MissingValue);
+}
+
 void WritePredictionOutputs(DlmModel* m, int32_t t) {
   if (m->out.yhat.Present())
     if (double* d = m->out.yhat.At(t)) DlmExpandVector(m, m->yfit, d, MissingValue);
@@ -426,7 +445,10 @@ bool OrdinaryUpdate(DlmModel* m, int32_t t) {
   }
   DenseTimesVector(m->K, m->v, m->vec_n2, n, q);
   VecAxpy(m->xp, m->vec_n2, n, 1.0);
-  if (t >= m->first_counted) AccumulateLikelihood(m, t, q, log_det, e);
+  if (t >= m->first_counted) {
+    AccumulateLikelihood(m, t, q, log_det, e);
+    WriteStandardised(m, t);
+  }
   return true;
 }
 
@@ -439,6 +461,7 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
   double* Fs = m->Fstar;
   double log_det, e;
   int32_t rank;
+  std::vector<double> standardised;  // w with e = w'w
   PackedSymTimesDense(m->Pinfp, m->Cc, m->Minf, n, q);  // M-inf = P-inf C
   if (q == 1) {
     const double* c = m->Cc;
@@ -461,6 +484,7 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
     log_det = std::log(finf);
     e = 0.0;
     rank = 1;
+    standardised.assign(0, 0.0);
   } else {
     // F-infinity and the reference C'C; T from the generalised inverse.
     double* finf = m->Fv;
@@ -534,6 +558,10 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
     DenseTimesVector(m->F2, m->v, m->vec_p, q, q);
     e = VecDot(m->v, m->vec_p, q);
     log_det = ld_inf + ld_n;
+    // e = w'w for w the rows d.. of U times v.
+    standardised.assign(static_cast<size_t>(nd), 0.0);
+    for (int32_t r = d; r < q; ++r)
+      for (int32_t i = 0; i < q; ++i) standardised[size_t(r - d)] += El(m->U, r, i, q) * m->v[i];
   }
   WritePredictionOutputs(m, t);
   if (m->out.svhat.Present())
@@ -550,6 +578,11 @@ int32_t DiffuseUpdate(DlmModel* m, int32_t t) {
     m->sum_squares += e;
     m->observations += counted;
     m->sum_log2pi += -counted * kHalfLog2Pi;
+    if (m->out.standardised.Present())
+      if (double* out = m->out.standardised.At(t)) {
+        for (size_t i = 0; i < standardised.size(); ++i) out[i] = standardised[i];
+        out[m->p] = log_det / 2;
+      }
   }
   return rank;
 }
@@ -570,6 +603,7 @@ void WriteEntryOutputs(DlmModel* m, int32_t t) {
 
 void FinishResults(DlmModel* m) {
   m->status = kDlmComputed;
+  m->free_log_det = 0;
   if (m->rejected > 0 || m->usable == 0) {
     m->loglik = MissingValue;
     m->variance = MissingValue;
@@ -605,6 +639,7 @@ void FinishResults(DlmModel* m) {
       for (int32_t j = 0; j <= i; ++j) block[PackedIndex(i, j)] = m->P[PackedIndex(off + i, off + j)];
     double df = 0.0;
     PackedCholeskyInvert(block.data(), f, 0, &df, nullptr);
+    m->free_log_det = df;
     m->sum_log_det += df;
     if (IsValidValue(m->loglik)) m->loglik -= 0.5 * df + f * kHalfLog2Pi;
   }
@@ -843,6 +878,8 @@ void DlmKalmanFilterPass(DlmModel* m, const EntryRange* range) {
       }
     }
     DlmCompactMissing(m);
+    if (m->out.standardised.Present())
+      if (double* d = m->out.standardised.At(t)) VecFill(d, 2 * m->p, MissingValue);
     bool updated = false;
     if (m->q > 0) {
       int32_t rank = 0;

@@ -82,6 +82,13 @@ struct DlmOutputs {
   DlmSource vhat, svhat;      // p, packed p: innovations and their variances (smoother: measurement disturbances)
   DlmSource what, swhat;      // state disturbances, their variances (r and packed r with F, else n)
   DlmSource yhat;             // p: predictions of the observables
+  // 2p per entry whose observations enter the likelihood, the rest missing:
+  // the standardised prediction errors (L^-1 v for F = LL', by observable;
+  // a diffuse entry's e = w'w in its first places) and the log L_ii (a
+  // diffuse entry: half its log determinant in the first place), so that
+  // the filter's log likelihood is -sum (w'w/2 + log L_ii) up to its
+  // constants (a Gauss-Newton method differentiates them).
+  DlmSource standardised;
 };
 
 // The smoother's per-entry stores (see DlmSmootherStoresInit).
@@ -156,6 +163,7 @@ struct DlmModel {
   uint8_t caller_flags = 0;
   int32_t caller_usable = 0;
   int32_t free_components = 0;
+  double free_log_det = 0;     // log determinant of the free components' block, in the likelihood
   int32_t g_rows = 0;          // rows of the G source
   int32_t discount_size = 1;   // 1: one discount for the whole variance; n: one per state
 };

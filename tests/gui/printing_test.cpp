@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/win32/molvappl.h"
+#include "framework/win32/textdoc.h"
 #include "framework/win32/fonts.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
@@ -211,6 +212,30 @@ TEST(Printing, RunOutputForThePrinterUnit) {
   EXPECT_EQ(pages[2], Expected(181, 200));
   EXPECT_NE(ReadFile(dir + "/lines.OUT").find("done"), std::string::npos);
   EXPECT_TRUE(IsWindowEnabled(App()->Frame()));
+}
+
+TEST(Printing, TextWindowPrintsItsLines) {
+  const std::string dir = Folder("print-text");
+  const std::string ps = SpoolTo(dir);
+  SendMessageA(App()->Frame(), WM_COMMAND, cmd::kNew, 0);
+  auto* doc = dynamic_cast<ETextDocument*>(App()->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  std::string text;
+  for (int i = 1; i <= 200; ++i) text += "LINE " + std::to_string(i) + "   \n";
+  doc->InsertTextAtCaret(text);
+  WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
+  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
+  EXPECT_EQ(BoundingBoxPages(ps), 3);
+  // Courier New 10 (the editor font) at 300 dpi: 41 pixels a line, 3358 / 41
+  // = 81 lines a page; the last line of the text is empty.
+  const auto pages = PrintedPages(ps, dir);
+  ASSERT_EQ(pages.size(), 3u);
+  EXPECT_EQ(pages[0], Expected(1, 81));
+  EXPECT_EQ(pages[1], Expected(82, 162));
+  EXPECT_EQ(pages[2], Expected(163, 200));
+  doc->SetModified(false);
+  App()->CloseDocument(nullptr);
 }
 
 TEST(Printing, CancelledPrintDialogPrintsNothingAndTheRunGoesOn) {

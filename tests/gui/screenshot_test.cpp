@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/filedialogs.h"
@@ -245,5 +246,21 @@ TEST(Screenshot, FilePrompt) {
 TEST(Screenshot, TemplateDialog) {
   CapturingDialog dialog(ValueDialogTemplate(), 4);
   CheckScreenshot("value_dialog", CaptureModal(&dialog));
+}
+TEST(Screenshot, TextWindowSelectionAndTab) {
+  EApplication* app = EApplication::Get();
+  SendMessageA(app->Frame(), WM_COMMAND, cmd::kNew, 0);
+  auto* doc = dynamic_cast<ETextDocument*>(app->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  MoveWindow(doc->Window(), 0, 0, 420, 180, TRUE);
+  doc->InsertTextAtCaret("* a short program\n\tCOMPUTE X = 2.5\nDISPLAY X\n");
+  // From the middle of the first line into the tab's line.
+  doc->SelectRange(textpos::Make(0, 8), textpos::Make(1, 5));
+  doc->RefreshDisplay(false);
+  SettleWindow(doc->Window());
+  const RgbImage shot = CaptureWindow(doc->Window());
+  doc->SetModified(false);
+  app->CloseDocument(nullptr);
+  CheckScreenshot("text_window", shot);
 }
 }  // namespace

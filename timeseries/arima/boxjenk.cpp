@@ -467,10 +467,10 @@ void BoxJenkInstruction() {
     switch (how) {
       case kGauss: RunGaussNewtonOnResults(&block, &context, &work); break;
       case kBfgs:
-        // H approximates the inverse Hessian of the sum of squares, half of
-        // (J'J)^-1: doubled it scales by SEESQ like the Gauss-Newton one.
+        // Twice the inverse Hessian of the sum of squares, which is
+        // (J'J)^-1 to first order: it scales by SEESQ like the Gauss-Newton one.
         RunBfgsOnResults(&block, &context, &work);
-        VecScale(block.covariance, static_cast<int32_t>(PackedSize(total)), 2.0);
+        if (pass == 1) HessianCovarianceOnResults(&block, Objective, &work, block.coefficients, &context, 2.0);
         break;
       case kSimplex: RunSimplexOnResults(&block, &context, &work); break;
       case kGenetic: RunGeneticOnResults(&block, &context, &work); break;

@@ -306,18 +306,13 @@ bool ScoreRow(int32_t t, double* row, int32_t count, void*) {
   return true;
 }
 
-// The sandwich H^-1 B H^-1 at the estimates: H the Hessian by central
-// differences (the optimiser's metric when that fails), B the cross product
-// of the per-entry scores through the lag window or the clusters.
+// The sandwich H^-1 B H^-1 at the estimates: H^-1 the covariance given (the
+// inverse of the central-difference Hessian), B the cross product of the
+// per-entry scores through the lag window or the clusters.
 void RobustCovariance(GarchModel* model, const double* x, EntryRange* range, double* covariance) {
   const int32_t k = model->total;
-  std::vector<double> scores, bread(PackedSize(k)), meat(PackedSize(k));
+  std::vector<double> scores, bread(covariance, covariance + PackedSize(k)), meat(PackedSize(k));
   GarchCentralScores(x, model, &scores);
-  if (GarchCentralHessian(x, model, bread.data()) &&
-      PackedCholeskyInvert(bread.data(), k, 2, nullptr, nullptr) == k)
-    VecCopy(bread.data(), covariance, static_cast<int32_t>(bread.size()));
-  else
-    VecCopy(covariance, bread.data(), static_cast<int32_t>(bread.size()));
   CovarianceSettings settings;
   SetupSystemLagWindow(&settings, kLag, kLwi, kLwf, kDam, kClu, range);
   g_scores = &scores;
@@ -466,11 +461,17 @@ void GarchInstruction() {
     }
   }
 
-  // The covariance: the inverse Hessian of the last iteration, or the sandwich.
+  // The covariance: BHHH's outer products of the last iteration, else the
+  // inverse of the Hessian by central differences at the estimates (BFGS's
+  // metric only sizes their steps); with ROBUST the sandwich on that Hessian.
   const bool robust = hill && ArgSwitch(kRob);
   if (hill) {
-    const int64_t packed = PackedSize(k);
-    VecCopy(context.H, block.covariance, static_cast<int32_t>(packed));
+    if (method == kBfgs || robust) {
+      HessianCovarianceOnResults(&block, Objective, &user, block.coefficients, &context);
+    } else {
+      VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(k)));
+      block.covarianceSource = kCovarianceOuterProduct;
+    }
     if (robust) RobustCovariance(&model, block.coefficients, &range, block.covariance);
     GarchIntegratedCovariance(model, block.covariance);
     if (auto* der = ArgObject<ArrayDescriptor>(kDer)) {

@@ -723,30 +723,3 @@ void GarchCentralScores(const double* x, GarchModel* model, std::vector<double>*
     }
   }
 }
-
-bool GarchCentralHessian(const double* x, GarchModel* model, double* H) {
-  const int32_t k = model->total;
-  std::vector<double> p(x, x + k);
-  auto f = [&](int32_t i, double di, int32_t j, double dj) {
-    p[i] += di;
-    p[j] += dj;
-    const double v = GarchMinusLogLik(p.data(), nullptr, model);
-    std::copy(x, x + k, p.begin());
-    return v;
-  };
-  const double f0 = GarchMinusLogLik(x, nullptr, model);
-  // Second differences at steps h and h/2, extrapolated: the error falls
-  // from the order of h^2 to h^4.
-  auto second = [&](int32_t i, int32_t j, double scale) {
-    const double hi = CentralStep(x[i]) * scale, hj = CentralStep(x[j]) * scale;
-    if (i == j) return (f(i, hi, i, 0) - 2 * f0 + f(i, -hi, i, 0)) / (hi * hi);
-    return (f(i, hi, j, hj) - f(i, hi, j, -hj) - f(i, -hi, j, hj) + f(i, -hi, j, -hj)) / (4 * hi * hj);
-  };
-  for (int32_t i = 0; i < k; ++i)
-    for (int32_t j = 0; j <= i; ++j) {
-      const double d = (4 * second(i, j, 0.5) - second(i, j, 1.0)) / 3;
-      if (!std::isfinite(d)) return false;
-      H[PackedIndex(i, j)] = d;
-    }
-  return true;
-}

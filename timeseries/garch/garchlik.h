@@ -97,9 +97,6 @@ void GarchOuterProducts(const GarchDerivativeWork& work, int32_t T, int32_t k, d
 // The per-entry derivatives of l_t (T x k) at x by central differences (one
 // side where the other is missing), 0 at entries outside the sum.
 void GarchCentralScores(const double* x, GarchModel* model, std::vector<double>* scores);
-// The Hessian of minus the log likelihood at x (packed) by central second
-// differences; false when a value is missing.
-bool GarchCentralHessian(const double* x, GarchModel* model, double* H);
 // J V J' of the integrated restriction: the constrained coefficient of each
 // element moves against the other ARCH and GARCH coefficients of it.
 void GarchIntegratedCovariance(const GarchModel& model, double* V);

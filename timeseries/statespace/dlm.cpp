@@ -27,6 +27,7 @@
 #include "estimation/results/stdoutput.h"
 #include "estimation/linear/support.h"
 #include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_hill.h"
 #include "numerics/timeseries/statespace.h"
@@ -193,6 +194,132 @@ double DlmEvaluate(const double* x, void* user) {
   return -value;
 }
 
+// Gauss-Newton on the filter's prediction errors. The engine leaves per
+// entry the standardised errors w (L^-1 v for F = LL') and the r = log L_ii,
+// and minus the log likelihood is sum w'w/2 + sum r (+ half the free
+// block's log determinant) with the variance known, or (N/2) log sum w'w +
+// sum r with it concentrated out (N observations). Their derivatives by
+// forward differences give the gradient exactly and the Gauss-Newton matrix
+// sum dw dw' + sum dr dr', which is the information (in expectation dw dw'
+// carries half the variance terms, dr dr' the other half); with the
+// variance concentrated out its scale block is taken out (Schur
+// complement). Each step is the hill climber's line search along G^-1 g.
+struct GaussTerms {
+  TimeVaryingMatrix store;
+  std::vector<double> base;  // the store at x
+  double freeBase = 0, observations = 0, value = 0;
+};
+
+bool GaussEvaluate(const double* x, DlmWork* work, GaussTerms* terms, std::vector<double>* rows, double* freeLogDet) {
+  const double v = DlmEvaluate(x, work);
+  if (!IsValidValue(v)) return false;
+  const size_t size = size_t(terms->store.last - terms->store.first + 1) * size_t(terms->store.per_entry);
+  rows->assign(terms->store.data, terms->store.data + size);
+  *freeLogDet = work->model.free_log_det;
+  terms->value = v;
+  return true;
+}
+
+// g and G (packed) of minus the log likelihood at x; false when the model
+// cannot be evaluated there or at a difference step.
+bool GaussNewtonTerms(const double* x, int32_t p, DlmWork* work, GaussTerms* terms, double* g, double* G) {
+  std::vector<double> at(x, x + p), rows;
+  double freeShift = 0;
+  if (!GaussEvaluate(x, work, terms, &terms->base, &terms->freeBase)) return false;
+  terms->observations = work->model.observations;
+  const double value = terms->value;
+  const int32_t per = terms->store.per_entry, m = per / 2;
+  const size_t size = terms->base.size();
+  double S = 0;
+  for (size_t k = 0; k < size; ++k)
+    if (int32_t(k % size_t(per)) < m && IsValidValue(terms->base[k])) S += terms->base[k] * terms->base[k];
+  const bool concentrated = work->model.variance_kind == kDlmVarianceConcentrated;
+  const double N = terms->observations, scale = concentrated ? (S > 0 ? N / S : 0.0) : 1.0;
+  std::vector<std::vector<double>> dw(static_cast<size_t>(p)), dr(static_cast<size_t>(p));
+  std::vector<double> dfree(static_cast<size_t>(p)), rsum(static_cast<size_t>(p), 0.0);
+  for (int32_t j = 0; j < p; ++j) {
+    double h = 1e-6;
+    at[size_t(j)] = x[j] + h;
+    if (!GaussEvaluate(at.data(), work, terms, &rows, &freeShift)) {
+      h = -h;
+      at[size_t(j)] = x[j] + h;
+      if (!GaussEvaluate(at.data(), work, terms, &rows, &freeShift)) return false;
+    }
+    at[size_t(j)] = x[j];
+    dw[size_t(j)].assign(size, 0.0);
+    dr[size_t(j)].assign(size, 0.0);
+    for (size_t k = 0; k < size; ++k) {
+      if (!IsValidValue(terms->base[k]) || !IsValidValue(rows[k])) continue;
+      const double d = (rows[k] - terms->base[k]) / h;
+      (int32_t(k % size_t(per)) < m ? dw : dr)[size_t(j)][k] = d;
+    }
+    dfree[size_t(j)] = (freeShift - terms->freeBase) / h;
+    for (double d : dr[size_t(j)]) rsum[size_t(j)] += d;
+  }
+  for (int32_t a = 0; a < p; ++a) {
+    double ga = rsum[size_t(a)] + dfree[size_t(a)] / 2;
+    for (size_t k = 0; k < size; ++k)
+      if (int32_t(k % size_t(per)) < m && IsValidValue(terms->base[k])) ga += scale * terms->base[k] * dw[size_t(a)][k];
+    g[a] = ga;
+    for (int32_t b = 0; b <= a; ++b) {
+      double s = 0;
+      for (size_t k = 0; k < size; ++k)
+        s += scale * dw[size_t(a)][k] * dw[size_t(b)][k] + dr[size_t(a)][k] * dr[size_t(b)][k];
+      if (concentrated && N > 0) s -= 2 / N * rsum[size_t(a)] * rsum[size_t(b)];
+      G[PackedIndex(a, b)] = s;
+    }
+  }
+  // The model as at x.
+  DlmEvaluate(x, work);
+  terms->value = value;
+  return true;
+}
+
+// Iterations of the Gauss-Newton method from the block's coefficients; the
+// covariance, the inverse of G at the estimates (restricted under
+// constraints), in the block.
+void RunDlmGaussNewton(ResultsBlock* block, NonlinOptContext* context, DlmWork* work, ConstraintWork* constraints) {
+  const int32_t p = block->nreg;
+  GaussTerms terms;
+  terms.store = AllocTimeVaryingMatrix(work->range.first, work->range.last, 2 * std::max(work->model.p, 1));
+  work->model.out.standardised = StoreSource(&terms.store);
+  HillClimbWorkInit(context, p, false);
+  VecCopy(block->coefficients, context->x, p);
+  for (int32_t i = 1; i <= context->settings.iteration_limit; ++i) {
+    // A point whose difference steps leave the model's domain ends the run.
+    if (!GaussNewtonTerms(context->x, p, work, &terms, context->gradient, context->H)) {
+      context->status = kOptStalled;
+      break;
+    }
+    PackedCholeskyInvert(context->H, p, 2, nullptr, nullptr);
+    double f = terms.value;
+    const double before = f;
+    if (constraints != nullptr) {
+      VecCopy(context->x, context->s, p);
+      VecCopy(context->gradient, context->y, p);
+      RestrictedOptimizeStep(DlmEvaluate, context, constraints, work);
+      if (context->settings.trace) PrintRestrictedIteration(constraints, context, i);
+    } else {
+      HillClimbIterate(&f, DlmEvaluate, context, work);
+      if (context->settings.trace) PrintIterationTrace(context, i, before, f);
+    }
+    context->iterations = i;
+    if (context->status != kOptRunning) break;
+  }
+  VecCopy(context->x, block->coefficients, p);
+  std::vector<double> g(static_cast<size_t>(p)), G(PackedSize(p));
+  if (!GaussNewtonTerms(block->coefficients, p, work, &terms, g.data(), G.data()) ||
+      PackedCholeskyInvert(G.data(), p, 2, nullptr, nullptr) < p)
+    VecFill(G.data(), static_cast<int32_t>(G.size()), MissingValue);
+  if (constraints != nullptr && IsValidValue(G[0]))
+    RestrictedCovariance(block->covariance, G.data(), constraints, block->coefficients);
+  else
+    VecCopy(G.data(), block->covariance, static_cast<int32_t>(G.size()));
+  block->hasCovariance = 1;
+  block->covarianceSource = kCovarianceUnnamed;
+  work->model.out.standardised = DlmSource{};
+}
+
 void StoreRealSeries(SeriesRecord* series, const EntryValues& values, const EntryRange& range) {
   if (series == nullptr || !values) return;
   EntryRange r = range;
@@ -351,8 +478,10 @@ void DlmInstruction() {
   const bool constrained = p > 0 && work.expansion.m > 0;
   if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&work.expansion), p, false);
   const auto* hessian = ArgObject<const ArrayDescriptor>(kHes);
-  // Gauss-Newton on the engine's prediction errors is not built.
-  if (method == kGauss || (OptionInt(kPit) > 0 && OptionInt(kPme) == kGauss)) RaiseError(9001, "DLM(METHOD=GAUSS)");
+  // Gauss-Newton works on the likelihood of the filter's prediction errors.
+  if ((method == kGauss || (OptionInt(kPit) > 0 && OptionInt(kPme) == kGauss)) && p > 0 &&
+      ((work.type != kFilter && work.type != kSmooth) || model.variance_kind == kDlmVarianceChiSquared))
+    RaiseError(1707);
   if (method != kSolve) {
     const int32_t preliminary = OptionInt(kPit);
     for (int32_t stage = preliminary > 0 ? 0 : 1; stage <= 1; ++stage) {
@@ -366,6 +495,9 @@ void DlmInstruction() {
       switch (how) {
         case kSimplex: RunSimplexOnResults(&block, &context, &work); break;
         case kGenetic: RunGeneticOnResults(&block, &context, &work); break;
+        case kGauss:
+          if (p > 0) RunDlmGaussNewton(&block, &context, &work, constrained ? &constraints : nullptr);
+          break;
         default: {
           HillClimbWorkInit(&context, p, false);
           context.gradient_fn = DifferenceGradient;
@@ -377,16 +509,15 @@ void DlmInstruction() {
             g_start_hessian = hessian;
             context.initial_hessian = GivenStartHessian;
           }
-          if (constrained) {
+          if (constrained)
             RunRestrictedHillClimb(&context, &constraints, &work);
-            VecCopy(context.x, block.coefficients, p);
-            RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
-          } else {
+          else
             DifferenceHillClimbRun(&context, &work);
-            VecCopy(context.x, block.coefficients, p);
-            VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(p)));
-          }
-          block.hasCovariance = 1;
+          VecCopy(context.x, block.coefficients, p);
+          if (stage == 1 && constrained)
+            RestrictedHessianCovarianceOnResults(&block, DlmEvaluate, &work, &constraints, &context);
+          else if (stage == 1)
+            HessianCovarianceOnResults(&block, DlmEvaluate, &work, block.coefficients, &context);
           break;
         }
       }
@@ -430,8 +561,8 @@ void DlmInstruction() {
   block.logLikelihood = work.type == kControl ? MissingValue : work.functionValue;
   block.functionValue = work.functionValue;
   const char* title = ArgObject<const char>(kTit);
-  const char* names[] = {"BFGS", "Simplex", "Genetic"};
-  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "DLM", names[std::clamp(method, 1, 3) - 1]);
+  const char* names[] = {"BFGS", "Simplex", "Genetic", "Gauss-Newton"};
+  PrintMethodHeader(&block, ArgSwitch(kPri), title != nullptr ? title : "DLM", names[std::clamp(method, 1, 4) - 1]);
   if (!block.noOutput) {
     if (method != kSimplex) PrintConvergenceStatus(&block, &context);
     PrintRangeDates(&range);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/base/missing.h"
 #include "estimation/results/stdoutput.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/optim/optim_gauss.h"
@@ -106,7 +107,7 @@ TEST_F(AdaptorTest, DerivativeFreeRunsLeaveNoCovariance) {
   }
 }
 
-TEST_F(AdaptorTest, BfgsGivesTheInverseHessianInAsymptoticForm) {
+TEST_F(AdaptorTest, BfgsCovarianceIsTheInverseHessianAtTheEstimatesNotTheMetric) {
   ResultsBlock b = Start(2, 0.0);
   NonlinOptContext c = Context(2, Bowl);
   HillClimbWorkInit(&c, 2, false);
@@ -117,11 +118,39 @@ TEST_F(AdaptorTest, BfgsGivesTheInverseHessianInAsymptoticForm) {
   EXPECT_EQ(c.status, kOptConverged);
   EXPECT_NEAR(b.coefficients[0], 1, 1e-6);
   EXPECT_NEAR(b.coefficients[1], -2, 1e-6);
+  EXPECT_EQ(b.hasCovariance, 0);
+  // A metric far from the curvature (ten times too large) only sizes the
+  // steps: the covariance is diag(0.5, 0.125) to the differences' accuracy.
+  const double metric[3] = {5.0, 0.3, 1.25};
+  VecCopy(metric, c.H, 3);
+  ASSERT_TRUE(HessianCovarianceOnResults(&b, Bowl, nullptr, b.coefficients, &c));
   EXPECT_EQ(b.hasCovariance, 1);
-  EXPECT_EQ(b.statisticForm, kFormAsymptotic);
-  EXPECT_NEAR(b.covariance[0], 0.5, 1e-3);
-  EXPECT_NEAR(b.covariance[1], 0.0, 1e-3);
-  EXPECT_NEAR(b.covariance[2], 0.125, 1e-3);
+  EXPECT_EQ(b.covarianceSource, kCovarianceNumericalHessian);
+  EXPECT_NEAR(b.covariance[0], 0.5, 1e-9);
+  EXPECT_NEAR(b.covariance[1], 0.0, 1e-9);
+  EXPECT_NEAR(b.covariance[2], 0.125, 1e-9);
+  // Scaled: twice the inverse Hessian of a sum of squares.
+  ASSERT_TRUE(HessianCovarianceOnResults(&b, Bowl, nullptr, b.coefficients, &c, 2.0));
+  EXPECT_NEAR(b.covariance[2], 0.25, 1e-9);
+}
+
+TEST_F(AdaptorTest, AHessianThatIsNotPositiveDefiniteLeavesTheCovarianceMissing) {
+  // A saddle at the origin: x^2 - y^2. Said when the fit claims convergence.
+  auto saddle = [](const double* b, void*) { return b[0] * b[0] - b[1] * b[1]; };
+  for (uint8_t status : {kOptConverged, kOptStalled}) {
+    ResultsBlock b = Start(2, 0.0);
+    NonlinOptContext c = Context(2, saddle);
+    HillClimbWorkInit(&c, 2, false);
+    PackedIdentity(c.H, 2);
+    c.status = status;
+    CapturedOutput out;
+    EXPECT_FALSE(HessianCovarianceOnResults(&b, saddle, nullptr, b.coefficients, &c));
+    EXPECT_EQ(b.hasCovariance, 1);
+    EXPECT_EQ(b.covarianceSource, kCovarianceNotAvailable);
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(IsValidValue(b.covariance[i]));
+    EXPECT_EQ(out.Text().find("## The Hessian at the estimates is not positive definite") != std::string::npos,
+              status == kOptConverged);
+  }
 }
 
 TEST_F(AdaptorTest, GaussNewtonGivesTheUndampedInverseCrossProducts) {
@@ -166,7 +195,7 @@ TEST_F(AdaptorTest, NoCoefficientsRunNothingAndStillSetTheFlags) {
     uint8_t covariance, form;
   } cases[] = {{RunSimplexOnResults, 0, 7},      {RunGeneticOnResults, 0, 7},
                {RunConjugateGradientOnResults, 0, 7}, {RunGaussNewtonOnResults, 1, kFormSmallSample},
-               {RunBfgsOnResults, 1, kFormAsymptotic}};
+               {RunBfgsOnResults, 0, 7}};
   for (const Case& k : cases) {
     ResultsBlock b = Start(0, 0.0);
     b.hasCovariance = 1 - k.covariance;

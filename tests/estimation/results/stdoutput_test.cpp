@@ -177,14 +177,23 @@ TEST_F(StdOutputTest, ConvergenceLines) {
   {
     CapturedOutput out;
     PrintConvergenceStatus(&b, &c);
-    EXPECT_EQ(out.Text(), "Convergence in     7 Iterations. Final criterion was  0.0000020 <=  0.0000100\n");
+    EXPECT_EQ(out.Text(), "Convergence in     7 Iterations. Final criterion was 2.0E-06 <= 1.0E-05\n");
+  }
+  {
+    // A criterion far below a fixed-point figure's last digit still shows.
+    c.criterion = 1.23e-9;
+    c.settings.convergence = 1e-8;
+    CapturedOutput out;
+    PrintConvergenceStatus(&b, &c);
+    EXPECT_EQ(out.Text(), "Convergence in     7 Iterations. Final criterion was 1.2E-09 <= 1.0E-08\n");
+    c.criterion = 0.000002;
   }
   c.status = kOptStalled;
   c.line.best_step = 0.0;
   CapturedOutput out;
   PrintConvergenceStatus(&b, &c);
   const std::string text = out.Text();
-  EXPECT_EQ(text.substr(0, 64), "NO CONVERGENCE IN 7 ITERATIONS\nLAST CRITERION WAS  0.0000020\nSUB");
+  EXPECT_EQ(text.substr(0, 61), "NO CONVERGENCE IN 7 ITERATIONS\nLAST CRITERION WAS 2.0E-06\nSUB");
   EXPECT_NE(text.find("SUBITERATIONS LIMIT EXCEEDED. ESTIMATION POSSIBLY HAS STALLED"), std::string::npos);
   SetConvergenceVariables(&c, nullptr, 0);
   EXPECT_EQ(ReservedInteger("%ITERS"), 7);
