@@ -37,7 +37,7 @@ R ReadRecord(const void* data, int32_t length) {
 }
 }  // namespace
 
-TSEditModel::TSEditModel() : TSEditUndoBase(24) { NumberFormatInit(format_, 15); }
+TSEditModel::TSEditModel() : EUndo(24) { NumberFormatInit(format_, 15); }
 
 // ---- The series -------------------------------------------------------------------
 

@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "app/model/stepundo.h"
 #include "core/calendar/calendar.h"
 #include "framework/model/scrolling.h"
+#include "framework/model/undo.h"
 #include "numerics/format/pictures.h"
 
 // Toolbar codes of the series edit window ("TimeSeriesEdit").
@@ -49,9 +49,7 @@ enum class GridScroll {
 
 class BasePrinter;
 
-using TSEditUndoBase = StepUndoList;
-
-class TSEditModel : public TSEditUndoBase {
+class TSEditModel : public EUndo {
  public:
   static constexpr int32_t kSpare = 100;  // free entries a block keeps beyond its count
   TSEditModel();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/session.h"
+#include "app/win32/datedialog.h"
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
@@ -62,6 +63,7 @@ MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
 void MOLVAppl::StartUp() {
   EApplication::StartUp();
   InstallApplicationPrinter();
+  SetDateDialogRunner(RunDateDialogWindow);
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
 }
