@@ -11,19 +11,10 @@
 
 #include "app/model/tsedit.h"
 #include "framework/model/scrolling.h"
+#include "tests/core/calendar/calendar_schemes.h"
 
 namespace {
 constexpr int32_t kZero = 8, kRow = 20;
-
-CalendarScheme Quarterly() {
-  CalendarScheme c;
-  c.base = 0;
-  c.kind = kFreqPerYear;
-  c.param = 4;
-  c.start_year = 1000;
-  c.start_period = 3;
-  return c;
-}
 
 const std::vector<double>& Values(size_t n) {
   static std::vector<double> big, small;
@@ -38,7 +29,7 @@ const std::vector<double>& Values(size_t n) {
 class Grid : public TSEditModel {
  public:
   explicit Grid(const std::vector<double>& values) : values_(values) {
-    SetSeriesInfo("X", Quarterly(), static_cast<int32_t>(values.size()));
+    SetSeriesInfo("X", PerYear(4, 1000, 3), static_cast<int32_t>(values.size()));
     LoadValues();
     SetUpTable();
     SetMetrics(kZero, kRow);

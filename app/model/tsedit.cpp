@@ -529,50 +529,23 @@ void TSEditModel::ReplayCurrent(int32_t index) {
   ScrollToCurrent();
 }
 
-void TSEditModel::UndoRecord(int32_t kind, const void* data, int32_t length) {
-  switch (kind) {
-    case tsundo::kEdit: {
-      const EditRecord r = ReadRecord<EditRecord>(data, length);
-      SetValue(r.index, r.old_value);
-      ReplayCurrent(r.index);
-      return;
-    }
-    case tsundo::kAddItem: {
-      const ItemRecord r = ReadRecord<ItemRecord>(data, length);
-      Remove(r.index, r.before_first != 0);
-      ReplayCurrent(current_);
-      return;
-    }
-    case tsundo::kDelete: {
-      const ItemRecord r = ReadRecord<ItemRecord>(data, length);
-      Insert(r.index, r.value);
-      ReplayCurrent(current_);
-      return;
-    }
-    default: return;
-  }
-}
+void TSEditModel::UndoRecord(int32_t kind, const void* data, int32_t length) { Replay(kind, data, length, true); }
+void TSEditModel::RedoRecord(int32_t kind, const void* data, int32_t length) { Replay(kind, data, length, false); }
 
-void TSEditModel::RedoRecord(int32_t kind, const void* data, int32_t length) {
-  switch (kind) {
-    case tsundo::kEdit: {
-      const EditRecord r = ReadRecord<EditRecord>(data, length);
-      SetValue(r.index, r.new_value);
-      ReplayCurrent(r.index);
-      return;
-    }
-    case tsundo::kAddItem: {
-      const ItemRecord r = ReadRecord<ItemRecord>(data, length);
-      Insert(r.index, r.value);
-      ReplayCurrent(current_);
-      return;
-    }
-    case tsundo::kDelete: {
-      const ItemRecord r = ReadRecord<ItemRecord>(data, length);
-      Remove(r.index, false);
-      ReplayCurrent(current_);
-      return;
-    }
-    default: return;
+void TSEditModel::Replay(int32_t kind, const void* data, int32_t length, bool undo) {
+  if (kind == tsundo::kEdit) {
+    const EditRecord r = ReadRecord<EditRecord>(data, length);
+    SetValue(r.index, undo ? r.old_value : r.new_value);
+    ReplayCurrent(r.index);
+    return;
   }
+  if (kind != tsundo::kAddItem && kind != tsundo::kDelete) return;
+  const ItemRecord r = ReadRecord<ItemRecord>(data, length);
+  // Undoing an addition or redoing a deletion removes the entry again; an
+  // entry added before the first goes from the front.
+  if ((kind == tsundo::kAddItem) == undo)
+    Remove(r.index, undo && r.before_first != 0);
+  else
+    Insert(r.index, r.value);
+  ReplayCurrent(current_);
 }

@@ -187,6 +187,7 @@ class TSEditModel : public EUndo {
  protected:
   void UndoRecord(int32_t kind, const void* data, int32_t length) override;
   void RedoRecord(int32_t kind, const void* data, int32_t length) override;
+  void Replay(int32_t kind, const void* data, int32_t length, bool undo);
   // The entry at the index takes the value (no undo step).
   void SetValue(int32_t index, double value);
   // The view follows the current entry (step 5 of a move).
