@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/base/missing.h"
 #include "tests/dataio/native/native_fixture.h"
@@ -179,3 +182,29 @@ TEST_F(DataFileSessionTest, AFailedWriteLeavesTheFileAsItWas) {
 }
 
 }  // namespace
+
+// Damaged copies of the file (cut short, or a byte changed): the session
+// opens them or refuses them with a numbered error, and what it opens it
+// reads and changes without harm.
+TEST_F(DataFileSessionTest, DamagedFilesAreRefusedOrHandled) {
+  std::ifstream in(Path("f.mol"), std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 256u);
+  std::vector<std::string> damaged;
+  for (size_t cut = 0; cut < whole.size(); cut += 61) damaged.push_back(whole.substr(0, cut));
+  for (size_t at = 0; at < whole.size(); at += 37) {
+    std::string flipped = whole;
+    flipped[at] = static_cast<char>(flipped[at] ^ 0x5A);
+    damaged.push_back(flipped);
+  }
+  for (const std::string& bytes : damaged) {
+    std::ofstream(Path("m.mol"), std::ios::binary | std::ios::trunc) << bytes;
+    DataFileSession s;
+    const int32_t code = ErrorCode([&] {
+      s.Open(Path("m.mol"));
+      for (const DataFileSeriesInfo& e : s.Entries()) (void)s.ReadSeries(e.record);
+      s.ReplaceSeries(0, "NEW", PerYear(4, 1990, 1), {1, 2, 3});
+    });
+    EXPECT_TRUE(code == 0 || code > 100) << code << " for " << bytes.size() << " bytes";
+  }
+}
