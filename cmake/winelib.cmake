@@ -72,14 +72,17 @@ target_include_directories(molv_add_printer PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_options(molv_add_printer PRIVATE -mwindows)
 target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 
-# The text printer against plain GDI output (bench/printer_winelib.cpp),
-# run by hand under the gui session.
+# The text printer against plain GDI output (bench/printer_winelib.cpp) and
+# the GDI player against the PostScript export (bench/graph_winelib.cpp), run
+# by hand under the gui session.
 if(MOLV_BENCH)
-  add_executable(molv_printer_bench ${CMAKE_SOURCE_DIR}/bench/printer_winelib.cpp)
-  molv_winelib_target(molv_printer_bench)
-  set_target_properties(molv_printer_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
-  target_link_options(molv_printer_bench PRIVATE -mconsole)
-  target_link_libraries(molv_printer_bench PRIVATE molv_win32 ${molv_wine_imports})
+  foreach(bench printer graph)
+    add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
+    molv_winelib_target(molv_${bench}_bench)
+    set_target_properties(molv_${bench}_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+    target_link_options(molv_${bench}_bench PRIVATE -mconsole)
+    target_link_libraries(molv_${bench}_bench PRIVATE molv_win32 ${molv_wine_imports})
+  endforeach()
 endif()
 
 add_test(NAME winelib.headers
@@ -108,6 +111,11 @@ target_link_options(molv_gui_tests PRIVATE -mconsole ${molvw32_res})
 # zlib reads and writes the screenshots.
 target_link_libraries(molv_gui_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
 target_compile_definitions(molv_gui_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# The graph window's exports are checked against the graph-file tool's.
+if(TARGET kpxtool)
+  target_compile_definitions(molv_gui_tests PRIVATE MOLV_KPXTOOL="$<TARGET_FILE:kpxtool>")
+  add_dependencies(molv_gui_tests kpxtool)
+endif()
 
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
@@ -143,11 +151,15 @@ file(CHMOD ${molvw32_run} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP
 # default: all of them; a larger stride shortens the gui stage).
 set(MOLV_GUI_GOLDEN_STRIDE 1 CACHE STRING "Run every n-th eligible golden through the windowed /RUN")
 file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.prg)
+# What the headless program does with a finished graph (kept nowhere, no
+# printer, no metafile) differs in the windowed program, which keeps each
+# graph in a window, prints it and writes metafiles (the gui tests check it).
+set(headless_graph_goldens graph_kept_nowhere graph_save_types)
 set(eligible 0)
 foreach(prg ${programs})
   get_filename_component(stem ${prg} NAME_WE)
   get_filename_component(dir ${prg} DIRECTORY)
-  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin)
+  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin OR stem IN_LIST headless_graph_goldens)
     continue()
   endif()
   # Which goldens run depends on their expected output: a change reconfigures.

@@ -11,6 +11,7 @@ namespace {
 void DropGraphUnderComposition() {
   ResetGraphPageState();
   DiscardRecording();
+  NotifyGraphDropped();
 }
 }  // namespace
 

@@ -9,8 +9,10 @@
 #include "core/io/iounits.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
+#include "app/win32/graphdoc.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
+#include "framework/model/filetypes.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
@@ -18,8 +20,8 @@
 
 namespace {
 // Built in batch mode: these items stay enabled; the rest are grayed.
-constexpr int kBuiltCommands[] = {cmd::kAbout,       cmd::kDirectory, cmd::kExit, cmd::kRecentFiles,
-                                  cmd::kPageSetup,   cmd::kNew,       cmd::kOpen};
+constexpr int kBuiltCommands[] = {cmd::kAbout, cmd::kDirectory, cmd::kExit,      cmd::kRecentFiles,   cmd::kPageSetup,
+                                  cmd::kNew,   cmd::kOpen,      cmd::kOpenGraph, cmd::kCloseAllGraphs};
 // The commands of a document, grayed while none is open.
 constexpr int kDocumentCommands[] = {10005, 10006, 10007, 10008, 10009, 10010, 10021, 10022, 10023,
                                      10024, 10025, 10026, 10027, 10031, 10032, 10033};
@@ -63,6 +65,7 @@ MOLVAppl::~MOLVAppl() { DestroyApplicationPrinter(); }
 void MOLVAppl::StartUp() {
   EApplication::StartUp();
   InstallApplicationPrinter();
+  InstallGraphWindows();
   SetDateDialogRunner(RunDateDialogWindow);
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
@@ -101,8 +104,19 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
 }
 
 bool MOLVAppl::OpenDocumentFile(const std::string& path, int kind, bool activate) {
+  CurrentFileName() = path;
+  if (kind == kind::kGraphFile) {
+    EGraphDoc* doc = CreateDocument<EGraphDoc>();
+    if (!doc) return false;
+    if (!doc->LoadFile(path)) {
+      doc->CloseWindow();
+      return false;
+    }
+    if (activate) doc->Activate();
+    return true;
+  }
   if (kind != kind::kProgramText) {
-    // Data-file and graph windows are not built.
+    // Data-file windows are not built.
     return false;
   }
   if (!RunProgramFileBatch(path)) {
@@ -143,11 +157,24 @@ bool MOLVAppl::DoCommand(int id) {
     return true;
   }
   if (EApplication::DoCommand(id)) return true;
-  if (id == cmd::kNew) {
-    NewTextWindow();
-    return true;
+  switch (id) {
+    case cmd::kNew:
+      NewTextWindow();
+      return true;
+    case cmd::kOpenGraph:
+      if (EGraphDoc* doc = CreateDocument<EGraphDoc>()) {
+        if (doc->OpenFile())
+          doc->Activate();
+        else
+          doc->CloseWindow();
+      }
+      return true;
+    case cmd::kCloseAllGraphs:
+      NotifyAllDocuments(notice::kCloseGraphWindows, 0);
+      return true;
+    default:
+      return false;
   }
-  return false;
 }
 
 bool MOLVAppl::NewTextWindow() { return MakeTextWindow(false); }

@@ -23,6 +23,7 @@ class MOLVAppl : public EApplication {
   void DropFiles(HDROP drop) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
   bool OpenRecentFile(const std::string& path, int kind) override;
+  // The frame's commands, then Open Graph and Close All Graphs.
   bool DoCommand(int id) override;
   bool ShouldLeaveLoop() override;
   void ShowAbout() override;

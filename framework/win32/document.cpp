@@ -1,6 +1,7 @@
 #include "framework/win32/document.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "core/base/hooks.h"
 #include "framework/model/titles.h"
@@ -210,8 +211,13 @@ EDocument* EDocumentMaster::FindByWindow(HWND window) const {
 }
 
 int EDocumentMaster::NotifyAllDocuments(int code, intptr_t argument) {
+  // A notice may close documents (1027 closes the graph windows): each is
+  // reached from a copy of the list, and only while it is still open.
+  std::vector<DocumentNode*> documents;
+  for (DocumentNode* d = First(); d; d = d->NextCreated()) documents.push_back(d);
   int result = 0;
-  for (DocumentNode* d = First(); d; d = d->NextCreated()) result = static_cast<EDocument*>(d)->OnNotify(code, argument);
+  for (DocumentNode* d : documents)
+    if (Contains(d)) result = static_cast<EDocument*>(d)->OnNotify(code, argument);
   return result;
 }
 

@@ -22,6 +22,7 @@ struct PrintState {
 PrintState g_print;
 
 ApplPrinter* g_text_printer = nullptr;
+ApplPrinter* g_graph_printer = nullptr;
 
 // Abort box controls.
 constexpr int kDeviceName = 601, kPortName = 602, kDocumentName = 603;
@@ -465,9 +466,12 @@ bool HookEndPrintJob() { return g_text_printer && g_text_printer->EndJob(); }
 }  // namespace
 
 ApplPrinter* ApplicationPrinter() { return g_text_printer; }
+ApplPrinter* GraphPrinter() { return g_graph_printer; }
+bool PrintJobCancelled() { return g_print.abort; }
 
 void InstallApplicationPrinter() {
   if (!g_text_printer) g_text_printer = new ApplPrinter();
+  if (!g_graph_printer) g_graph_printer = new ApplPrinter();
   BasePrinter::SetPageRangeDialog(RunPageRangeDialog);
   Hooks().begin_print_job = HookBeginPrintJob;
   Hooks().end_print_job = HookEndPrintJob;
@@ -477,6 +481,8 @@ void DestroyApplicationPrinter() {
   EndPrinterUnitJob();
   delete g_text_printer;
   g_text_printer = nullptr;
+  delete g_graph_printer;
+  g_graph_printer = nullptr;
   KeepChoice(nullptr, nullptr);
 }
 

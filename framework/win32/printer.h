@@ -66,9 +66,15 @@ class ApplPrinter : public BasePrinter {
 
 // The program's text printer (hook slot 35): created by InstallApplicationPrinter.
 ApplPrinter* ApplicationPrinter();
-// Creates the text printer, writes the unit PRINTER to it and makes Page
-// Setup reach it. Destroyed by DestroyApplicationPrinter (program end), which
-// first ends a PRINTER job still open.
+// The program's graph printer (the graph windows print through it); it
+// shares the chosen printer with the text printer.
+ApplPrinter* GraphPrinter();
+// Whether the user cancelled the running job in the abort box.
+bool PrintJobCancelled();
+// Creates the text and graph printers, writes the unit PRINTER to the text
+// printer and makes Page Setup reach it. Destroyed by
+// DestroyApplicationPrinter (program end), which first ends a PRINTER job
+// still open.
 void InstallApplicationPrinter();
 void DestroyApplicationPrinter();
 

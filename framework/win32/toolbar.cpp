@@ -1,5 +1,7 @@
 #include "framework/win32/toolbar.h"
 
+#include <vector>
+
 #include "framework/win32/application.h"
 #include "framework/win32/state.h"
 
@@ -136,7 +138,15 @@ void EToolBar::BindButtons(EToolButtonList* list) {
   if (window && GetCapture() == window) ReleaseCapture();
   bound_ = list;
   count_ = list ? list->Count() : 0;
-  if (HasButtons()) LayoutToolButtons(bound_->Table(), count_, Framework().button_width, Framework().button_height);
+  if (HasButtons()) {
+    // The document set its toggles' states before binding (OnActivate): the
+    // layout keeps them.
+    std::vector<bool> pressed;
+    for (int i = 1; i <= count_; ++i) pressed.push_back(bound_->IsPressed(i));
+    LayoutToolButtons(bound_->Table(), count_, Framework().button_width, Framework().button_height);
+    for (int i = 1; i <= count_; ++i)
+      if (pressed[i - 1]) bound_->At(i).flags |= toolbutton::kPressed;
+  }
   if (window) {
     InvalidateRect(window, nullptr, TRUE);
     ShowWindow(window, SW_SHOW);

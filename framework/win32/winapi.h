@@ -20,3 +20,5 @@
 #undef IN
 #undef OUT
 #undef OPTIONAL
+// The graph players' DrawText (call DrawTextA for the Win32 function).
+#undef DrawText

@@ -29,47 +29,53 @@ std::string SaveName(const std::string& pattern, int32_t counter) {
   return name;
 }
 
-// Writes the file whole or not at all.
-void WriteWholeFile(const std::string& name, const std::string& bytes, bool text) {
-  FileReplacement replacement;
-  if (!replacement.Begin(name, !text, false)) {
-    ReportWarning(2007, name);
-    return;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) == bytes.size();
-  if (!written || !replacement.Commit(nullptr)) RaiseError(1808);
-}
-
-void SaveAutomatically(const std::vector<uint8_t>& recording) {
-  const int32_t type = GraphFileFormat;
-  if (type == kGraphTypeWmf) {
-    ReportWarning(2008, "WMF");
-    return;
-  }
-  const std::string name = SaveName(GraphFilePattern, g_save_counter++);
-  std::string bytes;
-  const GraphExportResult result = ExportGraph(type, recording.data(), recording.size(), &bytes);
-  switch (result.status) {
-    case GraphExportStatus::kDone: WriteWholeFile(name, bytes, GraphTypeIsText(type)); break;
-    case GraphExportStatus::kNoPrologue: Hooks().show_alert(result.message.c_str()); break;
-    case GraphExportStatus::kNotAvailable: ReportWarning(2008, std::to_string(type)); break;
-    case GraphExportStatus::kNotGraphFile: MOLV_PROGRAM_BUG();
-  }
-}
-
 void GraphFinished(const std::vector<uint8_t>& recording, const std::string& /*title*/) {
   const bool to_plot = FindIOUnit("PLOT", kFindIfHasFile) != nullptr;
   if (PrintGraphsFlag && !g_warned_no_printer) {
     g_warned_no_printer = true;
     ReportWarning(2010);
   }
-  if (GraphFileFormat != kGraphTypeNone) SaveAutomatically(recording);
+  SaveGraphAutomatically(recording, nullptr);
   if (!to_plot && GraphFileFormat == kGraphTypeNone && !g_warned_kept_nowhere) {
     g_warned_kept_nowhere = true;
     ReportWarning(2011);
   }
 }
 }  // namespace
+
+bool WriteGraphFile(const std::string& name, const std::string& bytes, bool text) {
+  FileReplacement replacement;
+  if (!replacement.Begin(name, !text, false)) {
+    ReportWarning(2007, name);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), replacement.stream()) == bytes.size();
+  if (!written || !replacement.Commit(nullptr)) RaiseError(1808);
+  return true;
+}
+
+void SaveGraphAutomatically(const std::vector<uint8_t>& recording, GraphMetafileExporter metafile) {
+  const int32_t type = GraphFileFormat;
+  if (type == kGraphTypeNone) return;
+  if (type == kGraphTypeWmf && metafile == nullptr) {
+    ReportWarning(2008, "WMF");
+    return;
+  }
+  const std::string name = SaveName(GraphFilePattern, g_save_counter++);
+  std::string bytes;
+  if (type == kGraphTypeWmf) {
+    if (metafile(recording, &bytes)) WriteGraphFile(name, bytes, false);
+    else ReportWarning(2007, name);
+    return;
+  }
+  const GraphExportResult result = ExportGraph(type, recording.data(), recording.size(), &bytes);
+  switch (result.status) {
+    case GraphExportStatus::kDone: WriteGraphFile(name, bytes, GraphTypeIsText(type)); break;
+    case GraphExportStatus::kNoPrologue: Hooks().show_alert(result.message.c_str()); break;
+    case GraphExportStatus::kNotAvailable: ReportWarning(2008, std::to_string(type)); break;
+    case GraphExportStatus::kNotGraphFile: MOLV_PROGRAM_BUG();
+  }
+}
 
 void RegisterGraphSaves() { SetGraphFinishedHook(GraphFinished); }
 

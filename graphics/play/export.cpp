@@ -7,14 +7,19 @@
 bool GraphTypeIsText(int32_t type) { return type == kGraphTypeLandscape || type == kGraphTypePortrait; }
 
 GraphExportResult ExportGraph(int32_t type, const uint8_t* data, size_t size, std::string* out) {
-  GraphExportResult result;
   PictureMem picture(data, size);
   if (!picture.ReadHeader()) {
+    GraphExportResult result;
     result.status = GraphExportStatus::kNotGraphFile;
     return result;
   }
+  return ExportPicture(type, &picture, out);
+}
+
+GraphExportResult ExportPicture(int32_t type, KPXPicture* picture, std::string* out) {
+  GraphExportResult result;
   switch (type) {
-    case kGraphTypeKpx: picture.SaveAs(out); break;
+    case kGraphTypeKpx: picture->SaveAs(out); break;
     case kGraphTypeLandscape:
     case kGraphTypePortrait: {
       PostScriptPlayer player(type == kGraphTypePortrait, out);
@@ -23,14 +28,14 @@ GraphExportResult ExportGraph(int32_t type, const uint8_t* data, size_t size, st
         out->clear();
         break;
       }
-      player.SetPicture(&picture);
+      player.SetPicture(picture);
       player.Export();
       break;
     }
     case kGraphTypeHpglCp:
     case kGraphTypeHpgl: {
       HpglPlayer player(type == kGraphTypeHpgl, out);
-      player.SetPicture(&picture);
+      player.SetPicture(picture);
       player.Play();
       result.first_only = player.more_graphs();
       break;
@@ -38,7 +43,7 @@ GraphExportResult ExportGraph(int32_t type, const uint8_t* data, size_t size, st
     case kGraphTypePicWindow:
     case kGraphTypePic: {
       PicPlayer player(out);
-      player.SetPicture(&picture);
+      player.SetPicture(picture);
       player.Play();
       result.first_only = player.more_graphs();
       break;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class KPXPicture;
+
 // The type codes of ENV GFO and of the graph window's Save As.
 enum GraphFileType : int32_t {
   kGraphTypeNone = 0,
@@ -33,5 +35,8 @@ struct GraphExportResult {
 };
 // Writes the graph file's data as the type into out.
 GraphExportResult ExportGraph(int32_t type, const uint8_t* data, size_t size, std::string* out);
+// The same for a picture whose header has been read, with its own view
+// settings (fixed proportions, colour); its read position is left at the end.
+GraphExportResult ExportPicture(int32_t type, KPXPicture* picture, std::string* out);
 // Whether the type is written as text (the PostScript types).
 bool GraphTypeIsText(int32_t type);

@@ -34,6 +34,11 @@ class KPXPicture {
   void set_fixed_aspect(bool on) { fixed_aspect_ = on; }
   int32_t width() const { return width_; }
   int32_t height() const { return height_; }
+  // The sizes of a fixed aspect (the graph window's fixed proportions).
+  void set_size(int32_t width, int32_t height) {
+    width_ = width;
+    height_ = height;
+  }
   bool header_read() const { return header_read_; }
   int colour() const { return colour_; }
   void set_colour(int colour) { colour_ = colour; }

@@ -141,22 +141,28 @@ bool GraphPlayer::SetPicture(KPXPicture* picture) {
 
 bool GraphPlayer::UseColor(int flag) { return flag != 0 && picture_ != nullptr && picture_->PictureColor(flag) != 0; }
 
-void GraphPlayer::ComputeAspect() {
-  aspect_ = kIdentityTransform;
+GraphTransform FixedAspectTransform(int32_t w, int32_t h, int32_t width, int32_t height, int dx, int dy) {
+  GraphTransform aspect = kIdentityTransform;
   // Sizes from a damaged header (negative) give no aspect.
-  if (!picture_ || !picture_->fixed_aspect() || picture_->width() <= 0 || picture_->height() <= 0) return;
-  const double r = std::clamp((static_cast<double>(width_) * picture_->height()) /
-                                  (static_cast<double>(height_) * picture_->width()),
+  if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || dx <= 0 || dy <= 0) return aspect;
+  const double r = std::clamp((static_cast<double>(w) * dy * height) / (static_cast<double>(h) * dx * width),
                               1.0 / 65535, 65535.0);
   if (r > 1) {
     const int32_t scale = static_cast<int32_t>(65535 / r);
-    aspect_.a = scale;
-    aspect_.c = (65536 - scale) / 2;
+    aspect.a = scale;
+    aspect.c = (65536 - scale) / 2;
   } else {
     const int32_t scale = static_cast<int32_t>(r * 65535);
-    aspect_.e = scale;
-    aspect_.f = (65536 - scale) / 2;
+    aspect.e = scale;
+    aspect.f = (65536 - scale) / 2;
   }
+  return aspect;
+}
+
+void GraphPlayer::ComputeAspect(int dx, int dy) {
+  aspect_ = kIdentityTransform;
+  if (!picture_ || !picture_->fixed_aspect()) return;
+  aspect_ = FixedAspectTransform(width_, height_, picture_->width(), picture_->height(), dx, dy);
 }
 
 void GraphPlayer::Play() {

@@ -39,6 +39,12 @@ const std::vector<SymbolItem>& SymbolShape(int shape);
 // Symbol sizes of the data records.
 int32_t SymbolSizeForCount(int64_t count);
 
+// The aspect transform of a picture with a fixed aspect (width x height) on a
+// device of w x h units with pixel densities dx and dy (1 and 1 for files and
+// metafiles): the picture keeps its proportions, centred across the longer
+// side. The identity for sizes that are not positive.
+GraphTransform FixedAspectTransform(int32_t w, int32_t h, int32_t width, int32_t height, int dx = 1, int dy = 1);
+
 class GraphPlayer {
  public:
   GraphPlayer(int32_t width, int32_t height, int32_t reference_width, int32_t reference_height, bool flip, int pens);
@@ -86,8 +92,9 @@ class GraphPlayer {
   int graph_count() const { return graph_count_; }
 
  protected:
-  // The aspect transform from the picture's fixed aspect (pixel densities 1).
-  void ComputeAspect();
+  // The aspect transform from the picture's fixed aspect and the device's
+  // pixel densities.
+  void ComputeAspect(int dx = 1, int dy = 1);
   // Device extent of a length along x and y of the current frame.
   double DeviceExtentX(double units) const;
   double DeviceExtentY(double units) const;

@@ -26,9 +26,6 @@ std::string Format(const char* format, ...) {
   return buffer;
 }
 
-const int kDashes[kDashPatterns][6] = {{0}, {1, 1}, {4, 4}, {5, 2, 1, 2, 5, 2}, {6, 2, 1, 2}, {6, 2, 1, 2, 1, 2},
-                                       {1, 3},  {1, 9}};
-const int kDashCount[kDashPatterns] = {0, 2, 2, 6, 4, 6, 2, 2};
 const char* const kFillProcedures[kFillPatterns] = {"fill",      "HATCHCROSS", "HATCHUP",   "HATCHDOWN",
                                                     "HATCHCHECK", "HATCHVERT",  "HATCHHORIZ"};
 
@@ -256,7 +253,8 @@ void PostScriptPlayer::SetLineStyle(int style, int colour, int kind) {
   } else {
     const double unit = std::max(2 * line_scale_ * scale_, w);
     text += " [";
-    for (int k = 0; k < kDashCount[pattern]; ++k) text += Format("%6.2lf ", kDashes[pattern][k] * unit);
+    const DashPattern& dashes = GetDashPattern(pattern);
+    for (int k = 0; k < dashes.count; ++k) text += Format("%6.2lf ", dashes.lengths[k] * unit);
     text += "] 0 setdash " + op + "\n";
   }
   Emit(text);

@@ -8,12 +8,19 @@
 namespace {
 GraphPageState g_pages;
 GraphFinishedHook g_finished_hook = nullptr;
+GraphWindowHooks g_window_hooks;
 std::string g_title;
 }  // namespace
 
 GraphPageState& CurrentGraphPageState() { return g_pages; }
 
 void SetGraphFinishedHook(GraphFinishedHook hook) { g_finished_hook = hook; }
+
+void SetGraphWindowHooks(const GraphWindowHooks& hooks) { g_window_hooks = hooks; }
+
+void NotifyGraphDropped() {
+  if (g_window_hooks.dropped) g_window_hooks.dropped();
+}
 
 void StartGraphOrNextCell(const std::string& title) {
   if (g_pages.graph_open) {
@@ -24,6 +31,7 @@ void StartGraphOrNextCell(const std::string& title) {
   VgrWriteOrientation(GraphParameters()[kGpOrientation]);
   g_title = title;
   g_pages.graph_open = true;
+  if (g_window_hooks.started) g_window_hooks.started(title);
 }
 
 void EnterGraphPage(int32_t columns, int32_t rows, bool same_scale) {

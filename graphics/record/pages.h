@@ -29,6 +29,17 @@ GraphPageState& CurrentGraphPageState();
 using GraphFinishedHook = void (*)(const std::vector<uint8_t>& recording, const std::string& title);
 void SetGraphFinishedHook(GraphFinishedHook hook);
 
+// The graph windows of the windowed program: started when a new graph begins
+// recording (with its title), dropped when the reset after an error has
+// dropped the graph under composition. Null members: nothing.
+struct GraphWindowHooks {
+  void (*started)(const std::string& title) = nullptr;
+  void (*dropped)() = nullptr;
+};
+void SetGraphWindowHooks(const GraphWindowHooks& hooks);
+// Calls the dropped hook (the error reset's part).
+void NotifyGraphDropped();
+
 // With a graph open, PopTransform back to the page's frame; otherwise starts
 // a recording (header, RecordStart and the orientation of the graph
 // parameters) for a graph of that title.

@@ -1,5 +1,7 @@
 #include "graphics/record/recorder.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "core/io/iounits.h"
@@ -93,20 +95,25 @@ void MeasureText(std::string_view text, int32_t* width, int32_t* height) {
   int64_t x = 0, y = 0;
   g_measurer->Extent(text, g_state, &x, &y);
   if (g_state.escapement == 900 || g_state.escapement == 2700) std::swap(x, y);
-  const GraphTransform& t = g_state.composite;
-  // The frame's size in measuring units, at least 1.
-  const int64_t fw = std::max<int64_t>(1, (std::llabs(int64_t{t.b} - t.a) * g_state.device_width + 0x8000) >> 16);
-  const int64_t fh = std::max<int64_t>(1, (std::llabs(int64_t{t.e} - t.d) * g_state.device_height + 0x8000) >> 16);
+  ExtentToFrameUnits(x, y, g_state, g_state.device_width, g_state.device_height, width, height);
+}
+
+void ExtentToFrameUnits(int64_t x, int64_t y, const DrawingState& s, int32_t device_width, int32_t device_height,
+                        int32_t* width, int32_t* height) {
+  const GraphTransform& t = s.composite;
+  // The frame's size in device units, at least 1.
+  const int64_t fw = std::max<int64_t>(1, (std::llabs(int64_t{t.b} - t.a) * device_width + 0x8000) >> 16);
+  const int64_t fh = std::max<int64_t>(1, (std::llabs(int64_t{t.e} - t.d) * device_height + 0x8000) >> 16);
   int64_t w, h;
-  if (g_state.orientation == 0) {
+  if (s.orientation == 0) {
     w = x * 65536 / fw;
     h = y * 65536 / fh;
   } else {
     w = y * 65536 / fh;
     h = x * 65536 / fw;
   }
-  *width = static_cast<int32_t>(std::min<int64_t>(w, INT32_MAX));
-  *height = static_cast<int32_t>(std::min<int64_t>(h, INT32_MAX));
+  *width = static_cast<int32_t>(std::clamp<int64_t>(w, 0, INT32_MAX));
+  *height = static_cast<int32_t>(std::clamp<int64_t>(h, 0, INT32_MAX));
 }
 
 // ---- Recording ------------------------------------------------------------------

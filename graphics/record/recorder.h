@@ -80,6 +80,11 @@ class TextMeasurer {
 void SetTextMeasurer(const TextMeasurer* measurer);
 // Width and height of the text in picture units of the current frame.
 void MeasureText(std::string_view text, int32_t* width, int32_t* height);
+// An extent (x along the text, y across; already exchanged for text turned a
+// quarter) of a device whose drawing is device_width x device_height units
+// in picture units of the state's current frame.
+void ExtentToFrameUnits(int64_t x, int64_t y, const DrawingState& state, int32_t device_width, int32_t device_height,
+                        int32_t* width, int32_t* height);
 
 // ---- Recording -------------------------------------------------------------
 // Replaces any open recording: resets the drawing state and writes the

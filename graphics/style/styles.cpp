@@ -13,6 +13,10 @@ constexpr uint32_t kColours[10] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFF
 // The nine symbol colours: the ten above without grey.
 constexpr int kSymbolColourIndex[9] = {0, 1, 2, 3, 4, 5, 6, 8, 9};
 
+const DashPattern kDashPatternTable[kDashPatterns] = {
+    {0, {}}, {2, {1, 1}}, {2, {4, 4}}, {6, {5, 2, 1, 2, 5, 2}}, {4, {6, 2, 1, 2}}, {6, {6, 2, 1, 2, 1, 2}},
+    {2, {1, 3}}, {2, {1, 9}}};
+
 GraphLineStyle g_lines[kStyleLast + 2];  // index number + 1
 GraphFillStyle g_fills[kStyleLast + 1];
 GraphSymbolStyle g_symbols[kStyleLast + 1];  // index 0 unused
@@ -57,6 +61,14 @@ void BuildDefaults() {
   }
 }
 
+}  // namespace
+
+const DashPattern& GetDashPattern(int pattern) {
+  static const DashPattern kSolid;
+  return pattern >= 0 && pattern < kDashPatterns ? kDashPatternTable[pattern] : kSolid;
+}
+
+namespace {
 struct DefaultsBuilt {
   DefaultsBuilt() { BuildDefaults(); }
 } g_built;

@@ -42,6 +42,14 @@ inline constexpr int kDashPatterns = 8;
 inline constexpr int kFillPatterns = 7;
 inline constexpr int kSymbolShapes = 13;
 
+// The dash lengths of a dash pattern, in dash units (a dash, a gap, ...);
+// no lengths for pattern 0 (solid) and for a number outside the table.
+struct DashPattern {
+  int count = 0;
+  int lengths[6] = {};
+};
+const DashPattern& GetDashPattern(int pattern);
+
 // Null for a number outside the table.
 const GraphLineStyle* GetLineStyle(int number);
 const GraphFillStyle* GetFillStyle(int number);

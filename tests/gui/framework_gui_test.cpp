@@ -24,6 +24,7 @@
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/test_files.h"
 
 namespace {
 MOLVAppl* g_app = nullptr;
@@ -73,7 +74,6 @@ PixelRect ChildRect(HWND child) {
 
 // <filesystem> must not be used here: with _WIN32 defined its paths take the
 // Windows layout, which the Linux library does not have.
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 std::string Scratch(const std::string& name) {
   const std::string base = g_home + "/gui-runs";
@@ -96,13 +96,6 @@ bool HasSavedGraph(const std::string& dir) {
 
 void WriteProgram(const std::string& path) {
   std::ofstream(path) << "* a batch run from the frame\nCOMPUTE X = 2 + 3\nDISPLAY X\n";
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 std::string CurrentFolder() {

@@ -22,50 +22,13 @@
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 #include "graphics/style/fonts.h"
+#include "tests/gui/dialog_answers.h"
+#include "tests/gui/print_spool.h"
+#include "tests/gui/gui_support.h"
+#include "tests/gui/test_files.h"
 
 namespace {
 MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
-
-std::string Folder(const std::string& name) {
-  char cwd[PATH_MAX];
-  const std::string base = std::string(getcwd(cwd, sizeof cwd) ? cwd : ".") + "/gui-runs";
-  mkdir(base.c_str(), 0755);
-  const std::string dir = base + "/" + name;
-  mkdir(dir.c_str(), 0755);
-  return dir;
-}
-
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string Command(const std::string& command) {
-  std::string out;
-  if (std::FILE* p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
-// Points the printer's port at a new file of the test.
-std::string SpoolTo(const std::string& dir) {
-  const std::string path = dir + "/printed.ps";
-  unlink(path.c_str());
-  HKEY key = nullptr;
-  RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Printing\\Spooler", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                  nullptr);
-  RegSetValueExA(key, "LPT1:", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
-                 static_cast<DWORD>(path.size() + 1));
-  RegCloseKey(key);
-  return path;
-}
 
 // The text of each printed page, by Ghostscript's text extraction.
 std::vector<std::vector<std::string>> PrintedPages(const std::string& ps, const std::string& dir) {
@@ -87,101 +50,6 @@ std::vector<std::vector<std::string>> PrintedPages(const std::string& ps, const 
   return pages;
 }
 
-int BoundingBoxPages(const std::string& ps) {
-  const std::string out = Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox '" + ps + "' 2>&1");
-  int pages = 0;
-  for (size_t at = out.find("%%BoundingBox"); at != std::string::npos; at = out.find("%%BoundingBox", at + 1)) ++pages;
-  return pages;
-}
-
-// ---- Answering the system's dialogs ------------------------------------------------
-// Each step waits for a visible window of the thread with its caption (and,
-// when given, a control of that id) and acts on it once.
-struct DialogStep {
-  std::string caption;
-  int must_have_control = 0;
-  std::function<void(HWND)> act;
-};
-std::vector<DialogStep> g_steps;
-size_t g_next_step = 0;
-std::vector<std::string> g_seen;
-
-struct Search {
-  const DialogStep* step;
-  HWND found;
-};
-
-BOOL CALLBACK MatchDialog(HWND hwnd, LPARAM data) {
-  auto* s = reinterpret_cast<Search*>(data);
-  char caption[128] = "";
-  GetWindowTextA(hwnd, caption, sizeof caption);
-  if (!IsWindowVisible(hwnd) || s->step->caption != caption) return TRUE;
-  // The abort box has the print dialog's caption: its device field tells.
-  const bool has = GetDlgItem(hwnd, 601) != nullptr;
-  if ((s->step->must_have_control == 601) != has) return TRUE;
-  s->found = hwnd;
-  return FALSE;
-}
-
-HWND FindDialog(const DialogStep& step) {
-  Search search{&step, nullptr};
-  EnumThreadWindows(GetCurrentThreadId(), MatchDialog, reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-BOOL CALLBACK CancelShown(HWND hwnd, LPARAM) {
-  if (!IsWindowVisible(hwnd) || hwnd == App()->Frame()) return TRUE;
-  char caption[128] = "";
-  GetWindowTextA(hwnd, caption, sizeof caption);
-  ADD_FAILURE() << "\"" << caption << "\" left open: cancelled";
-  PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
-  return TRUE;
-}
-
-void CALLBACK CancelStuckDialogs(HWND, UINT, UINT_PTR, DWORD) {
-  EnumThreadWindows(GetCurrentThreadId(), CancelShown, 0);
-}
-
-void CALLBACK AnswerDialogs(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_next_step >= g_steps.size()) return;
-  const DialogStep& step = g_steps[g_next_step];
-  if (HWND dialog = FindDialog(step)) {
-    ++g_next_step;
-    g_seen.push_back(step.caption);
-    step.act(dialog);
-  }
-}
-
-// Runs work with the steps answering the dialogs it opens; a dialog left
-// open after 20 s is cancelled.
-void WithDialogs(std::vector<DialogStep> steps, const std::function<void()>& work) {
-  g_steps = std::move(steps);
-  g_next_step = 0;
-  g_seen.clear();
-  const UINT_PTR timer = SetTimer(nullptr, 0, 20, AnswerDialogs);
-  const UINT_PTR guard = SetTimer(nullptr, 0, 20000, CancelStuckDialogs);
-  work();
-  KillTimer(nullptr, timer);
-  KillTimer(nullptr, guard);
-  g_steps.clear();
-}
-
-void Press(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
-DialogStep PressIn(const std::string& caption, int id) { return {caption, 0, [id](HWND d) { Press(d, id); }}; }
-
-std::string ControlText(HWND dialog, int id) {
-  char text[256] = "";
-  GetDlgItemTextA(dialog, id, text, sizeof text);
-  return text;
-}
-
-std::string WriteProgram(const std::string& dir, const std::string& name, const std::string& text) {
-  const std::string path = dir + "/" + name + ".prg";
-  std::ofstream(path) << text;
-  unlink((dir + "/" + name + ".OUT").c_str());
-  return path;
-}
-
 std::string Lines(int from, int to) {
   std::string s;
   for (int i = from; i <= to; ++i) s += "DISPLAY(UNIT=PRINTER) \"LINE " + std::to_string(i) + "\"\n";
@@ -195,11 +63,11 @@ std::vector<std::string> Expected(int from, int to) {
 }
 
 TEST(Printing, RunOutputForThePrinterUnit) {
-  const std::string dir = Folder("print-lines");
+  const std::string dir = GuiRunFolder("print-lines");
   const std::string ps = SpoolTo(dir);
   const std::string prg = WriteProgram(dir, "lines", Lines(1, 200) + "DISPLAY \"done\"\n");
   WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
   ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
   const std::string text = ReadFile(ps);
   EXPECT_NE(text.find("%%Creator: Wine PostScript Driver"), std::string::npos);
@@ -215,7 +83,7 @@ TEST(Printing, RunOutputForThePrinterUnit) {
 }
 
 TEST(Printing, TextWindowPrintsItsLines) {
-  const std::string dir = Folder("print-text");
+  const std::string dir = GuiRunFolder("print-text");
   const std::string ps = SpoolTo(dir);
   SendMessageA(App()->Frame(), WM_COMMAND, cmd::kNew, 0);
   auto* doc = dynamic_cast<ETextDocument*>(App()->GetActiveDocument());
@@ -224,7 +92,7 @@ TEST(Printing, TextWindowPrintsItsLines) {
   for (int i = 1; i <= 200; ++i) text += "LINE " + std::to_string(i) + "   \n";
   doc->InsertTextAtCaret(text);
   WithDialogs({PressIn("Print", IDOK)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPrint, 0); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
   ASSERT_TRUE(Exists(ps)) << "nothing spooled to " << ps;
   EXPECT_EQ(BoundingBoxPages(ps), 3);
   // Courier New 10 (the editor font) at 300 dpi: 41 pixels a line, 3358 / 41
@@ -239,18 +107,18 @@ TEST(Printing, TextWindowPrintsItsLines) {
 }
 
 TEST(Printing, CancelledPrintDialogPrintsNothingAndTheRunGoesOn) {
-  const std::string dir = Folder("print-cancel");
+  const std::string dir = GuiRunFolder("print-cancel");
   const std::string ps = SpoolTo(dir);
   const std::string prg = WriteProgram(dir, "cancel", Lines(1, 5) + "DISPLAY \"went on\"\n" + Lines(6, 8));
   WithDialogs({PressIn("Print", IDCANCEL)}, [&] { App()->RunProgramFileBatch(prg); });
   // One question for the run: the rest of its printer text is dropped.
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Print"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
   EXPECT_FALSE(Exists(ps));
   EXPECT_NE(ReadFile(dir + "/cancel.OUT").find("went on"), std::string::npos);
 }
 
 TEST(Printing, AbortBoxShowsTheJobAndItsCancelDropsIt) {
-  const std::string dir = Folder("print-abort");
+  const std::string dir = GuiRunFolder("print-abort");
   const std::string ps = SpoolTo(dir);
   // The loop gives the abort box time to be answered while the job runs.
   const std::string prg = WriteProgram(
@@ -265,7 +133,7 @@ TEST(Printing, AbortBoxShowsTheJobAndItsCancelDropsIt) {
                                           Press(box, IDCANCEL);
                                         }}},
               [&] { App()->RunProgramFileBatch(prg); });
-  EXPECT_EQ(g_seen.size(), 2u);
+  EXPECT_EQ(DialogsSeen().size(), 2u);
   EXPECT_EQ(device, "MOLV Test Printer");
   EXPECT_EQ(port, "LPT1:");
   EXPECT_EQ(document, "PRINTER");
@@ -283,11 +151,11 @@ DialogStep PageSetup(int orientation_button) {
 }
 
 TEST(Printing, PageSetupLandscapeHoldsForTheNextJob) {
-  const std::string dir = Folder("print-landscape");
+  const std::string dir = GuiRunFolder("print-landscape");
   const std::string ps = SpoolTo(dir);
   constexpr int kPortrait = 0x420, kLandscape = 0x421;  // rad1, rad2
   WithDialogs({PageSetup(kLandscape)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPageSetup, 0); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"Setup Page"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Setup Page"});
   const std::string prg = WriteProgram(dir, "wide", Lines(1, 70));
   WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
   WithDialogs({PageSetup(kPortrait)}, [&] { SendMessageA(App()->Frame(), WM_COMMAND, cmd::kPageSetup, 0); });
@@ -307,11 +175,8 @@ TEST(Printing, PageSetupLandscapeHoldsForTheNextJob) {
   EXPECT_EQ(lines_of(pages[1]), 8);
 }
 
-// The file name field of the Save dialog (explorer style), and its type list.
-constexpr int kFileTypes = 0x470, kFileNameCombo = 0x47c, kFileNameEdit = 0x480;
-
 TEST(FileDialogs, UnitWithoutAFileAsksForOne) {
-  const std::string dir = Folder("prompt-copy");
+  const std::string dir = GuiRunFolder("prompt-copy");
   unlink((dir + "/t1.prn").c_str());
   const std::string prg =
       WriteProgram(dir, "copy", "ALLOCATE 3\nSET X = T\nCOPY(UNIT=NEWU,FORMAT=PRN) / X\nDISPLAY \"copied\"\n");
@@ -326,7 +191,7 @@ TEST(FileDialogs, UnitWithoutAFileAsksForOne) {
                   Press(d, IDOK);
                 }}},
               [&] { App()->RunProgramFileBatch(prg); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"File for NEWU"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"File for NEWU"});
   EXPECT_EQ(types, "PRN Files(*.PRN)");
   ASSERT_TRUE(Exists(dir + "/t1.prn"));
   EXPECT_NE(ReadFile(dir + "/t1.prn").find("X"), std::string::npos);
@@ -336,7 +201,7 @@ TEST(FileDialogs, UnitWithoutAFileAsksForOne) {
   const std::string cancelled =
       WriteProgram(dir, "nocopy", "ALLOCATE 3\nSET X = T\nCOPY(UNIT=NEWV,FORMAT=PRN) / X\nDISPLAY \"went on\"\n");
   WithDialogs({PressIn("File for NEWV", IDCANCEL)}, [&] { App()->RunProgramFileBatch(cancelled); });
-  EXPECT_EQ(g_seen, std::vector<std::string>{"File for NEWV"});
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"File for NEWV"});
   const std::string out = ReadFile(dir + "/nocopy.OUT");
   EXPECT_NE(out.find("Cannot open file of unit NEWV"), std::string::npos) << out;
   EXPECT_NE(out.find("went on"), std::string::npos);

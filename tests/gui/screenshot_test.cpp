@@ -14,11 +14,14 @@
 #include <vector>
 
 #include "app/win32/datedialog.h"
+#include "app/win32/graphdoc.h"
+#include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
+#include "tests/gui/capture.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/screenshot.h"
 
@@ -33,32 +36,9 @@ RgbImage CaptureWindow(HWND hwnd) {
   GetWindowRect(hwnd, &w);
   RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, shown;
   if (!IntersectRect(&shown, &w, &screen)) return {};
-  const int width = shown.right - shown.left, height = shown.bottom - shown.top;
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;  // top down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
   HDC window_dc = GetWindowDC(hwnd);
-  HDC memory = CreateCompatibleDC(window_dc);
-  HBITMAP dib = CreateDIBSection(window_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, dib);
-  BitBlt(memory, 0, 0, width, height, window_dc, shown.left - w.left, shown.top - w.top, SRCCOPY);
-  GdiFlush();
-  RgbImage image(width, height);
-  const auto* bgrx = static_cast<const uint8_t*>(bits);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
-      const uint8_t* s = bgrx + (static_cast<size_t>(y) * width + x) * 4;
-      uint8_t* d = image.At(x, y);
-      d[0] = s[2], d[1] = s[1], d[2] = s[0];
-    }
-  SelectObject(memory, old);
-  DeleteObject(dib);
-  DeleteDC(memory);
+  RgbImage image =
+      CaptureDC(window_dc, shown.left - w.left, shown.top - w.top, shown.right - shown.left, shown.bottom - shown.top);
   ReleaseDC(hwnd, window_dc);
   return image;
 }
@@ -173,8 +153,8 @@ TEST(Screenshot, SessionFontsArePinned) {
   any.lfCharSet = DEFAULT_CHARSET;
   std::set<std::string> families;
   EnumFontFamiliesExA(dc, &any, AddFamily, reinterpret_cast<LPARAM>(&families), 0);
-  const std::set<std::string> pinned = {"Arial",           "Courier New",     "Helvetica",        "Liberation Mono",
-                                        "Liberation Sans", "Liberation Serif", "MS Sans Serif",   "Marlett"};
+  const std::set<std::string> pinned = {"Arial",         "Courier New", "Helvetica",      "Liberation Mono", "Liberation Sans",
+                                        "Liberation Serif", "MS Sans Serif", "Marlett", "Times New Roman"};
   EXPECT_EQ(families, pinned);
   // "Liberation Sans" is 1.07 (its 'head' table's revision), not 2.1.
   HFONT font = CreateFontA(-20, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
@@ -292,5 +272,25 @@ TEST(Screenshot, TextWindowSelectionAndTab) {
   doc->SetModified(false);
   app->CloseDocument(nullptr);
   CheckScreenshot("text_window", shot);
+}
+
+TEST(Screenshot, GraphWindowInColourAndInBlackAndWhite) {
+  auto* app = static_cast<MOLVAppl*>(EApplication::Get());
+  ASSERT_TRUE(app->OpenDocumentFile(std::string(MOLV_SOURCE_DIR) + "/tests/graphics/data/sales.kpx", kind::kGraphFile,
+                                    true));
+  auto* doc = dynamic_cast<EGraphDoc*>(app->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  MoveWindow(doc->Window(), 0, 0, 480, 360, TRUE);
+  // The client area only: the caption holds the file's path.
+  SettleWindow(doc->Window());
+  const RgbImage colour = CaptureClient(doc->Window());
+  doc->DoToolbarButton(graphbutton::kColour);
+  SettleWindow(doc->Window());
+  const RgbImage black_and_white = CaptureClient(doc->Window());
+  app->CloseDocument(nullptr);
+  // Its one series is black and takes the first black-and-white style,
+  // solid: both states show the same picture.
+  CheckScreenshot("graph_sales", colour);
+  CheckScreenshot("graph_sales", black_and_white);
 }
 }  // namespace

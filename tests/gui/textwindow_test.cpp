@@ -19,6 +19,7 @@
 #include "framework/win32/application.h"
 #include "framework/win32/winpaths.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/test_files.h"
 
 namespace {
 EApplication* App() { return EApplication::Get(); }
@@ -69,13 +70,6 @@ std::string MenuText(int id) {
   char s[64] = "";
   GetMenuStringA(GetMenu(App()->Frame()), static_cast<UINT>(id), s, sizeof s, MF_BYCOMMAND);
   return s;
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The clipboard through the session's second program.
