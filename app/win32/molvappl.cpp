@@ -11,6 +11,7 @@
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
 #include "app/model/usermenus.h"
+#include "app/win32/datedialog.h"
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
@@ -90,6 +91,7 @@ void MOLVAppl::StartUp() {
   InstallApplicationPrinter();
   InstallGraphWindows();
   InstallUserDialogWindows();
+  SetDateDialogRunner(RunDateDialogWindow);
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
   RegisterWindowUnits();

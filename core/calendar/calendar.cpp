@@ -614,27 +614,31 @@ std::string FormatFrequencyName(const CalendarScheme& s, bool brief) {
   return name;
 }
 
-int ParseDateLabel(std::string_view text, const CalendarScheme& s, DateRecord* date, int32_t* sub) {
-  *date = DateRecord{};
+namespace {
+// The date part of a label and its individual (panel) or position
+// (intraday) after "//"; false for a "//" the scheme cannot take.
+bool SplitDateLabel(std::string_view text, const CalendarScheme& s, std::string* part, int32_t* sub) {
+  *part = std::string(text);
   *sub = 1;
-  std::string part(text);
   const size_t split = text.find("//");
-  if (split != std::string_view::npos) {
-    if (!IsStructured(s)) return 0;
-    std::string number;
-    if (s.structure == kCalendarPanel) {
-      number = std::string(text.substr(0, split));
-      part = std::string(text.substr(split + 2));
-    } else {
-      part = std::string(text.substr(0, split));
-      number = std::string(text.substr(split + 2));
-    }
-    const char* p = number.c_str();
-    int64_t v = 0;
-    *sub = ScanLong(p, &v) ? static_cast<int32_t>(v) : 0;
+  if (split == std::string_view::npos) return true;
+  if (!IsStructured(s)) return false;
+  std::string number;
+  if (s.structure == kCalendarPanel) {
+    number = std::string(text.substr(0, split));
+    *part = std::string(text.substr(split + 2));
+  } else {
+    *part = std::string(text.substr(0, split));
+    number = std::string(text.substr(split + 2));
   }
-  // "%ld%c%ld%c%ld": year, any separator, period or month, any separator, day.
-  int64_t values[3] = {0, 0, 0};
+  const char* p = number.c_str();
+  int64_t v = 0;
+  *sub = ScanLong(p, &v) ? static_cast<int32_t>(v) : 0;
+  return true;
+}
+
+// "%ld%c%ld%c%ld": year, any separator, period or month, any separator, day.
+int ScanDateNumbers(const std::string& part, int64_t values[3]) {
   const char* p = part.c_str();
   int count = 0;
   while (count < 3) {
@@ -645,6 +649,24 @@ int ParseDateLabel(std::string_view text, const CalendarScheme& s, DateRecord* d
     if (!ScanLong(p, &values[count])) break;
     ++count;
   }
+  return count;
+}
+}  // namespace
+
+int DateLabelNumberCount(std::string_view text, const CalendarScheme& s) {
+  std::string part;
+  int32_t sub = 1;
+  if (!SplitDateLabel(text, s, &part, &sub)) return 0;
+  int64_t values[3] = {0, 0, 0};
+  return ScanDateNumbers(part, values);
+}
+
+int ParseDateLabel(std::string_view text, const CalendarScheme& s, DateRecord* date, int32_t* sub) {
+  *date = DateRecord{};
+  std::string part;
+  if (!SplitDateLabel(text, s, &part, sub)) return 0;
+  int64_t values[3] = {0, 0, 0};
+  const int count = ScanDateNumbers(part, values);
   if (count == 0) return -1;
   date->year = static_cast<int32_t>(values[0]);
   date->period = static_cast<int32_t>(values[1]);

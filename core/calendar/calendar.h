@@ -123,5 +123,8 @@ int GetFrequencyIndex(const CalendarScheme& scheme);
 std::string FormatFrequencyName(const CalendarScheme& scheme, bool brief);
 // 1 read, 0 a "//" label the scheme cannot take, -1 nothing readable.
 int ParseDateLabel(std::string_view text, const CalendarScheme& scheme, DateRecord* date, int32_t* sub);
+// How many numbers (0 to 3: year, period or month, day) the date part of a
+// label holds; 0 also for a "//" label the scheme cannot take.
+int DateLabelNumberCount(std::string_view text, const CalendarScheme& scheme);
 // A date label or entry number to an entry of the scheme; false when unreadable.
 bool DateLabelToEntry(std::string_view text, const CalendarScheme& scheme, int32_t* entry);

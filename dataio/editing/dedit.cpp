@@ -1,5 +1,6 @@
 #include "dataio/editing/dedit.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +39,12 @@ struct DeditState {
   FileIdentity identity;  // of the file as opened: SAV refuses a file changed since
 };
 DeditState g;
+WorkingListClosingHook g_closing_hook = nullptr;
+
+// The windows on the list close (and may save into it) before it goes.
+void CloseListWindows() {
+  if (g.unit && g_closing_hook) g_closing_hook();
+}
 
 bool Ask(const char* question, bool yes_is_default) { return Hooks().ask_yes_no(question, yes_is_default) == 1; }
 
@@ -101,16 +108,6 @@ void ReportStaleTemporaries(const std::string& path) {
   for (const std::string& stale : StaleReplacementFiles(path)) ReportWarning(1872, stale, path);
 }
 
-// A new file's temporary, beside the file (error 1871 when the folder
-// takes none).
-void BeginReplacement(FileReplacement* r, const std::string& path) {
-  if (r->Begin(path, true, false)) return;
-  // A file that could be rewritten in place but not replaced: its folder
-  // takes no new file. Otherwise the file cannot be made at all.
-  if (r->TargetWritable()) RaiseError(1871, FolderOf(r->target()), path);
-  RaiseError(1803, path);
-}
-
 void ReadDirectoryIntoList() {
   RewindDataFileDirectory(&g.handle);
   while (NextDataFileEntry(&g.handle)) AddEntryFromFile(&g.handle);
@@ -139,6 +136,7 @@ void QuitInstruction() { DeditClose(); }
 
 void DeditOpen(const char* file_name, bool new_file, bool version3) {
   if (g.unit) {
+    CloseListWindows();
     if (g.list_changed && Ask("Save current file?", true)) DeditSave();
     DeditClose();
   }
@@ -210,7 +208,7 @@ void DeditSave() {
 
   // The new file is built beside the old one and takes its place whole.
   FileReplacement replacement;
-  BeginReplacement(&replacement, g.path);
+  BeginReplacementOrRaise(&replacement, g.path);
   std::FILE* t = replacement.stream();
   DataFileHandle th;
   th.quiet_calendars = true;  // told when the file was opened
@@ -276,7 +274,7 @@ void DeditSave() {
   } kept_copy;
   if (convert) {
     FileReplacement backup;
-    BeginReplacement(&backup, kept);
+    BeginReplacementOrRaise(&backup, kept);
     if (!DataFileCopyBytes(g.unit->stream, backup.stream())) RaiseError(1808);
     // The folder is synced once, after the new file's rename.
     (void)backup.Commit(nullptr, false);
@@ -311,6 +309,7 @@ void DeditSave() {
 
 void DeditClose() {
   if (!g.unit) RaiseError(1829);
+  CloseListWindows();
   ForgetFile();
 }
 
@@ -442,6 +441,25 @@ double NextWorkingValue(DeditSeriesEntry* e) {
   SetDataFileBlockBuffer(&g.handle, &e->buffer);
   ++e->read_position;
   return ReadNextDataFileValue(&g.handle);
+}
+
+void ReadWorkingValues(DeditSeriesEntry* e, int32_t count, double* out) {
+  const int32_t held = std::min(count, e->count);
+  if (e->loaded) {
+    std::copy(e->values.begin(), e->values.begin() + held, out);
+  } else if (e->record != 0 && held > 0) {
+    SelectDataFileEntry(&g.handle, e->record);
+    ReadDataFileValues(&g.handle, held, out);
+  } else {
+    std::fill(out, out + std::max(held, 0), MissingValue);
+  }
+  std::fill(out + std::max(held, 0), out + count, MissingValue);
+}
+
+WorkingListClosingHook SetWorkingListClosingHook(WorkingListClosingHook hook) {
+  const WorkingListClosingHook old = g_closing_hook;
+  g_closing_hook = hook;
+  return old;
 }
 
 void GetWorkingComments(DeditSeriesEntry* e, char* out160) {

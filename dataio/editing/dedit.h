@@ -68,6 +68,13 @@ DeditSeriesEntry* NewWorkingSeries(const char* name, int32_t count);
 void WorkingSeriesRange(const char* name, int32_t* start, int32_t* end);
 // The next value from the entry's read position (the missing value past its end).
 double NextWorkingValue(DeditSeriesEntry* entry);
+// The entry's first count values (missing past its end) into out.
+void ReadWorkingValues(DeditSeriesEntry* entry, int32_t count, double* out);
+// Called before the working list of a file is dropped (QUI, or DEDIT of
+// another file), so that the windows editing its series close first and can
+// still save into it. Returns the hook it replaces.
+using WorkingListClosingHook = void (*)();
+WorkingListClosingHook SetWorkingListClosingHook(WorkingListClosingHook hook);
 // Two 80-byte lines: the entry's own, else those of its directory entry.
 void GetWorkingComments(DeditSeriesEntry* entry, char* out160);
 

@@ -269,15 +269,32 @@ void SelectInstruction() {
 }
 
 // ---- Window instructions ---------------------------------------------------------
+constexpr ParamTemplateWord kEditTemplate[] = {TemplateWord(kParamRepeat, 0), TemplateWord(kParamWord, kTypeString),
+                                               0};
+OptionList g_edit_options;
+EditSeriesHandler g_edit_handler = nullptr;
+
+void EditInstruction() {
+  if (!g_edit_handler) RaiseError(9001, "EDIT");
+  std::vector<std::string> names;
+  for (int n = 1; n <= ParameterCount(); ++n) names.push_back(SlotText(n));
+  g_edit_handler(names, OptionInt(0) != 0);
+}
+
 void WindowInstruction() {
   switch (CurrentInstructionCode) {
     case ins::VIE: return;  // no handler: does nothing
-    case ins::EDI: RaiseError(9001, "EDIT");
     default: return;
   }
 }
 
 }  // namespace
+
+EditSeriesHandler SetEditSeriesHandler(EditSeriesHandler handler) {
+  const EditSeriesHandler old = g_edit_handler;
+  g_edit_handler = handler;
+  return old;
+}
 
 void RegisterPrintInstructions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
@@ -296,7 +313,8 @@ void RegisterPrintInstructions() {
                     OptTyped("SMP", per_entry)};
   RegisterInstruction(ins::PRI, kListTemplate, &g_print_options, PrintInstruction);
   RegisterInstruction(ins::COP, kListTemplate, &g_copy_options, CopyInstruction);
-  RegisterInstruction(ins::EDI, nullptr, nullptr, WindowInstruction);
+  g_edit_options = {OptSwitch("MOD")};
+  RegisterInstruction(ins::EDI, kEditTemplate, &g_edit_options, EditInstruction);
   RegisterInstruction(ins::VIE, nullptr, nullptr, WindowInstruction);
   g_select_options = {OptSwitch("SER"),
                       OptTyped("STR", TemplateWord(kParamValue, TypeCompose(kTypeString, kAggVector))),

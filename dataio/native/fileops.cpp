@@ -281,3 +281,11 @@ void FailDataFileWriteAt(int64_t k) {
 }
 
 int64_t DataFileWriteCount() { return g_count; }
+
+void BeginReplacementOrRaise(FileReplacement* r, const std::string& path) {
+  if (r->Begin(path, true, false)) return;
+  // A file that could be rewritten in place but not replaced: its folder
+  // takes no new file. Otherwise the file cannot be made at all.
+  if (r->TargetWritable()) RaiseError(1871, FolderOf(r->target()), path);
+  RaiseError(1803, path);
+}

@@ -116,6 +116,10 @@ class FileReplacement {
   std::string target_, temporary_;
 };
 
+// Begins the replacement of a binary file: error 1871 when the target could
+// be written in place but its folder takes no new file, else 1803.
+void BeginReplacementOrRaise(FileReplacement* replacement, const std::string& path);
+
 // Fault injection for tests: the k-th write operation from now fails (0: none).
 void FailDataFileWriteAt(int64_t k);
 // Write operations counted since the last FailDataFileWriteAt.

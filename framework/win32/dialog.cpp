@@ -339,11 +339,11 @@ INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   }
 }
 
+void EDialogControls::ReportField(int index, const char* message) { ::ReportField(dialog_, index, message); }
+
 int DialogGetRealField(EDialog* dialog, int index, double* out, double min, double max, bool required) {
-  const int r = ParseRealFieldText(dialog->GetControlText(index, 60), out, min, max, required);
-  if (r == 0 || (r == 1 && !required)) return r;
-  ReportField(dialog, index, RealFieldMessage(r, required));
-  return -1;
+  EDialogControls controls(dialog);
+  return ReadRealField(controls, index, out, min, max, required);
 }
 
 int DialogGetNameField(EDialog* dialog, int index, std::string* out, bool required) {

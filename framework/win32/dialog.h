@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/model/dialogcontrols.h"
 #include "framework/model/dlgtemplate.h"
 #include "framework/win32/winapi.h"
 
@@ -132,6 +133,20 @@ class EDialog {
   int focus_control_ = 0;
   std::string caption_;
   HDC paint_dc_ = nullptr;
+};
+
+// The dialog's controls for the portable dialog logic.
+class EDialogControls : public DialogControls {
+ public:
+  explicit EDialogControls(EDialog* dialog) : dialog_(dialog) {}
+  std::string ControlText(int index, size_t length) override { return dialog_->GetControlText(index, length); }
+  void SetControlText(int index, const std::string& text) override { dialog_->SetControlText(index, text); }
+  void ShowControl(int index, bool show) override { dialog_->ShowControl(index, show); }
+  void SetCheck(int index, bool checked) override { dialog_->SetCheck(index, checked); }
+  void ReportField(int index, const char* message) override;
+
+ private:
+  EDialog* dialog_;
 };
 
 // The dialog's result when OK passes Validate; field errors go to the alert

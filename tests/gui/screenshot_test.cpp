@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/datedialog.h"
 #include "app/win32/graphdoc.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
@@ -295,6 +296,35 @@ class ListAndTableDialog : public CapturingDialog {
 TEST(Screenshot, DialogWithListAndTable) {
   ListAndTableDialog dialog;
   CheckScreenshot("list_and_table_dialog", CaptureModal(&dialog));
+}
+
+// The date dialog on Quarterly, a start date typed.
+class CapturingDateDialog : public DateDialogClass {
+ public:
+  explicit CapturingDateDialog(CalendarScheme* calendar) : DateDialogClass("Q1", calendar, true) {}
+  void OnInit() override {
+    DateDialogClass::OnInit();
+    PostMessageA(Window(), WM_USER, 0, 0);
+  }
+  void OnUserMessage(WPARAM, LPARAM) override {
+    if (!IsWindowVisible(Window())) ShowWindow(Window(), SW_SHOWNORMAL);
+    SendMessageA(GetDlgItem(Window(), 1000 + datedlg::kMonthly + stdfreq::kQuarterly), BM_CLICK, 0, 0);
+    SetDlgItemTextA(Window(), 1000 + datedlg::kYear, "1990");
+    SetDlgItemTextA(Window(), 1000 + datedlg::kPeriod, "3");
+    SettleWindow(Window());
+    shot = CaptureWindow(Window());
+    Cancel();
+  }
+  RgbImage shot;
+};
+
+TEST(Screenshot, DateDialogOnQuarterly) {
+  CalendarScheme calendar;  // undated, linear
+  CapturingDateDialog dialog(&calendar);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, CancelStuckDialog);
+  EXPECT_FALSE(dialog.RunModal());
+  KillTimer(nullptr, guard);
+  CheckScreenshot("date_dialog", dialog.shot);
 }
 
 TEST(Screenshot, TextWindowSelectionAndTab) {
