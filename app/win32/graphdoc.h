@@ -10,19 +10,10 @@
 #include <vector>
 
 #include "app/model/graphwindow.h"
+#include "app/win32/molvappl.h"  // cmd::kOpenGraph, notice::kCloseGraphWindows
 #include "framework/win32/document.h"
 
 class KPXPicture;
-
-namespace cmd {
-constexpr int kOpenGraph = 10104;
-constexpr int kCloseAllGraphs = 10304;
-}  // namespace cmd
-
-// Notices to every document.
-namespace notice {
-constexpr int kCloseGraphWindows = 1027;
-}
 
 // The graph window's toolbar buttons (the command passed to DoToolbarButton).
 namespace graphbutton {
