@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <vector>
 
 #include "core/base/errors.h"
@@ -155,10 +156,22 @@ void NnlInstruction() {
   struct SaveOnExit {
     ArrayDescriptor* sav;
     const std::vector<double>& net;
-    ~SaveOnExit() {
-      if (sav == nullptr) return;
+    void Save() {
       auto* out = static_cast<double*>(DimensionArray(sav, static_cast<int32_t>(net.size()), 1, nullptr));
       std::copy(net.begin(), net.end(), out);
+    }
+    // Saving may run out of memory: after a normal end that is the run's
+    // error; while a break unwinds, the break stands and the array is left.
+    ~SaveOnExit() noexcept(false) {
+      if (sav == nullptr) return;
+      if (std::uncaught_exceptions() == 0) {
+        Save();
+        return;
+      }
+      try {
+        Save();
+      } catch (...) {
+      }
     }
   } save{sav, net};
   NeuralNetTrain(spec, OptionInt(kIte), ArgSwitch(kTra), criterion);
