@@ -281,12 +281,8 @@ void EditInstruction() {
   g_edit_handler(names, OptionInt(0) != 0);
 }
 
-void WindowInstruction() {
-  switch (CurrentInstructionCode) {
-    case ins::VIE: return;  // no handler: does nothing
-    default: return;
-  }
-}
+// VIEW: without a window to show it in, it does nothing.
+void ViewInstruction() {}
 
 }  // namespace
 
@@ -315,7 +311,7 @@ void RegisterPrintInstructions() {
   RegisterInstruction(ins::COP, kListTemplate, &g_copy_options, CopyInstruction);
   g_edit_options = {OptSwitch("MOD")};
   RegisterInstruction(ins::EDI, kEditTemplate, &g_edit_options, EditInstruction);
-  RegisterInstruction(ins::VIE, nullptr, nullptr, WindowInstruction);
+  RegisterInstruction(ins::VIE, nullptr, nullptr, ViewInstruction);
   g_select_options = {OptSwitch("SER"),
                       OptTyped("STR", TemplateWord(kParamValue, TypeCompose(kTypeString, kAggVector))),
                       OptTyped("LIS", TemplateWord(kParamValue, TypeCompose(kTypeInteger, kAggVector))),

@@ -178,7 +178,9 @@ TEST_F(TextWindow, NewWindowsAreNumberedAndTakeCharactersAndKeys) {
   char title[32];
   std::snprintf(title, sizeof title, "NONAME%02d.TXT", first);
   EXPECT_EQ(Caption(a->Window()), title);
-  if (first == 0) EXPECT_EQ(Caption(a->Window()), "NONAME00.TXT");
+  if (first == 0) {
+    EXPECT_EQ(Caption(a->Window()), "NONAME00.TXT");
+  }
   ETextDocument* b = NewWindow();
   std::snprintf(title, sizeof title, "NONAME%02d.TXT", first + 1);
   EXPECT_EQ(Caption(b->Window()), title);
