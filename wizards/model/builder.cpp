@@ -26,7 +26,7 @@ class LineWriter {
   size_t Length() const { return out_->size() - line_start_; }
   // Continues before an item of n characters, its separator just written,
   // when the line before the separator has grown past the break column;
-  // room is kept for the separator or "$" that may follow the item.
+  // room is kept for the " $" that may follow the item.
   void BreakBefore(size_t n) {
     const size_t length = Length();
     if (length <= 2) return;
@@ -58,7 +58,8 @@ void WizardWriteInstruction(std::string* out, std::string_view name, const ItemA
   if (options != nullptr && !options->empty()) {
     for (size_t i = 0; i < options->size(); ++i) {
       out->push_back(i == 0 ? '(' : ',');
-      line.BreakBefore((*options)[i].size());
+      // One more for the "," or ")" that follows the option.
+      line.BreakBefore((*options)[i].size() + 1);
       out->append((*options)[i]);
     }
     out->push_back(')');

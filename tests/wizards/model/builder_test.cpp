@@ -56,23 +56,36 @@ TEST(WizardBuilder, LongLinesContinue) {
 }
 
 // Long items are never cut: a line is continued before any item that would
-// take it past 255 characters, and every line stays within that.
+// take it past 255 characters, and every line stays within that, also when
+// an option closes its list right at the limit and a parameter follows
+// (the ")" and the " $" after it both count).
 TEST(WizardBuilder, NoLineIsLongerThanTheInterpreterReads) {
+  auto expect_lines_fit = [](const std::string& text) {
+    size_t start = 0;
+    while (start < text.size()) {
+      const size_t end = text.find('\n', start);
+      ASSERT_NE(end, std::string::npos);
+      EXPECT_LE(end - start, kWizardLineLimit) << text.substr(start, end - start);
+      start = end + 1;
+    }
+  };
   const std::string long_item(240, 'A');
   const ItemArray options{"SMPL=" + std::string(200, 'B'), "SPREAD=" + std::string(kWizardItemLimit - 7, 'C')};
   const ItemArray params{"X", long_item, "Y", long_item};
   const std::string text = WizardInstructionText("VCV", &options, &params);
-  size_t start = 0, items = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_LE(end - start, kWizardLineLimit) << text.substr(start, end - start);
-    start = end + 1;
-  }
+  expect_lines_fit(text);
+  size_t items = 0;
   for (const std::string& item : {options[0], options[1], long_item}) {
     items += text.find(item) != std::string::npos;
   }
   EXPECT_EQ(items, 3u);
+  const ItemArray one_param{"X"};
+  for (size_t n = 230; n <= kWizardItemLimit; ++n) {
+    const ItemArray one_option{"SMPL=" + std::string(n - 5, 'B')};
+    SCOPED_TRACE(n);
+    expect_lines_fit(WizardInstructionText("STATS", &one_option, &one_param));
+    expect_lines_fit(WizardInstructionText("STATS", &one_option, nullptr));
+  }
 }
 
 TEST(WizardBuilder, EntryRanges) {
