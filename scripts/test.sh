@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds three times (normal; AddressSanitizer + UndefinedBehaviorSanitizer;
 # clang with libFuzzer and both sanitizers) and runs every test of the first
-# two, then the fuzz targets for a bounded time (label fuzz; the seconds per
-# target are the cache variable MOLV_FUZZ_SECONDS, 60 by default).
+# two (the windowed ones beside the sanitizer run), then the fuzz targets for
+# a bounded time (label fuzz; the seconds per target are the cache variable
+# MOLV_FUZZ_SECONDS, 60 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -19,8 +20,28 @@ cmake --build build-fuzz -j "$jobs"
 # stop on an error (exit 1) would pass unseen.
 san_env=(env ASAN_OPTIONS=detect_leaks=1:exitcode=23 UBSAN_OPTIONS=print_stacktrace=1:exitcode=23)
 failed=()
-ctest --test-dir build -j "$jobs" --output-on-failure || failed+=(build)
+# The failed tests of build, headless and windowed, gathered for the end.
+build_failed=build/failed-tests.log
+: >"$build_failed"
+if ! ctest --test-dir build -LE gui -j "$jobs" --output-on-failure; then
+  failed+=(build)
+  cat build/Testing/Temporary/LastTestsFailed.log >>"$build_failed" 2>/dev/null
+fi
+# The windowed tests run mostly one at a time (one Xvfb session, whose
+# activation they need to themselves): the sanitizer run, which starts no
+# window, goes on beside them. Their output is shown once both have ended.
+ctest --test-dir build -L gui -j "$jobs" --output-on-failure >build/gui-ctest.log 2>&1 &
+gui_pid=$!
 "${san_env[@]}" ctest --test-dir build-asan -j "$jobs" --output-on-failure || failed+=(build-asan)
+gui_status=0
+wait "$gui_pid" || gui_status=$?
+echo "==== windowed tests (label gui) of build"
+cat build/gui-ctest.log
+if [ "$gui_status" -ne 0 ]; then
+  [ "${failed[0]:-}" = build ] || failed=(build "${failed[@]}")
+  cat build/Testing/Temporary/LastTestsFailed.log >>"$build_failed" 2>/dev/null
+fi
+[ -s "$build_failed" ] && cp "$build_failed" build/Testing/Temporary/LastTestsFailed.log
 ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || failed+=(build-fuzz)
 [ ${#failed[@]} -eq 0 ] && exit 0
 
