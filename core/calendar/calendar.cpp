@@ -44,7 +44,6 @@ int BaseWeekdayIndex(const CalendarScheme& s) {
   return WeekdayOfDayNumber(day) - 1;
 }
 
-int DaysPerWeek(const CalendarScheme& s) { return std::clamp<int32_t>(s.param, 1, 7); }
 int32_t PositiveParam(const CalendarScheme& s) { return s.param >= 1 ? s.param : 1; }
 bool IsStructured(const CalendarScheme& s) {
   return (s.structure == kCalendarPanel || s.structure == kCalendarIntraday) && s.per >= 1;
@@ -118,6 +117,7 @@ CalendarScheme UndatedCalendar() { return CalendarScheme{}; }
 void ResetCurrentCalendar() { CurrentCalendar = UndatedCalendar(); }
 
 bool IsUndatedKind(int kind) { return kind == kFreqUndated0 || kind == kFreqUndated; }
+int DaysPerWeek(const CalendarScheme& s) { return std::clamp<int32_t>(s.param, 1, 7); }
 bool IsDayKind(int kind) { return kind == kFreqDaysPerWeek || kind == kFreqEveryNDays; }
 bool IsDatedScheme(const CalendarScheme& s) { return s.kind >= kFreqPerYear && s.kind <= kFreqEveryNYears; }
 int32_t FourDigitYear(int32_t year) { return year >= 0 && year < 100 ? year + 1900 : year; }

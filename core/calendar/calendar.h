@@ -56,6 +56,8 @@ void ResetCurrentCalendar();
 
 bool IsUndatedKind(int kind);
 bool IsDayKind(int kind);  // days per week or every N days
+// The business days a week of a days-per-week scheme, a damaged count held to 1..7.
+int DaysPerWeek(const CalendarScheme& scheme);
 bool IsDatedScheme(const CalendarScheme& scheme);
 // A year below 100 stands for 1900 + year where it meets four-digit years.
 int32_t FourDigitYear(int32_t year);

@@ -710,8 +710,9 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     per_year = s.param;
     if (s.param % 12 == 0) per_month = s.param / 12.0;
   } else if (s.kind == kFreqDaysPerWeek) {
-    per_year = 52.0 * s.param;
-    per_month = 4.0 * s.param;
+    // As the calendar reads it: a damaged count of days is held to 1..7.
+    per_year = 52.0 * DaysPerWeek(s);
+    per_month = 4.0 * DaysPerWeek(s);
   } else if (s.kind == kFreqEveryNDays) {
     per_year = 364 / s.param + 1;
     per_month = 27 / s.param + 1;
@@ -762,7 +763,7 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   if (table == 0 && (s.kind == kFreqDaysPerWeek || s.kind == kFreqEveryNDays)) {
     int32_t dw = 0, dh = 0;
     measure("_11", &dw, &dh);
-    const int64_t per_week = s.kind == kFreqDaysPerWeek ? s.param : s.param == 1 ? 7 : 0;
+    const int64_t per_week = s.kind == kFreqDaysPerWeek ? DaysPerWeek(s) : s.param == 1 ? 7 : 0;
     const auto day_of = [&](int64_t e) {
       DateRecord d;
       int32_t sub = 0;

@@ -370,6 +370,25 @@ TEST_F(PlayerTest, DateAxisOfDaysNumbersTheDays) {
   }
 }
 
+// A damaged count of days a week is read as the calendar reads it (at most
+// seven): the axis is the seven-day one, and finding its runs stays cheap.
+TEST_F(PlayerTest, DateAxisOfDamagedDaysPerWeek) {
+  measurer_.x_per_char = 150;
+  const auto axis = [this](int32_t param) {
+    CalendarScheme s;
+    s.base = static_cast<int32_t>(DayNumberFromDate(2021, 3, 1));
+    s.kind = kFreqDaysPerWeek;
+    s.param = param;
+    s.start_year = 2021;
+    s.start_period = 3;
+    s.start_day = 1;
+    return Play(Recording([&s] { VgrWriteDateAxis(s, true, 1, 40); }));
+  };
+  const std::vector<std::string> seven = axis(7);
+  EXPECT_EQ(axis(16777216), seven);
+  EXPECT_EQ(DrawnTexts(seven), (std::vector<std::string>{"March", "April", "1", "8", "15", "22", "29", "5"}));
+}
+
 TEST_F(PlayerTest, HpglTakesTheFirstGraphOnly) {
   std::vector<uint8_t> two = Recording([] { VgrWriteMoveTo(0, 0); });
   const std::vector<uint8_t> one = two;
