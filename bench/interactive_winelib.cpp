@@ -36,13 +36,18 @@ DWORD WINAPI Drive(void*) {
   in->SelectRange(textpos::Make(0, 0), textpos::Make(last, static_cast<int32_t>(in->Editor().LineText(last).size())));
   const auto start = std::chrono::steady_clock::now();
   SendMessageA(in->Window(), WM_CHAR, '\r', 0);
-  if (Idle()) {
+  // A slow run gets half an hour (Idle waits a minute at a time).
+  bool done = false;
+  for (int minute = 0; minute < 30 && !done; ++minute) done = Idle();
+  if (done) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     auto* out = static_cast<MOLVTextDocument*>(IO().output);
     std::printf("SECONDS %.6f\nLINES %d\n", seconds, out ? static_cast<int>(out->Editor().LineCount()) : 0);
     g_status = 0;
   } else {
+    // The frame would not close under a running instruction.
     std::fprintf(stderr, "the block did not finish in time\n");
+    ExitProcess(1);
   }
   std::fflush(stdout);
   for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))

@@ -446,6 +446,8 @@ def time_interactive(args, wine_dir, session, headless):
             for buffer_out, target in targets.items():
                 windowed = best(session + ["run", wine_dir, bench, os.path.join(work, prg), str(buffer_out)])
                 rows.append((name, buffer_out, windowed, own, target))
+                print("%s BUFFEROUT %d: windowed %.3f s, headless %.3f s" % (name, buffer_out, windowed, own),
+                      file=sys.stderr)
             print("done: %s" % name, file=sys.stderr)
     finally:
         shutil.rmtree(work, ignore_errors=True)
