@@ -45,7 +45,14 @@ at 30 levels (gnuplot: set contour base; set cntrparam levels 30; splot).
 --windowed times the windowed program too (build-wine/bin/molvw32.exe, or
 the one of --wine-dir) through its /RUN under one Xvfb and a persistent Wine
 server (tests/gui/session.sh, started and ended here); every molv after the
-first gets the ratio of its best time to the first one's.
+first gets the ratio of its best time to the first one's. It also times line
+execution in the interactive program (molv_interactive_bench.exe: a block put
+into the input window and run with Enter, start-up excluded) against the
+headless program, whose start-up is taken off by an empty program's run:
+typed_loop, a loop of 10^7 passes, against the same lines on standard input
+(target 1.1x), and screen_lines, 20,000 DISPLAY lines reaching the output
+window with BUFFEROUT 1 (target 1.5x) and 0 (3x), against /RUN writing them
+to its output file.
 
 Needs the twins' systems (Debian's lua5.4, python3-numpy, r-base-core,
 gretl, gnuplot-nox ...); a twin whose system is missing is left out with a
@@ -395,12 +402,70 @@ def main():
         subprocess.run(session + ["start", wine_dir], check=True)
         molvs.append(("windowed", os.path.join(wine_dir, "bin", "molvw32.exe"),
                       session + ["run", wine_dir, os.path.join(wine_dir, "bin", "molvw32.exe")]))
+    interactive_rows = []
     try:
         rows = time_workloads(args, molvs)
+        if session:
+            interactive_rows = time_interactive(args, wine_dir, session, molvs[0][1])
     finally:
         if session:
             subprocess.run(session + ["stop", wine_dir])
     print_table(args, molvs, rows)
+    print_interactive(interactive_rows)
+
+
+# Interactive line execution: name, program (n passes), passes, how the
+# headless program reads or writes it, the targets by BUFFEROUT.
+INTERACTIVE = [
+    ("typed_loop", "DO I=1,%d\n  COMPUTE X = I\nEND DO\n", 10**7, "stdin", {1: 1.1}),
+    ("screen_lines", "DO I=1,%d\n  DISPLAY I\nEND DO\n", 20000, "file", {1: 1.5, 0: 3.0}),
+]
+
+
+def time_interactive(args, wine_dir, session, headless):
+    bench = os.path.join(wine_dir, "bin", "molv_interactive_bench.exe")
+    rows = []
+    work = tempfile.mkdtemp(prefix="molv_interactive_")
+    try:
+        with open(os.path.join(work, "empty.prg"), "w"):
+            pass
+        for name, text, size, kind, targets in INTERACTIVE:
+            if args.only and name not in args.only.split(","):
+                continue
+            prg = name + ".prg"
+            with open(os.path.join(work, prg), "w") as f:
+                f.write(text % max(1, int(size * args.scale)))
+
+            def best(argv, stdin=None):
+                return min(run_once(argv, work, stdin)[0] for _ in range(args.runs))
+
+            if kind == "stdin":
+                own = best([headless], prg) - best([headless], "empty.prg")
+            else:
+                own = best([headless, "/RUN", prg]) - best([headless, "/RUN", "empty.prg"])
+            for buffer_out, target in targets.items():
+                windowed = best(session + ["run", wine_dir, bench, os.path.join(work, prg), str(buffer_out)])
+                rows.append((name, buffer_out, windowed, own, target))
+                print("%s BUFFEROUT %d: windowed %.3f s, headless %.3f s" % (name, buffer_out, windowed, own),
+                      file=sys.stderr)
+            print("done: %s" % name, file=sys.stderr)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return rows
+
+
+def print_interactive(rows):
+    if not rows:
+        return
+    print()
+    print("Interactive line execution: seconds from Enter to the program waiting again, best of the runs, "
+          "against the headless program's best less its start-up (an empty program's best).")
+    print()
+    print("| workload | BUFFEROUT | windowed | headless | ratio | target |")
+    print("|---|---|---|---|---|---|")
+    for name, buffer_out, windowed, own, target in rows:
+        ratio = "%.2f" % (windowed / own) if own > 0 else "-"
+        print("| %s | %d | %.3f | %.3f | %s | %.1f |" % (name, buffer_out, windowed, own, ratio, target))
 
 
 def time_workloads(args, molvs):

@@ -87,6 +87,14 @@ if(MOLV_BENCH)
     target_link_options(molv_${bench}_bench PRIVATE -mconsole)
     target_link_libraries(molv_${bench}_bench PRIVATE molv_win32 ${molv_wine_imports})
   endforeach()
+  # Line execution in the interactive program (bench/time_programs.py --windowed).
+  add_executable(molv_interactive_bench ${CMAKE_SOURCE_DIR}/bench/interactive_winelib.cpp)
+  molv_winelib_target(molv_interactive_bench)
+  add_dependencies(molv_interactive_bench molvw32_resources)
+  set_target_properties(molv_interactive_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+    LINK_DEPENDS ${molvw32_res})
+  target_link_options(molv_interactive_bench PRIVATE -mconsole ${molvw32_res})
+  target_link_libraries(molv_interactive_bench PRIVATE molv_win32 ${molv_wine_imports})
 endif()
 
 add_test(NAME winelib.headers
@@ -123,13 +131,24 @@ endif()
 
 # Interactive mode: the program's own start-up on the main thread, driven by
 # the tests from a second thread.
-add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp)
+add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
 molv_winelib_target(molv_gui_interactive_tests)
 add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)
 set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
   LINK_DEPENDS ${molvw32_res})
 target_link_options(molv_gui_interactive_tests PRIVATE -mconsole ${molvw32_res})
-target_link_libraries(molv_gui_interactive_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+target_link_libraries(molv_gui_interactive_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
+target_compile_definitions(molv_gui_interactive_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+# Start-up as a user starts the program: molvw32.exe in a process of its own,
+# read from outside.
+add_executable(molv_gui_startup_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/startup_test.cpp)
+molv_winelib_target(molv_gui_startup_tests)
+add_dependencies(molv_gui_startup_tests molvw32_wine)
+set_target_properties(molv_gui_startup_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
+target_link_options(molv_gui_startup_tests PRIVATE -mconsole)
+target_link_libraries(molv_gui_startup_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
 
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
@@ -160,6 +179,10 @@ set_tests_properties(gui.framework PROPERTIES TIMEOUT 400)
 add_test(NAME gui.interactive COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_interactive_tests>
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.interactive PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
+add_test(NAME gui.startup COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_startup_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+# Alone in the session: the test finds the program's frame among its windows.
+set_tests_properties(gui.startup PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

@@ -9,6 +9,7 @@
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
 #include "core/program/toplevel.h"
+#include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 
 uint8_t InteractiveMode = 1;
@@ -88,6 +89,8 @@ int WindowKeyboardRead(void*, int) {
     }
     // Nothing queued: the output so far is shown and the user gets the windows.
     NotifyOutputIdle(true);
+    // What the lines printed is a whole job: it goes to the printer now.
+    EndPrinterUnitJob();
     EndWaitCursor();
     if (MOLVAppl* app = App()) {
       app->AfterCommand();
@@ -129,6 +132,17 @@ void RegisterWindowUnits() {
     keyboard->stream = placeholder;
   }
   SetPausedLoop(RunPausedLoop);
+  SetProgramExitHook(RequestProgramExit);
+}
+
+void RequestProgramExit() {
+  MOLVAppl* app = App();
+  // A program file's run (batch mode, or a drop) only stops.
+  if (InteractiveMode != 1 || !InteractiveFlag || !app) {
+    QuitFlag = 1;
+    return;
+  }
+  if (app->CloseDocument(nullptr)) app->Quit();
 }
 
 void PauseInterpreter() {

@@ -37,6 +37,11 @@ bool AbandonPending();
 // Makes the message loop look at InputPending (after a sent message).
 void WakeMessageLoop();
 
+// The end of input or HAL: batch mode stops the run; interactive mode closes
+// every document (each may ask to save, and a refusal keeps the program) and
+// then ends the program.
+void RequestProgramExit();
+
 // The pause while a window waits for the user (a user menu).
 void PauseInterpreter();
 void ResumeInterpreter();

@@ -95,8 +95,10 @@ EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
   return old;
 }
 void SetProgramExitHook(void (*hook)()) { g_exit_hook = hook; }
-void RequestExit() {
-  if (g_exit_hook) g_exit_hook();
+bool RequestExit() {
+  if (!g_exit_hook) return false;
+  g_exit_hook();
+  return true;
 }
 void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
 

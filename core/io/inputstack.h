@@ -86,7 +86,7 @@ using EndOfInputFn = int (*)();
 EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn);
 // Popping the last level asks the program to end.
 void SetProgramExitHook(void (*hook)());
-// Asks the program to end through that hook.
-void RequestExit();
+// Asks the program to end through that hook; false when none is installed.
+bool RequestExit();
 // Frees a finished code block (header word 0 is 0) when its level is popped.
 void SetCodeBlockFreer(void (*freer)(void* code));

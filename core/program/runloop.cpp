@@ -1593,7 +1593,8 @@ void HaltInstruction() {
     if (label) OutputPrintf(". Halt at %s", label);
   }
   OutputPrintf("\n");
-  QuitFlag = 1;
+  // The windowed program closes its windows first, and the user may refuse.
+  if (!RequestExit()) QuitFlag = 1;
 }
 
 void InstallRunLoop() {

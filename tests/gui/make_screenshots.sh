@@ -19,6 +19,9 @@ $session start "$dir"
 trap '$session stop "$dir"' EXIT
 cd "$dir"
 MOLV_SCREENSHOT_WRITE=$screens $session run "$dir" "$tests" --gtest_filter='Screenshot.*'
+# The interactive program's tiled windows: its tests run in order, each on
+# what the one before left.
+MOLV_SCREENSHOT_WRITE=$screens $session run "$dir" "$dir/bin/molv_gui_interactive_tests.exe"
 {
   echo "Made by tests/gui/make_screenshots.sh under Xvfb 1024x768x24."
   echo "Wine: $(wine --version 2>/dev/null)"

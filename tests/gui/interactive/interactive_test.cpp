@@ -23,30 +23,15 @@
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/interactive/driving.h"
+#include "tests/gui/print_spool.h"
+#include "tests/gui/screenshot_check.h"
 
 namespace {
 DWORD g_program_thread = 0;
 
 MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
 HWND Frame() { return App()->Frame(); }
-
-// Waits for the condition (at most 60 s); false when it did not come.
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 6000; ++i) {
-    if (condition()) return true;
-    Sleep(10);
-  }
-  return condition();
-}
-
-// The program waits for a line: nothing runs and the input window waits.
-bool Idle() {
-  return WaitFor([] {
-    const IOWindow* in = IO().input;
-    return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
-           (!in || in->run_state == runstate::kWaiting);
-  });
-}
 
 std::string Caption(HWND w) {
   char text[256] = "";
@@ -161,13 +146,6 @@ void Click(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // A new untitled program window as the only one, both input and output.
 MOLVTextDocument* FreshWindow() {
   for (HWND w : Children()) {
@@ -210,8 +188,10 @@ TEST(Interactive, ErrorLineAndShowLastError) {
   Enter(doc, "COMPUTE Y = 1");
   Enter(doc, "DISPLAY QQQ");
   const std::vector<std::string> lines = Lines(doc);
-  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[2], "## QQQ is not defined");
+  // A compile error shows the statement read so far: the input is not echoed.
+  EXPECT_EQ(lines[3], ">>>>DISPLAY QQQ<<<<");
   Command(cmd::kSelectAll);  // the menus refresh with the document's state
   EXPECT_FALSE(MenuState(cmd::kShowLastError) & MF_GRAYED);
   Command(cmd::kShowLastError);
@@ -240,6 +220,30 @@ TEST(Interactive, InputReadsTheNextEnteredLine) {
   Enter(doc, "2.5");
   Enter(doc, "DISPLAY X");
   EXPECT_TRUE(HasLine(doc, "      2.50000"));
+}
+
+// The tiled windows as the user sees them, their captions left out (the
+// untitled names count the windows of the tests before).
+void CheckTiledScreenshot(const std::string& name) {
+  HWND client = App()->MdiClient();
+  SetCursorPos(1000, 700);
+  RedrawWindow(client, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  WaitFor([&] {
+    for (HWND w : Children())
+      if (GetUpdateRect(w, nullptr, FALSE)) return false;
+    return !GetUpdateRect(client, nullptr, FALSE);
+  });
+  GdiFlush();
+  RECT c;
+  GetWindowRect(client, &c);
+  std::vector<ExcludedRect> captions;
+  for (HWND w : Children()) {
+    RECT r;
+    GetWindowRect(w, &r);
+    captions.push_back({r.left - c.left, r.top - c.top, r.right - r.left,
+                        GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME)});
+  }
+  CheckScreenshot(name, CaptureWindow(client), captions);
 }
 
 TEST(Interactive, SplitWindowsRunBlocksWholeLines) {
@@ -294,6 +298,18 @@ TEST(Interactive, SplitWindowsRunBlocksWholeLines) {
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Output(), in);
   EXPECT_EQ(Caption(in->Window()).substr(12), "{io}");
+}
+
+TEST(Interactive, TiledWindowsScreenshot) {
+  MOLVTextDocument* in = FreshWindow();
+  ASSERT_NE(in, nullptr);
+  SendMessageA(Frame(), WM_USER, 9, 0);
+  ASSERT_TRUE(Idle());
+  for (const char* line : {"COMPUTE B = 2.0**10", "DISPLAY B", "DISPLAY \"tiled\""}) Enter(in, line);
+  // The user clicks into the output window to read it: a window that has
+  // never had the focus does not paint its text yet.
+  SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Output()->Window()), 0);
+  CheckTiledScreenshot("interactive_tiled");
 }
 
 TEST(Interactive, ChoiceMenuOfAMenuBlock) {
@@ -396,7 +412,9 @@ TEST(Interactive, StopAsksWhatNext) {
     EXPECT_EQ(HasLine(doc, "## Interrupted by user"), r.button == 1);
     // The next Enter runs; after Ignore the loop ran to its end.
     Enter(doc, "DISPLAY I");
-    if (r.button == 2) EXPECT_TRUE(HasLine(doc, r.count));
+    if (r.button == 2) {
+      EXPECT_TRUE(HasLine(doc, r.count));
+    }
     Enter(doc, "DISPLAY \"next\"");
     EXPECT_TRUE(HasLine(doc, "next"));
   }
@@ -482,12 +500,46 @@ TEST(Interactive, DroppedProgramFilesOpenAsWindows) {
   EXPECT_EQ(found, 2);
 }
 
+TEST(Interactive, PrinterJobEndsWhenTheOutputGoesIdle) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  const std::string ps = SpoolTo(GuiRunFolder("interactive-print"));
+  Type(doc, "DISPLAY(UNIT=PRINTER) \"LINE 1\"\r");
+  HWND box = WaitDialog("Print");
+  ASSERT_NE(box, nullptr);
+  Click(box, IDOK);
+  ASSERT_TRUE(Idle());
+  // The job is whole with the program still running.
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(ps).find("%%EOF") != std::string::npos; }));
+  // The next Enter's printer text is a job of its own.
+  Type(doc, "DISPLAY(UNIT=PRINTER) \"LINE 2\"\r");
+  box = WaitDialog("Print");
+  ASSERT_NE(box, nullptr);
+  Click(box, IDCANCEL);
+  ASSERT_TRUE(Idle());
+}
+
 DWORD g_failed = 0;
 std::atomic<bool> g_program_done{false};
 
 DWORD WINAPI RunTests(void*) {
   WaitFor([] { return EApplication::Get() && Frame() && IO().input && Active() && Idle(); });
   g_failed = RUN_ALL_TESTS();
+  // HAL closes the windows first: the changed one asks, and Cancel keeps
+  // the program with its window.
+  MOLVTextDocument* last = Active();
+  Type(last, "HAL\r");
+  HWND asked = nullptr;
+  WaitFor([&] { return (asked = FindDialog("")) != nullptr; });
+  if (!asked || BoxText(asked) != "Save Changes Before Close?") {
+    std::fprintf(stderr, "HAL did not ask to save the changed window\n");
+    g_failed = 1;
+  }
+  if (asked) Click(asked, IDCANCEL);
+  if (!Idle() || Active() != last || !HasLine(last, "Normal Completion")) {
+    std::fprintf(stderr, "HAL refused: the window or the run is gone\n");
+    g_failed = 1;
+  }
   // The program ends as a user ends it: a changed window, the frame closed,
   // the save question answered No.
   Type(Active(), "x");

@@ -1,0 +1,143 @@
+// The windowed program started as a user starts it: molvw32.exe in a process
+// of its own, from a shell with program files on its command line, and
+// through "wine start /min". The tests find its frame among the session's
+// windows and read its program windows from outside, as another program
+// would; they end it by closing the frame and check its exit status.
+#include "tests/gui/gtest_winelib.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/win32/winpaths.h"
+#include "tests/gui/gui_support.h"
+#include "tests/gui/interactive/driving.h"
+
+namespace {
+constexpr int kBatchModeCommand = 10110;
+
+std::string Caption(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+std::string ClassOf(HWND w) {
+  char name[64] = "";
+  GetClassNameA(w, name, sizeof name);
+  return name;
+}
+
+// The program's frame: the application window of another process.
+BOOL CALLBACK MatchFrame(HWND w, LPARAM p) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  if (pid != GetCurrentProcessId() && ClassOf(w) == "StdApplic") {
+    *reinterpret_cast<HWND*>(p) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindFrame() {
+  HWND frame = nullptr;
+  EnumWindows(MatchFrame, reinterpret_cast<LPARAM>(&frame));
+  return frame;
+}
+
+HWND MdiClient(HWND frame) { return FindWindowExA(frame, nullptr, "MDICLIENT", nullptr); }
+
+// The program windows' captions, the active one first.
+std::vector<std::string> ChildCaptions(HWND frame) {
+  std::vector<std::string> out;
+  for (HWND w = GetWindow(MdiClient(frame), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (!GetWindow(w, GW_OWNER)) out.push_back(Caption(w));
+  return out;
+}
+
+// The program of one test: started in the background by the shell, its exit
+// status written to a file when it ends.
+class Started {
+ public:
+  explicit Started(const std::string& command) {
+    const std::string dir = GuiRunFolder("startup");
+    status_file_ = dir + "/status";
+    unlink(status_file_.c_str());
+    const std::string line = "(" + command + "; echo $? >'" + status_file_ + "') >'" + dir + "/program.log' 2>&1 &";
+    launched_ = std::system(line.c_str()) == 0;
+    if (launched_ && WaitFor([this] { return (frame_ = FindFrame()) != nullptr; })) {
+      // The program waits for its user once its start-up is done.
+      DWORD pid = 0;
+      GetWindowThreadProcessId(frame_, &pid);
+      if (HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid)) {
+        WaitForInputIdle(process, 60000);
+        CloseHandle(process);
+      }
+    }
+  }
+  // A program a failed test left running is ended through its frame.
+  ~Started() {
+    if (frame_ && IsWindow(frame_)) PostMessageA(frame_, WM_CLOSE, 0, 0);
+    WaitFor([this] { return !IsWindow(frame_); });
+  }
+  HWND frame() const { return frame_; }
+  // Closes the frame and returns the exit status (-1: it did not end).
+  int Close() {
+    PostMessageA(frame_, WM_CLOSE, 0, 0);
+    if (!WaitFor([this] { return ReadTextFile(status_file_).find('\n') != std::string::npos; })) return -1;
+    return std::atoi(ReadTextFile(status_file_).c_str());
+  }
+
+ private:
+  bool launched_ = false;
+  HWND frame_ = nullptr;
+  std::string status_file_;
+};
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+
+TEST(StartUp, CommandLineFilesOpenAsProgramWindowsFirstActive) {
+  const std::string dir = GuiRunFolder("startup");
+  std::ofstream(dir + "/a.prg") << "DISPLAY 1\n";
+  std::ofstream(dir + "/b.prg") << "DISPLAY 2\n";
+  Started program(Quoted(ModuleDirectory() + "molvw32.exe") + " " + Quoted(dir + "/a.prg") + " " +
+                  Quoted(dir + "/b.prg"));
+  ASSERT_NE(program.frame(), nullptr);
+  EXPECT_FALSE(IsIconic(program.frame()));
+  // Two windows, no untitled one, the first file's active with both roles.
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 2; }));
+  SendMessageA(program.frame(), WM_NULL, 0, 0);  // start-up is done: the program reads
+  std::vector<std::string> captions = ChildCaptions(program.frame());
+  ASSERT_EQ(captions.size(), 2u);
+  std::sort(captions.begin(), captions.end());
+  EXPECT_TRUE(EndsWith(captions[0], "/a.prg{io}")) << captions[0];
+  EXPECT_TRUE(EndsWith(captions[1], "/b.prg")) << captions[1];
+  HWND active = reinterpret_cast<HWND>(SendMessageA(MdiClient(program.frame()), WM_MDIGETACTIVE, 0, 0));
+  EXPECT_TRUE(EndsWith(Caption(active), "/a.prg{io}")) << Caption(active);
+  EXPECT_EQ(program.Close(), 0);
+}
+
+TEST(StartUp, StartedMinimisedRunsInBatchMode) {
+  const std::string dir = GuiRunFolder("startup");
+  std::ofstream(dir + "/a.prg") << "DISPLAY 1\n";
+  Started program("wine start /min /wait /unix " + Quoted(ModuleDirectory() + "molvw32.exe.so") + " " +
+                  Quoted(dir + "/a.prg"));
+  ASSERT_NE(program.frame(), nullptr);
+  EXPECT_TRUE(IsIconic(program.frame()));
+  // Batch mode opens no window, not even the command line's files...
+  EXPECT_TRUE(ChildCaptions(program.frame()).empty());
+  // ...and Batch Mode leads to interactive mode with its untitled window.
+  SendMessageA(program.frame(), WM_COMMAND, kBatchModeCommand, 0);
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()) == std::vector<std::string>{"NONAME00.TXT{io}"}; }));
+  EXPECT_EQ(program.Close(), 0);
+}
+}  // namespace
