@@ -123,7 +123,8 @@ endif()
 
 # Interactive mode: the program's own start-up on the main thread, driven by
 # the tests from a second thread.
-add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp)
+add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp
+               ${CMAKE_SOURCE_DIR}/tests/gui/interactive/graphs_test.cpp)
 molv_winelib_target(molv_gui_interactive_tests)
 add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)
 set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
