@@ -132,6 +132,7 @@ endif()
 # Interactive mode: the program's own start-up on the main thread, driven by
 # the tests from a second thread.
 add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp
+                                          ${CMAKE_SOURCE_DIR}/tests/gui/interactive/graphs_test.cpp
                                           ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
 molv_winelib_target(molv_gui_interactive_tests)
 add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)

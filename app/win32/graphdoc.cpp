@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/win32/graphdoc.h"
+#include "app/win32/interactive.h"
 #include "app/win32/wmfplayer.h"
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
@@ -125,7 +126,7 @@ bool EGraphDoc::LoadFile(const std::string& path) {
   }
   if (st.st_size > kLargestGraphFile) {
     std::fclose(f);
-    Alert("File is not KPX format");
+    Alert("Graph file " + path + " is too large to open: over 256 MiB");
     return false;
   }
   // Read whole; the file is not held open.
@@ -146,7 +147,11 @@ int EGraphDoc::OpenFile() {
   const int32_t types[] = {kGraphTypeKpx, 0};
   // Read in binary; the picture reads the file itself.
   if (BrowseFileAndOpen(nullptr, nullptr, "Open Graph", types, kGraphTypeKpx, 0x4) < 0) return 0;
-  return LoadFile(CurrentFileName()) ? 1 : 0;
+  const std::string path = CurrentFileName();
+  if (!LoadFile(path)) return 0;
+  // Opened graphs come back through the recent list, as program files do.
+  if (EApplication* app = EApplication::Get()) app->AddRecentFile(path, kind::kGraphFile);
+  return 1;
 }
 
 bool EGraphDoc::WriteAs(int32_t type, const std::string& path) {
@@ -341,8 +346,11 @@ int EGraphDoc::OnNotify(int code, intptr_t) {
 void EGraphDoc::UpdateMenus() {
   EApplication* app = EApplication::Get();
   if (!app) return;
-  for (int id : {cmd::kOpen, cmd::kClose, 10006, 10007, cmd::kPrint, 10024, 10008}) app->EnableCommand(id, true);
-  for (int id : {10004, 10023, 10026, 10025, 10027, 10031, 10032, 10033}) app->EnableCommand(id, false);
+  for (int id : {cmd::kOpen, cmd::kClose, cmd::kSave, cmd::kSaveAs, cmd::kPrint, cmd::kCopy, cmd::kExport})
+    app->EnableCommand(id, true);
+  for (int id : {cmd::kNew, cmd::kCut, cmd::kDelete, cmd::kPaste, cmd::kSelectAll, cmd::kFind, cmd::kFindNext,
+                 cmd::kReplace})
+    app->EnableCommand(id, false);
 }
 
 // ---- Graphs recorded into windows ----------------------------------------------------
@@ -354,7 +362,9 @@ void OpenGraphWindow(const std::string& title) {
   EGraphDoc* doc = g_windows.current;
   EApplication* app = EApplication::Get();
   const bool one_graph = app && app->Prefs().one_graph != 0;
-  if (!doc || (InteractiveFlag != 0 && !one_graph)) {
+  // Interactive mode gives each graph its window unless ONEGRAPH is on; a
+  // batch run reuses the one window while it lives.
+  if (!doc || (InteractiveMode == 1 && !one_graph)) {
     doc = CreateDocument<EGraphDoc>();
     if (!doc) return;
     g_windows.current = doc;
@@ -380,6 +390,11 @@ void FinishGraphWindow(const std::vector<uint8_t>& recording) {
 
 void DiscardUnfinishedGraph() {
   if (g_windows.current && !g_windows.current->Finished()) g_windows.current->Close();
+}
+
+void StartGraphRun() {
+  ResetEnvironmentOptions();
+  ResetGraphSaves();
 }
 
 void InstallGraphWindows() {

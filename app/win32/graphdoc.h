@@ -91,3 +91,7 @@ void OpenGraphWindow(const std::string& title);
 void FinishGraphWindow(const std::vector<uint8_t>& recording);
 // Destroys the current graph window when its graph is not finished.
 void DiscardUnfinishedGraph();
+// A run (a batch run, an entry into interactive mode) starts as a run of its
+// own would: ENV's defaults (graphs neither printed, dropped nor saved) and
+// the automatic save's counter at 1.
+void StartGraphRun();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/win32/graphdoc.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "core/base/errors.h"
@@ -218,6 +219,7 @@ uint8_t EnterInteractiveMode(MOLVAppl* app) {
   ResolveIOUnitAliases(true);
   SetOutputUnit(FindIOUnit("OUTPUT", kFindMustExist));
   g_io.line_pending = g_io.block_pending = false;
+  StartGraphRun();
   if (PrepareInterpreterLoop()) {
     if (app->Prefs().new_window) app->NewTextWindow();
     app->RefreshMenusIfChanged();

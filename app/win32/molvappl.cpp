@@ -126,6 +126,7 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   }
   if (!directory.empty() && chdir(directory.c_str()) == 0) SetCurrentDirectoryA(DosPathOf(directory).c_str());
   BeginWaitCursor();
+  StartGraphRun();
   RunProgramFile(path);
   // The run's output is complete: its printer job ends.
   EndPrinterUnitJob();
@@ -293,6 +294,8 @@ void MOLVAppl::UpdateApplicationMenus() {
   for (int id : {cmd::kShowLastError, cmd::kLowerCase, cmd::kFormatComments, cmd::kUseForInput, cmd::kUseForOutput,
                  cmd::kClearProgram})
     EnableCommand(id, false);
+  // The other line operations have no text window to work on either.
+  for (int id = cmd::kCommentLines; id <= cmd::kUnindentLines; ++id) EnableCommand(id, false);
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }

@@ -367,6 +367,16 @@ TEST_F(GraphWindows, BatchRunFromTheRecentListKeepsOneWindowAndSavesMetafiles) {
   EXPECT_NEAR(frame[3], want.height, 1);
   EXPECT_EQ(ReadFile(dir + "/two.OUT").find("cannot be saved"), std::string::npos);
 
+  // Each run starts from ENV's defaults: a run without ENV saves nothing,
+  // and the same program again numbers its files from 1.
+  for (const char* stale : {"/w1.emf", "/w2.emf"}) unlink((dir + stale).c_str());
+  App()->RunProgramFileBatch(WriteProgram(dir, "plain", "ALLOCATE 6\nSET X = T\nGRAPH 1\n# X\n"));
+  App()->RunProgramFileBatch(prg);
+  DispatchWaitingMessages();
+  EXPECT_TRUE(Exists(dir + "/w1.emf"));
+  EXPECT_TRUE(Exists(dir + "/w2.emf"));
+  EXPECT_FALSE(Exists(dir + "/w3.emf"));
+
   // A metafile that cannot be created: the numbered warning, and the graph
   // stays in its window.
   const std::string lost = WriteProgram(dir, "lost",
@@ -423,6 +433,25 @@ TEST_F(GraphWindows, GraphFilesFromTheRecentListAndSaveAs) {
   EXPECT_EQ(ReadFile(dir + "/saved.eps"), ReadFile(dir + "/tool.eps"));
 #endif
   EXPECT_NE(ReadFile(dir + "/saved.eps").find("%!PS-Adobe"), std::string::npos);
+  EXPECT_TRUE(alerts().empty());
+
+  // Over 256 MiB (a sparse file): refused as too large, not read.
+  const std::string big = dir + "/big.kpx";
+  std::ofstream(big).close();
+  ASSERT_EQ(truncate(big.c_str(), (off_t{256} << 20) + 1), 0);
+  EXPECT_EQ(OpenGraphFile(big), nullptr);
+  EXPECT_EQ(alerts(), std::vector<std::string>{"Graph file " + big + " is too large to open: over 256 MiB"});
+  unlink(big.c_str());
+  alerts().clear();
+
+  // Open Graph: a window, and the file first in the recent list.
+  const std::string opened = CopyOf(kData + "/sales.kpx", dir, "opened.kpx");
+  const size_t before = GraphDocs().size();
+  WithDialogs({ChooseFile("Open Graph", DosPathOf(opened), 0)}, [] { MenuCommand(cmd::kOpenGraph); });
+  EXPECT_EQ(GraphDocs().size(), before + 1);
+  RecentFile first;
+  ASSERT_TRUE(App()->Recent().Get(0, &first));
+  EXPECT_EQ(first, (RecentFile{opened, kind::kGraphFile}));
   EXPECT_TRUE(alerts().empty());
 }
 

@@ -1,0 +1,156 @@
+// The driver of the interactive-mode gui tests: the program runs on the main
+// thread, the tests on a second one, which types into the program windows,
+// sends menu commands and reads back windows, menus and dialogs.
+#pragma once
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/win32/interactive.h"
+#include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
+#include "framework/win32/state.h"
+#include "tests/gui/gtest_winelib.h"
+#include "tests/gui/gui_support.h"
+#include "tests/gui/interactive/driving.h"
+#include "tests/gui/test_files.h"
+
+namespace idrive {
+inline DWORD g_program_thread = 0;
+
+inline MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
+inline HWND Frame() { return App()->Frame(); }
+
+inline std::string Caption(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+inline std::vector<HWND> Children() {
+  std::vector<HWND> out;
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (!GetWindow(w, GW_OWNER)) out.push_back(w);
+  return out;
+}
+
+inline std::vector<std::string> Captions() {
+  std::vector<std::string> out;
+  for (HWND w : Children()) out.push_back(Caption(w));
+  return out;
+}
+
+inline MOLVTextDocument* Doc(HWND w) { return dynamic_cast<MOLVTextDocument*>(App()->FindByWindow(w)); }
+inline MOLVTextDocument* Active() { return ActiveTextWindow(); }
+inline MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
+inline MOLVTextDocument* Output() { return static_cast<MOLVTextDocument*>(IO().output); }
+
+inline std::vector<std::string> Lines(MOLVTextDocument* doc) {
+  std::vector<std::string> out;
+  for (int32_t l = 0; l < doc->Editor().LineCount(); ++l) out.push_back(doc->Editor().LineText(l));
+  return out;
+}
+
+// Characters typed into a window; each is handled before the next.
+inline void Type(MOLVTextDocument* doc, const std::string& text) {
+  for (unsigned char c : text) SendMessageA(doc->Window(), WM_CHAR, c, 0);
+}
+
+// A line typed and run with Enter; returns when the program waits again.
+inline void Enter(MOLVTextDocument* doc, const std::string& line) {
+  Type(doc, line + "\r");
+  ASSERT_TRUE(Idle()) << line;
+}
+
+inline void Command(int id) { SendMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+inline UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
+
+inline std::string StatusText() {
+  char text[128] = "";
+  GetWindowTextA(App()->StatusLine(), text, sizeof text);
+  return text;
+}
+
+inline std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A dialog or message box of the program with this caption (empty: any).
+struct DialogSearch {
+  std::string caption;
+  DWORD pid = 0;  // 0: the program's thread
+  HWND found = nullptr;
+};
+
+inline BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if ((s->pid == 0 || pid == s->pid) && std::string(cls) == "#32770" && IsWindowVisible(w) &&
+      (s->caption.empty() || Caption(w) == s->caption)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+inline HWND FindDialog(const std::string& caption) {
+  DialogSearch s{caption};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+inline HWND WaitDialog(const std::string& caption) {
+  HWND w = nullptr;
+  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
+  return w;
+}
+
+// The texts of a message box's static controls.
+inline BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
+  return TRUE;
+}
+
+inline std::string BoxText(HWND box) {
+  std::string text;
+  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+inline void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+
+// A new untitled program window as the only one, both input and output.
+inline MOLVTextDocument* FreshWindow() {
+  for (HWND w : Children()) {
+    if (MOLVTextDocument* doc = Doc(w)) doc->SetModified(false);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+  }
+  if (!Idle() || !Children().empty()) return nullptr;
+  Command(cmd::kNew);
+  return WaitFor([] { return Active() != nullptr && Active() == Input(); }) ? Active() : nullptr;
+}
+
+inline bool HasLine(MOLVTextDocument* doc, const std::string& line) {
+  for (const std::string& l : Lines(doc))
+    if (l == line) return true;
+  return false;
+}
+}  // namespace idrive
