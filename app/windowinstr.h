@@ -26,6 +26,9 @@ struct WindowInstructionHooks {
   void (*open_matrix_window)(MatrixWindowRequest request);
 };
 WindowInstructionHooks& WindowHooks();
+// An editable, non-modal viewer of the global REAL array of that name,
+// titled with it; false (nothing made) when the name is no such array.
+bool MatrixViewerRequest(const std::string& name, MatrixWindowRequest* request);
 // Puts back the headless runs.
 void ResetWindowHooks();
 

@@ -473,3 +473,12 @@ void MatrixSheet::WriteSelection(ArrayDescriptor* target) const {
   DimensionArray(target, static_cast<int32_t>(values.size()), 1, nullptr);
   if (!values.empty()) std::memcpy(target->data, values.data(), values.size() * sizeof(int32_t));
 }
+
+bool MatrixSheet::WriteSelectionByName(const std::string& name) const {
+  SymbolEntry e;
+  if (name.empty() || !SymLookup(name.c_str(), &e, kLookupGlobal) || e.kind != kSymVariable ||
+      (e.type & kTypeMask) != TypeCompose(kTypeInteger, kAggVector))
+    return false;
+  WriteSelection(static_cast<ArrayDescriptor*>(e.data));
+  return true;
+}
