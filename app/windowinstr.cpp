@@ -269,6 +269,7 @@ void OpenMatrixWindows() {
     SetSheetLabels(&sheet, kMeHla, kMeVla, 1);
     if (Switch(kMeIni)) sheet.Preselect(IntegerVector(selection));
     request.modal = Switch(kMeMod) || mode != SheetSelection::kNone;
+    request.last = k == ParameterCount();
     request.selection = selection;
     if (selection) request.selection_name = VariableName(BoundVariable{selection, TypeCompose(kTypeInteger, kAggVector)});
     g_hooks.open_matrix_window(std::move(request));

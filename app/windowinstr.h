@@ -18,6 +18,9 @@ struct MatrixWindowRequest {
   bool modal = false;       // the program waits until the window is closed
   std::string selection_name;
   ArrayDescriptor* selection = nullptr;  // the same, valid while the instruction runs
+  // The instruction's last window: a program paused by its modal windows
+  // waits after this one has opened.
+  bool last = true;
 };
 
 struct WindowInstructionHooks {

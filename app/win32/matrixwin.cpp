@@ -7,6 +7,7 @@
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
 #include "app/windowinstr.h"
+#include "core/program/toplevel.h"
 #include "core/base/missing.h"
 #include "framework/model/selection.h"
 #include "framework/model/tableselect.h"
@@ -252,7 +253,7 @@ bool MatrixSpread::GetPrintCell(int32_t row, int32_t column, std::string* text, 
 
 void OpenMatrixWindow(MatrixWindowRequest request) {
   MatrixSheet& sheet = *request.sheet;
-  const bool modal = request.modal;
+  const bool modal = request.modal, last = request.last;
   MatrixSpread* window = nullptr;
   switch (sheet.SelectionMode()) {
     case SheetSelection::kNone: window = CreateDocument<MatrixDisplay>(std::move(request.sheet), modal); break;
@@ -261,12 +262,14 @@ void OpenMatrixWindow(MatrixWindowRequest request) {
       break;
     default: window = CreateDocument<MatrixSelectScattered>(std::move(request.sheet), request.selection_name); break;
   }
-  if (!window) return;
-  window->SetPathTitle(request.title, true);
-  window->Activate();
-  window->OnContentReady();
-  // The program waits here, the windows usable, until every modal window is closed.
-  if (window->Modal()) RunPausedLoopNow();
+  if (window) {
+    window->SetPathTitle(request.title, true);
+    window->Activate();
+    window->OnContentReady();
+  }
+  // Once the instruction's windows are open the program waits here, the
+  // windows usable, until every modal window is closed.
+  if (last && InterpreterPaused() && PauseCount > 0) RunPausedLoopNow();
 }
 
 bool OpenMatrixViewer(const std::string& name) {
