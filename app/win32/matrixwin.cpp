@@ -76,10 +76,7 @@ class MatrixSelectScattered : public MatrixSpread, public ETableScatteredSelect 
  public:
   MatrixSelectScattered(std::unique_ptr<MatrixSheet> sheet, const std::string& selection_name)
       : MatrixSpread(std::move(sheet), true, selection_name) {
-    const SheetSelection mode = Sheet().SelectionMode();
-    SetPatternMode(mode == SheetSelection::kByRow      ? kOnePerRow
-                   : mode == SheetSelection::kByColumn ? kOnePerColumn
-                                                       : kFree);
+    SetPatternMode(PatternModeOf(Sheet().SelectionMode()));
     SetGridSize(Sheet().Rows(), Sheet().Columns());
     TakePreselection();
   }

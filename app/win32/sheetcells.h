@@ -8,6 +8,14 @@
 
 #include "app/model/matrixsheet.h"
 #include "framework/model/celledit.h"
+#include "framework/model/selection.h"
+
+// The pattern a cell selection keeps for the sheet's selection mode.
+inline int PatternModeOf(SheetSelection mode) {
+  return mode == SheetSelection::kByRow      ? EScatteredSelect::kOnePerRow
+         : mode == SheetSelection::kByColumn ? EScatteredSelect::kOnePerColumn
+                                             : EScatteredSelect::kFree;
+}
 
 template <class Base>
 class SheetCells : public Base {

@@ -76,10 +76,7 @@ class MatrixRowsControl : public MatrixControl, public ETableLinearSelect {
 class MatrixCellsControl : public MatrixControl, public ETableScatteredSelect {
  public:
   explicit MatrixCellsControl(MatrixSheet* sheet) : MatrixControl(sheet) {
-    const SheetSelection mode = sheet->SelectionMode();
-    SetPatternMode(mode == SheetSelection::kByRow      ? kOnePerRow
-                   : mode == SheetSelection::kByColumn ? kOnePerColumn
-                                                       : kFree);
+    SetPatternMode(PatternModeOf(sheet->SelectionMode()));
     SetGridSize(sheet->Rows(), sheet->Columns());
     TakePreselection();
   }

@@ -17,6 +17,7 @@
 #include "framework/win32/table.h"
 #include "framework/win32/toolbar.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/tables_support.h"
 
 namespace {
 EApplication* App() { return EApplication::Get(); }
@@ -53,8 +54,6 @@ std::string RunDriven(const std::string& name, const std::string& text, std::fun
   const std::string dir = GuiRunFolder("matrixwin");
   const std::string program = dir + "/" + name + ".prg";
   std::ofstream(program) << text;
-  char home[PATH_MAX];
-  if (!getcwd(home, sizeof home)) return "<no folder>";
   g_alerts.clear();
   g_questions.clear();
   const auto saved_alert = Hooks().show_alert;
@@ -65,10 +64,9 @@ std::string RunDriven(const std::string& name, const std::string& text, std::fun
   g_ticks = 0;
   g_driven = false;
   SetTimer(nullptr, 0, 20, Tick);
-  const bool ran = static_cast<MOLVAppl*>(App())->RunProgramFileBatch(program);
+  const bool ran = RunProgramInFrame(program);
   Hooks().show_alert = saved_alert;
   Hooks().ask_yes_no_cancel = saved_ask;
-  EXPECT_EQ(chdir(home), 0);
   EXPECT_TRUE(ran);
   EXPECT_TRUE(g_driven) << name;
   return ReadTextFile(dir + "/" + name + ".OUT");
@@ -80,14 +78,6 @@ void TypeInto(HWND box, const char* text) {
   SendMessageA(box, EM_SETSEL, 0, -1);
   for (const char* p = text; *p; ++p) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(*p), 0);
   SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
-}
-
-void ClickCell(HWND window, TableGrid& table, int32_t row, int32_t column, WPARAM keys = 0) {
-  PixelBox box;
-  ASSERT_TRUE(table.CellRect(row, column, true, &box)) << row << "," << column;
-  const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
-  SendMessageA(window, WM_LBUTTONUP, keys, at);
 }
 
 std::string MenuText(int id) {

@@ -416,13 +416,9 @@ TEST(Screenshot, UserDialogOfEveryControlKind) {
                             "DBOX(POP,STR=NAMES,DEF=2) P\nDBOX(COM,STR=NAMES) S\n"
                             "DBOX(SCR,STR=NAMES,HEI=3) Q\nDBOX(MAT,HEI=4) A\n"
                             "DBOX(ACT=RUN,STA=K)\n";
-  char home[PATH_MAX];
-  ASSERT_NE(getcwd(home, sizeof home), nullptr);
   g_dbox_shot = RgbImage{};
   SetTimer(nullptr, 0, 20, CaptureUserDialog);
-  const bool ran = static_cast<MOLVAppl*>(EApplication::Get())->RunProgramFileBatch(program);
-  ASSERT_EQ(chdir(home), 0);
-  ASSERT_TRUE(ran);
+  ASSERT_TRUE(RunProgramInFrame(program));
   CheckScreenshot("user_dialog", g_dbox_shot);
 }
 }  // namespace
