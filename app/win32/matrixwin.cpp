@@ -37,57 +37,11 @@ unsigned StyleOf(const MatrixSheet& sheet) {
   return sheet.Editable() ? 0u : tablestyle::kReadOnly;
 }
 
-// The editor and viewer: a rectangle of cells.
-class MatrixDisplay : public MatrixSpread, public ETableRectSelect {
- public:
-  MatrixDisplay(std::unique_ptr<MatrixSheet> sheet, bool modal)
-      : MatrixSpread(std::move(sheet), modal, std::string()) {}
-  bool ShiftHeld() override { return KeyShiftHeld(); }
-  bool ControlHeld() override { return KeyControlHeld(); }
-  void SelectAll() override { SelectEverything(true); }
-
- protected:
-  bool CellSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
-  void SelectCell(int32_t, int32_t) override {}
-};
-
-// Whole rows, through a list of one item a row.
-class MatrixSelect : public MatrixSpread, public ETableLinearSelect {
- public:
-  MatrixSelect(std::unique_ptr<MatrixSheet> sheet, const std::string& selection_name)
-      : MatrixSpread(std::move(sheet), true, selection_name), rows_(Sheet().Rows()) {
-    SetSelectList(&rows_);
-    TakePreselection();
-  }
-  bool ShiftHeld() override { return KeyShiftHeld(); }
-  bool ControlHeld() override { return KeyControlHeld(); }
-  void SelectAll() override { SelectEverything(true); }
-
- protected:
-  bool CellSelected(int32_t row, int32_t) override { return rows_.IsSelected(row); }
-  void SelectCell(int32_t row, int32_t) override { rows_.SetRange(row, row, true); }
-
- private:
-  EList rows_;
-};
-
-// Cells: one a row, one a column, or any.
-class MatrixSelectScattered : public MatrixSpread, public ETableScatteredSelect {
- public:
-  MatrixSelectScattered(std::unique_ptr<MatrixSheet> sheet, const std::string& selection_name)
-      : MatrixSpread(std::move(sheet), true, selection_name) {
-    SetPatternMode(PatternModeOf(Sheet().SelectionMode()));
-    SetGridSize(Sheet().Rows(), Sheet().Columns());
-    TakePreselection();
-  }
-  bool ShiftHeld() override { return KeyShiftHeld(); }
-  bool ControlHeld() override { return KeyControlHeld(); }
-  void SelectAll() override { SelectEverything(true); }
-
- protected:
-  bool CellSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
-  void SelectCell(int32_t row, int32_t column) override { SetCellRange({column, row}, {column, row}, true); }
-};
+// The editor and viewer select a rectangle; the selection windows whole
+// rows, or cells (one a row, one a column, or any).
+using MatrixDisplay = SheetRectSelect<MatrixSpread>;
+using MatrixSelect = SheetRowSelect<MatrixSpread>;
+using MatrixSelectScattered = SheetCellSelect<MatrixSpread>;
 }  // namespace
 
 MatrixSpread::MatrixSpread(std::unique_ptr<MatrixSheet> sheet, bool modal, const std::string& selection_name)
@@ -253,11 +207,15 @@ void OpenMatrixWindow(MatrixWindowRequest request) {
   const bool modal = request.modal, last = request.last;
   MatrixSpread* window = nullptr;
   switch (sheet.SelectionMode()) {
-    case SheetSelection::kNone: window = CreateDocument<MatrixDisplay>(std::move(request.sheet), modal); break;
-    case SheetSelection::kRows:
-      window = CreateDocument<MatrixSelect>(std::move(request.sheet), request.selection_name);
+    case SheetSelection::kNone:
+      window = CreateDocument<MatrixDisplay>(std::move(request.sheet), modal, std::string());
       break;
-    default: window = CreateDocument<MatrixSelectScattered>(std::move(request.sheet), request.selection_name); break;
+    case SheetSelection::kRows:
+      window = CreateDocument<MatrixSelect>(std::move(request.sheet), true, request.selection_name);
+      break;
+    default:
+      window = CreateDocument<MatrixSelectScattered>(std::move(request.sheet), true, request.selection_name);
+      break;
   }
   if (window) {
     window->SetPathTitle(request.title, true);

@@ -42,6 +42,7 @@ class MatrixSpread : public SheetCells<ETwoDDisplayDocument>, public EExportDocu
   void Copy() override;
   int Export() override;
   void Print() override { PrintTableDocument(*this); }
+  void SelectAll() override { SelectEveryCell(); }
   void Undo() override;
   void Redo() override;
   bool GetUndoName(std::string* name) override;

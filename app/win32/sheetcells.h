@@ -8,7 +8,9 @@
 
 #include "app/model/matrixsheet.h"
 #include "framework/model/celledit.h"
+#include "framework/model/elist.h"
 #include "framework/model/selection.h"
+#include "framework/model/tableselect.h"
 
 // The pattern a cell selection keeps for the sheet's selection mode.
 inline int PatternModeOf(SheetSelection mode) {
@@ -73,7 +75,62 @@ class SheetCells : public Base {
   virtual bool CellSelected(int32_t /*row*/, int32_t /*column*/) { return false; }
   virtual void SelectCell(int32_t /*row*/, int32_t /*column*/) {}
   virtual void CellStored() {}
+  // Every cell selected (Select All).
+  virtual void SelectEveryCell() {}
 
   MatrixSheet* cells_;
   double pending_ = 0.0;
+};
+
+// The selection parts of an owner built on SheetCells (with its table):
+// a rectangle (editors and viewers), whole rows, or a pattern of cells.
+template <class Owner>
+class SheetRectSelect : public Owner, public ETableRectSelect {
+ public:
+  template <class... Args>
+  explicit SheetRectSelect(Args&&... args) : Owner(std::forward<Args>(args)...) {}
+  bool ShiftHeld() override { return this->KeyShiftHeld(); }
+  bool ControlHeld() override { return this->KeyControlHeld(); }
+
+ protected:
+  bool CellSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
+  void SelectEveryCell() override { SelectEverything(true); }
+};
+
+template <class Owner>
+class SheetRowSelect : public Owner, public ETableLinearSelect {
+ public:
+  template <class... Args>
+  explicit SheetRowSelect(Args&&... args) : Owner(std::forward<Args>(args)...), rows_(this->cells_->Rows()) {
+    SetSelectList(&rows_);
+    this->TakePreselection();
+  }
+  bool ShiftHeld() override { return this->KeyShiftHeld(); }
+  bool ControlHeld() override { return this->KeyControlHeld(); }
+
+ protected:
+  bool CellSelected(int32_t row, int32_t) override { return rows_.IsSelected(row); }
+  void SelectCell(int32_t row, int32_t) override { rows_.SetRange(row, row, true); }
+  void SelectEveryCell() override { SelectEverything(true); }
+
+ private:
+  EList rows_;
+};
+
+template <class Owner>
+class SheetCellSelect : public Owner, public ETableScatteredSelect {
+ public:
+  template <class... Args>
+  explicit SheetCellSelect(Args&&... args) : Owner(std::forward<Args>(args)...) {
+    SetPatternMode(PatternModeOf(this->cells_->SelectionMode()));
+    SetGridSize(this->cells_->Rows(), this->cells_->Columns());
+    this->TakePreselection();
+  }
+  bool ShiftHeld() override { return this->KeyShiftHeld(); }
+  bool ControlHeld() override { return this->KeyControlHeld(); }
+
+ protected:
+  bool CellSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
+  void SelectCell(int32_t row, int32_t column) override { SetCellRange({column, row}, {column, row}, true); }
+  void SelectEveryCell() override { SelectEverything(true); }
 };

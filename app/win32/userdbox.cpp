@@ -46,47 +46,9 @@ class MatrixControl : public SheetCells<DialogEditTable> {
   }
 };
 
-class MatrixEditControl : public MatrixControl, public ETableRectSelect {
- public:
-  using MatrixControl::MatrixControl;
-  bool ShiftHeld() override { return KeyShiftHeld(); }
-  bool ControlHeld() override { return KeyControlHeld(); }
-
- protected:
-  bool CellSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
-};
-
-class MatrixRowsControl : public MatrixControl, public ETableLinearSelect {
- public:
-  explicit MatrixRowsControl(MatrixSheet* sheet) : MatrixControl(sheet), rows_(sheet->Rows()) {
-    SetSelectList(&rows_);
-    TakePreselection();
-  }
-  bool ShiftHeld() override { return KeyShiftHeld(); }
-  bool ControlHeld() override { return KeyControlHeld(); }
-
- protected:
-  bool CellSelected(int32_t row, int32_t) override { return rows_.IsSelected(row); }
-  void SelectCell(int32_t row, int32_t) override { rows_.SetRange(row, row, true); }
-
- private:
-  EList rows_;
-};
-
-class MatrixCellsControl : public MatrixControl, public ETableScatteredSelect {
- public:
-  explicit MatrixCellsControl(MatrixSheet* sheet) : MatrixControl(sheet) {
-    SetPatternMode(PatternModeOf(sheet->SelectionMode()));
-    SetGridSize(sheet->Rows(), sheet->Columns());
-    TakePreselection();
-  }
-  bool ShiftHeld() override { return KeyShiftHeld(); }
-  bool ControlHeld() override { return KeyControlHeld(); }
-
- protected:
-  bool CellSelected(int32_t row, int32_t column) override { return IsCellSelected({column, row}); }
-  void SelectCell(int32_t row, int32_t column) override { SetCellRange({column, row}, {column, row}, true); }
-};
+using MatrixEditControl = SheetRectSelect<MatrixControl>;
+using MatrixRowsControl = SheetRowSelect<MatrixControl>;
+using MatrixCellsControl = SheetCellSelect<MatrixControl>;
 
 std::unique_ptr<MatrixControl> MakeMatrixControl(MatrixSheet* sheet) {
   switch (sheet->SelectionMode()) {
