@@ -263,11 +263,13 @@ void OpenMatrixWindows() {
     sheet.SetCellFormat(format);
     sheet.LoadArray(v.Array(), true);
     sheet.SetSelectionMode(mode);
-    sheet.SetEditable(Switch(kMeEdi) && mode == SheetSelection::kNone);
+    // EDI is on unless NOEDI is given.
+    sheet.SetEditable(OptionInt(kMeEdi) != 0 && mode == SheetSelection::kNone);
     request.title = datainstr::OptionText(kMeWin).value_or(sheet.ArrayName());
     SetSheetLabels(&sheet, kMeHla, kMeVla, 1);
     if (Switch(kMeIni)) sheet.Preselect(IntegerVector(selection));
     request.modal = Switch(kMeMod) || mode != SheetSelection::kNone;
+    request.last = k == ParameterCount();
     request.selection = selection;
     if (selection) request.selection_name = VariableName(BoundVariable{selection, TypeCompose(kTypeInteger, kAggVector)});
     g_hooks.open_matrix_window(std::move(request));
@@ -276,6 +278,18 @@ void OpenMatrixWindows() {
 }  // namespace
 
 WindowInstructionHooks& WindowHooks() { return g_hooks; }
+
+bool MatrixViewerRequest(const std::string& name, MatrixWindowRequest* request) {
+  SymbolEntry e;
+  if (!SymLookup(name.c_str(), &e, kLookupGlobal) || e.kind != kSymVariable) return false;
+  const BoundVariable v{e.data, static_cast<uint16_t>(e.type & kTypeMask)};
+  if (!IsRealArray(v) || v.Array()->data == nullptr) return false;
+  request->sheet = std::make_unique<MatrixSheet>();
+  request->sheet->LoadArray(v.Array(), true);
+  request->title = name;
+  request->modal = false;
+  return true;
+}
 void ResetWindowHooks() { g_hooks = WindowInstructionHooks{HeadlessUserDialog, HeadlessMatrixWindow}; }
 
 UserDialog* PendingUserDialog() { return g_pending.get(); }

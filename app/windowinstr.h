@@ -18,6 +18,9 @@ struct MatrixWindowRequest {
   bool modal = false;       // the program waits until the window is closed
   std::string selection_name;
   ArrayDescriptor* selection = nullptr;  // the same, valid while the instruction runs
+  // The instruction's last window: a program paused by its modal windows
+  // waits after this one has opened.
+  bool last = true;
 };
 
 struct WindowInstructionHooks {
@@ -26,6 +29,9 @@ struct WindowInstructionHooks {
   void (*open_matrix_window)(MatrixWindowRequest request);
 };
 WindowInstructionHooks& WindowHooks();
+// An editable, non-modal viewer of the global REAL array of that name,
+// titled with it; false (nothing made) when the name is no such array.
+bool MatrixViewerRequest(const std::string& name, MatrixWindowRequest* request);
 // Puts back the headless runs.
 void ResetWindowHooks();
 

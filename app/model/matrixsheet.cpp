@@ -67,13 +67,15 @@ void MatrixSheet::LoadArray(const ArrayDescriptor* array, bool pick_format) {
   const int shape = array->shape;
   const int32_t columns = shape == kShapeVector ? 1 : shape == kShapeSymmetric ? r : c;
   const int64_t n = CountArrayElements(r, columns, shape);
-  std::vector<double> copy(static_cast<size_t>(n));
+  std::vector<double> copy;
   if (shape == kShapeRectangular && array->transposed) {
+    copy.resize(static_cast<size_t>(n));
     for (int32_t j = 0; j < columns; ++j)
       for (int32_t i = 0; i < r; ++i)
         copy[static_cast<size_t>(i + int64_t{j} * r)] = *static_cast<const double*>(GetArrayElement(array, i + 1, j + 1));
   } else if (n > 0) {
-    std::memcpy(copy.data(), data, static_cast<size_t>(n) * sizeof(double));
+    // Copied without clearing first: a large array is touched once.
+    copy.assign(data, data + n);
   }
   char name[33] = {};
   ObjectGetName(array, name);
@@ -472,4 +474,13 @@ void MatrixSheet::WriteSelection(ArrayDescriptor* target) const {
   if (target == nullptr || !SelectionValues(&values)) return;
   DimensionArray(target, static_cast<int32_t>(values.size()), 1, nullptr);
   if (!values.empty()) std::memcpy(target->data, values.data(), values.size() * sizeof(int32_t));
+}
+
+bool MatrixSheet::WriteSelectionByName(const std::string& name) const {
+  SymbolEntry e;
+  if (name.empty() || !SymLookup(name.c_str(), &e, kLookupGlobal) || e.kind != kSymVariable ||
+      (e.type & kTypeMask) != TypeCompose(kTypeInteger, kAggVector))
+    return false;
+  WriteSelection(static_cast<ArrayDescriptor*>(e.data));
+  return true;
 }

@@ -162,6 +162,9 @@ class MatrixSheet {
   bool Save();
   // Writes the selection into a VECTOR[INTEGER] (as SelectionValues says).
   void WriteSelection(ArrayDescriptor* target) const;
+  // The same into the global INTEGER vector of that name (a window closing
+  // after its instruction ended); false when the name is no such vector.
+  bool WriteSelectionByName(const std::string& name) const;
 
  private:
   struct Edit {

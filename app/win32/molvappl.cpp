@@ -20,6 +20,7 @@
 #include "dataio/editing/dedit.h"
 #include "app/win32/graphdoc.h"
 #include "framework/model/filetypes.h"
+#include "app/win32/matrixwin.h"
 #include "app/win32/userdbox.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
@@ -91,6 +92,7 @@ void MOLVAppl::StartUp() {
   InstallApplicationPrinter();
   InstallGraphWindows();
   InstallUserDialogWindows();
+  InstallMatrixWindows();
   SetDateDialogRunner(RunDateDialogWindow);
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);

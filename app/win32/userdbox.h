@@ -14,8 +14,6 @@ class UserDBoxClass : public EDialog {
   ~UserDBoxClass() override;
   // The template of the definition's controls, OK and Cancel in a row at the bottom.
   static std::vector<uint8_t> BuildTemplate(UserDialog& dialog);
-  // Whether every control of the definition can be shown in a window here.
-  static bool CanShow(UserDialog& dialog);
 
   void OnInit() override;
   bool OnCommand(int index, UINT message, int code) override;
@@ -28,8 +26,7 @@ class UserDBoxClass : public EDialog {
   View* view_;
 };
 
-// Runs the defined dialog modally: 1 OK, 0 Cancel. A definition holding a
-// control that windows cannot show yet is error 9001.
+// Runs the defined dialog modally: 1 OK, 0 Cancel.
 int RunUserDialogWindow(UserDialog& dialog);
 // Makes DBOX(ACT=RUN) open its dialog as a window.
 void InstallUserDialogWindows();

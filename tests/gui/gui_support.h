@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/molvappl.h"
+#include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/winpaths.h"
 #include "tests/framework/model/value_dialog.h"
@@ -49,4 +51,13 @@ inline HGLOBAL MakeDrop(const std::vector<std::string>& dos_paths) {
   std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), list.data(), list.size());
   GlobalUnlock(block);
   return block;
+}
+
+// Runs a program file in the windowed program as a batch run (which makes
+// the program's folder the current one) and goes back to the current folder.
+inline bool RunProgramInFrame(const std::string& program) {
+  char home[PATH_MAX];
+  if (!getcwd(home, sizeof home)) return false;
+  const bool ran = static_cast<MOLVAppl*>(EApplication::Get())->RunProgramFileBatch(program);
+  return chdir(home) == 0 && ran;
 }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <fstream>
+#include <memory>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -15,6 +17,9 @@
 
 #include "app/win32/datedialog.h"
 #include "app/win32/graphdoc.h"
+#include "app/win32/matrixwin.h"
+#include "app/windowinstr.h"
+#include "core/base/missing.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
@@ -316,5 +321,58 @@ TEST(Screenshot, GraphWindowInColourAndInBlackAndWhite) {
   // solid: both states show the same picture.
   CheckScreenshot("graph_sales", colour);
   CheckScreenshot("graph_sales", black_and_white);
+}
+
+// A matrix editor with a prompt of two lines, column and row labels and the
+// edit bar over a 3 x 3 array holding a missing value.
+TEST(Screenshot, MatrixEditor) {
+  MatrixWindowRequest request;
+  request.sheet = std::make_unique<MatrixSheet>();
+  request.sheet->LoadValues(2, 3, 3, {1.5, -2.25, 3.0, 10.0, MissingValue, 0.125, 7.0, 8.0, 9.0}, "B");
+  const std::string prompt = "Coefficients by equation\\\\Edit a cell in the bar above the table";
+  request.sheet->SetPrompt(&prompt);
+  const std::vector<std::string> columns{"Const", "Price", "Income"}, rows{"Demand", "Supply", "Stock"};
+  request.sheet->SetLabels(&columns, false);
+  request.sheet->SetLabels(&rows, true);
+  request.title = "B";
+  OpenMatrixWindow(std::move(request));
+  auto* doc = dynamic_cast<MatrixSpread*>(EApplication::Get()->GetActiveDocument());
+  ASSERT_NE(doc, nullptr);
+  MoveWindow(doc->Window(), 0, 0, 520, 260, TRUE);
+  SettleWindow(doc->Window());
+  const RgbImage shot = CaptureWindow(doc->Window());
+  EApplication::Get()->CloseDocument(nullptr);
+  CheckScreenshot("matrix_editor", shot);
+}
+
+// A program's dialog of every control kind, captured while the program waits in it.
+RgbImage g_dbox_shot;
+void CALLBACK CaptureUserDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "Every Control");
+  if (!dialog) return;
+  KillTimer(nullptr, timer);
+  SettleWindow(dialog);
+  g_dbox_shot = CaptureWindow(dialog);
+  SendMessageA(GetDlgItem(dialog, IDCANCEL), BM_CLICK, 0, 0);
+}
+
+TEST(Screenshot, UserDialogOfEveryControlKind) {
+  const std::string dir = GuiRunFolder("screenshot-dbox");
+  const std::string program = dir + "/every.prg";
+  std::ofstream(program) << "DECLARE INTEGER L C M P Q K\nDECLARE STRING S\nDECLARE REAL W\n"
+                            "DECLARE VECTOR[STRING] NAMES(3)\nCOMPUTE NAMES(1) = \"alpha\"\n"
+                            "COMPUTE NAMES(2) = \"beta\"\nCOMPUTE NAMES(3) = \"gamma\"\n"
+                            "DECLARE RECTANGULAR A(2,2)\nCOMPUTE A(1,1) = 1.5\nCOMPUTE L = 4\nCOMPUTE W = 0.5\n"
+                            "DBOX(ACT=DEF,TIT=\"Every Control\")\n"
+                            "DBOX(STE=\"Lags\")\nDBOX(EDI,SPE=SAM,INI,WID=6) L\nDBOX(SPI,LOW=0,UPP=8)\n"
+                            "DBOX(CHE=\"Constant\",DEF=1) C\nDBOX(EDI,INI,DIS=C) W\n"
+                            "DBOX(RAD=\"OLS\") M\nDBOX(RAD=\"GLS\")\n"
+                            "DBOX(POP,STR=NAMES,DEF=2) P\nDBOX(COM,STR=NAMES) S\n"
+                            "DBOX(SCR,STR=NAMES,HEI=3) Q\nDBOX(MAT,HEI=4) A\n"
+                            "DBOX(ACT=RUN,STA=K)\n";
+  g_dbox_shot = RgbImage{};
+  SetTimer(nullptr, 0, 20, CaptureUserDialog);
+  ASSERT_TRUE(RunProgramInFrame(program));
+  CheckScreenshot("user_dialog", g_dbox_shot);
 }
 }  // namespace

@@ -1,6 +1,9 @@
 // What the table tests and the screenshots share: the sales report, the
-// dialog with a list and a table, and a second program holding the clipboard.
+// dialog with a list and a table, a click on a cell, and a second program
+// holding the clipboard.
 #pragma once
+#include "tests/gui/gtest_winelib.h"
+
 #include <unistd.h>
 
 #include <climits>
@@ -12,6 +15,7 @@
 #include "core/report/report.h"
 #include "core/report/reportrender.h"
 #include "framework/model/dlgtemplate.h"
+#include "framework/model/tablegrid.h"
 #include "framework/win32/dialog.h"
 #include "tests/gui/gui_support.h"
 
@@ -98,3 +102,12 @@ class ClipboardHolder {
   HANDLE held_ = nullptr;
   std::string error_;
 };
+
+// A click (press and release) at the centre of a cell of a table window.
+inline void ClickCell(HWND window, TableGrid& table, int32_t row, int32_t column, WPARAM keys = 0) {
+  PixelBox box;
+  ASSERT_TRUE(table.CellRect(row, column, true, &box)) << row << "," << column;
+  const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
+  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
+  SendMessageA(window, WM_LBUTTONUP, keys, at);
+}

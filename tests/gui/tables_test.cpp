@@ -69,15 +69,6 @@ std::string ClipboardBytes(UINT format, bool text) {
   return out;
 }
 
-// A click (press and release) at the centre of a cell of a table window.
-void ClickCell(HWND window, TableGrid& table, int32_t row, int32_t column, WPARAM keys = 0) {
-  PixelBox box;
-  ASSERT_TRUE(table.CellRect(row, column, true, &box)) << row << "," << column;
-  const LPARAM at = MAKELPARAM((box.left + box.right) / 2, (box.top + box.bottom) / 2);
-  SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON | keys, at);
-  SendMessageA(window, WM_LBUTTONUP, keys, at);
-}
-
 int ScrollPosition(HWND window, int bar) {
   SCROLLINFO si{};
   si.cbSize = sizeof si;

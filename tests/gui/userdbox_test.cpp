@@ -117,19 +117,14 @@ TEST(UserDialogWindow, EveryShownControlKindStoresItsValue) {
                             "DISPLAY L C M P OK\n"
                             "DISPLAY W\n"
                             "DISPLAY S\n";
-  char home[PATH_MAX];
-  ASSERT_NE(getcwd(home, sizeof home), nullptr);
   g_alerts.clear();
   const auto saved_alert = Hooks().show_alert;
   Hooks().show_alert = RecordAlert;
   g_seen = Seen{};
   g_ticks = 0;
   SetTimer(nullptr, 0, 20, DriveDialog);
-  auto* app = static_cast<MOLVAppl*>(EApplication::Get());
-  const bool ran = app->RunProgramFileBatch(program);
+  const bool ran = RunProgramInFrame(program);
   Hooks().show_alert = saved_alert;
-  // A program run from the frame makes its folder the current one.
-  ASSERT_EQ(chdir(home), 0);
   ASSERT_TRUE(ran);
   ASSERT_TRUE(g_seen.found);
   EXPECT_TRUE(g_seen.weight_enabled_before);

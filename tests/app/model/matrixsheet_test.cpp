@@ -240,4 +240,22 @@ TEST_F(MatrixSheetTest, SelectionsWriteWhatTheirModeAsks) {
   EXPECT_FALSE(rows.SelectFromAnswer("2 x"));
 }
 
+// A window closing after its instruction finds SEL by name; a name that is
+// no INTEGER vector (any more) gets nothing.
+TEST_F(MatrixSheetTest, SelectionIsWrittenByNameIntoAnIntegerVectorOnly) {
+  Run("DECLARE VECTOR[INTEGER] S(1)\nDECLARE REAL R\n");
+  MatrixSheet sheet;
+  sheet.LoadValues(kShapeRectangular, 4, 2, std::vector<double>(8, 1.0), "A");
+  sheet.SetSelectionMode(SheetSelection::kRows);
+  sheet.Select(1, 0, true);
+  sheet.Select(3, 1, true);
+  ASSERT_TRUE(sheet.WriteSelectionByName("S"));
+  const ArrayDescriptor* s = Array("S");
+  ASSERT_EQ(s->rows, 2);
+  EXPECT_EQ(static_cast<const int32_t*>(s->data)[0], 2);
+  EXPECT_EQ(static_cast<const int32_t*>(s->data)[1], 4);
+  EXPECT_FALSE(sheet.WriteSelectionByName("R"));
+  EXPECT_FALSE(sheet.WriteSelectionByName("NOSUCH"));
+}
+
 }  // namespace
