@@ -7,6 +7,7 @@
 
 #include "app/model/textops.h"
 #include "app/session.h"
+#include "app/win32/browsers.h"
 #include "app/win32/guihooks.h"
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
@@ -30,11 +31,11 @@
 namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
 bool Unbuilt(UINT id) {
-  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile,
-                                     cmd::kPreferences,  cmd::kRestoreReport, cmd::kHelpUsing,  cmd::kHelpSearch,
-                                     cmd::kHelpContents};
+  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile, cmd::kRestoreReport,
+                                     cmd::kHelpUsing,    cmd::kHelpSearch,   cmd::kHelpContents};
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
+  if (id == static_cast<UINT>(cmd::kFunctionLookup) || id == static_cast<UINT>(cmd::kIdentifierLookup)) return false;
   return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard);
 }
 
@@ -103,6 +104,7 @@ void MOLVAppl::SetUpBatchMenus() {
   InteractiveMode = 0;
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
   CheckCommand(cmd::kBatchMode, true);
+  UpdateLookupCommands(this);
   if (Frame()) DrawMenuBar(Frame());
 }
 
@@ -237,6 +239,7 @@ bool MOLVAppl::DoCommand(int id) {
     return true;
   }
   if (EApplication::DoCommand(id)) return true;
+  if (DoBrowserCommand(id)) return true;
   textops::Operation op;
   if (textops::OperationOfCommand(id, &op)) {
     if (MOLVTextDocument* doc = ActiveTextWindow())
@@ -287,12 +290,14 @@ void MOLVAppl::OnDocumentsPresent(bool present) {
   EnableCommand(cmd::kNew, true);
   EnableCommand(cmd::kOpen, true);
   SetActiveTextWindow(nullptr);
+  UpdateLookupCommands(this);
 }
 
 void MOLVAppl::UpdateApplicationMenus() {
   for (int id : {cmd::kShowLastError, cmd::kLowerCase, cmd::kFormatComments, cmd::kUseForInput, cmd::kUseForOutput,
                  cmd::kClearProgram})
     EnableCommand(id, false);
+  UpdateLookupCommands(this);
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }
