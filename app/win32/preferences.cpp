@@ -30,95 +30,80 @@ bool GraphFontSelectList::ChangeFont() {
   return true;
 }
 
-namespace {
 using namespace prefdlg;
 
-class PreferencesClass : public EDialog {
- public:
-  PreferencesClass() : EDialog("PreferDialog", kControlCount), tabs_(Pages()), font_list_(&fonts_) {}
+PreferencesClass::PreferencesClass() : EDialog("PreferDialog", kControlCount), tabs_(Pages()), font_list_(&fonts_) {}
 
-  void OnInit() override {
-    EDialogControls controls(this);
-    const Settings& s = App().Prefs();
-    FillFields(s, controls);
-    font_ = MakeLogFont(nullptr, s.edit_face.empty() ? "Courier New" : s.edit_face.c_str(), s.edit_size);
-    font_changed_ = 0;
-    AttachSelectList(kFontList, &font_list_);
-    DialogListRefresh(this, kFontList);
-    AttachFolderTabs(kTabs, &tabs_);
-    ShowFolderPage(kTabs, 0);
-  }
+void PreferencesClass::OnInit() {
+  EDialogControls controls(this);
+  const Settings& s = App().Prefs();
+  FillFields(s, controls);
+  font_ = MakeLogFont(nullptr, s.edit_face.empty() ? "Courier New" : s.edit_face.c_str(), s.edit_size);
+  font_changed_ = 0;
+  AttachSelectList(kFontList, &font_list_);
+  DialogListRefresh(this, kFontList);
+  AttachFolderTabs(kTabs, &tabs_);
+  ShowFolderPage(kTabs, 0);
+}
 
-  bool OnCommand(int index, UINT, int code) override {
-    switch (index) {
-      case kTabs: break;
-      case kNewWindow:
-      case kSeries:
-      case kBufferOut:
-      case kOneGraph: ToggleCheck(index); break;
-      case kEditorFont: {
-        const int points = ChooseFixedFont(nullptr, 0, &font_);
-        if (points != 0) {
-          font_changed_ = points;
-          SetControlText(kFontText, std::string(font_.lfFaceName) + "," + std::to_string(points));
-        }
-        break;
+bool PreferencesClass::OnCommand(int index, UINT, int) {
+  switch (index) {
+    case kNewWindow:
+    case kSeries:
+    case kBufferOut:
+    case kOneGraph: ToggleCheck(index); break;
+    case kEditorFont: {
+      const int points = ChooseFixedFont(nullptr, 0, &font_);
+      if (points != 0) {
+        font_changed_ = points;
+        SetControlText(kFontText, std::string(font_.lfFaceName) + "," + std::to_string(points));
       }
-      case kPathBrowse:
-      case kSearchBrowse:
-      case kDrevBrowse:
-      case kCitibaseBrowse:
-      case kProcBrowse: BrowseFolder(index - 1); break;
-      case kFontList:
-        if (font_list_.LastClickKind() == EDragDrop::kClickDouble) font_list_.ChangeFont();
-        break;
-      case kChangeFont: font_list_.ChangeFont(); break;
-      default: break;
+      break;
     }
-    (void)code;
-    return true;
+    // Every directory field, the procedure directory among them, browses for a folder.
+    case kPathBrowse:
+    case kSearchBrowse:
+    case kDrevBrowse:
+    case kCitibaseBrowse:
+    case kProcBrowse: BrowseFolder(index - 1); break;
+    case kFontList:
+      if (font_list_.LastClickKind() == EDragDrop::kClickDouble) font_list_.ChangeFont();
+      break;
+    case kChangeFont: font_list_.ChangeFont(); break;
+    default: break;
   }
+  return true;
+}
 
-  bool Validate() override {
-    EDialogControls controls(this);
-    return ValidateFields(controls);
+bool PreferencesClass::Validate() {
+  EDialogControls controls(this);
+  return ValidateFields(controls);
+}
+
+void PreferencesClass::OnAccept() {
+  EApplication& app = App();
+  Settings& s = app.Prefs();
+  Checks checks{GetCheck(kNewWindow), GetCheck(kSeries), GetCheck(kBufferOut), GetCheck(kOneGraph)};
+  EDialogControls controls(this);
+  if (font_changed_ != 0) {
+    s.edit_face = font_.lfFaceName;
+    s.edit_size = static_cast<int16_t>(font_changed_);
   }
+  AcceptFields(controls, checks, &s);
+  // The label fonts act on the next graph, as GRPARM would set them.
+  fonts_.ApplyToGraphParameters();
+  if (font_changed_ != 0) app.NotifyAllDocuments(notice::kEditorFontChanged, 0);
+  OfferPermanent([](const char* question) { return Hooks().ask_yes_no && Hooks().ask_yes_no(question, false) != 0; },
+                 [&app] { app.SaveRegistrySettings(); });
+}
 
-  void OnAccept() override {
-    EApplication& app = App();
-    Settings& s = app.Prefs();
-    Checks checks{GetCheck(kNewWindow), GetCheck(kSeries), GetCheck(kBufferOut), GetCheck(kOneGraph)};
-    EDialogControls controls(this);
-    if (font_changed_ != 0) {
-      s.edit_face = font_.lfFaceName;
-      s.edit_size = static_cast<int16_t>(font_changed_);
-    }
-    AcceptFields(controls, checks, &s);
-    // The label fonts act on the next graph, as GRPARM would set them.
-    fonts_.ApplyToGraphParameters();
-    if (font_changed_ != 0) app.NotifyAllDocuments(notice::kEditorFontChanged, 0);
-    OfferPermanent(
-        [](const char* question) { return Hooks().ask_yes_no && Hooks().ask_yes_no(question, false) != 0; },
-        [&app] { app.SaveRegistrySettings(); });
-  }
+EApplication& PreferencesClass::App() { return *EApplication::Get(); }
 
- private:
-  static EApplication& App() { return *EApplication::Get(); }
-
-  // Every directory field, the procedure directory among them, browses for a folder.
-  void BrowseFolder(int field) {
-    std::string path = GetControlText(field, kDirectoryLength);
-    if (App().DirectoryBrowseDialog(&path)) SetControlText(field, path);
-    SetFocusControl(field);
-  }
-
-  EFolders tabs_;
-  GraphFontList fonts_;
-  GraphFontSelectList font_list_;
-  LOGFONTA font_{};
-  int font_changed_ = 0;
-};
-}  // namespace
+void PreferencesClass::BrowseFolder(int field) {
+  std::string path = GetControlText(field, kDirectoryLength);
+  if (App().DirectoryBrowseDialog(&path)) SetControlText(field, path);
+  SetFocusControl(field);
+}
 
 void ShowPreferences() {
   PreferencesClass dialog;

@@ -199,6 +199,7 @@ struct ShownDialogCapture {
   std::string caption;
   std::function<void(HWND)> prepare;
   RgbImage shot;
+  HWND seen = nullptr;
   int ticks = 0;
 };
 ShownDialogCapture* g_capture = nullptr;
@@ -207,7 +208,13 @@ BOOL CALLBACK CaptureShownDialog(HWND hwnd, LPARAM) {
   char caption[64] = "";
   GetWindowTextA(hwnd, caption, sizeof caption);
   if (!IsWindowVisible(hwnd) || caption != g_capture->caption) return TRUE;
-  if (g_capture->prepare) g_capture->prepare(hwnd);
+  // The first tick that sees it prepares it; the next one captures what
+  // it then shows (right after it shows, the surface may still be empty).
+  if (g_capture->seen != hwnd) {
+    g_capture->seen = hwnd;
+    if (g_capture->prepare) g_capture->prepare(hwnd);
+    return FALSE;
+  }
   SettleWindow(hwnd);
   g_capture->shot = CaptureWindow(hwnd);
   PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
@@ -258,21 +265,31 @@ TEST(Screenshot, FunctionLookup) {
 }
 
 // Preferences on its "Directories" page, fixed folders in the fields.
-TEST(Screenshot, PreferencesDirectories) {
-  const RgbImage shot = CaptureWhileRunning("MOLV Preferences", ShowPreferences, [](HWND dialog) {
-    HWND tabs = GetDlgItem(dialog, 1005);
-    const auto* folders = reinterpret_cast<const EFolders*>(GetWindowLongPtrA(tabs, GWLP_USERDATA));
-    ASSERT_NE(folders, nullptr);
-    const TabRect& tab = folders->Tab(1);
-    const LPARAM at = MAKELPARAM((tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2);
-    SendMessageA(tabs, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(tabs, WM_LBUTTONUP, 0, at);
+class CapturingPreferences : public PreferencesClass {
+ public:
+  void OnInit() override {
+    PreferencesClass::OnInit();
+    PostMessageA(Window(), WM_USER, 0, 0);
+  }
+  void OnUserMessage(WPARAM, LPARAM) override {
+    if (!IsWindowVisible(Window())) ShowWindow(Window(), SW_SHOWNORMAL);
+    ShowFolderPage(5, 1);
     const char* const texts[] = {"C:\\work", "C:\\search", "C:\\procs", "", "", "OUT"};
-    const int ids[] = {1016, 1019, 1022, 1025, 1028, 1031};
-    // The pages' controls live in the tab control.
-    for (int i = 0; i < 6; ++i) SetDlgItemTextA(tabs, ids[i], texts[i]);
-  });
-  CheckScreenshot("preferences_directories", shot);
+    const int fields[] = {16, 19, 22, 25, 28, 31};
+    for (int i = 0; i < 6; ++i) SetControlText(fields[i], texts[i]);
+    SettleWindow(Window());
+    shot = CaptureWindow(Window());
+    Cancel();
+  }
+  RgbImage shot;
+};
+
+TEST(Screenshot, PreferencesDirectories) {
+  CapturingPreferences dialog;
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, CancelStuckDialog);
+  dialog.RunModal();
+  KillTimer(nullptr, guard);
+  CheckScreenshot("preferences_directories", dialog.shot);
 }
 
 TEST(Screenshot, TemplateDialog) {
