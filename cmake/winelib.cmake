@@ -34,7 +34,7 @@ file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp
 list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
-target_link_libraries(molv_win32 PUBLIC app_model app_lib framework)
+target_link_libraries(molv_win32 PUBLIC app_model app_lib framework wizards)
 set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32 -lwinspool)
 
 add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
@@ -87,14 +87,17 @@ if(MOLV_BENCH)
     target_link_options(molv_${bench}_bench PRIVATE -mconsole)
     target_link_libraries(molv_${bench}_bench PRIVATE molv_win32 ${molv_wine_imports})
   endforeach()
-  # Line execution in the interactive program (bench/time_programs.py --windowed).
-  add_executable(molv_interactive_bench ${CMAKE_SOURCE_DIR}/bench/interactive_winelib.cpp)
-  molv_winelib_target(molv_interactive_bench)
-  add_dependencies(molv_interactive_bench molvw32_resources)
-  set_target_properties(molv_interactive_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
-    LINK_DEPENDS ${molvw32_res})
-  target_link_options(molv_interactive_bench PRIVATE -mconsole ${molvw32_res})
-  target_link_libraries(molv_interactive_bench PRIVATE molv_win32 ${molv_wine_imports})
+  # Line execution in the interactive program (bench/time_programs.py --windowed),
+  # and opening Function Lookup against the About box: the program's resources.
+  foreach(bench interactive browsers)
+    add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
+    molv_winelib_target(molv_${bench}_bench)
+    add_dependencies(molv_${bench}_bench molvw32_resources)
+    set_target_properties(molv_${bench}_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+      LINK_DEPENDS ${molvw32_res})
+    target_link_options(molv_${bench}_bench PRIVATE -mconsole ${molvw32_res})
+    target_link_libraries(molv_${bench}_bench PRIVATE molv_win32 ${molv_wine_imports})
+  endforeach()
 endif()
 
 add_test(NAME winelib.headers

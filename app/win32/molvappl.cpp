@@ -7,6 +7,7 @@
 
 #include "app/model/textops.h"
 #include "app/session.h"
+#include "app/win32/browsers.h"
 #include "app/win32/guihooks.h"
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
@@ -31,11 +32,11 @@
 namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
 bool Unbuilt(UINT id) {
-  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile,
-                                     cmd::kPreferences,  cmd::kRestoreReport, cmd::kHelpUsing,  cmd::kHelpSearch,
-                                     cmd::kHelpContents};
+  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile, cmd::kRestoreReport,
+                                     cmd::kHelpUsing,    cmd::kHelpSearch,   cmd::kHelpContents};
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
+  if (id == static_cast<UINT>(cmd::kFunctionLookup) || id == static_cast<UINT>(cmd::kIdentifierLookup)) return false;
   return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard);
 }
 
@@ -105,6 +106,7 @@ void MOLVAppl::SetUpBatchMenus() {
   InteractiveMode = 0;
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
   CheckCommand(cmd::kBatchMode, true);
+  UpdateLookupCommands(this);
   if (Frame()) DrawMenuBar(Frame());
 }
 
@@ -240,6 +242,7 @@ bool MOLVAppl::DoCommand(int id) {
     return true;
   }
   if (EApplication::DoCommand(id)) return true;
+  if (DoBrowserCommand(id)) return true;
   textops::Operation op;
   if (textops::OperationOfCommand(id, &op)) {
     if (MOLVTextDocument* doc = ActiveTextWindow())
@@ -290,6 +293,7 @@ void MOLVAppl::OnDocumentsPresent(bool present) {
   EnableCommand(cmd::kNew, true);
   EnableCommand(cmd::kOpen, true);
   SetActiveTextWindow(nullptr);
+  UpdateLookupCommands(this);
 }
 
 void MOLVAppl::UpdateApplicationMenus() {
@@ -298,6 +302,7 @@ void MOLVAppl::UpdateApplicationMenus() {
     EnableCommand(id, false);
   // The other line operations have no text window to work on either.
   for (int id = cmd::kCommentLines; id <= cmd::kUnindentLines; ++id) EnableCommand(id, false);
+  UpdateLookupCommands(this);
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }

@@ -1,5 +1,6 @@
 #include "app/win32/textwindow.h"
 
+#include "app/win32/browsers.h"
 #include "app/win32/interactive.h"
 #include "app/win32/molvappl.h"
 #include "core/base/paths.h"
@@ -42,6 +43,7 @@ MOLVTextDocument::MOLVTextDocument() { Buttons().SetButtons(g_program_buttons); 
 
 void MOLVTextDocument::RoleChanged() {
   if (ActiveTextWindow() == this) UpdateToolbar(true);
+  UpdateLookupCommands(App());
 }
 
 int MOLVTextDocument::OnNotify(int code, intptr_t argument) {
@@ -62,8 +64,7 @@ void MOLVTextDocument::UpdateToolbarButtons() {
   const bool runs = role == iorole::kReady && run_state != runstate::kPaused;
   b.SetEnabled(button::kExecute, runs || IsBusy());
   b.SetEnabled(button::kClear, runs);
-  // The function lookup is not built.
-  b.SetEnabled(button::kPasteFunction, false);
+  b.SetEnabled(button::kPasteFunction, true);
 }
 
 bool MOLVTextDocument::OnToolbarCommand(int command) {
@@ -87,7 +88,8 @@ bool MOLVTextDocument::OnToolbarCommand(int command) {
     case button::kSplit: SplitIOWindows(true); return true;
     case button::kSplitVertical: SplitIOWindows(false); return true;
     case button::kClear: ClearProgram(); return true;
-    case button::kPasteFunction: return true;
+    // Without an input window (batch mode) the lookup pastes nothing.
+    case button::kPasteFunction: ShowFunctionLookup(); return true;
     default: return false;
   }
 }
@@ -122,6 +124,7 @@ void MOLVTextDocument::UpdateApplicationMenus() {
   app->EnableCommand(cmd::kUseForInput, true);
   app->EnableCommand(cmd::kUseForOutput, true);
   app->EnableCommand(cmd::kClearProgram, InteractiveMode == 1);
+  UpdateLookupCommands(app);
 }
 
 void MOLVTextDocument::OnActiveChanged(bool active) {

@@ -11,19 +11,23 @@
 #include <fstream>
 #include <memory>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/win32/browsers.h"
 #include "app/win32/datedialog.h"
 #include "app/win32/graphdoc.h"
 #include "app/win32/matrixwin.h"
 #include "app/windowinstr.h"
 #include "core/base/missing.h"
 #include "app/win32/molvappl.h"
+#include "app/win32/preferences.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/dialogctl.h"
 #include "framework/win32/dialogtable.h"
 #include "framework/win32/listwin.h"
 #include "framework/win32/filedialogs.h"
@@ -148,14 +152,30 @@ TEST(Screenshot, AboutBox) {
   CheckScreenshot("about", CaptureModal(&about));
 }
 
-// The unit file prompt, captured once it shows, then cancelled.
-RgbImage g_prompt_shot;
-BOOL CALLBACK CaptureFilePrompt(HWND hwnd, LPARAM) {
+// A dialog the code under test runs itself: captured once it shows with its
+// caption (after prepare, when given), then cancelled.
+struct ShownDialogCapture {
+  std::string caption;
+  std::function<void(HWND)> prepare;
+  RgbImage shot;
+  HWND seen = nullptr;
+  int ticks = 0;
+};
+ShownDialogCapture* g_capture = nullptr;
+
+BOOL CALLBACK CaptureShownDialog(HWND hwnd, LPARAM) {
   char caption[64] = "";
   GetWindowTextA(hwnd, caption, sizeof caption);
-  if (!IsWindowVisible(hwnd) || std::string(caption) != "File for NEWU") return TRUE;
+  if (!IsWindowVisible(hwnd) || caption != g_capture->caption) return TRUE;
+  // The first tick that sees it prepares it; the next one captures what
+  // it then shows (right after it shows, the surface may still be empty).
+  if (g_capture->seen != hwnd) {
+    g_capture->seen = hwnd;
+    if (g_capture->prepare) g_capture->prepare(hwnd);
+    return FALSE;
+  }
   SettleWindow(hwnd);
-  g_prompt_shot = CaptureWindow(hwnd);
+  g_capture->shot = CaptureWindow(hwnd);
   PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
   return FALSE;
 }
@@ -163,11 +183,21 @@ BOOL CALLBACK CancelShownDialog(HWND hwnd, LPARAM) {
   if (IsWindowVisible(hwnd) && hwnd != EApplication::Get()->Frame()) PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
   return TRUE;
 }
-int g_watch_ticks = 0;
-void CALLBACK WatchForFilePrompt(HWND, UINT, UINT_PTR, DWORD) {
-  if (g_prompt_shot.width == 0) EnumThreadWindows(GetCurrentThreadId(), CaptureFilePrompt, 0);
+void CALLBACK WatchForDialog(HWND, UINT, UINT_PTR, DWORD) {
+  if (g_capture->shot.width == 0) EnumThreadWindows(GetCurrentThreadId(), CaptureShownDialog, 0);
   // Not found in 20 s: whatever shows is cancelled and the comparison fails.
-  if (++g_watch_ticks == 400) EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+  if (++g_capture->ticks == 400) EnumThreadWindows(GetCurrentThreadId(), CancelShownDialog, 0);
+}
+
+RgbImage CaptureWhileRunning(const std::string& caption, const std::function<void()>& run,
+                             const std::function<void(HWND)>& prepare = nullptr) {
+  ShownDialogCapture capture{caption, prepare};
+  g_capture = &capture;
+  const UINT_PTR watch = SetTimer(nullptr, 0, 50, WatchForDialog);
+  run();
+  KillTimer(nullptr, watch);
+  g_capture = nullptr;
+  return capture.shot;
 }
 
 TEST(Screenshot, FilePrompt) {
@@ -177,14 +207,48 @@ TEST(Screenshot, FilePrompt) {
   EApplication* app = EApplication::Get();
   const std::string kept = app->Prefs().path;
   app->Prefs().path = folder;
-  g_prompt_shot = RgbImage();
-  g_watch_ticks = 0;
-  const UINT_PTR watch = SetTimer(nullptr, 0, 50, WatchForFilePrompt);
-  char name[256] = "";
-  EXPECT_FALSE(PromptForFileName("NEWU", name, sizeof name, 3, 3));
-  KillTimer(nullptr, watch);
+  const RgbImage shot = CaptureWhileRunning("File for NEWU", [] {
+    char name[256] = "";
+    EXPECT_FALSE(PromptForFileName("NEWU", name, sizeof name, 3, 3));
+  });
   app->Prefs().path = kept;
-  CheckScreenshot("file_prompt", g_prompt_shot);
+  CheckScreenshot("file_prompt", shot);
+}
+
+// Function Lookup with %TSIGN typed in the name list.
+TEST(Screenshot, FunctionLookup) {
+  const RgbImage shot = CaptureWhileRunning("Function Lookup", ShowFunctionLookup, [](HWND dialog) {
+    for (char c : std::string("TSI")) SendMessageA(GetDlgItem(dialog, 1006), WM_CHAR, c, 0);
+  });
+  CheckScreenshot("function_lookup", shot);
+}
+
+// Preferences on its "Directories" page, fixed folders in the fields.
+class CapturingPreferences : public PreferencesClass {
+ public:
+  void OnInit() override {
+    PreferencesClass::OnInit();
+    PostMessageA(Window(), WM_USER, 0, 0);
+  }
+  void OnUserMessage(WPARAM, LPARAM) override {
+    if (!IsWindowVisible(Window())) ShowWindow(Window(), SW_SHOWNORMAL);
+    ShowFolderPage(5, 1);
+    const char* const texts[] = {"C:\\work", "C:\\search", "C:\\procs", "", "", "OUT"};
+    const int fields[] = {16, 19, 22, 25, 28, 31};
+    for (int i = 0; i < 6; ++i) SetControlText(fields[i], texts[i]);
+    SettleWindow(Window());
+    shot = CaptureWindow(Window());
+    Cancel();
+  }
+  RgbImage shot;
+};
+
+TEST(Screenshot, PreferencesDirectories) {
+  CapturingPreferences dialog;
+  const UINT_PTR guard = SetTimer(nullptr, 0, 10000, CancelStuckDialog);
+  dialog.RunModal();
+  KillTimer(nullptr, guard);
+  CheckScreenshot("preferences_directories", dialog.shot);
 }
 
 TEST(Screenshot, TemplateDialog) {

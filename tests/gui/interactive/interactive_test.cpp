@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/win32/browsers.h"
 #include "app/win32/interactive.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
@@ -384,6 +385,129 @@ TEST(Interactive, PrinterJobEndsWhenTheOutputGoesIdle) {
   ASSERT_NE(box, nullptr);
   Click(box, IDCANCEL);
   ASSERT_TRUE(Idle());
+}
+
+// ---- Function and identifier lookups, Preferences ----------------------------
+
+std::string ItemText(HWND dialog, int id) { return Caption(GetDlgItem(dialog, id)); }
+
+// Characters typed into a dialog's list; each is handled before the next.
+void TypeInto(HWND control, const std::string& text) {
+  for (unsigned char c : text) SendMessageA(control, WM_CHAR, c, 0);
+}
+
+void SetItemText(HWND dialog, int id, const char* text) { SendMessageA(GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+
+TEST(Interactive, FunctionLookupPastesTheWizardsCallAtTheCaret) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(MenuState(cmd::kFunctionLookup) & MF_GRAYED);
+  Type(doc, "COMPUTE Y = ");
+  PostMessageA(Frame(), WM_COMMAND, cmd::kFunctionLookup, 0);
+  HWND lookup = WaitDialog("Function Lookup");
+  ASSERT_NE(lookup, nullptr);
+  TypeInto(GetDlgItem(lookup, 1006), "TSI");
+  ASSERT_TRUE(WaitFor([&] { return ItemText(lookup, 1007) == "%TSIGN(X,Y)"; })) << ItemText(lookup, 1007);
+  EXPECT_EQ(ItemText(lookup, 1008), "Sign transfer (|X| if Y>0, -|X| if Y<0)");
+  Click(lookup, IDOK);
+  HWND wizard = WaitDialog("Function Wizard");
+  ASSERT_NE(wizard, nullptr);
+  EXPECT_EQ(ItemText(wizard, 1004), "%TSIGN");
+  EXPECT_EQ(ItemText(wizard, 1005), "X");
+  EXPECT_EQ(ItemText(wizard, 1007), "Y");
+  // The fields line up: one left edge.
+  RECT x, y;
+  GetWindowRect(GetDlgItem(wizard, 1006), &x);
+  GetWindowRect(GetDlgItem(wizard, 1008), &y);
+  EXPECT_EQ(x.left, y.left);
+  SetItemText(wizard, 1006, "1");
+  SetItemText(wizard, 1008, "-2");
+  Click(wizard, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(wizard) && !IsWindow(lookup); }));
+  ASSERT_TRUE(Idle());
+  // At the caret, and nothing ran.
+  EXPECT_EQ(Lines(doc), std::vector<std::string>{"COMPUTE Y = %TSIGN(1,-2)"});
+  EXPECT_EQ(StatusText().substr(0, 13), "Line 1:Col 25");
+}
+
+TEST(Interactive, IdentifierLookupPastesTheName) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  PostMessageA(Frame(), WM_COMMAND, cmd::kIdentifierLookup, 0);
+  HWND lookup = WaitDialog("Identifier Lookup");
+  ASSERT_NE(lookup, nullptr);
+  TypeInto(GetDlgItem(lookup, 1006), "MENUC");
+  ASSERT_TRUE(WaitFor([&] { return ItemText(lookup, 1008) == "Number of the item chosen from a menu"; }))
+      << ItemText(lookup, 1008);
+  Click(lookup, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(lookup); }));
+  EXPECT_EQ(Lines(doc), std::vector<std::string>{"%MENUCHOICE"});
+}
+
+// A message box of the program owned by the window.
+BOOL CALLBACK MatchOwnedBox(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (GetWindow(w, GW_OWNER) != s->found || std::string(cls) != "#32770" || !IsWindowVisible(w)) return TRUE;
+  s->found = w;
+  return FALSE;
+}
+
+HWND FindOwnedBox(HWND owner) {
+  DialogSearch s{"", 0, owner};
+  EnumThreadWindows(g_program_thread, MatchOwnedBox, reinterpret_cast<LPARAM>(&s));
+  return s.found != owner ? s.found : nullptr;
+}
+
+TEST(Interactive, PreferencesSetTheBatchExtension) {
+  ASSERT_NE(FreshWindow(), nullptr);
+  // The registry of the session's prefix outlives the test: OUT comes back.
+  struct Restore {
+    ~Restore() {
+      App()->Prefs().batch = "OUT";
+      App()->SaveRegistrySettings();
+    }
+  } restore;
+  PostMessageA(Frame(), WM_COMMAND, cmd::kPreferences, 0);
+  HWND prefs = WaitDialog("MOLV Preferences");
+  ASSERT_NE(prefs, nullptr);
+  // The pages' controls live in the tab control. Page "Editor" shows, and
+  // not "Directories".
+  HWND pages = GetDlgItem(prefs, 1005);
+  ASSERT_NE(GetDlgItem(pages, 1012), nullptr);
+  EXPECT_TRUE(IsWindowVisible(GetDlgItem(pages, 1012)));
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(pages, 1031)));
+  EXPECT_EQ(ItemText(pages, 1014), "80");
+  SetItemText(pages, 1031, "lst");
+  Click(prefs, IDOK);
+  // The question's box, owned by the dialog.
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (box = FindOwnedBox(prefs)) != nullptr; }));
+  EXPECT_EQ(BoxText(box), "Make Permanent?");
+  Click(box, IDYES);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(prefs); }));
+  EXPECT_EQ(App()->Prefs().batch, "lst");
+  HKEY key;
+  char value[64] = "";
+  DWORD size = sizeof value;
+  ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLV", 0, KEY_READ, &key), ERROR_SUCCESS);
+  EXPECT_EQ(RegQueryValueExA(key, "BATCH", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size), ERROR_SUCCESS);
+  RegCloseKey(key);
+  EXPECT_STREQ(value, "lst");
+  // The next batch run writes its output with the new extension.
+  Command(cmd::kBatchMode);
+  ASSERT_TRUE(WaitFor([] { return InteractiveMode == 0; }));
+  const std::string dir = GuiRunFolder("interactive");
+  const std::string program = dir + "/prefs.prg";
+  std::ofstream(program) << "DISPLAY 6*7\n";
+  unlink((dir + "/prefs.lst").c_str());
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(program)})), 0);
+  EXPECT_TRUE(WaitFor([&] { return ReadFile(dir + "/prefs.lst").find("42") != std::string::npos; }));
+  Command(cmd::kBatchMode);
+  ASSERT_TRUE(WaitFor([] { return InteractiveMode == 1 && Input() != nullptr; }));
+  ASSERT_TRUE(Idle());
+  ASSERT_NE(FreshWindow(), nullptr);
 }
 
 DWORD g_failed = 0;
