@@ -30,11 +30,12 @@ function(molv_winelib_target target)
   target_compile_options(${target} PRIVATE -fPIC)
 endfunction()
 
-file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp ${CMAKE_SOURCE_DIR}/app/win32/*.cpp)
+file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp ${CMAKE_SOURCE_DIR}/app/win32/*.cpp
+     ${CMAKE_SOURCE_DIR}/wizards/win32/*.cpp)
 list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
-target_link_libraries(molv_win32 PUBLIC app_model app_lib framework)
+target_link_libraries(molv_win32 PUBLIC app_model app_lib framework wizards)
 set(molv_wine_imports -luser32 -lgdi32 -ladvapi32 -lshell32 -lole32 -lcomdlg32 -lcomctl32 -lwinspool)
 
 add_executable(molvw32_wine ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
@@ -131,6 +132,15 @@ set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_
 target_link_options(molv_gui_interactive_tests PRIVATE -mconsole ${molvw32_res})
 target_link_libraries(molv_gui_interactive_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
 
+# The wizards in interactive mode, driven the same way.
+add_executable(molv_gui_wizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/wizards_test.cpp)
+molv_winelib_target(molv_gui_wizards_tests)
+add_dependencies(molv_gui_wizards_tests molvw32_resources molvw32_wine)
+set_target_properties(molv_gui_wizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_wizards_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_wizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
 # wineserver, and its cleanup ends them.
@@ -160,6 +170,10 @@ set_tests_properties(gui.framework PROPERTIES TIMEOUT 400)
 add_test(NAME gui.interactive COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_interactive_tests>
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.interactive PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
+
+add_test(NAME gui.wizards COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_wizards_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.wizards PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

@@ -10,6 +10,7 @@
 #include "core/io/iounits.h"
 #include "core/program/toplevel.h"
 #include "framework/win32/state.h"
+#include "wizards/win32/wizarddialogs.h"
 
 uint8_t InteractiveMode = 1;
 
@@ -54,6 +55,7 @@ void SetRunState(IOWindow* window, int state) {
   if (!window) return;
   window->run_state = state;
   window->RoleChanged();
+  RefreshWizardMenus();
 }
 
 bool InputPending() {

@@ -26,6 +26,7 @@
 #include "framework/win32/state.h"
 #include "framework/win32/tabledoc.h"
 #include "framework/win32/winpaths.h"
+#include "wizards/win32/wizarddialogs.h"
 
 namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
@@ -35,7 +36,8 @@ bool Unbuilt(UINT id) {
                                      cmd::kHelpContents};
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
-  return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard);
+  return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard) &&
+         !WizardCommandBuilt(static_cast<int>(id));
 }
 
 // The commands of a document, grayed while none is open.
@@ -237,6 +239,7 @@ bool MOLVAppl::DoCommand(int id) {
     return true;
   }
   if (EApplication::DoCommand(id)) return true;
+  if (DoWizardCommand(id)) return true;
   textops::Operation op;
   if (textops::OperationOfCommand(id, &op)) {
     if (MOLVTextDocument* doc = ActiveTextWindow())
@@ -287,12 +290,14 @@ void MOLVAppl::OnDocumentsPresent(bool present) {
   EnableCommand(cmd::kNew, true);
   EnableCommand(cmd::kOpen, true);
   SetActiveTextWindow(nullptr);
+  RefreshWizardMenus();
 }
 
 void MOLVAppl::UpdateApplicationMenus() {
   for (int id : {cmd::kShowLastError, cmd::kLowerCase, cmd::kFormatComments, cmd::kUseForInput, cmd::kUseForOutput,
                  cmd::kClearProgram})
     EnableCommand(id, false);
+  RefreshWizardMenus();
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }

@@ -7,6 +7,7 @@
 #include "core/program/toplevel.h"
 #include "framework/win32/state.h"
 #include "framework/win32/toolbar.h"
+#include "wizards/win32/wizarddialogs.h"
 
 namespace {
 // Toolbar button commands of a program window.
@@ -95,6 +96,7 @@ bool MOLVTextDocument::OnToolbarCommand(int command) {
 bool MOLVTextDocument::ExecuteInputLines() {
   if (!IO().Enter(this, InteractiveMode == 1, PauseCount)) return false;
   BeginWaitCursor();
+  RefreshWizardMenus();
   UpdateToolbar(true);
   WakeMessageLoop();
   return true;
@@ -122,6 +124,7 @@ void MOLVTextDocument::UpdateApplicationMenus() {
   app->EnableCommand(cmd::kUseForInput, true);
   app->EnableCommand(cmd::kUseForOutput, true);
   app->EnableCommand(cmd::kClearProgram, InteractiveMode == 1);
+  RefreshWizardMenus();
 }
 
 void MOLVTextDocument::OnActiveChanged(bool active) {
