@@ -81,7 +81,7 @@ target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 # the GDI player against the PostScript export (bench/graph_winelib.cpp), run
 # by hand under the gui session.
 if(MOLV_BENCH)
-  foreach(bench printer graph)
+  foreach(bench printer graph wizards)
     add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
     molv_winelib_target(molv_${bench}_bench)
     set_target_properties(molv_${bench}_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
