@@ -149,13 +149,13 @@ void Press(HWND dialog, int id) {
 
 bool Closed(HWND dialog) { return WaitFor([&] { return !IsWindow(dialog); }); }
 
-// The spinner's up arrow, as the up-down control reports it.
-void SpinUp(HWND dialog, int index) {
+// A spinner's arrow (step 1 up, -1 down), as the up-down control reports it.
+void Spin(HWND dialog, int index, int step) {
   struct {
     NMHDR header;
     int position;
     int delta;
-  } n{{GetDlgItem(dialog, 1000 + index), static_cast<UINT_PTR>(1000 + index), 0U - 722U}, 0, -1};
+  } n{{GetDlgItem(dialog, 1000 + index), static_cast<UINT_PTR>(1000 + index), 0U - 722U}, 0, -step};
   SendMessageA(dialog, WM_NOTIFY, static_cast<WPARAM>(1000 + index), reinterpret_cast<LPARAM>(&n));
 }
 
@@ -215,7 +215,10 @@ TEST(Wizards, InsertionIsOneUndoStepAfterTheMarkedBlock) {
   // Marked and not run.
   EXPECT_TRUE(in->HasSelection());
   EXPECT_EQ(in->GetSelectionStart(), textpos::Make(first + 2, 0));
-  EXPECT_EQ(in->GetSelectionEnd(), textpos::Make(first + 3, 0));
+  // The block ends after the line's last character (the editor keeps such an
+  // end on the line itself).
+  EXPECT_GE(in->GetSelectionEnd(), textpos::Make(first + 2, 19));
+  EXPECT_LE(in->GetSelectionEnd(), textpos::Make(first + 3, 0));
   std::string step;
   ASSERT_TRUE(in->GetUndoName(&step));
   EXPECT_EQ(step, kWizardInsertionStep);
@@ -224,6 +227,23 @@ TEST(Wizards, InsertionIsOneUndoStepAfterTheMarkedBlock) {
   EXPECT_EQ(Lines(in)[static_cast<size_t>(first + 2)], "* third");
   Enter(in, "DISPLAY GY(1991:1)");
   EXPECT_TRUE(HasLine(in, "## GY is not defined"));
+  SetPasteAndExecute(true);
+}
+
+TEST(Wizards, CalendarWritesTheChosenCalendar) {
+  MOLVTextDocument* in = Input();
+  SetPasteAndExecute(false);
+  HWND w = OpenWizard(10403, "New Series Date");
+  ASSERT_NE(w, nullptr);
+  SendMessageA(GetDlgItem(w, 1007), BM_CLICK, 0, 0);  // Quarterly
+  SetText(w, 13, "1991");
+  SetText(w, 15, "3");
+  Press(w, IDOK);
+  ASSERT_TRUE(Closed(w));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HasLine(in, "CALENDAR(Q) 1991:3"));
+  SendMessageA(Frame(), WM_COMMAND, cmd::kUndo, 0);
+  EXPECT_FALSE(HasLine(in, "CALENDAR(Q) 1991:3"));
   SetPasteAndExecute(true);
 }
 
@@ -251,10 +271,12 @@ TEST(Wizards, FieldsShownByType) {
     EXPECT_EQ(Shown(w, 20), type == 5);
     EXPECT_FALSE(Shown(w, 24));
   }
-  // An empty start field spins from the series' first entry.
+  // An empty start field spins from the series' first entry, and not below it.
   ChooseName(w, 4, "X");
-  SpinUp(w, 10);
+  Spin(w, 10, -1);
   EXPECT_EQ(GetText(w, 9), "1990:03");
+  Spin(w, 10, 1);
+  EXPECT_EQ(GetText(w, 9), "1990:04");
   Press(w, IDCANCEL);
   ASSERT_TRUE(Closed(w));
 }
