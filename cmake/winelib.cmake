@@ -30,7 +30,8 @@ function(molv_winelib_target target)
   target_compile_options(${target} PRIVATE -fPIC)
 endfunction()
 
-file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp ${CMAKE_SOURCE_DIR}/app/win32/*.cpp)
+file(GLOB win32_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/framework/win32/*.cpp ${CMAKE_SOURCE_DIR}/app/win32/*.cpp
+     ${CMAKE_SOURCE_DIR}/wizards/win32/*.cpp)
 list(REMOVE_ITEM win32_srcs ${CMAKE_SOURCE_DIR}/app/win32/winmain.cpp)
 add_library(molv_win32 STATIC ${win32_srcs})
 molv_winelib_target(molv_win32)
@@ -80,7 +81,7 @@ target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 # the GDI player against the PostScript export (bench/graph_winelib.cpp), run
 # by hand under the gui session.
 if(MOLV_BENCH)
-  foreach(bench printer graph)
+  foreach(bench printer graph wizards)
     add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
     molv_winelib_target(molv_${bench}_bench)
     set_target_properties(molv_${bench}_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
@@ -154,6 +155,15 @@ set_target_properties(molv_gui_startup_tests PROPERTIES SUFFIX .exe RUNTIME_OUTP
 target_link_options(molv_gui_startup_tests PRIVATE -mconsole)
 target_link_libraries(molv_gui_startup_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
 
+# The wizards in interactive mode, driven the same way.
+add_executable(molv_gui_wizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/wizards_test.cpp)
+molv_winelib_target(molv_gui_wizards_tests)
+add_dependencies(molv_gui_wizards_tests molvw32_resources molvw32_wine)
+set_target_properties(molv_gui_wizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_wizards_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_wizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
 # wineserver, and its cleanup ends them.
@@ -187,6 +197,10 @@ add_test(NAME gui.startup COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_F
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 # Alone in the session: the test finds the program's frame among its windows.
 set_tests_properties(gui.startup PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 120 RUN_SERIAL ON)
+
+add_test(NAME gui.wizards COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_wizards_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.wizards PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

@@ -12,6 +12,7 @@
 #include "core/program/toplevel.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
+#include "wizards/win32/wizarddialogs.h"
 
 uint8_t InteractiveMode = 1;
 
@@ -56,6 +57,7 @@ void SetRunState(IOWindow* window, int state) {
   if (!window) return;
   window->run_state = state;
   window->RoleChanged();
+  RefreshWizardMenus();
 }
 
 bool InputPending() {

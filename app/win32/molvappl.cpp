@@ -28,6 +28,7 @@
 #include "framework/win32/state.h"
 #include "framework/win32/tabledoc.h"
 #include "framework/win32/winpaths.h"
+#include "wizards/win32/wizarddialogs.h"
 
 namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
@@ -37,7 +38,8 @@ bool Unbuilt(UINT id) {
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
   if (id == static_cast<UINT>(cmd::kFunctionLookup) || id == static_cast<UINT>(cmd::kIdentifierLookup)) return false;
-  return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard);
+  return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard) &&
+         !WizardCommandBuilt(static_cast<int>(id));
 }
 
 // The commands of a document, grayed while none is open.
@@ -243,6 +245,7 @@ bool MOLVAppl::DoCommand(int id) {
   }
   if (EApplication::DoCommand(id)) return true;
   if (DoBrowserCommand(id)) return true;
+  if (DoWizardCommand(id)) return true;
   textops::Operation op;
   if (textops::OperationOfCommand(id, &op)) {
     if (MOLVTextDocument* doc = ActiveTextWindow())
@@ -294,6 +297,7 @@ void MOLVAppl::OnDocumentsPresent(bool present) {
   EnableCommand(cmd::kOpen, true);
   SetActiveTextWindow(nullptr);
   UpdateLookupCommands(this);
+  RefreshWizardMenus();
 }
 
 void MOLVAppl::UpdateApplicationMenus() {
@@ -303,6 +307,7 @@ void MOLVAppl::UpdateApplicationMenus() {
   // The other line operations have no text window to work on either.
   for (int id = cmd::kCommentLines; id <= cmd::kUnindentLines; ++id) EnableCommand(id, false);
   UpdateLookupCommands(this);
+  RefreshWizardMenus();
 }
 
 bool MOLVAppl::ShouldLeaveLoop() { return InputPending(); }

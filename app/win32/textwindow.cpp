@@ -8,6 +8,7 @@
 #include "core/program/toplevel.h"
 #include "framework/win32/state.h"
 #include "framework/win32/toolbar.h"
+#include "wizards/win32/wizarddialogs.h"
 
 namespace {
 // Toolbar button commands of a program window.
@@ -97,6 +98,7 @@ bool MOLVTextDocument::OnToolbarCommand(int command) {
 bool MOLVTextDocument::ExecuteInputLines() {
   if (!IO().Enter(this, InteractiveMode == 1, PauseCount)) return false;
   BeginWaitCursor();
+  RefreshWizardMenus();
   UpdateToolbar(true);
   WakeMessageLoop();
   return true;
@@ -125,6 +127,7 @@ void MOLVTextDocument::UpdateApplicationMenus() {
   app->EnableCommand(cmd::kUseForOutput, true);
   app->EnableCommand(cmd::kClearProgram, InteractiveMode == 1);
   UpdateLookupCommands(app);
+  RefreshWizardMenus();
 }
 
 void MOLVTextDocument::OnActiveChanged(bool active) {

@@ -1,0 +1,151 @@
+// The wizards in the windowed program, run by hand under the gui session:
+//   sh tests/gui/session.sh run DIR DIR/bin/molv_wizards_bench.exe
+// The program runs its own start-up on the main thread; a second thread
+// drives it as a user does and times:
+//   - opening the Transformations wizard (menu command to a shown dialog,
+//     then Cancel) with 10 and with 5,000 series; target: the second within
+//     3x the first and under 0.5 s;
+//   - a SET written by the wizard and run by Paste AND Execute, against the
+//     same line typed and run with Enter (same run); target: at most 1.1.
+// Prints the medians of 7 and the ratios.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/win32/interactive.h"
+#include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
+#include "framework/win32/state.h"
+#include "framework/win32/winpaths.h"
+
+namespace {
+constexpr int kRounds = 7, kTransformations = 10406;
+DWORD g_program_thread = 0;
+
+HWND Frame() { return EApplication::Get()->Frame(); }
+MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 600000; ++i) {
+    if (condition()) return true;
+    Sleep(0);
+  }
+  return false;
+}
+
+bool Idle() {
+  return WaitFor([] {
+    const IOWindow* in = IO().input;
+    return !Framework().busy && !IO().line_pending && !IO().block_pending && in && in->run_state == runstate::kWaiting;
+  });
+}
+
+void Enter(const std::string& line) {
+  for (unsigned char c : line + "\r") SendMessageA(Input()->Window(), WM_CHAR, c, 0);
+  Idle();
+}
+
+BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  char cls[32] = "", caption[64] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  GetWindowTextA(w, caption, sizeof caption);
+  if (std::string(cls) == "#32770" && IsWindowVisible(w) && std::string(caption) == "Basic Transformations") {
+    *reinterpret_cast<HWND*>(p) = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND WizardWindow() {
+  HWND found = nullptr;
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+HWND OpenWizard() {
+  PostMessageA(Frame(), WM_COMMAND, kTransformations, 0);
+  HWND w = nullptr;
+  WaitFor([&] { return (w = WizardWindow()) != nullptr; });
+  return w;
+}
+
+void Press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+  WaitFor([&] { return !IsWindow(dialog); });
+}
+
+double Median(const std::function<double()>& once) {
+  std::vector<double> times;
+  for (int i = 0; i < kRounds; ++i) times.push_back(once());
+  std::sort(times.begin(), times.end());
+  return times[kRounds / 2];
+}
+
+double Seconds(std::chrono::steady_clock::time_point t0) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+double OpenTime() {
+  return Median([] {
+    const auto t0 = std::chrono::steady_clock::now();
+    HWND w = OpenWizard();
+    const double t = Seconds(t0);
+    Press(w, IDCANCEL);
+    return t;
+  });
+}
+
+void MakeSeries(int count) {
+  const std::string path = "/tmp/molv_wizards_bench.src";
+  {
+    std::ofstream out(path);
+    out << "ALLOCATE 100000\n";
+    for (int i = 0; i < count; ++i) out << "SET S" << i << " = T\n";
+  }
+  Enter("SOURCE \"" + DosPathOf(path) + "\"");
+  std::remove(path.c_str());
+}
+
+DWORD WINAPI Run(void*) {
+  WaitFor([] { return EApplication::Get() && Frame() && Input() && Idle(); });
+  MakeSeries(10);
+  const double open10 = OpenTime();
+  MakeSeries(5000);
+  const double open5000 = OpenTime();
+  std::printf("open Transformations: 10 series %.4f s, 5000 series %.4f s, ratio %.2f (target 3, under 0.5 s)\n",
+              open10, open5000, open5000 / open10);
+
+  const double typed = Median([] {
+    const auto t0 = std::chrono::steady_clock::now();
+    Enter("SET GX = (S1/S1{1}-1)");
+    return Seconds(t0);
+  });
+  const double wizard = Median([] {
+    HWND w = OpenWizard();
+    SendMessageA(GetDlgItem(w, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("GX"));
+    SendMessageA(GetDlgItem(w, 1016), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(S1/S1{1}-1)"));
+    // Only the run is compared: the clock starts at OK.
+    const auto t1 = std::chrono::steady_clock::now();
+    Press(w, IDOK);
+    Idle();
+    return Seconds(t1);
+  });
+  std::printf("SET by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1)\n", wizard, typed,
+              wizard / typed);
+  Input()->SetModified(false);
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  return 0;
+}
+}  // namespace
+
+int main() {
+  g_program_thread = GetCurrentThreadId();
+  HANDLE driver = CreateThread(nullptr, 0, Run, nullptr, 0, nullptr);
+  RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  WaitForSingleObject(driver, INFINITE);
+  return 0;
+}

@@ -1,0 +1,361 @@
+// The wizards in the interactive program as a user drives them: each opened
+// by its menu command, filled by control id, OK pressed; checked by the text
+// in the input window, its undo step and block, and what running it left in
+// the workspace. As in tests/gui/interactive, the program runs its own
+// start-up on the main thread and the tests drive it from a second thread.
+#include "tests/gui/gtest_winelib.h"
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/win32/interactive.h"
+#include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
+#include "framework/win32/state.h"
+#include "wizards/model/insertion.h"
+#include "wizards/model/lists.h"
+#include "wizards/win32/wizarddialogs.h"
+
+namespace {
+DWORD g_program_thread = 0;
+constexpr int kPasteAndExecute = 10401, kTransformations = 10406, kDifferencing = 10408, kFilter = 10409;
+constexpr int kUnivariate = 10411;
+
+MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
+HWND Frame() { return App()->Frame(); }
+MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
+
+bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 6000; ++i) {
+    if (condition()) return true;
+    Sleep(10);
+  }
+  return condition();
+}
+
+bool Idle() {
+  return WaitFor([] {
+    const IOWindow* in = IO().input;
+    return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
+           (!in || in->run_state == runstate::kWaiting);
+  });
+}
+
+std::string Caption(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+std::vector<std::string> Lines(MOLVTextDocument* doc) {
+  std::vector<std::string> out;
+  for (int32_t l = 0; l < doc->Editor().LineCount(); ++l) out.push_back(doc->Editor().LineText(l));
+  return out;
+}
+
+bool HasLine(MOLVTextDocument* doc, const std::string& line) {
+  for (const std::string& l : Lines(doc))
+    if (l == line) return true;
+  return false;
+}
+
+void Enter(MOLVTextDocument* doc, const std::string& line) {
+  for (unsigned char c : line + "\r") SendMessageA(doc->Window(), WM_CHAR, c, 0);
+  ASSERT_TRUE(Idle()) << line;
+}
+
+UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
+
+struct DialogSearch {
+  std::string caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "#32770" && IsWindowVisible(w) && (s->caption.empty() || Caption(w) == s->caption)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindDialog(const std::string& caption) {
+  DialogSearch s{caption};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitDialog(const std::string& caption) {
+  HWND w = nullptr;
+  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
+  return w;
+}
+
+BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
+  return TRUE;
+}
+
+// The alert's text, then its OK; empty when none came.
+std::string AnswerAlert() {
+  HWND box = WaitDialog("Alert");
+  if (!box) return "";
+  std::string text;
+  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  WaitFor([&] { return !IsWindow(box); });
+  return text;
+}
+
+// A wizard opened by its menu command.
+HWND OpenWizard(int id, const std::string& caption) {
+  PostMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+  return WaitDialog(caption);
+}
+
+void SetText(HWND dialog, int index, const std::string& text) {
+  SendMessageA(GetDlgItem(dialog, 1000 + index), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::string GetText(HWND dialog, int index) { return Caption(GetDlgItem(dialog, 1000 + index)); }
+
+// A choice picked as the user picks it: the selection and its notification.
+void Choose(HWND dialog, int index, int item) {
+  HWND combo = GetDlgItem(dialog, 1000 + index);
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000 + index, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+void ChooseName(HWND dialog, int index, const std::string& name) {
+  HWND combo = GetDlgItem(dialog, 1000 + index);
+  const LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                    reinterpret_cast<LPARAM>(name.c_str()));
+  Choose(dialog, index, static_cast<int>(item));
+}
+
+bool Shown(HWND dialog, int index) { return IsWindowVisible(GetDlgItem(dialog, 1000 + index)) != 0; }
+
+void Press(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+bool Closed(HWND dialog) { return WaitFor([&] { return !IsWindow(dialog); }); }
+
+// A spinner's arrow (step 1 up, -1 down), as the up-down control reports it.
+void Spin(HWND dialog, int index, int step) {
+  struct {
+    NMHDR header;
+    int position;
+    int delta;
+  } n{{GetDlgItem(dialog, 1000 + index), static_cast<UINT_PTR>(1000 + index), 0U - 722U}, 0, -step};
+  SendMessageA(dialog, WM_NOTIFY, static_cast<WPARAM>(1000 + index), reinterpret_cast<LPARAM>(&n));
+}
+
+void SetPasteAndExecute(bool on) {
+  if (PasteAndExecute() != on) SendMessageA(Frame(), WM_COMMAND, kPasteAndExecute, 0);
+  ASSERT_EQ(PasteAndExecute(), on);
+  EXPECT_EQ((MenuState(kPasteAndExecute) & MF_CHECKED) != 0, on);
+}
+
+// The growth-rate transformation of X into GX.
+void FillGrowth(HWND dialog, const std::string& name) {
+  SetText(dialog, 4, name);
+  Choose(dialog, 6, 3);
+  ChooseName(dialog, 8, "X");
+}
+
+TEST(Wizards, PasteAndExecuteRunsTheInsertion) {
+  MOLVTextDocument* in = Input();
+  ASSERT_NE(in, nullptr);
+  Enter(in, "CALENDAR(Q) 1990:3");
+  Enter(in, "ALL 1995:4");
+  Enter(in, "SET X 1990:3 1995:4 = 1+T*0.1");
+  SetPasteAndExecute(true);
+  HWND w = OpenWizard(kTransformations, "Basic Transformations");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(Shown(w, 16));  // the formula, for the first choice
+  FillGrowth(w, "GX");
+  EXPECT_FALSE(Shown(w, 16));
+  Press(w, IDOK);
+  ASSERT_TRUE(Closed(w));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HasLine(in, "SET GX = (X/X{1}-1)"));
+  Enter(in, "DISPLAY GX(1991:1)");
+  EXPECT_TRUE(HasLine(in, "      0.08333"));
+}
+
+TEST(Wizards, InsertionIsOneUndoStepAfterTheMarkedBlock) {
+  MOLVTextDocument* in = Input();
+  ASSERT_NE(in, nullptr);
+  SetPasteAndExecute(false);
+  // Local edit: lines are typed without running.
+  SendMessageA(in->Window(), WM_CHAR, 12, 0);
+  in->InsertTextEdit("Typing", "\n* first\n* second\n* third");
+  const int32_t first = in->Editor().LineCount() - 3;
+  in->SelectRange(textpos::Make(first, 2), textpos::Make(first + 1, 3));
+  SendMessageA(in->Window(), WM_CHAR, 12, 0);
+  HWND w = OpenWizard(kTransformations, "Basic Transformations");
+  ASSERT_NE(w, nullptr);
+  FillGrowth(w, "GY");
+  Press(w, IDOK);
+  ASSERT_TRUE(Closed(w));
+  ASSERT_TRUE(Idle());
+  const std::vector<std::string> lines = Lines(in);
+  ASSERT_GT(lines.size(), static_cast<size_t>(first + 2));
+  EXPECT_EQ(lines[static_cast<size_t>(first + 2)], "SET GY = (X/X{1}-1)");
+  EXPECT_EQ(lines[static_cast<size_t>(first + 3)], "* third");
+  // Marked and not run.
+  EXPECT_TRUE(in->HasSelection());
+  EXPECT_EQ(in->GetSelectionStart(), textpos::Make(first + 2, 0));
+  // The block ends after the line's last character (the editor keeps such an
+  // end on the line itself).
+  EXPECT_GE(in->GetSelectionEnd(), textpos::Make(first + 2, 19));
+  EXPECT_LE(in->GetSelectionEnd(), textpos::Make(first + 3, 0));
+  std::string step;
+  ASSERT_TRUE(in->GetUndoName(&step));
+  EXPECT_EQ(step, kWizardInsertionStep);
+  SendMessageA(Frame(), WM_COMMAND, cmd::kUndo, 0);
+  EXPECT_FALSE(HasLine(in, "SET GY = (X/X{1}-1)"));
+  EXPECT_EQ(Lines(in)[static_cast<size_t>(first + 2)], "* third");
+  Enter(in, "DISPLAY GY(1991:1)");
+  EXPECT_TRUE(HasLine(in, "## GY is not defined"));
+  SetPasteAndExecute(true);
+}
+
+TEST(Wizards, CalendarWritesTheChosenCalendar) {
+  MOLVTextDocument* in = Input();
+  SetPasteAndExecute(false);
+  HWND w = OpenWizard(10403, "New Series Date");
+  ASSERT_NE(w, nullptr);
+  SendMessageA(GetDlgItem(w, 1007), BM_CLICK, 0, 0);  // Quarterly
+  SetText(w, 13, "1991");
+  SetText(w, 15, "3");
+  Press(w, IDOK);
+  ASSERT_TRUE(Closed(w));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HasLine(in, "CALENDAR(Q) 1991:3"));
+  SendMessageA(Frame(), WM_COMMAND, cmd::kUndo, 0);
+  EXPECT_FALSE(HasLine(in, "CALENDAR(Q) 1991:3"));
+  SetPasteAndExecute(true);
+}
+
+TEST(Wizards, FieldsShownByType) {
+  HWND w = OpenWizard(kFilter, "Filter/Smooth Data");
+  ASSERT_NE(w, nullptr);
+  struct Row {
+    int type;
+    std::vector<int> shown, hidden;
+  } rows[] = {{2, {20}, {16, 18, 22, 23, 26}}, {1, {16, 18, 22}, {20, 26}}, {7, {26, 27}, {16, 20, 23}},
+              {8, {23, 24}, {16, 26}}};
+  for (const Row& r : rows) {
+    Choose(w, 14, r.type);
+    for (int i : r.shown) EXPECT_TRUE(Shown(w, i)) << r.type << " " << i;
+    for (int i : r.hidden) EXPECT_FALSE(Shown(w, i)) << r.type << " " << i;
+  }
+  Press(w, IDCANCEL);
+  ASSERT_TRUE(Closed(w));
+  w = OpenWizard(kDifferencing, "Differencing Data");
+  ASSERT_NE(w, nullptr);
+  // Quarterly: the span never shows.
+  for (int type : {4, 5, 2}) {
+    Choose(w, 14, type);
+    EXPECT_EQ(Shown(w, 16), type == 4);
+    EXPECT_EQ(Shown(w, 20), type == 5);
+    EXPECT_FALSE(Shown(w, 24));
+  }
+  // An empty start field spins from the series' first entry, and not below it.
+  ChooseName(w, 4, "X");
+  Spin(w, 10, -1);
+  EXPECT_EQ(GetText(w, 9), "1990:03");
+  Spin(w, 10, 1);
+  EXPECT_EQ(GetText(w, 9), "1990:04");
+  Press(w, IDCANCEL);
+  ASSERT_TRUE(Closed(w));
+}
+
+TEST(Wizards, MissingOperationWarnsOnce) {
+  MOLVTextDocument* in = Input();
+  const size_t lines = Lines(in).size();
+  HWND w = OpenWizard(kUnivariate, "Basic Statistics");
+  ASSERT_NE(w, nullptr);
+  ChooseName(w, 4, "X");
+  Press(w, IDOK);
+  EXPECT_EQ(AnswerAlert(), "You didn't select an operation");
+  EXPECT_TRUE(IsWindow(w));
+  Press(w, IDOK);
+  ASSERT_TRUE(Closed(w));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Lines(in).size(), lines);
+}
+
+TEST(Wizards, GrayedWhileAnInstructionRuns) {
+  MOLVTextDocument* in = Input();
+  EXPECT_FALSE(MenuState(kTransformations) & MF_GRAYED);
+  Enter(in, "DO I=1,1000000000");
+  for (unsigned char c : std::string("END DO\r")) SendMessageA(in->Window(), WM_CHAR, c, 0);
+  ASSERT_TRUE(WaitFor([] { return Framework().busy; }));
+  EXPECT_TRUE(MenuState(kTransformations) & MF_GRAYED);
+  EXPECT_FALSE(MenuState(kPasteAndExecute) & MF_GRAYED);
+  PostMessageA(Frame(), WM_COMMAND, kTransformations, 0);
+  PostMessageA(Frame(), WM_USER, 5, 0);
+  HWND box = WaitDialog("Break Processing");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(FindDialog("Basic Transformations"), nullptr);
+  Press(box, 1);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(FindDialog("Basic Transformations"), nullptr);
+  EXPECT_FALSE(MenuState(kTransformations) & MF_GRAYED);
+}
+
+// "Select Regressors" run beside the program, as a regression wizard runs it.
+DWORD WINAPI RunRegressors(void* list) {
+  RunRegressorsDialog(static_cast<RegressItemList*>(list));
+  return 0;
+}
+
+TEST(Wizards, AddLagsNeedsASelectedSeries) {
+  RegressItemList list;
+  const DWORD self = g_program_thread;
+  DWORD thread = 0;
+  HANDLE h = CreateThread(nullptr, 0, RunRegressors, &list, 0, &thread);
+  g_program_thread = thread;
+  HWND w = WaitDialog("Select Regressors");
+  ASSERT_NE(w, nullptr);
+  Press(w, 1008);
+  EXPECT_EQ(AnswerAlert(), "Select a series first");
+  EXPECT_EQ(list.Count(), 0);
+  Press(w, IDCANCEL);
+  WaitForSingleObject(h, 60000);
+  CloseHandle(h);
+  g_program_thread = self;
+}
+
+DWORD g_failed = 0;
+std::atomic<bool> g_program_done{false};
+
+DWORD WINAPI RunTests(void*) {
+  WaitFor([] { return EApplication::Get() && Frame() && IO().input && Idle(); });
+  g_failed = RUN_ALL_TESTS();
+  for (MOLVTextDocument* doc = Input(); doc; doc = nullptr) doc->SetModified(false);
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  g_program_thread = GetCurrentThreadId();
+  HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
+  RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  g_program_done = true;
+  WaitForSingleObject(driver, INFINITE);
+  return static_cast<int>(g_failed);
+}
