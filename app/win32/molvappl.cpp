@@ -12,6 +12,7 @@
 #include "app/win32/textwindow.h"
 #include "app/model/usermenus.h"
 #include "app/win32/datedialog.h"
+#include "app/win32/serieswindow.h"
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
@@ -92,6 +93,7 @@ void MOLVAppl::StartUp() {
   InstallGraphWindows();
   InstallUserDialogWindows();
   SetDateDialogRunner(RunDateDialogWindow);
+  InstallSeriesEditWindows();
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
   RegisterWindowUnits();
