@@ -141,8 +141,13 @@ bool TSEditDocument::AcceptText(const std::string& text) {
 void TSEditDocument::StoreText(const std::string& text) {
   const int32_t index = IndexOf(EditRow(), EditColumn());
   if (index != model_->Current()) model_->MoveTo(index);
+  const std::string picture = model_->Picture();
   model_->StoreText(Trimmed(text));
-  RedrawCell(EditRow(), EditColumn(), 0);
+  // A value of more digits widens the picture of every cell.
+  if (picture != model_->Picture())
+    RepaintAll();
+  else
+    RedrawCell(EditRow(), EditColumn(), cellstyle::kWindow);
   InvalidateMenus();
 }
 

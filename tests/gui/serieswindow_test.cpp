@@ -27,6 +27,11 @@ MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
 
 std::vector<std::string> g_alerts, g_questions;
 void RecordAlert(const char* text) { g_alerts.push_back(text ? text : ""); }
+// "Save Changes Before Close?" must not wait for a user.
+int AnswerNo(const char* question) {
+  g_questions.push_back(question ? question : "");
+  return 0;
+}
 int AnswerYes(const char* question, bool) {
   g_questions.push_back(question ? question : "");
   return 1;
@@ -41,7 +46,10 @@ void CALLBACK Drive(HWND, UINT, UINT_PTR timer, DWORD) {
   if (g_step == g_steps.size() || ++g_ticks > 500) {
     KillTimer(nullptr, timer);
     // Never leave the run waiting.
-    for (DeditEditDocument* w : std::vector<DeditEditDocument*>(OpenDeditWindows())) w->CloseWindow();
+    for (DeditEditDocument* w : std::vector<DeditEditDocument*>(OpenDeditWindows())) {
+      w->Model().SetModified(false);
+      w->CloseWindow();
+    }
     if (HWND d = FindWindowA("#32770", "Edit Series")) SendMessageA(d, WM_COMMAND, IDCANCEL, 0);
   }
 }
@@ -83,6 +91,8 @@ class SeriesWindows : public ::testing::Test {
     g_ticks = 0;
     saved_alert_ = Hooks().show_alert;
     saved_ask_ = Hooks().ask_yes_no;
+    saved_ask3_ = Hooks().ask_yes_no_cancel;
+    Hooks().ask_yes_no_cancel = AnswerNo;
     Hooks().show_alert = RecordAlert;
     Hooks().ask_yes_no = AnswerYes;
     saved_runner_ = SetDateDialogRunner(WorkspaceCalendar);
@@ -91,6 +101,7 @@ class SeriesWindows : public ::testing::Test {
   void TearDown() override {
     Hooks().show_alert = saved_alert_;
     Hooks().ask_yes_no = saved_ask_;
+    Hooks().ask_yes_no_cancel = saved_ask3_;
     SetDateDialogRunner(saved_runner_);
     if (DeditFileOpen()) DeditClose();
     // A program run from the frame makes its folder the current one.
@@ -112,6 +123,7 @@ class SeriesWindows : public ::testing::Test {
  private:
   decltype(Hooks().show_alert) saved_alert_ = nullptr;
   decltype(Hooks().ask_yes_no) saved_ask_ = nullptr;
+  decltype(Hooks().ask_yes_no_cancel) saved_ask3_ = nullptr;
   DateDialogRunner saved_runner_ = nullptr;
   char home_[PATH_MAX] = "";
 };
@@ -148,8 +160,15 @@ TEST_F(SeriesWindows, ModalWindowsPauseTheRunUntilBothAreClosed) {
         Key(box, VK_RIGHT);
         Type(box, "8");
         Key(box, VK_RETURN);
-        SendMessageA(q->DoneButton(), BM_CLICK, 0, 0);
-        paused_with_one_left = InterpreterPaused() && OpenDeditWindows().size() == 1;
+        // The Done button works on the active window.
+        q->Activate();
+        SendMessageA(q->DoneButton(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+        SendMessageA(q->DoneButton(), WM_LBUTTONUP, 0, 0);
+        return true;
+      },
+      [&] {
+        if (OpenDeditWindows().size() != 1) return false;
+        paused_with_one_left = InterpreterPaused() && Window("M2") != nullptr;
         Window("M2")->CloseWindow();
         return true;
       },
