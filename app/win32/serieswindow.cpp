@@ -221,7 +221,10 @@ void TSEditDocument::Print() {
 
 bool TSEditDocument::Save() {
   if (!EndCellEdit()) return false;
-  return model_->Save();
+  const bool saved = model_->Save();
+  // The bar edits the current entry again.
+  FollowModel(false);
+  return saved;
 }
 
 bool TSEditDocument::CloseWindow() {
@@ -299,6 +302,53 @@ void InstallSeriesEditWindows() {
   AddInterpreterResetHook([] {
     for (DeditEditDocument* doc : DeditWindows()) doc->ForgetPause();
   });
+}
+
+// ---- MOLVDataEditDocument -------------------------------------------------------------------
+
+namespace {
+NewSeriesNamer g_namer = nullptr;
+
+class WindowDataEditModel : public DataEditModel {
+ public:
+  using DataEditModel::DataEditModel;
+
+ protected:
+  bool AskNewSeriesName(std::string* name) override { return g_namer && g_namer(Session(), name); }
+};
+}  // namespace
+
+NewSeriesNamer SetNewSeriesNamer(NewSeriesNamer namer) {
+  const NewSeriesNamer old = g_namer;
+  g_namer = namer;
+  return old;
+}
+
+MOLVDataEditDocument::MOLVDataEditDocument(DataFileSession* session)
+    : TSEditDocument(std::make_unique<WindowDataEditModel>(session), false) {}
+
+bool MOLVDataEditDocument::Open(int32_t record) {
+  if (!Data().Open(record)) return false;
+  SetTitle(Data().Title(), true);
+  return true;
+}
+
+bool MOLVDataEditDocument::Save() {
+  if (!TSEditDocument::Save()) return false;
+  // A new series has its name now.
+  SetTitle(Data().Title(), true);
+  return true;
+}
+
+MOLVDataEditDocument* OpenDataFileSeriesEditor(DataFileSession* session, int32_t record) {
+  MOLVDataEditDocument* doc = CreateDocument<MOLVDataEditDocument>(session);
+  if (!doc) return nullptr;
+  if (!doc->Open(record)) {
+    doc->DestroySelf();
+    return nullptr;
+  }
+  doc->Activate();
+  return doc;
 }
 
 // ---- The "Edit Series" dialog --------------------------------------------------------------

@@ -84,6 +84,25 @@ class DeditEditDocument : public TSEditDocument {
   bool paused_ = false;
 };
 
+// A series of a data file open in a session (the data-file window's). A new
+// series (record 0) is named at its first save by the namer installed.
+class MOLVDataEditDocument : public TSEditDocument {
+ public:
+  explicit MOLVDataEditDocument(DataFileSession* session);
+  DataEditModel& Data() const { return static_cast<DataEditModel&>(Model()); }
+  // False when it was not opened (the caller destroys the window).
+  bool Open(int32_t record);
+  bool Save() override;
+};
+// The name of a new series at its first save (the data-file window's
+// rename dialog); false cancels the save. Without one a new series cannot
+// be saved. Returns the namer it replaces.
+using NewSeriesNamer = bool (*)(DataFileSession* session, std::string* name);
+NewSeriesNamer SetNewSeriesNamer(NewSeriesNamer namer);
+// Makes, opens and activates the editor of the record (0: a new series);
+// null when it did not open.
+MOLVDataEditDocument* OpenDataFileSeriesEditor(DataFileSession* session, int32_t record);
+
 // Opens a window on the series of the working list; true when it opened.
 bool OpenDeditSeries(const std::string& name, bool modal);
 // The "Edit Series" dialog over the working list's series; true and the

@@ -17,6 +17,7 @@
 #include "core/base/hooks.h"
 #include "core/base/missing.h"
 #include "core/calendar/calendar.h"
+#include "dataio/editing/datasession.h"
 #include "dataio/editing/dedit.h"
 #include "framework/win32/application.h"
 #include "framework/win32/state.h"
@@ -73,6 +74,17 @@ DeditEditDocument* Window(const std::string& title) {
       return w->EditBox() ? w : nullptr;
     }
   return nullptr;
+}
+
+int g_names_asked = 0;
+bool NameNewSeries(DataFileSession*, std::string* name) {
+  ++g_names_asked;
+  *name = "NEWQ";
+  return true;
+}
+int AnswerYesToSave(const char* question) {
+  g_questions.push_back(question ? question : "");
+  return 1;
 }
 
 // The workspace calendar stands in for the date dialog.
@@ -253,5 +265,45 @@ TEST_F(SeriesWindows, EditWithoutANamePicksFromTheFilesSeries) {
   ASSERT_EQ(g_step, g_steps.size()) << out;
   EXPECT_EQ(listed, (std::vector<std::string>{"Q1", "M2"}));
   EXPECT_EQ(opened, "M2");
+}
+TEST_F(SeriesWindows, DataFileEditorWritesItsSeriesIntoTheFile) {
+  Run("edit-file", std::string(kQuarterlyFile) + "QUI\n");
+  const std::string path = GuiRunFolder("edit-file") + "/f.mol";
+  DataFileSession session;
+  session.Open(path);
+  MOLVDataEditDocument* doc = OpenDataFileSeriesEditor(&session, session.FindSeries("M2"));
+  ASSERT_NE(doc, nullptr);
+  UpdateWindow(doc->Window());
+  Type(doc->EditBox(), "5.5");
+  Key(doc->EditBox(), VK_RETURN);
+  Hooks().ask_yes_no_cancel = AnswerYesToSave;
+  EXPECT_TRUE(doc->CloseWindow());
+  EXPECT_EQ(g_questions, std::vector<std::string>{"Save Changes Before Close?"});
+  {
+    DataFileSession again;
+    again.Open(path);
+    const std::vector<double> m2 = again.ReadSeries(again.FindSeries("M2"));
+    ASSERT_EQ(m2.size(), 8u);
+    EXPECT_EQ(m2[0], 5.5);
+    EXPECT_EQ(m2[1], 4);
+    EXPECT_EQ(again.ReadSeries(again.FindSeries("Q1")), (std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8}));
+  }
+  // A new series is named at its first save only.
+  g_names_asked = 0;
+  const NewSeriesNamer old = SetNewSeriesNamer(NameNewSeries);
+  MOLVDataEditDocument* fresh = OpenDataFileSeriesEditor(&session, 0);
+  ASSERT_NE(fresh, nullptr);
+  UpdateWindow(fresh->Window());
+  Type(fresh->EditBox(), "3");
+  Key(fresh->EditBox(), VK_RETURN);
+  EXPECT_TRUE(fresh->Save());
+  Type(fresh->EditBox(), "4");
+  Key(fresh->EditBox(), VK_RETURN);
+  EXPECT_TRUE(fresh->Save());
+  EXPECT_EQ(fresh->Title(), "NEWQ");
+  EXPECT_TRUE(fresh->CloseWindow());
+  SetNewSeriesNamer(old);
+  EXPECT_EQ(g_names_asked, 1);
+  EXPECT_EQ(session.ReadSeries(session.FindSeries("NEWQ")), std::vector<double>{4});
 }
 }  // namespace
