@@ -216,6 +216,8 @@ file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.prg)
 # printer, no metafile) differs in the windowed program, which keeps each
 # graph in a window, prints it and writes metafiles (the gui tests check it).
 set(headless_graph_goldens graph_kept_nowhere graph_save_types)
+# EDIT opens series windows in the windowed program (its gui tests check them).
+list(APPEND headless_graph_goldens edit_headless)
 set(eligible 0)
 foreach(prg ${programs})
   get_filename_component(stem ${prg} NAME_WE)

@@ -13,6 +13,7 @@
 #include "app/win32/textwindow.h"
 #include "app/model/usermenus.h"
 #include "app/win32/datedialog.h"
+#include "app/win32/serieswindow.h"
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
@@ -97,6 +98,7 @@ void MOLVAppl::StartUp() {
   InstallUserDialogWindows();
   InstallMatrixWindows();
   SetDateDialogRunner(RunDateDialogWindow);
+  InstallSeriesEditWindows();
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
   RegisterWindowUnits();

@@ -189,6 +189,8 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
 
 void DeditSave() {
   if (!g.unit) RaiseError(1829);
+  // The windows' edits reach the list before it is written.
+  CloseListWindows();
   // A new file is created by its first save, even with no series in it.
   if (!g.list_changed && !g.new_file) return;
   for (const DeditSeriesEntry& e : g.list) {

@@ -20,11 +20,12 @@
 #include "app/win32/datedialog.h"
 #include "app/win32/graphdoc.h"
 #include "app/win32/matrixwin.h"
-#include "app/windowinstr.h"
-#include "core/base/missing.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/preferences.h"
+#include "app/win32/serieswindow.h"
 #include "app/win32/textwindow.h"
+#include "app/windowinstr.h"
+#include "core/base/missing.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/dialogctl.h"
@@ -33,6 +34,7 @@
 #include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 #include "framework/win32/tabledoc.h"
+#include "tests/core/calendar/calendar_schemes.h"
 #include "tests/gui/capture.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/tables_support.h"
@@ -348,6 +350,31 @@ TEST(Screenshot, DateDialogOnQuarterly) {
   EXPECT_FALSE(dialog.RunModal());
   KillTimer(nullptr, guard);
   CheckScreenshot("date_dialog", dialog.shot);
+}
+
+// Ten quarters from 1990:3, values of two decimals.
+class QuarterlyGrid : public TSEditModel {
+ public:
+  QuarterlyGrid() {
+    SetSeriesInfo("GDP", PerYear(4, 1990, 3), 10);
+    LoadValues();
+  }
+  void LoadSeriesValues(double* values, int32_t count) override {
+    for (int32_t i = 0; i < count; ++i) values[i] = 100 + 2.25 * i;
+  }
+};
+
+TEST(Screenshot, QuarterlySeriesWindow) {
+  EApplication* app = EApplication::Get();
+  auto* doc = CreateDocument<TSEditDocument>(std::make_unique<QuarterlyGrid>(), false);
+  ASSERT_NE(doc, nullptr);
+  doc->SetTitle("GDP", true);
+  doc->Activate();
+  MoveWindow(doc->Window(), 0, 0, 560, 200, TRUE);
+  SettleWindow(doc->Window());
+  const RgbImage shot = CaptureWindow(doc->Window());
+  app->CloseDocument(nullptr);
+  CheckScreenshot("series_window", shot);
 }
 
 TEST(Screenshot, TextWindowSelectionAndTab) {
