@@ -266,8 +266,13 @@ void AppendMicroTspValue(std::string* out, double v) {
   text[0] = ' ';
   // Six decimals would make a value below 1e-3 lose its digits, or become 0.
   const bool small = v != 0 && std::fabs(v) < 1e-3;
-  const auto r = small ? std::to_chars(text + 1, text + sizeof text - 1, v, std::chars_format::scientific, 6)
-                       : std::to_chars(text + 1, text + sizeof text - 1, v, std::chars_format::fixed, 6);
+  auto r = small ? std::to_chars(text + 1, text + sizeof text - 1, v, std::chars_format::scientific, 6)
+                 : std::to_chars(text + 1, text + sizeof text - 1, v, std::chars_format::fixed, 6);
+  // A value that six digits would turn into the old missing code 1e-37 is
+  // written with the digits that keep it apart.
+  double back = 0;
+  if (small && v != 1e-37 && std::from_chars(text + 1, r.ptr, back).ec == std::errc() && back == 1e-37)
+    r = std::to_chars(text + 1, text + sizeof text - 1, v);
   *r.ptr = '\n';
   out->append(text, static_cast<size_t>(r.ptr + 1 - text));
 }
@@ -330,11 +335,17 @@ void EndSeries(void* handle, WriteItem*) {
     RaiseError(4103, g_writing.path, code ? std::strerror(code) : "the folder takes no new file");
   }
   if (!DataFileWrite(replacement.stream(), g_writing.text.data(), g_writing.text.size())) RaiseError(1808);
-  if (!replacement.Commit(nullptr)) RaiseError(1808);
+  // The folder is synced once, after the last file.
+  if (!replacement.Commit(nullptr, false)) RaiseError(1808);
   ExportOf(handle)->written.push_back(g_writing.path);
 }
 
-const SeriesWriter kWriter{nullptr, BeginSeries, WriteValue, EndSeries, nullptr};
+void Finish(void* handle) {
+  MicroTspExport* e = ExportOf(handle);
+  if (!e->written.empty() && !SyncReplacementFolder(FolderOf(e->written.back()))) RaiseError(1808);
+}
+
+const SeriesWriter kWriter{nullptr, BeginSeries, WriteValue, EndSeries, Finish};
 
 }  // namespace
 
