@@ -13,7 +13,6 @@
 #include "core/base/errors.h"
 #include "core/base/mem.h"
 #include "core/base/missing.h"
-#include "core/base/names.h"
 #include "dataeditor/formats/microtsp.h"
 #include "fuzz/harness.h"
 
@@ -41,25 +40,9 @@ std::vector<ImportedSeries> Read(MicroTspFolder& folder) {
   return got;
 }
 
-const ImportedSeries* g_series = nullptr;
-
 bool Write(const ImportedSeries& s) {
-  g_series = &s;
-  Export().hooks = ExportHooks{};
-  Export().hooks.fetch_series = [](WriteItem* item, SeriesHeader* header) {
-    const ImportedSeries& s = *g_series;
-    *item = WriteItem{};
-    item->calendar = s.calendar;
-    StrCopyN(item->name, s.name.c_str(), kImportNameLength);
-    item->defined = !s.values.empty();
-    item->first = item->data_first = s.offset + 1;
-    item->last = item->data_last = s.offset + static_cast<int32_t>(s.values.size());
-    item->data = EntryValues{const_cast<double*>(s.values.data()), item->first, item->last};
-    header->comment_count = static_cast<int16_t>(s.comments.size());
-    for (size_t c = 0; c < s.comments.size() && c < 2; ++c)
-      StrCopyN(header->comments[c], s.comments[c].c_str(), kHeaderCommentLength - 1);
-  };
-  Export().hooks.fetch_value = [](int32_t entry, WriteItem* item) { item->value = item->data[entry]; };
+  const std::vector<ImportedSeries> list{s};
+  InstallImportedSeriesSource(&list);
   ErrorTrapScope trap;
   try {
     MicroTspExport e;

@@ -505,3 +505,40 @@ void InstallImportedSeriesHooks(std::function<void(ImportedSeries&&)> store) {
   h.store_value = [](int32_t, ReadItem*) {};
   h.finish_series = FinishSeries;
 }
+
+// ---- A source of kept series --------------------------------------------------
+
+namespace {
+
+const std::vector<ImportedSeries>* g_source = nullptr;
+size_t g_source_next = 0;
+
+void FetchKept(WriteItem* item, SeriesHeader* header) {
+  const ImportedSeries& s = (*g_source)[g_source_next++];
+  *item = WriteItem{};
+  item->calendar = s.calendar;
+  StrCopyN(item->name, s.name.c_str(), kImportNameLength);
+  const int64_t last = int64_t{s.offset} + static_cast<int64_t>(s.values.size());
+  item->defined = !s.values.empty() && last <= INT32_MAX;
+  if (!item->defined) return;
+  item->first = item->data_first = s.offset + 1;
+  item->last = item->data_last = static_cast<int32_t>(last);
+  item->data = EntryValues{const_cast<double*>(s.values.data()), item->first, item->last};
+  if (!header) return;
+  header->comment_count = static_cast<int16_t>(std::min<size_t>(s.comments.size(), 2));
+  for (int c = 0; c < header->comment_count; ++c) {
+    std::memset(header->comments[c], 0, kHeaderCommentLength);
+    std::memcpy(header->comments[c], s.comments[c].data(), std::min<size_t>(s.comments[c].size(), kCommentText));
+  }
+}
+
+}  // namespace
+
+void InstallImportedSeriesSource(const std::vector<ImportedSeries>* list) {
+  g_source = list;
+  g_source_next = 0;
+  ExportHooks& h = Export().hooks;
+  h = ExportHooks{};
+  h.fetch_series = FetchKept;
+  h.fetch_value = [](int32_t entry, WriteItem* item) { item->value = item->data[entry]; };
+}

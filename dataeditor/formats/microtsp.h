@@ -90,6 +90,9 @@ struct ImportedSeries {
   std::vector<double> values;
   std::vector<std::string> comments;
 };
+// Installs export hooks that hand out the listed series in order, each with
+// its own calendar and comments (the list must outlive the export).
+void InstallImportedSeriesSource(const std::vector<ImportedSeries>* list);
 // Installs import hooks that take every series whose name is a valid series
 // name (else warning 113) with its own calendar and hand it to `store`.
 void InstallImportedSeriesHooks(std::function<void(ImportedSeries&&)> store);

@@ -10,43 +10,13 @@
 #include <sstream>
 
 #include "core/base/missing.h"
-#include "core/base/names.h"
 #include "tests/dataio/engine/engine_fixture.h"
 #include "tests/error_of.h"
 
 namespace {
 
-// A series to export: values at entries first.. of its calendar.
-struct Out {
-  std::string name;
-  CalendarScheme calendar;
-  int32_t first = 1;
-  std::vector<double> values;
-  std::vector<std::string> comments;
-};
-
-std::vector<Out> g_out;
-size_t g_next = 0;
-
-void InstallExport(std::vector<Out> list) {
-  g_out = std::move(list);
-  g_next = 0;
-  Export().hooks = ExportHooks{};
-  Export().hooks.fetch_series = [](WriteItem* item, SeriesHeader* header) {
-    Out& o = g_out[g_next++];
-    *item = WriteItem{};
-    item->calendar = o.calendar;
-    StrCopyN(item->name, o.name.c_str(), kImportNameLength);
-    item->defined = !o.values.empty();
-    item->first = item->data_first = o.first;
-    item->last = item->data_last = o.first + static_cast<int32_t>(o.values.size()) - 1;
-    item->data = EntryValues{o.values.data(), o.first, item->last};
-    header->comment_count = static_cast<int16_t>(o.comments.size());
-    for (size_t c = 0; c < o.comments.size(); ++c)
-      StrCopyN(header->comments[c], o.comments[c].c_str(), kHeaderCommentLength - 1);
-  };
-  Export().hooks.fetch_value = [](int32_t entry, WriteItem* item) { item->value = item->data[entry]; };
-}
+// A series to export: its values follow `offset` entries of its calendar.
+using Out = ImportedSeries;
 
 // Files held in memory, listed in name order.
 class MemoryFolder : public MicroTspFolder {
@@ -57,7 +27,12 @@ class MemoryFolder : public MicroTspFolder {
     for (const auto& [name, bytes] : files) names.push_back(name);
     return names;
   }
+  std::string unreadable;
   bool ReadFile(const std::string& name, std::string* bytes, std::string* reason) override {
+    if (name == unreadable) {
+      *reason = "Permission denied";
+      return false;
+    }
     *bytes = files.at(name);
     return true;
   }
@@ -75,7 +50,7 @@ class MicroTspTest : public FileEngineTest {
  protected:
   std::string Export(std::vector<Out> list) {
     const int32_t n = static_cast<int32_t>(list.size());
-    InstallExport(std::move(list));
+    InstallImportedSeriesSource(&list);
     MicroTspExport e;
     e.folder = dir_.string();
     WriteSeriesBySeries(n, MicroTspSeriesWriter(), &e);
@@ -108,16 +83,18 @@ TEST_F(MicroTspTest, ExportWritesHeadRangeAndValuesByCalendar) {
     Out series;
     std::string text;
   } cases[] = {
-      {{"Q", PerYear(4, 1990, 1), 1, q, {}},
+      {{"Q", PerYear(4, 1990, 1), 0, q, {}},
        "-4\n1990.1 1991.4\n 2.500000\n 1.e+39\n 4.000000e-04\n -4.000000e-04\n 0.000000\n 1000000.000000\n"
        " 1.e+39\n -3.250000\n"},
-      {{"M", PerYear(12, 1990, 1), 1, Seq(12), {}}, "-12\n1990.01 1990.12\n"},
-      {{"A", PerYear(1, 1990, 1), 3, Seq(2), {}}, "-1\n1992 1993\n"},
-      {{"U", Undated(), 1, Seq(25), {}}, " 1\n25\n"},
-      {{"S", PerYear(6, 1990, 2), 1, Seq(6), {}}, "-6\n1990.2 1991.1\n"},
-      {{"W", DayBased(kFreqEveryNDays, 7, 1990, 1, 1), 1, Seq(3), {}}, " 1\n3\n"},
-      {{"P", PerYear(100, 1990, 1), 1, Seq(3), {}}, " 1\n3\n"},
-      {{"C", Undated(), 1, Seq(1), {"First line", "Second line"}}, "cFirst line\ncSecond line\n 1\n1\n"},
+      {{"M", PerYear(12, 1990, 1), 0, Seq(12), {}}, "-12\n1990.01 1990.12\n"},
+      {{"A", PerYear(1, 1990, 1), 2, Seq(2), {}}, "-1\n1992 1993\n"},
+      {{"U", Undated(), 0, Seq(25), {}}, " 1\n25\n"},
+      {{"S", PerYear(6, 1990, 2), 0, Seq(6), {}}, "-6\n1990.2 1991.1\n"},
+      {{"W", DayBased(kFreqEveryNDays, 7, 1990, 1, 1), 0, Seq(3), {}}, " 1\n3\n"},
+      {{"P", PerYear(100, 1990, 1), 0, Seq(3), {}}, " 1\n3\n"},
+      {{"C", Undated(), 0, Seq(1), {"First line", "Second line"}}, "cFirst line\ncSecond line\n 1\n1\n"},
+      // Six digits would make it the old missing code.
+      {{"T", Undated(), 0, {1.0000001e-37}, {}}, " 1\n1\n 1.0000001e-37\n"},
   };
   for (const auto& c : cases) {
     const std::string text = Export({c.series});
@@ -125,14 +102,14 @@ TEST_F(MicroTspTest, ExportWritesHeadRangeAndValuesByCalendar) {
     EXPECT_EQ(written_.at(0), (dir_ / (c.series.name + ".DB")).string());
   }
   // A long name keeps its whole length in the file name.
-  Export({{"GDPGROWTHRATE", Undated(), 1, Seq(2), {}}});
+  Export({{"GDPGROWTHRATE", Undated(), 0, Seq(2), {}}});
   EXPECT_TRUE(std::filesystem::exists(dir_ / "GDPGROWTHRATE.DB"));
 }
 
 TEST_F(MicroTspTest, ExportStopsAtAFileThatCannotBeMade) {
   std::filesystem::create_directory(dir_ / "B.DB");  // a folder where the file would go
   const int32_t code = ErrorOf([&] {
-    Export({{"A", Undated(), 1, Seq(2), {}}, {"B", Undated(), 1, Seq(2), {}}, {"C", Undated(), 1, Seq(2), {}}});
+    Export({{"A", Undated(), 0, Seq(2), {}}, {"B", Undated(), 0, Seq(2), {}}, {"C", Undated(), 0, Seq(2), {}}});
   });
   EXPECT_EQ(code, 4103);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "A.DB"));
@@ -190,13 +167,13 @@ TEST_F(MicroTspTest, ImportReadsCalendarsNamesAndCommentsOfEachFile) {
 TEST_F(MicroTspTest, RoundTripKeepsCalendarAndSixDecimals) {
   std::vector<Out> list;
   const std::vector<double> values = {1.234567, -7654321.5, 0.0004321, MissingValue, 0, 1e-7, 42};
-  list.push_back({"ANNUAL", PerYear(1, 1950, 1), 1, values, {"yearly"}});
+  list.push_back({"ANNUAL", PerYear(1, 1950, 1), 0, values, {"yearly"}});
   for (int p = 2; p <= 99; ++p)
-    list.push_back({"P" + std::to_string(p), PerYear(p, 1990, p / 2 + 1), 1, values, {}});
-  list.push_back({"WEEKLY", DayBased(kFreqEveryNDays, 7, 1990, 1, 1), 1, values, {}});
-  list.push_back({"DAILY", DayBased(kFreqDaysPerWeek, 5, 1990, 1, 1), 1, values, {}});
-  list.push_back({"UNDATED", Undated(), 1, values, {}});
-  list.push_back({"PPY120", PerYear(120, 1990, 1), 1, values, {}});
+    list.push_back({"P" + std::to_string(p), PerYear(p, 1990, p / 2 + 1), 0, values, {}});
+  list.push_back({"WEEKLY", DayBased(kFreqEveryNDays, 7, 1990, 1, 1), 0, values, {}});
+  list.push_back({"DAILY", DayBased(kFreqDaysPerWeek, 5, 1990, 1, 1), 0, values, {}});
+  list.push_back({"UNDATED", Undated(), 0, values, {}});
+  list.push_back({"PPY120", PerYear(120, 1990, 1), 0, values, {}});
   const std::vector<Out> sent = list;
   Export(list);
   const std::vector<ImportedSeries> got = ImportDisk();
@@ -270,6 +247,25 @@ TEST_F(MicroTspTest, ASecondFileOfTheSameCutNameIsSkipped) {
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find("GDPGROWTHRATE.DB and gdpgrowth.db both give series GDPGROWT"), std::string::npos)
       << Messages()[0];
+}
+
+TEST_F(MicroTspTest, AFileThatCannotBeReadEndsTheImportKeepingWhatWasRead) {
+  MemoryFolder f;
+  f.files["A.DB"] = " 1\n1\n1\n";
+  f.files["B.DB"] = " 1\n1\n2\n";
+  f.files["C.DB"] = " 1\n1\n3\n";
+  f.unreadable = "B.DB";
+  std::vector<ImportedSeries> got;
+  EXPECT_EQ(ErrorOf([&] { got = Import(f); }), 4104);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("MicroTSP file B.DB cannot be read: Permission denied"), std::string::npos);
+  // The series before it were handed over as they were read.
+  std::vector<ImportedSeries> kept;
+  ResetImportState();
+  InstallImportedSeriesHooks([&](ImportedSeries&& s) { kept.push_back(std::move(s)); });
+  EXPECT_EQ(ErrorOf([&] { ReadMicroTspFolder(f); }), 4104);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].name, "A");
 }
 
 TEST_F(MicroTspTest, DiskFolderListsDbFilesOfAnyCaseInNameOrder) {
