@@ -22,11 +22,14 @@ set(graphics_layers style format record compose play instructions .)
 set(framework_layers model win32)
 # The wizards: portable models, then their dialogs.
 set(wizards_layers model win32)
-set(libraries core numerics instructions dataio estimation timeseries graphics framework wizards)
-set(library_ranks 0 1 2 3 3 4 5 6 7)
+# The data-file editor program: its file formats, the portable models of its
+# menus, then its Win32 code.
+set(dataeditor_layers formats model win32)
+set(libraries core numerics instructions dataio estimation timeseries graphics framework wizards dataeditor)
+set(library_ranks 0 1 2 3 3 4 5 6 7 8)
 
 set(problems "")
-foreach(lib_index RANGE 8)
+foreach(lib_index RANGE 9)
   list(GET libraries ${lib_index} lib)
   list(GET library_ranks ${lib_index} lib_rank)
   file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/${lib}/*.cpp ${SRC}/${lib}/*.h)

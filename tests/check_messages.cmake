@@ -13,7 +13,7 @@ foreach(h ${heads})
 endforeach()
 file(GLOB_RECURSE sources ${SRC}/core/*.cpp ${SRC}/core/*.h ${SRC}/numerics/*.cpp ${SRC}/numerics/*.h
      ${SRC}/instructions/*.cpp ${SRC}/instructions/*.h ${SRC}/dataio/*.cpp ${SRC}/estimation/*.cpp
-     ${SRC}/timeseries/*.cpp ${SRC}/graphics/*.cpp ${SRC}/framework/*.cpp ${SRC}/app/*.cpp)
+     ${SRC}/timeseries/*.cpp ${SRC}/graphics/*.cpp ${SRC}/framework/*.cpp ${SRC}/app/*.cpp ${SRC}/dataeditor/*.cpp)
 set(missing "")
 foreach(f ${sources})
   file(READ ${f} text)

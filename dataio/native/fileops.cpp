@@ -58,6 +58,8 @@ bool SyncFolder(const std::string& folder) {
 }
 }  // namespace
 
+bool SyncReplacementFolder(const std::string& folder) { return SyncFolder(folder); }
+
 bool DataFileWrite(std::FILE* stream, const void* bytes, size_t length) {
   if (!Allowed()) return false;
   return std::fwrite(bytes, 1, length, stream) == length;

@@ -116,6 +116,10 @@ class FileReplacement {
   std::string target_, temporary_;
 };
 
+// Makes the renames of replacements committed without their folder's sync
+// durable (one sync for many files); false on failure.
+bool SyncReplacementFolder(const std::string& folder);
+
 // Begins the replacement of a binary file: error 1871 when the target could
 // be written in place but its folder takes no new file, else 1803.
 void BeginReplacementOrRaise(FileReplacement* replacement, const std::string& path);
