@@ -7,7 +7,9 @@
 
 #include "app/model/textops.h"
 #include "app/session.h"
+#include "app/win32/globalswin.h"
 #include "app/win32/guihooks.h"
+#include "app/win32/reportwin.h"
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
 #include "app/model/usermenus.h"
@@ -16,6 +18,7 @@
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
 #include "core/report/reportshow.h"
+#include "core/workspace/symbols.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/graphdoc.h"
@@ -31,10 +34,14 @@ namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
 bool Unbuilt(UINT id) {
   static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile,
-                                     cmd::kPreferences,  cmd::kRestoreReport, cmd::kHelpUsing,  cmd::kHelpSearch,
+                                     cmd::kPreferences,  cmd::kHelpUsing,  cmd::kHelpSearch,
                                      cmd::kHelpContents};
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
+  // Built items among the wizards' ids.
+  static constexpr int kBuiltAmongWizards[] = {cmd::kShowAllSymbols};
+  for (int b : kBuiltAmongWizards)
+    if (id == static_cast<UINT>(b)) return false;
   return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard);
 }
 
@@ -52,13 +59,6 @@ void GrayUnbuilt(HMENU menu) {
     }
     if (Unbuilt(GetMenuItemID(menu, i))) EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
   }
-}
-
-bool OpenReportWindow(const ReportTable& table, const char* title) {
-  EReport* report = CreateDocument<EReport>(table, std::string(title));
-  if (!report) return false;
-  report->Activate();
-  return true;
 }
 
 class AboutClass : public EDialog {
@@ -83,6 +83,8 @@ MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
 
 MOLVAppl::~MOLVAppl() {
   SetReportWindowOpener(nullptr);
+  SetReportRingListener(nullptr);
+  SetGlobalsChangedHook(nullptr);
   DestroyApplicationPrinter();
 }
 
@@ -96,6 +98,8 @@ void MOLVAppl::StartUp() {
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
   RegisterWindowUnits();
   InstallInstructionHooks();
+  InstallReportWindows();
+  InstallGlobalsWindows();
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
 }
 
@@ -259,6 +263,8 @@ bool MOLVAppl::DoCommand(int id) {
       return true;
     case cmd::kCloseAllGraphs: NotifyAllDocuments(notice::kCloseGraphWindows, 0); return true;
     case cmd::kCloseAllReports: NotifyAllDocuments(notice::kCloseUnitWindows, 0); return true;
+    case cmd::kRestoreReport: ReopenLastReport(); return true;
+    case cmd::kShowAllSymbols: ShowAllSymbols(); return true;
     default: return false;
   }
 }

@@ -23,167 +23,10 @@
 #include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
 #include "tests/gui/gui_support.h"
+#include "tests/gui/interactive/driver.h"
 
 namespace {
-DWORD g_program_thread = 0;
-
-MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
-HWND Frame() { return App()->Frame(); }
-
-// Waits for the condition (at most 60 s); false when it did not come.
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 6000; ++i) {
-    if (condition()) return true;
-    Sleep(10);
-  }
-  return condition();
-}
-
-// The program waits for a line: nothing runs and the input window waits.
-bool Idle() {
-  return WaitFor([] {
-    const IOWindow* in = IO().input;
-    return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
-           (!in || in->run_state == runstate::kWaiting);
-  });
-}
-
-std::string Caption(HWND w) {
-  char text[256] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
-
-std::vector<HWND> Children() {
-  std::vector<HWND> out;
-  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (!GetWindow(w, GW_OWNER)) out.push_back(w);
-  return out;
-}
-
-std::vector<std::string> Captions() {
-  std::vector<std::string> out;
-  for (HWND w : Children()) out.push_back(Caption(w));
-  return out;
-}
-
-MOLVTextDocument* Doc(HWND w) { return dynamic_cast<MOLVTextDocument*>(App()->FindByWindow(w)); }
-MOLVTextDocument* Active() { return ActiveTextWindow(); }
-MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
-MOLVTextDocument* Output() { return static_cast<MOLVTextDocument*>(IO().output); }
-
-std::vector<std::string> Lines(MOLVTextDocument* doc) {
-  std::vector<std::string> out;
-  for (int32_t l = 0; l < doc->Editor().LineCount(); ++l) out.push_back(doc->Editor().LineText(l));
-  return out;
-}
-
-// Characters typed into a window; each is handled before the next.
-void Type(MOLVTextDocument* doc, const std::string& text) {
-  for (unsigned char c : text) SendMessageA(doc->Window(), WM_CHAR, c, 0);
-}
-
-// A line typed and run with Enter; returns when the program waits again.
-void Enter(MOLVTextDocument* doc, const std::string& line) {
-  Type(doc, line + "\r");
-  ASSERT_TRUE(Idle()) << line;
-}
-
-void Command(int id) { SendMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
-
-UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
-
-std::string StatusText() {
-  char text[128] = "";
-  GetWindowTextA(App()->StatusLine(), text, sizeof text);
-  return text;
-}
-
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return text;
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  return text;
-}
-
-// A dialog or message box of the program with this caption (empty: any).
-struct DialogSearch {
-  std::string caption;
-  DWORD pid = 0;  // 0: the program's thread
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<DialogSearch*>(p);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(w, &pid);
-  char cls[32] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if ((s->pid == 0 || pid == s->pid) && std::string(cls) == "#32770" && IsWindowVisible(w) &&
-      (s->caption.empty() || Caption(w) == s->caption)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindDialog(const std::string& caption) {
-  DialogSearch s{caption};
-  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-HWND WaitDialog(const std::string& caption) {
-  HWND w = nullptr;
-  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
-  return w;
-}
-
-// The texts of a message box's static controls.
-BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
-  char cls[32] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
-  return TRUE;
-}
-
-std::string BoxText(HWND box) {
-  std::string text;
-  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
-  return text;
-}
-
-void Click(HWND dialog, int id) {
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A new untitled program window as the only one, both input and output.
-MOLVTextDocument* FreshWindow() {
-  for (HWND w : Children()) {
-    if (MOLVTextDocument* doc = Doc(w)) doc->SetModified(false);
-    SendMessageA(w, WM_CLOSE, 0, 0);
-  }
-  if (!Idle() || !Children().empty()) return nullptr;
-  Command(cmd::kNew);
-  return WaitFor([] { return Active() != nullptr && Active() == Input(); }) ? Active() : nullptr;
-}
-
-bool HasLine(MOLVTextDocument* doc, const std::string& line) {
-  for (const std::string& l : Lines(doc))
-    if (l == line) return true;
-  return false;
-}
+using namespace gui_driver;
 
 TEST(Interactive, StartsWithOneWindowForInputAndOutput) {
   ASSERT_TRUE(Idle());
@@ -509,7 +352,7 @@ DWORD WINAPI RunTests(void*) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  g_program_thread = GetCurrentThreadId();
+  gui_driver::g_program_thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
   const int status = RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
   g_program_done = true;

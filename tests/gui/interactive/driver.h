@@ -1,0 +1,203 @@
+// Drives the windowed program in interactive mode from a second thread, as
+// a user would: keys, menu commands and clicks in its dialogs, reading back
+// the windows' texts, captions and menus. Shared by the test files of the
+// interactive program's test binary.
+#pragma once
+#include "tests/gui/gtest_winelib.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/win32/interactive.h"
+#include "app/win32/molvappl.h"
+#include "app/win32/textwindow.h"
+#include "framework/win32/state.h"
+#include "framework/win32/winpaths.h"
+#include "tests/gui/gui_support.h"
+
+namespace gui_driver {
+// The program's thread (main sets it).
+inline DWORD g_program_thread = 0;
+
+inline MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
+inline HWND Frame() { return App()->Frame(); }
+
+// Waits for the condition (at most 60 s); false when it did not come.
+inline bool WaitFor(const std::function<bool()>& condition) {
+  for (int i = 0; i < 6000; ++i) {
+    if (condition()) return true;
+    Sleep(10);
+  }
+  return condition();
+}
+
+// The program waits for a line: nothing runs and the input window waits.
+inline bool Idle() {
+  return WaitFor([] {
+    const IOWindow* in = IO().input;
+    return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
+           (!in || in->run_state == runstate::kWaiting);
+  });
+}
+
+inline std::string Caption(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+inline std::vector<HWND> Children() {
+  std::vector<HWND> out;
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (!GetWindow(w, GW_OWNER)) out.push_back(w);
+  return out;
+}
+
+inline std::vector<std::string> Captions() {
+  std::vector<std::string> out;
+  for (HWND w : Children()) out.push_back(Caption(w));
+  return out;
+}
+
+inline MOLVTextDocument* Doc(HWND w) { return dynamic_cast<MOLVTextDocument*>(App()->FindByWindow(w)); }
+inline MOLVTextDocument* Active() { return ActiveTextWindow(); }
+inline MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
+inline MOLVTextDocument* Output() { return static_cast<MOLVTextDocument*>(IO().output); }
+
+inline std::vector<std::string> Lines(MOLVTextDocument* doc) {
+  std::vector<std::string> out;
+  for (int32_t l = 0; l < doc->Editor().LineCount(); ++l) out.push_back(doc->Editor().LineText(l));
+  return out;
+}
+
+// Characters typed into a window; each is handled before the next.
+inline void Type(MOLVTextDocument* doc, const std::string& text) {
+  for (unsigned char c : text) SendMessageA(doc->Window(), WM_CHAR, c, 0);
+}
+
+// A line typed and run with Enter; returns when the program waits again.
+inline void Enter(MOLVTextDocument* doc, const std::string& line) {
+  Type(doc, line + "\r");
+  ASSERT_TRUE(Idle()) << line;
+}
+
+inline void Command(int id) { SendMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+
+inline UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
+
+inline std::string StatusText() {
+  char text[128] = "";
+  GetWindowTextA(App()->StatusLine(), text, sizeof text);
+  return text;
+}
+
+inline std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) text = p;
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
+// A dialog or message box of the program with this caption (empty: any).
+struct DialogSearch {
+  std::string caption;
+  DWORD pid = 0;  // 0: the program's thread
+  HWND found = nullptr;
+};
+
+inline BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(w, &pid);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if ((s->pid == 0 || pid == s->pid) && std::string(cls) == "#32770" && IsWindowVisible(w) &&
+      (s->caption.empty() || Caption(w) == s->caption)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+inline HWND FindDialog(const std::string& caption) {
+  DialogSearch s{caption};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+inline HWND WaitDialog(const std::string& caption) {
+  HWND w = nullptr;
+  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
+  return w;
+}
+
+// The texts of a message box's static controls.
+inline BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
+  return TRUE;
+}
+
+inline std::string BoxText(HWND box) {
+  std::string text;
+  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+inline void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A new untitled program window as the only one, both input and output.
+inline MOLVTextDocument* FreshWindow() {
+  for (HWND w : Children()) {
+    if (MOLVTextDocument* doc = Doc(w)) doc->SetModified(false);
+    SendMessageA(w, WM_CLOSE, 0, 0);
+  }
+  if (!Idle() || !Children().empty()) return nullptr;
+  Command(cmd::kNew);
+  return WaitFor([] { return Active() != nullptr && Active() == Input(); }) ? Active() : nullptr;
+}
+
+inline bool HasLine(MOLVTextDocument* doc, const std::string& line) {
+  for (const std::string& l : Lines(doc))
+    if (l == line) return true;
+  return false;
+}
+
+// Runs work on the program's thread (where its windows live) and returns
+// when it is done.
+inline WNDPROC g_frame_proc = nullptr;
+constexpr UINT kRunWork = WM_APP + 0x3A7;
+inline LRESULT CALLBACK RunWorkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kRunWork) {
+    (*reinterpret_cast<std::function<void()>*>(lp))();
+    return 0;
+  }
+  return CallWindowProcA(g_frame_proc, w, msg, wp, lp);
+}
+inline void OnProgramThread(std::function<void()> work) {
+  g_frame_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(Frame(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunWorkProc)));
+  SendMessageA(Frame(), kRunWork, 0, reinterpret_cast<LPARAM>(&work));
+  SetWindowLongPtrA(Frame(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frame_proc));
+}
+}  // namespace gui_driver
