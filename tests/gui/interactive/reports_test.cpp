@@ -40,6 +40,7 @@ TEST(Reports, TitledWindowsRestoredReportsAndCloseAll) {
   MOLVTextDocument* doc = InputWindow();
   ASSERT_NE(doc, nullptr);
   OnProgramThread([] { ClearRecentReports(); });
+  const size_t program_windows = DocumentsOf<MOLVTextDocument>().size();
   EXPECT_TRUE(MenuState(cmd::kRestoreReport) & MF_GRAYED);
   for (const char* line : {"DO I=1,12", "REPORT(ACTION=DEFINE)", "REPORT(ATROW=1,ATCOL=1) I", "REPORT(ACTION=SHOW)",
                            "END DO"})
@@ -86,7 +87,7 @@ TEST(Reports, TitledWindowsRestoredReportsAndCloseAll) {
   EXPECT_TRUE(DocumentsOf<MOLVReport>().empty());
   ASSERT_EQ(DocumentsOf<EReport>().size(), 1u);
   EXPECT_EQ(Caption(DocumentsOf<EReport>()[0]->Window()), "Statistics");
-  EXPECT_EQ(DocumentsOf<MOLVTextDocument>().size(), 1u);
+  EXPECT_EQ(DocumentsOf<MOLVTextDocument>().size(), program_windows);
   SendMessageA(DocumentsOf<EReport>()[0]->Window(), WM_CLOSE, 0, 0);
   OnProgramThread([doc] { doc->Activate(); });
 }
