@@ -134,10 +134,13 @@ if(TARGET kpxtool)
 endif()
 
 # Interactive mode: the program's own start-up on the main thread, driven by
-# the tests from a second thread.
+# the tests from a second thread. interactive_test.cpp holds main and the
+# first tests; the other files' tests run after its own. The start-up tests
+# are a program of their own.
+file(GLOB gui_interactive_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/interactive/*_test.cpp)
+list(FILTER gui_interactive_srcs EXCLUDE REGEX "/(startup|interactive)_test\\.cpp$")
 add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp
-                                          ${CMAKE_SOURCE_DIR}/tests/gui/interactive/graphs_test.cpp
-                                          ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
+                                          ${gui_interactive_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
 molv_winelib_target(molv_gui_interactive_tests)
 add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)
 set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin

@@ -8,7 +8,9 @@
 #include "app/model/textops.h"
 #include "app/session.h"
 #include "app/win32/browsers.h"
+#include "app/win32/globalswin.h"
 #include "app/win32/guihooks.h"
+#include "app/win32/reportwin.h"
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
 #include "app/model/usermenus.h"
@@ -18,6 +20,7 @@
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
 #include "core/report/reportshow.h"
+#include "core/workspace/symbols.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "app/win32/graphdoc.h"
@@ -34,11 +37,14 @@
 namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
 bool Unbuilt(UINT id) {
-  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile, cmd::kRestoreReport,
-                                     cmd::kHelpUsing,    cmd::kHelpSearch,   cmd::kHelpContents};
+  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile, cmd::kHelpUsing, cmd::kHelpSearch,
+                                     cmd::kHelpContents};
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
-  if (id == static_cast<UINT>(cmd::kFunctionLookup) || id == static_cast<UINT>(cmd::kIdentifierLookup)) return false;
+  // Built items among the wizards' ids.
+  static constexpr int kBuiltAmongWizards[] = {cmd::kFunctionLookup, cmd::kIdentifierLookup, cmd::kShowAllSymbols};
+  for (int b : kBuiltAmongWizards)
+    if (id == static_cast<UINT>(b)) return false;
   return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard) &&
          !WizardCommandBuilt(static_cast<int>(id));
 }
@@ -57,13 +63,6 @@ void GrayUnbuilt(HMENU menu) {
     }
     if (Unbuilt(GetMenuItemID(menu, i))) EnableMenuItem(menu, static_cast<UINT>(i), MF_BYPOSITION | MF_GRAYED);
   }
-}
-
-bool OpenReportWindow(const ReportTable& table, const char* title) {
-  EReport* report = CreateDocument<EReport>(table, std::string(title));
-  if (!report) return false;
-  report->Activate();
-  return true;
 }
 
 class AboutClass : public EDialog {
@@ -88,6 +87,9 @@ MOLVAppl::MOLVAppl(HINSTANCE instance, int show_command)
 
 MOLVAppl::~MOLVAppl() {
   SetReportWindowOpener(nullptr);
+  SetReportRingListener(nullptr);
+  SetGlobalsChangedHook(nullptr);
+  SetMatrixViewerOpener(nullptr);
   DestroyApplicationPrinter();
 }
 
@@ -103,6 +105,10 @@ void MOLVAppl::StartUp() {
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
   RegisterWindowUnits();
   InstallInstructionHooks();
+  InstallReportWindows();
+  InstallGlobalsWindows();
+  // A matrix in the list of globals opens in the matrix viewer.
+  SetMatrixViewerOpener([](const char* name, ArrayDescriptor*) { OpenMatrixViewer(name); });
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
 }
 
@@ -270,6 +276,8 @@ bool MOLVAppl::DoCommand(int id) {
       return true;
     case cmd::kCloseAllGraphs: NotifyAllDocuments(notice::kCloseGraphWindows, 0); return true;
     case cmd::kCloseAllReports: NotifyAllDocuments(notice::kCloseUnitWindows, 0); return true;
+    case cmd::kRestoreReport: ReopenLastReport(); return true;
+    case cmd::kShowAllSymbols: ShowAllSymbols(); return true;
     default: return false;
   }
 }

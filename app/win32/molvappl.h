@@ -33,6 +33,7 @@ constexpr int kUseForOutput = 10303;
 constexpr int kCloseAllGraphs = 10304;
 constexpr int kCloseAllReports = 10305;
 constexpr int kRestoreReport = 10307;
+constexpr int kShowAllSymbols = 10425;
 constexpr int kFirstWizard = 10401;
 constexpr int kLastWizard = 10431;
 constexpr int kHelpUsing = 10060, kHelpSearch = 10062, kHelpContents = 10063;

@@ -84,6 +84,12 @@ struct InterpreterGuiHooks {
   // false when the user cancelled. Headless: the next scripted text line,
   // checked once.
   bool (*query_user)(const char* prompt, std::string* answer, bool initialise, QueryCheck check, void* context);
+  // SELECT: the user picks one of the labels, or several when multiple;
+  // chosen receives the 0-based positions of the picked labels in list
+  // order. True for OK, false for Cancel. Null (the headless program): the
+  // list is written out and the next scripted answer line picks.
+  bool (*select_items)(const char* prompt, const std::vector<std::string>& labels, bool multiple,
+                       std::vector<int32_t>* chosen) = nullptr;
 };
 InterpreterGuiHooks& GuiHooks();
 // Where the headless user menus put their choice (%MENUCHOICE): the reserved

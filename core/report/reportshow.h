@@ -23,6 +23,18 @@ struct RecentReport {
   ReportTable table;
   std::string title;
 };
-// Oldest first; at most kRecentReportCount.
+// Oldest first; at most kRecentReportCount. The ring lives for the whole
+// run: no reset empties it.
 const std::deque<RecentReport>& RecentReports();
 void ClearRecentReports();
+
+// Restoring kept reports, newest first, each once: every report kept makes
+// itself the next to restore.
+// True while a kept report is left to restore.
+bool ReportRingHasEntry();
+// The kept report to restore (null when none is left); the next call gives
+// the one kept before it.
+const RecentReport* TakeReportToRestore();
+// Told whenever ReportRingHasEntry may have changed (the menu item's state).
+using ReportRingListener = void (*)();
+void SetReportRingListener(ReportRingListener listener);

@@ -34,6 +34,7 @@ namespace {
 SymbolTable* g_global = nullptr;
 SymbolTable* g_local = nullptr;
 SymbolListHook g_symbolListHook = nullptr;
+GlobalsChangedHook g_globalsChangedHook = nullptr;
 SymbolUseHook g_useHook = nullptr;
 
 int32_t g_iterBucket = 0;
@@ -339,6 +340,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
     VarSetObjectName(type, data, plain);
   }
   if (mode == kDefineFromProgram && g_symbolListHook != nullptr) g_symbolListHook();
+  if (table == g_global && g_globalsChangedHook != nullptr) g_globalsChangedHook();
   return e;
 }
 
@@ -369,7 +371,9 @@ void UndoSymbolChanges(SymbolTable* table, std::vector<SymbolChange>& changes) {
 
 bool SymDelete(const char* name) {
   if (g_global == nullptr) return false;
-  return RemoveEntry(g_global, name);
+  const bool removed = RemoveEntry(g_global, name);
+  if (removed && g_globalsChangedHook != nullptr) g_globalsChangedHook();
+  return removed;
 }
 
 bool SymIsVariableKind(int kind) {
@@ -444,6 +448,11 @@ bool SymIterNext(char* nameOut, int16_t* kindOut, uint16_t* typeOut, void** data
 
 SymbolListHook SetSymbolListChangedHook(SymbolListHook hook) {
   std::swap(hook, g_symbolListHook);
+  return hook;
+}
+
+GlobalsChangedHook SetGlobalsChangedHook(GlobalsChangedHook hook) {
+  std::swap(hook, g_globalsChangedHook);
   return hook;
 }
 

@@ -129,6 +129,10 @@ bool SymIterNext(char* nameOut, int16_t* kindOut, uint16_t* typeOut, void** data
 // Posted when a global variable is defined from a program (mode 1).
 using SymbolListHook = void (*)();
 SymbolListHook SetSymbolListChangedHook(SymbolListHook hook);
+// Told whenever a name of the global table is defined or deleted (the
+// windowed program's list of globals goes stale).
+using GlobalsChangedHook = void (*)();
+GlobalsChangedHook SetGlobalsChangedHook(GlobalsChangedHook hook);
 // The program compiler's use records (NoteLocalUse / NoteGlobalUse): called
 // for each hit while a procedure is compiled.
 using SymbolUseHook = void (*)(SymbolEntry* entry, bool local);

@@ -227,6 +227,37 @@ void SetSelectStatus(int32_t value) {
   if (OptionGiven(kSeSta) && OptionPointer(kSeSta)) *static_cast<int32_t*>(OptionPointer(kSeSta)) = value;
 }
 
+// The picked items' values into the variables: the first value, or with a
+// second variable a vector of them and their count.
+void StoreSelection(const std::vector<int32_t>& chosen) {
+  const std::string first = SlotText(1), second = SlotText(2);
+  if (first.empty()) RaiseError(303, "SELECT  choices  number");
+  if (second.empty()) {
+    *static_cast<int32_t*>(FindOrCreateVariable(first.c_str(), kTypeInteger)) = chosen.front();
+  } else {
+    auto* a = static_cast<ArrayDescriptor*>(FindOrCreateVariable(first.c_str(), TypeCompose(kTypeInteger, kAggVector)));
+    DimensionArray(a, static_cast<int32_t>(chosen.size()), 1, nullptr);
+    for (size_t k = 0; k < chosen.size(); ++k) *static_cast<int32_t*>(GetVectorElement(a, static_cast<int32_t>(k + 1))) = chosen[k];
+    *static_cast<int32_t*>(FindOrCreateVariable(second.c_str(), kTypeInteger)) = static_cast<int32_t>(chosen.size());
+  }
+  SetSelectStatus(1);
+}
+
+// The windowed program's list: the items' values. OK with nothing picked
+// is a Cancel (the variables stay as they were).
+void SelectInWindow(const std::vector<ChoiceEntry>& items) {
+  std::vector<std::string> labels;
+  labels.reserve(items.size());
+  for (const ChoiceEntry& item : items) labels.push_back(item.text);
+  const std::string prompt = OptionText(kSePro).value_or("");
+  std::vector<int32_t> picked;
+  if (!GuiHooks().select_items(prompt.c_str(), labels, !SlotText(2).empty(), &picked)) return;
+  std::vector<int32_t> chosen;
+  for (int32_t k : picked)
+    if (k >= 0 && k < static_cast<int32_t>(items.size())) chosen.push_back(items[static_cast<size_t>(k)].value);
+  if (!chosen.empty()) StoreSelection(chosen);
+}
+
 // Headless: the list is written to the output and the next answer line gives
 // the numbers of the items chosen (none: cancelled).
 void SelectInstruction() {
@@ -240,6 +271,10 @@ void SelectInstruction() {
   BuildChoiceList(sources, &items);
   SetSelectStatus(0);
   if (items.empty()) return;
+  if (GuiHooks().select_items) {
+    SelectInWindow(items);
+    return;
+  }
   std::string text = OptionText(kSePro).value_or("");
   for (size_t k = 0; k < items.size(); ++k)
     text += FormatToString("\n%ld. %s", static_cast<long>(k + 1), items[k].text.c_str());
@@ -255,17 +290,7 @@ void SelectInstruction() {
     chosen.push_back(static_cast<int32_t>(n));
   }
   if (chosen.empty()) return;
-  const std::string first = SlotText(1), second = SlotText(2);
-  if (first.empty()) RaiseError(303, "SELECT  choices  number");
-  if (second.empty()) {
-    *static_cast<int32_t*>(FindOrCreateVariable(first.c_str(), kTypeInteger)) = chosen.front();
-  } else {
-    auto* a = static_cast<ArrayDescriptor*>(FindOrCreateVariable(first.c_str(), TypeCompose(kTypeInteger, kAggVector)));
-    DimensionArray(a, static_cast<int32_t>(chosen.size()), 1, nullptr);
-    for (size_t k = 0; k < chosen.size(); ++k) *static_cast<int32_t*>(GetVectorElement(a, static_cast<int32_t>(k + 1))) = chosen[k];
-    *static_cast<int32_t*>(FindOrCreateVariable(second.c_str(), kTypeInteger)) = static_cast<int32_t>(chosen.size());
-  }
-  SetSelectStatus(1);
+  StoreSelection(chosen);
 }
 
 // ---- Window instructions ---------------------------------------------------------

@@ -18,6 +18,7 @@
 
 #include "app/win32/browsers.h"
 #include "app/win32/datedialog.h"
+#include "app/win32/globalswin.h"
 #include "app/win32/graphdoc.h"
 #include "app/win32/matrixwin.h"
 #include "app/win32/molvappl.h"
@@ -26,6 +27,10 @@
 #include "app/win32/textwindow.h"
 #include "app/windowinstr.h"
 #include "core/base/missing.h"
+#include "core/base/output.h"
+#include "core/base/typecodes.h"
+#include "core/workspace/arrays.h"
+#include "core/workspace/symbols.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/dialogctl.h"
@@ -467,3 +472,36 @@ TEST(Screenshot, UserDialogOfEveryControlKind) {
   CheckScreenshot("user_dialog", g_dbox_shot);
 }
 }  // namespace
+
+// The list of global variables, scrolled to names of its own: reals,
+// an integer and an array, two rows selected.
+TEST(Screenshot, GlobalsWindow) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 8; ++i) {
+    names.push_back(FormatToString("AAA%02d", i));
+    *static_cast<double*>(FindOrCreateVariable(names.back().c_str(), kTypeReal)) = i * 0.25;
+  }
+  names.push_back("AAA09");
+  *static_cast<int32_t*>(FindOrCreateVariable("AAA09", kTypeInteger)) = -7;
+  names.push_back("AAA10");
+  DimensionArray(static_cast<ArrayDescriptor*>(
+                     FindOrCreateVariable("AAA10", TypeCompose(kTypeReal, kAggRectangular))),
+                 3, 4, nullptr);
+  MOLVHashList* list = CreateDocument<MOLVHashList>();
+  ASSERT_NE(list, nullptr);
+  list->Activate();
+  MoveWindow(list->Window(), 0, 0, 480, 260, TRUE);
+  list->RefillGlobalsList();
+  int32_t first = -1;
+  for (int32_t r = 0; r < list->GetCount() && first < 0; ++r)
+    if (list->Rows().CellText(list->GetItem(r), 0) == "AAA01") first = r;
+  ASSERT_GE(first, 0);
+  // Down to the end and back: the first name of its own is the top row.
+  list->MoveFocusTo(list->GetCount() - 1, 0, true);
+  list->MoveFocusTo(first, 0, true);
+  list->SetRange(first + 1, first + 2, true);
+  SettleWindow(list->Window());
+  CheckScreenshot("globals_window", CaptureWindow(list->Window()));
+  EApplication::Get()->CloseDocument(nullptr);
+  for (const std::string& name : names) SymDelete(name.c_str());
+}

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "core/base/errors.h"
 #include "core/base/missing.h"
@@ -271,6 +272,56 @@ TEST_F(ReportRenderTest, ShowReportListsAndKeepsTheLastTen) {
   ReportCell cell;
   ReportGetCell(RecentReports().front().table, 0, 0, &cell);
   EXPECT_EQ(cell.integer, 2);  // the oldest two went
+  ClearRecentReports();
+}
+
+// The value of the one cell of a kept report.
+int32_t KeptValue(const RecentReport* kept) {
+  ReportCell cell;
+  ReportGetCell(kept->table, 0, 0, &cell);
+  return static_cast<int32_t>(cell.integer);
+}
+
+int g_ring_told = 0;
+int g_titled_opened = 0;
+
+TEST_F(ReportRenderTest, RestoreGivesTheKeptReportsNewestFirstEachOnce) {
+  ClearRecentReports();
+  SetReportRingListener([] { ++g_ring_told; });
+  SetReportWindowOpener([](const ReportTable&, const char*) { return ++g_titled_opened > 0; });
+  const OutputSink quiet = SetOutputSink([](int, void*, const char*) { return true; }, nullptr);
+  ReportDefineColumn(t, 0, 0, 'N', "N");
+  auto show = [this](int32_t value, const char* title) {
+    ReportSetInteger(t, 0, 0, 0, value);
+    ShowReport(t, title);
+  };
+  EXPECT_FALSE(ReportRingHasEntry());
+  EXPECT_EQ(TakeReportToRestore(), nullptr);
+  for (int32_t i = 1; i <= 12; ++i) show(i, nullptr);
+  EXPECT_GE(g_ring_told, 12);
+  std::vector<int32_t> restored;
+  while (const RecentReport* kept = TakeReportToRestore()) restored.push_back(KeptValue(kept));
+  EXPECT_EQ(restored, (std::vector<int32_t>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3}));
+  EXPECT_FALSE(ReportRingHasEntry());
+
+  // Two restores, then a new report: the new one comes first, then the
+  // older ones not yet restored.
+  show(13, nullptr);
+  ASSERT_TRUE(ReportRingHasEntry());
+  EXPECT_EQ(KeptValue(TakeReportToRestore()), 13);
+  EXPECT_EQ(KeptValue(TakeReportToRestore()), 12);
+  show(14, nullptr);
+  // A titled report goes to its window: ring and position stay.
+  show(99, "Titled");
+  EXPECT_EQ(g_titled_opened, 1);
+  EXPECT_EQ(RecentReports().size(), kRecentReportCount);
+  EXPECT_EQ(KeptValue(TakeReportToRestore()), 14);
+  EXPECT_EQ(KeptValue(TakeReportToRestore()), 13);
+  EXPECT_EQ(KeptValue(TakeReportToRestore()), 12);
+
+  SetOutputSink(quiet);
+  SetReportWindowOpener(nullptr);
+  SetReportRingListener(nullptr);
   ClearRecentReports();
 }
 

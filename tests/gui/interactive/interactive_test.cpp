@@ -552,7 +552,7 @@ DWORD WINAPI RunTests(void*) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  g_program_thread = GetCurrentThreadId();
+  idrive::g_program_thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
   const int status = RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
   g_program_done = true;
