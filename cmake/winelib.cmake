@@ -218,14 +218,15 @@ file(GLOB programs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/programs/*.prg)
 # What the headless program does with a finished graph (kept nowhere, no
 # printer, no metafile) differs in the windowed program, which keeps each
 # graph in a window, prints it and writes metafiles (the gui tests check it).
-set(headless_graph_goldens graph_kept_nowhere graph_save_types)
+set(headless_only_goldens graph_kept_nowhere graph_save_types)
 # EDIT opens series windows in the windowed program (its gui tests check them).
-list(APPEND headless_graph_goldens edit_headless)
+# `recognize` ends on an EDIT that the headless program does not have.
+list(APPEND headless_only_goldens edit_headless recognize)
 set(eligible 0)
 foreach(prg ${programs})
   get_filename_component(stem ${prg} NAME_WE)
   get_filename_component(dir ${prg} DIRECTORY)
-  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin OR stem IN_LIST headless_graph_goldens)
+  if(EXISTS ${dir}/${stem}.answers OR EXISTS ${dir}/${stem}.stdin OR stem IN_LIST headless_only_goldens)
     continue()
   endif()
   # Which goldens run depends on their expected output: a change reconfigures.

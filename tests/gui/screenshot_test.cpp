@@ -501,7 +501,11 @@ TEST(Screenshot, GlobalsWindow) {
   list->MoveFocusTo(first, 0, true);
   list->SetRange(first + 1, first + 2, true);
   SettleWindow(list->Window());
-  CheckScreenshot("globals_window", CaptureWindow(list->Window()));
+  // Below its own names the list goes on with whatever names the session's
+  // earlier tests left, and the scroll bar's thumb with their count: both are
+  // left out of the comparison.
+  const std::vector<ExcludedRect> others{{0, 156, 480, 104}, {456, 0, 24, 260}};
+  CheckScreenshot("globals_window", CaptureWindow(list->Window()), others);
   EApplication::Get()->CloseDocument(nullptr);
   for (const std::string& name : names) SymDelete(name.c_str());
 }

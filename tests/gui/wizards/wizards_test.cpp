@@ -15,101 +15,21 @@
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/state.h"
+#include "tests/gui/interactive/driver.h"
 #include "wizards/model/insertion.h"
 #include "wizards/model/lists.h"
 #include "wizards/win32/wizarddialogs.h"
 
 namespace {
-DWORD g_program_thread = 0;
+using namespace idrive;
 constexpr int kPasteAndExecute = 10401, kTransformations = 10406, kDifferencing = 10408, kFilter = 10409;
 constexpr int kUnivariate = 10411;
-
-MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
-HWND Frame() { return App()->Frame(); }
-MOLVTextDocument* Input() { return static_cast<MOLVTextDocument*>(IO().input); }
-
-bool WaitFor(const std::function<bool()>& condition) {
-  for (int i = 0; i < 6000; ++i) {
-    if (condition()) return true;
-    Sleep(10);
-  }
-  return condition();
-}
-
-bool Idle() {
-  return WaitFor([] {
-    const IOWindow* in = IO().input;
-    return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
-           (!in || in->run_state == runstate::kWaiting);
-  });
-}
-
-std::string Caption(HWND w) {
-  char text[256] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
-
-std::vector<std::string> Lines(MOLVTextDocument* doc) {
-  std::vector<std::string> out;
-  for (int32_t l = 0; l < doc->Editor().LineCount(); ++l) out.push_back(doc->Editor().LineText(l));
-  return out;
-}
-
-bool HasLine(MOLVTextDocument* doc, const std::string& line) {
-  for (const std::string& l : Lines(doc))
-    if (l == line) return true;
-  return false;
-}
-
-void Enter(MOLVTextDocument* doc, const std::string& line) {
-  for (unsigned char c : line + "\r") SendMessageA(doc->Window(), WM_CHAR, c, 0);
-  ASSERT_TRUE(Idle()) << line;
-}
-
-UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
-
-struct DialogSearch {
-  std::string caption;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<DialogSearch*>(p);
-  char cls[32] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) == "#32770" && IsWindowVisible(w) && (s->caption.empty() || Caption(w) == s->caption)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindDialog(const std::string& caption) {
-  DialogSearch s{caption};
-  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-HWND WaitDialog(const std::string& caption) {
-  HWND w = nullptr;
-  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
-  return w;
-}
-
-BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
-  char cls[32] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
-  return TRUE;
-}
 
 // The alert's text, then its OK; empty when none came.
 std::string AnswerAlert() {
   HWND box = WaitDialog("Alert");
   if (!box) return "";
-  std::string text;
-  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
+  const std::string text = BoxText(box);
   PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
   WaitFor([&] { return !IsWindow(box); });
   return text;
@@ -352,7 +272,7 @@ DWORD WINAPI RunTests(void*) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  g_program_thread = GetCurrentThreadId();
+  idrive::g_program_thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
   RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
   g_program_done = true;
