@@ -96,6 +96,9 @@ int WindowKeyboardRead(void*, int) {
     EndPrinterUnitJob();
     EndWaitCursor();
     if (MOLVAppl* app = App()) {
+      // The frame closed during the run: its close, with the documents'
+      // questions, comes now; a refusal keeps the program waiting.
+      app->CloseIfWaiting();
       app->AfterCommand();
       // What the lines changed (an error seen) shows in the menus.
       app->RefreshMenusIfChanged();

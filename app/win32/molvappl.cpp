@@ -146,10 +146,7 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   EndPrinterUnitJob();
   EndWaitCursor();
   QuitFlag = 0;
-  if (Framework().close_waiting) {
-    Framework().close_waiting = false;
-    if (Frame()) PostMessageA(Frame(), WM_CLOSE, 0, 0);
-  }
+  CloseIfWaiting();
   return true;
 }
 

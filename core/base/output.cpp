@@ -553,7 +553,7 @@ int OutputColumn() {
 }
 
 void OutputPrintfV(const char* format, FmtArgList args) {
-  PumpMessagesPeriodically(1);
+  PumpMessagesPeriodically(pumpmode::kOutputLine);
   g_string_target = nullptr;
   RunLine(format, args);
 }
@@ -569,7 +569,7 @@ void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args) {
     OutputPrintfV(format, args);
     return;
   }
-  PumpMessagesPeriodically(1);
+  PumpMessagesPeriodically(pumpmode::kOutputLine);
   // The unit gets its own line: text pending for the current sink waits
   // aside and comes back afterwards, so the two outputs never mix.
   struct Saved {

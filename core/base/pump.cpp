@@ -46,7 +46,7 @@ void PumpMessagesPeriodically(int mode) {
   if (!g_dispatcher) return;
   if (g_min_interval.count() > 0) {
     const auto now = std::chrono::steady_clock::now();
-    if (mode == 0 && now - g_last_dispatch < g_min_interval) return;
+    if (mode != 1 && now - g_last_dispatch < g_min_interval) return;
     g_last_dispatch = now;
   }
   g_dispatcher();

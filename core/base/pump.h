@@ -8,12 +8,16 @@
 #include <csignal>
 #include <cstdint>
 
-// Mode 0 counts one call and dispatches every 500th; mode 1 dispatches at once.
-// Every call checks for a pending break first.
+// Mode 0 counts one call and dispatches every 500th; mode 1 dispatches at once;
+// mode 2 (each line of output) dispatches at once unless the last dispatch
+// was within the minimum interval. Every call checks for a pending break first.
+namespace pumpmode {
+constexpr int kCounted = 0, kNow = 1, kOutputLine = 2;
+}  // namespace pumpmode
 void PumpMessagesPeriodically(int mode);
-// The least time between two periodic dispatches (mode 0), for a dispatcher
-// whose every call is costly (a window system's queue); 0, the default,
-// dispatches every kPumpPeriod calls. Mode 1 always dispatches.
+// The least time between two periodic dispatches (modes 0 and 2), for a
+// dispatcher whose every call is costly (a window system's queue); 0, the
+// default, dispatches every kPumpPeriod calls. Mode 1 always dispatches.
 void SetMinimumPumpInterval(int milliseconds);
 
 namespace pump_detail {

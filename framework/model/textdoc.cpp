@@ -746,8 +746,11 @@ void TextDocumentModel::BeginOutput(bool where) {
 }
 
 void TextDocumentModel::AppendOutputText(const std::string& text) {
+  // Buffered output shows every few seconds; unbuffered output as it comes,
+  // though no faster than a screen shows it: a repaint a line would cost
+  // far more than the line.
   const double now = NowSeconds();
-  if (now - last_output_repaint_ > 3.0 || !BufferOutput()) {
+  if (now - last_output_repaint_ > (BufferOutput() ? 3.0 : kUnbufferedRepaintSeconds)) {
     FlushPendingOutput(false);
     last_output_repaint_ = now;
   }
@@ -761,6 +764,9 @@ void TextDocumentModel::AppendOutputText(const std::string& text) {
 }
 
 void TextDocumentModel::FlushPendingOutput(bool final) {
+  // The inserted text was not drawn: its rows repaint even when the caret
+  // stays in view and nothing scrolls.
+  if (output_pending_) editor_.RequestRepaint(kRepaintAll);
   if (output_pending_ || final) ShowCaretPosition();
   if (final && undo_step_open_) {
     if (output_written_) {

@@ -298,6 +298,7 @@ class TextDocumentModel : public EUndo {
   bool output_written_ = false;
   bool undo_step_open_ = false;
   double last_output_repaint_ = 0;
+  static constexpr double kUnbufferedRepaintSeconds = 0.04;
   TextSelectionState step_before_{};
   std::string path_;
   bool untitled_ = false;

@@ -328,6 +328,12 @@ void EApplication::Quit() {
   if (frame_) SendMessageA(frame_, WM_CLOSE, 0, 0);
 }
 
+void EApplication::CloseIfWaiting() {
+  if (!Framework().close_waiting) return;
+  Framework().close_waiting = false;
+  if (frame_) PostMessageA(frame_, WM_CLOSE, 0, 0);
+}
+
 bool EApplication::DoCommand(int id) {
   switch (id) {
     case cmd::kAbout:

@@ -74,6 +74,9 @@ class EApplication : public EDocumentMaster, public EMenu, public DropCoordinato
   // False when the loop read WM_QUIT, true when ShouldLeaveLoop ended it.
   virtual bool RunMessageLoop();
   virtual void Quit();
+  // A frame close that came while an instruction ran is carried out now
+  // that it has ended (posted: the documents' questions come from the loop).
+  void CloseIfWaiting();
   virtual bool ShouldLeaveLoop() { return false; }
   virtual void AfterCommand() {}
   virtual bool DoCommand(int id);

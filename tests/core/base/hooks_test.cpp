@@ -184,9 +184,14 @@ TEST(Pump, MinimumIntervalSpacesPeriodicDispatchesOnly) {
   EXPECT_EQ(g_dispatched, 1);  // the first, then none within the interval
   PumpMessagesPeriodically(1);
   EXPECT_EQ(g_dispatched, 2);
+  // A line of output dispatches only once the interval has passed.
+  PumpMessagesPeriodically(pumpmode::kOutputLine);
+  EXPECT_EQ(g_dispatched, 2);
   SetMinimumPumpInterval(0);
+  PumpMessagesPeriodically(pumpmode::kOutputLine);
+  EXPECT_EQ(g_dispatched, 3);
   for (int i = 0; i < 1000; ++i) PumpMessagesPeriodically(0);
-  EXPECT_EQ(g_dispatched, 4);
+  EXPECT_EQ(g_dispatched, 5);
   SetMessageDispatcher(nullptr);
 }
 

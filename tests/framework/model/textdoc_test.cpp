@@ -229,6 +229,38 @@ TEST(TextDocument, OutputIsOneStepAndNoneWhenNothingWasWritten) {
   EXPECT_EQ(f.Lines(), (Lines{"DISPLAY 1", "out", "    1", "    2"}));
 }
 
+// Unbuffered output shows as it comes, but a burst of lines within one
+// screen frame is one repaint, not one a line.
+struct UnbufferedOutput : TextDocumentModel {
+  using TextDocumentModel::TextDocumentModel;
+  bool BufferOutput() const override { return false; }
+  double NowSeconds() const override { return now; }
+  double now = 100.0;
+};
+
+TEST(TextDocument, UnbufferedOutputRepaintsPerFrameNotPerLine) {
+  FixedWidthSurface surface;
+  surface.record_runs = true;
+  UnbufferedOutput doc(&surface);
+  auto painted = [&](const std::string& text) {
+    for (const FixedWidthSurface::Run& r : surface.runs)
+      if (r.text == text) return true;
+    return false;
+  };
+  doc.BeginOutput(false);
+  surface.runs.clear();
+  for (int i = 0; i < 200; ++i) doc.AppendOutputText("line " + std::to_string(i) + "\n");
+  EXPECT_TRUE(surface.runs.empty());
+  doc.now += 0.1;
+  doc.AppendOutputText("late\n");
+  EXPECT_TRUE(painted("line 199"));
+  EXPECT_FALSE(painted("late"));
+  surface.runs.clear();
+  doc.FlushPendingOutput(true);
+  EXPECT_TRUE(painted("late"));
+  EXPECT_EQ(doc.Editor().LineCount(), 202);
+}
+
 TEST(TextDocument, WizardInsertionsUndoAsOneStep) {
   TextFixture f;
   f.Load({"x"});

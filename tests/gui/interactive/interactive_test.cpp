@@ -174,9 +174,15 @@ TEST(Interactive, TiledWindowsScreenshot) {
   SendMessageA(Frame(), WM_USER, 9, 0);
   ASSERT_TRUE(Idle());
   for (const char* line : {"COMPUTE B = 2.0**10", "DISPLAY B", "DISPLAY \"tiled\""}) Enter(in, line);
-  // The user clicks into the output window to read it: a window that has
-  // never had the focus does not paint its text yet.
-  SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(Output()->Window()), 0);
+  // As the user sees it: the input window keeps the focus and the output
+  // window, never focused, shows its text all the same.
+  ASSERT_EQ(Active(), in);
+  // The output shows when it is written, with no repaint of the window asked.
+  const RgbImage shown = CaptureClient(Output()->Window());
+  int ink = 0;
+  for (int y = 0; y < shown.height; ++y)
+    for (int x = 0; x < shown.width; ++x) ink += shown.At(x, y)[0] + shown.At(x, y)[1] + shown.At(x, y)[2] < 384;
+  EXPECT_GT(ink, 0) << "the output window is blank";
   CheckTiledScreenshot("interactive_tiled");
 }
 
@@ -286,6 +292,33 @@ TEST(Interactive, StopAsksWhatNext) {
     Enter(doc, "DISPLAY \"next\"");
     EXPECT_TRUE(HasLine(doc, "next"));
   }
+}
+
+// The frame closed while a line runs: the close waits for the run to stop and
+// then asks as a close does; Cancel keeps the program and its window.
+TEST(Interactive, CloseDuringARunComesWhenItStops) {
+  MOLVTextDocument* doc = FreshWindow();
+  ASSERT_NE(doc, nullptr);
+  Enter(doc, "DO I=1,1000000000");
+  Type(doc, "END DO\r");
+  ASSERT_TRUE(WaitFor([] { return Framework().busy; }));
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([] { return Framework().close_waiting; }));
+  EXPECT_TRUE(IsWindow(doc->Window()));
+  PostMessageA(Frame(), WM_USER, 5, 0);
+  HWND box = WaitDialog("Break Processing");
+  ASSERT_NE(box, nullptr);
+  Click(box, 1);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
+  HWND asked = WaitDialog("");
+  ASSERT_NE(asked, nullptr);
+  EXPECT_EQ(BoxText(asked), "Save Changes Before Close?");
+  Click(asked, IDCANCEL);
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(Framework().close_waiting);
+  ASSERT_EQ(Active(), doc);
+  Enter(doc, "DISPLAY \"kept\"");
+  EXPECT_TRUE(HasLine(doc, "kept"));
 }
 
 TEST(Interactive, RecentEntryWhoseFileHasGone) {
