@@ -385,20 +385,25 @@ TEST(Interactive, DroppedProgramFilesOpenAsWindows) {
   std::ofstream(dir + "/b.prg") << "DISPLAY 2\n";
   PostMessageA(Frame(), WM_DROPFILES,
                reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(dir + "/a.prg"), DosPathOf(dir + "/b.prg")})), 0);
-  ASSERT_TRUE(WaitFor([] { return Children().size() == 3; }));
-  ASSERT_TRUE(Idle());
-  int found = 0;
-  for (HWND w : Children()) {
-    MOLVTextDocument* doc = Doc(w);
-    ASSERT_NE(doc, nullptr);
-    if (doc->FilePath() == dir + "/a.prg" || doc->FilePath() == dir + "/b.prg") {
-      ++found;
-      EXPECT_EQ(Lines(doc)[0], doc->FilePath() == dir + "/a.prg" ? "DISPLAY 1" : "DISPLAY 2");
-      // Program windows without a role: the untitled one keeps both.
-      EXPECT_EQ(Caption(w).find('{'), std::string::npos) << Caption(w);
+  // The two files' windows holding their texts (the program thread opens
+  // and fills them while this one looks).
+  const auto dropped = [&dir] {
+    std::vector<HWND> out;
+    for (HWND w : Children()) {
+      MOLVTextDocument* doc = Doc(w);
+      if (!doc) continue;
+      const std::vector<std::string> lines = Lines(doc);
+      const std::string& path = doc->FilePath();
+      if ((path == dir + "/a.prg" && !lines.empty() && lines[0] == "DISPLAY 1") ||
+          (path == dir + "/b.prg" && !lines.empty() && lines[0] == "DISPLAY 2"))
+        out.push_back(w);
     }
-  }
-  EXPECT_EQ(found, 2);
+    return out;
+  };
+  ASSERT_TRUE(WaitFor([&] { return dropped().size() == 2; })) << Captions().size() << " windows";
+  ASSERT_TRUE(Idle());
+  // Program windows without a role: the untitled one keeps both.
+  for (HWND w : dropped()) EXPECT_EQ(Caption(w).find('{'), std::string::npos) << Caption(w);
 }
 
 TEST(Interactive, PrinterJobEndsWhenTheOutputGoesIdle) {
