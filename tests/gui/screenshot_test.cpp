@@ -7,11 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
-#include <fstream>
-#include <memory>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -182,7 +183,12 @@ BOOL CALLBACK CaptureShownDialog(HWND hwnd, LPARAM) {
     return FALSE;
   }
   SettleWindow(hwnd);
-  g_capture->shot = CaptureWindow(hwnd);
+  RgbImage shot = CaptureWindow(hwnd);
+  // A surface not yet drawn (a busy machine) is one colour: the next tick
+  // captures again.
+  if (shot.rgb.empty() || std::all_of(shot.rgb.begin(), shot.rgb.end(), [&](uint8_t b) { return b == shot.rgb[0]; }))
+    return FALSE;
+  g_capture->shot = std::move(shot);
   PostMessageA(hwnd, WM_COMMAND, IDCANCEL, 0);
   return FALSE;
 }
