@@ -107,8 +107,9 @@ TEST_F(HaverTest, StoreWalksEveryVariable) {
   const std::string out = Run(
       "OPEN HAVER usecon.dat\nDEDIT(NEW) " + (dir_ / "h.mol").string() +
       "\nSTORE(CONVERT=HAVER)\nCATALOG\n");
-  // Every variable that can be read, and none that cannot.
-  EXPECT_NE(out.find("CATALOG\nANNUAL            MONTHLY           QUARTER           WEEKLY\n"), std::string::npos)
+  // Every variable that can be read, and none that cannot. (Not anchored on
+  // the echoed CATALOG: whether instructions echo is the process's state.)
+  EXPECT_NE(out.find("\nANNUAL            MONTHLY           QUARTER           WEEKLY\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("Series ODDFREQ is skipped"), std::string::npos) << out;
   EXPECT_NE(out.find("Series NODATA is skipped"), std::string::npos) << out;
