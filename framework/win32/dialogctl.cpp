@@ -211,7 +211,9 @@ LRESULT BoundControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, bool
       const int code = LOWORD(wparam);
       int position = HIWORD(wparam);
       if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
-        SCROLLINFO si{sizeof si, SIF_TRACKPOS};
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_TRACKPOS;
         if (GetScrollInfo(hwnd, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, &si)) position = si.nTrackPos;
       }
       if (object) msg == WM_VSCROLL ? object->OnVScroll(code, position) : object->OnHScroll(code, position);
