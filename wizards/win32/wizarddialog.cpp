@@ -106,7 +106,9 @@ void WizardDialogClass::StepRangeField(int spinner, bool is_start, int step) {
     std::string ignored;
     if (!name.empty()) series = LookupSeriesByName(name, &ignored);
   }
-  const RangeSpin spin = RangeSpinFor(kind, is_start, series_list_ != 0, series);
+  int32_t first = kEntryNotGiven, last = kEntryNotGiven;
+  if (!ReferenceRange(&first, &last)) first = last = kEntryNotGiven;
+  const RangeSpin spin = RangeSpinFor(kind, is_start, series_list_ != 0, series, first, last);
   std::string out, message;
   if (StepDateText(Text(spinner - 1), step, CurrentCalendar, spin, &out, &message))
     SetControlText(spinner - 1, out);
