@@ -11,31 +11,12 @@
 namespace {
 const std::vector<std::string> kPrintShow = {"None", "To Output", "To Separate Window"};
 
-// A WizardDialogClass with the helpers these wizards share: the "..." of a
-// variables or regressor field, the steps spinner.
+// A WizardDialogClass with the steps spinner of the forecast wizards.
 class SystemWizardDialog : public WizardDialogClass {
  public:
   using WizardDialogClass::WizardDialogClass;
 
  protected:
-  void EditVariables(int field) {
-    DepvarList list;
-    const ListError e = ParseVariablesText(Text(field), &list);
-    if (!e.ok()) {
-      ShowRefusal({e.message, field, e.position, e.position + e.length});
-      return;
-    }
-    if (RunDepvarDialog(&list)) SetControlText(field, list.FieldText());
-  }
-  void EditRegressors(int field) {
-    RegressItemList list;
-    const ListError e = ParseRegressorText(Text(field), &list);
-    if (!e.ok()) {
-      ShowRefusal({e.message, field, e.position, e.position + e.length});
-      return;
-    }
-    if (RunRegressorsDialog(&list)) SetControlText(field, list.FieldText());
-  }
   // The steps spinner adds its step, from 1 for an empty field, never below 1.
   bool StepsSpun(int index, UINT message, int code, int spinner, int field) {
     if (message != WM_NOTIFY || index != spinner) return false;
@@ -64,8 +45,8 @@ class VARDialogClass : public SystemWizardDialog {
   }
   void OnControl(int index, int code) override {
     using namespace var_ids;
-    if (index == kPickEndogenous && code == BN_CLICKED) EditVariables(kEndogenous);
-    if (index == kPickDeterministic && code == BN_CLICKED) EditRegressors(kDeterministic);
+    if (index == kPickEndogenous && code == BN_CLICKED) EditVariablesField(kEndogenous);
+    if (index == kPickDeterministic && code == BN_CLICKED) EditRegressorField(kDeterministic);
     Refresh();
   }
   int SpinKind(int) override { return kSpinDefaultSample; }
@@ -230,7 +211,7 @@ class DREVDialogClass : public SystemWizardDialog {
     SetFocusControl(kVariables);
   }
   void OnControl(int index, int code) override {
-    if (index == drev_ids::kPickVariables && code == BN_CLICKED) EditVariables(drev_ids::kVariables);
+    if (index == drev_ids::kPickVariables && code == BN_CLICKED) EditVariablesField(drev_ids::kVariables);
   }
   int SpinKind(int) override { return kSpinDefaultSample; }
   WizardOutcome Accept() override {

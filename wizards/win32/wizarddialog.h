@@ -59,6 +59,10 @@ class WizardDialogClass : public EDialog {
   int Choice(int index) const { return GetComboSelection(index); }
   // The alert, then the field focused with its selection.
   void ShowRefusal(const WizardRefusal& refusal);
+  // The "..." of a variables or regressor field: the field's list edited in
+  // "Select Variables" or "Select Regressors", written back on OK.
+  void EditVariablesField(int field);
+  void EditRegressorField(int field);
 
  private:
   struct Spinner {

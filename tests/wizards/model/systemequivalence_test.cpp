@@ -155,4 +155,21 @@ TEST_F(WizardEquivalence, GraphRecordingsAndFonts) {
   ResetFontTable();
 }
 
+// The SOURCE line the DREV wizard writes loads the procedure from the
+// folder of the setting, a path with blanks included.
+TEST_F(WizardEquivalence, DrevSourceLineLoadsTheProcedure) {
+  const std::filesystem::path folder = dir_ / "drev procs";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "drev.src") << "PROCEDURE DREV\nDISPLAY \"DREV loaded\"\nEND\n";
+  RunOk(kMonthlyWorkspace);
+  DREVState s = DREVInitialState(DREVMemory{}, {"X", "Y"});
+  DREVLookup lookup;
+  const WizardOutcome o = AcceptDREV(s, folder.string(), &lookup, &RememberedDREV());
+  ASSERT_TRUE(o.accepted) << Describe(o);
+  const std::string source = o.text.substr(0, o.text.find('\n') + 1);
+  EXPECT_EQ(source, "SOURCE '" + (folder / "drev.src").string() + "'\n");
+  const std::string out = RunOk(std::string(kMonthlyWorkspace) + source + "@DREV\n");
+  EXPECT_NE(out.find("DREV loaded"), std::string::npos) << out;
+}
+
 }  // namespace
