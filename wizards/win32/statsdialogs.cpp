@@ -89,15 +89,8 @@ class VCVDialogClass : public WizardDialogClass {
     SetFocusControl(kVariables);
   }
   void OnControl(int index, int code) override {
-    if (index != vcv_ids::kPickVariables || code != BN_CLICKED) return;
     // The field's variables, edited in "Select Variables", written back.
-    DepvarList list;
-    const ListError e = ParseVariablesText(Text(vcv_ids::kVariables), &list);
-    if (!e.ok()) {
-      ShowRefusal({e.message, vcv_ids::kVariables, e.position, e.position + e.length});
-      return;
-    }
-    if (RunDepvarDialog(&list)) SetControlText(vcv_ids::kVariables, list.FieldText());
+    if (index == vcv_ids::kPickVariables && code == BN_CLICKED) EditVariablesField(vcv_ids::kVariables);
   }
   WizardOutcome Accept() override {
     using namespace vcv_ids;

@@ -8,7 +8,9 @@
 #include "core/calendar/calendar.h"
 #include "framework/win32/state.h"
 #include "wizards/model/insertion.h"
+#include "wizards/model/lists.h"
 #include "wizards/model/workspace.h"
+#include "wizards/win32/wizarddialogs.h"
 
 namespace {
 void RegisterSpinners() {
@@ -106,7 +108,9 @@ void WizardDialogClass::StepRangeField(int spinner, bool is_start, int step) {
     std::string ignored;
     if (!name.empty()) series = LookupSeriesByName(name, &ignored);
   }
-  const RangeSpin spin = RangeSpinFor(kind, is_start, series_list_ != 0, series);
+  int32_t first = kEntryNotGiven, last = kEntryNotGiven;
+  if (!ReferenceRange(&first, &last)) first = last = kEntryNotGiven;
+  const RangeSpin spin = RangeSpinFor(kind, is_start, series_list_ != 0, series, first, last);
   std::string out, message;
   if (StepDateText(Text(spinner - 1), step, CurrentCalendar, spin, &out, &message))
     SetControlText(spinner - 1, out);
@@ -140,4 +144,24 @@ void WizardDialogClass::FillChoices(int index, const std::vector<std::string>& n
 
 void WizardDialogClass::ShowControls(const std::vector<int>& indexes, bool show) {
   for (int i : indexes) ShowControl(i, show);
+}
+
+void WizardDialogClass::EditVariablesField(int field) {
+  DepvarList list;
+  const ListError e = ParseVariablesText(Text(field), &list);
+  if (!e.ok()) {
+    ShowRefusal({e.message, field, e.position, e.position + e.length});
+    return;
+  }
+  if (RunDepvarDialog(&list)) SetControlText(field, list.FieldText());
+}
+
+void WizardDialogClass::EditRegressorField(int field) {
+  RegressItemList list;
+  const ListError e = ParseRegressorText(Text(field), &list);
+  if (!e.ok()) {
+    ShowRefusal({e.message, field, e.position, e.position + e.length});
+    return;
+  }
+  if (RunRegressorsDialog(&list)) SetControlText(field, list.FieldText());
 }

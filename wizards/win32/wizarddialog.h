@@ -4,6 +4,7 @@
 // reads its controls into the model's state, shows a refusal on the field it
 // names, and inserts the accepted text.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ class WizardDialogClass : public EDialog {
   virtual void OnControl(int index, int code) {}
   // The default kind (RangeSpinKind) of the spinner at this index.
   virtual int SpinKind(int spinner) { return 1; }
+  // The reference range of the forecast and estimation kinds (false: none).
+  virtual bool ReferenceRange(int32_t* first, int32_t* last) { return false; }
 
   // The range spinners (their date fields just before them) and the series
   // pick list whose range they default to (0: none).
@@ -56,6 +59,10 @@ class WizardDialogClass : public EDialog {
   int Choice(int index) const { return GetComboSelection(index); }
   // The alert, then the field focused with its selection.
   void ShowRefusal(const WizardRefusal& refusal);
+  // The "..." of a variables or regressor field: the field's list edited in
+  // "Select Variables" or "Select Regressors", written back on OK.
+  void EditVariablesField(int field);
+  void EditRegressorField(int field);
 
  private:
   struct Spinner {

@@ -19,6 +19,13 @@ bool RunCreateWizard();
 bool RunStatsWizard();
 bool RunCrossWizard();
 bool RunVCVWizard();
+// The VAR, forecast, graph and DREV wizards (systemdialogs.cpp, graphdialogs.cpp).
+bool RunVARWizard();
+bool RunUForecastWizard();
+bool RunVARForecastWizard();
+bool RunDREVWizard();
+bool RunGraphWizard();
+bool RunGRPARMWizard();
 
 // "Select Variables" and "Select Regressors" edit the list in place.
 bool RunDepvarDialog(DepvarList* list);

@@ -37,6 +37,9 @@ constexpr WizardItem kWizards[] = {
     {10403, RunCalendarWizard}, {10406, RunTransformWizard}, {10407, RunCreateWizard}, {10408, RunDifferWizard},
     {10409, RunFilterWizard},   {10410, RunMVStatsWizard},   {10411, RunStatsWizard},  {10426, RunCrossWizard},
     {10427, RunVCVWizard},
+    // VAR, forecasts, graphs and DREV.
+    {10419, RunVARWizard}, {10421, RunUForecastWizard}, {10428, RunVARForecastWizard}, {10422, RunGraphWizard},
+    {10430, RunGRPARMWizard}, {10431, RunDREVWizard},
 };
 
 const WizardItem* FindWizard(int id) {
