@@ -26,6 +26,14 @@ SeriesRecord* Listed(int32_t number) {
   return s != nullptr && !s->deleted ? s : nullptr;
 }
 
+// The series and the range of its valid data; null when it has none.
+SeriesRecord* WithValidData(int32_t number, EntryRange* range) {
+  SeriesRecord* s = Listed(number);
+  if (s == nullptr) return nullptr;
+  SeriesValidRange(s, range);
+  return RangeIsInvalid(range) || range->last < range->first ? nullptr : s;
+}
+
 }  // namespace
 
 std::vector<int32_t> ListedSeriesNumbers() {
@@ -46,11 +54,9 @@ std::string SeriesRowCell(int32_t number, int column) {
 }
 
 bool ViewSeriesOf(int32_t number, ViewSeries* out) {
-  SeriesRecord* s = Listed(number);
-  if (s == nullptr) return false;
   EntryRange range;
-  SeriesValidRange(s, &range);
-  if (RangeIsInvalid(&range) || range.last < range.first) return false;
+  SeriesRecord* s = WithValidData(number, &range);
+  if (s == nullptr) return false;
   BuildMaskFromSeries(&range, nullptr);
   out->name = SeriesGetName(s);
   out->calendar = CurrentCalendar;
@@ -126,11 +132,9 @@ bool DataViewReport(ReportTable& table, const std::vector<int32_t>& numbers) {
 }
 
 bool SeriesDragRecordOf(int32_t number, SeriesDragRecord* out) {
-  SeriesRecord* s = Listed(number);
-  if (s == nullptr) return false;
   EntryRange range;
-  SeriesValidRange(s, &range);
-  if (RangeIsInvalid(&range) || range.last < range.first) return false;
+  SeriesRecord* s = WithValidData(number, &range);
+  if (s == nullptr) return false;
   const EntryValues values = SeriesPrepareRead(s, &range).As<double>();
   if (!values.Covers(range.first)) return false;
   *out = SeriesDragRecord{};

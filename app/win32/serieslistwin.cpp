@@ -3,13 +3,16 @@
 #include <memory>
 
 #include "app/model/serieseditors.h"
+#include "app/win32/graphdoc.h"
 #include "app/win32/molvappl.h"
 #include "app/win32/serieswindow.h"
 #include "app/win32/seriesviews.h"
 #include "core/base/hooks.h"
 #include "core/report/report.h"
 #include "core/workspace/series.h"
+#include "framework/model/filetypes.h"
 #include "framework/win32/exportdoc.h"
+#include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 
 namespace {
@@ -157,6 +160,17 @@ std::vector<ViewSeries> MOLVSeriesList::SelectedViews() {
   return views;
 }
 
+void MOLVSeriesList::ShowSelectionReport(bool (*make)(ReportTable&, const std::vector<int32_t>&), const char* title,
+                                         const char* empty) {
+  const std::vector<int32_t> numbers = SelectedNumbers();
+  if (numbers.empty()) return;
+  ReportTable table;
+  bool ok = false;
+  if (RunShowingMessages([&] { ok = make(table, numbers); }) && !ok) Alert(empty);
+  if (ok) OpenViewReport(table, title);
+  ReportFree(table);
+}
+
 void MOLVSeriesList::DoToolbarButton(int code) {
   switch (code) {
     case serieslistbutton::kSelectAll: SelectAll(); return;
@@ -177,26 +191,12 @@ void MOLVSeriesList::DoToolbarButton(int code) {
       StatisticsView(SelectedViews());
       return;
     }
-    case serieslistbutton::kCovariance: {
-      const std::vector<int32_t> numbers = SelectedNumbers();
-      if (numbers.empty()) return;
-      ReportTable table;
-      bool ok = false;
-      if (RunShowingMessages([&] { ok = CovarianceReport(table, numbers); }) && !ok) Alert(kNoDataForCalculation);
-      if (ok) OpenViewReport(table, kCovarianceTitle);
-      ReportFree(table);
+    case serieslistbutton::kCovariance:
+      ShowSelectionReport(CovarianceReport, kCovarianceTitle, kNoDataForCalculation);
       return;
-    }
-    case serieslistbutton::kViewData: {
-      const std::vector<int32_t> numbers = SelectedNumbers();
-      if (numbers.empty()) return;
-      ReportTable table;
-      bool ok = false;
-      if (RunShowingMessages([&] { ok = DataViewReport(table, numbers); }) && !ok) Alert(kNoDataToDisplay);
-      if (ok) OpenViewReport(table, "Data View");
-      ReportFree(table);
+    case serieslistbutton::kViewData:
+      ShowSelectionReport(DataViewReport, "Data View", kNoDataToDisplay);
       return;
-    }
     default: return;
   }
 }
@@ -231,6 +231,22 @@ bool MOLVSeriesList::GetDraggedItem(bool first, intptr_t* item) {
     return true;
   }
   return false;
+}
+
+int MOLVSeriesList::Export() {
+  static int32_t last_type = kSeriesExportTypes[0];
+  std::vector<int32_t> types(std::begin(kSeriesExportTypes), std::end(kSeriesExportTypes));
+  types.push_back(0);
+  // Chosen and checked only: the file is replaced whole once written.
+  if (BrowseFileAndOpen(nullptr, "", "Export To", types.data(), last_type, 0x2 | 0x4) <= 0) return 0;
+  last_type = GetLastFileDialogType();
+  const std::vector<int32_t> numbers = SelectedNumbers();
+  const std::string path = CurrentFileName();
+  bool written = false;
+  BeginWaitCursor();
+  RunShowingMessages([&] { written = ExportSeries(path, last_type, numbers); });
+  EndWaitCursor();
+  return written ? 1 : 0;
 }
 
 MOLVSeriesList* SeriesWindow() { return g_window; }

@@ -41,6 +41,8 @@ class MOLVSeriesList : public EHybridDocument {
   void GetColumnHeader(int32_t column, std::string* text, int32_t* width, char* kind) override;
   int32_t ColumnWidth(int32_t column) override;
   int OnNotify(int code, intptr_t argument) override;
+  // "Export To": the selected series written to a file of the chosen type.
+  int Export() override;
   int DragKind() override { return kSeriesDragKind; }
   bool GetDraggedItem(bool first, intptr_t* item) override;
 
@@ -52,6 +54,10 @@ class MOLVSeriesList : public EHybridDocument {
  private:
   // The selected series with valid data, as the views take them.
   std::vector<ViewSeries> SelectedViews();
+  // The report of the selected series in a window of the title; the message
+  // when the report finds no data. Nothing without a selection.
+  void ShowSelectionReport(bool (*make)(ReportTable&, const std::vector<int32_t>&), const char* title,
+                           const char* empty);
 
   std::vector<int32_t> numbers_;
   int32_t widths_[3] = {0, 0, 0};

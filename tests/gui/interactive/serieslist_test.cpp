@@ -9,6 +9,7 @@
 #include "app/win32/graphdoc.h"
 #include "app/win32/serieslistwin.h"
 #include "app/win32/serieswindow.h"
+#include "core/workspace/ranges.h"
 #include "core/workspace/series.h"
 #include "framework/win32/tabledoc.h"
 #include "framework/win32/toolbar.h"
