@@ -1,7 +1,9 @@
 // Basic Statistics of 100 selected series of the series window (each read
 // as the views take it, then the "Descriptive Statistics" report) against
-// STATISTICS of the same 100 series in a headless program.
-// Target: the view within 1.2x of the program.
+// STATISTICS of the same 100 series in a headless program. Each program run
+// starts from an empty workspace, so the program makes the series first:
+// STATISTICS costs MakeAndStatistics - MakeSeries.
+// Target: BasicStatisticsView within 1.2x of that difference.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -29,26 +31,22 @@ std::filesystem::path Folder() {
   return dir;
 }
 
-// 100 quarterly series of 200 entries, made once.
+// 100 quarterly series of 200 entries; with the flag, STATISTICS of each.
+std::string Program(bool statistics) {
+  const std::string path = (Folder() / (statistics ? "stats.prg" : "make.prg")).string();
+  std::ofstream out(path);
+  out << "CALENDAR(Q) 1960 1\nALLOCATE 200\n";
+  for (int i = 1; i <= kSeries; ++i) out << "SET S" << i << " = SIN(" << i << "*T)+0.01*T*" << i << "\n";
+  if (statistics)
+    for (int i = 1; i <= kSeries; ++i) out << "STATISTICS S" << i << "\n";
+  return path;
+}
+
 void Session() {
   static bool started = false;
   if (started) return;
   StartSession("molvw32", "");
-  const std::string path = (Folder() / "make.prg").string();
-  {
-    std::ofstream out(path);
-    out << "CALENDAR(Q) 1960 1\nALLOCATE 200\n";
-    for (int i = 1; i <= kSeries; ++i) out << "SET S" << i << " = SIN(" << i << "*T)+0.01*T*" << i << "\n";
-  }
-  RunProgramFile(path);
   started = true;
-}
-
-std::string StatisticsProgram() {
-  const std::string path = (Folder() / "stats.prg").string();
-  std::ofstream out(path);
-  for (int i = 1; i <= kSeries; ++i) out << "STATISTICS S" << i << "\n";
-  return path;
 }
 
 std::vector<int32_t> Selected() {
@@ -58,16 +56,25 @@ std::vector<int32_t> Selected() {
   return numbers;
 }
 
-void BM_StatisticsInstructions(benchmark::State& state) {
+void BM_MakeSeries(benchmark::State& state) {
   Session();
-  const std::string program = StatisticsProgram();
+  const std::string program = Program(false);
   for (auto _ : state) benchmark::DoNotOptimize(RunProgramFile(program));
 }
-BENCHMARK(BM_StatisticsInstructions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeSeries)->Unit(benchmark::kMillisecond);
+
+void BM_MakeAndStatistics(benchmark::State& state) {
+  Session();
+  const std::string program = Program(true);
+  for (auto _ : state) benchmark::DoNotOptimize(RunProgramFile(program));
+}
+BENCHMARK(BM_MakeAndStatistics)->Unit(benchmark::kMillisecond);
 
 void BM_BasicStatisticsView(benchmark::State& state) {
   Session();
+  RunProgramFile(Program(false));
   const std::vector<int32_t> numbers = Selected();
+  int32_t rows = 0;
   for (auto _ : state) {
     std::vector<ViewSeries> views;
     for (int32_t n : numbers) {
@@ -75,9 +82,10 @@ void BM_BasicStatisticsView(benchmark::State& state) {
       if (ViewSeriesOf(n, &v)) views.push_back(std::move(v));
     }
     ReportTable table;
-    benchmark::DoNotOptimize(DescriptiveStatisticsReport(table, views));
+    rows = DescriptiveStatisticsReport(table, views);
     ReportFree(table);
   }
+  state.counters["rows"] = rows;
 }
 BENCHMARK(BM_BasicStatisticsView)->Unit(benchmark::kMillisecond);
 }  // namespace
