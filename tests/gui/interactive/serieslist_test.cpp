@@ -117,7 +117,7 @@ TEST(SeriesWindow, RowsSelectionAndViews) {
   MOLVSeriesList* list = SeriesWindow();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Caption(list->Window()), "List of Series");
-  ASSERT_EQ(list->Buttons().Count(), 10);
+  ASSERT_EQ(list->Buttons().Count(), 9);  // eight buttons and a separator
   const int32_t a = RowOf(list, "A");
   ASSERT_GE(a, 0);
   EXPECT_EQ(RowText(list, a), "A 1990:01 1992:04");
