@@ -13,6 +13,7 @@
 #include "graphics/compose/compose.h"
 #include "graphics/format/graphfile.h"
 #include "graphics/record/recorder.h"
+#include "instructions/series/seriesstats.h"
 #include "numerics/format/pictures.h"
 #include "numerics/regression/rows.h"
 #include "numerics/stats/autocorr.h"
@@ -280,12 +281,7 @@ ViewOutcome RecordAutocorrelations(const ViewSeries& series, int32_t lags) {
 
 int32_t DescriptiveStatisticsReport(ReportTable& t, const std::vector<ViewSeries>& series) {
   ReportInit(t);
-  ReportDefineColumn(t, 0, 16, 'N', "Series");
-  ReportDefineColumn(t, 1, 7, '0', "Obs");
-  ReportDefineColumn(t, 2, 13, '0', "Mean");
-  ReportDefineColumn(t, 3, 13, '0', "Std Error");
-  ReportDefineColumn(t, 4, 13, '0', "Minimum");
-  ReportDefineColumn(t, 5, 13, '0', "Maximum");
+  DefineSeriesSummaryColumns(t);
   int32_t row = 0;
   double lowest = 0, highest = 0;
   for (const ViewSeries& s : series) {
