@@ -120,7 +120,7 @@ bool DataViewReport(ReportTable& table, const std::vector<int32_t>& numbers) {
   if (!any) return false;
   ReportDefineColumn(table, 0, 10, '0', "Entry");
   for (size_t k = 0; k < columns.size(); ++k)
-    ReportDefineColumn(table, static_cast<int32_t>(k) + 1, 13, 'O', SeriesGetName(columns[k].series));
+    ReportDefineColumn(table, static_cast<int32_t>(k) + 1, 13, '0', SeriesGetName(columns[k].series));
   for (int32_t t = first; t <= last; ++t) {
     const int32_t row = t - first;
     ReportSetText(table, row, 0, ReportFlagLeft, kReportNoSpan, FormatDateLabel(t, CurrentCalendar, true));

@@ -400,6 +400,27 @@ TEST_F(SeriesListTest, CovarianceReportAgainstR) {
   ReportFree(none);
 }
 
+TEST_F(SeriesListTest, DataViewSpansEverySeriesWithEmptyCellsOutsideEach) {
+  // EARLY ends in 1990, LATE starts in 1995: one table 1985-1997.
+  Run("CALENDAR(A) 1980\nALLOCATE 2000\n");
+  Store("EARLY", 6, {1, 2, 3, 4, 5, 6});
+  Store("LATE", 16, {7, 8, 9});
+  Store("EMPTY", 1, {MissingValue});
+  ReportTable t;
+  ASSERT_TRUE(DataViewReport(t, {SeriesGetNumber(SeriesFindOrCreateByName("EARLY")),
+                                 SeriesGetNumber(SeriesFindOrCreateByName("LATE"))}));
+  EXPECT_EQ(Text(t, 0, 0), "1985:01");
+  EXPECT_EQ(Text(t, 12, 0), "1997:01");
+  EXPECT_EQ(Cell(t, 5, 1), 6.0);
+  EXPECT_TRUE(std::isnan(Cell(t, 5, 2)));  // no cell
+  EXPECT_TRUE(std::isnan(Cell(t, 10, 1)));
+  EXPECT_EQ(Cell(t, 12, 2), 9.0);
+  ReportFree(t);
+  ReportTable none;
+  EXPECT_FALSE(DataViewReport(none, {SeriesGetNumber(SeriesFindOrCreateByName("EMPTY"))}));
+  ReportFree(none);
+}
+
 TEST_F(SeriesListTest, ExportWritesTheSelectedSeriesDownThePage) {
   Run("CALENDAR(Q) 1990 1\nALLOCATE 1990:4\nSET A = T\nSET B = 10*T\n");
   std::vector<int32_t> numbers;
