@@ -80,6 +80,29 @@ void TSEditModel::LoadValues() {
   repaint_all_ = true;
 }
 
+namespace {
+SeriesPlotter g_plotter = nullptr;
+}  // namespace
+
+SeriesPlotter SetSeriesPlotter(SeriesPlotter plotter) {
+  const SeriesPlotter old = g_plotter;
+  g_plotter = plotter;
+  return old;
+}
+
+ViewSeries TSEditModel::EditedSeries() const {
+  ViewSeries s;
+  s.name = Title();
+  s.calendar = calendar_;
+  s.first = EntryOf(first_);
+  if (last_ >= first_) s.values.assign(EditedValues(), EditedValues() + Count());
+  return s;
+}
+
+void TSEditModel::PlotSeries(bool histogram) {
+  if (g_plotter) g_plotter(EditedSeries(), histogram);
+}
+
 std::string TSEditModel::Title() const {
   const size_t end = name_.find_last_not_of(' ');
   return end == std::string::npos ? std::string() : name_.substr(0, end + 1);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/analysisviews.h"
 #include "core/calendar/calendar.h"
 #include "framework/model/scrolling.h"
 #include "framework/model/undo.h"
@@ -27,6 +28,11 @@ namespace tsbutton {
 constexpr int kAddItem = 1, kUndo = 2, kDelete = 3, kReloadBar = 4, kMissing = 5, kFindMaximum = 6,
               kFindMinimum = 7, kGraph = 8, kHistogram = 9;
 }
+// Draws the edited series of buttons 8 and 9: its graph, or with the flag
+// its histogram. Returns the plotter it replaces.
+using SeriesPlotter = void (*)(const ViewSeries& series, bool histogram);
+SeriesPlotter SetSeriesPlotter(SeriesPlotter plotter);
+
 // Undo record kinds.
 namespace tsundo {
 constexpr int32_t kEdit = 0, kAddItem = 1, kDelete = 2;
@@ -179,8 +185,11 @@ class TSEditModel : public EUndo {
   // Prints the entries first..last as a dated table ("Edit Series"); false
   // when the job did not start.
   bool Print(BasePrinter* printer);
-  // The time-series graph or the histogram of entries first..last.
-  virtual void PlotSeries(bool /*histogram*/) {}
+  // The time-series graph or the histogram of entries first..last, by the
+  // plotter installed (none: nothing).
+  virtual void PlotSeries(bool histogram);
+  // The entries first..last as the analysis views take them.
+  ViewSeries EditedSeries() const;
   void UndoEdit();
   void RedoEdit();
 

@@ -45,12 +45,12 @@ void Alert(const std::string& text) {
   if (Hooks().show_alert) Hooks().show_alert(text.c_str());
 }
 
-// Numbered messages of work done for a window, outside a run: each goes to
-// an alert instead of the output, and an error ends only the work.
 std::vector<std::string>* g_collected = nullptr;
 void CollectMessage(const char* text) {
   if (g_collected) g_collected->push_back(text ? text : "");
 }
+}  // namespace
+
 bool RunShowingMessages(const std::function<void()>& work) {
   std::vector<std::string> messages;
   std::vector<std::string>* outer = g_collected;
@@ -72,6 +72,8 @@ bool RunShowingMessages(const std::function<void()>& work) {
   for (const std::string& m : messages) Alert(m);
   return ok && messages.empty();
 }
+
+namespace {
 
 int ScreenPixelsPerInch(int index) {
   HDC screen = GetDC(nullptr);

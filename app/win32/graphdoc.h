@@ -5,6 +5,7 @@
 // graph files in new windows.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ EGraphDoc* CurrentGraphWindow();
 GraphWindowTitles& GraphTitles();
 void OpenGraphWindow(const std::string& title);
 void FinishGraphWindow(const std::vector<uint8_t>& recording);
+// Numbered messages of work done for a window, outside a run: each goes to
+// an alert instead of the output, and an error ends only the work. True
+// when the work ended without a message.
+bool RunShowingMessages(const std::function<void()>& work);
 // Destroys the current graph window when its graph is not finished.
 void DiscardUnfinishedGraph();
 // A run (a batch run, an entry into interactive mode) starts as a run of its

@@ -4,6 +4,7 @@
 
 #include "app/win32/graphdoc.h"
 #include "app/win32/molvappl.h"
+#include "app/win32/serieslistwin.h"
 #include "app/win32/textwindow.h"
 #include "core/base/errors.h"
 #include "core/base/output.h"
@@ -227,6 +228,7 @@ uint8_t EnterInteractiveMode(MOLVAppl* app) {
   StartGraphRun();
   if (PrepareInterpreterLoop()) {
     if (app->Prefs().new_window) app->NewTextWindow();
+    if (app->Prefs().series) ShowSeriesWindow();
     app->RefreshMenusIfChanged();
     RunInterpreterLoop();
   }

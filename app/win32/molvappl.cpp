@@ -15,11 +15,13 @@
 #include "app/win32/textwindow.h"
 #include "app/model/usermenus.h"
 #include "app/win32/datedialog.h"
+#include "app/win32/serieslistwin.h"
 #include "app/win32/serieswindow.h"
 #include "core/base/hooks.h"
 #include "core/base/paths.h"
 #include "core/io/iounits.h"
 #include "core/report/reportshow.h"
+#include "core/workspace/series.h"
 #include "core/workspace/symbols.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
@@ -42,7 +44,8 @@ bool Unbuilt(UINT id) {
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
   // Built items among the wizards' ids.
-  static constexpr int kBuiltAmongWizards[] = {cmd::kFunctionLookup, cmd::kIdentifierLookup, cmd::kShowAllSymbols};
+  static constexpr int kBuiltAmongWizards[] = {cmd::kFunctionLookup, cmd::kIdentifierLookup, cmd::kShowAllSymbols,
+                                                  cmd::kShowSeriesWindow};
   for (int b : kBuiltAmongWizards)
     if (id == static_cast<UINT>(b)) return false;
   return id >= static_cast<UINT>(cmd::kFirstWizard) && id <= static_cast<UINT>(cmd::kLastWizard) &&
@@ -89,6 +92,7 @@ MOLVAppl::~MOLVAppl() {
   SetReportWindowOpener(nullptr);
   SetReportRingListener(nullptr);
   SetGlobalsChangedHook(nullptr);
+  SetSeriesListChangedHook(nullptr);
   SetMatrixViewerOpener(nullptr);
   DestroyApplicationPrinter();
 }
@@ -107,6 +111,7 @@ void MOLVAppl::StartUp() {
   InstallInstructionHooks();
   InstallReportWindows();
   InstallGlobalsWindows();
+  InstallSeriesWindow();
   // A matrix in the list of globals opens in the matrix viewer.
   SetMatrixViewerOpener([](const char* name, ArrayDescriptor*) { OpenMatrixViewer(name); });
   if (HMENU menu = Frame() ? GetMenu(Frame()) : nullptr) GrayUnbuilt(menu);
@@ -275,6 +280,7 @@ bool MOLVAppl::DoCommand(int id) {
     case cmd::kCloseAllReports: NotifyAllDocuments(notice::kCloseUnitWindows, 0); return true;
     case cmd::kRestoreReport: ReopenLastReport(); return true;
     case cmd::kShowAllSymbols: ShowAllSymbols(); return true;
+    case cmd::kShowSeriesWindow: ShowSeriesWindow(); return true;
     default: return false;
   }
 }

@@ -39,6 +39,11 @@ constexpr int kLastWizard = 10431;
 constexpr int kHelpUsing = 10060, kHelpSearch = 10062, kHelpContents = 10063;
 }  // namespace cmd
 
+// The series window.
+namespace cmd {
+constexpr int kShowSeriesWindow = 10402;
+}  // namespace cmd
+
 namespace notice {
 constexpr int kRefreshWhenStale = 515;
 constexpr int kCloseGraphWindows = 1027;

@@ -7,16 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/analysisviews.h"  // ViewSeries
 #include "core/calendar/calendar.h"
-
-// One series handed to a view: values[0] stands at entry `first` of the
-// calendar (entry 1 is the calendar's start).
-struct ViewSeries {
-  std::string name;
-  CalendarScheme calendar;
-  int32_t first = 1;
-  std::vector<double> values;
-};
 
 // "Frequency Plot: <name>".
 void FrequencyPlotView(const ViewSeries& series);
@@ -28,3 +20,13 @@ void BoxPlotsView(const std::vector<ViewSeries>& series);
 void StatisticsView(const std::vector<ViewSeries>& series);
 // "Autocorrelations of <name>"; lags 0 chooses n / 6, at most 30.
 void AutocorrelationsView(const ViewSeries& series, int lags = 0);
+
+// The series window's single-series views: "Graph: <name>" and "Box Plot:
+// <name>".
+void SeriesGraphView(const ViewSeries& series);
+void BoxPlotView(const ViewSeries& series);
+// A report window of the views (an EReport, which Close All Reports leaves
+// open), activated; false when it could not be made.
+bool OpenViewReport(const ReportTable& table, const std::string& title);
+// The series editors' buttons 8 and 9 draw through these views.
+void InstallSeriesViews();

@@ -24,6 +24,8 @@ EToolButton g_buttons[] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0},
     {1004, 0, tsbutton::kFindMaximum, 0, 0, 0, 0, 0, 0},
     {1005, 0, tsbutton::kFindMinimum, 0, 0, 0, 0, 0, 0},
+    {201, 0, tsbutton::kGraph, 0, 0, 0, 0, 0, 0},
+    {202, 0, tsbutton::kHistogram, 0, 0, 0, 0, 0, 0},
     {0, 0, -1, 0, 0, 0, 0, 0, 0},
 };
 

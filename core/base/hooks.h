@@ -90,6 +90,10 @@ struct InterpreterGuiHooks {
   // list is written out and the next scripted answer line picks.
   bool (*select_items)(const char* prompt, const std::vector<std::string>& labels, bool multiple,
                        std::vector<int32_t>* chosen) = nullptr;
+  // %SELSERIES: the series numbers of the rows selected in the series
+  // window, in row order; false when there is no series window. Null (the
+  // headless program): there is none.
+  bool (*selected_series)(std::vector<int32_t>* numbers) = nullptr;
 };
 InterpreterGuiHooks& GuiHooks();
 // Where the headless user menus put their choice (%MENUCHOICE): the reserved

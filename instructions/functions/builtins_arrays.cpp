@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/errors.h"
+#include "core/base/hooks.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprtypes.h"
@@ -169,7 +170,17 @@ void Misc(int32_t code, const int64_t*) {
       std::memcpy(c.label, picture.data(), std::min<size_t>(picture.size(), 16));
       break;
     }
-    case fn::SELSERIES: Result(0, et::kIntVector).p = NewArray(et::kInteger, et::kAggVector, 0, 1); break;
+    case fn::SELSERIES: {
+      // Without a series window the vector is 0 x 0; else a column of the
+      // selected rows' series numbers.
+      std::vector<int32_t> numbers;
+      const bool window = GuiHooks().selected_series != nullptr && GuiHooks().selected_series(&numbers);
+      const int rows = static_cast<int>(numbers.size());
+      void* v = NewArray(et::kInteger, et::kAggVector, rows, window ? 1 : 0);
+      for (int i = 0; i < rows; ++i) SetInt(v, i + 1, numbers[static_cast<size_t>(i)]);
+      Result(0, et::kIntVector).p = v;
+      break;
+    }
     case fn::RANLOGKERNEL: Result(0, et::kReal).d = RandomLogKernel(); break;
     case fn::RANINTEGER: {
       int32_t v = 0;

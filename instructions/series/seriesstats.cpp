@@ -73,6 +73,15 @@ TableRow SummariseSeries(SeriesRecord* s) {
 
 }  // namespace
 
+void DefineSeriesSummaryColumns(ReportTable& t) {
+  ReportDefineColumn(t, 0, 16, 'N', "Series");
+  ReportDefineColumn(t, 1, 7, '0', "Obs");
+  ReportDefineColumn(t, 2, 13, '0', "Mean");
+  ReportDefineColumn(t, 3, 13, '0', "Std Error");
+  ReportDefineColumn(t, 4, 13, '0', "Minimum");
+  ReportDefineColumn(t, 5, 13, '0', "Maximum");
+}
+
 void RunTableSeries() {
   std::vector<SeriesRecord*> list = ListedSeries(3);
   if (list.empty()) {
@@ -111,12 +120,7 @@ void RunTableSeries() {
   if (format.empty() && any) format = PickCommonNumberFormatV(13, {lowest, highest});
   ScopedReport report;
   ReportTable& t = report.table;
-  ReportDefineColumn(t, 0, 16, 'N', "Series");
-  ReportDefineColumn(t, 1, 7, '0', "Obs");
-  ReportDefineColumn(t, 2, 13, '0', "Mean");
-  ReportDefineColumn(t, 3, 13, '0', "Std Error");
-  ReportDefineColumn(t, 4, 13, '0', "Minimum");
-  ReportDefineColumn(t, 5, 13, '0', "Maximum");
+  DefineSeriesSummaryColumns(t);
   int32_t row = 0;
   for (const TableRow& r : rows) {
     Text(t, row, 0, SeriesGetName(r.series));

@@ -259,6 +259,28 @@ TEST_F(TSEditTest, FindTheLargestAndSmallest) {
   }
 }
 
+TEST_F(TSEditTest, GraphAndHistogramButtonsPlotTheEditedEntries) {
+  static std::vector<std::pair<ViewSeries, bool>> plotted;
+  plotted.clear();
+  const SeriesPlotter old = SetSeriesPlotter([](const ViewSeries& s, bool histogram) {
+    plotted.emplace_back(s, histogram);
+  });
+  // An entry added before the first: the plot starts there, one date earlier.
+  Grid g(PerYear(4, 1990, 1), {1, 2});
+  g.NavigationKey(navkey::kLeft);
+  g.DoToolbarButton(tsbutton::kGraph);
+  g.DoToolbarButton(tsbutton::kHistogram);
+  SetSeriesPlotter(old);
+  ASSERT_EQ(plotted.size(), 2u);
+  EXPECT_FALSE(plotted[0].second);
+  EXPECT_TRUE(plotted[1].second);
+  const ViewSeries& s = plotted[0].first;
+  EXPECT_EQ(s.name, "X");
+  EXPECT_EQ(s.first, 0);
+  EXPECT_TRUE(Same(s.values, {NA, 1, 2}));
+  EXPECT_EQ(s.calendar.start_year, 1990);
+}
+
 TEST_F(TSEditTest, TheTwentyFirstEditDropsTheFirstStep) {
   Grid g(PerYear(4, 1990, 1), Seq(30));
   for (int32_t i = 0; i < 21; ++i) {
