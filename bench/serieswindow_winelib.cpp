@@ -10,6 +10,8 @@
 //     40 entries, in a window of a few rows; target at most 1.2;
 //   - an edit saved by Done and then SAV against STORE and SAV of the same
 //     values; target at most 1.3.
+// MOLV_BENCH_PAGES=n times n rounds of pages alone (for a profiler);
+// MOLV_BENCH_DONE=1 times Done alone on the long series against the short.
 #include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -103,8 +105,9 @@ double Median(std::vector<double> times) {
 
 void Report(const char* what, const Measure& a, const Measure& b, const char* against, double target) {
   const double aw = Median(a.wall), bw = Median(b.wall), ac = Median(a.cpu), bc = Median(b.cpu);
-  std::printf("%s %.4f s, %s %.4f s: ratio %.2f (target %.1f); program thread %.4f s against %.4f s: %.2f\n", what, aw,
-              against, bw, aw / bw, target, ac, bc, ac / bc);
+  std::printf("%s %.4f s, %s %.4f s: ratio %.2f", what, aw, against, bw, aw / bw);
+  if (target > 0) std::printf(" (target %.1f)", target);
+  std::printf("; program thread %.4f s against %.4f s: %.2f\n", ac, bc, ac / bc);
 }
 
 // The window open on the working list, shown and painted.
@@ -181,7 +184,7 @@ DWORD WINAPI Run(void*) {
     DeditEditDocument* doc = OpenWindow(long_file, "Q", &open);
     for (int i = std::atoi(pages); i > 0; --i) Pages(doc, &page_long);
     Close(doc);
-    Report("Page Down and Up on 10^6 entries", page_long, page_long, "itself", 1);
+    Report("Page Down and Up on 10^6 entries", page_long, page_long, "itself", 0);
   }
   // MOLV_BENCH_DONE: Done alone, on the long series against the short one.
   if (std::getenv("MOLV_BENCH_DONE")) {
@@ -200,7 +203,7 @@ DWORD WINAPI Run(void*) {
         m->Stop();
         Enter("QUI");
       }
-    Report("Done on 10^6 entries", done_long, done_short, "on 40", 1);
+    Report("Done on 10^6 entries", done_long, done_short, "on 40", 0);
   }
   const bool only = std::getenv("MOLV_BENCH_PAGES") || std::getenv("MOLV_BENCH_DONE");
   for (int round = 0; round < (only ? 0 : kRounds); ++round) {
