@@ -89,8 +89,9 @@ if(MOLV_BENCH)
     target_link_libraries(molv_${bench}_bench PRIVATE molv_win32 ${molv_wine_imports})
   endforeach()
   # Line execution in the interactive program (bench/time_programs.py --windowed),
-  # and opening Function Lookup against the About box: the program's resources.
-  foreach(bench interactive browsers)
+  # opening Function Lookup against the About box, and the series edit window
+  # on a long series (bench/serieswindow_winelib.cpp): the program's resources.
+  foreach(bench interactive browsers serieswindow)
     add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
     molv_winelib_target(molv_${bench}_bench)
     add_dependencies(molv_${bench}_bench molvw32_resources)

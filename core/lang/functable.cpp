@@ -568,18 +568,21 @@ struct Tables {
   // Texts already interned, to their starts: most signatures repeat.
   std::unordered_map<std::string_view, int> starts_by_text;
 
+  // Scratch lists of Intern, kept: the tables are built at every start.
+  std::vector<int32_t> list, args;
+
   int Intern(const char* text) {
     const auto known = starts_by_text.find(text);
     if (known != starts_by_text.end()) return known->second;
-    std::vector<int32_t> list;
+    list.clear();
     const char* p = text;
     if (*p == '?') {
-      list = {et::kAny, kSigOpen, kSigEnd};
+      list.assign({et::kAny, kSigOpen, kSigEnd});
     } else if (p[0] != '\0' && p[1] == '?') {
-      list = {ReadTypeWord(p), kSigOpen, kSigEnd};
+      list.assign({ReadTypeWord(p), kSigOpen, kSigEnd});
     } else {
       list.push_back(ReadTypeWord(p));
-      std::vector<int32_t> args;
+      args.clear();
       if (*p == '(') {
         ++p;
         while (*p && *p != ')') {
@@ -601,6 +604,9 @@ struct Tables {
 
   Tables() {
     by_name.reserve(kFunctionCount);
+    starts_by_text.reserve(kFunctionCount + kOperatorRowCount);
+    starts_by_list.reserve(kFunctionCount + kOperatorRowCount);
+    area.reserve(4096);
     for (int k = 0; k < kFunctionCount; ++k) {
       BuiltinFunction& f = functions[k];
       std::memset(f.name, 0, sizeof f.name);

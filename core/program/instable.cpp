@@ -1,6 +1,8 @@
 #include "core/program/instable.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/base/output.h"
 #include "core/program/progcodes.h"
@@ -327,17 +329,41 @@ int FindInstructionRowByName(const char* key) {
   return -1;
 }
 
-int FindInstructionRowByCode(int32_t code) {
-  for (int i = 0; i < kRowCount; ++i)
-    if (g_rows[i].code == code) return i;
-  return -1;
+namespace {
+// The rows of each code, first row first: every start-up registers each
+// instruction, and a scan of the table for each would be most of its time.
+struct RowsByCode {
+  std::vector<int16_t> first;  // by code, -1: none
+  int16_t next[kRowCount];     // the next row of the same code, -1: none
+  RowsByCode() {
+    int32_t top = 0;
+    for (const auto& r : g_rows) top = std::max(top, r.code);
+    first.assign(static_cast<size_t>(top) + 1, -1);
+    for (int i = kRowCount - 1; i >= 0; --i) {
+      int16_t& head = first[static_cast<size_t>(g_rows[i].code)];
+      next[i] = head;
+      head = static_cast<int16_t>(i);
+    }
+  }
+  int First(int32_t code) const {
+    return code >= 0 && static_cast<size_t>(code) < first.size() ? first[static_cast<size_t>(code)] : -1;
+  }
+};
+
+const RowsByCode& Rows() {
+  static const RowsByCode rows;
+  return rows;
 }
+}  // namespace
+
+int FindInstructionRowByCode(int32_t code) { return Rows().First(code); }
 
 void RegisterInstruction(int32_t code, const ParamTemplateWord* param_template, OptionList* options,
                          InstructionHandler handler) {
   // Every row with the code: END(SYS)/END(RES) and the repeated DSG share codes.
-  for (auto& r : g_rows) {
-    if (r.code != code) continue;
+  const RowsByCode& rows = Rows();
+  for (int i = rows.First(code); i >= 0; i = rows.next[i]) {
+    InstructionRecord& r = g_rows[i];
     r.param_template = param_template;
     r.options = options;
     r.handler = handler;

@@ -8,6 +8,43 @@
 
 #include "numerics/special/special_util.h"
 
+// Boost runs each function it will use once before main, to build its tables
+// before threads start: in 113 bits that is a seventh of the start-up of
+// every run, for functions most runs never call. The tables are
+// function-local statics, which C++ builds once and thread-safely at first
+// use, so the quad types skip that run.
+namespace boost::math::detail {
+using Quad = boost::multiprecision::float128;
+template <class Policy, class Tag>
+struct erf_initializer<Quad, Policy, Tag> {
+  static void force_instantiate() {}
+};
+template <class Policy, class Tag>
+struct expm1_initializer<Quad, Policy, Tag> {
+  static void force_instantiate() {}
+};
+template <class Policy, class Tag>
+struct log1p_initializer<Quad, Policy, Tag> {
+  static void force_instantiate() {}
+};
+template <class Policy>
+struct igamma_initializer<Quad, Policy> {
+  static void force_instantiate() {}
+};
+template <class Policy>
+struct lgamma_initializer<Quad, Policy> {
+  static void force_instantiate() {}
+};
+}  // namespace boost::math::detail
+template <class Lanczos>
+struct boost::math::lanczos::lanczos_initializer<Lanczos, boost::multiprecision::float128> {
+  static void force_instantiate() {}
+};
+template <>
+struct boost::math::unchecked_factorial_initializer<boost::multiprecision::float128> {
+  static void force_instantiate() {}
+};
+
 namespace molv_special {
 
 namespace {
