@@ -1,0 +1,21 @@
+#include "wizards/model/lastregression.h"
+
+#include "instructions/shared/regressors.h"
+
+std::vector<SeriesNumberLag> LastRegressionRegressors(SeriesRecord** dependent) {
+  *dependent = nullptr;
+  std::vector<SeriesNumberLag> pairs;
+  const LastRegressionView view = ReadLastRegression();
+  if (!(view.kind & kRegKindRegressors) || view.count <= 0 || view.regressors == nullptr) return pairs;
+  *dependent = view.dependent;
+  for (int32_t i = 0; i < view.count; ++i) pairs.emplace_back(view.regressors[i].series, view.regressors[i].lag);
+  return pairs;
+}
+
+std::vector<SeriesNumberLag> CurrentInstrumentPairs() {
+  int32_t count = 0;
+  const SeriesLagPair* list = CurrentInstruments(&count);
+  std::vector<SeriesNumberLag> pairs;
+  for (int32_t i = 0; i < count; ++i) pairs.emplace_back(list[i].series, list[i].lag);
+  return pairs;
+}
