@@ -53,6 +53,7 @@ class RegressionDialogClass : public RegressionWizardDialogClass {
     if (index == kClearSettings && code == BN_CLICKED) {
       SetComboSelection(kMethod, kRegressLeastSquares);
       SetCheck(kRobust, false);
+      robust_ = false;
       SetCheck(kShowOutput, true);
       SetComboSelection(kDependent, -1);
       SetComboText(kResiduals, "");
@@ -82,7 +83,7 @@ class RegressionDialogClass : public RegressionWizardDialogClass {
     s.residuals = Text(kResiduals);
     s.regressors = Text(kRegressors);
     s.instruments = Text(kInstruments);
-    s.robust = s.method == kRegressGMM ? robust_ : GetCheck(kRobust);
+    s.robust = robust_;
     s.lags = Text(kLags);
     s.window = Choice(kWindow);
     s.ar1_method = Choice(kAR1Method);

@@ -198,7 +198,10 @@ class GarchDialogClass : public WizardDialogClass {
   void Update() {
     using namespace garch_ids;
     const int count = GarchVariableCount(Text(kVariables));
-    if (GarchTypesRefill(count_, count)) FillChoices(kModelType, GarchModelTypeNames(count), 0);
+    if (GarchTypesRefill(count_, count)) {
+      ResetCombo(kModelType);
+      FillChoices(kModelType, GarchModelTypeNames(count), 0);
+    }
     count_ = count;
     const GarchView v = GarchViewFor(State(), count);
     ShowControls({kUnivariate - 1, kUnivariate}, v.univariate);

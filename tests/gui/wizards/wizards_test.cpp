@@ -16,6 +16,7 @@
 #include "app/win32/textwindow.h"
 #include "framework/win32/state.h"
 #include "tests/gui/interactive/driver.h"
+#include "tests/gui/wizards/wizard_driver.h"
 #include "wizards/model/insertion.h"
 #include "wizards/model/lists.h"
 #include "wizards/win32/wizarddialogs.h"
@@ -24,60 +25,6 @@ namespace {
 using namespace idrive;
 constexpr int kPasteAndExecute = 10401, kTransformations = 10406, kDifferencing = 10408, kFilter = 10409;
 constexpr int kUnivariate = 10411;
-
-// The alert's text, then its OK; empty when none came.
-std::string AnswerAlert() {
-  HWND box = WaitDialog("Alert");
-  if (!box) return "";
-  const std::string text = BoxText(box);
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
-  WaitFor([&] { return !IsWindow(box); });
-  return text;
-}
-
-// A wizard opened by its menu command.
-HWND OpenWizard(int id, const std::string& caption) {
-  PostMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0);
-  return WaitDialog(caption);
-}
-
-void SetText(HWND dialog, int index, const std::string& text) {
-  SendMessageA(GetDlgItem(dialog, 1000 + index), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
-}
-
-std::string GetText(HWND dialog, int index) { return Caption(GetDlgItem(dialog, 1000 + index)); }
-
-// A choice picked as the user picks it: the selection and its notification.
-void Choose(HWND dialog, int index, int item) {
-  HWND combo = GetDlgItem(dialog, 1000 + index);
-  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1000 + index, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
-
-void ChooseName(HWND dialog, int index, const std::string& name) {
-  HWND combo = GetDlgItem(dialog, 1000 + index);
-  const LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                    reinterpret_cast<LPARAM>(name.c_str()));
-  Choose(dialog, index, static_cast<int>(item));
-}
-
-bool Shown(HWND dialog, int index) { return IsWindowVisible(GetDlgItem(dialog, 1000 + index)) != 0; }
-
-void Press(HWND dialog, int id) {
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-bool Closed(HWND dialog) { return WaitFor([&] { return !IsWindow(dialog); }); }
-
-// A spinner's arrow (step 1 up, -1 down), as the up-down control reports it.
-void Spin(HWND dialog, int index, int step) {
-  struct {
-    NMHDR header;
-    int position;
-    int delta;
-  } n{{GetDlgItem(dialog, 1000 + index), static_cast<UINT_PTR>(1000 + index), 0U - 722U}, 0, -step};
-  SendMessageA(dialog, WM_NOTIFY, static_cast<WPARAM>(1000 + index), reinterpret_cast<LPARAM>(&n));
-}
 
 void SetPasteAndExecute(bool on) {
   if (PasteAndExecute() != on) SendMessageA(Frame(), WM_COMMAND, kPasteAndExecute, 0);
