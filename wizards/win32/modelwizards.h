@@ -2,6 +2,7 @@
 // and their menu commands.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "wizards/win32/wizarddialog.h"
 
@@ -20,6 +21,9 @@ using WizardRun = bool (*)();
 WizardRun FindModelWizard(int id);
 // Every id FindModelWizard knows, for the menu's graying.
 const int* ModelWizardIds(int* count);
+
+// The selected items of a multiple-selection list box, in order.
+std::vector<int> ListBoxSelection(HWND list);
 
 // A wizard with a regressor field: "..." edits the field's list in
 // "Select Regressors" and writes it back.

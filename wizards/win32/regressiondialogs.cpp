@@ -5,6 +5,13 @@
 #include "wizards/win32/modelwizards.h"
 #include "wizards/win32/wizarddialogs.h"
 
+std::vector<int> ListBoxSelection(HWND list) {
+  const LRESULT n = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
+  std::vector<int> items(n > 0 ? static_cast<size_t>(n) : 0);
+  if (n > 0) SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(items.data()));
+  return items;
+}
+
 void RegressionWizardDialogClass::EditRegressorField(int field) {
   RegressItemList list;
   const ListError e = ParseRegressorText(Text(field), &list);

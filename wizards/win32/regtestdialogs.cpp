@@ -50,11 +50,7 @@ class ExclusionDialogClass : public WizardDialogClass {
     SetFocusControl(exclusion_ids::kList);
   }
   WizardOutcome Accept() override {
-    HWND list = ControlWindow(exclusion_ids::kList);
-    const LRESULT n = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
-    std::vector<int> selected(n > 0 ? static_cast<size_t>(n) : 0);
-    if (n > 0) SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(selected.data()));
-    return AcceptExclusion(selected, Text(exclusion_ids::kTitle));
+    return AcceptExclusion(ListBoxSelection(ControlWindow(exclusion_ids::kList)), Text(exclusion_ids::kTitle));
   }
 
  private:

@@ -77,7 +77,7 @@ class BoxJenkDialogClass : public RegressionWizardDialogClass {
         TransferItemList::Record record;
         if (BJTransferDialogClass(&record).RunModal()) transfers_.Add(record), FillTransfers();
       } else if (index == kRemove) {
-        transfers_.RemoveItems(SelectedTransfers());
+        transfers_.RemoveItems(ListBoxSelection(ControlWindow(kTransfers)));
         FillTransfers();
       } else if (index == kPickRegressors) {
         EditRegressorField(kRegressors);
@@ -109,13 +109,6 @@ class BoxJenkDialogClass : public RegressionWizardDialogClass {
     s.estimation = CheckedRadio(this, kConditional, 2);
     s.transfers = transfers_;
     return s;
-  }
-  std::vector<int> SelectedTransfers() const {
-    HWND list = ControlWindow(boxjenk_ids::kTransfers);
-    const LRESULT n = SendMessageA(list, LB_GETSELCOUNT, 0, 0);
-    std::vector<int> items(n > 0 ? static_cast<size_t>(n) : 0);
-    if (n > 0) SendMessageA(list, LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(items.data()));
-    return items;
   }
   void FillTransfers() {
     HWND list = ControlWindow(boxjenk_ids::kTransfers);

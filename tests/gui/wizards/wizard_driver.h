@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "app/win32/interactive.h"
+
 #include "tests/gui/interactive/driver.h"
 
 namespace idrive {
@@ -60,4 +62,23 @@ inline void Spin(HWND dialog, int index, int step) {
   SendMessageA(dialog, WM_NOTIFY, static_cast<WPARAM>(1000 + index), reinterpret_cast<LPARAM>(&n));
 }
 
+
+// The test program: the windowed program runs its own start-up on the main
+// thread, the tests run on a second one and close the frame when done.
+inline DWORD g_wizard_tests_failed = 0;
+inline DWORD WINAPI RunWizardTestThread(void*) {
+  WaitFor([] { return EApplication::Get() && Frame() && IO().input && Idle(); });
+  g_wizard_tests_failed = RUN_ALL_TESTS();
+  if (MOLVTextDocument* doc = Input()) doc->SetModified(false);
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  return 0;
+}
+inline int RunWizardTests(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  g_program_thread = GetCurrentThreadId();
+  HANDLE driver = CreateThread(nullptr, 0, RunWizardTestThread, nullptr, 0, nullptr);
+  RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  WaitForSingleObject(driver, INFINITE);
+  return static_cast<int>(g_wizard_tests_failed);
+}
 }  // namespace idrive

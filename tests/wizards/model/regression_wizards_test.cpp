@@ -21,17 +21,6 @@ class ModelWizardTexts : public WizardWorkspaceTest {
   }
 };
 
-void ExpectText(const WizardOutcome& o, const std::string& text) {
-  EXPECT_TRUE(o.accepted) << Describe(o);
-  EXPECT_EQ(o.text, text);
-}
-
-void ExpectRefusal(const WizardOutcome& o, const std::string& message, int field) {
-  EXPECT_FALSE(o.accepted) << Describe(o);
-  EXPECT_EQ(o.refusal.message, message);
-  EXPECT_EQ(o.refusal.field, field) << message;
-}
-
 RegressionState Regression(int method, const char* regressors = "Constant X{1}") {
   RegressionState s;
   s.dependent = "Y";
