@@ -169,6 +169,15 @@ set_target_properties(molv_gui_wizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTP
 target_link_options(molv_gui_wizards_tests PRIVATE -mconsole ${molvw32_res})
 target_link_libraries(molv_gui_wizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
 
+# The regression and time-series model wizards, in a session of their own.
+add_executable(molv_gui_modelwizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/modelwizards_test.cpp)
+molv_winelib_target(molv_gui_modelwizards_tests)
+add_dependencies(molv_gui_modelwizards_tests molvw32_resources molvw32_wine)
+set_target_properties(molv_gui_modelwizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_modelwizards_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_modelwizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
 # wineserver, and its cleanup ends them.
@@ -206,6 +215,9 @@ set_tests_properties(gui.startup PROPERTIES FIXTURES_REQUIRED gui_session LABELS
 add_test(NAME gui.wizards COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_wizards_tests>
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.wizards PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
+add_test(NAME gui.modelwizards COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_modelwizards_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.modelwizards PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

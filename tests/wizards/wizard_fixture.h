@@ -56,3 +56,14 @@ inline std::string Describe(const WizardOutcome& o) {
   return o.accepted ? "accepted: " + o.text
                     : "refused: " + o.refusal.message + " (field " + std::to_string(o.refusal.field) + ")";
 }
+
+inline void ExpectText(const WizardOutcome& o, const std::string& text) {
+  EXPECT_TRUE(o.accepted) << Describe(o);
+  EXPECT_EQ(o.text, text);
+}
+
+inline void ExpectRefusal(const WizardOutcome& o, const std::string& message, int field) {
+  EXPECT_FALSE(o.accepted) << Describe(o);
+  EXPECT_EQ(o.refusal.message, message);
+  EXPECT_EQ(o.refusal.field, field) << message;
+}

@@ -4,6 +4,7 @@
 #include "framework/win32/application.h"
 #include "wizards/model/datawizards.h"
 #include "wizards/model/insertion.h"
+#include "wizards/win32/modelwizards.h"
 #include "wizards/win32/wizarddialogs.h"
 
 namespace {
@@ -49,7 +50,9 @@ const WizardItem* FindWizard(int id) {
 }
 }  // namespace
 
-bool WizardCommandBuilt(int id) { return id == kPasteAndExecute || FindWizard(id) != nullptr; }
+bool WizardCommandBuilt(int id) {
+  return id == kPasteAndExecute || FindWizard(id) != nullptr || FindModelWizard(id) != nullptr;
+}
 
 bool DoWizardCommand(int id) {
   if (id == kPasteAndExecute) {
@@ -58,9 +61,10 @@ bool DoWizardCommand(int id) {
     return true;
   }
   const WizardItem* wizard = FindWizard(id);
-  if (!wizard) return false;
+  const WizardRun run = wizard ? wizard->run : FindModelWizard(id);
+  if (!run) return false;
   // A command posted while an instruction runs does nothing.
-  if (WizardsMayOpen()) wizard->run();
+  if (WizardsMayOpen()) run();
   return true;
 }
 
@@ -69,6 +73,9 @@ void RefreshWizardMenus() {
   if (!app) return;
   const bool open = WizardsMayOpen();
   for (const WizardItem& w : kWizards) app->EnableCommand(w.id, open);
+  int models = 0;
+  const int* model_ids = ModelWizardIds(&models);
+  for (int i = 0; i < models; ++i) app->EnableCommand(model_ids[i], open);
   app->EnableCommand(kPasteAndExecute, true);
   app->CheckCommand(kPasteAndExecute, PasteAndExecute());
 }

@@ -1,14 +1,15 @@
-// Driving a wizard as a user does: opened by its menu command, fields set
-// and choices picked by control index, buttons pressed, alerts answered.
+// Driving a wizard dialog from the test thread: opened by its menu command,
+// controls addressed by index (id 1000 + index), alerts answered.
 #pragma once
 #include <string>
 
+#include "app/win32/interactive.h"
 #include "tests/gui/gtest_winelib.h"
-#include "tests/gui/interactive/driver.h"
 #include "wizards/model/insertion.h"
 
-namespace wizdrive {
-using namespace idrive;
+#include "tests/gui/interactive/driver.h"
+
+namespace idrive {
 constexpr int kPasteAndExecute = 10401;
 
 // The alert's text, then its OK; empty when none came.
@@ -65,10 +66,33 @@ inline void Spin(HWND dialog, int index, int step) {
   SendMessageA(dialog, WM_NOTIFY, static_cast<WPARAM>(1000 + index), reinterpret_cast<LPARAM>(&n));
 }
 
+
 inline void SetPasteAndExecute(bool on) {
   if (PasteAndExecute() != on) SendMessageA(Frame(), WM_COMMAND, kPasteAndExecute, 0);
   ASSERT_EQ(PasteAndExecute(), on);
   EXPECT_EQ((MenuState(kPasteAndExecute) & MF_CHECKED) != 0, on);
 }
 
+// The test program: the windowed program runs its own start-up on the main
+// thread, the tests run on a second one and close the frame when done.
+inline DWORD g_wizard_tests_failed = 0;
+inline DWORD WINAPI RunWizardTestThread(void*) {
+  WaitFor([] { return EApplication::Get() && Frame() && IO().input && Idle(); });
+  g_wizard_tests_failed = RUN_ALL_TESTS();
+  if (MOLVTextDocument* doc = Input()) doc->SetModified(false);
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  return 0;
+}
+inline int RunWizardTests(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  g_program_thread = GetCurrentThreadId();
+  HANDLE driver = CreateThread(nullptr, 0, RunWizardTestThread, nullptr, 0, nullptr);
+  RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
+  WaitForSingleObject(driver, INFINITE);
+  return static_cast<int>(g_wizard_tests_failed);
+}
+}  // namespace idrive
+
+namespace wizdrive {
+using namespace idrive;
 }  // namespace wizdrive

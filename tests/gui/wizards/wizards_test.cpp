@@ -5,7 +5,6 @@
 // start-up on the main thread and the tests drive it from a second thread.
 #include "tests/gui/gtest_winelib.h"
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -200,24 +199,6 @@ TEST(Wizards, AddLagsNeedsASelectedSeries) {
   g_program_thread = self;
 }
 
-DWORD g_failed = 0;
-std::atomic<bool> g_program_done{false};
-
-DWORD WINAPI RunTests(void*) {
-  WaitFor([] { return EApplication::Get() && Frame() && IO().input && Idle(); });
-  g_failed = RUN_ALL_TESTS();
-  for (MOLVTextDocument* doc = Input(); doc; doc = nullptr) doc->SetModified(false);
-  PostMessageA(Frame(), WM_CLOSE, 0, 0);
-  return 0;
-}
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  idrive::g_program_thread = GetCurrentThreadId();
-  HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
-  RunWindowedProgram(GetModuleHandleA(nullptr), "", SW_SHOWNORMAL);
-  g_program_done = true;
-  WaitForSingleObject(driver, INFINITE);
-  return static_cast<int>(g_failed);
-}
+int main(int argc, char** argv) { return idrive::RunWizardTests(argc, argv); }

@@ -16,7 +16,7 @@
 #include "wizards/model/datawizards.h"
 #include "wizards/model/statistics.h"
 #include "wizards/model/transform.h"
-#include "tests/wizards/wizard_equivalence.h"
+#include "tests/wizards/equivalence_fixture.h"
 
 namespace {
 
@@ -54,7 +54,6 @@ CreateState Create(const char* name, int as) {
   s.as = as;
   return s;
 }
-
 
 TEST_F(WizardEquivalence, Transformations) {
   const std::string m = kMonthlyWorkspace;

@@ -10,7 +10,7 @@
 
 #include "graphics/record/recorder.h"
 #include "graphics/style/fonts.h"
-#include "tests/wizards/wizard_equivalence.h"
+#include "tests/wizards/equivalence_fixture.h"
 #include "wizards/model/drevwizard.h"
 #include "wizards/model/graphfonts.h"
 #include "wizards/model/graphwizards.h"

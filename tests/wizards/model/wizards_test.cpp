@@ -19,17 +19,6 @@ class WizardTexts : public WizardWorkspaceTest {
   }
 };
 
-void ExpectText(const WizardOutcome& o, const std::string& text) {
-  EXPECT_TRUE(o.accepted) << Describe(o);
-  EXPECT_EQ(o.text, text);
-}
-
-void ExpectRefusal(const WizardOutcome& o, const std::string& message, int field) {
-  EXPECT_FALSE(o.accepted) << Describe(o);
-  EXPECT_EQ(o.refusal.message, message);
-  EXPECT_EQ(o.refusal.field, field) << message;
-}
-
 TEST_F(WizardTexts, Transformations) {
   TransformState s;
   s.create = "gx";

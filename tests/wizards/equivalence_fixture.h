@@ -1,7 +1,7 @@
 // What the wizards write does what the instruction written by hand in
-// another form does: a wizard's accepted text, run headless on a fixture
-// workspace, leaves the same series bit for bit (and the same printed results
-// and reserved values) as the hand-written form run on the same workspace.
+// another form does: the accepted text and the hand-written form each run
+// from the same setup; the printed results, the listed series and the listed
+// REALs must be equal bit for bit.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -68,3 +68,4 @@ class WizardEquivalence : public WizardWorkspaceTest {
     }
   }
 };
+
