@@ -75,9 +75,10 @@ void ExportMicroTsp(MOLVDataAppl& app, EditorFileWindow& w) {
   SetStatus(app, FolderName(handle.folder) + ": " + std::to_string(handle.written.size()) + " files");
 }
 
-bool PromptFile(const char* unit, std::string* path) {
+// mode: 0x4 binary, with 0x2 a file to create (the Save dialog).
+bool PromptFile(const char* unit, int mode, std::string* path) {
   char name[1024] = "";
-  if (!PromptForFileName(unit, name, sizeof name, 0, kNativeFormat)) return false;
+  if (!PromptForFileName(unit, name, sizeof name, mode, kNativeFormat)) return false;
   *path = name;
   return true;
 }
@@ -85,7 +86,7 @@ bool PromptFile(const char* unit, std::string* path) {
 // Export to a native data file of the version.
 void ExportNative(EditorFileWindow& w, int version) {
   std::string path;
-  if (!PromptFile("MOLV", &path)) return;
+  if (!PromptFile("MOLV", 0x6, &path)) return;
   const std::vector<ImportedSeries> list = KeptSeriesOf(w.Session(), w.SelectedRecords());
   if (path == w.Session().Path()) RaiseError(1802, path);
   std::FILE* f = OpenFileShared(path.c_str(), 0x2 | 0x4);
@@ -105,7 +106,7 @@ void ExportNative(EditorFileWindow& w, int version) {
 // same name.
 void ImportNative(EditorFileWindow& w) {
   std::string path;
-  if (!PromptFile("Import", &path)) return;
+  if (!PromptFile("Import", 0x4, &path)) return;
   w.CommitPending();
   DataFileSession source;
   source.Open(path);

@@ -138,7 +138,10 @@ bool MOLVDataAppl::ShouldLeaveLoop() {
   return false;
 }
 
-void MOLVDataAppl::AfterCommand() { MemFreeTemp(); }
+void MOLVDataAppl::AfterCommand() {
+  MemFreeTemp();
+  ++commands_done_;
+}
 
 bool MOLVDataAppl::DoFileCommand(int id) {
   if (id != dmenu::kOpen && id != dmenu::kNew) return false;

@@ -40,6 +40,8 @@ class MOLVDataAppl : public EApplication {
   EditorGraphSettings& GraphSettings() { return graph_; }
   // The folder of the MicroTSP files: the PATH setting, else the current folder.
   std::string SeriesFolder();
+  // Commands carried out so far (a driver waits for a posted one by it).
+  int CommandsDone() const { return commands_done_; }
 
  protected:
   void OnDocumentsPresent(bool present) override;
@@ -50,6 +52,7 @@ class MOLVDataAppl : public EApplication {
   bool DoFileCommand(int id);
   EditorFileWindow* current_ = nullptr;
   EditorGraphSettings graph_;
+  int commands_done_ = 0;
 };
 
 // The program's start-up and run; the exit status.
