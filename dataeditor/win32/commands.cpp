@@ -14,6 +14,7 @@
 #include "dataeditor/win32/dataappl.h"
 #include "dataeditor/win32/dialogs.h"
 #include "dataio/editing/datasession.h"
+#include "dataio/native/fileops.h"
 #include "dataio/native/nativeio.h"
 #include "framework/win32/filedialogs.h"
 #include "framework/win32/printer.h"
@@ -88,7 +89,9 @@ void ExportNative(EditorFileWindow& w, int version) {
   std::string path;
   if (!PromptFile("MOLV", 0x6, &path)) return;
   const std::vector<ImportedSeries> list = KeptSeriesOf(w.Session(), w.SelectedRecords());
-  if (path == w.Session().Path()) RaiseError(1802, path);
+  // Created anew, the file would lose the series being written.
+  const FileIdentity target = IdentifyFile(path), source = IdentifyFile(w.Session().Path());
+  if (target.size >= 0 && target.device == source.device && target.inode == source.inode) RaiseError(4106, path);
   std::FILE* f = OpenFileShared(path.c_str(), 0x2 | 0x4);
   if (!f) RaiseError(1803, path);
   struct Closer {

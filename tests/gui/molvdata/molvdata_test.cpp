@@ -409,6 +409,18 @@ TEST(MOLVData, ExportToTheOlderVersionWritesVersionThree) {
   EXPECT_EQ(entries[1].name, "B");
 }
 
+TEST(MOLVData, DroppedFilesOpenAsWindows) {
+  const std::string target = g_dir + "/v3.mol";
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(target)})), 0);
+  ASSERT_TRUE(WaitFor([&] { return Current() && Current()->session.Path() == target; }));
+  EXPECT_EQ(Captions().size(), 4u);  // a.mol, b.mol, the scatter, v3.mol
+  // A file that is no data file: its box, no window.
+  std::ofstream(g_dir + "/text.mol") << "not a data file\n";
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(g_dir + "/text.mol")})), 0);
+  EXPECT_NE(AnswerAlert(), "(no box)");
+  EXPECT_EQ(Captions().size(), 4u);
+}
+
 DWORD g_failed = 0;
 std::atomic<bool> g_program_done{false};
 
