@@ -276,6 +276,13 @@ TEST(MOLVData, AFailingImportShowsItsBoxAndTheNextCommandWorks) {
   ASSERT_TRUE(Finished());
   // The file after the damaged one was read.
   EXPECT_NE(RecordOf(b, "GOOD"), 0);
+  // An error of a command: its box, the command ends at the loop's trap.
+  b->selected = {RecordOf(b, "X"), RecordOf(b, "GOOD")};
+  PostCommand(dmenu::kFormPanel);
+  const std::string error = AnswerAlert();
+  EXPECT_NE(error.find("cannot be converted"), std::string::npos) << error;
+  ASSERT_TRUE(WaitFor([] { return FindDialog("") == nullptr; }));
+  EXPECT_EQ(FindDialog("Series-Panel"), nullptr);
   b->selected = {RecordOf(b, "GOOD")};
   b->scatter_x = 0;
   PostCommand(dmenu::kScatter);
