@@ -22,3 +22,15 @@ set_target_properties(molvdata_wine PROPERTIES OUTPUT_NAME molvdata SUFFIX .exe
   RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin LINK_DEPENDS ${molvdata_res})
 target_link_options(molvdata_wine PRIVATE -mwindows ${molvdata_res})
 target_link_libraries(molvdata_wine PRIVATE molvdata_win32 molv_win32 ${molv_wine_imports})
+
+# Opening a large data file in the window against DEDIT and CATALOG headless,
+# run by hand under the gui session.
+if(MOLV_BENCH)
+  add_executable(molv_molvdata_bench ${CMAKE_SOURCE_DIR}/bench/molvdata_winelib.cpp)
+  molv_winelib_target(molv_molvdata_bench)
+  add_dependencies(molv_molvdata_bench molvdata_resources)
+  set_target_properties(molv_molvdata_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+    LINK_DEPENDS ${molvdata_res})
+  target_link_options(molv_molvdata_bench PRIVATE -mconsole ${molvdata_res})
+  target_link_libraries(molv_molvdata_bench PRIVATE molvdata_win32 molv_win32 ${molv_wine_imports})
+endif()

@@ -1,5 +1,6 @@
 #include "dataeditor/win32/commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "app/model/seriesprint.h"
@@ -154,11 +155,9 @@ void PrintSeriesCommand(EditorFileWindow& w, const std::vector<int32_t>& sel) {
   for (int32_t record : sel) {
     const DataFileSeriesInfo info = w.Session().Entry(record);
     const std::vector<double> values = w.Session().ReadSeries(record);
-    const std::vector<ImportedSeries> kept = KeptSeriesOf(w.Session(), {record});
-    const std::vector<std::string>& c = kept.front().comments;
     const int32_t first = info.offset + 1;
     PrintSeriesTable(printer, values.data(), first, first + static_cast<int32_t>(values.size()) - 1, info.name,
-                     info.calendar, c.size() > 0 ? c[0] : "", c.size() > 1 ? c[1] : "");
+                     info.calendar, info.comments[0], info.comments[1]);
     if (PrintJobCancelled()) break;
     SetProgressPosition(++step);
   }
@@ -205,10 +204,16 @@ std::vector<ImportedSeries> KeptSeriesOf(DataFileSession& file, const std::vecto
     s.calendar = info.calendar;
     s.offset = info.offset;
     s.values = file.ReadSeries(record);
-    s.comments = SeriesComments(file, record);
+    s.comments.assign(info.comments, info.comments + std::min(info.comment_count, 2));
     out.push_back(std::move(s));
   }
   return out;
+}
+
+void StoreImportedSeries(DataFileSession& file, const std::vector<ImportedSeries>& list) {
+  std::vector<DataFileNewSeries> series;
+  for (const ImportedSeries& s : list) series.push_back({s.name, s.calendar, s.offset + 1, s.values, s.comments});
+  file.StoreSeries(series);
 }
 
 bool DoEditorCommand(MOLVDataAppl& app, int id) {

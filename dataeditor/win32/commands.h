@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "dataeditor/formats/microtsp.h"
-#include "dataeditor/model/filestore.h"
 
 class MOLVDataAppl;
 class DataFileSession;
@@ -16,3 +15,6 @@ bool DoEditorCommand(MOLVDataAppl& app, int id);
 // The series of the records as the export engine's kept series, with their
 // comment lines.
 std::vector<ImportedSeries> KeptSeriesOf(DataFileSession& file, const std::vector<int32_t>& records);
+// Stores the series in the file in one replacement: each replaces the first
+// series of its name, else is appended.
+void StoreImportedSeries(DataFileSession& file, const std::vector<ImportedSeries>& list);

@@ -34,12 +34,6 @@ void Alert(const std::string& text) {
 // Errors and warnings of the shared code reach the user as boxes.
 void BoxMessageSink(const char* text) { Alert(text ? text : ""); }
 
-std::string WithoutQuotes(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != '"') out += c;
-  return out;
-}
 }  // namespace
 
 FileWindowMaker SetFileWindowMaker(FileWindowMaker maker) {
@@ -88,8 +82,7 @@ void MOLVDataAppl::OpenCommandLineFiles() {
       std::snprintf(text, sizeof text, "Unrecognizable Option %s\n", arg.text.c_str());
       Alert(text);
     }
-  for (const CommandLineArg& arg : Args().All())
-    if (!arg.is_switch) OpenDocumentFile(WithoutQuotes(arg.text), datakind::kDataFile, true);
+  for (const std::string& file : CommandLineFiles(Args().All())) OpenDocumentFile(file, datakind::kDataFile, true);
   if (auto* first = static_cast<EDocument*>(First())) first->Activate();
 }
 
@@ -113,7 +106,7 @@ void MOLVDataAppl::DropFiles(HDROP drop) {
   for (UINT i = 0; i < count; ++i) {
     char name[256] = "";
     DragQueryFileA(drop, i, name, sizeof name);
-    paths.push_back(UnixPathOf(WithoutQuotes(name)));
+    paths.push_back(UnixPathOf(WithoutDoubleQuotes(name)));
   }
   DragFinish(drop);
   for (const std::string& path : paths) OpenDocumentFile(path, datakind::kDataFile, true);

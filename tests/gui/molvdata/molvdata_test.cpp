@@ -199,7 +199,7 @@ void MakeFixtures() {
   MakeDataFile(PathB());
   DataFileSession a;
   a.Open(PathA());
-  a.ReplaceSeries(0, "A", PerYear(1, 1990, 1), Seq(10, 1));
+  a.SetNameAndComments(a.ReplaceSeries(0, "A", PerYear(1, 1990, 1), Seq(10, 1)), "A", {"First line"});
   a.ReplaceSeries(0, "B", PerYear(1, 1995, 1), Seq(10, 11));
   a.ReplaceSeries(0, "C", PerYear(1, 2000, 1), Seq(10, 21));
   DataFileSession b;
@@ -250,6 +250,7 @@ TEST(MOLVData, ExportAndImportMicroTspInThePathFolder) {
   a->selected = AllRecords(a);
   Command(dmenu::kExportMicroTsp);
   EXPECT_EQ(ReadFile(g_dir + "/tsp/B.DB").substr(0, 21), "-1\n1995 2004\n 11.0000");
+  EXPECT_EQ(ReadFile(g_dir + "/tsp/A.DB").substr(0, 25), "cFirst line\n-1\n1990 1999\n");
   EXPECT_TRUE(access((g_dir + "/tsp/C.DB").c_str(), F_OK) == 0);
   // Into the second file: its X stays, A to C come in.
   for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
@@ -262,6 +263,7 @@ TEST(MOLVData, ExportAndImportMicroTspInThePathFolder) {
   EXPECT_EQ(info.count, 10);
   EXPECT_EQ(b->session.ReadSeries(info.record).back(), 20.0);
   EXPECT_NE(RecordOf(b, "X"), 0);
+  EXPECT_EQ(b->session.Entry(RecordOf(b, "A")).comments[0], "First line");
   EXPECT_GT(b->changes, 0);
   EXPECT_NE(std::string(Caption(App()->StatusLine())).find("3 files"), std::string::npos);
 }
