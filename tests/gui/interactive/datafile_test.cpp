@@ -111,7 +111,9 @@ bool g_recent_saved = false;
 void RestoreRecent() {
   OnProgramThread([&] {
     App()->Recent().Clear();
-    for (auto it = g_recent.rbegin(); it != g_recent.rend(); ++it) App()->Recent().Add(it->path, it->kind);
+    // Entries of these tests left by an earlier run go too.
+    for (auto it = g_recent.rbegin(); it != g_recent.rend(); ++it)
+      if (it->path.find("/gui-runs/datafile/") == std::string::npos) App()->Recent().Add(it->path, it->kind);
     App()->BuildRecentFilesMenu();
   });
 }
@@ -352,12 +354,12 @@ TEST(DataFileWindow, NewSeriesIsNamedAtItsSave) {
     return false;
   }));
   ASSERT_TRUE(Idle());
-  OnProgramThread([&] {
-    UpdateWindow(editor->Window());
-    editor->FollowModel(true);
-  });
-  HWND box = editor->EditBox();
-  ASSERT_NE(box, nullptr);
+  // The edit bar exists once the window painted.
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    OnProgramThread([&] { UpdateWindow(editor->Window()); });
+    return (box = editor->EditBox()) != nullptr;
+  }));
   for (int i = 0; i < 2; ++i) {
     // The second value goes to a new entry after the first.
     if (i == 1) OnProgramThread([&] {
