@@ -45,7 +45,7 @@ std::string FolderName(const std::string& folder) { return folder.empty() ? "the
 // ---- Import and export -------------------------------------------------------
 
 void ImportMicroTsp(MOLVDataAppl& app, EditorFileWindow& w) {
-  w.CommitPending();
+  w.CommitPendingChange();
   std::vector<ImportedSeries> got;
   ResetImportState();
   InstallImportedSeriesHooks([&](ImportedSeries&& s) { got.push_back(std::move(s)); });
@@ -111,7 +111,7 @@ void ExportNative(EditorFileWindow& w, int version) {
 void ImportNative(EditorFileWindow& w) {
   std::string path;
   if (!PromptFile("Import", 0x4, &path)) return;
-  w.CommitPending();
+  w.CommitPendingChange();
   DataFileSession source;
   source.Open(path);
   std::vector<int32_t> records;
@@ -125,7 +125,7 @@ void ImportNative(EditorFileWindow& w) {
 
 void FormPanelCommand(EditorFileWindow& w, const std::vector<int32_t>& sel) {
   if (sel.empty()) return;
-  w.CommitPending();
+  w.CommitPendingChange();
   // The calendars must agree before the name is asked for.
   std::vector<EditorSeries> series;
   for (int32_t r : sel) series.push_back(ReadEditorSeries(w.Session(), r));
@@ -139,7 +139,7 @@ void FormPanelCommand(EditorFileWindow& w, const std::vector<int32_t>& sel) {
 
 void ChangeStartDateCommand(EditorFileWindow& w, const std::vector<int32_t>& sel) {
   if (sel.empty()) return;
-  w.CommitPending();
+  w.CommitPendingChange();
   const DataFileSeriesInfo first = w.Session().Entry(sel.front());
   CalendarScheme calendar = first.calendar;
   if (!RunDateDialog(first.name, &calendar, true)) return;
@@ -250,7 +250,7 @@ bool DoEditorCommand(MOLVDataAppl& app, int id) {
     case kChangeStartDate: ChangeStartDateCommand(w, sel); return true;
     case kEdit:
       if (sel.empty()) return true;
-      w.CommitPending();
+      w.CommitPendingChange();
       for (int32_t record : sel) OpenDataFileSeriesEditor(&w.Session(), record);
       return true;
     case kCreate: w.CreateSeries(); return true;
@@ -259,7 +259,7 @@ bool DoEditorCommand(MOLVDataAppl& app, int id) {
     case kFormPanel: FormPanelCommand(w, sel); return true;
     case kRedate:
       if (sel.empty()) return true;
-      w.CommitPending();
+      w.CommitPendingChange();
       RedateToFourDigits(w.Session(), sel);
       w.FinishChange();
       return true;

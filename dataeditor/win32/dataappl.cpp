@@ -13,6 +13,7 @@
 #include "core/io/iounits.h"
 #include "dataeditor/model/menustates.h"
 #include "dataeditor/win32/commands.h"
+#include "dataeditor/win32/filedoc.h"
 #include "dataio/editing/datasession.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/printer.h"
@@ -42,6 +43,8 @@ FileWindowMaker SetFileWindowMaker(FileWindowMaker maker) {
   return old;
 }
 
+bool MakeFileWindowInstalled() { return g_maker != nullptr; }
+
 EditorFileWindow* MakeFileWindow(FileWindowHow how, const std::string& path) {
   return g_maker ? g_maker(how, path) : nullptr;
 }
@@ -60,6 +63,8 @@ void MOLVDataAppl::StartUp() {
   if (IOUnit* printer = FindIOUnit("PRINTER", kFindIfHasFile))
     SetIOUnitCallbacks(printer, PrinterUnitHandler, nullptr, nullptr);
   SetMessageSink(BoxMessageSink);
+  // A driver may have installed windows of its own.
+  if (!MakeFileWindowInstalled()) SetFileWindowMaker(MakeEditorFileWindow);
   ApplyMenuStates(true);
 }
 
@@ -191,5 +196,6 @@ int RunDataEditorProgram(HINSTANCE instance, const char* command_line, int show_
   app.RunMessageLoop();
   app.SaveRegistrySettings();
   app.SaveRecentFiles();
+  DiscardSeriesClipboard();
   return 0;
 }

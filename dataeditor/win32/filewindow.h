@@ -19,7 +19,7 @@ class EditorFileWindow {
   virtual std::vector<int32_t> SelectedRecords() = 0;
   virtual bool FileReadOnly() = 0;
   // Carries out a change the window holds back (a pending deletion).
-  virtual void CommitPending() = 0;
+  virtual void CommitPendingChange() = 0;
   // After a change of the file: the list read again whole, menus refreshed.
   virtual void FinishChange() = 0;
   // Selects the series of the record (Form Panel's result).
@@ -46,3 +46,4 @@ enum class FileWindowHow { kPath, kPrompt, kNew };
 using FileWindowMaker = EditorFileWindow* (*)(FileWindowHow how, const std::string& path);
 FileWindowMaker SetFileWindowMaker(FileWindowMaker maker);
 EditorFileWindow* MakeFileWindow(FileWindowHow how, const std::string& path);
+bool MakeFileWindowInstalled();

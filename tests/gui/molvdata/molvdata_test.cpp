@@ -18,6 +18,7 @@
 #include "core/base/missing.h"
 #include "dataeditor/model/menustates.h"
 #include "dataeditor/win32/dataappl.h"
+#include "dataeditor/win32/filedoc.h"
 #include "dataio/editing/datasession.h"
 #include "dataio/native/datafile.h"
 #include "framework/win32/winpaths.h"
@@ -61,7 +62,7 @@ class TestFileWindow : public EDocument, public EditorFileWindow {
   DataFileSession& Session() override { return session; }
   std::vector<int32_t> SelectedRecords() override { return selected; }
   bool FileReadOnly() override { return read_only; }
-  void CommitPending() override {}
+  void CommitPendingChange() override {}
   void FinishChange() override {
     ++changes;
     InvalidateMenus();
@@ -428,6 +429,31 @@ TEST(MOLVData, DroppedFilesOpenAsWindows) {
   PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(g_dir + "/text.mol")})), 0);
   EXPECT_NE(AnswerAlert(), "(no box)");
   EXPECT_EQ(Captions().size(), 4u);
+}
+
+// The program's own data-file window, as the program makes it.
+TEST(MOLVData, TheDataFileWindowSelectAllAndExportToMicroTsp) {
+  const std::string path = g_dir + "/c.mol", folder = g_dir + "/tsp2";
+  std::ofstream(path, std::ios::binary) << ReadFile(PathA());
+  mkdir(folder.c_str(), 0755);
+  for (const char* name : {"A.DB", "B.DB", "C.DB"}) unlink((folder + "/" + name).c_str());
+  SetFileWindowMaker(MakeEditorFileWindow);
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(path)})), 0);
+  HWND list = WaitDialog("List Which Series");
+  ASSERT_NE(list, nullptr);
+  Click(list, IDOK);
+  ASSERT_TRUE(WaitFor([&] {
+    auto* w = dynamic_cast<MOLVFileDocument*>(App()->CurrentWindow());
+    return w && w->Session().Path() == path && App()->GetActiveDocument() == w;
+  }));
+  EXPECT_FALSE(Enabled(dmenu::kExportMicroTsp));
+  Command(dmenu::kSelectAll);
+  EXPECT_TRUE(Enabled(dmenu::kExportMicroTsp));
+  EXPECT_EQ(App()->CurrentWindow()->SelectedRecords().size(), 3u);
+  App()->Prefs().path = folder;
+  Command(dmenu::kExportMicroTsp);
+  EXPECT_EQ(ReadFile(folder + "/A.DB"), ReadFile(g_dir + "/tsp/A.DB"));
+  EXPECT_TRUE(access((folder + "/C.DB").c_str(), F_OK) == 0);
 }
 
 DWORD g_failed = 0;
