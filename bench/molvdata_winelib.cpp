@@ -42,6 +42,18 @@ void MakeFile(const std::string& path) {
   std::fclose(f);
 }
 
+// "List Which Series" comes up as the window opens: accepted at once.
+HHOOK g_hook = nullptr;
+LRESULT CALLBACK AcceptWhenActivated(int code, WPARAM wparam, LPARAM lparam) {
+  if (code == HCBT_ACTIVATE) {
+    auto* w = reinterpret_cast<HWND>(wparam);
+    char cls[16] = "";
+    GetClassNameA(w, cls, sizeof cls);
+    if (std::string(cls) == "#32770") PostMessageA(w, WM_COMMAND, IDOK, 0);
+  }
+  return CallNextHookEx(g_hook, code, wparam, lparam);
+}
+
 template <typename F>
 double Median(F run) {
   std::vector<double> t;
@@ -65,6 +77,8 @@ int main() {
   MakeFile(file);
   std::ofstream(program) << "DEDIT " << file << "\nCATALOG(FULL)\n";
   const double headless = Median([&] { RunProgramFile(program); });
+  std::fprintf(stderr, "headless done\n");
+  g_hook = SetWindowsHookExA(WH_CBT, AcceptWhenActivated, nullptr, GetCurrentThreadId());
   const double window = Median([&] {
     EditorFileWindow* w = MakeFileWindow(FileWindowHow::kPath, file);
     if (!w) {
@@ -75,6 +89,7 @@ int main() {
     UpdateWindow(w->Document()->Window());
     w->Document()->CloseWindow();
   });
+  UnhookWindowsHookEx(g_hook);
   std::printf("DEDIT and CATALOG  %.4f s\nwindow opened      %.4f s\nratio              %.2f (target at most 1.2)\n",
               headless, window, window / headless);
   return 0;
