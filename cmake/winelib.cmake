@@ -49,6 +49,9 @@ foreach(beside molverrs.msg prolog.pst postlog.pst)
   configure_file(${CMAKE_SOURCE_DIR}/resources/${beside} ${MOLV_WINE_DIR}/bin/${beside} COPYONLY)
 endforeach()
 
+# The data-file editor program.
+include(${CMAKE_SOURCE_DIR}/cmake/molvdata.cmake)
+
 # Small programs of the gui sessions (tests/gui): molv_NAME.exe from NAME.cpp.
 function(molv_session_program name)
   add_executable(molv_${name} ${CMAKE_SOURCE_DIR}/tests/gui/${name}.cpp)
@@ -260,3 +263,6 @@ foreach(prg ${programs})
                    -P ${CMAKE_SOURCE_DIR}/tests/run_program.cmake)
   set_tests_properties(gui.program.${stem} PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui)
 endforeach()
+
+# The data-file editor program under the session, its tests sharing one run.
+include(${CMAKE_SOURCE_DIR}/cmake/molvdata-gui.cmake)

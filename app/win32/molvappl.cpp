@@ -8,6 +8,7 @@
 #include "app/model/textops.h"
 #include "app/session.h"
 #include "app/win32/browsers.h"
+#include "app/win32/datafiledoc.h"
 #include "app/win32/globalswin.h"
 #include "app/win32/guihooks.h"
 #include "app/win32/reportwin.h"
@@ -39,8 +40,7 @@
 namespace {
 // Items whose windows and dialogs are not built: they stay grayed.
 bool Unbuilt(UINT id) {
-  static constexpr int kUnbuilt[] = {cmd::kNewDataFile, cmd::kOpenDataFile, cmd::kHelpUsing, cmd::kHelpSearch,
-                                     cmd::kHelpContents};
+  static constexpr int kUnbuilt[] = {cmd::kHelpUsing, cmd::kHelpSearch, cmd::kHelpContents};
   for (int u : kUnbuilt)
     if (id == static_cast<UINT>(u)) return true;
   // Built items among the wizards' ids.
@@ -167,7 +167,7 @@ bool MOLVAppl::OpenDocumentFile(const std::string& path, int kind, bool activate
     if (activate) doc->Activate();
     return true;
   }
-  // Data-file windows are not built.
+  if (kind == kind::kDataFile) return OpenDataFileWindow(path, activate) != nullptr;
   if (kind != kind::kProgramText) return false;
   std::FILE* f = OpenFileShared(path.c_str(), 0);
   if (!f) {
@@ -276,6 +276,8 @@ bool MOLVAppl::DoCommand(int id) {
           doc->CloseWindow();
       }
       return true;
+    case cmd::kNewDataFile: NewDataFileWindow(false); return true;
+    case cmd::kOpenDataFile: NewDataFileWindow(true); return true;
     case cmd::kCloseAllGraphs: NotifyAllDocuments(notice::kCloseGraphWindows, 0); return true;
     case cmd::kCloseAllReports: NotifyAllDocuments(notice::kCloseUnitWindows, 0); return true;
     case cmd::kRestoreReport: ReopenLastReport(); return true;
@@ -389,6 +391,7 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
     app.Prefs().new_window = new_window;
   }
   OfferDeditSave();
+  DiscardSeriesClipboard();
   app.SaveRecentFiles();
   return 0;
 }

@@ -50,8 +50,6 @@ PanelSeries FormPanel(const std::vector<EditorSeries>& selected) {
   return out;
 }
 
-namespace {
-
 EditorSeries ReadEditorSeries(DataFileSession& file, int32_t record) {
   const DataFileSeriesInfo info = file.Entry(record);
   EditorSeries s;
@@ -61,8 +59,6 @@ EditorSeries ReadEditorSeries(DataFileSession& file, int32_t record) {
   s.values = file.ReadSeries(record);
   return s;
 }
-
-}  // namespace
 
 int32_t FormPanelSeries(DataFileSession& file, const std::vector<int32_t>& selected, const std::string& name) {
   if (selected.empty()) return 0;

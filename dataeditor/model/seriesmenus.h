@@ -28,6 +28,9 @@ struct EditorSeries {
   std::vector<double> values;
 };
 
+// The series of the record with its values.
+EditorSeries ReadEditorSeries(DataFileSession& file, int32_t record);
+
 // ---- Form Panel -------------------------------------------------------------
 
 struct PanelSeries {

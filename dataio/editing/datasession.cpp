@@ -1,5 +1,7 @@
 #include "dataio/editing/datasession.h"
 
+#include <cstring>
+
 #include "core/base/errors.h"
 #include "core/base/names.h"
 #include "core/io/iounits.h"
@@ -16,8 +18,56 @@ DataFileSeriesInfo CurrentInfo(DataFileHandle* h) {
   GetDataFileEntryCalendar(h, &info.calendar);
   info.offset = GetDataFileEntryOffset(h);
   info.count = GetDataFileEntryObsCount(h);
-  info.comment_count = GetDataFileEntryComments(h, nullptr);
+  char lines[2][kCommentLength] = {};
+  info.comment_count = GetDataFileEntryComments(h, lines);
+  for (int i = 0; i < info.comment_count && i < 2; ++i) {
+    std::string line(lines[i], strnlen(lines[i], kCommentLength));
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    info.comments[i] = line;
+  }
   return info;
+}
+
+// A plain series name checked and upper-cased (error 113).
+std::string CheckedSeriesName(const std::string& name) {
+  char checked[kNameLength + 1] = {};
+  name.copy(checked, kNameLength);
+  if (name.size() > kNameLength || !IsValidSeriesName(checked)) RaiseError(113, name);
+  return checked;
+}
+
+// Stores the values at entry first of the calendar into the current entry.
+void WriteEntrySeries(DataFileHandle* h, const CalendarScheme& calendar, int32_t first,
+                      const std::vector<double>& values) {
+  // Where the values start within the calendar: a panel or intraday
+  // calendar keeps its own start, with the entries before the first value.
+  CalendarScheme stored;
+  int32_t before = 0;
+  StoredCalendarAt(first, calendar, &stored, &before);
+  SetDataFileEntryCalendar(h, stored);
+  SetDataFileEntryOffset(h, before);
+  WriteDataFileValues(h, static_cast<int32_t>(values.size()), values.data());
+}
+
+void SetEntryComments(DataFileHandle* h, const std::vector<std::string>& comments) {
+  char lines[2][kCommentLength] = {};
+  int count = 0;
+  for (size_t i = 0; i < comments.size() && i < 2; ++i) {
+    comments[i].copy(lines[i], kCommentLength - 1);
+    if (!comments[i].empty()) count = static_cast<int>(i) + 1;
+  }
+  SetDataFileEntryComments(h, count, lines);
+}
+
+// The record of the first entry of that name in the handle's file; 0 when none.
+int32_t FindInHandle(DataFileHandle* h, const std::string& name) {
+  RewindDataFileDirectory(h);
+  while (NextDataFileEntry(h)) {
+    char padded[kNameFieldLength + 1] = {};
+    GetDataFileEntryName(h, padded);
+    if (NameEqual(padded, name.c_str())) return GetDataFileEntryRecord(h);
+  }
+  return 0;
 }
 }  // namespace
 
@@ -47,6 +97,7 @@ void DataFileSession::OpenPath() {
   // A record on two chains would be handed out again by the next change.
   CheckDataFileStructure(&handle_);
   undo.done = true;
+  ++generation_;
 }
 
 void DataFileSession::Close() {
@@ -72,13 +123,7 @@ DataFileSeriesInfo DataFileSession::Entry(int32_t record) {
 
 int32_t DataFileSession::FindSeries(const std::string& name) {
   if (!stream_) return 0;
-  RewindDataFileDirectory(&handle_);
-  while (NextDataFileEntry(&handle_)) {
-    char padded[kNameFieldLength + 1] = {};
-    GetDataFileEntryName(&handle_, padded);
-    if (NameEqual(padded, name.c_str())) return GetDataFileEntryRecord(&handle_);
-  }
-  return 0;
+  return FindInHandle(&handle_, name);
 }
 
 std::vector<double> DataFileSession::ReadSeries(int32_t record) {
@@ -88,17 +133,12 @@ std::vector<double> DataFileSession::ReadSeries(int32_t record) {
   return values;
 }
 
-int32_t DataFileSession::ReplaceSeries(int32_t record, const std::string& name, const CalendarScheme& calendar,
-                                       const std::vector<double>& values, int32_t first) {
+template <typename Change>
+void DataFileSession::Replace(Change change) {
   if (!stream_) RaiseError(1803, path_);
-  char checked[kNameLength + 1] = {};
-  name.copy(checked, kNameLength);
-  if (name.size() > kNameLength || !IsValidSeriesName(checked)) RaiseError(113, name);
   // What another writer put there since would be lost under this view of
   // the old file.
   if (!(IdentifyFile(path_) == identity_) || StreamSize(stream_) != identity_.size) RaiseError(1885, path_);
-  if (record == 0 && FindSeries(checked) != 0) RaiseError(1831, checked);
-
   FileReplacement replacement;
   BeginReplacementOrRaise(&replacement, path_);
   std::FILE* t = replacement.stream();
@@ -106,18 +146,7 @@ int32_t DataFileSession::ReplaceSeries(int32_t record, const std::string& name, 
   DataFileHandle th;
   th.quiet_calendars = true;  // told when the file was opened
   OpenDataFileOrRaise(t, &th, path_.c_str());
-  SelectDataFileEntry(&th, record);
-  SetDataFileEntryName(&th, checked);
-  // Where the values start within the calendar: a panel or intraday
-  // calendar keeps its own start, with the entries before the first value.
-  CalendarScheme stored;
-  int32_t before = 0;
-  StoredCalendarAt(first, calendar, &stored, &before);
-  SetDataFileEntryCalendar(&th, stored);
-  SetDataFileEntryOffset(&th, before);
-  WriteDataFileValues(&th, static_cast<int32_t>(values.size()), values.data());
-  WriteDataFileEntry(&th);
-  const int32_t written = GetDataFileEntryRecord(&th);
+  change(&th);
   if (!FlushDataFile(&th)) RaiseError(1808);
   const bool durable = replacement.Commit(nullptr);
 
@@ -128,5 +157,99 @@ int32_t DataFileSession::ReplaceSeries(int32_t record, const std::string& name, 
   OpenPath();
   // Saved, but the folder did not confirm the new name is on the disk.
   if (!durable) RaiseError(1808);
+}
+
+int32_t DataFileSession::ReplaceSeries(int32_t record, const std::string& name, const CalendarScheme& calendar,
+                                       const std::vector<double>& values, int32_t first) {
+  if (!stream_) RaiseError(1803, path_);
+  const std::string checked = CheckedSeriesName(name);
+  if (record == 0 && FindSeries(checked) != 0) RaiseError(1831, checked);
+  int32_t written = 0;
+  Replace([&](DataFileHandle* th) {
+    SelectDataFileEntry(th, record);
+    SetDataFileEntryName(th, checked.c_str());
+    WriteEntrySeries(th, calendar, first, values);
+    WriteDataFileEntry(th);
+    written = GetDataFileEntryRecord(th);
+  });
   return written;
+}
+
+void DataFileSession::DeleteSeries(const std::vector<int32_t>& records) {
+  if (records.empty()) return;
+  Replace([&](DataFileHandle* th) {
+    for (int32_t r : records) {
+      SelectDataFileEntry(th, r);
+      DeleteDataFileEntry(th);
+    }
+  });
+}
+
+int32_t DataFileSession::SetNameAndComments(int32_t record, const std::string& name,
+                                            const std::vector<std::string>& comments) {
+  if (!stream_) RaiseError(1803, path_);
+  const std::string checked = CheckedSeriesName(name);
+  for (const DataFileSeriesInfo& e : Entries())
+    if (e.record != record && NameEqual(e.name.c_str(), checked.c_str())) RaiseError(1831, checked);
+  int32_t written = 0;
+  Replace([&](DataFileHandle* th) {
+    SelectDataFileEntry(th, record);
+    SetDataFileEntryName(th, checked.c_str());
+    SetEntryComments(th, comments);
+    WriteDataFileEntry(th);
+    written = GetDataFileEntryRecord(th);
+  });
+  return written;
+}
+
+void DataFileSession::AppendSeriesFrom(const std::string& source, const std::vector<int32_t>& records) {
+  if (!stream_) RaiseError(1803, path_);
+  std::FILE* in = std::fopen(source.c_str(), "rb");
+  if (!in) RaiseError(1803, source);
+  struct Closer {
+    std::FILE* f;
+    ~Closer() { std::fclose(f); }
+  } closer{in};
+  DataFileHandle sh;
+  OpenDataFileOrRaise(in, &sh, source.c_str());
+  Replace([&](DataFileHandle* th) {
+    if (records.empty()) {
+      RewindDataFileDirectory(&sh);
+      while (NextDataFileEntry(&sh)) CopyDataFileSeries(&sh, th);
+    } else {
+      for (int32_t r : records) {
+        SelectDataFileEntry(&sh, r);
+        CopyDataFileSeries(&sh, th);
+      }
+    }
+  });
+}
+
+void DataFileSession::StoreSeries(const std::vector<DataFileNewSeries>& series) {
+  if (!stream_) RaiseError(1803, path_);
+  std::vector<std::string> names;
+  for (const DataFileNewSeries& s : series) names.push_back(CheckedSeriesName(s.name));
+  Replace([&](DataFileHandle* th) {
+    for (size_t i = 0; i < series.size(); ++i) {
+      SelectDataFileEntry(th, FindInHandle(th, names[i]));
+      SetDataFileEntryName(th, names[i].c_str());
+      WriteEntrySeries(th, series[i].calendar, series[i].first, series[i].values);
+      if (!series[i].comments.empty()) SetEntryComments(th, series[i].comments);
+      WriteDataFileEntry(th);
+    }
+  });
+}
+
+void DataFileSession::WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records) {
+  if (!stream_) RaiseError(1803, path_);
+  FileReplacement replacement;
+  BeginReplacementOrRaise(&replacement, target);
+  DataFileHandle th;
+  CreateDataFile(replacement.stream(), &th, 4);
+  for (int32_t r : records) {
+    SelectDataFileEntry(&handle_, r);
+    CopyDataFileSeries(&handle_, &th);
+  }
+  if (!FlushDataFile(&th)) RaiseError(1808);
+  if (!replacement.Commit(nullptr)) RaiseError(1808);
 }

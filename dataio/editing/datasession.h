@@ -22,6 +22,17 @@ struct DataFileSeriesInfo {
   int32_t offset = 0;  // entries of the calendar before the first value
   int32_t count = 0;
   int comment_count = 0;
+  std::string comments[2];  // without trailing blanks
+};
+
+// A series to be written whole (drop, import): its values start at entry
+// first of the calendar.
+struct DataFileNewSeries {
+  std::string name;
+  CalendarScheme calendar;
+  int32_t first = 1;
+  std::vector<double> values;
+  std::vector<std::string> comments;  // none: an existing entry keeps its own
 };
 
 class DataFileSession {
@@ -39,6 +50,8 @@ class DataFileSession {
   bool IsOpen() const { return stream_ != nullptr; }
   const std::string& Path() const { return path_; }
   int Version() const { return handle_.version; }
+  // Grows each time the session (re)opens its file, so after every change.
+  uint64_t Generation() const { return generation_; }
 
   // The series in directory order.
   std::vector<DataFileSeriesInfo> Entries();
@@ -60,11 +73,36 @@ class DataFileSession {
   int32_t ReplaceSeries(int32_t record, const std::string& name, const CalendarScheme& calendar,
                         const std::vector<double>& values, int32_t first = 1);
 
+  // The changes below are each one replacement of the file, with the errors
+  // of ReplaceSeries; a failure leaves the file as it was.
+  // Removes the entries of the records.
+  void DeleteSeries(const std::vector<int32_t>& records);
+  // Names the entry (0: a new last entry without values) and sets its
+  // comment lines (at most 2, 80 characters each; empty trailing lines are
+  // not stored). Error 113 for no series name, 1831 when another entry has
+  // the name. Returns the record.
+  int32_t SetNameAndComments(int32_t record, const std::string& name, const std::vector<std::string>& comments);
+  // Appends the series of the records of another data file (all of them
+  // when records is empty), a name already here getting a second entry.
+  void AppendSeriesFrom(const std::string& source, const std::vector<int32_t>& records);
+  // Writes each series under its name: the first entry of that name is
+  // replaced, other names are appended. Error 113 for a bad name, before
+  // anything is written.
+  void StoreSeries(const std::vector<DataFileNewSeries>& series);
+  // A new version-4 data file at target (replaced whole when it exists)
+  // holding the series of the records, in that order.
+  void WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records);
+
  private:
   // Opens path_ and checks its identity and structure.
   void OpenPath();
+  // Copies the file, lets change alter the copy, and puts the copy in the
+  // file's place; the session then reads the new file.
+  template <typename Change>
+  void Replace(Change change);
   std::FILE* stream_ = nullptr;
   DataFileHandle handle_;
   std::string path_;
   FileIdentity identity_;
+  uint64_t generation_ = 0;
 };

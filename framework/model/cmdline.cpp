@@ -4,6 +4,7 @@
 
 namespace {
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+}  // namespace
 
 std::string WithoutDoubleQuotes(const std::string& s) {
   std::string out;
@@ -11,7 +12,6 @@ std::string WithoutDoubleQuotes(const std::string& s) {
     if (c != '"') out += c;
   return out;
 }
-}  // namespace
 
 namespace {
 bool IsQuote(char c) { return c == '"' || c == '\''; }

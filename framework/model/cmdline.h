@@ -39,5 +39,6 @@ class CommandLineArgs {
 bool CommandLineHasRun(const std::vector<CommandLineArg>& args);
 // The value of the first PROC=value switch with double quotes removed; false when none.
 bool CommandLineProcOption(const std::vector<CommandLineArg>& args, std::string* value);
+std::string WithoutDoubleQuotes(const std::string& s);
 // The plain words, double quotes removed.
 std::vector<std::string> CommandLineFiles(const std::vector<CommandLineArg>& args);

@@ -1,0 +1,166 @@
+#include "app/model/datacatalog.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "core/base/names.h"
+
+namespace {
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The name in a blank-padded 16-character field, as names compare in files.
+std::string Padded(const std::string& name) {
+  char field[kNameLength + 1] = {};
+  NamePad(field, name.c_str());
+  field[kNameLength] = 0;
+  return field;
+}
+}  // namespace
+
+std::vector<std::string> CompileCommentWords(const std::string& text) {
+  std::vector<std::string> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    size_t end;
+    std::string word;
+    if (text[i] == '"' || text[i] == '\'') {
+      end = text.find(text[i], i + 1);
+      if (end == std::string::npos) end = text.size();
+      word = text.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      end = text.find(' ', i);
+      if (end == std::string::npos) end = text.size();
+      word = text.substr(i, end - i);
+      i = end;
+    }
+    if (!word.empty()) words.push_back(word);
+  }
+  return words;
+}
+
+bool SeriesPassesFilter(const SeriesListFilter& filter, const std::vector<std::string>& words,
+                        const DataFileSeriesInfo& entry) {
+  if (filter.test_names && !NameMatchesPattern(entry.name.c_str(), filter.name_pattern.c_str())) return false;
+  if (!filter.test_comments) return true;
+  if (words.empty()) return false;
+  const std::string lines[2] = {Lower(entry.comments[0]), Lower(entry.comments[1])};
+  for (const std::string& w : words) {
+    const std::string lw = Lower(w);
+    if (lines[0].find(lw) == std::string::npos && lines[1].find(lw) == std::string::npos) return false;
+  }
+  return true;
+}
+
+void DataFileCatalog::Refresh(bool full) {
+  if (full) {
+    const std::vector<std::string> words = CompileCommentWords(filter_.comment_text);
+    // A deletion still pending keeps its marks (records stay valid).
+    std::vector<int32_t> deleted;
+    for (const Item& item : items_)
+      if (item.state == kDeleted) deleted.push_back(item.info.record);
+    items_.clear();
+    for (DataFileSeriesInfo& e : session_->Entries()) {
+      Item item;
+      item.state = !filter_.HasTest() || SeriesPassesFilter(filter_, words, e) ? kListed : kFilteredOut;
+      if (pending_ != kNone && std::find(deleted.begin(), deleted.end(), e.record) != deleted.end())
+        item.state = kDeleted;
+      item.info = std::move(e);
+      items_.push_back(std::move(item));
+    }
+  }
+  listed_.clear();
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const State s = items_[i].state;
+    if (s == kListed || (s == kDeleted && pending_ == kUndone)) listed_.push_back(static_cast<int32_t>(i));
+  }
+  if (filter_.sort_on_name) {
+    std::stable_sort(listed_.begin(), listed_.end(), [&](int32_t a, int32_t b) {
+      return NameCompare(Padded(items_[a].info.name).c_str(), Padded(items_[b].info.name).c_str()) < 0;
+    });
+  }
+}
+
+std::string DataFileCatalog::Cell(int32_t index, int column) const {
+  const DataFileSeriesInfo& e = Listed(index).info;
+  switch (column) {
+    case 0:
+      return e.name;
+    case 1: {
+      char text[32];
+      std::snprintf(text, sizeof text, "%6lu", static_cast<unsigned long>(e.count));
+      return text;
+    }
+    case 2:
+      return e.count > 0 ? FormatCalendarRange(e.calendar, e.offset + 1, e.offset + e.count, true) : "";
+    case 3:
+      return e.comments[0];
+  }
+  return "";
+}
+
+std::string DataFileCatalog::LineText(int32_t index) const {
+  const DataFileSeriesInfo& e = Listed(index).info;
+  return e.name + "\t" + std::to_string(e.count) + "\t" + Cell(index, 2) + "\t" + e.comments[0];
+}
+
+void DataFileCatalog::Delete(const std::vector<int32_t>& indexes) {
+  if (indexes.empty()) return;
+  Commit();
+  for (int32_t i : indexes) items_[listed_[i]].state = kDeleted;
+  pending_ = kDeletion;
+  Refresh(false);
+}
+
+void DataFileCatalog::Undo() {
+  if (pending_ != kDeletion) return;
+  pending_ = kUndone;
+  Refresh(false);
+}
+
+void DataFileCatalog::Redo() {
+  if (pending_ != kUndone) return;
+  pending_ = kDeletion;
+  Refresh(false);
+}
+
+bool DataFileCatalog::Commit() {
+  if (pending_ == kNone) return false;
+  if (pending_ == kUndone) {
+    for (Item& item : items_)
+      if (item.state == kDeleted) item.state = kListed;
+    pending_ = kNone;
+    return false;
+  }
+  std::vector<int32_t> records;
+  for (const Item& item : items_)
+    if (item.state == kDeleted) records.push_back(item.info.record);
+  // A failed replacement raises with the deletion still pending.
+  session_->DeleteSeries(records);
+  pending_ = kNone;
+  Refresh(true);
+  return true;
+}
+
+int32_t DataFileCatalog::FindByName(const std::string& name) const {
+  for (const Item& item : items_)
+    if (item.state != kDeleted && NameEqual(item.info.name.c_str(), name.c_str())) return item.info.record;
+  return 0;
+}
+
+int32_t DataFileCatalog::FindTyped(const std::string& typed) const {
+  if (!filter_.sort_on_name) return -1;
+  const std::string key = Padded(typed);
+  const auto it = std::lower_bound(listed_.begin(), listed_.end(), key, [&](int32_t a, const std::string& k) {
+    return NameCompare(Padded(items_[a].info.name).c_str(), k.c_str()) < 0;
+  });
+  return it == listed_.end() ? -1 : static_cast<int32_t>(it - listed_.begin());
+}

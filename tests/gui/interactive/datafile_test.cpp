@@ -1,0 +1,397 @@
+// The data-file window on hl.mol (R's LakeHuron and lynx, written by the
+// golden program datafile_hl.prg): opened from a recent entry, refused for a
+// text file, read-only for a file without write permission; filter, delete
+// and close; the series editor on an item; rename. What reaches the file is
+// read back by programs run in the frame. Runs in the interactive tests'
+// program.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <sstream>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/win32/datafiledoc.h"
+#include "app/win32/serieswindow.h"
+#include "core/base/errors.h"
+#include "dataio/native/datafile.h"
+#include "tests/gui/interactive/driver.h"
+#include "tests/gui/screenshot_check.h"
+
+namespace {
+using namespace idrive;
+
+const std::string kFiles = std::string(MOLV_SOURCE_DIR) + "/tests/programs/datafile_hl.files/";
+
+// The values of the CSV's second column.
+std::vector<double> CsvValues(const std::string& file) {
+  std::vector<double> out;
+  std::istringstream in(ReadFile(kFiles + file));
+  std::string line;
+  std::getline(in, line);  // the header
+  while (std::getline(in, line))
+    if (const size_t comma = line.find(','); comma != std::string::npos) out.push_back(std::stod(line.substr(comma + 1)));
+  return out;
+}
+
+// The run folder with hl.mol as tests/programs/datafile_hl.prg writes it:
+// HURON from 1875 and LYNX from 1821 (annual) with their comments.
+const std::string& Folder() {
+  static std::string dir;
+  if (!dir.empty()) return dir;
+  dir = GuiRunFolder("datafile");
+  std::FILE* f = std::fopen((dir + "/hl.mol").c_str(), "w+b");
+  EXPECT_NE(f, nullptr);
+  DataFileHandle h;
+  CreateDataFile(f, &h, 4);
+  struct Series {
+    const char* name;
+    const char* file;
+    int32_t year;
+    std::vector<std::string> comments;
+  } series[] = {{"HURON", "lakehuron.csv", 1875, {"Lake Huron level, feet"}},
+                {"LYNX", "lynx.csv", 1821, {"Annual lynx trappings, Mackenzie River", "Canada, 1821-1934"}}};
+  for (const Series& s : series) {
+    const std::vector<double> v = CsvValues(s.file);
+    CalendarScheme annual;
+    annual.base = 0;
+    annual.kind = kFreqPerYear;
+    annual.param = 1;
+    annual.start_year = s.year;
+    annual.start_period = 1;
+    SelectDataFileEntry(&h, 0);
+    SetDataFileEntryName(&h, s.name);
+    SetDataFileEntryCalendar(&h, annual);
+    for (size_t k = 0; k < s.comments.size(); ++k) SetDataFileEntryComment(&h, static_cast<int>(k), s.comments[k].c_str());
+    char lines[2][kCommentLength] = {};
+    for (size_t k = 0; k < s.comments.size(); ++k) s.comments[k].copy(lines[k], kCommentLength - 1);
+    SetDataFileEntryComments(&h, static_cast<int>(s.comments.size()), lines);
+    WriteDataFileValues(&h, static_cast<int32_t>(v.size()), v.data());
+  }
+  EXPECT_TRUE(FlushDataFile(&h));
+  std::fclose(f);
+  return dir;
+}
+
+// A copy of hl.mol under the name, writable unless told.
+std::string CopyOfHl(const std::string& name, mode_t mode = 0644) {
+  const std::string path = Folder() + "/" + name;
+  chmod(path.c_str(), 0644);
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << ReadFile(Folder() + "/hl.mol");
+  chmod(path.c_str(), mode);
+  return path;
+}
+
+std::vector<MOLVDataDocument*> DataWindows() {
+  std::vector<MOLVDataDocument*> out;
+  for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
+    if (auto* w = dynamic_cast<MOLVDataDocument*>(d)) out.push_back(w);
+  return out;
+}
+
+MOLVDataDocument* DataWindowOn(const std::string& path) {
+  for (MOLVDataDocument* w : DataWindows())
+    if (w->Path() == path) return w;
+  return nullptr;
+}
+
+std::vector<std::string> Listed(MOLVDataDocument* w) {
+  std::vector<std::string> out;
+  for (int32_t i = 0; i < w->Catalog().Count(); ++i) out.push_back(w->Catalog().Listed(i).info.name);
+  return out;
+}
+
+// The recent list as the tests found it (the program's end checks its own
+// entries).
+std::vector<RecentFile> g_recent;
+bool g_recent_saved = false;
+
+void RestoreRecent() {
+  OnProgramThread([&] {
+    App()->Recent().Clear();
+    // Entries of these tests left by an earlier run go too.
+    for (auto it = g_recent.rbegin(); it != g_recent.rend(); ++it)
+      if (it->path.find("/gui-runs/datafile/") == std::string::npos) App()->Recent().Add(it->path, it->kind);
+    App()->BuildRecentFilesMenu();
+  });
+}
+
+// Opens the path as the newest recent entry (kind 101), as the menu does.
+void OpenRecent(const std::string& path) {
+  OnProgramThread([&] {
+    if (!g_recent_saved) g_recent = App()->Recent().Entries();
+    g_recent_saved = true;
+    App()->AddRecentFile(path, datafile::kDocumentKind);
+    App()->BuildRecentFilesMenu();
+  });
+  PostMessageA(Frame(), WM_COMMAND, cmd::kFirstRecent, 0);
+}
+
+// Waits for a message box showing the text and closes it with the button.
+bool AnswerBox(const std::string& text, int button = IDOK) {
+  HWND box = nullptr;
+  const bool seen = WaitFor([&] {
+    box = FindDialog("");
+    return box && BoxText(box).find(text) != std::string::npos;
+  });
+  if (!seen) return false;
+  Click(box, button);
+  return WaitFor([&] { return !IsWindow(box); });
+}
+
+// The "List Which Series" dialog: the fields set, then OK.
+bool AnswerListDialog(bool names = false, const std::string& pattern = "") {
+  HWND d = WaitDialog("List Which Series");
+  if (!d) return false;
+  if (names) {
+    SendMessageA(GetDlgItem(d, 1005), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pattern.c_str()));
+    if (SendMessageA(GetDlgItem(d, 1004), BM_GETCHECK, 0, 0) != BST_CHECKED) return false;
+  }
+  Click(d, IDOK);
+  return WaitFor([&] { return !IsWindow(d); });
+}
+
+MOLVDataDocument* OpenWithListDialog(const std::string& path, bool names = false, const std::string& pattern = "") {
+  OpenRecent(path);
+  EXPECT_TRUE(AnswerListDialog(names, pattern));
+  MOLVDataDocument* w = nullptr;
+  WaitFor([&] { return (w = DataWindowOn(path)) != nullptr && Idle(); });
+  RestoreRecent();
+  return w;
+}
+
+void CloseWindowOf(MOLVDataDocument* w) {
+  SendMessageA(w->Window(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Idle());
+}
+
+// The lines run in the program window; the output window's text after them.
+std::string RunLines(const std::vector<std::string>& lines) {
+  MOLVTextDocument* in = Input();
+  if (!in) return {};
+  const int32_t from = Output()->Editor().LineCount();
+  for (const std::string& line : lines) Enter(in, line);
+  std::string text;
+  const std::vector<std::string> all = Lines(Output());
+  for (size_t i = static_cast<size_t>(std::max<int32_t>(from - 1, 0)); i < all.size(); ++i) text += all[i] + "\n";
+  return text;
+}
+
+bool EditorOpen() {
+  for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
+    if (dynamic_cast<MOLVDataEditDocument*>(d)) return true;
+  return false;
+}
+
+UINT OpenedMenuState(int id) {
+  SendMessageA(Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(Frame())), 0);
+  return MenuState(id);
+}
+
+TEST(DataFileWindow, RecentEntryAsksWhichSeriesThenLists) {
+  const std::string path = CopyOfHl("recent.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Listed(w), (std::vector<std::string>{"HURON", "LYNX"}));
+  EXPECT_EQ(w->Catalog().LineText(0), "HURON\t98\tA 1875:01 1972:01\tLake Huron level, feet");
+  EXPECT_NE(Caption(w->Window()).find("recent.mol"), std::string::npos) << Caption(w->Window());
+  // The catalogue as the user sees it, the caption (the run folder's path)
+  // left out.
+  OnProgramThread([&] {
+    SendMessageA(App()->MdiClient(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(w->Window()), 0);
+    MoveWindow(w->Window(), 0, 0, 560, 160, TRUE);
+  });
+  RedrawWindow(w->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+  WaitFor([&] { return !GetUpdateRect(w->Window(), nullptr, FALSE); });
+  ASSERT_TRUE(Idle());
+  GdiFlush();
+  const int caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+  CheckScreenshot("datafile_catalogue", CaptureWindow(w->Window()), {{0, 0, 560, caption}});
+  CloseWindowOf(w);
+}
+
+TEST(DataFileWindow, TextFileIsRefusedAndReadOnlyFileGraysChanges) {
+  const std::string text = Folder() + "/notes.txt";
+  std::ofstream(text) << "not a data file\n";
+  const size_t before = DataWindows().size();
+  OpenRecent(text);
+  EXPECT_TRUE(AnswerBox("File is not MOLV format"));
+  ASSERT_TRUE(Idle());
+  RestoreRecent();
+  EXPECT_EQ(DataWindows().size(), before);
+
+  const std::string path = CopyOfHl("readonly.mol", 0444);
+  OpenRecent(path);
+  EXPECT_TRUE(AnswerBox("File is Read-Only"));
+  EXPECT_TRUE(AnswerListDialog());
+  MOLVDataDocument* w = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (w = DataWindowOn(path)) != nullptr && Idle(); }));
+  RestoreRecent();
+  Command(cmd::kSelectAll);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(w->GetSelectedCount(), 2);
+  for (int id : {cmd::kPaste, cmd::kCut, cmd::kDelete}) EXPECT_TRUE(OpenedMenuState(id) & MF_GRAYED) << id;
+  EXPECT_TRUE(OpenedMenuState(cmd::kCopy) & MF_GRAYED ? false : true);
+  CloseWindowOf(w);
+  chmod(path.c_str(), 0644);
+}
+
+TEST(DataFileWindow, FilterSelectAllDeleteClose) {
+  const std::string path = CopyOfHl("filtered.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path, true, "L*");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(Listed(w), (std::vector<std::string>{"LYNX"}));
+  Command(cmd::kSelectAll);
+  Command(cmd::kDelete);
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Listed(w).empty());
+  // Pending until the window closes.
+  EXPECT_EQ(ReadFile(path), ReadFile(Folder() + "/hl.mol"));
+  CloseWindowOf(w);
+  const std::string out = RunLines({"DEDIT \"" + path + "\"", "CATALOG", "QUIT"});
+  EXPECT_EQ(out.find("LYNX"), std::string::npos) << out;
+  EXPECT_NE(out.find("HURON"), std::string::npos) << out;
+  // HURON's values are bit-identical to the original's.
+  DataFileSession now, was;
+  now.Open(path);
+  was.Open(Folder() + "/hl.mol");
+  const std::vector<double> a = now.ReadSeries(now.FindSeries("HURON")), b = was.ReadSeries(was.FindSeries("HURON"));
+  ASSERT_EQ(a.size(), 98u);
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+}
+
+TEST(DataFileWindow, RenameRefusesATakenNameAndStoresOneCommentLine) {
+  const std::string path = CopyOfHl("renamed.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  OnProgramThread([&] { w->SetRange(1, 1, true); });
+  PostMessageA(Frame(), WM_USER, datafile::kRename, 0);
+  HWND d = WaitDialog("Series Name and Comments");
+  ASSERT_NE(d, nullptr);
+  SendMessageA(GetDlgItem(d, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("HURON"));
+  Click(d, IDOK);
+  EXPECT_TRUE(AnswerBox("Series Already Exists"));
+  ASSERT_TRUE(IsWindow(d));
+  SendMessageA(GetDlgItem(d, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("HARES"));
+  SendMessageA(GetDlgItem(d, 1006), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Only line"));
+  SendMessageA(GetDlgItem(d, 1008), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  Click(d, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
+  ASSERT_TRUE(Idle());
+  // The program thread renames once the dialog is gone.
+  ASSERT_TRUE(WaitFor([&] { return Listed(w) == std::vector<std::string>{"HURON", "HARES"}; }))
+      << LastErrorNumber();
+  const DataFileSeriesInfo e = w->Session().Entry(w->Session().FindSeries("HARES"));
+  EXPECT_EQ(e.comment_count, 1);
+  EXPECT_EQ(e.comments[0], "Only line");
+  EXPECT_EQ(e.count, 114);
+  CloseWindowOf(w);
+}
+
+TEST(DataFileWindow, EnterOnASeriesEditsItIntoTheFile) {
+  const std::string path = CopyOfHl("edited.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  OnProgramThread([&] { w->ActivateItem(0); });
+  MOLVDataEditDocument* editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
+      if ((editor = dynamic_cast<MOLVDataEditDocument*>(d))) return true;
+    return false;
+  }));
+  ASSERT_TRUE(Idle());
+  OnProgramThread([&] {
+    UpdateWindow(editor->Window());
+    // 1900 is the 26th year from 1875.
+    editor->Model().MoveTo(25);
+    editor->FollowModel(true);
+  });
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(editor->Model().Current(), 25);
+  HWND box = editor->EditBox();
+  ASSERT_NE(box, nullptr);
+  SendMessageA(box, EM_SETSEL, 0, -1);
+  for (char c : std::string("580.25")) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(c), 0);
+  SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(editor->Model().Value(25), 580.25);
+  PostMessageA(editor->Window(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(AnswerBox("Save Changes", IDYES));
+  ASSERT_TRUE(WaitFor([] { return !EditorOpen(); }));
+  ASSERT_TRUE(Idle());
+  DataFileSession now, was;
+  now.Open(path);
+  was.Open(Folder() + "/hl.mol");
+  std::vector<double> a = now.ReadSeries(now.FindSeries("HURON"));
+  const std::vector<double> b = was.ReadSeries(was.FindSeries("HURON"));
+  ASSERT_EQ(a.size(), 98u);
+  EXPECT_EQ(a[25], 580.25);
+  a[25] = b[25];
+  EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(double)), 0);
+  const std::string out = RunLines({"CALENDAR(A) 1875", "ALLOCATE 1972:1", "OPEN DATA \"" + path + "\"",
+                                    "DATA(FORMAT=MOL) / HURON", "DISPLAY \"at 1900\" HURON(1900:1)"});
+  EXPECT_NE(out.find("at 1900     580.25000"), std::string::npos) << out;
+  CloseWindowOf(w);
+}
+
+TEST(DataFileWindow, NewSeriesIsNamedAtItsSave) {
+  const std::string path = CopyOfHl("fresh.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  PostMessageA(Frame(), WM_USER, datafile::kNewSeries, 0);
+  HWND date = WaitDialog("New Series Date");
+  ASSERT_NE(date, nullptr);
+  SendMessageA(GetDlgItem(date, 1007), BM_CLICK, 0, 0);
+  SendMessageA(GetDlgItem(date, 1013), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2001"));
+  SendMessageA(GetDlgItem(date, 1015), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2"));
+  Click(date, IDOK);
+  MOLVDataEditDocument* editor = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
+      if ((editor = dynamic_cast<MOLVDataEditDocument*>(d))) return true;
+    return false;
+  }));
+  ASSERT_TRUE(Idle());
+  // The edit bar exists once the window painted.
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    OnProgramThread([&] { UpdateWindow(editor->Window()); });
+    return (box = editor->EditBox()) != nullptr;
+  }));
+  for (int i = 0; i < 2; ++i) {
+    // The second value goes to a new entry after the first.
+    if (i == 1) OnProgramThread([&] {
+        editor->Model().MoveTo(1, true);
+        editor->FollowModel(true);
+      });
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    for (const char* p = i == 0 ? "1.5" : "2.5"; *p; ++p) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(*p), 0);
+    SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+  }
+  PostMessageA(editor->Window(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(AnswerBox("Save Changes", IDYES));
+  HWND name = WaitDialog("Series Name and Comments");
+  ASSERT_NE(name, nullptr);
+  SendMessageA(GetDlgItem(name, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("FRESH"));
+  Click(name, IDOK);
+  ASSERT_TRUE(WaitFor([] { return !EditorOpen(); }));
+  ASSERT_TRUE(Idle());
+  DataFileSession now;
+  now.Open(path);
+  const int32_t fresh = now.FindSeries("FRESH");
+  ASSERT_NE(fresh, 0);
+  const DataFileSeriesInfo e = now.Entry(fresh);
+  EXPECT_EQ(e.calendar.param, 4);
+  EXPECT_EQ(e.calendar.start_year, 2001);
+  EXPECT_EQ(e.calendar.start_period, 2);
+  EXPECT_EQ(now.ReadSeries(fresh), (std::vector<double>{1.5, 2.5}));
+  // The window lists it once it is active again.
+  OnProgramThread([&] { w->Activate(); });
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Listed(w), (std::vector<std::string>{"HURON", "LYNX", "FRESH"}));
+  CloseWindowOf(w);
+}
+
+}  // namespace

@@ -1,0 +1,502 @@
+// The data-file editor program as a user drives it: the program runs its own
+// start-up on the main thread with two data files and an option word on its
+// command line; the tests drive it from a second thread with menu commands
+// and clicks in its dialogs, and read back the windows, menus, boxes and
+// the files it writes. The tests share the one program, in order; its end
+// (the settings written at exit) is checked when they are done.
+#include "tests/gui/gtest_winelib.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/base/errors.h"
+#include "core/base/missing.h"
+#include "dataeditor/model/menustates.h"
+#include "dataeditor/win32/dataappl.h"
+#include "dataeditor/win32/filedoc.h"
+#include "dataio/editing/datasession.h"
+#include "dataio/native/datafile.h"
+#include "framework/win32/winpaths.h"
+#include "tests/core/calendar/calendar_schemes.h"
+#include "tests/gui/gui_support.h"
+#include "tests/gui/interactive/driving.h"
+#include "tests/gui/test_files.h"
+
+namespace {
+DWORD g_program_thread = 0;
+std::string g_dir;
+
+MOLVDataAppl* App() { return MOLVDataAppl::Get(); }
+HWND Frame() { return App()->Frame(); }
+
+std::string Caption(HWND w) {
+  char text[256] = "";
+  GetWindowTextA(w, text, sizeof text);
+  return text;
+}
+
+std::vector<std::string> Captions() {
+  std::vector<std::string> out;
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (!GetWindow(w, GW_OWNER)) out.push_back(Caption(w));
+  return out;
+}
+
+bool HasWindow(const std::string& caption) {
+  for (const std::string& c : Captions())
+    if (c == caption) return true;
+  return false;
+}
+
+// ---- A data-file window of the test ------------------------------------------
+
+// Stands for the data-file window: a file and a selection the test sets.
+class TestFileWindow : public EDocument, public EditorFileWindow {
+ public:
+  EDocument* Document() override { return this; }
+  DataFileSession& Session() override { return session; }
+  std::vector<int32_t> SelectedRecords() override { return selected; }
+  bool FileReadOnly() override { return read_only; }
+  void CommitPendingChange() override {}
+  void FinishChange() override {
+    ++changes;
+    InvalidateMenus();
+  }
+  void SelectRecord(int32_t record) override { selected = {record}; }
+  DataFileSession session;
+  std::vector<int32_t> selected;
+  bool read_only = false;
+  int changes = 0;
+};
+
+EditorFileWindow* MakeTestWindow(FileWindowHow how, const std::string& path) {
+  if (how != FileWindowHow::kPath) return nullptr;
+  auto* w = CreateDocument<TestFileWindow>();
+  if (!w) return nullptr;
+  try {
+    w->session.Open(path);
+  } catch (const InterpreterUnwind&) {
+    w->CloseWindow();
+    return nullptr;
+  }
+  w->SetPathTitle(path, false);
+  return w;
+}
+
+TestFileWindow* Current() { return static_cast<TestFileWindow*>(App()->CurrentWindow()); }
+
+// ---- Driving ------------------------------------------------------------------------
+
+void Command(int id) { SendMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+// A command that opens a modal dialog or box: the test goes on meanwhile,
+// and Finished() waits for its end.
+int g_posted = 0;
+void PostCommand(int id) {
+  g_posted = App()->CommandsDone();
+  PostMessageA(Frame(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+bool Finished() { return WaitFor([] { return App()->CommandsDone() > g_posted; }); }
+
+bool Enabled(int id) {
+  SendMessageA(Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(Frame())), 0);
+  return !(GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED);
+}
+
+struct DialogSearch {
+  std::string caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* s = reinterpret_cast<DialogSearch*>(p);
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "#32770" && IsWindowVisible(w) && (s->caption.empty() || Caption(w) == s->caption)) {
+    s->found = w;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND FindDialog(const std::string& caption) {
+  DialogSearch s{caption};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
+  return s.found;
+}
+
+HWND WaitDialog(const std::string& caption) {
+  HWND w = nullptr;
+  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
+  return w;
+}
+
+BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
+  char cls[32] = "";
+  GetClassNameA(w, cls, sizeof cls);
+  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
+  return TRUE;
+}
+
+std::string BoxText(HWND box) {
+  std::string text;
+  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+void Click(HWND dialog, int id) {
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+// Closes the alert box that comes and returns its text.
+std::string AnswerAlert() {
+  HWND box = WaitDialog("Alert");
+  if (!box) return "(no box)";
+  const std::string text = BoxText(box);
+  Click(box, IDOK);
+  WaitFor([&] { return !IsWindow(box); });
+  return text;
+}
+
+void SetText(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dialog, id, text.c_str()); }
+
+// Waits until the dialog is gone and the command that ran it has returned.
+bool Closed(HWND dialog) { return WaitFor([&] { return !IsWindow(dialog); }) && Finished(); }
+
+std::vector<int32_t> AllRecords(TestFileWindow* w) {
+  std::vector<int32_t> out;
+  for (const DataFileSeriesInfo& info : w->session.Entries()) out.push_back(info.record);
+  return out;
+}
+
+int32_t RecordOf(TestFileWindow* w, const std::string& name) { return w->session.FindSeries(name); }
+
+// ---- Fixture files --------------------------------------------------------------------
+
+std::string PathA() { return g_dir + "/a.mol"; }
+std::string PathB() { return g_dir + "/b.mol"; }
+
+void MakeDataFile(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  DataFileHandle h;
+  CreateDataFile(f, &h, 4);
+  FlushDataFile(&h);
+  std::fclose(f);
+}
+
+std::vector<double> Seq(int n, double from) {
+  std::vector<double> v;
+  for (int i = 0; i < n; ++i) v.push_back(from + i);
+  return v;
+}
+
+void MakeFixtures() {
+  g_dir = GuiRunFolder("molvdata");
+  MakeDataFile(PathA());
+  MakeDataFile(PathB());
+  DataFileSession a;
+  a.Open(PathA());
+  a.SetNameAndComments(a.ReplaceSeries(0, "A", PerYear(1, 1990, 1), Seq(10, 1)), "A", {"First line"});
+  a.ReplaceSeries(0, "B", PerYear(1, 1995, 1), Seq(10, 11));
+  a.ReplaceSeries(0, "C", PerYear(1, 2000, 1), Seq(10, 21));
+  DataFileSession b;
+  b.Open(PathB());
+  b.ReplaceSeries(0, "X", PerYear(4, 1990, 1), Seq(8, 0.5));
+  for (const char* sub : {"/tsp", "/bad"}) {
+    mkdir((g_dir + sub).c_str(), 0755);
+    for (const char* name : {"A.DB", "B.DB", "C.DB", "X.DB", "BAD.DB", "GOOD.DB"}) unlink((g_dir + sub + "/" + name).c_str());
+  }
+  std::ofstream(g_dir + "/bad/BAD.DB") << "7\n1 2\n";
+  std::ofstream(g_dir + "/bad/GOOD.DB") << " 1\n2\n 1.5\n 2.5\n";
+  unlink((g_dir + "/v3.mol").c_str());
+}
+
+// ---- Tests ------------------------------------------------------------------------------
+
+TEST(MOLVData, TwoFilesOnTheCommandLineTheFirstActiveTheOptionRefused) {
+  // Checked by the driver before the tests: one box for /X.
+  ASSERT_TRUE(WaitFor([] { return Captions().size() == 2; }));
+  ASSERT_NE(Current(), nullptr);
+  EXPECT_EQ(Current()->session.Path(), PathA());
+  EXPECT_EQ(Caption(Frame()).substr(0, 13), "MOLVData 7.00");
+}
+
+TEST(MOLVData, MenuStatesFollowTheSelectionAndReadOnly) {
+  TestFileWindow* w = Current();
+  w->selected.clear();
+  EXPECT_FALSE(Enabled(dmenu::kExportMicroTsp));
+  EXPECT_TRUE(Enabled(dmenu::kImportMicroTsp));
+  EXPECT_TRUE(Enabled(dmenu::kSetLabels));
+  w->selected = AllRecords(w);
+  w->InvalidateMenus();
+  EXPECT_TRUE(Enabled(dmenu::kExportMicroTsp));
+  EXPECT_TRUE(Enabled(dmenu::kRename));
+  EXPECT_FALSE(Enabled(dmenu::kScatter));
+  w->read_only = true;
+  EXPECT_TRUE(Enabled(dmenu::kExportFirst));
+  EXPECT_FALSE(Enabled(dmenu::kImportFirst));
+  EXPECT_FALSE(Enabled(dmenu::kRename));
+  w->read_only = false;
+  EXPECT_FALSE(Enabled(dmenu::kCompactExpand));
+  EXPECT_FALSE(Enabled(dmenu::kHelpContents));
+}
+
+TEST(MOLVData, ExportAndImportMicroTspInThePathFolder) {
+  TestFileWindow* a = Current();
+  App()->Prefs().path = g_dir + "/tsp";
+  a->selected = AllRecords(a);
+  Command(dmenu::kExportMicroTsp);
+  EXPECT_EQ(ReadFile(g_dir + "/tsp/B.DB").substr(0, 21), "-1\n1995 2004\n 11.0000");
+  EXPECT_EQ(ReadFile(g_dir + "/tsp/A.DB").substr(0, 25), "cFirst line\n-1\n1990 1999\n");
+  EXPECT_TRUE(access((g_dir + "/tsp/C.DB").c_str(), F_OK) == 0);
+  // Into the second file: its X stays, A to C come in.
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (Caption(w).find("b.mol") != std::string::npos) SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  ASSERT_TRUE(WaitFor([] { return Current() && Current()->session.Path() == PathB(); }));
+  TestFileWindow* b = Current();
+  Command(dmenu::kImportMicroTsp);
+  ASSERT_NE(RecordOf(b, "B"), 0);
+  const DataFileSeriesInfo info = b->session.Entry(RecordOf(b, "B"));
+  EXPECT_EQ(info.count, 10);
+  EXPECT_EQ(b->session.ReadSeries(info.record).back(), 20.0);
+  EXPECT_NE(RecordOf(b, "X"), 0);
+  EXPECT_EQ(b->session.Entry(RecordOf(b, "A")).comments[0], "First line");
+  EXPECT_GT(b->changes, 0);
+  EXPECT_NE(std::string(Caption(App()->StatusLine())).find("3 files"), std::string::npos);
+}
+
+TEST(MOLVData, AFailingImportShowsItsBoxAndTheNextCommandWorks) {
+  TestFileWindow* b = Current();
+  App()->Prefs().path = g_dir + "/bad";
+  PostCommand(dmenu::kImportMicroTsp);
+  const std::string text = AnswerAlert();
+  EXPECT_NE(text.find("BAD.DB"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 1"), std::string::npos) << text;
+  ASSERT_TRUE(Finished());
+  // The file after the damaged one was read.
+  EXPECT_NE(RecordOf(b, "GOOD"), 0);
+  // An error of a command: its box, the command ends at the loop's trap.
+  b->selected = {RecordOf(b, "X"), RecordOf(b, "GOOD")};
+  PostCommand(dmenu::kFormPanel);
+  const std::string error = AnswerAlert();
+  EXPECT_NE(error.find("cannot be converted"), std::string::npos) << error;
+  ASSERT_TRUE(WaitFor([] { return FindDialog("") == nullptr; }));
+  EXPECT_EQ(FindDialog("Series-Panel"), nullptr);
+  b->selected = {RecordOf(b, "GOOD")};
+  b->scatter_x = 0;
+  PostCommand(dmenu::kScatter);
+  EXPECT_EQ(AnswerAlert(), "Select X Series First");
+  ASSERT_TRUE(Finished());
+}
+
+TEST(MOLVData, ScatterAfterSetX) {
+  TestFileWindow* b = Current();
+  b->selected = {RecordOf(b, "A")};
+  Command(dmenu::kSetScatterX);
+  EXPECT_EQ(b->scatter_x, RecordOf(b, "A"));
+  b->selected = {RecordOf(b, "B")};
+  EXPECT_TRUE(Enabled(dmenu::kScatter));
+  Command(dmenu::kScatter);
+  EXPECT_TRUE(WaitFor([] { return HasWindow("A x B"); }));
+  // A graph window active grays every data-file command.
+  EXPECT_FALSE(Enabled(dmenu::kExportFirst));
+  EXPECT_FALSE(Enabled(dmenu::kScatter));
+  EXPECT_TRUE(Enabled(dmenu::kSetTypes));
+}
+
+TEST(MOLVData, FormPanelAsksTheResultName) {
+  TestFileWindow* b = Current();
+  b->selected = {RecordOf(b, "A"), RecordOf(b, "B"), RecordOf(b, "C")};
+  PostCommand(dmenu::kFormPanel);
+  HWND d = WaitDialog("Series-Panel");
+  ASSERT_NE(d, nullptr);
+  SetText(d, 1005, "1BAD");
+  Click(d, IDOK);
+  // A name that is no series name keeps the dialog.
+  EXPECT_NE(AnswerAlert(), "(no box)");
+  ASSERT_TRUE(IsWindow(d));
+  SetText(d, 1005, "PANEL");
+  Click(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  const int32_t r = RecordOf(b, "PANEL");
+  ASSERT_NE(r, 0);
+  EXPECT_EQ(b->session.Entry(r).count, 60);
+  EXPECT_EQ(b->selected, std::vector<int32_t>{r});
+}
+
+TEST(MOLVData, ChangeStartDateOfTwoSeries) {
+  TestFileWindow* b = Current();
+  b->selected = {RecordOf(b, "A"), RecordOf(b, "C")};
+  PostCommand(dmenu::kChangeStartDate);
+  HWND d = WaitDialog("New Series Date");
+  ASSERT_NE(d, nullptr);
+  SetText(d, 1013, "2011");
+  Click(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  for (const char* name : {"A", "C"}) {
+    const DataFileSeriesInfo info = b->session.Entry(RecordOf(b, name));
+    EXPECT_EQ(FormatCalendarRange(info.calendar, info.offset + 1, info.offset + info.count, true), "A 2011:01 2020:01")
+        << name;
+  }
+  const DataFileSeriesInfo kept = b->session.Entry(RecordOf(b, "B"));
+  EXPECT_EQ(kept.calendar.start_year, 1995);
+}
+
+TEST(MOLVData, SetTypesAndLabelsCancelChangesNothing) {
+  EditorGraphSettings& s = App()->GraphSettings();
+  PostCommand(dmenu::kSetTypes);
+  HWND d = WaitDialog("Graph Types");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(SendDlgItemMessageA(d, 1004, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Click(d, 1006);
+  Click(d, IDCANCEL);
+  ASSERT_TRUE(Closed(d));
+  EXPECT_EQ(s.time_series_type, 0);
+  PostCommand(dmenu::kSetTypes);
+  d = WaitDialog("Graph Types");
+  ASSERT_NE(d, nullptr);
+  Click(d, 1006);
+  Click(d, 1015);
+  Click(d, 1017);
+  Click(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  EXPECT_EQ(s.time_series_type, 2);
+  EXPECT_EQ(s.scatter_type, 2);
+  EXPECT_FALSE(s.colour);
+
+  PostCommand(dmenu::kSetLabels);
+  d = WaitDialog("Labels");
+  ASSERT_NE(d, nullptr);
+  SetText(d, 1004, "Heading");
+  Click(d, IDCANCEL);
+  ASSERT_TRUE(Closed(d));
+  EXPECT_EQ(s.header, "");
+  PostCommand(dmenu::kSetLabels);
+  d = WaitDialog("Labels");
+  ASSERT_NE(d, nullptr);
+  SetText(d, 1004, "Heading");
+  SetText(d, 1013, "Left");
+  Click(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  EXPECT_EQ(s.header, "Heading");
+  EXPECT_EQ(s.left, "Left");
+}
+
+TEST(MOLVData, ACancelledPromptLeavesTheFile) {
+  TestFileWindow* b = Current();
+  const std::string before = ReadFile(PathB());
+  PostCommand(dmenu::kImportFirst);
+  HWND d = WaitDialog("File for Import");
+  ASSERT_NE(d, nullptr);
+  Click(d, IDCANCEL);
+  ASSERT_TRUE(Closed(d));
+  EXPECT_EQ(ReadFile(PathB()), before);
+  EXPECT_TRUE(b->session.IsOpen());
+}
+
+TEST(MOLVData, ExportToTheOlderVersionWritesVersionThree) {
+  TestFileWindow* b = Current();
+  b->selected = {RecordOf(b, "X"), RecordOf(b, "B")};
+  PostCommand(dmenu::kExportLast);
+  HWND d = WaitDialog("File for MOLV");
+  ASSERT_NE(d, nullptr);
+  const std::string target = g_dir + "/v3.mol";
+  const int field = GetDlgItem(d, 0x47c) ? 0x47c : 0x480;
+  SetDlgItemTextA(d, field, DosPathOf(target).c_str());
+  Click(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  DataFileSession v3;
+  v3.Open(target);
+  EXPECT_EQ(v3.Version(), 3);
+  const std::vector<DataFileSeriesInfo> entries = v3.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, "X");
+  EXPECT_EQ(v3.ReadSeries(entries[0].record), b->session.ReadSeries(RecordOf(b, "X")));
+  EXPECT_EQ(entries[1].name, "B");
+}
+
+TEST(MOLVData, DroppedFilesOpenAsWindows) {
+  const std::string target = g_dir + "/v3.mol";
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(target)})), 0);
+  ASSERT_TRUE(WaitFor([&] { return Current() && Current()->session.Path() == target; }));
+  EXPECT_EQ(Captions().size(), 4u);  // a.mol, b.mol, the scatter, v3.mol
+  // A file that is no data file: its box, no window.
+  std::ofstream(g_dir + "/text.mol") << "not a data file\n";
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(g_dir + "/text.mol")})), 0);
+  EXPECT_NE(AnswerAlert(), "(no box)");
+  EXPECT_EQ(Captions().size(), 4u);
+}
+
+// The program's own data-file window, as the program makes it.
+TEST(MOLVData, TheDataFileWindowSelectAllAndExportToMicroTsp) {
+  const std::string path = g_dir + "/c.mol", folder = g_dir + "/tsp2";
+  std::ofstream(path, std::ios::binary) << ReadFile(PathA());
+  mkdir(folder.c_str(), 0755);
+  for (const char* name : {"A.DB", "B.DB", "C.DB"}) unlink((folder + "/" + name).c_str());
+  SetFileWindowMaker(MakeEditorFileWindow);
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(path)})), 0);
+  HWND list = WaitDialog("List Which Series");
+  ASSERT_NE(list, nullptr);
+  Click(list, IDOK);
+  ASSERT_TRUE(WaitFor([&] {
+    auto* w = dynamic_cast<MOLVFileDocument*>(App()->CurrentWindow());
+    return w && w->Session().Path() == path && App()->GetActiveDocument() == w;
+  }));
+  EXPECT_FALSE(Enabled(dmenu::kExportMicroTsp));
+  Command(dmenu::kSelectAll);
+  EXPECT_TRUE(Enabled(dmenu::kExportMicroTsp));
+  EXPECT_EQ(App()->CurrentWindow()->SelectedRecords().size(), 3u);
+  App()->Prefs().path = folder;
+  Command(dmenu::kExportMicroTsp);
+  EXPECT_EQ(ReadFile(folder + "/A.DB"), ReadFile(g_dir + "/tsp/A.DB"));
+  EXPECT_TRUE(access((folder + "/C.DB").c_str(), F_OK) == 0);
+}
+
+DWORD g_failed = 0;
+std::atomic<bool> g_program_done{false};
+
+DWORD WINAPI RunTests(void*) {
+  // The option word's box comes before the loop runs.
+  if (const std::string text = AnswerAlert(); text.rfind("Unrecognizable Option X", 0) != 0) {
+    std::fprintf(stderr, "no box for the option /X\n");
+    g_failed = 1;
+  }
+  WaitFor([] { return EApplication::Get() && Frame() && Captions().size() == 2; });
+  g_failed |= RUN_ALL_TESTS();
+  App()->Prefs().path = g_dir + "/tsp";
+  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  MakeFixtures();
+  g_program_thread = GetCurrentThreadId();
+  SetFileWindowMaker(MakeTestWindow);
+  HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
+  const std::string command_line = PathA() + " \"" + PathB() + "\" /X";
+  const int status = RunDataEditorProgram(GetModuleHandleA(nullptr), command_line.c_str(), SW_SHOWNORMAL);
+  g_program_done = true;
+  WaitForSingleObject(driver, INFINITE);
+  if (status != 0) {
+    std::fprintf(stderr, "the program ended with status %d\n", status);
+    return 1;
+  }
+  // The settings were written at the end.
+  HKEY key;
+  char value[512] = "";
+  DWORD size = sizeof value;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLVDATA", 0, KEY_READ, &key) != ERROR_SUCCESS ||
+      RegQueryValueExA(key, "PATH", nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS ||
+      std::string(value) != g_dir + "/tsp") {
+    std::fprintf(stderr, "the settings were not written at exit: PATH=%s\n", value);
+    return 1;
+  }
+  RegCloseKey(key);
+  return static_cast<int>(g_failed);
+}
