@@ -206,18 +206,25 @@ bool PivotObservationTableau(double* A, int32_t rows, int32_t cols, int32_t c, i
   return true;
 }
 
+double* QuantileRegressionTableau(int32_t T, int32_t k) {
+  return static_cast<double*>(MemAllocTemp(static_cast<int64_t>(T + k) * (k + 1), sizeof(double)));
+}
+
 double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, double** tableau, double tau,
                                  NonlinOptContext* context) {
+  double* A = QuantileRegressionTableau(T, k);
+  *tableau = A;
+  for (int32_t j = 0; j <= k; ++j)
+    std::copy(data + static_cast<int64_t>(j) * T, data + static_cast<int64_t>(j + 1) * T, A + static_cast<int64_t>(j) * (T + k));
+  return QuantileRegressionSimplexOn(A, T, k, tau, context);
+}
+
+double QuantileRegressionSimplexOn(double* A, int32_t T, int32_t k, double tau, NonlinOptContext* context) {
   const int32_t rows = T + k;
   const int32_t cols = k + 1;
   const int64_t ld = rows;
-  double* A = static_cast<double*>(MemAllocTemp(static_cast<int64_t>(rows) * cols, sizeof(double)));
-  *tableau = A;
-  for (int32_t j = 0; j < cols; ++j) {
-    double* column = A + j * ld;
-    std::copy(data + static_cast<int64_t>(j) * T, data + static_cast<int64_t>(j + 1) * T, column);
-    for (int32_t r = 0; r < k; ++r) column[T + r] = r == j ? 1 : 0;
-  }
+  for (int32_t j = 0; j < cols; ++j)
+    for (int32_t r = 0; r < k; ++r) A[j * ld + T + r] = r == j ? 1 : 0;
   double* residuals = A + k * ld;
   const int32_t T_alloc = std::max(T, 1);
   auto* basic = static_cast<uint8_t*>(MemAllocTemp(T_alloc, 1));
