@@ -337,6 +337,29 @@ inline double UnivariateDensity(double h, double u) {
   return std::isfinite(l) ? l : MissingValue;
 }
 
+// The arrays a pass of the single-series loops writes: h_t, u_t and u_t^2
+// (presample in front of H and X), the output series when asked.
+struct UnivariateArrays {
+  double* H;
+  double* X;
+  double* U;
+  const double* y;
+  double* hOut;
+  double* uOut;
+  explicit UnivariateArrays(GarchModel& m)
+      : H(m.H.data() + m.P), X(m.X.data() + m.Q), U(m.U.data()), y(m.y.data()),
+        hOut(m.hOut.empty() ? nullptr : m.hOut.data()), uOut(m.uOut.empty() ? nullptr : m.uOut.data()) {}
+  // Keeps h_t; the residual u_t, kept too.
+  double Residual(int32_t t, double h, double mean) const {
+    H[t] = h;
+    if (hOut != nullptr) hOut[t] = h;
+    const double u = y[t] - mean;
+    U[t] = u;
+    if (uOut != nullptr) uOut[t] = u;
+    return u;
+  }
+};
+
 // Standard() for one Normal series with a constant mean or none: the same
 // operations in the same order, without the general layouts' indirections;
 // GARCH(1, 1) keeps its lags in registers.
@@ -347,12 +370,9 @@ double UnivariateLoop(double* lt, GarchModel& m) {
   const double* B = c + m.posB;
   const double c0 = c[m.posC], mean = m.nMean > 0 ? c[0] : 0.0;
   const int32_t P = kOneOne ? 1 : m.P, Q = kOneOne ? 1 : m.Q, T = m.T;
-  double* H = m.H.data() + P;  // H[t], the presample before
-  double* X = m.X.data() + Q;
-  double* U = m.U.data();
-  const double* y = m.y.data();
-  double* hOut = m.hOut.empty() ? nullptr : m.hOut.data();
-  double* uOut = m.uOut.empty() ? nullptr : m.uOut.data();
+  const UnivariateArrays w(m);
+  const double* H = w.H;
+  double* X = w.X;
   const bool condition = m.condition;
   double hPrev = H[-1], xPrev = X[-1];
   double sum = 0;
@@ -365,11 +385,7 @@ double UnivariateLoop(double* lt, GarchModel& m) {
       for (int32_t j = 1; j <= P; ++j) h += B[j - 1] * H[t - j];
       for (int32_t j = 1; j <= Q; ++j) h += A[j - 1] * X[t - j];
     }
-    H[t] = h;
-    if (hOut != nullptr) hOut[t] = h;
-    const double u = y[t] - mean;
-    U[t] = u;
-    if (uOut != nullptr) uOut[t] = u;
+    const double u = w.Residual(t, h, mean);
     if (!Accumulate(UnivariateDensity(h, u), t, !(condition && t < Q), lt, &sum)) return MissingValue;
     X[t] = u * u;
     hPrev = h;
@@ -659,14 +675,9 @@ double UnivariateOneOne(GarchModel& m, const ScoreSink& out) {
   const double* c = m.coef.data();
   const double a = c[posA], b = c[posB], c0 = c[posC], mean = kMean > 0 ? c[0] : 0.0;
   const int32_t T = m.T;
-  double* H = m.H.data() + 1;
-  double* X = m.X.data() + 1;
-  double* U = m.U.data();
-  const double* y = m.y.data();
-  double* hOut = m.hOut.empty() ? nullptr : m.hOut.data();
-  double* uOut = m.uOut.empty() ? nullptr : m.uOut.data();
+  const UnivariateArrays w(m);
+  double hPrev = w.H[-1], xPrev = w.X[-1];
   const bool condition = m.condition;
-  double hPrev = H[-1], xPrev = X[-1];
   double dH[k] = {}, dXPrev = 0, gradient[k];
   for (int32_t p = 0; p < k; ++p) gradient[p] = out.gradient[p];
   double sum = 0;
@@ -675,18 +686,14 @@ double UnivariateOneOne(GarchModel& m, const ScoreSink& out) {
     double h = c0;
     h += b * hPrev;
     h += a * xPrev;
-    H[t] = h;
-    if (hOut != nullptr) hOut[t] = h;
-    const double u = y[t] - mean;
-    U[t] = u;
-    if (uOut != nullptr) uOut[t] = u;
+    const double u = w.Residual(t, h, mean);
     const double l = UnivariateDensity(h, u);
     const bool use = !(condition && t < 1);
     out.l0[t] = use ? l : MissingValue;
     if (!IsValidValue(l)) break;
     if (use) sum += l;
     const double x = u * u;
-    X[t] = x;
+    w.X[t] = x;
     const double hinv = h > 0 ? 1 / h : 0.0;
     double v = 0;
     v += hinv * u;
@@ -723,10 +730,9 @@ double UnivariateAnyLags(GarchModel& m, GarchDerivativeWork* work, const ScoreSi
   const double* A = c + posA;
   const double* B = c + posB;
   const double c0 = c[posC], mean = nMean > 0 ? c[0] : 0.0;
-  double* H = m.H.data() + P;
-  double* X = m.X.data() + Q;
-  double* hOut = m.hOut.empty() ? nullptr : m.hOut.data();
-  double* uOut = m.uOut.empty() ? nullptr : m.uOut.data();
+  const UnivariateArrays w(m);
+  const double* H = w.H;
+  double* X = w.X;
   std::vector<double>& dHv = work->dH;
   std::vector<double>& dXv = work->dX;
   dHv.resize(static_cast<size_t>(P + T) * k);
@@ -741,11 +747,7 @@ double UnivariateAnyLags(GarchModel& m, GarchDerivativeWork* work, const ScoreSi
     double h = c0;
     for (int32_t j = 1; j <= P; ++j) h += B[j - 1] * H[t - j];
     for (int32_t j = 1; j <= Q; ++j) h += A[j - 1] * X[t - j];
-    H[t] = h;
-    if (hOut != nullptr) hOut[t] = h;
-    const double u = m.y[t] - mean;
-    m.U[t] = u;
-    if (uOut != nullptr) uOut[t] = u;
+    const double u = w.Residual(t, h, mean);
     const double l = UnivariateDensity(h, u);
     const bool use = !(m.condition && t < Q);
     out.l0[t] = use ? l : MissingValue;
