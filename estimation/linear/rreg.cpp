@@ -44,12 +44,15 @@ void RregInstruction() {
   for (int64_t t = range.first; t <= range.last; ++t)
     if (RowAccessorFetch(&block.regressorAccessor, t, block.regressorRow)) entries.push_back(t);
   const int32_t T = static_cast<int32_t>(entries.size());
-  std::vector<double> data(static_cast<size_t>(T) * (n + 1) + 1);
+  // Straight into the simplex's tableau: column j holds regressor j (y last)
+  // in its first T rows.
+  double* tableau = QuantileRegressionTableau(T, n);
+  const size_t ld = static_cast<size_t>(T) + n;
   for (int32_t i = 0; i < T; ++i) {
     const int32_t t = entries[static_cast<size_t>(i)];
     RowAccessorFetch(&block.regressorAccessor, t, block.regressorRow);
-    for (int32_t j = 0; j < n; ++j) data[static_cast<size_t>(i) + static_cast<size_t>(j) * T] = block.regressorRow[j];
-    data[static_cast<size_t>(i) + static_cast<size_t>(n) * T] = ViewValueAt(block.dependentData, t);
+    for (int32_t j = 0; j < n; ++j) tableau[static_cast<size_t>(i) + static_cast<size_t>(j) * ld] = block.regressorRow[j];
+    tableau[static_cast<size_t>(i) + static_cast<size_t>(n) * ld] = ViewValueAt(block.dependentData, t);
   }
 
   const int method = OptionInt(kMet);
@@ -58,8 +61,7 @@ void RregInstruction() {
   NonlinOptContext context;
   NonlinOptInit(&context, n, false);
   context.settings.iteration_limit = OptionGiven(kIte) ? OptionInt(kIte) : std::max(5 * n, 100);
-  double* tableau = nullptr;
-  double V = QuantileRegressionSimplex(data.data(), T, n, &tableau, q, &context);
+  double V = QuantileRegressionSimplexOn(tableau, T, n, q, &context);
   if (method == kLad) V *= 2.0;
   const int64_t rows = static_cast<int64_t>(T) + n;
   const double* last_column = tableau + rows * n;
@@ -74,8 +76,7 @@ void RregInstruction() {
   const double rule = KernelBandwidthRule(residuals, &range, &sorted, &valid);
   const double h = OptionGiven(kBan) ? OptionReal(kBan, rule) : rule;
   const double at = FractileFromSortedIndex(sorted, valid, q);
-  double density = 0.0;
-  KernelDensityOnGrid(residuals, &range, &at, 1, kKernelGaussian, h, &density, nullptr, nullptr);
+  const double density = GaussianDensityFromSorted(sorted, valid, at, h);
   McovAccumulate(block.covariance, nullptr, &block.regressorAccessor, n, block.regressorRow, &range, 0);
   block.rank = InvertPacked(block.covariance, n);
   const double scale = OptionGiven(kXxs) ? OptionReal(kXxs, 1.0) : q * (1.0 - q) / (density * density);

@@ -2,6 +2,7 @@
 #include "numerics/optim/lad.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -14,10 +15,69 @@ namespace {
 
 constexpr double kZeroRatio = 1e-9;
 
+// v when keep, else +0.0, without a branch: the signs in these sums follow
+// the data, so a branch would be mispredicted at every other entry. Adding
+// +0.0 leaves a sum that is not -0.0 as it is, so sums built this way keep
+// the bits of sums that skip the entry.
+inline double Keep(bool keep, double v) {
+  return std::bit_cast<double>(std::bit_cast<uint64_t>(v) & (uint64_t{0} - static_cast<uint64_t>(keep)));
+}
+
 double Objective(const double* residuals, int32_t T, double tau) {
+  const double below = tau - 1;
   double sum = 0;
-  for (int32_t i = 0; i < T; ++i) sum += QuantileCheckLoss(residuals[i], tau);
+  for (int32_t i = 0; i < T; ++i) {
+    const double u = residuals[i];
+    sum += (u >= 0 ? tau : below) * u;
+  }
   return sum;
+}
+
+// Whether the ratio r / a (0 where a is 0) is at least kZeroRatio in size,
+// and whether it is at most 0, as the rounded quotient has them. Clear of
+// the boundary the sizes of r and a decide without a division; near it, for
+// tiny a and for values that are not finite the quotient is taken.
+constexpr double kAboveZeroRatio = kZeroRatio * (1 + 1e-7), kBelowZeroRatio = kZeroRatio * (1 - 1e-7);
+constexpr double kTinyDivisor = 1e-290;
+struct RatioClass {
+  bool away, atMostZero;
+};
+inline RatioClass ClassifyRatio(double r, double a) {
+  const double abs_a = std::fabs(a), abs_r = std::fabs(r);
+  if (abs_a >= kTinyDivisor) [[likely]] {
+    if (abs_r > abs_a * kAboveZeroRatio) return {true, std::signbit(r) != std::signbit(a)};
+    if (abs_r < abs_a * kBelowZeroRatio) return {false, false};
+  }
+  const double q = a == 0 ? 0 : r / a;
+  return {std::fabs(q) >= kZeroRatio, q <= 0};
+}
+
+// The gain of the column on leaving the basis: the weights |a| of the
+// entries whose ratio r / a is away from 0, by the side of 0 it lies on
+// (weighted by tau or 1 - tau for the residual's sign), and of those at 0
+// by the column's sign.
+double ColumnGain(const double* a_col, const double* residuals, int32_t T, double tau) {
+  const double other = 1 - tau;
+  double s_neg = 0, s_pos = 0, z1 = 0, z2 = 0;
+  for (int32_t i = 0; i < T; ++i) {
+    const double a = a_col[i];
+    const double r = residuals[i];
+    const double abs_a = std::fabs(a);
+    const RatioClass q = ClassifyRatio(r, a);
+    if (q.away) [[likely]] {
+      const double w = (r <= 0 ? other : tau) * abs_a;
+      s_neg += Keep(q.atMostZero, w);
+      s_pos += Keep(!q.atMostZero, w);
+    } else if (a >= 0) {
+      z1 += other * abs_a;
+      z2 += tau * abs_a;
+    } else {
+      z1 += tau * abs_a;
+      z2 += other * abs_a;
+    }
+  }
+  return s_neg - s_pos <= 0 ? (s_pos - s_neg - z1) / (s_pos + s_neg + z1)
+                            : (s_neg - s_pos - z2) / (s_pos + s_neg + z2);
 }
 
 // A ratio with its observation and weight; ordered by ratio, ties by observation.
@@ -50,13 +110,18 @@ int32_t SelectCrossing(RatioItem* items, int32_t n, double threshold, double mar
     if (Precedes(b, a)) std::swap(a, b);
     std::swap(items[lo], items[mid]);
     const RatioItem pivot = items[lo];
+    // Branch-free: whether an item goes left is a coin toss to the
+    // predictor. An item not going left swaps with the first of the right
+    // part, which keeps the partition.
     int32_t store = lo + 1;
     double left = 0;
     for (int32_t i = lo + 1; i < hi; ++i) {
-      if (Precedes(items[i], pivot)) {
-        left += items[i].weight;
-        std::swap(items[i], items[store++]);
-      }
+      const RatioItem item = items[i];
+      const bool goes = (item.ratio < pivot.ratio) | ((item.ratio == pivot.ratio) & (item.obs < pivot.obs));
+      items[i] = items[store];
+      items[store] = item;
+      store += goes;
+      left += Keep(goes, item.weight);
     }
     // Pivot between the two parts.
     std::swap(items[lo], items[store - 1]);
@@ -127,33 +192,39 @@ bool PivotObservationTableau(double* A, int32_t rows, int32_t cols, int32_t c, i
   double* column_c = A + c * ld;
   const double pivot = column_c[r];
   if (pivot == 0) return false;
-  for (int32_t i = 0; i < rows; ++i)
-    if (i != r) column_c[i] /= pivot;
+  // Row r goes through the loops too (they vectorise) and is set after.
+  for (int32_t i = 0; i < rows; ++i) column_c[i] /= pivot;
   for (int32_t j = 0; j < cols; ++j) {
     if (j == c) continue;
     double* column = A + j * ld;
     const double a_rj = column[r];
     if (a_rj != 0)
-      for (int32_t i = 0; i < rows; ++i)
-        if (i != r) column[i] -= column_c[i] * a_rj;
+      for (int32_t i = 0; i < rows; ++i) column[i] -= column_c[i] * a_rj;
     column[r] = 0;
   }
   column_c[r] = 1;
   return true;
 }
 
+double* QuantileRegressionTableau(int32_t T, int32_t k) {
+  return static_cast<double*>(MemAllocTemp(static_cast<int64_t>(T + k) * (k + 1), sizeof(double)));
+}
+
 double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, double** tableau, double tau,
                                  NonlinOptContext* context) {
+  double* A = QuantileRegressionTableau(T, k);
+  *tableau = A;
+  for (int32_t j = 0; j <= k; ++j)
+    std::copy(data + static_cast<int64_t>(j) * T, data + static_cast<int64_t>(j + 1) * T, A + static_cast<int64_t>(j) * (T + k));
+  return QuantileRegressionSimplexOn(A, T, k, tau, context);
+}
+
+double QuantileRegressionSimplexOn(double* A, int32_t T, int32_t k, double tau, NonlinOptContext* context) {
   const int32_t rows = T + k;
   const int32_t cols = k + 1;
   const int64_t ld = rows;
-  double* A = static_cast<double*>(MemAllocTemp(static_cast<int64_t>(rows) * cols, sizeof(double)));
-  *tableau = A;
-  for (int32_t j = 0; j < cols; ++j) {
-    double* column = A + j * ld;
-    std::copy(data + static_cast<int64_t>(j) * T, data + static_cast<int64_t>(j + 1) * T, column);
-    for (int32_t r = 0; r < k; ++r) column[T + r] = r == j ? 1 : 0;
-  }
+  for (int32_t j = 0; j < cols; ++j)
+    for (int32_t r = 0; r < k; ++r) A[j * ld + T + r] = r == j ? 1 : 0;
   double* residuals = A + k * ld;
   const int32_t T_alloc = std::max(T, 1);
   auto* basic = static_cast<uint8_t*>(MemAllocTemp(T_alloc, 1));
@@ -196,29 +267,7 @@ double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, doubl
     best_gain = -1e100;
     int32_t chosen = 0;
     for (int32_t col = 0; col < k; ++col) {
-      const double* a_col = A + col * ld;
-      double s_neg = 0, s_pos = 0, z1 = 0, z2 = 0;
-      for (int32_t i = 0; i < T; ++i) {
-        const double a = a_col[i];
-        const double r = residuals[i];
-        const double q = a == 0 ? 0 : r / a;
-        const double abs_a = std::fabs(a);
-        if (std::fabs(q) >= kZeroRatio) {
-          const double wt = r <= 0 ? 1 - tau : tau;
-          if (q <= 0)
-            s_neg += wt * abs_a;
-          else
-            s_pos += wt * abs_a;
-        } else if (a >= 0) {
-          z1 += (1 - tau) * abs_a;
-          z2 += tau * abs_a;
-        } else {
-          z1 += tau * abs_a;
-          z2 += (1 - tau) * abs_a;
-        }
-      }
-      const double gain = s_neg - s_pos <= 0 ? (s_pos - s_neg - z1) / (s_pos + s_neg + z1)
-                                             : (s_neg - s_pos - z2) / (s_pos + s_neg + z2);
+      const double gain = ColumnGain(A + col * ld, residuals, T, tau);
       if (gain > best_gain) {
         best_gain = gain;
         chosen = col;

@@ -24,3 +24,8 @@ bool PivotObservationTableau(double* A, int32_t rows, int32_t cols, int32_t c, i
 // gain) are set.
 double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, double** tableau, double tau,
                                  NonlinOptContext* context);
+// The same on a tableau the caller fills in place of the copy: from
+// QuantileRegressionTableau, rows 0..T-1 of column j (ld T + k) holding
+// data's column j.
+double* QuantileRegressionTableau(int32_t T, int32_t k);
+double QuantileRegressionSimplexOn(double* tableau, int32_t T, int32_t k, double tau, NonlinOptContext* context);

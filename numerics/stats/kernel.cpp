@@ -73,6 +73,18 @@ double KernelReach(int32_t kernel) {
     default: return 1.0;
   }
 }
+
+// The Gaussian kernel's sums over the values from lo to hi, in that order:
+// D of w K(u) and E of w u K(u), u = (v - g) / h.
+template <typename It, typename Value, typename Weight>
+void GaussianSums(It lo, It hi, Value value, Weight weight, double g, double h, double* D, double* E) {
+  for (It p = lo; p < hi; ++p) {
+    const double u = (value(p) - g) / h;
+    const double K = std::exp(-0.5 * u * u);
+    *D += weight(p) * K;
+    *E += weight(p) * u * K;
+  }
+}
 }  // namespace
 
 void KernelDensityOnGrid(const EntryValues& x, const EntryRange* range, const double* grid, int32_t n, int32_t kernel,
@@ -105,12 +117,7 @@ void KernelDensityOnGrid(const EntryValues& x, const EntryRange* range, const do
                                        [](const Point& a, double b) { return a.v < b; });
     const Point* hi = std::upper_bound(lo, end, g + reach, [](double b, const Point& a) { return b < a.v; });
     if (kernel == kKernelGaussian) {
-      for (const Point* p = lo; p < hi; ++p) {
-        const double u = (p->v - g) / h;
-        const double K = std::exp(-0.5 * u * u);
-        D += p->w * K;
-        E += p->w * u * K;
-      }
+      GaussianSums(lo, hi, [](const Point* p) { return p->v; }, [](const Point* p) { return p->w; }, g, h, &D, &E);
     } else {
       for (const Point* p = lo; p < hi; ++p) {
         const double u = (p->v - g) / h;
@@ -186,6 +193,19 @@ double KernelBandwidthRule(const EntryValues& x, const EntryRange* range, const 
   if (q75 > q25) return 0.5 * (q75 - q25) * scale;
   if (q99 > q01) return (q99 - q01) / 32.0 * scale;
   return 1.0;
+}
+
+double GaussianDensityFromSorted(const double* const* sorted, int32_t valid, double at, double h) {
+  const double root2pi = std::sqrt(2.0 * std::numbers::pi);
+  const double reach = KernelReach(kKernelGaussian) * h;
+  const double* const* end = sorted + valid;
+  const double* const* lo =
+      std::lower_bound(sorted, end, at - reach, [](const double* a, double b) { return *a < b; });
+  const double* const* hi = std::upper_bound(lo, end, at + reach, [](double b, const double* a) { return b < *a; });
+  double D = 0.0, E = 0.0;
+  GaussianSums(lo, hi, [](const double* const* p) { return **p; }, [](const double* const*) { return 1.0; }, at, h, &D,
+               &E);
+  return D / (h * static_cast<double>(valid) * root2pi);
 }
 
 void NadarayaWatsonFit(const EntryValues& y, const EntryValues& x, const EntryRange* range, double* fitted,

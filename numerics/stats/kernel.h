@@ -37,6 +37,10 @@ void HistogramDensity(const EntryValues& x, const EntryRange* range, const doubl
 // a temporary copy of the range's values, entry `first` at position 0) and
 // *valid their count.
 double KernelBandwidthRule(const EntryValues& x, const EntryRange* range, const double*** sorted, int32_t* valid);
+// KernelDensityOnGrid's Gaussian density at one point, unweighted, from the
+// ascending index of the valid values that KernelBandwidthRule leaves: the
+// same sums in the same order, without sorting the values again.
+double GaussianDensityFromSorted(const double* const* sorted, int32_t valid, double at, double h);
 // Kernel-weighted mean of y at each grid point over the admitted entries
 // whose x and y are valid; the missing value where the weights sum to 0.
 void NadarayaWatsonFit(const EntryValues& y, const EntryValues& x, const EntryRange* range, double* fitted,

@@ -38,11 +38,18 @@ void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, cons
   }
   *v = vend;
 
-  // Shell sort; equal values stay in entry order either way.
+  // Equal values stay in entry order either way: with the address breaking
+  // ties the order is total, so any sort gives the one arrangement. A NaN
+  // that is not the missing value would break it: the shell sort below
+  // copes with that.
   auto out_of_order = [ascending](const double* a, const double* b) {
     if (*a == *b) return a > b;
     return ascending ? *a > *b : *a < *b;
   };
+  if (std::none_of(index, index + vend, [](const double* p) { return std::isnan(*p); })) {
+    std::sort(index, index + vend, [&](const double* a, const double* b) { return out_of_order(b, a); });
+    return;
+  }
   for (int32_t gap = vend / 2; gap > 0; gap /= 2)
     for (int32_t k = gap; k < vend; ++k)
       for (int32_t i = k - gap; i >= 0 && out_of_order(index[i], index[i + gap]); i -= gap)

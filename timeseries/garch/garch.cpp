@@ -489,6 +489,7 @@ void GarchInstruction() {
   const bool robust = hill && ArgSwitch(kRob);
   if (hill) {
     GradientUser gradientUser{&model, {}, std::vector<double>(PackedSize(k))};
+    gradientUser.work.scores = false;
     if ((method == kBfgs || robust) && analytic &&
         GradientDifferenceCovariance(AnalyticGradient, &gradientUser, block.coefficients, k, context.H,
                                      block.covariance)) {

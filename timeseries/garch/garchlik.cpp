@@ -50,7 +50,7 @@ void Presample(GarchModel& m) {
   for (int32_t h = 0; h < m.Q; ++h) {
     for (int32_t e = 0; e < k; ++e) {
       m.X[h * k + e] = m.S[e];
-      m.N[h * k + e] = 0.5 * m.S[e];
+      if (m.asymmetric) m.N[h * k + e] = 0.5 * m.S[e];
     }
     if (m.egarch) {
       m.absZ[h] = std::sqrt(2 / M_PI);
@@ -99,13 +99,12 @@ void StoreOutputs(GarchModel& m, const double* H, int32_t t) {
 
 void StoreProducts(GarchModel& m, const double* u, int32_t t) {
   double* X = &m.X[static_cast<size_t>(m.Q + t) * m.m];
+  for (int32_t i = 0; i < m.n; ++i)
+    for (int32_t j = 0; j <= i; ++j) X[PackedIndex(i, j)] = u[i] * u[j];
+  if (!m.asymmetric) return;
   double* N = &m.N[static_cast<size_t>(m.Q + t) * m.m];
   for (int32_t i = 0; i < m.n; ++i)
-    for (int32_t j = 0; j <= i; ++j) {
-      const double p = u[i] * u[j];
-      X[PackedIndex(i, j)] = p;
-      N[PackedIndex(i, j)] = u[i] < 0 && u[j] < 0 ? p : 0.0;
-    }
+    for (int32_t j = 0; j <= i; ++j) N[PackedIndex(i, j)] = u[i] < 0 && u[j] < 0 ? u[i] * u[j] : 0.0;
 }
 
 // sum over r of G_r[e] x_(r,t) for element e of the constants.
@@ -330,6 +329,75 @@ double BekkOrVech(double* lt, GarchModel& m) {
   return valid ? -sum : MissingValue;
 }
 
+// One Normal series: l_t of the variance h and the residual u, or missing,
+// as GarchLogDensity has it.
+inline double UnivariateDensity(double h, double u) {
+  if (!(h <= 1e20) || !(h > 0)) return MissingValue;
+  const double l = -kHalfLogTwoPi - (std::log(h) + u * u / h) / 2;
+  return std::isfinite(l) ? l : MissingValue;
+}
+
+// The arrays a pass of the single-series loops writes: h_t, u_t and u_t^2
+// (presample in front of H and X), the output series when asked.
+struct UnivariateArrays {
+  double* H;
+  double* X;
+  double* U;
+  const double* y;
+  double* hOut;
+  double* uOut;
+  explicit UnivariateArrays(GarchModel& m)
+      : H(m.H.data() + m.P), X(m.X.data() + m.Q), U(m.U.data()), y(m.y.data()),
+        hOut(m.hOut.empty() ? nullptr : m.hOut.data()), uOut(m.uOut.empty() ? nullptr : m.uOut.data()) {}
+  // Keeps h_t; the residual u_t, kept too.
+  double Residual(int32_t t, double h, double mean) const {
+    H[t] = h;
+    if (hOut != nullptr) hOut[t] = h;
+    const double u = y[t] - mean;
+    U[t] = u;
+    if (uOut != nullptr) uOut[t] = u;
+    return u;
+  }
+};
+
+// Standard() for one Normal series with a constant mean or none: the same
+// operations in the same order, without the general layouts' indirections;
+// GARCH(1, 1) keeps its lags in registers.
+template <bool kOneOne>
+double UnivariateLoop(double* lt, GarchModel& m) {
+  const double* c = m.coef.data();
+  const double* A = c + m.posA;
+  const double* B = c + m.posB;
+  const double c0 = c[m.posC], mean = m.nMean > 0 ? c[0] : 0.0;
+  const int32_t P = kOneOne ? 1 : m.P, Q = kOneOne ? 1 : m.Q, T = m.T;
+  const UnivariateArrays w(m);
+  const double* H = w.H;
+  double* X = w.X;
+  const bool condition = m.condition;
+  double hPrev = H[-1], xPrev = X[-1];
+  double sum = 0;
+  for (int32_t t = 0; t < T; ++t) {
+    double h = c0;
+    if (kOneOne) {
+      h += B[0] * hPrev;
+      h += A[0] * xPrev;
+    } else {
+      for (int32_t j = 1; j <= P; ++j) h += B[j - 1] * H[t - j];
+      for (int32_t j = 1; j <= Q; ++j) h += A[j - 1] * X[t - j];
+    }
+    const double u = w.Residual(t, h, mean);
+    if (!Accumulate(UnivariateDensity(h, u), t, !(condition && t < Q), lt, &sum)) return MissingValue;
+    X[t] = u * u;
+    hPrev = h;
+    xPrev = X[t];
+  }
+  return -sum;
+}
+
+double Univariate(double* lt, GarchModel& m) {
+  return m.P == 1 && m.Q == 1 ? UnivariateLoop<true>(lt, m) : UnivariateLoop<false>(lt, m);
+}
+
 }  // namespace
 
 void GarchModelInit(GarchModel* model) {
@@ -387,10 +455,12 @@ void GarchModelInit(GarchModel* model) {
   const size_t k = static_cast<size_t>(m.m);
   m.H.assign((m.P + m.T) * k, 0.0);
   m.X.assign((m.Q + m.T) * k, 0.0);
-  m.N.assign((m.Q + m.T) * k, 0.0);
+  // The negative products only for the asymmetry terms, |z| and z only for
+  // E-GARCH.
+  m.N.assign(m.asymmetric ? (m.Q + m.T) * k : 0, 0.0);
   m.U.assign(static_cast<size_t>(m.T) * n, 0.0);
-  m.absZ.assign(m.Q + m.T, 0.0);
-  m.z.assign(m.Q + m.T, 0.0);
+  m.absZ.assign(m.egarch ? m.Q + m.T : 0, 0.0);
+  m.z.assign(m.egarch ? m.Q + m.T : 0, 0.0);
   m.coef.assign(m.total, 0.0);
   m.work.assign(k + 2 * n + 4, 0.0);
   m.work2.assign(static_cast<size_t>(n) * n, 0.0);
@@ -459,6 +529,8 @@ double GarchMinusLogLik(const double* x, double* lt, GarchModel* model) {
   double v;
   if (m.egarch)
     v = EGarch(lt, m);
+  else if (GarchUnivariateApplies(m))
+    v = Univariate(lt, m);
   else if (m.mv == kGarchStandard || m.mv == kGarchEwma)
     v = Standard(lt, m);
   else if (m.mv == kGarchBekk || m.mv == kGarchVech)
@@ -473,7 +545,7 @@ namespace {
 // The shared start of both derivative routines: HES on the first iteration,
 // the steps' first-iteration mode, the work sized and the gradient zeroed.
 bool BeginDerivatives(int32_t iteration, bool first, bool bhhh, int32_t k, int32_t T, GarchDerivativeWork* work,
-                      double* gradient, double* H) {
+                      double* gradient, double* H, bool scores = true) {
   bool firstMode = iteration == 1 || first;
   if (iteration == 1 && !bhhh && work->initialInverse != nullptr) {
     for (int32_t i = 0; i < k; ++i)
@@ -482,8 +554,10 @@ bool BeginDerivatives(int32_t iteration, bool first, bool bhhh, int32_t k, int32
   }
   work->l0.resize(T);
   // Each routine writes every entry of g and valid: no zeroing pass.
-  work->g.resize(static_cast<size_t>(T) * k);
-  work->valid.resize(static_cast<size_t>(T) * k);
+  if (scores || firstMode || bhhh) {
+    work->g.resize(static_cast<size_t>(T) * k);
+    work->valid.resize(static_cast<size_t>(T) * k);
+  }
   std::fill(gradient, gradient + k, 0.0);
   return firstMode;
 }
@@ -547,6 +621,179 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
   FinishDerivatives(firstMode, bhhh, k, T, *work, H);
 }
 
+bool GarchUnivariateApplies(const GarchModel& m) {
+  return !m.generalLoops && m.n == 1 && m.mv == kGarchStandard && !m.egarch && !m.asymmetric &&
+         m.regressors.empty() && m.nVarReg == 0 && m.dist == kGarchNormal && m.integ == kIntegNone &&
+         m.k0 == 1 && m.perLag == 1 && m.nShape == 0 && m.nMean <= 1;
+}
+
+namespace {
+
+// Where the per-entry derivatives go (g and valid null: only the gradient
+// is wanted), and how far they count.
+struct ScoreSink {
+  double* l0;
+  double* g;
+  uint8_t* valid;
+  double* gradient;
+};
+
+// The entries from `from` on cannot count: past an entry that cannot be
+// evaluated, as the general routine leaves them.
+double CloseScores(const ScoreSink& out, int32_t from, int32_t T, int32_t k, double sum) {
+  for (int32_t r = from; r < T; ++r) {
+    if (r > from) out.l0[r] = MissingValue;
+    if (out.g == nullptr) continue;
+    std::fill_n(out.g + static_cast<size_t>(r) * k, k, 0.0);
+    std::fill_n(out.valid + static_cast<size_t>(r) * k, k, uint8_t{0});
+  }
+  const double value = from < T ? MissingValue : -sum;
+  return std::isfinite(value) ? value : MissingValue;
+}
+
+// dl_t/dp from dh_t/dp = s: -tr(H^-1 dH)/2 + (H^-1 u)' dH (H^-1 u)/2, plus
+// v = u/h for the mean; counted into the gradient where the entry counts.
+inline void UnivariateScore(double hinv, double v, double s, bool mean, bool use, double* gradient, double* g,
+                            uint8_t* valid) {
+  double trace = 0, quad = 0;
+  trace += hinv * s;
+  quad += v * s * v;
+  const double gp = -0.5 * trace + 0.5 * quad + (mean ? v : 0.0);
+  const bool counts = use && std::isfinite(gp);
+  if (counts) *gradient -= gp;
+  if (g == nullptr) return;
+  *g = counts ? gp : 0.0;
+  *valid = counts ? 1 : 0;
+}
+
+// GarchAnalyticDerivatives for GARCH(1, 1) of one series with kMean means
+// (0 or 1): the likelihood pass and the derivative recursions in one loop,
+// the lags and the derivatives of h in registers.
+template <int kMean>
+double UnivariateOneOne(GarchModel& m, const ScoreSink& out) {
+  constexpr int32_t k = kMean + 3, posC = kMean, posA = kMean + 1, posB = kMean + 2;
+  const double* c = m.coef.data();
+  const double a = c[posA], b = c[posB], c0 = c[posC], mean = kMean > 0 ? c[0] : 0.0;
+  const int32_t T = m.T;
+  const UnivariateArrays w(m);
+  double hPrev = w.H[-1], xPrev = w.X[-1];
+  const bool condition = m.condition;
+  double dH[k] = {}, dXPrev = 0, gradient[k];
+  for (int32_t p = 0; p < k; ++p) gradient[p] = out.gradient[p];
+  double sum = 0;
+  int32_t t = 0;
+  for (; t < T; ++t) {
+    double h = c0;
+    h += b * hPrev;
+    h += a * xPrev;
+    const double u = w.Residual(t, h, mean);
+    const double l = UnivariateDensity(h, u);
+    const bool use = !(condition && t < 1);
+    out.l0[t] = use ? l : MissingValue;
+    if (!IsValidValue(l)) break;
+    if (use) sum += l;
+    const double x = u * u;
+    w.X[t] = x;
+    const double hinv = h > 0 ? 1 / h : 0.0;
+    double v = 0;
+    v += hinv * u;
+    double* g = out.g != nullptr ? out.g + static_cast<size_t>(t) * k : nullptr;
+    uint8_t* valid = out.valid != nullptr ? out.valid + static_cast<size_t>(t) * k : nullptr;
+    for (int32_t p = 0; p < k; ++p) {
+      double s = 0;
+      s += b * dH[p];
+      if (p < kMean) s += a * dXPrev;
+      if (p == posC)
+        s += 1;
+      else if (p == posA)
+        s += xPrev;
+      else if (p == posB)
+        s += hPrev;
+      dH[p] = s;
+      UnivariateScore(hinv, v, s, p < kMean, use, &gradient[p], g != nullptr ? g + p : nullptr,
+                      valid != nullptr ? valid + p : nullptr);
+    }
+    if (kMean > 0) dXPrev = -u - u;
+    hPrev = h;
+    xPrev = x;
+  }
+  for (int32_t p = 0; p < k; ++p) out.gradient[p] = gradient[p];
+  return CloseScores(out, t, T, k, sum);
+}
+
+// The same for any P and Q: dH holds the k derivatives of h_t entry by
+// entry (presample first), dX those of u_t^2 by the mean.
+double UnivariateAnyLags(GarchModel& m, GarchDerivativeWork* work, const ScoreSink& out) {
+  const int32_t k = m.total, T = m.T, P = m.P, Q = m.Q;
+  const int32_t nMean = m.nMean, posC = m.posC, posA = m.posA, posB = m.posB;
+  const double* c = m.coef.data();
+  const double* A = c + posA;
+  const double* B = c + posB;
+  const double c0 = c[posC], mean = nMean > 0 ? c[0] : 0.0;
+  const UnivariateArrays w(m);
+  const double* H = w.H;
+  double* X = w.X;
+  std::vector<double>& dHv = work->dH;
+  std::vector<double>& dXv = work->dX;
+  dHv.resize(static_cast<size_t>(P + T) * k);
+  dXv.resize(static_cast<size_t>(Q + T));
+  std::fill_n(dHv.begin(), static_cast<size_t>(P) * k, 0.0);
+  std::fill_n(dXv.begin(), Q, 0.0);
+  double* dH = dHv.data() + static_cast<size_t>(P) * k;  // dH[t * k + p]
+  double* dX = dXv.data() + Q;
+  double sum = 0;
+  int32_t t = 0;
+  for (; t < T; ++t) {
+    double h = c0;
+    for (int32_t j = 1; j <= P; ++j) h += B[j - 1] * H[t - j];
+    for (int32_t j = 1; j <= Q; ++j) h += A[j - 1] * X[t - j];
+    const double u = w.Residual(t, h, mean);
+    const double l = UnivariateDensity(h, u);
+    const bool use = !(m.condition && t < Q);
+    out.l0[t] = use ? l : MissingValue;
+    if (!IsValidValue(l)) break;
+    if (use) sum += l;
+    X[t] = u * u;
+    const double hinv = h > 0 ? 1 / h : 0.0;
+    double v = 0;
+    v += hinv * u;
+    double* d = dH + static_cast<size_t>(t) * k;
+    for (int32_t p = 0; p < k; ++p) {
+      double s = 0;
+      for (int32_t j = 1; j <= P; ++j) s += B[j - 1] * dH[static_cast<size_t>(t - j) * k + p];
+      if (p < nMean)
+        for (int32_t j = 1; j <= Q; ++j) s += A[j - 1] * dX[t - j];
+      if (p == posC)
+        s += 1;
+      else if (p >= posA && p < posA + Q)
+        s += X[t - (p - posA + 1)];
+      else if (p >= posB && p < posB + P)
+        s += H[t - (p - posB + 1)];
+      d[p] = s;
+      const size_t at = static_cast<size_t>(t) * k + p;
+      UnivariateScore(hinv, v, s, p < nMean, use, &out.gradient[p], out.g != nullptr ? out.g + at : nullptr,
+                      out.valid != nullptr ? out.valid + at : nullptr);
+    }
+    if (nMean > 0) dX[t] = -u - u;
+  }
+  return CloseScores(out, t, T, k, sum);
+}
+
+// GarchAnalyticDerivatives for one series (GarchUnivariateApplies): each
+// quantity by the general routine's operations in its order, so both give
+// the same bits.
+void UnivariateDerivatives(GarchModel& m, GarchDerivativeWork* work, double* gradient, bool scores) {
+  Presample(m);
+  const ScoreSink out{work->l0.data(), scores ? work->g.data() : nullptr, scores ? work->valid.data() : nullptr,
+                      gradient};
+  if (m.P == 1 && m.Q == 1)
+    work->value = m.nMean > 0 ? UnivariateOneOne<1>(m, out) : UnivariateOneOne<0>(m, out);
+  else
+    work->value = UnivariateAnyLags(m, work, out);
+}
+
+}  // namespace
+
 bool GarchAnalyticApplies(const GarchModel& m) {
   const bool standard = (m.mv == kGarchStandard && !m.egarch) || m.mv == kGarchBekk;
   return standard && !m.asymmetric && m.regressors.empty() && m.nVarReg == 0 && m.dist == kGarchNormal &&
@@ -557,7 +804,15 @@ void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhh
                               GarchDerivativeWork* work, double* gradient, double* H) {
   GarchModel& m = *model;
   const int32_t k = m.total, T = m.T, n = m.n, mm = m.m;
-  const bool firstMode = BeginDerivatives(iteration, first, bhhh, k, T, work, gradient, H);
+  const bool univariate = GarchUnivariateApplies(m);
+  const bool firstMode = BeginDerivatives(iteration, first, bhhh, k, T, work, gradient, H, work->scores || !univariate);
+  if (univariate) {
+    std::copy(x, x + k, m.coef.begin());
+    UnivariateDerivatives(m, work, gradient, work->scores || firstMode || bhhh);
+    ++work->functionCalls;
+    FinishDerivatives(firstMode, bhhh, k, T, *work, H);
+    return;
+  }
   // The evaluation leaves H_t, X_t and u_t in the model's arrays.
   work->value = GarchMinusLogLik(x, work->l0.data(), model);
   ++work->functionCalls;

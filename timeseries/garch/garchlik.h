@@ -55,6 +55,8 @@ struct GarchModel {
   std::vector<double> work, work2, dccQ, bekkW;
   // Outputs of an evaluation, filled when not empty.
   std::vector<double> hOut, uOut;  // T x m, T x n
+  // Tests: the general loops even where the univariate one applies.
+  bool generalLoops = false;
 };
 
 // Counts, positions and storage from n, P, Q and the choices; y, S and the
@@ -78,6 +80,10 @@ struct GarchDerivativeWork {
   std::vector<double> dH, dX;  // the analytic recursions' derivative series, kept between calls
   std::vector<uint8_t> valid;  // T x k
   const double* initialInverse = nullptr;  // k x k, or null
+  // False: the per-entry derivatives are not wanted (a gradient for the
+  // covariance's Hessian); the single-series loops then leave g and valid
+  // unsized.
+  bool scores = true;
   int32_t functionCalls = 0;
   double value = 0;  // minus the log likelihood at the point (missing: not evaluable)
 };
@@ -92,6 +98,10 @@ void GarchNumericalDerivatives(double* x, int32_t iteration, bool first, bool bh
 // regressors or an integrated restriction (GarchAnalyticApplies). work->g
 // holds the derivatives of l_t as with the numerical routine.
 bool GarchAnalyticApplies(const GarchModel& model);
+// Where the single-series loops serve (one Normal series, GARCH(P, Q) with a
+// constant mean or none): the same arithmetic as the general recursions in
+// one tight pass, the value and the derivatives together.
+bool GarchUnivariateApplies(const GarchModel& model);
 void GarchAnalyticDerivatives(double* x, int32_t iteration, bool first, bool bhhh, GarchModel* model,
                               GarchDerivativeWork* work, double* gradient, double* H);
 // The sum of the outer products of the per-entry derivatives (packed k x k).

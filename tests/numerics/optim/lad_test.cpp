@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +140,68 @@ TEST(Lad, CheckLossAndPivot) {
   std::vector<double> Z = {0, 4, 6, 1, 3, 5};
   EXPECT_FALSE(PivotObservationTableau(Z.data(), 3, 2, 0, 0));
   EXPECT_EQ(Z, (std::vector<double>{0, 4, 6, 1, 3, 5}));
+}
+
+// A larger fit whose every bit is pinned: 3,000 rows with a constant, a
+// uniform regressor, a small-integer one (ties and zero entries) and a
+// heavy-tailed one, y with heavy-tailed noise, at three quantiles. The
+// objective, the coefficients, the exchanges and a hash of the residuals'
+// bits were recorded from the plain one-branch-per-entry loops; faster
+// loops must take the same exchanges and give the same bits.
+std::vector<double> PinnedData(int32_t T) {
+  std::mt19937_64 rng(20261216);
+  auto uniform = [&] { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; };
+  std::vector<double> data(static_cast<size_t>(T) * 5);
+  for (int32_t i = 0; i < T; ++i) {
+    const double u = uniform(), v = uniform(), w = uniform();
+    const double x1 = 10 * u, x2 = std::floor(7 * v) - 3, x3 = (w - 0.5) / (w * (1 - w));
+    const double e = uniform() - 0.5;
+    data[i] = 1;
+    data[T + i] = x1;
+    data[2 * T + i] = x2;
+    data[3 * T + i] = x3;
+    data[4 * T + i] = 2 + 0.5 * x1 - 0.25 * x2 + 0.1 * x3 + e / (0.05 + std::fabs(uniform() - 0.5));
+  }
+  return data;
+}
+
+uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+TEST(Lad, PinnedBitsOfALargerFit) {
+  struct Case {
+    double tau;
+    uint64_t objective;
+    uint64_t coef[4];
+    int32_t iterations;
+    uint64_t residuals;
+  };
+  const Case cases[] = {
+      {0.5, 0x409c43d7bb5b3a8eULL,
+       {0x40000c77a6bf2ba7ULL, 0x3fdf6fe71a925c7fULL, 0xbfd0373c6e7e1715ULL, 0x3fb9b4b58e92f843ULL}, 11,
+       0x3491da61354b0e51ULL},
+      {0.25, 0x409789dd2dbe6d9eULL,
+       {0x3ff2a11d050fadfdULL, 0x3fdfe7f839335e32ULL, 0xbfd08042bd0bbb1eULL, 0x3fb9a096ad4e4e84ULL}, 13,
+       0xdbfbe75a2e775799ULL},
+      {0.9, 0x408e9d8420f03d17ULL,
+       {0x400da28859b2e48eULL, 0x3fe049857438aac0ULL, 0xbfcfbdb61727b1c8ULL, 0x3fb992dc397c4987ULL}, 17,
+       0x1dc23361b44fc1bbULL},
+  };
+  const int32_t T = 3000;
+  const std::vector<double> data = PinnedData(T);
+  for (const Case& c : cases) {
+    const Fit fit = RunLad(data, T, 4, c.tau, 1000);
+    uint64_t hash = 1469598103934665603ULL;
+    for (double e : fit.residuals) hash = (hash ^ Bits(e)) * 1099511628211ULL;
+    EXPECT_EQ(fit.status, kOptConverged) << c.tau;
+    EXPECT_EQ(Bits(fit.objective), c.objective) << c.tau;
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(Bits(fit.coef[r]), c.coef[r]) << c.tau << " " << r;
+    EXPECT_EQ(fit.iterations, c.iterations) << c.tau;
+    EXPECT_EQ(hash, c.residuals) << c.tau;
+  }
 }
 
 }  // namespace

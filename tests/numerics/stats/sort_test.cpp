@@ -83,6 +83,21 @@ TEST(SortedIndex, TiesKeepEntryOrderBothWays) {
   }
 }
 
+// A NaN that is not the missing value counts as valid and leaves no total
+// order: the sort must still finish with every value indexed once.
+TEST(SortedIndex, NanThatIsNotMissingStillSorts) {
+  const uint64_t bits = 0x7FF4000000000001ULL;
+  double nan;
+  std::memcpy(&nan, &bits, sizeof nan);
+  ASSERT_TRUE(IsValidValue(nan));
+  Vec data{0, 3, nan, 1, 2, nan, 0};
+  const Sorted r = Build(data, nullptr, true);
+  EXPECT_EQ(r.v, 6);
+  std::vector<int> e = Entries(r, data);
+  std::sort(e.begin(), e.end());
+  EXPECT_EQ(e, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+}
+
 // Our fractile guards against rounding (1e-10 on the position, no
 // interpolation below 1e-11); otherwise it is R's type 7.
 TEST(Fractiles, MatchRType7) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -256,6 +257,76 @@ TEST(GarchDerivatives, AnalyticMatchesNumericalForThePackedModel) {
       }
       EXPECT_NEAR(wa.g[at], wn.g[at], 1e-6 * std::max(1.0, std::fabs(wn.g[at])));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The single-series loops against the general ones: the same operations in
+// the same order, so every value, per-entry likelihood and derivative, the
+// gradient and BHHH's matrix agree to the bit; also at a point where the
+// variance turns negative part way (the later entries count nothing).
+TEST(GarchUnivariateLoops, GiveTheGeneralLoopsBits) {
+  struct Case {
+    int32_t P, Q, nMean;
+    bool condition;
+    std::vector<double> rest;  // after the mean
+  };
+  const Case cases[] = {
+      {1, 1, 1, false, {0.05, 0.07, 0.9}},   {1, 1, 0, false, {0.05, 0.07, 0.9}},
+      {1, 1, 1, true, {0.05, 0.07, 0.9}},    {1, 1, 1, false, {-0.6, 0.05, 0.9}},
+      {2, 1, 1, false, {0.05, 0.07, 0.5, 0.4}}, {1, 2, 0, true, {0.05, 0.04, 0.03, 0.9}},
+      {0, 1, 1, false, {0.5, 0.3}},          {1, 2, 1, false, {-0.6, 0.04, 0.01, 0.9}},
+  };
+  for (const Case& c : cases) {
+    GarchModel fast = Model(1, kGarchStandard);
+    fast.P = c.P;
+    fast.Q = c.Q;
+    fast.nMean = c.nMean;
+    fast.condition = c.condition;
+    GarchModelInit(&fast);
+    GarchModel general = fast;
+    general.generalLoops = true;
+    ASSERT_TRUE(GarchUnivariateApplies(fast));
+    ASSERT_FALSE(GarchUnivariateApplies(general));
+    std::vector<double> x;
+    if (c.nMean > 0) x.push_back(fast.means[0]);
+    x.insert(x.end(), c.rest.begin(), c.rest.end());
+    const int32_t k = fast.total, T = fast.T;
+    ASSERT_EQ(k, static_cast<int32_t>(x.size()));
+    const std::string label = std::to_string(c.P) + "," + std::to_string(c.Q) + " mean " +
+                              std::to_string(c.nMean) + (c.condition ? " CON" : "") + " c " + std::to_string(c.rest[0]);
+
+    std::vector<double> ltFast(T), ltGeneral(T);
+    fast.hOut.assign(T, 0.0);
+    general.hOut.assign(T, 0.0);
+    const double vFast = GarchMinusLogLik(x.data(), ltFast.data(), &fast);
+    const double vGeneral = GarchMinusLogLik(x.data(), ltGeneral.data(), &general);
+    EXPECT_EQ(IsValidValue(vFast), c.rest[0] > 0) << label;
+    EXPECT_EQ(std::memcmp(&vFast, &vGeneral, sizeof vFast), 0) << label;
+    EXPECT_EQ(std::memcmp(ltFast.data(), ltGeneral.data(), T * sizeof(double)), 0) << label;
+    EXPECT_EQ(fast.hOut, general.hOut) << label;
+    fast.hOut.clear();
+    general.hOut.clear();
+
+    for (bool bhhh : {false, true}) {
+      GarchDerivativeWork wf, wg, wGradient;
+      wGradient.scores = false;
+      std::vector<double> gf(k), gg(k), gGradient(k), Hf(PackedSize(k)), Hg(PackedSize(k)), Hgr(PackedSize(k));
+      GarchAnalyticDerivatives(x.data(), 1, false, bhhh, &fast, &wf, gf.data(), Hf.data());
+      GarchAnalyticDerivatives(x.data(), 1, false, bhhh, &general, &wg, gg.data(), Hg.data());
+      GarchAnalyticDerivatives(x.data(), 2, false, false, &fast, &wGradient, gGradient.data(), Hgr.data());
+      EXPECT_EQ(std::memcmp(&wf.value, &wg.value, sizeof(double)), 0) << label;
+      EXPECT_EQ(std::memcmp(gf.data(), gg.data(), k * sizeof(double)), 0) << label;
+      EXPECT_EQ(std::memcmp(gGradient.data(), gg.data(), k * sizeof(double)), 0) << label;
+      EXPECT_EQ(std::memcmp(Hf.data(), Hg.data(), Hf.size() * sizeof(double)), 0) << label << " bhhh " << bhhh;
+      EXPECT_EQ(std::memcmp(wf.l0.data(), wg.l0.data(), T * sizeof(double)), 0) << label;
+      EXPECT_EQ(std::memcmp(wf.g.data(), wg.g.data(), wf.g.size() * sizeof(double)), 0) << label;
+      EXPECT_EQ(wf.valid, wg.valid) << label;
+      EXPECT_TRUE(wGradient.g.empty()) << label;
+    }
+  }
 }
 
 }  // namespace
