@@ -407,9 +407,10 @@ bool MOLVDataDocument::SaveAs() {
 
 void MOLVDataDocument::UpdateMenus() {
   EListDocument::UpdateMenus();
-  EnableCommands({cmd::kNew, cmd::kOpen, 10010, 10007}, true);
-  // Export and Import of other formats are not offered by this window.
-  EnableCommands({10006, 10008, 10009, 10031, 10032, 10033}, false);
+  EnableCommands({cmd::kNew, cmd::kOpen, 10007}, true);
+  // Printing the catalogue, Export and Import of other formats are not
+  // offered by this window.
+  EnableCommands({10006, 10008, 10009, 10010, 10031, 10032, 10033}, false);
   EnableCommands({kEditPaste}, CanPaste());
   const bool selected = GetSelectedCount() > 0 && !IsReadOnly();
   EnableCommands({kEditCut, kEditClear}, selected);
