@@ -1,5 +1,7 @@
 #include "app/win32/datafiledoc.h"
 
+#include "app/model/serieslist.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -508,8 +510,11 @@ bool MOLVDataDocument::DropItem(int kind, int, int, intptr_t item) {
     const int32_t i = static_cast<int32_t>(item);
     if (i >= 0 && i < source->Catalog().Count()) dropped_records_.push_back(source->Catalog().Listed(i).info.record);
   } else if (kind == datafile::kDragWorkspaceSeries && item) {
-    const auto* s = reinterpret_cast<const ViewSeries*>(item);
-    dropped_series_.push_back({s->name, s->calendar, s->first, s->values, {}});
+    // The series window's record: the values from the series' first valid
+    // entry, on a calendar that starts there.
+    const auto* s = reinterpret_cast<const SeriesDragRecord*>(item);
+    if (s->values == nullptr || s->count <= 0) return true;
+    dropped_series_.push_back({s->name, s->calendar, 1, std::vector<double>(s->values, s->values + s->count), {}});
   }
   return true;
 }
