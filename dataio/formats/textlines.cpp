@@ -1,0 +1,306 @@
+#include "dataio/formats/textlines.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <new>
+
+#include "core/base/missing.h"
+#include "core/base/workers.h"
+#include "core/io/charinput.h"
+#include "core/io/fieldtokens.h"
+#include "core/io/inputstack.h"
+#include "core/io/iounits.h"
+#include "dataio/engine/importengine.h"
+
+namespace {
+
+TextTableLines* g_active = nullptr;
+bool g_enabled = true;
+
+// Parts of about this many bytes are sorted apart (on the worker threads).
+// Their ends depend on the file alone, never on the number of threads.
+constexpr int64_t kPartBytes = int64_t{1} << 20;
+constexpr int64_t kMaxParts = 4096;
+// Files kept whole in memory: up to this size; larger ones are scanned.
+constexpr int64_t kMaxMemoryBytes = int64_t{1} << 34;
+// A field longer than this is left to the scanner (it cuts fields at 255).
+constexpr size_t kMaxPlainField = 200;
+
+bool PlainNumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+}
+
+// One field of plain number characters as the field scanner's classifier
+// reads it: a number that from_chars reads whole and in range (so exactly as
+// the scanner's parse would), without a leading plus, a digit or point first
+// after the sign.
+bool ParsePlainField(const char* begin, const char* end, double* value) {
+  const size_t n = static_cast<size_t>(end - begin);
+  if (n == 0 || n > kMaxPlainField) return false;
+  const char* body = begin + (*begin == '-' ? 1 : 0);
+  if (body == end || !((*body >= '0' && *body <= '9') || *body == '.')) return false;
+  const auto r = std::from_chars(begin, end, *value);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+IOUnit* ReadUnit() {
+  IOUnit* u = DataReader().unit;
+  return u ? ResolvedIOUnit(u) : nullptr;
+}
+
+}  // namespace
+
+TextTableLines* ActiveTableLines() { return g_active; }
+
+void EnableTableLines(bool on) { g_enabled = on; }
+
+TableLinesScope::TableLinesScope() : saved_(g_active) {
+  g_active = &lines_;
+  lines_.Attach();
+}
+
+TableLinesScope::~TableLinesScope() {
+  lines_.Detach();
+  g_active = saved_;
+}
+
+void TextTableLines::Attach() {
+  if (!g_enabled) return;
+  IOUnit* u = ReadUnit();
+  if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream || (u->mode & kUnitWrite)) return;
+  if (CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u) return;
+  std::FILE* f = u->stream;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxMemoryBytes) return;
+  const long here = std::ftell(f);
+  if (here < 0) return;
+  std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(st.st_size)]);
+  if (!data) return;
+  std::clearerr(f);
+  if (std::fseek(f, 0, SEEK_SET) != 0) return;
+  const size_t got = std::fread(data.get(), 1, static_cast<size_t>(st.st_size), f);
+  std::clearerr(f);
+  std::FILE* memory = got > 0 ? fmemopen(data.get(), got, "r") : nullptr;
+  if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(got)), SEEK_SET) != 0) {
+    if (memory) std::fclose(memory);
+    std::fseek(f, here, SEEK_SET);
+    return;
+  }
+  data_ = std::move(data);
+  size_ = static_cast<int64_t>(got);
+  file_ = f;
+  unit_ = u;
+  memory_ = memory;
+  u->stream = memory;
+  u->data = memory;
+  DataReader().stream = memory;
+}
+
+void TextTableLines::Detach() {
+  if (!memory_) return;
+  Sync();
+  const long here = std::ftell(memory_);
+  if (unit_ && unit_->stream == memory_) {
+    unit_->stream = file_;
+    unit_->data = file_;
+  }
+  if (DataReader().stream == memory_) DataReader().stream = file_;
+  std::fclose(memory_);
+  memory_ = nullptr;
+  std::clearerr(file_);
+  std::fseek(file_, here < 0 ? 0 : here, SEEK_SET);
+  file_ = nullptr;
+  unit_ = nullptr;
+  parts_.clear();
+  prepared_ = ahead_ = taken_ = false;
+  data_.reset();
+  size_ = 0;
+}
+
+void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
+  const char* const base = data_.get();
+  const char* p = base + begin;
+  const char* const stop = base + end;
+  while (p < stop) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+    const char* line_end = nl ? nl : stop;
+    Line line{p - base, -1, static_cast<int32_t>(part->values.size())};
+    // The scanner drops every carriage return; one before the line end is
+    // common (files written on Windows), any other is left to it.
+    const char* e = line_end;
+    if (e > p && e[-1] == '\r') --e;
+    const size_t first = part->values.size();
+    bool plain = e > p;
+    int32_t fields = 0;
+    for (const char* f = p; plain;) {
+      const char* g = f;
+      while (g < e && *g != ',') {
+        if (!PlainNumberChar(*g)) {
+          plain = false;
+          break;
+        }
+        ++g;
+      }
+      double v;
+      if (!plain || !ParsePlainField(f, g, &v)) {
+        plain = false;
+        break;
+      }
+      part->values.push_back(v);
+      ++fields;
+      if (g == e) break;
+      f = g + 1;
+    }
+    if (plain) {
+      line.fields = fields;
+    } else {
+      part->values.resize(first);
+    }
+    part->lines.push_back(line);
+    p = nl ? nl + 1 : stop;
+  }
+}
+
+void TextTableLines::Prepare() {
+  parts_.clear();
+  prepared_ = false;
+  ahead_ = taken_ = false;
+  if (!memory_) return;
+  IOUnit* u = ReadUnit();
+  if (!u || PushbackTop() != PushbackBase() || !u->at_line_start || u->read_offset != u->line_offset) return;
+  const int64_t begin = u->line_offset;
+  if (begin < 0 || begin > size_) return;
+  first_line_ = u->line;
+  // Part ends: the first line end at or after each even share of the bytes.
+  const int64_t total = size_ - begin;
+  const int64_t n = std::clamp<int64_t>(total / kPartBytes, 1, kMaxParts);
+  std::vector<int64_t> ends{begin};
+  for (int64_t i = 1; i < n; ++i) {
+    int64_t at = begin + total * i / n;
+    if (at <= ends.back()) continue;
+    const void* nl = std::memchr(data_.get() + at - 1, '\n', static_cast<size_t>(size_ - at + 1));
+    if (!nl) break;
+    at = static_cast<const char*>(nl) - data_.get() + 1;
+    if (at > ends.back() && at < size_) ends.push_back(at);
+  }
+  ends.push_back(size_);
+  try {
+    parts_.resize(ends.size() - 1);
+    RunParts(static_cast<int>(parts_.size()), [&](int k) { ScanPart(ends[k], ends[k + 1], &parts_[k]); });
+  } catch (const std::bad_alloc&) {
+    parts_.clear();
+    return;
+  }
+  prepared_ = true;
+  part_ = index_ = 0;
+  ordinal_ = 0;
+  while (part_ < parts_.size() && parts_[part_].lines.empty()) ++part_;
+}
+
+const TextTableLines::Line* TextTableLines::Locate() {
+  if (!prepared_) return nullptr;
+  if (!ahead_) {
+    // The scanner's place must be a line start with nothing held back.
+    IOUnit* u = ReadUnit();
+    const DataReaderState& r = DataReader();
+    if (!u || u->stream != memory_ || CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u ||
+        InputEchoState() || PushbackTop() != PushbackBase() || !u->at_line_start || u->at_end ||
+        u->read_offset != u->line_offset || r.redeliver || r.end_of_file)
+      return nullptr;
+    const int64_t offset = u->line_offset;
+    // Mostly the next line or the same one; else a search.
+    auto at = [&](size_t p, size_t i) { return parts_[p].lines[i].offset; };
+    if (!(part_ < parts_.size() && at(part_, index_) == offset)) {
+      const auto pit = std::upper_bound(parts_.begin(), parts_.end(), offset, [](int64_t o, const Part& p) {
+        return p.lines.empty() || o < p.lines.front().offset;
+      });
+      if (pit == parts_.begin()) return nullptr;
+      const size_t p = static_cast<size_t>(pit - parts_.begin()) - 1;
+      const auto& lines = parts_[p].lines;
+      const auto lit = std::lower_bound(lines.begin(), lines.end(), offset,
+                                        [](const Line& l, int64_t o) { return l.offset < o; });
+      if (lit == lines.end() || lit->offset != offset) return nullptr;
+      int64_t before = 0;
+      for (size_t q = 0; q < p; ++q) before += static_cast<int64_t>(parts_[q].lines.size());
+      part_ = p;
+      index_ = static_cast<size_t>(lit - lines.begin());
+      ordinal_ = before + static_cast<int64_t>(index_);
+    }
+    // A line number the scanner disagrees with (it cannot, but the numbers
+    // told must be its numbers): the scanner goes on.
+    if (first_line_ + ordinal_ != u->line) return nullptr;
+  }
+  if (part_ >= parts_.size()) return nullptr;
+  return &parts_[part_].lines[index_];
+}
+
+int32_t TextTableLines::SimpleFields() {
+  if (taken_) return -1;
+  const Line* l = Locate();
+  return l ? l->fields : -1;
+}
+
+void TextTableLines::Advance() {
+  ++ordinal_;
+  if (++index_ >= parts_[part_].lines.size()) {
+    index_ = 0;
+    do ++part_;
+    while (part_ < parts_.size() && parts_[part_].lines.empty());
+  }
+  DataReader().line = static_cast<int32_t>(first_line_ + ordinal_);
+}
+
+void TextTableLines::Pass() {
+  ahead_ = true;
+  taken_ = false;
+  Advance();
+}
+
+void TextTableLines::PassTableLine() {
+  Pass();
+  if (SimpleFields() >= 0) return;
+  Sync();
+  SkipEmptyLines(2);
+}
+
+void TextTableLines::Sync() {
+  if (!ahead_) return;
+  if (taken_) {
+    taken_ = false;
+    Advance();
+  }
+  ahead_ = false;
+  const int64_t offset = part_ < parts_.size() ? parts_[part_].lines[index_].offset : size_;
+  SeekInputPosition(offset, static_cast<int32_t>(first_line_ + ordinal_));
+}
+
+bool TextTableLines::TakeValues(int32_t count, ReadItem* items) {
+  const Line* l = taken_ ? nullptr : Locate();
+  if (!l || l->fields < count) {
+    Sync();
+    return false;
+  }
+  const double* v = parts_[part_].values.data() + l->first;
+  const double* na = DataReader().na_code;
+  for (int32_t k = 0; k < count; ++k) {
+    ReadItem& it = items[k];
+    if (it.skip) {
+      it.value = MissingValue;
+    } else {
+      const double x = v[k];
+      it.value = na && IsValidValue(x) && x == *na ? MissingValue : x;
+    }
+  }
+  ahead_ = true;
+  taken_ = true;
+  return true;
+}
+
+bool TextTableLines::PassTakenLine() {
+  if (!taken_) return false;
+  PassTableLine();
+  return true;
+}

@@ -1,0 +1,101 @@
+// A text table held in memory, read from its file once. While a PRN or CDF
+// table is read, the data unit's stream is swapped for one over a copy of the
+// file (the sizing passes and the values then cost no further reads), and the
+// lines of the table are sorted beforehand, on several threads for a large
+// file: a line of plain numbers between single commas (most lines of a CSV
+// file) is parsed there, into its values, and the readers pass over it
+// without the field scanner. Any other line (names, dates, quotes, blanks,
+// NA words, D exponents, a leading plus, an empty cell, a long field) is left
+// to the field scanner, from its first character, so that what is read and
+// every message and line number are as the scanner alone would give them.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+struct IOUnit;
+struct ReadItem;
+
+class TextTableLines {
+ public:
+  // Swaps the data unit's stream for one over a copy of its file, read with
+  // one read; nothing is done (and the scanner reads the file) for a unit
+  // that is no plain file read from disk, or an empty or huge one.
+  void Attach();
+  // Back to the unit's own stream, at the place reached.
+  void Detach();
+  bool attached() const { return memory_ != nullptr; }
+
+  // Sorts the lines from the scanner's place (a line start) to the end.
+  void Prepare();
+
+  // The fields of the line at the reader's place when it is a line of plain
+  // numbers, or -1 (the caller then calls Sync and reads it with the scanner).
+  int32_t SimpleFields();
+  // Past the line SimpleFields answered, its line end included (the reader
+  // then stands at the next line).
+  void Pass();
+  // Pass, and the empty lines a table passes over with it (at most two).
+  void PassTableLine();
+  // The stream back at the place the lines reached.
+  void Sync();
+  // The values of the line at the reader's place into items[0..count) (a
+  // skipped item missing; a value equal to the MIS code missing): false, the
+  // scanner's place made good, when the line is not plain numbers or is short
+  // of items. Afterwards the reader stands inside the line, and
+  // PassTakenLine moves past it.
+  bool TakeValues(int32_t count, ReadItem* items);
+  // After TakeValues: past the line and the empty lines after it; false when
+  // no line was taken.
+  bool PassTakenLine();
+
+  // Bytes of the file read into memory (tests).
+  int64_t bytes() const { return size_; }
+
+ private:
+  struct Line {
+    int64_t offset;   // of its first character in the file
+    int32_t fields;   // -1: not plain numbers
+    int32_t first;    // its first value in the part's values
+  };
+  struct Part {
+    std::vector<Line> lines;
+    std::vector<double> values;
+  };
+  void ScanPart(int64_t begin, int64_t end, Part* part) const;
+  const Line* Locate();
+  void Advance();
+
+  std::unique_ptr<char[]> data_;
+  int64_t size_ = 0;
+  std::FILE* memory_ = nullptr;
+  std::FILE* file_ = nullptr;  // the unit's own stream while swapped
+  IOUnit* unit_ = nullptr;
+  std::vector<Part> parts_;
+  bool prepared_ = false;
+  int32_t first_line_ = 0;  // the number of the first line sorted
+  // The cursor: part, line of the part, lines before it.
+  size_t part_ = 0, index_ = 0;
+  int64_t ordinal_ = 0;
+  bool ahead_ = false;  // the cursor, not the stream, holds the reader's place
+  bool taken_ = false;  // the values of the cursor's line were taken
+};
+
+// Off: every line goes through the field scanner (tests compare the two).
+void EnableTableLines(bool on);
+
+// The table being read by PRN or CDF (or none).
+TextTableLines* ActiveTableLines();
+// Makes the lines of a PRN read for the life of the scope.
+class TableLinesScope {
+ public:
+  TableLinesScope();
+  ~TableLinesScope();
+  TableLinesScope(const TableLinesScope&) = delete;
+  TableLinesScope& operator=(const TableLinesScope&) = delete;
+
+ private:
+  TextTableLines lines_;
+  TextTableLines* saved_;
+};
