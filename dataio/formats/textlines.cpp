@@ -1,6 +1,8 @@
 #include "dataio/formats/textlines.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -53,6 +55,41 @@ IOUnit* ReadUnit() {
 
 }  // namespace
 
+TextBuffer::TextBuffer(size_t n) {
+  void* p = n ? mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
+              : MAP_FAILED;
+  if (p != MAP_FAILED) {
+    data_ = static_cast<char*>(p);
+    size_ = n;
+  }
+}
+
+TextBuffer::TextBuffer(int fd, size_t n) {
+  void* p = n ? mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+  if (p != MAP_FAILED) madvise(p, n, MADV_SEQUENTIAL);
+  if (p != MAP_FAILED) {
+    data_ = static_cast<char*>(p);
+    size_ = n;
+  }
+}
+
+TextBuffer::~TextBuffer() { reset(); }
+
+void TextBuffer::reset() {
+  if (data_) munmap(data_, size_);
+  data_ = nullptr;
+  size_ = 0;
+}
+
+TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
+  if (this != &other) {
+    reset();
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+  }
+  return *this;
+}
+
 TextTableLines* ActiveTableLines() { return g_active; }
 
 void EnableTableLines(bool on) { g_enabled = on; }
@@ -77,16 +114,24 @@ void TextTableLines::Attach() {
   if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxMemoryBytes) return;
   const long here = std::ftell(f);
   if (here < 0) return;
-  std::unique_ptr<char[]> data(new (std::nothrow) char[static_cast<size_t>(st.st_size)]);
-  if (!data) return;
-  std::clearerr(f);
-  if (std::fseek(f, 0, SEEK_SET) != 0) return;
-  const size_t got = std::fread(data.get(), 1, static_cast<size_t>(st.st_size), f);
-  std::clearerr(f);
+  // Pages made in one step, not met one at a time by the copy.
+  // The file's pages as they are in the system's cache (no copy, nothing to
+  // clear); else a copy, read past the stream's buffer (the stream is told
+  // where it stands again when the unit gets it back).
+  const int fd = fileno(f);
+  const auto bytes = static_cast<size_t>(st.st_size);
+  TextBuffer data(fd, bytes);
+  size_t got = data.get() ? bytes : 0;
+  if (!data.get()) data = TextBuffer(bytes);
+  if (!data.get()) return;
+  while (got < data.size()) {
+    const ssize_t n = pread(fd, data.get() + got, data.size() - got, static_cast<off_t>(got));
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
   std::FILE* memory = got > 0 ? fmemopen(data.get(), got, "r") : nullptr;
   if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(got)), SEEK_SET) != 0) {
     if (memory) std::fclose(memory);
-    std::fseek(f, here, SEEK_SET);
     return;
   }
   data_ = std::move(data);
@@ -120,48 +165,100 @@ void TextTableLines::Detach() {
   size_ = 0;
 }
 
+// Sorts the lines: a line whose fields are all plain number characters
+// between single commas, its first field a plain number, gets its field
+// count (that is what the scanner counts there, and the first field is what
+// the layout looks at); its values are parsed later, a wave of parts at a
+// time, so that they are used while still in the cache.
 void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
   const char* const base = data_.get();
   const char* p = base + begin;
   const char* const stop = base + end;
+  part->end = end;
+  part->lines.reserve(static_cast<size_t>((end - begin) / 24 + 16));
+  int32_t values = 0;
   while (p < stop) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
-    const char* line_end = nl ? nl : stop;
-    Line line{p - base, -1, static_cast<int32_t>(part->values.size())};
-    // The scanner drops every carriage return; one before the line end is
-    // common (files written on Windows), any other is left to it.
-    const char* e = line_end;
-    if (e > p && e[-1] == '\r') --e;
-    const size_t first = part->values.size();
-    bool plain = e > p;
+    Line line{p - base, -1, values};
     int32_t fields = 0;
-    for (const char* f = p; plain;) {
-      const char* g = f;
-      while (g < e && *g != ',') {
-        if (!PlainNumberChar(*g)) {
-          plain = false;
-          break;
-        }
-        ++g;
-      }
+    const char* f = p;
+    const char* q = p;
+    bool plain = true;
+    for (;;) {
+      while (q < stop && PlainNumberChar(*q)) ++q;
       double v;
-      if (!plain || !ParsePlainField(f, g, &v)) {
+      if (q == f || (fields == 0 && !ParsePlainField(f, q, &v))) {
         plain = false;
         break;
       }
-      part->values.push_back(v);
       ++fields;
-      if (g == e) break;
-      f = g + 1;
+      if (q == stop || *q == '\n') break;
+      // The scanner drops every carriage return; one before the line end is
+      // common (files written on Windows), any other is left to it.
+      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
+        ++q;
+        break;
+      }
+      if (*q != ',') {
+        plain = false;
+        break;
+      }
+      f = ++q;
     }
     if (plain) {
       line.fields = fields;
+      values += fields;
     } else {
-      part->values.resize(first);
+      q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
+      if (!q) q = stop;
     }
     part->lines.push_back(line);
-    p = nl ? nl + 1 : stop;
+    p = q < stop ? q + 1 : stop;
   }
+  part->value_count = values;
+}
+
+// A line with a field that is no plain number after all (1e, 1-2, a number
+// out of range) goes back to the scanner: it counts its fields as they were
+// counted here, and its first field was a number.
+void TextTableLines::ParsePart(Part* part) const {
+  part->values.resize(static_cast<size_t>(part->value_count));
+  const char* const base = data_.get();
+  const char* const stop = base + part->end;
+  for (Line& line : part->lines) {
+    if (line.fields < 0) continue;
+    const char* f = base + line.offset;
+    double* out = part->values.data() + line.first;
+    for (int32_t k = 0; k < line.fields; ++k) {
+      const char* q = f;
+      while (q < stop && PlainNumberChar(*q)) ++q;
+      if (!ParsePlainField(f, q, out + k)) {
+        line.fields = -1;
+        break;
+      }
+      f = q + 1;
+    }
+  }
+  part->parsed = true;
+}
+
+void TextTableLines::ParseAhead() {
+  // Values of parts passed are let go; their room serves the next ones.
+  std::vector<std::vector<double>> spare;
+  for (size_t k = 0; k < part_ && k < parts_.size(); ++k) {
+    if (parts_[k].values.capacity() > 0) spare.push_back(std::move(parts_[k].values));
+    parts_[k].values = {};
+  }
+  const size_t wave = static_cast<size_t>(std::max(1, WorkerThreads())) * 2;
+  std::vector<Part*> todo;
+  for (size_t k = part_; k < parts_.size() && todo.size() < wave; ++k) {
+    if (parts_[k].parsed) continue;
+    if (!spare.empty()) {
+      parts_[k].values = std::move(spare.back());
+      spare.pop_back();
+    }
+    todo.push_back(&parts_[k]);
+  }
+  RunParts(static_cast<int>(todo.size()), [&](int k) { ParsePart(todo[static_cast<size_t>(k)]); });
 }
 
 void TextTableLines::Prepare() {
@@ -282,6 +379,18 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items) {
   if (!l || l->fields < count) {
     Sync();
     return false;
+  }
+  if (!parts_[part_].parsed) {
+    try {
+      ParseAhead();
+    } catch (const std::bad_alloc&) {
+      Sync();
+      return false;
+    }
+    if (l->fields < count) {
+      Sync();
+      return false;
+    }
   }
   const double* v = parts_[part_].values.data() + l->first;
   const double* na = DataReader().na_code;

@@ -1,6 +1,7 @@
 // A text table held in memory, read from its file once. While a PRN or CDF
-// table is read, the data unit's stream is swapped for one over a copy of the
-// file (the sizing passes and the values then cost no further reads), and the
+// table is read, the data unit's stream is swapped for one over the file's
+// bytes in memory (the sizing passes and the values then cost no further
+// reads), and the
 // lines of the table are sorted beforehand, on several threads for a large
 // file: a line of plain numbers between single commas (most lines of a CSV
 // file) is parsed there, into its values, and the readers pass over it
@@ -11,16 +12,39 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
-#include <memory>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 struct IOUnit;
 struct ReadItem;
 
+// A file's bytes in memory: the file mapped (read-only), or a block of
+// memory whose pages are made at once, for a copy.
+class TextBuffer {
+ public:
+  TextBuffer() = default;
+  explicit TextBuffer(size_t n);
+  // The first n bytes of the open file fd, mapped; empty when that fails.
+  TextBuffer(int fd, size_t n);
+  TextBuffer(TextBuffer&& o) noexcept { *this = std::move(o); }
+  ~TextBuffer();
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  TextBuffer& operator=(TextBuffer&& other) noexcept;
+  char* get() const { return data_; }
+  size_t size() const { return size_; }
+  void reset();
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 class TextTableLines {
  public:
-  // Swaps the data unit's stream for one over a copy of its file, read with
-  // one read; nothing is done (and the scanner reads the file) for a unit
+  // Swaps the data unit's stream for one over its file's bytes in memory
+  // (mapped, or read once); nothing is done (and the scanner reads the file) for a unit
   // that is no plain file read from disk, or an empty or huge one.
   void Attach();
   // Back to the unit's own stream, at the place reached.
@@ -61,13 +85,20 @@ class TextTableLines {
   };
   struct Part {
     std::vector<Line> lines;
+    int64_t end = 0;  // of its last line, its line end included
+    int32_t value_count = 0;
+    bool parsed = false;
     std::vector<double> values;
   };
   void ScanPart(int64_t begin, int64_t end, Part* part) const;
+  void ParsePart(Part* part) const;
+  // The values of the cursor's part and the few after it, on the worker
+  // threads; those of the parts before it are let go.
+  void ParseAhead();
   const Line* Locate();
   void Advance();
 
-  std::unique_ptr<char[]> data_;
+  TextBuffer data_;
   int64_t size_ = 0;
   std::FILE* memory_ = nullptr;
   std::FILE* file_ = nullptr;  // the unit's own stream while swapped

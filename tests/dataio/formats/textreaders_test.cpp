@@ -255,7 +255,7 @@ TEST_F(PrnReaderTest, MutatedPlainTablesReadAsTheScannerReadsThem) {
 
 // A table of several megabytes is sorted on several threads: the result, the
 // messages and their line numbers never depend on how many; the file is read
-// once.
+// once (the sizing passes read it too: three times the bytes before).
 TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   std::mt19937_64 gen(5);
   std::uniform_real_distribution<double> u(-1e3, 1e3);
@@ -310,8 +310,8 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   if (before < 0) GTEST_SKIP() << "no /proc/self/io";
   ASSERT_EQ(Read(text), 0);
   const int64_t taken = read_bytes() - before;
+  // The file is mapped (nothing read) or read into memory once.
   EXPECT_LE(static_cast<double>(taken), 1.05 * static_cast<double>(text.size()));
-  EXPECT_GE(taken, static_cast<int64_t>(text.size()));
 }
 
 }  // namespace
