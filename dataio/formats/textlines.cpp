@@ -310,6 +310,16 @@ const TextTableLines::Line* TextTableLines::Locate() {
     const int64_t offset = u->line_offset;
     // Mostly the next line or the same one; else a search.
     auto at = [&](size_t p, size_t i) { return parts_[p].lines[i].offset; };
+    if (part_ < parts_.size() && at(part_, index_) != offset) {
+      // The scanner read the line: the next one.
+      size_t p = part_, i = index_ + 1;
+      while (p < parts_.size() && i >= parts_[p].lines.size()) ++p, i = 0;
+      if (p < parts_.size() && at(p, i) == offset) {
+        part_ = p;
+        index_ = i;
+        ++ordinal_;
+      }
+    }
     if (!(part_ < parts_.size() && at(part_, index_) == offset)) {
       const auto pit = std::upper_bound(parts_.begin(), parts_.end(), offset, [](int64_t o, const Part& p) {
         return p.lines.empty() || o < p.lines.front().offset;
