@@ -165,11 +165,20 @@ void TextTableLines::Detach() {
   size_ = 0;
 }
 
-// Sorts the lines: a line whose fields are all plain number characters
-// between single commas, its first field a plain number, gets its field
-// count (that is what the scanner counts there, and the first field is what
-// the layout looks at); its values are parsed later, a wave of parts at a
-// time, so that they are used while still in the cache.
+namespace {
+bool HeadCharIsPlain(char c) {
+  return c != ' ' && c != '\t' && c != '\'' && c != '"' && c != '^' && c != '\0' && c != '\r';
+}
+}  // namespace
+
+// Sorts the lines. A line is split at its first comma into its head (the
+// first field: a date, a label or a number) and its tail. A tail of plain
+// number characters between single commas gets its values; a head that is a
+// plain number too makes the line plain. The field count is kept where it is
+// what the scanner counts: a tail as above after a head of one field (no
+// blank, tab, quote, NUL or carriage return in it). The values are parsed
+// later, a wave of parts at a time, so that they are used while still in the
+// cache.
 void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
   const char* const base = data_.get();
   const char* p = base + begin;
@@ -178,36 +187,59 @@ void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
   part->lines.reserve(static_cast<size_t>((end - begin) / 24 + 16));
   int32_t values = 0;
   while (p < stop) {
-    Line line{p - base, -1, values};
-    int32_t fields = 0;
-    const char* f = p;
+    Line line{p - base, -1, -1, -1, 0, -1, values};
     const char* q = p;
-    bool plain = true;
-    for (;;) {
-      while (q < stop && PlainNumberChar(*q)) ++q;
-      double v;
-      if (q == f || (fields == 0 && !ParsePlainField(f, q, &v))) {
-        plain = false;
-        break;
-      }
-      ++fields;
-      if (q == stop || *q == '\n') break;
-      // The scanner drops every carriage return; one before the line end is
-      // common (files written on Windows), any other is left to it.
-      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
-        ++q;
-        break;
-      }
-      if (*q != ',') {
-        plain = false;
-        break;
-      }
-      f = ++q;
+    bool head_number = true, head_simple = true;
+    while (q < stop && *q != ',' && *q != '\n') {
+      head_number = head_number && PlainNumberChar(*q);
+      head_simple = head_simple && HeadCharIsPlain(*q);
+      ++q;
     }
-    if (plain) {
-      line.fields = fields;
-      values += fields;
-    } else {
+    double v;
+    head_number = head_number && ParsePlainField(p, q, &v);
+    head_simple = head_simple && q > p;
+    // The tail: fields of plain number characters between single commas.
+    int32_t tail = 0;
+    bool tail_plain = true;
+    const char* tail_at = q;
+    if (q < stop && *q == ',') {
+      tail_at = ++q;
+      for (const char* f = q;;) {
+        while (q < stop && PlainNumberChar(*q)) ++q;
+        if (q == f) {
+          tail_plain = false;
+          break;
+        }
+        ++tail;
+        if (q == stop || *q == '\n') break;
+        // The scanner drops every carriage return; one before the line end
+        // is common (files written on Windows), any other is left to it.
+        if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
+          ++q;
+          break;
+        }
+        if (*q != ',') {
+          tail_plain = false;
+          break;
+        }
+        f = ++q;
+      }
+    }
+    if (tail_plain && tail_at - p <= INT32_MAX) {
+      line.tail_at = static_cast<int32_t>(tail_at - p);
+      if (head_number) {
+        line.fields = line.count = 1 + tail;
+        line.first = values;
+        values += 1 + tail;
+      } else {
+        line.count = head_simple ? 1 + tail : -1;
+        line.tail_first = values;
+        values += tail;
+      }
+      line.tail = tail;
+      if (line.fields >= 0) line.tail_first = line.first + 1;
+    }
+    if (q < stop && *q != '\n') {
       q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
       if (!q) q = stop;
     }
@@ -217,22 +249,24 @@ void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
   part->value_count = values;
 }
 
-// A line with a field that is no plain number after all (1e, 1-2, a number
-// out of range) goes back to the scanner: it counts its fields as they were
-// counted here, and its first field was a number.
+// A field that is no plain number after all (1e, 1-2, a number out of range)
+// leaves its line to the scanner: it counts the line's fields as they were
+// counted here.
 void TextTableLines::ParsePart(Part* part) const {
   part->values.resize(static_cast<size_t>(part->value_count));
   const char* const base = data_.get();
   const char* const stop = base + part->end;
   for (Line& line : part->lines) {
-    if (line.fields < 0) continue;
-    const char* f = base + line.offset;
-    double* out = part->values.data() + line.first;
-    for (int32_t k = 0; k < line.fields; ++k) {
+    if (line.tail < 0) continue;
+    const bool whole = line.fields >= 0;
+    const char* f = base + line.offset + (whole ? 0 : line.tail_at);
+    double* out = part->values.data() + (whole ? line.first : line.tail_first);
+    const int32_t n = whole ? line.fields : line.tail;
+    for (int32_t k = 0; k < n; ++k) {
       const char* q = f;
       while (q < stop && PlainNumberChar(*q)) ++q;
       if (!ParsePlainField(f, q, out + k)) {
-        line.fields = -1;
+        line.fields = line.tail = -1;
         break;
       }
       f = q + 1;
@@ -297,57 +331,81 @@ void TextTableLines::Prepare() {
   while (part_ < parts_.size() && parts_[part_].lines.empty()) ++part_;
 }
 
+// The scanner's unit, read from memory with nothing held back, or null.
+IOUnit* TextTableLines::ScannerUnit() const {
+  IOUnit* u = ReadUnit();
+  const DataReaderState& r = DataReader();
+  if (!u || u->stream != memory_ || CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u ||
+      InputEchoState() || PushbackTop() != PushbackBase() || u->at_end || r.redeliver || r.end_of_file)
+    return nullptr;
+  return u;
+}
+
+// The cursor to the line that starts at offset; false when none does or the
+// scanner's line number is not its.
+bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
+  auto at = [&](size_t p, size_t i) { return parts_[p].lines[i].offset; };
+  if (part_ < parts_.size() && at(part_, index_) != offset) {
+    // The scanner read the line: the next one.
+    size_t p = part_, i = index_ + 1;
+    while (p < parts_.size() && i >= parts_[p].lines.size()) ++p, i = 0;
+    if (p < parts_.size() && at(p, i) == offset) {
+      part_ = p;
+      index_ = i;
+      ++ordinal_;
+    }
+  }
+  if (!(part_ < parts_.size() && at(part_, index_) == offset)) {
+    const auto pit = std::upper_bound(parts_.begin(), parts_.end(), offset, [](int64_t o, const Part& p) {
+      return p.lines.empty() || o < p.lines.front().offset;
+    });
+    if (pit == parts_.begin()) return false;
+    const size_t p = static_cast<size_t>(pit - parts_.begin()) - 1;
+    const auto& lines = parts_[p].lines;
+    const auto lit = std::lower_bound(lines.begin(), lines.end(), offset,
+                                      [](const Line& l, int64_t o) { return l.offset < o; });
+    if (lit == lines.end() || lit->offset != offset) return false;
+    int64_t before = 0;
+    for (size_t q = 0; q < p; ++q) before += static_cast<int64_t>(parts_[q].lines.size());
+    part_ = p;
+    index_ = static_cast<size_t>(lit - lines.begin());
+    ordinal_ = before + static_cast<int64_t>(index_);
+  }
+  // The numbers told must be the scanner's numbers.
+  return first_line_ + ordinal_ == line_number;
+}
+
 const TextTableLines::Line* TextTableLines::Locate() {
   if (!prepared_) return nullptr;
   if (!ahead_) {
-    // The scanner's place must be a line start with nothing held back.
-    IOUnit* u = ReadUnit();
-    const DataReaderState& r = DataReader();
-    if (!u || u->stream != memory_ || CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u ||
-        InputEchoState() || PushbackTop() != PushbackBase() || !u->at_line_start || u->at_end ||
-        u->read_offset != u->line_offset || r.redeliver || r.end_of_file)
+    // The scanner's place must be a line start.
+    IOUnit* u = ScannerUnit();
+    if (!u || !u->at_line_start || u->read_offset != u->line_offset || !FindLine(u->line_offset, u->line))
       return nullptr;
-    const int64_t offset = u->line_offset;
-    // Mostly the next line or the same one; else a search.
-    auto at = [&](size_t p, size_t i) { return parts_[p].lines[i].offset; };
-    if (part_ < parts_.size() && at(part_, index_) != offset) {
-      // The scanner read the line: the next one.
-      size_t p = part_, i = index_ + 1;
-      while (p < parts_.size() && i >= parts_[p].lines.size()) ++p, i = 0;
-      if (p < parts_.size() && at(p, i) == offset) {
-        part_ = p;
-        index_ = i;
-        ++ordinal_;
-      }
-    }
-    if (!(part_ < parts_.size() && at(part_, index_) == offset)) {
-      const auto pit = std::upper_bound(parts_.begin(), parts_.end(), offset, [](int64_t o, const Part& p) {
-        return p.lines.empty() || o < p.lines.front().offset;
-      });
-      if (pit == parts_.begin()) return nullptr;
-      const size_t p = static_cast<size_t>(pit - parts_.begin()) - 1;
-      const auto& lines = parts_[p].lines;
-      const auto lit = std::lower_bound(lines.begin(), lines.end(), offset,
-                                        [](const Line& l, int64_t o) { return l.offset < o; });
-      if (lit == lines.end() || lit->offset != offset) return nullptr;
-      int64_t before = 0;
-      for (size_t q = 0; q < p; ++q) before += static_cast<int64_t>(parts_[q].lines.size());
-      part_ = p;
-      index_ = static_cast<size_t>(lit - lines.begin());
-      ordinal_ = before + static_cast<int64_t>(index_);
-    }
-    // A line number the scanner disagrees with (it cannot, but the numbers
-    // told must be its numbers): the scanner goes on.
-    if (first_line_ + ordinal_ != u->line) return nullptr;
   }
   if (part_ >= parts_.size()) return nullptr;
   return &parts_[part_].lines[index_];
 }
 
-int32_t TextTableLines::SimpleFields() {
+const TextTableLines::Line* TextTableLines::LocateTail() {
+  if (!prepared_ || ahead_) return nullptr;
+  // The scanner read the head and its comma, and stands at the tail.
+  IOUnit* u = ScannerUnit();
+  if (!u || u->at_line_start || !FindLine(u->line_offset, u->line) || part_ >= parts_.size()) return nullptr;
+  const Line& l = parts_[part_].lines[index_];
+  return l.tail >= 0 && u->read_offset == l.offset + l.tail_at ? &l : nullptr;
+}
+
+int32_t TextTableLines::LineFields() {
   if (taken_) return -1;
   const Line* l = Locate();
-  return l ? l->fields : -1;
+  return l ? l->count : -1;
+}
+
+bool TextTableLines::PlainLine() {
+  if (taken_) return false;
+  const Line* l = Locate();
+  return l && l->fields >= 0;
 }
 
 void TextTableLines::Advance() {
@@ -366,11 +424,13 @@ void TextTableLines::Pass() {
   Advance();
 }
 
-void TextTableLines::PassTableLine() {
+void TextTableLines::PassTableLine(bool scanner_next) {
   Pass();
-  if (SimpleFields() >= 0) return;
+  if (!scanner_next && PlainLine()) return;
+  // A line with a field is no empty line: looking for them changes nothing.
+  const bool empty = LineFields() < 0;
   Sync();
-  SkipEmptyLines(2);
+  if (empty) SkipEmptyLines(2);
 }
 
 void TextTableLines::Sync() {
@@ -384,25 +444,21 @@ void TextTableLines::Sync() {
   SeekInputPosition(offset, static_cast<int32_t>(first_line_ + ordinal_));
 }
 
-bool TextTableLines::TakeValues(int32_t count, ReadItem* items) {
-  const Line* l = taken_ ? nullptr : Locate();
-  if (!l || l->fields < count) {
-    Sync();
-    return false;
-  }
-  if (!parts_[part_].parsed) {
+bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head) {
+  const Line* l = taken_ ? nullptr : after_head ? LocateTail() : Locate();
+  auto enough = [&] { return l && (after_head ? l->tail : l->fields) >= count; };
+  if (enough() && !parts_[part_].parsed) {
     try {
       ParseAhead();
     } catch (const std::bad_alloc&) {
-      Sync();
-      return false;
-    }
-    if (l->fields < count) {
-      Sync();
-      return false;
+      l = nullptr;
     }
   }
-  const double* v = parts_[part_].values.data() + l->first;
+  if (!enough()) {
+    Sync();
+    return false;
+  }
+  const double* v = parts_[part_].values.data() + (after_head ? l->tail_first : l->first);
   const double* na = DataReader().na_code;
   for (int32_t k = 0; k < count; ++k) {
     ReadItem& it = items[k];
@@ -415,11 +471,12 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items) {
   }
   ahead_ = true;
   taken_ = true;
+  taken_after_head_ = after_head;
   return true;
 }
 
 bool TextTableLines::PassTakenLine() {
   if (!taken_) return false;
-  PassTableLine();
+  PassTableLine(taken_after_head_);
   return true;
 }

@@ -54,22 +54,28 @@ class TextTableLines {
   // Sorts the lines from the scanner's place (a line start) to the end.
   void Prepare();
 
-  // The fields of the line at the reader's place when it is a line of plain
-  // numbers, or -1 (the caller then calls Sync and reads it with the scanner).
-  int32_t SimpleFields();
-  // Past the line SimpleFields answered, its line end included (the reader
+  // The fields of the line at the reader's place, as the scanner counts
+  // them, when the line is known, or -1 (the caller then calls Sync and
+  // reads it with the scanner).
+  int32_t LineFields();
+  // The line at the reader's place is plain numbers.
+  bool PlainLine();
+  // Past the line LineFields answered, its line end included (the reader
   // then stands at the next line).
   void Pass();
-  // Pass, and the empty lines a table passes over with it (at most two).
-  void PassTableLine();
+  // Pass, and the empty lines a table passes over with it (at most two);
+  // the stream is made good unless the next line is plain numbers and
+  // scanner_next is false.
+  void PassTableLine(bool scanner_next = false);
   // The stream back at the place the lines reached.
   void Sync();
   // The values of the line at the reader's place into items[0..count) (a
-  // skipped item missing; a value equal to the MIS code missing): false, the
-  // scanner's place made good, when the line is not plain numbers or is short
-  // of items. Afterwards the reader stands inside the line, and
-  // PassTakenLine moves past it.
-  bool TakeValues(int32_t count, ReadItem* items);
+  // skipped item missing; a value equal to the MIS code missing): of a
+  // plain line at its start, or (after_head) of the tail of a line whose
+  // first field the scanner has just read. False, the scanner's place made
+  // good, when the values are not known or too few. Afterwards the reader
+  // stands inside the line, and PassTakenLine moves past it.
+  bool TakeValues(int32_t count, ReadItem* items, bool after_head = false);
   // After TakeValues: past the line and the empty lines after it; false when
   // no line was taken.
   bool PassTakenLine();
@@ -79,9 +85,13 @@ class TextTableLines {
 
  private:
   struct Line {
-    int64_t offset;   // of its first character in the file
-    int32_t fields;   // -1: not plain numbers
-    int32_t first;    // its first value in the part's values
+    int64_t offset;      // of its first character in the file
+    int32_t fields;      // a plain line's fields; -1: not plain
+    int32_t first;       // a plain line's first value in the part's values
+    int32_t count;       // the scanner's field count when known, else -1
+    int32_t tail_at;     // bytes from the line start to its tail
+    int32_t tail;        // fields of a plain tail; -1: none
+    int32_t tail_first;  // the tail's first value
   };
   struct Part {
     std::vector<Line> lines;
@@ -95,7 +105,10 @@ class TextTableLines {
   // The values of the cursor's part and the few after it, on the worker
   // threads; those of the parts before it are let go.
   void ParseAhead();
+  IOUnit* ScannerUnit() const;
+  bool FindLine(int64_t offset, int32_t line_number);
   const Line* Locate();
+  const Line* LocateTail();
   void Advance();
 
   TextBuffer data_;
@@ -111,6 +124,7 @@ class TextTableLines {
   int64_t ordinal_ = 0;
   bool ahead_ = false;  // the cursor, not the stream, holds the reader's place
   bool taken_ = false;  // the values of the cursor's line were taken
+  bool taken_after_head_ = false;
 };
 
 // Off: every line goes through the field scanner (tests compare the two).

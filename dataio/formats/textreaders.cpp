@@ -64,16 +64,16 @@ void SkipTableLine() {
   if (t) t->Sync();
   SkipToNextLine();
   // A line of plain numbers is no empty line: looking for them changes nothing.
-  if (t && t->SimpleFields() >= 0) return;
+  if (t && t->LineFields() >= 0) return;
   SkipEmptyLines(2);
 }
 
-// The values of a line of plain numbers, sorted beforehand (by observation,
-// without dates: a date is read by the scanner first).
+// The values of a line, sorted beforehand (by observation; with dates, those
+// after the date the scanner has read).
 bool PrnLineValues(int32_t count, ReadItem* items) {
   TextTableLines* t = ActiveTableLines();
-  if (!t || DataEngine().by_variable || DataEngine().dates) return false;
-  return t->TakeValues(count, items);
+  if (!t || DataEngine().by_variable) return false;
+  return t->TakeValues(count, items, DataEngine().dates);
 }
 
 // The sizing passes read every field again later: long fields are told of
@@ -209,7 +209,7 @@ bool PrnReadOpen() {
   }
   while (!DataReader().end_of_file && empty_run < 3) {
     if (lines) {
-      if (const int32_t fields = lines->SimpleFields(); fields >= 0) {
+      if (const int32_t fields = lines->LineFields(); fields >= 0) {
         ++rows;
         empty_run = 0;
         columns = std::max(columns, fields);
@@ -268,7 +268,7 @@ bool PrnScanLayout() {
     TextTableLines* lines = ActiveTableLines();
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (lines) {
-        if (lines->SimpleFields() >= 0) {
+        if (lines->PlainLine()) {
           first_column.Add(kTokenReal);
           lines->PassTableLine();
           continue;

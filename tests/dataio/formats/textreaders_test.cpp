@@ -215,6 +215,10 @@ TEST_F(PrnReaderTest, PlainLinesReadAsTheScannerReadsThem) {
       "\n\nA,B\n1,2\n",                                        // lines before the header
       "A,B\n1,2\n3,4\nA,B\n5,6\n",                              // a header again, inside
       "DATE,A\n1990:1,1\n1990:2,2\n1990:3,3\n",                 // dates
+      "DATE,A,B\n1990:1,1,2\n1990:2,3,x\n1990:3 ,5,6\r\n\n1990:4,7\n1990:5,8,9,10\n",
+      "DATE,A,B\n'1990:1',1,2\n\"1990:2\",3,4\n1990:3\t5,6\n1990:4,,8\n1990:5,1e,2\n",
+      "DATE,A,B\n1990:1,1,2\n1990,3,4\n1990:3,5,6\n",            // a number among the dates
+      "DATE,A,B\n1990:2,1,2\n1990:1,3,4\n",                      // dates that go back
       ",A\n0,5\n1,6\n",                                          // a column of row numbers
       "A,B,C\n1,2,3\n4,5,6\n",
   };
@@ -233,11 +237,13 @@ TEST_F(PrnReaderTest, PlainLinesReadAsTheScannerReadsThem) {
 }
 
 TEST_F(PrnReaderTest, MutatedPlainTablesReadAsTheScannerReadsThem) {
-  const std::string base = "A,B,C\n1,2.5,-3e-2\n4,5,6\r\n7.25,8e10,9\n\n10,11,12\n13,14,15";
+  const std::string bases[] = {"A,B,C\n1,2.5,-3e-2\n4,5,6\r\n7.25,8e10,9\n\n10,11,12\n13,14,15",
+                               "DATE,A,B\n1990:1,2.5,-3e-2\n1990:2,5,6\r\n1990:3,8e10,9\n\n1990:4,11,12\n"};
   const std::string alphabet = std::string(",\t \n\r\"+-.0123456789eEDNAx") + '\0';
   std::mt19937 gen(11);
   for (int round = 0; round < 400; ++round) {
-    std::string text = base;
+    std::string text = bases[round % 2];
+    calendar_ = round % 2 ? PerYear(4, 1990, 1) : UndatedCalendar();
     const int edits = 1 + static_cast<int>(gen() % 4);
     for (int k = 0; k < edits && !text.empty(); ++k) {
       const size_t at = gen() % text.size();
