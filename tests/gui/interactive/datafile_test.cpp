@@ -497,7 +497,8 @@ TEST(DataFileWindow, ExportWritesTheSelectionAsCsv) {
     SendMessageA(GetDlgItem(d, 1007), BM_CLICK, 0, 0);
   Click(d, IDOK);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
-  ASSERT_TRUE(Idle());
+  // The program thread writes once the dialog is gone.
+  ASSERT_TRUE(WaitFor([&] { return Idle() && !ReadFile(csv).empty(); }));
   std::istringstream in(ReadFile(csv));
   std::string line;
   std::vector<std::string> lines;
