@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "app/win32/molvappl.h"
+#include "app/win32/serieslistwin.h"
 #include "app/win32/serieswindow.h"
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
@@ -375,9 +376,7 @@ void MOLVDataDocument::Cut() {
 }
 
 void MOLVDataDocument::Copy() {
-  std::vector<int32_t> records = SelectedRecords();
-  if (records.empty())
-    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  const std::vector<int32_t> records = RecordsToWrite();
   DiscardSeriesClipboard();
   const std::string path = TemporaryDataFile();
   if (path.empty()) return;
@@ -419,27 +418,26 @@ bool MOLVDataDocument::GetRedoName(std::string* name) {
   return true;
 }
 
+std::vector<int32_t> MOLVDataDocument::RecordsToWrite() {
+  std::vector<int32_t> records = SelectedRecords();
+  if (records.empty())
+    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  return records;
+}
+
 bool MOLVDataDocument::SaveAs() {
   static const int32_t types[] = {datafile::kDocumentKind, 0};
   if (BrowseFileAndOpen(nullptr, nullptr, "Save As", types, datafile::kDocumentKind, 0x2 | 0x4) < 0) return false;
   const std::string target = CurrentFileName();
-  std::vector<int32_t> records = SelectedRecords();
-  if (records.empty())
-    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  const std::vector<int32_t> records = RecordsToWrite();
   return Trapped([&] { session_.WriteSeriesTo(target, records); });
 }
 
 int MOLVDataDocument::Export() {
   static int32_t last_type = kSeriesExportTypes[0];
-  std::vector<int32_t> types(std::begin(kSeriesExportTypes), std::end(kSeriesExportTypes));
-  types.push_back(0);
-  // Chosen and checked only: the file is replaced whole once written.
-  if (BrowseFileAndOpen(nullptr, "", "Export To", types.data(), last_type, 0x2 | 0x4) <= 0) return 0;
-  last_type = GetLastFileDialogType();
-  const std::string target = CurrentFileName();
-  std::vector<int32_t> records = SelectedRecords();
-  if (records.empty())
-    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  std::string target;
+  if (!ChooseSeriesExportFile(&last_type, &target)) return 0;
+  const std::vector<int32_t> records = RecordsToWrite();
   bool written = false;
   Trapped([&] { written = ExportDataFileSeries(session_, records, target, last_type, RunExportOrganizationDialog); });
   return written ? 1 : 0;

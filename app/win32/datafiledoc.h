@@ -97,6 +97,9 @@ class MOLVDataDocument : public EListDocument {
   std::vector<ViewSeries> SelectedSeries(bool first_only);
   // The records of the selected series, in list order.
   std::vector<int32_t> SelectedRecords();
+  // What Copy, Save As and Export write: the selected series, or every
+  // listed one when none is selected, in list order.
+  std::vector<int32_t> RecordsToWrite();
 
  protected:
   // After the file was opened or created, and after each replacement of it.
