@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/names.h"
+#include "framework/model/tabstops.h"
 
 namespace {
 std::string Lower(std::string s) {
@@ -163,4 +164,60 @@ int32_t DataFileCatalog::FindTyped(const std::string& typed) const {
     return NameCompare(Padded(items_[a].info.name).c_str(), k.c_str()) < 0;
   });
   return it == listed_.end() ? -1 : static_cast<int32_t>(it - listed_.begin());
+}
+
+// ---- The catalogue as a table ---------------------------------------------------------
+
+const CatalogColumn& CatalogColumnAt(int column) {
+  static const CatalogColumn columns[kCatalogColumns + 1] = {{"Name", 16, '0', tab::kLeft},
+                                                             {"Obs", 6, '0', tab::kRight},
+                                                             {"F Dates", 23, '0', tab::kLeft},
+                                                             {"Comments", 80, '0', tab::kLeft},
+                                                             {"", 0, '0', tab::kLeft}};
+  return columns[column >= 0 && column < kCatalogColumns ? column : kCatalogColumns];
+}
+
+DataFileCatalogTable::DataFileCatalogTable(const DataFileCatalog& catalog, std::vector<int32_t> selected,
+                                           std::string title)
+    : catalog_(catalog), selected_(std::move(selected)), title_(std::move(title)) {}
+
+std::string DataFileCatalogTable::GetTitle() { return title_ + "\tFile Catalog  "; }
+
+int32_t DataFileCatalogTable::RowCount(bool selection_only) {
+  return selection_only && !selected_.empty() ? static_cast<int32_t>(selected_.size()) : catalog_.Count();
+}
+
+bool DataFileCatalogTable::IsRowIncluded(bool selection_only, int32_t row) {
+  return !(selection_only && !selected_.empty()) || std::binary_search(selected_.begin(), selected_.end(), row);
+}
+
+void DataFileCatalogTable::GetColumnHeader(int32_t column, std::string* text, int32_t* width, char* kind) {
+  const CatalogColumn& c = CatalogColumnAt(column);
+  *text = c.title;
+  *width = c.width;
+  *kind = c.sample;
+}
+
+int DataFileCatalogTable::GetExportCell(int32_t row, int32_t column, std::string* text, double* value) {
+  *value = 0;
+  text->clear();
+  if (row < 0 || row >= catalog_.Count()) return exportcell::kEmpty;
+  *text = catalog_.Cell(row, column);
+  if (column == 1) {
+    *value = catalog_.Listed(row).info.count;
+    return exportcell::kInteger;
+  }
+  return text->empty() ? exportcell::kEmpty : exportcell::kText;
+}
+
+bool DataFileCatalogTable::GetPrintCell(int32_t row, int32_t column, std::string* text, int32_t* width, char* kind,
+                                        int* alignment, int* decimals) {
+  if (row < 0 || row >= catalog_.Count() || column < 0 || column >= kCatalogColumns) return false;
+  const CatalogColumn& c = CatalogColumnAt(column);
+  *text = catalog_.Cell(row, column);
+  *width = c.width;
+  *kind = c.sample;
+  *alignment = c.alignment;
+  *decimals = 0;
+  return true;
 }

@@ -136,6 +136,7 @@ std::vector<double> DataFileSession::ReadSeries(int32_t record) {
 template <typename Change>
 void DataFileSession::Replace(Change change) {
   if (!stream_) RaiseError(1803, path_);
+  if (read_only_) RaiseError(1897, path_);
   // What another writer put there since would be lost under this view of
   // the old file.
   if (!(IdentifyFile(path_) == identity_) || StreamSize(stream_) != identity_.size) RaiseError(1885, path_);
