@@ -33,6 +33,26 @@
 namespace {
 MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
 
+// The text of each printed page, by Ghostscript's text extraction.
+std::vector<std::vector<std::string>> PrintedPages(const std::string& ps, const std::string& dir) {
+  Command("rm -f '" + dir + "'/page*.txt; gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='" + dir +
+          "/page%d.txt' '" + ps + "' 2>&1");
+  std::vector<std::vector<std::string>> pages;
+  for (int n = 1; Exists(dir + "/page" + std::to_string(n) + ".txt"); ++n) {
+    std::istringstream in(ReadFile(dir + "/page" + std::to_string(n) + ".txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      // The driver draws blanks that the extraction reads as no-break spaces.
+      for (size_t at; (at = line.find("\xC2\xA0")) != std::string::npos;) line.replace(at, 2, " ");
+      const size_t first = line.find_first_not_of(" \t\r");
+      if (first == std::string::npos) continue;
+      lines.push_back(line.substr(first, line.find_last_not_of(" \t\r") + 1 - first));
+    }
+    pages.push_back(lines);
+  }
+  return pages;
+}
+
 std::string Lines(int from, int to) {
   std::string s;
   for (int i = from; i <= to; ++i) s += "DISPLAY(UNIT=PRINTER) \"LINE " + std::to_string(i) + "\"\n";

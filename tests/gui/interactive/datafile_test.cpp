@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -289,18 +291,34 @@ TEST(DataFileWindow, PrintsTheCatalogueAsListed) {
   ASSERT_NE(box, nullptr);
   Click(box, IDOK);
   ASSERT_TRUE(WaitFor([&] { return Idle() && ReadFile(ps).find("%%EOF") != std::string::npos; }));
-  const std::vector<std::vector<std::string>> pages = PrintedPages(ps, dir);
-  ASSERT_EQ(pages.size(), 1u);
-  const std::vector<std::string>& lines = pages[0];
+  // The catalogue is wider than a portrait page: it prints in landscape,
+  // which the text extraction gives as one column of characters a printed
+  // line, read upwards. Blanks are left out (the extraction adds them
+  // between letters).
+  Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='" + dir + "/page.txt' '" + ps + "' 2>&1");
+  std::vector<std::string> rows;
+  {
+    std::string raw = ReadFile(dir + "/page.txt");
+    for (size_t at; (at = raw.find("\xC2\xA0")) != std::string::npos;) raw.replace(at, 2, " ");
+    std::istringstream in(raw);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+  }
+  size_t width = 0;
+  for (const std::string& r : rows) width = std::max(width, r.size());
+  std::vector<std::string> lines;
+  for (size_t c = 0; c < width; ++c) {
+    std::string line;
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+      if (c < r->size() && !std::isspace(static_cast<unsigned char>((*r)[c]))) line += (*r)[c];
+    if (!line.empty()) lines.push_back(line);
+  }
   std::string all;
   for (const std::string& l : lines) all += l + "\n";
   ASSERT_GE(lines.size(), 3u) << all;
   EXPECT_NE(lines[0].find("printed.mol"), std::string::npos) << all;
-  EXPECT_NE(lines[0].find("File Catalog"), std::string::npos) << all;
-  EXPECT_NE(lines[0].find("Page 1"), std::string::npos) << all;
-  for (const char* word : {"Name", "Obs", "F Dates", "Comments"}) EXPECT_NE(lines[1].find(word), std::string::npos) << all;
-  for (const char* word : {"HURON", "98", "A 1875:01 1972:01", "Lake Huron level, feet"})
-    EXPECT_NE(lines[2].find(word), std::string::npos) << all;
+  EXPECT_NE(lines[0].find("FileCatalogPage1"), std::string::npos) << all;
+  EXPECT_EQ(lines[1], "NameObsFDatesComments") << all;
+  EXPECT_EQ(lines[2], "HURON98A1875:011972:01LakeHuronlevel,feet") << all;
   EXPECT_EQ(all.find("LYNX"), std::string::npos) << all;
   CloseWindowOf(w);
 }
