@@ -66,19 +66,21 @@ void DataFileCatalog::Refresh(bool full) {
     const std::vector<std::string> words = CompileCommentWords(filter_.comment_text);
     // A deletion still pending keeps its marks (records stay valid).
     std::vector<int32_t> deleted;
-    for (const Item& item : items_)
-      if (item.state == kDeleted) deleted.push_back(item.info.record);
+    if (pending_ != kNone)
+      for (const Item& item : items_)
+        if (item.state == kDeleted) deleted.push_back(item.info.record);
+    std::sort(deleted.begin(), deleted.end());
+    std::vector<DataFileSeriesInfo> entries = session_->Entries();
     items_.clear();
-    for (DataFileSeriesInfo& e : session_->Entries()) {
-      Item item;
-      item.state = !filter_.HasTest() || SeriesPassesFilter(filter_, words, e) ? kListed : kFilteredOut;
-      if (pending_ != kNone && std::find(deleted.begin(), deleted.end(), e.record) != deleted.end())
-        item.state = kDeleted;
-      item.info = std::move(e);
-      items_.push_back(std::move(item));
+    items_.reserve(entries.size());
+    for (DataFileSeriesInfo& e : entries) {
+      State state = !filter_.HasTest() || SeriesPassesFilter(filter_, words, e) ? kListed : kFilteredOut;
+      if (std::binary_search(deleted.begin(), deleted.end(), e.record)) state = kDeleted;
+      items_.push_back({std::move(e), state});
     }
   }
   listed_.clear();
+  listed_.reserve(items_.size());
   for (size_t i = 0; i < items_.size(); ++i) {
     const State s = items_[i].state;
     if (s == kListed || (s == kDeleted && pending_ == kUndone)) listed_.push_back(static_cast<int32_t>(i));

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,7 @@ class DataFileSession {
   template <typename Change>
   void Replace(Change change);
   std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's (it outlives the stream)
   DataFileHandle handle_;
   std::string path_;
   FileIdentity identity_;
