@@ -82,8 +82,31 @@ void BM_CatalogWindowOpen(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogWindowOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The two parts of the opening: the session (the file's structure checked)
+// and the catalogue read from it.
+void BM_CatalogSessionOpen(benchmark::State& state) {
+  const std::string path = (Dir() / "big.mol").string();
+  for (auto _ : state) {
+    DataFileSession session;
+    session.Open(path);
+  }
+}
+BENCHMARK(BM_CatalogSessionOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CatalogRefresh(benchmark::State& state) {
+  const std::string path = (Dir() / "big.mol").string();
+  DataFileSession session;
+  session.Open(path);
+  for (auto _ : state) {
+    DataFileCatalog catalog(&session);
+    catalog.Refresh(true);
+    benchmark::DoNotOptimize(catalog.Count());
+  }
+}
+BENCHMARK(BM_CatalogRefresh)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_HeadlessCatalogFull(benchmark::State& state) {
-  RunProgram(state, "catalog", "OPEN DATA big.mol\nOPEN COPY catalog.txt\nCATALOG(FULL,UNIT=COPY)\n");
+  RunProgram(state, "catalog", "DEDIT big.mol\nOPEN COPY catalog.txt\nCATALOG(FULL,UNIT=COPY)\n");
 }
 BENCHMARK(BM_HeadlessCatalogFull)->Unit(benchmark::kMillisecond)->Iterations(5);
 

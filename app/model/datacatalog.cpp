@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/names.h"
+#include "framework/model/tabstops.h"
 
 namespace {
 std::string Lower(std::string s) {
@@ -65,19 +66,21 @@ void DataFileCatalog::Refresh(bool full) {
     const std::vector<std::string> words = CompileCommentWords(filter_.comment_text);
     // A deletion still pending keeps its marks (records stay valid).
     std::vector<int32_t> deleted;
-    for (const Item& item : items_)
-      if (item.state == kDeleted) deleted.push_back(item.info.record);
+    if (pending_ != kNone)
+      for (const Item& item : items_)
+        if (item.state == kDeleted) deleted.push_back(item.info.record);
+    std::sort(deleted.begin(), deleted.end());
+    std::vector<DataFileSeriesInfo> entries = session_->Entries();
     items_.clear();
-    for (DataFileSeriesInfo& e : session_->Entries()) {
-      Item item;
-      item.state = !filter_.HasTest() || SeriesPassesFilter(filter_, words, e) ? kListed : kFilteredOut;
-      if (pending_ != kNone && std::find(deleted.begin(), deleted.end(), e.record) != deleted.end())
-        item.state = kDeleted;
-      item.info = std::move(e);
-      items_.push_back(std::move(item));
+    items_.reserve(entries.size());
+    for (DataFileSeriesInfo& e : entries) {
+      State state = !filter_.HasTest() || SeriesPassesFilter(filter_, words, e) ? kListed : kFilteredOut;
+      if (std::binary_search(deleted.begin(), deleted.end(), e.record)) state = kDeleted;
+      items_.push_back({std::move(e), state});
     }
   }
   listed_.clear();
+  listed_.reserve(items_.size());
   for (size_t i = 0; i < items_.size(); ++i) {
     const State s = items_[i].state;
     if (s == kListed || (s == kDeleted && pending_ == kUndone)) listed_.push_back(static_cast<int32_t>(i));
@@ -163,4 +166,60 @@ int32_t DataFileCatalog::FindTyped(const std::string& typed) const {
     return NameCompare(Padded(items_[a].info.name).c_str(), k.c_str()) < 0;
   });
   return it == listed_.end() ? -1 : static_cast<int32_t>(it - listed_.begin());
+}
+
+// ---- The catalogue as a table ---------------------------------------------------------
+
+const CatalogColumn& CatalogColumnAt(int column) {
+  static const CatalogColumn columns[kCatalogColumns + 1] = {{"Name", 16, '0', tab::kLeft},
+                                                             {"Obs", 6, '0', tab::kRight},
+                                                             {"F Dates", 23, '0', tab::kLeft},
+                                                             {"Comments", 80, '0', tab::kLeft},
+                                                             {"", 0, '0', tab::kLeft}};
+  return columns[column >= 0 && column < kCatalogColumns ? column : kCatalogColumns];
+}
+
+DataFileCatalogTable::DataFileCatalogTable(const DataFileCatalog& catalog, std::vector<int32_t> selected,
+                                           std::string title)
+    : catalog_(catalog), selected_(std::move(selected)), title_(std::move(title)) {}
+
+std::string DataFileCatalogTable::GetTitle() { return title_ + "\tFile Catalog  "; }
+
+int32_t DataFileCatalogTable::RowCount(bool selection_only) {
+  return selection_only && !selected_.empty() ? static_cast<int32_t>(selected_.size()) : catalog_.Count();
+}
+
+bool DataFileCatalogTable::IsRowIncluded(bool selection_only, int32_t row) {
+  return !(selection_only && !selected_.empty()) || std::binary_search(selected_.begin(), selected_.end(), row);
+}
+
+void DataFileCatalogTable::GetColumnHeader(int32_t column, std::string* text, int32_t* width, char* kind) {
+  const CatalogColumn& c = CatalogColumnAt(column);
+  *text = c.title;
+  *width = c.width;
+  *kind = c.sample;
+}
+
+int DataFileCatalogTable::GetExportCell(int32_t row, int32_t column, std::string* text, double* value) {
+  *value = 0;
+  text->clear();
+  if (row < 0 || row >= catalog_.Count()) return exportcell::kEmpty;
+  *text = catalog_.Cell(row, column);
+  if (column == 1) {
+    *value = catalog_.Listed(row).info.count;
+    return exportcell::kInteger;
+  }
+  return text->empty() ? exportcell::kEmpty : exportcell::kText;
+}
+
+bool DataFileCatalogTable::GetPrintCell(int32_t row, int32_t column, std::string* text, int32_t* width, char* kind,
+                                        int* alignment, int* decimals) {
+  if (row < 0 || row >= catalog_.Count() || column < 0 || column >= kCatalogColumns) return false;
+  const CatalogColumn& c = CatalogColumnAt(column);
+  *text = catalog_.Cell(row, column);
+  *width = c.width;
+  *kind = c.sample;
+  *alignment = c.alignment;
+  *decimals = 0;
+  return true;
 }

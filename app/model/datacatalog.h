@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataio/editing/datasession.h"
+#include "framework/model/export.h"
 
 // The "List Which Series" settings.
 struct SeriesListFilter {
@@ -80,4 +81,41 @@ class DataFileCatalog {
   std::vector<Item> items_;
   std::vector<int32_t> listed_;
   Pending pending_ = kNone;
+};
+
+// The catalogue's columns as a table (print, export): title, width in
+// characters of the sample character, alignment (tab::).
+struct CatalogColumn {
+  const char* title;
+  int32_t width;
+  char sample;
+  int alignment;
+};
+constexpr int kCatalogColumns = 4;
+const CatalogColumn& CatalogColumnAt(int column);
+
+// The listed items of a catalogue as a printed table: the lines as listed
+// (filter and sort applied), or only the selected ones when the user asks
+// for the selection; the title line holds the window's title and, on the
+// right before the page number, "File Catalog".
+class DataFileCatalogTable : public EExportDocument {
+ public:
+  // selected: listed indexes, ascending.
+  DataFileCatalogTable(const DataFileCatalog& catalog, std::vector<int32_t> selected, std::string title);
+  std::string GetTitle() override;
+  std::string GetJobTitle() override { return title_; }
+  bool HasExportSelection() override { return !selected_.empty(); }
+  int32_t RowCount(bool selection_only) override;
+  int32_t ColumnCount(bool) override { return kCatalogColumns; }
+  bool IsRowIncluded(bool selection_only, int32_t row) override;
+  bool IsColumnIncluded(bool, int32_t column) override { return column >= 0 && column < kCatalogColumns; }
+  void GetColumnHeader(int32_t column, std::string* text, int32_t* width, char* kind) override;
+  int GetExportCell(int32_t row, int32_t column, std::string* text, double* value) override;
+  bool GetPrintCell(int32_t row, int32_t column, std::string* text, int32_t* width, char* kind, int* alignment,
+                    int* decimals) override;
+
+ private:
+  const DataFileCatalog& catalog_;
+  std::vector<int32_t> selected_;
+  std::string title_;
 };

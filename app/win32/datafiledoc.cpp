@@ -21,6 +21,7 @@
 #include "framework/model/toolbuttons.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
+#include "framework/win32/exportdoc.h"
 #include "framework/win32/filedialogs.h"
 #include "framework/win32/state.h"
 
@@ -230,7 +231,11 @@ int MOLVDataDocument::InitNew() {
 
 int MOLVDataDocument::OpenFile() {
   static const int32_t types[] = {datafile::kDocumentKind, 0};
-  if (BrowseFileAndOpen(nullptr, nullptr, "Open MOLV File", types, datafile::kDocumentKind, 0x4) < 0) return 0;
+  // For update, unless the dialog's read-only box is ticked: result 1 then
+  // (and for a file that cannot be opened for update).
+  const int result = BrowseFileAndOpen(nullptr, nullptr, "Open MOLV File", types, datafile::kDocumentKind, 0x1 | 0x4);
+  if (result < 0) return 0;
+  open_read_only_ = result == 1;
   return OpenPath(CurrentFileName()) ? 1 : 0;
 }
 
@@ -259,8 +264,9 @@ bool MOLVDataDocument::OpenPath(const std::string& path) {
   // the system would let write it.
   struct stat st {};
   const bool no_write_bits = stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-  if (access(path.c_str(), W_OK) != 0 || no_write_bits) {
+  if (open_read_only_ || access(path.c_str(), W_OK) != 0 || no_write_bits) {
     SetReadOnly(true);
+    session_.SetReadOnly(true);
     Alert("File is Read-Only");
   }
   SetPathTitle(path, true);
@@ -447,8 +453,10 @@ void MOLVDataDocument::UpdateMenus() {
   EListDocument::UpdateMenus();
   EnableCommands({cmd::kNew, cmd::kOpen, 10007}, true);
   EnableCommands({cmd::kExport}, true);
-  // Printing the catalogue and Import are not offered by this window.
-  EnableCommands({10006, 10009, 10010, 10031, 10032, 10033}, false);
+  // Import is not offered by this window.
+  EnableCommands({10006, 10009, 10031, 10032, 10033}, false);
+  // The catalogue prints.
+  EnableCommands({cmd::kPrint}, true);
   EnableCommands({kEditPaste}, CanPaste());
   const bool selected = GetSelectedCount() > 0 && !IsReadOnly();
   EnableCommands({kEditCut, kEditClear}, selected);
@@ -570,22 +578,18 @@ bool MOLVDataDocument::EndDrop(int kind, int) {
 }
 
 void MOLVDataDocument::GetColumnHeader(int32_t column, std::string* text, int32_t* width, char* kind) {
-  static const char* const titles[] = {"Name", "Obs", "F Dates", "Comments"};
-  static const int32_t widths[] = {16, 6, 23, 80};
-  *text = column >= 0 && column < 4 ? titles[column] : "";
-  *width = column >= 0 && column < 4 ? widths[column] : 0;
-  *kind = '0';
+  DataFileCatalogTable(catalog_, {}, {}).GetColumnHeader(column, text, width, kind);
 }
 
 int MOLVDataDocument::GetExportCell(int32_t row, int32_t column, std::string* text, double* value) {
-  *value = 0;
-  if (row < 0 || row >= catalog_.Count()) return exportcell::kEmpty;
-  *text = catalog_.Cell(row, column);
-  if (column == 1) {
-    *value = catalog_.Listed(row).info.count;
-    return exportcell::kInteger;
-  }
-  return text->empty() ? exportcell::kEmpty : exportcell::kText;
+  return DataFileCatalogTable(catalog_, {}, {}).GetExportCell(row, column, text, value);
+}
+
+// ---- Printing the catalogue -----------------------------------------------------------
+
+void MOLVDataDocument::Print() {
+  DataFileCatalogTable table(catalog_, SelectedIndexes(), GetTitleWithTag());
+  PrintTableDocument(table);
 }
 
 // ---- MOLVDataFileDocument -------------------------------------------------------------

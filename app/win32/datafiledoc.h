@@ -79,10 +79,13 @@ class MOLVDataDocument : public EListDocument {
   bool EndDrop(int kind, int flags) override;
 
   // Export of the catalogue as a table.
-  int32_t ColumnCount(bool) override { return 4; }
-  bool IsColumnIncluded(bool, int32_t column) override { return column >= 0 && column < 4; }
+  int32_t ColumnCount(bool) override { return kCatalogColumns; }
+  bool IsColumnIncluded(bool, int32_t column) override { return column >= 0 && column < kCatalogColumns; }
   void GetColumnHeader(int32_t column, std::string* text, int32_t* width, char* kind) override;
   int GetExportCell(int32_t row, int32_t column, std::string* text, double* value) override;
+  // Print: the catalogue as listed (or its selection, when the user asks)
+  // through the application printer.
+  void Print() override;
 
   // "List Which Series"; true on OK (the filter then holds the choice).
   bool RunListDialog();
@@ -114,6 +117,8 @@ class MOLVDataDocument : public EListDocument {
 
   DataFileSession session_;
   DataFileCatalog catalog_{&session_};
+  // The Open dialog's read-only box was ticked.
+  bool open_read_only_ = false;
   std::string path_;
   std::string typed_;
   uint64_t generation_ = 0;

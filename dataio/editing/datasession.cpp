@@ -1,5 +1,6 @@
 #include "dataio/editing/datasession.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/base/errors.h"
@@ -7,6 +8,8 @@
 #include "core/io/iounits.h"
 
 namespace {
+constexpr size_t kReadBufferBytes = size_t{1} << 16;
+
 DataFileSeriesInfo CurrentInfo(DataFileHandle* h) {
   DataFileSeriesInfo info;
   info.record = GetDataFileEntryRecord(h);
@@ -84,6 +87,11 @@ void DataFileSession::OpenPath() {
     path_.clear();
     RaiseError(1803, path);
   }
+  // The directory's entries lie a few records apart: a large buffer serves
+  // many of them (a seek within it reads nothing) where the default one
+  // read the file again for almost every entry.
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kReadBufferBytes);
+  std::setvbuf(stream_, buffer_.get(), _IOFBF, kReadBufferBytes);
   struct Undo {
     DataFileSession* session;
     bool done = false;
@@ -111,6 +119,7 @@ void DataFileSession::Close() {
 std::vector<DataFileSeriesInfo> DataFileSession::Entries() {
   std::vector<DataFileSeriesInfo> out;
   if (!stream_) return out;
+  out.reserve(static_cast<size_t>(std::max(CountDataFileSeries(&handle_), 0)));
   RewindDataFileDirectory(&handle_);
   while (NextDataFileEntry(&handle_)) out.push_back(CurrentInfo(&handle_));
   return out;
@@ -136,6 +145,7 @@ std::vector<double> DataFileSession::ReadSeries(int32_t record) {
 template <typename Change>
 void DataFileSession::Replace(Change change) {
   if (!stream_) RaiseError(1803, path_);
+  if (read_only_) RaiseError(1897, path_);
   // What another writer put there since would be lost under this view of
   // the old file.
   if (!(IdentifyFile(path_) == identity_) || StreamSize(stream_) != identity_.size) RaiseError(1885, path_);

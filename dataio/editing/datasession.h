@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,10 @@ class DataFileSession {
   int Version() const { return handle_.version; }
   // Grows each time the session (re)opens its file, so after every change.
   uint64_t Generation() const { return generation_; }
+  // A session opened read-only (the user asked so, or the file may not be
+  // written) refuses every change with error 1897; the file is left alone.
+  void SetReadOnly(bool on) { read_only_ = on; }
+  bool ReadOnly() const { return read_only_; }
 
   // The series in directory order.
   std::vector<DataFileSeriesInfo> Entries();
@@ -103,8 +108,10 @@ class DataFileSession {
   template <typename Change>
   void Replace(Change change);
   std::FILE* stream_ = nullptr;
+  std::unique_ptr<char[]> buffer_;  // the stream's (it outlives the stream)
   DataFileHandle handle_;
   std::string path_;
   FileIdentity identity_;
   uint64_t generation_ = 0;
+  bool read_only_ = false;
 };

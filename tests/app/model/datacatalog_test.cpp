@@ -10,6 +10,8 @@
 #include "app/model/datafileexport.h"
 #include "dataio/engine/engineflags.h"
 #include "tests/dataio/native/native_fixture.h"
+#include "tests/framework/model/line_printer.h"
+#include "tests/hook_recorder.h"
 
 namespace {
 
@@ -134,6 +136,43 @@ TEST_F(DataFileCatalogTest, FilterAndSort) {
   c.Refresh(true);
   EXPECT_EQ(c.FindByName("gnp"), s.FindSeries("GNP"));
   EXPECT_EQ(c.FindByName("NONE"), 0);
+}
+
+// Print: the lines as listed (filter and sort applied) under the title line
+// and the column headers; with a selection and Yes to "Selection Only?",
+// only the selected lines.
+TEST_F(DataFileCatalogTest, PrintedCatalogueIsTheListAsShown) {
+  const std::string path = Make("p.mol", {{"LYNX", Annual(1821), 114, "Annual lynx trappings", ""},
+                                          {"HURON", Annual(1875), 98, "Lake Huron level, feet", ""},
+                                          {"GDP", PerYear(4, 1990, 2), 7, "", "second line only"},
+                                          {"HARES", Annual(1900), 3, "Snowshoe hares", ""}});
+  DataFileSession s;
+  s.Open(path);
+  DataFileCatalog c(&s);
+  c.Filter().test_names = true;
+  c.Filter().name_pattern = "H*";
+  c.Filter().sort_on_name = true;
+  c.Refresh(true);
+  ASSERT_EQ(Names(c), (std::vector<std::string>{"HARES", "HURON"}));
+  HookRecorder hooks;
+  DataFileCatalogTable all(c, {}, "p.mol");
+  LinePrinter p;
+  ASSERT_TRUE(all.PrintTable(&p));
+  EXPECT_TRUE(hooks.events.empty());  // nothing selected: nothing asked
+  const std::string huron = "HURON                98 A 1875:01 1972:01       Lake Huron level, feet";
+  EXPECT_EQ(p.lines, (std::vector<std::string>{
+                         "p.mol" + std::string(55, ' ') + "File Catalog  Page 1",
+                         "",
+                         "      Name        Obs           F Dates" + std::string(45, ' ') + "Comments",
+                         "HARES                 3 A 1900:01 1902:01       Snowshoe hares",
+                         huron,
+                     }));
+  DataFileCatalogTable selected(c, {1}, "p.mol");
+  LinePrinter q;
+  ASSERT_TRUE(selected.PrintTable(&q));
+  EXPECT_EQ(hooks.events, std::vector<std::string>{"yesno Selection Only?"});
+  ASSERT_EQ(q.lines.size(), 4u);
+  EXPECT_EQ(q.lines[3], huron);
 }
 
 TEST_F(DataFileCatalogTest, DeletionsStayPendingUntilCommitted) {

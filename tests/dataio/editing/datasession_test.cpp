@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -137,6 +138,29 @@ TEST_F(DataFileSessionTest, AFileChangedSinceItWasOpenedIsLeftAlone) {
   const std::vector<uint8_t> before = Bytes(Path("f.mol"));
   EXPECT_EQ(ErrorCode([&] { s.ReplaceSeries(s.FindSeries("A"), "A", PerYear(4, 1990, 3), {1.0}); }), 1885);
   EXPECT_EQ(Bytes(Path("f.mol")), before);
+}
+
+// A session opened read-only changes nothing in its file, by any change;
+// writing its series to another file is still allowed.
+TEST_F(DataFileSessionTest, AReadOnlySessionRefusesEveryChange) {
+  DataFileSession s;
+  s.Open(Path("f.mol"));
+  s.SetReadOnly(true);
+  const std::vector<uint8_t> before = Bytes(Path("f.mol"));
+  const int32_t a = s.FindSeries("A");
+  const std::function<void()> changes[] = {
+      [&] { s.ReplaceSeries(a, "A", PerYear(4, 1990, 3), {1.0}); },
+      [&] { s.DeleteSeries({a}); },
+      [&] { s.SetNameAndComments(a, "Z", {"renamed"}); },
+      [&] { s.AppendSeriesFrom(Path("f.mol"), {}); },
+      [&] { s.StoreSeries({{"N", PerYear(1, 2000, 1), 1, {1, 2}, {}}}); },
+  };
+  for (const auto& change : changes) EXPECT_EQ(ErrorCode(change), 1897);
+  EXPECT_EQ(Bytes(Path("f.mol")), before);
+  s.WriteSeriesTo(Path("copy.mol"), {a});
+  DataFileSession copy;
+  copy.Open(Path("copy.mol"));
+  EXPECT_EQ(copy.ReadSeries(copy.FindSeries("A")), s.ReadSeries(a));
 }
 
 // Every write, flush, sync and rename failing in turn: the file stays as it

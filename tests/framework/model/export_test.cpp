@@ -12,6 +12,7 @@
 #include "core/report/reportrender.h"
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/lotus.h"
+#include "tests/framework/model/line_printer.h"
 #include "tests/hook_recorder.h"
 
 namespace {
@@ -151,25 +152,6 @@ TEST(Export, PageTopTitleAndHeaders) {
   plain.PrintPageTop(1, 12, true, p);
   EXPECT_EQ(p.lines, (std::vector<std::string>{"[Sales|000][Page 12|003]", "", "[Price|502]", ""}));
 }
-
-// An 80-column character printer that keeps its lines.
-class LinePrinter : public BasePrinter {
- public:
-  bool Open(int) override { return printer_open_ = true; }
-  bool StartDocument(const char*, int o) override {
-    orientation = o;
-    return true;
-  }
-  void PrintLine(const char* text, size_t length) override { current.append(text, length); }
-  bool EndDeviceLine() override {
-    lines.push_back(current);
-    current.clear();
-    return true;
-  }
-  std::vector<std::string> lines;
-  std::string current;
-  int orientation = 0;
-};
 
 TEST(Export, PrintedTableWithItsPageTop) {
   FakeDoc d;

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <sstream>
@@ -22,6 +24,7 @@
 #include "framework/win32/winpaths.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/interactive/driver.h"
+#include "tests/gui/print_spool.h"
 #include "tests/gui/screenshot_check.h"
 
 namespace {
@@ -240,6 +243,84 @@ TEST(DataFileWindow, TextFileIsRefusedAndReadOnlyFileGraysChanges) {
   EXPECT_TRUE(OpenedMenuState(cmd::kCopy) & MF_GRAYED ? false : true);
   CloseWindowOf(w);
   chmod(path.c_str(), 0644);
+}
+
+// The Open dialog's read-only box on a file the user may write: the window
+// is read-only, offers nothing that changes the file and refuses Delete and
+// Rename; the file is left byte for byte.
+TEST(DataFileWindow, OpenDialogReadOnlyBoxGivesAReadOnlyWindow) {
+  const std::string path = CopyOfHl("ticked.mol");
+  PostMessageA(Frame(), WM_COMMAND, cmd::kOpenDataFile, 0);
+  HWND f = WaitDialog("Open MOLV File");
+  ASSERT_NE(f, nullptr);
+  constexpr int kReadOnlyBox = 0x410;
+  ASSERT_NE(GetDlgItem(f, kReadOnlyBox), nullptr);
+  SendDlgItemMessageA(f, kReadOnlyBox, BM_SETCHECK, BST_CHECKED, 0);
+  ChooseFile("Open MOLV File", DosPathOf(path)).act(f);
+  EXPECT_TRUE(AnswerBox("File is Read-Only"));
+  EXPECT_TRUE(AnswerListDialog());
+  MOLVDataDocument* w = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (w = DataWindowOn(path)) != nullptr && Idle(); }));
+  EXPECT_TRUE(w->IsReadOnly());
+  Command(cmd::kSelectAll);
+  ASSERT_TRUE(Idle());
+  ASSERT_EQ(w->GetSelectedCount(), 2);
+  for (int id : {cmd::kPaste, cmd::kCut, cmd::kDelete}) EXPECT_TRUE(OpenedMenuState(id) & MF_GRAYED) << id;
+  Command(cmd::kDelete);
+  PostMessageA(Frame(), WM_USER, datafile::kRename, 0);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(FindDialog("Series Name and Comments"), nullptr);
+  EXPECT_EQ(Listed(w), (std::vector<std::string>{"HURON", "LYNX"}));
+  CloseWindowOf(w);
+  EXPECT_EQ(ReadFile(path), ReadFile(Folder() + "/hl.mol"));
+}
+
+// Print: the catalogue as listed (the filter applied) under the window's
+// title, "File Catalog" and the column headers, read back from the
+// printer's PostScript.
+TEST(DataFileWindow, PrintsTheCatalogueAsListed) {
+  const std::string path = CopyOfHl("printed.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path, true, "H*");
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(Listed(w), (std::vector<std::string>{"HURON"}));
+  EXPECT_FALSE(OpenedMenuState(cmd::kPrint) & MF_GRAYED);
+  const std::string dir = GuiRunFolder("datafile-print");
+  const std::string ps = SpoolTo(dir);
+  PostMessageA(Frame(), WM_COMMAND, cmd::kPrint, 0);
+  HWND box = WaitDialog("Print");
+  ASSERT_NE(box, nullptr);
+  Click(box, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return Idle() && ReadFile(ps).find("%%EOF") != std::string::npos; }));
+  // The catalogue is wider than a portrait page: it prints in landscape,
+  // which the text extraction gives as one column of characters a printed
+  // line, read upwards. Blanks are left out (the extraction adds them
+  // between letters).
+  Command("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='" + dir + "/page.txt' '" + ps + "' 2>&1");
+  std::vector<std::string> rows;
+  {
+    std::string raw = ReadFile(dir + "/page.txt");
+    for (size_t at; (at = raw.find("\xC2\xA0")) != std::string::npos;) raw.replace(at, 2, " ");
+    std::istringstream in(raw);
+    for (std::string row; std::getline(in, row);) rows.push_back(row);
+  }
+  size_t width = 0;
+  for (const std::string& r : rows) width = std::max(width, r.size());
+  std::vector<std::string> lines;
+  for (size_t c = 0; c < width; ++c) {
+    std::string line;
+    for (auto r = rows.rbegin(); r != rows.rend(); ++r)
+      if (c < r->size() && !std::isspace(static_cast<unsigned char>((*r)[c]))) line += (*r)[c];
+    if (!line.empty()) lines.push_back(line);
+  }
+  std::string all;
+  for (const std::string& l : lines) all += l + "\n";
+  ASSERT_GE(lines.size(), 3u) << all;
+  EXPECT_NE(lines[0].find("printed.mol"), std::string::npos) << all;
+  EXPECT_NE(lines[0].find("FileCatalogPage1"), std::string::npos) << all;
+  EXPECT_EQ(lines[1], "NameObsFDatesComments") << all;
+  EXPECT_EQ(lines[2], "HURON98A1875:011972:01LakeHuronlevel,feet") << all;
+  EXPECT_EQ(all.find("LYNX"), std::string::npos) << all;
+  CloseWindowOf(w);
 }
 
 TEST(DataFileWindow, FilterSelectAllDeleteClose) {
