@@ -443,7 +443,9 @@ void TextTableLines::Pass() {
 
 void TextTableLines::PassTableLine(bool scanner_next) {
   Pass();
-  if (!scanner_next && PlainLine()) return;
+  // A line whose fields are known (plain, or a label before plain numbers) is
+  // read from memory next, or the stream made good first.
+  if (!scanner_next && LineFields() >= 0) return;
   // A line with a field is no empty line: looking for them changes nothing.
   const bool empty = LineFields() < 0;
   Sync();

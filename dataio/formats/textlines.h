@@ -68,7 +68,7 @@ class TextTableLines {
   // then stands at the next line).
   void Pass();
   // Pass, and the empty lines a table passes over with it (at most two);
-  // the stream is made good unless the next line is plain numbers and
+  // the stream is made good unless the next line's fields are known and
   // scanner_next is false.
   void PassTableLine(bool scanner_next = false);
   // The stream back at the place the lines reached.
