@@ -78,13 +78,17 @@ class PrnReaderTest : public FileEngineTest {
     }
     return o;
   }
+  static void ExpectSameOutcome(const Outcome& plain, const Outcome& scanner) {
+    EXPECT_EQ(plain.code, scanner.code);
+    EXPECT_EQ(plain.messages, scanner.messages);
+    EXPECT_TRUE(plain.series == scanner.series);  // too long to print
+  }
   // The read gives what the field scanner alone gives.
   void ExpectSameAsScanner(const std::string& text, bool by_observation, const double* na_code = nullptr) {
     const Outcome scanner = ReadOutcome(text, by_observation, false, na_code);
     const Outcome plain = ReadOutcome(text, by_observation, true, na_code);
-    EXPECT_EQ(plain.code, scanner.code);
-    EXPECT_EQ(plain.messages, scanner.messages);
     EXPECT_EQ(plain.series, scanner.series);
+    ExpectSameOutcome(plain, scanner);
   }
   CalendarScheme calendar_ = UndatedCalendar();
 };
@@ -306,10 +310,7 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
     SetWorkerThreads(threads);
-    const Outcome plain = ReadOutcome(text, true, true);
-    EXPECT_EQ(plain.code, scanner.code);
-    EXPECT_EQ(plain.messages, scanner.messages);
-    EXPECT_TRUE(plain.series == scanner.series);
+    ExpectSameOutcome(ReadOutcome(text, true, true), scanner);
   }
   // The same rows under row labels, and the table turned (names first) read by variable.
   std::string labelled = "\"\"," + text;
@@ -337,14 +338,8 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   for (int threads : {1, 8}) {
     SCOPED_TRACE(threads);
     SetWorkerThreads(threads);
-    const Outcome plain = ReadOutcome(labelled, true, true);
-    EXPECT_EQ(plain.code, labelled_scanner.code);
-    EXPECT_EQ(plain.messages, labelled_scanner.messages);
-    EXPECT_TRUE(plain.series == labelled_scanner.series);
-    const Outcome rows = ReadOutcome(turned, false, true);
-    EXPECT_EQ(rows.code, turned_scanner.code);
-    EXPECT_EQ(rows.messages, turned_scanner.messages);
-    EXPECT_TRUE(rows.series == turned_scanner.series);
+    ExpectSameOutcome(ReadOutcome(labelled, true, true), labelled_scanner);
+    ExpectSameOutcome(ReadOutcome(turned, false, true), turned_scanner);
   }
   SetWorkerThreads(0);
   // Bytes taken from the system while reading, against the file's size.
