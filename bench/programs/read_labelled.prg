@@ -1,5 +1,6 @@
 * Reads a CSV file of N rows and ten numeric columns under row labels (R's
 * write.csv: the first column quoted row names under an empty header cell).
+* EXPECTED MESSAGE The first column has no name: its row labels are skipped
 COMPUTE [INTEGER] N = 1000000
 ALLOCATE N
 OPEN DATA data_labelled.csv
