@@ -346,11 +346,16 @@ def measure(commands, cwd, runs, spec=None, reference=None):
 
 
 def molv_check(work, name, output=None):
+    # A workload's line "* EXPECTED MESSAGE text" accepts the warning "## text".
+    path = os.path.join(PROGRAMS, name)
+    text = open(path).read() if os.path.exists(path) else ""
+    expected = {"## " + m for m in re.findall(r"^\* EXPECTED MESSAGE (.*)$", text, re.M)}
+
     def check():
         out = output or name[:-4] + ".OUT"
         with open(os.path.join(work, out), errors="replace") as f:
             for line in f:
-                if line.startswith("## "):
+                if line.startswith("## ") and line.rstrip("\n") not in expected:
                     raise RuntimeError("%s reported: %s" % (name, line.strip()))
     return check
 

@@ -53,8 +53,10 @@ void NamePad(char* target, const char* source) {
 }
 
 void NamePadUpper(char* target, const char* source) {
-  NamePad(target, source);
-  for (int i = 0; i < kNameLength; ++i) target[i] = static_cast<char>(Upper(static_cast<unsigned char>(target[i])));
+  int i = 0;
+  for (; source && i < kNameLength && source[i]; ++i)
+    target[i] = static_cast<char>(Upper(static_cast<unsigned char>(source[i])));
+  for (; i < kNameLength; ++i) target[i] = ' ';
 }
 
 void NameCopyZeroFill(char* target, const char* source) {

@@ -3,13 +3,10 @@
 // "R?" a REAL result of arguments that the handler checks itself.
 #include "core/lang/functable.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "core/lang/exprtokens.h"
 #include "core/lang/exprtypes.h"
@@ -392,7 +389,7 @@ struct OperatorSpec {
 };
 // The typed operators, tried in this order by the compiler.
 // clang-format off
-const OperatorSpec kOperatorSpecs[kOperatorRowCount] = {
+constexpr OperatorSpec kOperatorSpecs[kOperatorRowCount] = {
     {tok::T_ADD, op::AddInteger, "I(I,I)"},
     {tok::T_ADD, op::AddReal, "R(R,R)"},
     {tok::T_ADD, op::AddComplex, "C(C,C)"},
@@ -505,7 +502,7 @@ const OperatorSpec kOperatorSpecs[kOperatorRowCount] = {
 };
 // clang-format on
 
-int LetterType(char c) {
+constexpr int LetterType(char c) {
   switch (c) {
     case 'I': return et::kInteger;
     case 'R': return et::kReal;
@@ -530,109 +527,136 @@ int LetterType(char c) {
   }
 }
 
+constexpr int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Reads one type word of the notation: an optional passing-kind prefix ('@' inline,
 // '&' set by the function, '*' counted), then a letter or xHHH.
-int ReadTypeWord(const char*& p) {
+constexpr int ReadTypeWord(const char*& p) {
   int flags = 0;
   if (*p == '@') flags = 0x8000, ++p;
   else if (*p == '&') flags = 0x3000, ++p;
   else if (*p == '*') flags = 0xA000, ++p;
-  int t;
+  int t = 0;
   if (*p == 'x') {
-    char* end = nullptr;
-    t = static_cast<int>(std::strtol(p + 1, &end, 16));
-    p = end;
+    ++p;
+    for (int d; (d = HexDigit(*p)) >= 0; ++p) t = t * 16 + d;
   } else {
     t = LetterType(*p++);
   }
   return t | flags;
 }
 
+constexpr size_t TextLength(const char* s) {
+  size_t n = 0;
+  while (s[n] != '\0') ++n;
+  return n;
+}
+
+// A signature's list: at most its characters and three words.
+constexpr size_t AreaBound() {
+  size_t n = 0;
+  for (const auto& f : kFunctionSpecs) n += TextLength(f.signature) + 3;
+  for (const auto& o : kOperatorSpecs) n += TextLength(o.signature) + 3;
+  return n;
+}
+
+constexpr int NameOrder(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (*a != *b) return static_cast<unsigned char>(*a) < static_cast<unsigned char>(*b) ? -1 : 1;
+    if (*a == '\0') return 0;
+  }
+}
+
+// The tables are built when the program is compiled: every start used to
+// build them, a third of an empty run's instructions.
 struct Tables {
-  std::vector<int32_t> area;
-  std::vector<int> list_starts;
-  BuiltinFunction functions[kFunctionCount];
-  OperatorRow operators[kOperatorRowCount];
-  // Names to rows; the first row of a name wins, as a scan of the table finds it.
-  std::unordered_map<std::string_view, int> by_name;
-  // Each list's start, by its words: a list already in the area is shared.
-  struct ListHash {
-    size_t operator()(const std::vector<int32_t>& list) const {
-      size_t h = list.size();
-      for (int32_t w : list) h = h * 1000003u ^ static_cast<uint32_t>(w);
-      return h;
-    }
-  };
-  std::unordered_map<std::vector<int32_t>, int, ListHash> starts_by_list;
+  int32_t area[AreaBound()] = {};
+  int area_size = 0;
+  int list_starts[kFunctionCount + kOperatorRowCount] = {};
+  int list_count = 0;
+  BuiltinFunction functions[kFunctionCount] = {};
+  OperatorRow operators[kOperatorRowCount] = {};
+  // Rows by name (then row: the first row of a name wins, as a scan of the
+  // table finds it).
+  int16_t by_name[kFunctionCount] = {};
 
-  // Texts already interned, to their starts: most signatures repeat.
-  std::unordered_map<std::string_view, int> starts_by_text;
-
-  // Scratch lists of Intern, kept: the tables are built at every start.
-  std::vector<int32_t> list, args;
-
-  int Intern(const char* text) {
-    const auto known = starts_by_text.find(text);
-    if (known != starts_by_text.end()) return known->second;
-    list.clear();
+  // The start of the text's list in the area; a list already there is shared.
+  constexpr int Intern(const char* text) {
+    int32_t list[64] = {};
+    int n = 0;
     const char* p = text;
     if (*p == '?') {
-      list.assign({et::kAny, kSigOpen, kSigEnd});
+      list[n++] = et::kAny;
+      list[n++] = kSigOpen;
+      list[n++] = kSigEnd;
     } else if (p[0] != '\0' && p[1] == '?') {
-      list.assign({ReadTypeWord(p), kSigOpen, kSigEnd});
+      list[n++] = ReadTypeWord(p);
+      list[n++] = kSigOpen;
+      list[n++] = kSigEnd;
     } else {
-      list.push_back(ReadTypeWord(p));
-      args.clear();
+      list[n++] = ReadTypeWord(p);
+      int32_t args[64] = {};
+      int m = 0;
       if (*p == '(') {
         ++p;
         while (*p && *p != ')') {
-          args.push_back(ReadTypeWord(p));
+          args[m++] = ReadTypeWord(p);
           if (*p == ',') ++p;
         }
       }
-      for (auto it = args.rbegin(); it != args.rend(); ++it) list.push_back(*it);
-      list.push_back(kSigEnd);
+      while (m > 0) list[n++] = args[--m];
+      list[n++] = kSigEnd;
     }
-    const auto [it, added] = starts_by_list.try_emplace(list, static_cast<int>(area.size()));
-    if (added) {
-      area.insert(area.end(), list.begin(), list.end());
-      list_starts.push_back(it->second);
+    for (int k = 0; k < list_count; ++k) {
+      const int start = list_starts[k];
+      bool same = start + n <= area_size;
+      for (int i = 0; same && i < n; ++i) same = area[start + i] == list[i];
+      if (same) return start;
     }
-    starts_by_text.emplace(text, it->second);
-    return it->second;
+    const int start = area_size;
+    for (int i = 0; i < n; ++i) area[area_size++] = list[i];
+    list_starts[list_count++] = start;
+    return start;
   }
 
-  Tables() {
-    by_name.reserve(kFunctionCount);
-    starts_by_text.reserve(kFunctionCount + kOperatorRowCount);
-    starts_by_list.reserve(kFunctionCount + kOperatorRowCount);
-    area.reserve(4096);
+  constexpr Tables() {
     for (int k = 0; k < kFunctionCount; ++k) {
       BuiltinFunction& f = functions[k];
-      std::memset(f.name, 0, sizeof f.name);
-      std::strncpy(f.name, kFunctionSpecs[k].name, 16);
+      const char* name = kFunctionSpecs[k].name;
+      for (int i = 0; i < 16 && name[i] != '\0'; ++i) f.name[i] = name[i];
       f.code = kFunctionSpecs[k].code;
       f.signature = static_cast<int16_t>(Intern(kFunctionSpecs[k].signature));
     }
-    for (int k = kFunctionCount - 1; k >= 0; --k) by_name[functions[k].name] = k;
     for (int k = 0; k < kOperatorRowCount; ++k)
       operators[k] = {kOperatorSpecs[k].token, kOperatorSpecs[k].opcode, Intern(kOperatorSpecs[k].signature)};
+    for (int k = 0; k < kFunctionCount; ++k) by_name[k] = static_cast<int16_t>(k);
+    std::sort(std::begin(by_name), std::end(by_name), [this](int16_t a, int16_t b) {
+      const int c = NameOrder(functions[a].name, functions[b].name);
+      return c != 0 ? c < 0 : a < b;
+    });
   }
 };
 
-// Never destroyed: nothing is to be given back at the end of the process.
-const Tables& GetTables() {
-  static const Tables* tables = new Tables;
-  return *tables;
-}
+constexpr Tables kTables;
+static_assert(kTables.area_size <= static_cast<int>(std::size(kTables.area)));
+
+const Tables& GetTables() { return kTables; }
 }  // namespace
 
 std::span<const BuiltinFunction> FunctionTable() { return GetTables().functions; }
 
 const BuiltinFunction* FindBuiltinFunction(const char* name) {
   const Tables& t = GetTables();
-  const auto it = t.by_name.find(name);
-  return it == t.by_name.end() ? nullptr : &t.functions[it->second];
+  const int16_t* const end = std::end(t.by_name);
+  const int16_t* at = std::lower_bound(std::begin(t.by_name), end, name, [&t](int16_t row, const char* key) {
+    return NameOrder(t.functions[row].name, key) < 0;
+  });
+  return at != end && NameOrder(t.functions[*at].name, name) == 0 ? &t.functions[*at] : nullptr;
 }
 
 const BuiltinFunction* BuiltinFunctionByCode(int32_t code) {
@@ -640,7 +664,7 @@ const BuiltinFunction* BuiltinFunctionByCode(int32_t code) {
   return &GetTables().functions[code - kFirstFunctionCode];
 }
 
-const int32_t* SignatureList(int index) { return GetTables().area.data() + index; }
+const int32_t* SignatureList(int index) { return GetTables().area + index; }
 
 int SignatureArgumentCount(int index) {
   const int32_t* p = SignatureList(index) + 1;
@@ -650,7 +674,7 @@ int SignatureArgumentCount(int index) {
   return n;
 }
 
-int SignatureListCount() { return static_cast<int>(GetTables().list_starts.size()); }
+int SignatureListCount() { return GetTables().list_count; }
 
 std::span<const OperatorRow> OperatorTable() { return GetTables().operators; }
 

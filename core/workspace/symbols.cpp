@@ -155,9 +155,9 @@ void MakeEmpty(SymbolEntry* e) {
   std::memset(e->name, ' ', kNameLength);
 }
 
-void FillEntry(SymbolEntry* e, const char* name, int kind, uint16_t type, void* data, bool reserved) {
+void FillEntry(SymbolEntry* e, const NameKey& key, int kind, uint16_t type, void* data, bool reserved) {
   std::memset(e, 0, sizeof *e);
-  NamePadUpper(e->name, name);
+  std::memcpy(e->name, key.text, kNameLength);
   e->name[kNameLength] = '\0';
   e->data = data;
   e->kind = static_cast<int16_t>(kind);
@@ -310,7 +310,10 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   const bool reserved = mode == kDefineReserved;
   const bool journaled = g_journal_table == table && g_journal != nullptr;
   bool made = false;
-  SymbolEntry* e = SymFind(name, nullptr, table);
+  // The name padded and upper-cased once, for the search, the bucket and the entry.
+  const NameKey key = KeyOf(name);
+  SymbolEntry** slot = IndexFind(table, key);
+  SymbolEntry* e = slot != nullptr ? *slot : nullptr;
   if (e != nullptr) {
     if (journaled) g_journal->push_back(SymbolChange{*e, true});
     e->data = data;
@@ -320,7 +323,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   } else {
     // Every request first: a refused one leaves the table as it was.
     IndexMakeRoom(table);
-    const int32_t bucket = SymbolHash(name, table->count);
+    const int32_t bucket = SymbolHash(key.text, table->count);
     SymbolEntry* first = Bucket(table, bucket);
     if (IsEmpty(first)) {
       e = first;
@@ -328,7 +331,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
       e = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
       table->tails[bucket]->link = e;
     }
-    FillEntry(e, name, kind, type, data, reserved);
+    FillEntry(e, key, kind, type, data, reserved);
     table->tails[bucket] = e;
     IndexAdd(table, e);
     if (journaled) g_journal->push_back(SymbolChange{*e, false});

@@ -169,6 +169,24 @@ namespace {
 bool HeadCharIsPlain(char c) {
   return c != ' ' && c != '\t' && c != '\'' && c != '"' && c != '^' && c != '\0' && c != '\r';
 }
+
+// A head the scanner reads as one field, as it stands: no blank, tab, quote,
+// NUL or carriage return; or a quoted label (row names as R writes them) with
+// its closing quote last and none inside, no NUL and no carriage return.
+bool HeadIsOneField(const char* p, const char* q) {
+  const size_t n = static_cast<size_t>(q - p);
+  if (n == 0 || n > kMaxPlainField) return false;
+  const char quote = *p;
+  if (quote == '\'' || quote == '"' || quote == '^') {
+    if (n < 2 || q[-1] != quote) return false;
+    for (const char* c = p + 1; c < q - 1; ++c)
+      if (*c == quote || *c == '\0' || *c == '\r') return false;
+    return true;
+  }
+  for (const char* c = p; c < q; ++c)
+    if (!HeadCharIsPlain(*c)) return false;
+  return true;
+}
 }  // namespace
 
 // Sorts the lines. A line is split at its first comma into its head (the
@@ -189,15 +207,14 @@ void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
   while (p < stop) {
     Line line{p - base, -1, -1, -1, 0, -1, values};
     const char* q = p;
-    bool head_number = true, head_simple = true;
+    bool head_number = true;
     while (q < stop && *q != ',' && *q != '\n') {
       head_number = head_number && PlainNumberChar(*q);
-      head_simple = head_simple && HeadCharIsPlain(*q);
       ++q;
     }
     double v;
     head_number = head_number && ParsePlainField(p, q, &v);
-    head_simple = head_simple && q > p;
+    const bool head_simple = head_number || HeadIsOneField(p, q);
     // The tail: fields of plain number characters between single commas.
     int32_t tail = 0;
     bool tail_plain = true;
@@ -426,7 +443,9 @@ void TextTableLines::Pass() {
 
 void TextTableLines::PassTableLine(bool scanner_next) {
   Pass();
-  if (!scanner_next && PlainLine()) return;
+  // A line whose fields are known (plain, or a label before plain numbers) is
+  // read from memory next, or the stream made good first.
+  if (!scanner_next && LineFields() >= 0) return;
   // A line with a field is no empty line: looking for them changes nothing.
   const bool empty = LineFields() < 0;
   Sync();
@@ -444,9 +463,24 @@ void TextTableLines::Sync() {
   SeekInputPosition(offset, static_cast<int32_t>(first_line_ + ordinal_));
 }
 
+bool TextTableLines::HeadToken() {
+  if (taken_) return false;
+  const Line* l = Locate();
+  if (!l || l->count < 0) return false;
+  const char* const p = data_.get() + l->offset;
+  // The head ends at the comma before the tail, or at the line's end.
+  const char* q = p + l->tail_at - (l->tail > 0 ? 1 : 0);
+  SetFieldToken(p, static_cast<size_t>(q - p));
+  DataReader().token_damaged = false;
+  return true;
+}
+
 bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head) {
   const Line* l = taken_ ? nullptr : after_head ? LocateTail() : Locate();
-  auto enough = [&] { return l && (after_head ? l->tail : l->fields) >= count; };
+  // A first column that is not read (row labels) under a head of one field:
+  // the values of the tail go to the items after it.
+  const bool label = l && !after_head && l->fields < 0 && count > 0 && items[0].skip && l->count >= 0;
+  auto enough = [&] { return l && (label ? l->tail + 1 : after_head ? l->tail : l->fields) >= count; };
   if (enough() && !parts_[part_].parsed) {
     try {
       ParseAhead();
@@ -458,7 +492,8 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head)
     Sync();
     return false;
   }
-  const double* v = parts_[part_].values.data() + (after_head ? l->tail_first : l->first);
+  const double* v = parts_[part_].values.data() + (after_head || label ? l->tail_first : l->first);
+  if (label) --v;  // item k takes tail value k - 1
   const double* na = DataReader().na_code;
   for (int32_t k = 0; k < count; ++k) {
     ReadItem& it = items[k];
@@ -472,6 +507,38 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head)
   ahead_ = true;
   taken_ = true;
   taken_after_head_ = after_head;
+  row_next_ = -1;
+  return true;
+}
+
+bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
+  if (!taken_) {
+    // The first value of the line: the scanner has read its name.
+    const Line* l = LocateTail();
+    if (!l || l->tail < needed) return false;
+    if (!parts_[part_].parsed) {
+      try {
+        ParseAhead();
+      } catch (const std::bad_alloc&) {
+        return false;
+      }
+      if (l->tail < needed) {  // a field that is no number after all
+        Sync();
+        return false;
+      }
+    }
+    ahead_ = true;
+    taken_ = true;
+    taken_after_head_ = true;
+    row_next_ = 0;
+  } else if (!taken_after_head_ || row_next_ < 0) {
+    return false;
+  }
+  const Line& l = parts_[part_].lines[index_];
+  if (row_next_ >= l.tail) return false;
+  const double x = parts_[part_].values[static_cast<size_t>(l.tail_first + row_next_++)];
+  const double* na = DataReader().na_code;
+  item->value = item->skip || (na && IsValidValue(x) && x == *na) ? MissingValue : x;
   return true;
 }
 

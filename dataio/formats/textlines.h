@@ -60,11 +60,15 @@ class TextTableLines {
   int32_t LineFields();
   // The line at the reader's place is plain numbers.
   bool PlainLine();
+  // The first field of the line at the reader's place into the field token,
+  // as the scanner would read it, when the line's fields are known; the
+  // reader stays at the line's start (PassTableLine moves past it).
+  bool HeadToken();
   // Past the line LineFields answered, its line end included (the reader
   // then stands at the next line).
   void Pass();
   // Pass, and the empty lines a table passes over with it (at most two);
-  // the stream is made good unless the next line is plain numbers and
+  // the stream is made good unless the next line's fields are known and
   // scanner_next is false.
   void PassTableLine(bool scanner_next = false);
   // The stream back at the place the lines reached.
@@ -74,10 +78,17 @@ class TextTableLines {
   // plain line at its start, or (after_head) of the tail of a line whose
   // first field the scanner has just read. False, the scanner's place made
   // good, when the values are not known or too few. Afterwards the reader
-  // stands inside the line, and PassTakenLine moves past it.
+  // stands inside the line, and PassTakenLine moves past it. With items[0]
+  // not read (a column of row labels), a line whose first field is one
+  // field of any text gives its tail to the items after it.
   bool TakeValues(int32_t count, ReadItem* items, bool after_head = false);
-  // After TakeValues: past the line and the empty lines after it; false when
-  // no line was taken.
+  // By variable: the next value of the line whose name the scanner has just
+  // read, when the line holds at least needed plain numbers after it (asked
+  // at its first value); false otherwise, the scanner's place kept. The
+  // reader stands inside the line, and PassTakenLine moves past it.
+  bool TakeRowValue(int32_t needed, ReadItem* item);
+  // After TakeValues or TakeRowValue: past the line and the empty lines
+  // after it; false when no line was taken.
   bool PassTakenLine();
 
   // Bytes of the file read into memory (tests).
@@ -125,6 +136,7 @@ class TextTableLines {
   bool ahead_ = false;  // the cursor, not the stream, holds the reader's place
   bool taken_ = false;  // the values of the cursor's line were taken
   bool taken_after_head_ = false;
+  int32_t row_next_ = -1;  // TakeRowValue: the next value of the line's tail
 };
 
 // Off: every line goes through the field scanner (tests compare the two).

@@ -72,7 +72,9 @@ void SkipTableLine() {
 // after the date the scanner has read).
 bool PrnLineValues(int32_t count, ReadItem* items) {
   TextTableLines* t = ActiveTableLines();
-  if (!t || DataEngine().by_variable) return false;
+  if (!t) return false;
+  // By variable the values of a series' line come one at a time.
+  if (DataEngine().by_variable) return count == 1 && t->TakeRowValue(Import().observations, items);
   return t->TakeValues(count, items, DataEngine().dates);
 }
 
@@ -116,6 +118,7 @@ struct FirstColumn {
     if (cells > 1 && year <= last_year) rising = false;
     last_year = year;
   }
+  // Once true, it stays true whatever cells follow.
   bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
 };
 
@@ -273,11 +276,24 @@ bool PrnScanLayout() {
           lines->PassTableLine();
           continue;
         }
+        // A label or date before plain numbers: its text from memory.
+        if (lines->HeadToken()) {
+          first_column.Add(ClassifyFieldToken());
+          if (!first_column.NumbersNotYears() && IsTableDateItem()) {
+            RecordDate(&first_seen);
+            if (p == 0) p = line;
+          }
+          lines->PassTableLine();
+          continue;
+        }
         lines->Sync();
       }
       if (NextFieldInLine()) {
         first_column.Add(ClassifyFieldToken());
-        if (IsTableDateItem()) {
+        // Once the column is known to hold numbers, not years, its cells are
+        // no dates: row numbers past the largest year a table date can hold
+        // (R's row names of a long table) are no error.
+        if (!first_column.NumbersNotYears() && IsTableDateItem()) {
           RecordDate(&first_seen);
           if (p == 0) p = line;
         }

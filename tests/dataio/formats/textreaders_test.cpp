@@ -78,13 +78,17 @@ class PrnReaderTest : public FileEngineTest {
     }
     return o;
   }
+  static void ExpectSameOutcome(const Outcome& plain, const Outcome& scanner) {
+    EXPECT_EQ(plain.code, scanner.code);
+    EXPECT_EQ(plain.messages, scanner.messages);
+    EXPECT_TRUE(plain.series == scanner.series);  // too long to print
+  }
   // The read gives what the field scanner alone gives.
   void ExpectSameAsScanner(const std::string& text, bool by_observation, const double* na_code = nullptr) {
     const Outcome scanner = ReadOutcome(text, by_observation, false, na_code);
     const Outcome plain = ReadOutcome(text, by_observation, true, na_code);
-    EXPECT_EQ(plain.code, scanner.code);
-    EXPECT_EQ(plain.messages, scanner.messages);
     EXPECT_EQ(plain.series, scanner.series);
+    ExpectSameOutcome(plain, scanner);
   }
   CalendarScheme calendar_ = UndatedCalendar();
 };
@@ -221,6 +225,16 @@ TEST_F(PrnReaderTest, PlainLinesReadAsTheScannerReadsThem) {
       "DATE,A,B\n1990:2,1,2\n1990:1,3,4\n",                      // dates that go back
       ",A\n0,5\n1,6\n",                                          // a column of row numbers
       "A,B,C\n1,2,3\n4,5,6\n",
+      // Row labels under an empty header cell, as R and spreadsheets write them.
+      "\"\",\"A\",\"B\"\n\"1\",1,2\n\"2\",3,4\n\"3\",5,6\n",
+      "\"\",\"A\",\"B\"\n\"Mazda RX4\",1,2\n\"x,y\",3,4\n\"a\"b,5,6\n'q',7,8\n\"\",9,10\n^w^,11,12\n",
+      "\"\",A,B\n\"a\tb\",1,2\n\"c\" ,3,4\n \"d\",5,6\n\"e\r\",7,8\n\"f\"\"g\",9,10\n",
+      "\"\",A,B\n\"1\",1\n\"2\",1,2,3\n\"3\",x,4\n\n\"4\",NA,5\r\n\"5\",6,7",  // short, long, bad rows
+      "\"\",\"A\"\n\"1949\",5\n\"1950\",6\n",                     // years: dates
+      "\"\",A\nrow1,1\nrow2,2\nNA,3\n1990:1,4\n",               // unquoted labels, one a date
+      // Names first (by variable), quoted or not.
+      "\"A\",1,2,3\n\"B\",4,5,6\nC,7,8,9\n",
+      "A,1,2,3\nB,4,5\nC,6,x,8\nD,9,10,11,12\n",
   };
   for (bool by_observation : {true, false}) {
     for (const char* text : texts) {
@@ -238,12 +252,13 @@ TEST_F(PrnReaderTest, PlainLinesReadAsTheScannerReadsThem) {
 
 TEST_F(PrnReaderTest, MutatedPlainTablesReadAsTheScannerReadsThem) {
   const std::string bases[] = {"A,B,C\n1,2.5,-3e-2\n4,5,6\r\n7.25,8e10,9\n\n10,11,12\n13,14,15",
-                               "DATE,A,B\n1990:1,2.5,-3e-2\n1990:2,5,6\r\n1990:3,8e10,9\n\n1990:4,11,12\n"};
-  const std::string alphabet = std::string(",\t \n\r\"+-.0123456789eEDNAx") + '\0';
+                               "DATE,A,B\n1990:1,2.5,-3e-2\n1990:2,5,6\r\n1990:3,8e10,9\n\n1990:4,11,12\n",
+                               "\"\",\"A\",\"B\"\n\"r1\",2.5,-3e-2\n\"r 2\",5,6\r\n'3',8e10,9\n\n\"4\",11,12\n"};
+  const std::string alphabet = std::string(",\t \n\r\"'^+-.0123456789eEDNAx") + '\0';
   std::mt19937 gen(11);
-  for (int round = 0; round < 400; ++round) {
-    std::string text = bases[round % 2];
-    calendar_ = round % 2 ? PerYear(4, 1990, 1) : UndatedCalendar();
+  for (int round = 0; round < 600; ++round) {
+    std::string text = bases[round % 3];
+    calendar_ = round % 3 == 1 ? PerYear(4, 1990, 1) : UndatedCalendar();
     const int edits = 1 + static_cast<int>(gen() % 4);
     for (int k = 0; k < edits && !text.empty(); ++k) {
       const size_t at = gen() % text.size();
@@ -295,10 +310,36 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   for (int threads : {1, 2, 8}) {
     SCOPED_TRACE(threads);
     SetWorkerThreads(threads);
-    const Outcome plain = ReadOutcome(text, true, true);
-    EXPECT_EQ(plain.code, scanner.code);
-    EXPECT_EQ(plain.messages, scanner.messages);
-    EXPECT_TRUE(plain.series == scanner.series);
+    ExpectSameOutcome(ReadOutcome(text, true, true), scanner);
+  }
+  // The same rows under row labels, and the table turned (names first) read by variable.
+  std::string labelled = "\"\"," + text;
+  for (size_t at = labelled.find('\n') + 1, row = 1; at < labelled.size(); ++row) {
+    labelled.insert(at, "\"" + std::to_string(row) + "\",");
+    at = labelled.find('\n', at) + 1;
+  }
+  std::string turned;
+  for (int row = 0; row < 5; ++row) {
+    turned += "\"S" + std::to_string(row + 1) + "\"";
+    for (int k = 0; k < 200000; ++k) {
+      const auto r = std::to_chars(cell, cell + sizeof cell, u(gen));
+      turned += ',';
+      if (row == 3 && k == 150000)
+        turned += 'x';  // a bad cell
+      else
+        turned.append(cell, r.ptr);
+    }
+    turned += '\n';
+  }
+  const Outcome labelled_scanner = ReadOutcome(labelled, true, false);
+  const Outcome turned_scanner = ReadOutcome(turned, false, false);
+  EXPECT_EQ(labelled_scanner.code, 0);
+  EXPECT_EQ(turned_scanner.code, 0);
+  for (int threads : {1, 8}) {
+    SCOPED_TRACE(threads);
+    SetWorkerThreads(threads);
+    ExpectSameOutcome(ReadOutcome(labelled, true, true), labelled_scanner);
+    ExpectSameOutcome(ReadOutcome(turned, false, true), turned_scanner);
   }
   SetWorkerThreads(0);
   // Bytes taken from the system while reading, against the file's size.
