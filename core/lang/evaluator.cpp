@@ -475,7 +475,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
   X(BeginMatrix, BeginMatrix) X(StoreMatrixElement, StoreMatrixElement) X(AppendInteger, AppendInteger) \
   X(AppendString, AppendString) X(AssignString, AssignString) X(VectorElement, VectorElement)           \
   X(RectElement, RectElement) X(SymmetricElement, SymmetricElement) X(FetchComplex, FetchComplex)       \
-  X(FetchLabel, FetchLabel) X(FetchString, FetchString)
+  X(FetchLabel, FetchLabel) X(FetchString, FetchString) X(CallUserFunction, CallUserFunction)
 
 #if MOLV_THREADED_DISPATCH
   // Labels as values: each step ends in its own indirect jump to the next.
@@ -837,7 +837,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
         --g_top;
         goto do_loop_test;
       }
-      case op::CallUserFunction:
+      GeneralStep(CallUserFunction) SyncTop();
         if (!g_user_caller) NotAvailable(op::CallUserFunction);
         if (g_in_place.enter && !in_place.function) {
           const void* function = reinterpret_cast<const void*>(static_cast<intptr_t>(*ip));

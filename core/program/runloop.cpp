@@ -370,6 +370,7 @@ void RunInstructionWord(int64_t w, int64_t* ip) {
 
 int32_t g_nested = 0;
 bool g_timing_trace = false;
+CurrentCodeBlock* const g_current_code = &CurrentCode();
 std::chrono::steady_clock::time_point g_trace_start;
 int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
@@ -725,7 +726,8 @@ bool TakesNoTemporaries(const int64_t* block) {
   plan.temp_free = plan.straight && temp_free;
   if (lean && plan.temp_free && rec->is_function && code[code[1]] == prog::Evaluate) {
     const int64_t value_type = code[rec->local_start + rec->params[0].pos] & 0xFFF;
-    plan.in_place = value_type == kTypeReal || value_type == kTypeInteger;
+    const ProcCallPlan::Slot& v = plan.slots[0];
+    plan.in_place = (value_type == kTypeReal || value_type == kTypeInteger) && v.type == value_type && v.own_pos >= 0;
   }
   plan.ready = true;
 }
@@ -756,24 +758,45 @@ struct LeanActivation {
   int64_t* code;
   int64_t* frame;
   int64_t* caller_frame;
-  bool kept = false;
   explicit LeanActivation(ProcRecord* r)
       : rec(r), code(r->code.data()), frame(code + r->local_start), caller_frame(HostLocalFrame()) {
     for (const ProcCallPlan::Init& l : rec->plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
     ++rec->active;
   }
-  // Takes over an activation begun earlier and kept (a FUNCTION run in place).
-  LeanActivation(ProcRecord* r, int64_t* caller)
-      : rec(r), code(r->code.data()), frame(code + r->local_start), caller_frame(caller) {}
   ~LeanActivation() {
+    --rec->active;
+    HostSetLocalFrame(caller_frame);
+  }
+  LeanActivation(const LeanActivation&) = delete;
+  LeanActivation& operator=(const LeanActivation&) = delete;
+};
+
+// A lean activation of a FUNCTION run in place, which outlives the hook that
+// begins it: while a hook holds it, an error ends it as ~LeanActivation
+// would; Keep hands it on (to the machine, whose record ends it on an error,
+// or to the next hook).
+struct InPlaceActivation {
+  ProcRecord* rec;
+  int64_t* frame;
+  int64_t* caller_frame;
+  bool kept = false;
+  // Begins the activation.
+  explicit InPlaceActivation(ProcRecord* r)
+      : rec(r), frame(r->code.data() + r->local_start), caller_frame(HostLocalFrame()) {
+    for (const ProcCallPlan::Init& l : rec->plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+    ++rec->active;
+  }
+  // Takes it over again.
+  InPlaceActivation(ProcRecord* r, int64_t* caller)
+      : rec(r), frame(r->code.data() + r->local_start), caller_frame(caller) {}
+  ~InPlaceActivation() {
     if (kept) return;
     --rec->active;
     HostSetLocalFrame(caller_frame);
   }
-  // The activation goes on after this object: whoever keeps it ends it.
   void Keep() { kept = true; }
-  LeanActivation(const LeanActivation&) = delete;
-  LeanActivation& operator=(const LeanActivation&) = delete;
+  InPlaceActivation(const InPlaceActivation&) = delete;
+  InPlaceActivation& operator=(const InPlaceActivation&) = delete;
 };
 
 struct Activation {
@@ -1450,30 +1473,32 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
   const ProcCallPlan& plan = rec->plan;
   if (!plan.in_place) [[unlikely]] {
+    // A record's plan, once made, stands: each definition makes a record of its own.
     if (plan.ready || !rec->defined) return nullptr;
     BuildCallPlan(rec);
     if (!plan.in_place) return nullptr;
   }
-  if (rec->active != 0 || g_timing_trace || QuitFlag || !rec->defined) return nullptr;
+  if (rec->active != 0 || g_timing_trace || QuitFlag) return nullptr;
   int64_t* const code = rec->code.data();
   int64_t* const first = code + code[1];
   if (first[1 + kCodeRunState] != 0) return nullptr;
-  LeanActivation act(rec);
+  InPlaceActivation act(rec);
   int64_t* const frame = act.frame;
   // Arguments that are all plain copies (the common case) bind here.
   const int nargs = static_cast<int>(plan.args.size());
   const ProcCallPlan::Arg* const args = plan.args.data();
   EvalCell* const cells = &EvalCellAt(1 - nargs);
-  bool copies = true;
-  for (int k = 0; k < nargs; ++k) copies = copies && cells[k].type == args[k].copy_type;
-  if (copies) {
+  int k = 0;
+  while (k < nargs && cells[k].type == args[k].copy_type) ++k;
+  if (k == nargs) {
     const ProcCallPlan::Slot& v = plan.slots[0];
     int64_t* own = &frame[v.own_pos];
-    InitFramePiece(v.how, v.type, own);
+    if (v.how == ProcCallPlan::kReal) std::memcpy(own, &MissingValue, sizeof(double));
+    else *reinterpret_cast<int32_t*>(own) = 0;
     frame[v.pos + 1] = reinterpret_cast<int64_t>(own);
     frame[v.pos + 2] = v.type | 0x2000;
     frame[v.pos + 3] = reinterpret_cast<int64_t>(own);
-    for (int k = 0; k < nargs; ++k) {
+    for (k = 0; k < nargs; ++k) {
       const ProcCallPlan::Arg& a = args[k];
       own = &frame[a.own_pos];
       if (a.copy_type == kTypeReal) std::memcpy(own, &cells[k].d, 8);
@@ -1498,12 +1523,10 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
 
 int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* at) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
-  CurrentCodeBlock& cc = CurrentCode();
-  const int stack_top = EvalStackTop();
   // From here on an error unwinds through the activation, not the machine's record.
-  LeanActivation act(rec, call->caller_frame);
+  InPlaceActivation act(rec, call->caller_frame);
   for (;;) {
-    cc.position = at;
+    g_current_code->position = at;
     if (GetInterpreterMode() != kModeRunning || QuitFlag) break;
     g_statement_start = at;
     PumpTick();
@@ -1518,11 +1541,10 @@ int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* 
     }
     RunBlockAt(at);
   }
-  // The value: an INTEGER or REAL in the value's own storage.
+  // The value: an INTEGER or REAL in the value's own storage, pushed where
+  // the arguments were.
   const ProcCallPlan::Slot& v = rec->plan.slots[0];
-  if (stack_top + 1 >= kEvalStackSize) RaiseError(619, kEvalStackSize);
-  SetEvalStackTop(stack_top + 1);
-  EvalCell& out = EvalCellAt(0);
+  EvalCell& out = EvalPushCell();
   out.type = v.type;
   if (v.type == kTypeReal) std::memcpy(&out.d, &act.frame[v.own_pos], 8);
   else std::memcpy(&out.i, &act.frame[v.own_pos], 4);
