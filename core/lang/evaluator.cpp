@@ -44,6 +44,7 @@ EvalCell (&g_stack)[kEvalStackSize + 1] = eval_stack::cells;
 int& g_top = eval_stack::top;
 EvalHandler g_handlers[op::LastOpcode + 1] = {};
 UserFunctionCaller g_user_caller = nullptr;
+InPlaceCallHooks g_in_place = {};
 ElementIterator g_iterator;
 int g_formula_depth = 0;
 
@@ -247,6 +248,7 @@ EvalHandler RegisteredEvalHandler(int32_t opcode) {
   return opcode >= 0 && opcode <= op::LastOpcode ? g_handlers[opcode] : nullptr;
 }
 void SetUserFunctionCaller(UserFunctionCaller caller) { g_user_caller = caller; }
+void SetInPlaceCallHooks(InPlaceCallHooks hooks) { g_in_place = hooks; }
 ElementIterator* CurrentElementIterator() { return &g_iterator; }
 
 
@@ -344,9 +346,22 @@ void RunStateLevel::Close() {
 }
 
 int RunExpression(int64_t* block, StatementRun* run) {
-  const int saved_top = g_top;
+  // The stack top of the block being run: the caller's, or, inside a user
+  // FUNCTION run in place, the top below the call's value.
+  int saved_top = g_top;
   const int64_t state = block[kCodeRunState];
   RunStateLevel level(block);
+  // The call run in place (one at most: its body calls nothing), left as the
+  // nested run's unwinding would leave it when an error ends the run.
+  struct InPlaceState {
+    InPlaceCall call;
+    const void* function = nullptr;
+    ~InPlaceState() {
+      if (!function) return;
+      --*call.active;
+      HostSetLocalFrame(call.caller_frame);
+    }
+  } in_place;
   struct InlineContext {
     int32_t kind;
     int32_t* variable;
@@ -460,7 +475,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
   X(BeginMatrix, BeginMatrix) X(StoreMatrixElement, StoreMatrixElement) X(AppendInteger, AppendInteger) \
   X(AppendString, AppendString) X(AssignString, AssignString) X(VectorElement, VectorElement)           \
   X(RectElement, RectElement) X(SymmetricElement, SymmetricElement) X(FetchComplex, FetchComplex)       \
-  X(FetchLabel, FetchLabel) X(FetchString, FetchString)
+  X(FetchLabel, FetchLabel) X(FetchString, FetchString) X(CallUserFunction, CallUserFunction)
 
 #if MOLV_THREADED_DISPATCH
   // Labels as values: each step ends in its own indirect jump to the next.
@@ -510,6 +525,25 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #endif
 
   step_End:
+    if (in_place.function) [[unlikely]] {
+      // A statement of the body run in place has ended: the next one, or back to the caller.
+      g_top = saved_top;
+      // The hook holds the call while it runs.
+      const void* const function = in_place.function;
+      in_place.function = nullptr;
+      if (int64_t* next = g_in_place.next(function, &in_place.call, block + block[kCodeLength])) {
+        in_place.function = function;
+        block = next;
+        ip = block + kCodeStart;
+        sp = &g_stack[saved_top + 1];
+        Next();
+      }
+      saved_top = in_place.call.caller_base;
+      block = in_place.call.caller_block;
+      ip = in_place.call.return_ip;
+      ReloadTop();
+      Next();
+    }
     if (run && own_steps_only) {
       int64_t* const next = block + block[kCodeLength];
       int64_t* statement = nullptr;
@@ -803,8 +837,22 @@ int RunExpression(int64_t* block, StatementRun* run) {
         --g_top;
         goto do_loop_test;
       }
-      case op::CallUserFunction:
+      GeneralStep(CallUserFunction) SyncTop();
         if (!g_user_caller) NotAvailable(op::CallUserFunction);
+        if (g_in_place.enter && !in_place.function) {
+          const void* function = reinterpret_cast<const void*>(static_cast<intptr_t>(*ip));
+          if (int64_t* body = g_in_place.enter(function, &in_place.call)) {
+            in_place.function = function;
+            in_place.call.return_ip = ip + 1;
+            in_place.call.caller_block = block;
+            in_place.call.caller_base = saved_top;
+            saved_top = g_top;
+            block = body;
+            ip = block + kCodeStart;
+            ReloadTop();
+            Next();
+          }
+        }
         if (g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)))) {
           ReloadTop();
           Next();

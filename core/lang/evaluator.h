@@ -122,6 +122,30 @@ void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts);
 using UserFunctionCaller = bool (*)(const void* function);
 void SetUserFunctionCaller(UserFunctionCaller caller);
 
+// A user FUNCTION call the machine runs in place, without a nested run: the
+// body is a run of statement blocks of the machine's own plain steps (no
+// call, no temporary) and the value a plain scalar. enter binds the
+// arguments (the top cells, popped), enters the body and returns its first
+// statement's block, or null (nothing done) when the call is not of this
+// kind. At each statement's end (at: the word after its block) next returns
+// the next statement's block, or null once the body has returned and the
+// value lies in the new top cell. An error inside the body leaves the call:
+// the function's count of calls in progress drops and the caller's local
+// frame comes back.
+struct InPlaceCall {
+  int64_t* caller_frame;
+  int32_t* active;
+  // Kept by the machine.
+  const int64_t* return_ip;
+  int64_t* caller_block;
+  int caller_base;
+};
+struct InPlaceCallHooks {
+  int64_t* (*enter)(const void* function, InPlaceCall* call);
+  int64_t* (*next)(const void* function, InPlaceCall* call, int64_t* at);
+};
+void SetInPlaceCallHooks(InPlaceCallHooks hooks);
+
 // Scalar conversions the machine performs.
 bool EvalTypesConvertible(int actual, int wanted);
 void EvalConvertCell(int wanted, int offset);

@@ -110,6 +110,7 @@ struct ProcCallPlan {
     lean = false;
     straight = false;
     temp_free = false;
+    in_place = false;
     locals.clear();
     slots.clear();
     frees.clear();
@@ -127,6 +128,9 @@ struct ProcCallPlan {
   // INTEGER and REAL arithmetic, scalar stores): a FUNCTION call needs no
   // temporary level of its own.
   bool temp_free = false;
+  // A FUNCTION, lean and temp_free, with an INTEGER or REAL value and at
+  // least one statement: the machine may run its calls in place.
+  bool in_place = false;
   std::vector<Init> locals;  // the LOC variables
   std::vector<Slot> slots;   // parameters, then option slots
   std::vector<Free> frees;   // arrays and strings that go with the frame

@@ -370,6 +370,7 @@ void RunInstructionWord(int64_t w, int64_t* ip) {
 
 int32_t g_nested = 0;
 bool g_timing_trace = false;
+CurrentCodeBlock* const g_current_code = &CurrentCode();
 std::chrono::steady_clock::time_point g_trace_start;
 int64_t* g_statement_start = nullptr;  // the statement being run, for the error location
 
@@ -723,6 +724,11 @@ bool TakesNoTemporaries(const int64_t* block) {
   }
   plan.straight = p < end && p[0] == prog::Return;
   plan.temp_free = plan.straight && temp_free;
+  if (lean && plan.temp_free && rec->is_function && code[code[1]] == prog::Evaluate) {
+    const int64_t value_type = code[rec->local_start + rec->params[0].pos] & 0xFFF;
+    const ProcCallPlan::Slot& v = plan.slots[0];
+    plan.in_place = (value_type == kTypeReal || value_type == kTypeInteger) && v.type == value_type && v.own_pos >= 0;
+  }
   plan.ready = true;
 }
 
@@ -763,6 +769,34 @@ struct LeanActivation {
   }
   LeanActivation(const LeanActivation&) = delete;
   LeanActivation& operator=(const LeanActivation&) = delete;
+};
+
+// A lean activation of a FUNCTION run in place, which outlives the hook that
+// begins it: while a hook holds it, an error ends it as ~LeanActivation
+// would; Keep hands it on (to the machine, whose record ends it on an error,
+// or to the next hook).
+struct InPlaceActivation {
+  ProcRecord* rec;
+  int64_t* frame;
+  int64_t* caller_frame;
+  bool kept = false;
+  // Begins the activation.
+  explicit InPlaceActivation(ProcRecord* r)
+      : rec(r), frame(r->code.data() + r->local_start), caller_frame(HostLocalFrame()) {
+    for (const ProcCallPlan::Init& l : rec->plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+    ++rec->active;
+  }
+  // Takes it over again.
+  InPlaceActivation(ProcRecord* r, int64_t* caller)
+      : rec(r), frame(r->code.data() + r->local_start), caller_frame(caller) {}
+  ~InPlaceActivation() {
+    if (kept) return;
+    --rec->active;
+    HostSetLocalFrame(caller_frame);
+  }
+  void Keep() { kept = true; }
+  InPlaceActivation(const InPlaceActivation&) = delete;
+  InPlaceActivation& operator=(const InPlaceActivation&) = delete;
 };
 
 struct Activation {
@@ -1378,14 +1412,11 @@ inline EvalCell* ConvertedArgument(uint16_t type_word, int offset) {
   return cell;
 }
 
-// A call of a FUNCTION on the lean plan that is not running already: the
-// local area is the frame, and each piece is set once, by its binding where
-// the argument allows.
-void CallLeanFunction(ProcRecord* rec) {
+// The value's and the arguments' pieces of the frame of a FUNCTION call on
+// the lean plan (the local area itself); each piece is set once, by its
+// binding where the argument allows. The arguments come off the stack.
+inline void BindLeanFunctionFrame(ProcRecord* rec, int64_t* const frame) {
   const ProcCallPlan& plan = rec->plan;
-  LeanActivation act(rec);
-  int64_t* const code = act.code;
-  int64_t* const frame = act.frame;
   // The value: fresh storage of its own (a REAL starts missing).
   const ProcCallPlan::Slot* slot = plan.slots.data();
   {
@@ -1423,9 +1454,101 @@ void CallLeanFunction(ProcRecord* rec) {
     BindValue(frame, s, type_word, cell->type, *cell);
   }
   if (nargs > 0) EvalPopCells(nargs);
+}
+
+// A call of a FUNCTION on the lean plan that is not running already.
+void CallLeanFunction(ProcRecord* rec) {
+  LeanActivation act(rec);
+  BindLeanFunctionFrame(rec, act.frame);
   const int stack_top = EvalStackTop();
-  RunFunctionBody(rec, code, frame);
-  PushFunctionValue(rec, frame, stack_top);
+  RunFunctionBody(rec, act.code, act.frame);
+  PushFunctionValue(rec, act.frame, stack_top);
+}
+
+// A FUNCTION call the machine runs in place (InPlaceCallHooks): a lean call
+// of a body that takes no temporary, with an INTEGER or REAL value, does what
+// CallLeanFunction, RunFunctionBody and RunStraightBody do, statement by
+// statement as the machine reaches each one's end.
+int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
+  auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
+  const ProcCallPlan& plan = rec->plan;
+  if (!plan.in_place) [[unlikely]] {
+    // A record's plan, once made, stands: each definition makes a record of its own.
+    if (plan.ready || !rec->defined) return nullptr;
+    BuildCallPlan(rec);
+    if (!plan.in_place) return nullptr;
+  }
+  if (rec->active != 0 || g_timing_trace || QuitFlag) return nullptr;
+  int64_t* const code = rec->code.data();
+  int64_t* const first = code + code[1];
+  if (first[1 + kCodeRunState] != 0) return nullptr;
+  InPlaceActivation act(rec);
+  int64_t* const frame = act.frame;
+  // Arguments that are all plain copies (the common case) bind here.
+  const int nargs = static_cast<int>(plan.args.size());
+  const ProcCallPlan::Arg* const args = plan.args.data();
+  EvalCell* const cells = &EvalCellAt(1 - nargs);
+  int k = 0;
+  while (k < nargs && cells[k].type == args[k].copy_type) ++k;
+  if (k == nargs) {
+    const ProcCallPlan::Slot& v = plan.slots[0];
+    int64_t* own = &frame[v.own_pos];
+    if (v.how == ProcCallPlan::kReal) std::memcpy(own, &MissingValue, sizeof(double));
+    else *reinterpret_cast<int32_t*>(own) = 0;
+    frame[v.pos + 1] = reinterpret_cast<int64_t>(own);
+    frame[v.pos + 2] = v.type | 0x2000;
+    frame[v.pos + 3] = reinterpret_cast<int64_t>(own);
+    for (k = 0; k < nargs; ++k) {
+      const ProcCallPlan::Arg& a = args[k];
+      own = &frame[a.own_pos];
+      if (a.copy_type == kTypeReal) std::memcpy(own, &cells[k].d, 8);
+      else std::memcpy(own, &cells[k].i, 4);
+      frame[a.pos + 1] = reinterpret_cast<int64_t>(own);
+      frame[a.pos + 2] = a.copy_type | 0x2000;
+      frame[a.pos + 3] = reinterpret_cast<int64_t>(own);
+    }
+    EvalPopCells(nargs);
+  } else {
+    BindLeanFunctionFrame(rec, frame);
+  }
+  PushInputCode(rec, code);
+  HostSetLocalFrame(frame);
+  g_statement_start = first;
+  PumpTick();
+  call->caller_frame = act.caller_frame;
+  call->active = &rec->active;
+  act.Keep();
+  return first + 1;
+}
+
+int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* at) {
+  auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
+  // From here on an error unwinds through the activation, not the machine's record.
+  InPlaceActivation act(rec, call->caller_frame);
+  for (;;) {
+    g_current_code->position = at;
+    if (GetInterpreterMode() != kModeRunning || QuitFlag) break;
+    g_statement_start = at;
+    PumpTick();
+    if (*at != prog::Evaluate) {
+      PopInputSource();
+      break;
+    }
+    ++at;
+    if (at[kCodeRunState] == 0) {
+      act.Keep();
+      return at;
+    }
+    RunBlockAt(at);
+  }
+  // The value: an INTEGER or REAL in the value's own storage, pushed where
+  // the arguments were.
+  const ProcCallPlan::Slot& v = rec->plan.slots[0];
+  EvalCell& out = EvalPushCell();
+  out.type = v.type;
+  if (v.type == kTypeReal) std::memcpy(&out.d, &act.frame[v.own_pos], 8);
+  else std::memcpy(&out.i, &act.frame[v.own_pos], 4);
+  return nullptr;
 }
 
 // A FUNCTION call on a frame of its own (recursion, or pieces that are not
@@ -1599,6 +1722,7 @@ void HaltInstruction() {
 
 void InstallRunLoop() {
   SetUserFunctionCaller(CallUserFunction);
+  SetInPlaceCallHooks({EnterInPlaceCall, NextInPlaceStatement});
   SetUserFunctionArityHook(UserFunctionArity);
   SetUserFunctionArgumentHook(UserFunctionArgumentWord);
   SetCodeBlockFreer(FreeBlockRecord);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/pump.h"
+#include "core/program/progcompile.h"
 #include "tests/program_fixture.h"
 
 namespace {
@@ -68,6 +69,42 @@ TEST_F(RunBreakTest, EveryLoopStops) {
     EXPECT_EQ(out.find("not reached"), std::string::npos) << out;
     EXPECT_FALSE(PendingBreak());
   }
+}
+
+// A FUNCTION whose body the machine runs in place, left by a break or an
+// error at any point of its calls: the function is idle again afterwards (no
+// call counted as running, which would send every later call the slow way).
+TEST_F(RunBreakTest, CallsRunInPlaceEndCleanly) {
+  const char* const program =
+      "ENV NOECHO\nFUNCTION ONE X\nCOMPUTE ONE = X\nEND\nFUNCTION TWO X\nLOCAL REAL T\nCOMPUTE T = X\n"
+      "COMPUTE TWO = T + 1\nEND\nCOMPUTE S = 0.0\nLOOP\n COMPUTE S = S + ONE(1) + TWO(S)\nEND LOOP\n";
+  for (int after = 20; after <= 33; ++after) {
+    SCOPED_TRACE(after);
+    g_dispatches = 0;
+    g_break_after = after;
+    int status = 0;
+    const std::string out = Run(program, &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(out.find("## Interrupted by user"), std::string::npos) << out;
+    for (const char* name : {"ONE", "TWO"}) {
+      const auto* rec = Variable<ProcRecord>(name);
+      ASSERT_NE(rec, nullptr) << out;
+      EXPECT_EQ(rec->active, 0) << name;
+    }
+    ClearPendingBreak();
+  }
+  // An error inside the body, two calls deep: the same.
+  int status = 0;
+  const std::string out = Run(
+      "FUNCTION BIG K\nTYPE INTEGER BIG K\nCOMPUTE BIG = K*K\nEND\nPROCEDURE P K\nTYPE INTEGER K\n"
+      "COMPUTE [INTEGER] V = BIG(K)\nEND\n@P 3\n@P 100000\n",
+      &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("Line 3 of BIG"), std::string::npos) << out;
+  const auto* big = Variable<ProcRecord>("BIG");
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(big->active, 0);
+  EXPECT_TRUE(big->plan.in_place);
 }
 
 }  // namespace
