@@ -20,7 +20,6 @@
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/state.h"
-#include "framework/win32/winpaths.h"
 
 namespace {
 constexpr int kRounds = 7, kTransformations = 10406;
@@ -100,7 +99,9 @@ double OpenTime() {
 }
 
 void MakeSeries(int count) {
-  const std::string path = "/tmp/molv_wizards_bench.src";
+  // The interpreter opens files by their Unix path (a drive path is not
+  // found, and the unit then prompts for the file); one file per run.
+  const std::string path = "/tmp/molv_wizards_bench_" + std::to_string(GetCurrentProcessId()) + ".src";
   {
     std::ofstream out(path);
     // The open time depends on the number of series, not their length: a
@@ -108,7 +109,7 @@ void MakeSeries(int count) {
     out << "ALLOCATE 1000\n";
     for (int i = 0; i < count; ++i) out << "SET S" << i << " = T\n";
   }
-  Enter("SOURCE \"" + DosPathOf(path) + "\"");
+  Enter("SOURCE \"" + path + "\"");
   std::remove(path.c_str());
 }
 

@@ -165,7 +165,8 @@ target_link_libraries(molv_gui_startup_tests PRIVATE molv_win32 molv_gtest_pic $
 
 # The wizards in interactive mode, driven the same way.
 add_executable(molv_gui_wizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/wizards_test.cpp
-               ${CMAKE_SOURCE_DIR}/tests/gui/wizards/systemwizards_test.cpp)
+               ${CMAKE_SOURCE_DIR}/tests/gui/wizards/systemwizards_test.cpp
+               ${CMAKE_SOURCE_DIR}/tests/gui/wizards/datawizards_test.cpp)
 molv_winelib_target(molv_gui_wizards_tests)
 add_dependencies(molv_gui_wizards_tests molvw32_resources molvw32_wine)
 set_target_properties(molv_gui_wizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin

@@ -13,6 +13,8 @@ void ReadDbfTable();
 bool DifReadOpen();
 bool DifScanLayout();
 bool DbfReadOpen();
+// After-open callback of dBase tables: a first field of dates is the date column.
+bool DbfScanDates();
 bool DbfScanDates();
 
 void DifCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,

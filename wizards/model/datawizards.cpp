@@ -180,6 +180,47 @@ std::string ImportNameProblem(const std::string& name, bool typed) {
                : head + "Name is being skipped.\nIf you need the series, you'll have to correct the file";
 }
 
+bool ImportSeriesNamer::Taken(const std::string& name) const {
+  return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
+bool ImportSeriesNamer::Name(const std::string& from_file, int32_t series) {
+  if (!from_file.empty()) {
+    // The reader reads a repeated column once: so is its name listed.
+    if (Taken(from_file)) return true;
+    const std::string problem = ImportNameProblem(from_file, false);
+    if (problem.empty()) {
+      names_.push_back(from_file);
+    } else {
+      alert_(problem);
+    }
+    return true;
+  }
+  labels_found_ = false;
+  bool from_list = next_ < list_.size();
+  for (;;) {
+    std::string name;
+    if (from_list) {
+      name = list_[next_++];
+    } else {
+      std::vector<std::string> list;
+      if (!ask_(series, &name, &list)) return false;
+      if (!list.empty()) {
+        list_ = std::move(list);
+        next_ = 1;
+      }
+    }
+    std::string problem = ImportNameProblem(name, true);
+    if (problem.empty() && Taken(name)) problem = name + " names an earlier series of this file.\nPlease try again.";
+    if (problem.empty()) {
+      names_.push_back(name);
+      return true;
+    }
+    alert_(problem);
+    from_list = false;  // asked for in the dialog this time
+  }
+}
+
 // ---- Data Creation ----
 
 const std::vector<std::string>& CreateChoiceNames() {

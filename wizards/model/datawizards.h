@@ -3,6 +3,7 @@
 // of "Data Creation".
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct OtherDataPreview {
   int32_t last_entry = 0;     // the last entry read
   bool by_rows = false;       // series in rows
   bool labels_found = false;  // names were in the file
-  int32_t skips = 0;          // series skipped
+  int32_t skips = 0;          // lines before the table
   std::vector<std::string> names;  // accepted names, in order
 };
 // The lines: OPEN DATA, the calendar line when the file's calendar has a
@@ -65,6 +66,34 @@ WizardOutcome OtherDataText(const std::string& path, OtherDataType type, const O
 // in the "Series Name" dialog, or "Name is being skipped..." for one from the
 // file.
 std::string ImportNameProblem(const std::string& name, bool typed);
+
+// The name hook of the preview: a series named in the file takes that name
+// unless it is in use as something other than a series (alert, the series
+// skipped); a series without one takes the next name of the list given in
+// "Series Name", or the name asked there (ask: false cancels the reading),
+// and the file then counts as one without labels. A name asked that is in
+// use, or that an earlier series of the file took, is asked again.
+class ImportSeriesNamer {
+ public:
+  // The "Series Name" dialog for series number n: the name, and the list
+  // when "Use List from Below" was set (its first name is the name).
+  using Ask = std::function<bool(int32_t series, std::string* name, std::vector<std::string>* list)>;
+  using Alert = std::function<void(const std::string& text)>;
+  ImportSeriesNamer(Ask ask, Alert alert) : ask_(std::move(ask)), alert_(std::move(alert)) {}
+  // False when the user cancelled.
+  bool Name(const std::string& from_file, int32_t series);
+  const std::vector<std::string>& Names() const { return names_; }
+  bool LabelsFound() const { return labels_found_; }
+
+ private:
+  bool Taken(const std::string& name) const;
+  Ask ask_;
+  Alert alert_;
+  std::vector<std::string> names_;
+  std::vector<std::string> list_;
+  size_t next_ = 0;
+  bool labels_found_ = true;
+};
 
 // ---- Data Creation (Trend/Seasonals/Dummies) ----
 namespace create_ids {

@@ -4,6 +4,7 @@
 #include "framework/win32/application.h"
 #include "wizards/model/datawizards.h"
 #include "wizards/model/insertion.h"
+#include "wizards/win32/datawizards.h"
 #include "wizards/win32/modelwizards.h"
 #include "wizards/win32/wizarddialogs.h"
 
@@ -38,6 +39,8 @@ constexpr WizardItem kWizards[] = {
     {10403, RunCalendarWizard}, {10406, RunTransformWizard}, {10407, RunCreateWizard}, {10408, RunDifferWizard},
     {10409, RunFilterWizard},   {10410, RunMVStatsWizard},   {10411, RunStatsWizard},  {10426, RunCrossWizard},
     {10427, RunVCVWizard},
+    // Reading data: the data-file window's selection, another format.
+    {10404, RunMolvDataWizard}, {10405, RunOtherDataWizard},
     // VAR, forecasts, graphs and DREV.
     {10419, RunVARWizard}, {10421, RunUForecastWizard}, {10428, RunVARForecastWizard}, {10422, RunGraphWizard},
     {10430, RunGRPARMWizard}, {10431, RunDREVWizard},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "wizards/model/datawizards.h"
 #include "wizards/model/statistics.h"
@@ -292,6 +293,50 @@ TEST_F(WizardTexts, DataCreation) {
   ExpectText(AcceptCreate(s, &memory), "SEASONAL SEAS\n");
   EXPECT_TRUE(CreateShowsDummyRange(kCreateDummy));
   EXPECT_FALSE(CreateShowsDummyRange(kCreateSeasonal));
+}
+
+// The name hook of Data (Other Formats): names of the file kept or skipped,
+// names asked for one by one or taken from the list given once.
+TEST_F(WizardTexts, ImportSeriesNames) {
+  std::vector<std::string> alerts;
+  std::vector<int32_t> asked;
+  struct Answer {
+    bool ok;
+    std::string name;
+    std::vector<std::string> list;
+  };
+  std::vector<Answer> answers;
+  auto namer = [&] {
+    return ImportSeriesNamer(
+        [&](int32_t series, std::string* name, std::vector<std::string>* list) {
+          asked.push_back(series);
+          const Answer a = answers.at(asked.size() - 1);
+          *name = a.name;
+          *list = a.list;
+          return a.ok;
+        },
+        [&](const std::string& text) { alerts.push_back(text); });
+  };
+  ImportSeriesNamer labelled = namer();
+  for (const char* name : {"A", "RR", "X", "A"}) EXPECT_TRUE(labelled.Name(name, 1));
+  EXPECT_EQ(labelled.Names(), (std::vector<std::string>{"A", "X"}));
+  EXPECT_TRUE(labelled.LabelsFound());
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(alerts, (std::vector<std::string>{"RR is already in use as a REAL.\nName is being skipped.\nIf you need "
+                                              "the series, you'll have to correct the file"}));
+
+  alerts.clear();
+  answers = {{true, "U", {"U", "RR", "W"}}, {true, "U", {}}, {true, "V", {}}, {false, "", {}}};
+  ImportSeriesNamer unlabelled = namer();
+  EXPECT_TRUE(unlabelled.Name("", 1));
+  EXPECT_TRUE(unlabelled.Name("", 2));  // RR of the list, then U again: asked twice more
+  EXPECT_TRUE(unlabelled.Name("", 3));  // W, the list's next
+  EXPECT_FALSE(unlabelled.Name("", 4));  // Cancel
+  EXPECT_EQ(asked, (std::vector<int32_t>{1, 2, 2, 4}));
+  EXPECT_EQ(unlabelled.Names(), (std::vector<std::string>{"U", "V", "W"}));
+  EXPECT_FALSE(unlabelled.LabelsFound());
+  EXPECT_EQ(alerts, (std::vector<std::string>{"RR is already in use as a REAL.\nPlease try again.",
+                                              "U names an earlier series of this file.\nPlease try again."}));
 }
 
 TEST_F(WizardTexts, SeasonalDummyNeedsPeriodsAYear) {

@@ -1,0 +1,238 @@
+// The Data menu's reading wizards in the wizards' program: Data (MOLV
+// Format) on series selected in a data-file window, Data (Other Formats) on
+// text files written as R writes them. Checked by the lines inserted and by
+// what running them read.
+#include "tests/gui/gtest_winelib.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/win32/datafiledoc.h"
+#include "app/win32/interactive.h"
+#include "app/win32/textwindow.h"
+#include "core/base/missing.h"
+#include "core/workspace/series.h"
+#include "dataio/native/datafile.h"
+#include "framework/win32/winpaths.h"
+#include "tests/gui/dialog_answers.h"
+#include "tests/gui/gui_support.h"
+#include "tests/gui/test_files.h"
+#include "tests/gui/interactive/driver.h"
+#include "tests/gui/wizards/wizard_driver.h"
+#include "wizards/model/workspace.h"
+#include "wizards/win32/wizarddialog.h"
+
+namespace {
+using namespace idrive;
+using namespace wizdrive;
+constexpr int kMolvData = 10404, kOtherData = 10405;
+
+// Monthly M 1990:1-1991:12 (1.5 t) and quarterly Q 1989:1-1990:4 (t + 0.25).
+std::string WriteMonthlyAndQuarterly(const std::string& dir) {
+  const std::string path = dir + "/mq.mol";
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  EXPECT_NE(f, nullptr);
+  DataFileHandle h;
+  CreateDataFile(f, &h, 4);
+  struct Series {
+    const char* name;
+    int32_t per_year, year, count;
+    double scale, shift;
+  } series[] = {{"M", 12, 1990, 24, 1.5, 0}, {"Q", 4, 1989, 8, 1, 0.25}};
+  for (const Series& s : series) {
+    CalendarScheme c;
+    c.base = 0;
+    c.kind = kFreqPerYear;
+    c.param = s.per_year;
+    c.start_year = static_cast<int16_t>(s.year);
+    c.start_period = 1;
+    std::vector<double> v;
+    for (int32_t t = 1; t <= s.count; ++t) v.push_back(s.scale * t + s.shift);
+    SelectDataFileEntry(&h, 0);
+    SetDataFileEntryName(&h, s.name);
+    SetDataFileEntryCalendar(&h, c);
+    WriteDataFileValues(&h, s.count, v.data());
+  }
+  EXPECT_TRUE(FlushDataFile(&h));
+  std::fclose(f);
+  return path;
+}
+
+// Opening runs "List Which Series" on the program thread: answered here.
+DWORD WINAPI OpenOnProgramThread(void* path) {
+  OnProgramThread([path] { OpenDataFileWindow(*static_cast<std::string*>(path), true); });
+  return 0;
+}
+
+MOLVDataDocument* OpenDataWindow(std::string path) {
+  HANDLE h = CreateThread(nullptr, 0, OpenOnProgramThread, &path, 0, nullptr);
+  HWND list = WaitDialog("List Which Series");
+  if (list) Click(list, IDOK);
+  WaitForSingleObject(h, 60000);
+  CloseHandle(h);
+  EXPECT_TRUE(Idle());
+  return CurrentDataFileWindow();
+}
+
+// The window's last lines, for a failure's message.
+std::string Tail(MOLVTextDocument* doc) {
+  const std::vector<std::string> lines = Lines(doc);
+  std::string out;
+  for (size_t k = lines.size() > 8 ? lines.size() - 8 : 0; k < lines.size(); ++k) out += lines[k] + "\n";
+  return out;
+}
+
+// The last lines from one equal to want[0] on, as many as want has, compared.
+void ExpectLinesFrom(MOLVTextDocument* in, const std::vector<std::string>& want) {
+  const std::vector<std::string> lines = Lines(in);
+  size_t at = lines.size();
+  for (size_t k = lines.size(); k-- > 0;)
+    if (lines[k] == want[0]) {
+      at = k;
+      break;
+    }
+  ASSERT_LE(at + want.size(), lines.size()) << Tail(in);
+  for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(lines[at + k], want[k]);
+}
+
+// The wizard writes once its last dialog is gone: its text, then the run.
+bool WaitWritten(MOLVTextDocument* in, const std::string& line) {
+  return WaitFor([&] { return HasLine(in, line); }) && Idle();
+}
+
+// What the run left in the workspace: the series' values at the entries
+// (missing when there is no such series). The marked text runs after the
+// insertion: the values are waited for.
+std::vector<double> Values(const std::string& name, const std::vector<int32_t>& entries) {
+  std::vector<double> out;
+  auto read = [&] {
+    out.clear();
+    OnProgramThread([&] {
+      std::string message;
+      SeriesRecord* s = WizardsMayOpen() ? LookupSeriesByName(name, &message) : nullptr;
+      for (int32_t t : entries) out.push_back(s ? SeriesValueAt(s, t) : MissingValue);
+    });
+    return !std::isnan(out.front());
+  };
+  WaitFor(read);
+  return out;
+}
+
+bool Checked(HWND dialog, int index) {
+  return SendMessageA(GetDlgItem(dialog, 1000 + index), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+TEST(DataWizards, MolvFormatReadsTheSelectedSeries) {
+  MOLVTextDocument* in = Input();
+  ASSERT_NE(in, nullptr);
+  ASSERT_EQ(CurrentDataFileWindow(), nullptr);
+  PostMessageA(Frame(), WM_COMMAND, kMolvData, 0);
+  EXPECT_EQ(AnswerAlert(),
+            "Open the file with File-Open MOLVData\nSelect the series you want to read\nThen choose this wizard");
+  const std::string path = WriteMonthlyAndQuarterly(GuiRunFolder("datawizards"));
+  MOLVDataDocument* w = OpenDataWindow(path);
+  ASSERT_NE(w, nullptr);
+  PostMessageA(Frame(), WM_COMMAND, kMolvData, 0);
+  EXPECT_EQ(AnswerAlert(), "In the MOLVData window, select the series you want to read\nThen choose this wizard");
+
+  OnProgramThread([w] { w->SetRange(0, 1, true); });
+  const size_t before = Lines(in).size();
+  // The date dialog proposes the common calendar; Cancel writes nothing.
+  HWND d = OpenWizard(kMolvData, "New Series Date");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetText(d, 4), "Data");
+  EXPECT_TRUE(Checked(d, 7));  // Quarterly
+  EXPECT_EQ(GetText(d, 13), "1989");
+  EXPECT_EQ(GetText(d, 15), "1");
+  idrive::Press(d, IDCANCEL);
+  ASSERT_TRUE(Closed(d));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Lines(in).size(), before);
+
+  SetPasteAndExecute(true);
+  d = OpenWizard(kMolvData, "New Series Date");
+  ASSERT_NE(d, nullptr);
+  idrive::Press(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  ASSERT_TRUE(WaitWritten(in, "DATA(FORMAT=MOLV) / M Q"));
+  ExpectLinesFrom(in, {"OPEN DATA \"" + w->Path() + "\"", "CALENDAR(Q) 1989", "ALL 1991:04",
+                       "DATA(FORMAT=MOLV) / M Q"});
+  std::string step;
+  ASSERT_TRUE(in->GetUndoName(&step));
+  EXPECT_EQ(step, kWizardInsertionStep);
+  // Run: the quarters of M (1990:1 is entry 5) are the means of its months,
+  // Q is read as it is.
+  EXPECT_EQ(Values("M", {5, 12}), (std::vector<double>{3, 34.5}));
+  EXPECT_EQ(Values("Q", {1, 8}), (std::vector<double>{1.25, 8.25}));
+  SendMessageA(w->Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Idle());
+}
+
+// Data (Other Formats) on the file as the type (its index in the prompt),
+// the date dialog answered with a quarterly start.
+HWND ChooseOtherFile(const std::string& path, int type) {
+  PostMessageA(Frame(), WM_COMMAND, kOtherData, 0);
+  // The first file dialog of a fresh Wine prefix can take a minute to come
+  // up on a loaded machine.
+  HWND f = nullptr;
+  for (int i = 0; i < 4 && !f; ++i) f = WaitDialog("Select Data File");
+  if (!f) return nullptr;
+  ChooseFile("Select Data File", DosPathOf(path), type).act(f);
+  return f;
+}
+
+void AnswerQuarterly(const std::string& year, const std::string& period) {
+  HWND d = WaitDialog("New Series Date");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetText(d, 4), "Data File");
+  SendMessageA(GetDlgItem(d, 1007), BM_CLICK, 0, 0);
+  SetText(d, 13, year);
+  SetText(d, 15, period);
+  idrive::Press(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+}
+
+TEST(DataWizards, OtherFormatsReadsALabelledCsv) {
+  MOLVTextDocument* in = Input();
+  SetPasteAndExecute(true);
+  // As R's write.csv writes a data frame: row names under an empty header.
+  const std::string csv = GuiRunFolder("datawizards") + "/ab.csv";
+  std::ofstream(csv, std::ios::trunc) << "\"\",\"A\",\"B\"\n\"1\",1.5,10\n\"2\",2.25,20\n\"3\",3,30.125\n"
+                                         "\"4\",0.1,-4\n";
+  ASSERT_NE(ChooseOtherFile(csv, 4), nullptr);  // Comma Delimited
+  AnswerQuarterly("2001", "2");
+  ASSERT_TRUE(WaitWritten(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 2001:02 2002:01 A B"));
+  ExpectLinesFrom(in, {"OPEN DATA \"" + csv + "\"", "CALENDAR(Q) 2001:2", "ALL 2002:01",
+                       "DATA(FORMAT=PRN,ORG=COLUMNS) 2001:02 2002:01 A B"});
+  EXPECT_EQ(Values("A", {1, 4}), (std::vector<double>{1.5, 0.1}));
+  EXPECT_EQ(Values("B", {3}), (std::vector<double>{30.125}));
+}
+
+TEST(DataWizards, OtherFormatsAsksTheNamesOfAnUnlabelledFile) {
+  MOLVTextDocument* in = Input();
+  SetPasteAndExecute(true);
+  const std::string txt = GuiRunFolder("datawizards") + "/plain.txt";
+  std::ofstream(txt, std::ios::trunc) << "1 10\n2 20\n3 30\n";
+  ASSERT_NE(ChooseOtherFile(txt, 0), nullptr);  // Text Files
+  AnswerQuarterly("1990", "3");
+  // The first series asks; the list given there names the second.
+  HWND n = WaitDialog("Series Name");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(GetText(n, 3), "Name for Series 1");
+  EXPECT_EQ(GetText(n, 4), "plain");
+  SendMessageA(GetDlgItem(n, 1005), BM_CLICK, 0, 0);
+  SetText(n, 7, "U V");
+  idrive::Press(n, IDOK);
+  ASSERT_TRUE(Closed(n));
+  ASSERT_TRUE(WaitWritten(in, "DATA(FORMAT=FREE,ORG=COLUMNS) 1990:03 1991:01 U V"));
+  EXPECT_EQ(FindDialog("Series Name"), nullptr);
+  ExpectLinesFrom(in, {"OPEN DATA \"" + txt + "\"", "CALENDAR(Q) 1990:3", "ALL 1991:01",
+                       "DATA(FORMAT=FREE,ORG=COLUMNS) 1990:03 1991:01 U V"});
+  EXPECT_EQ(Values("U", {1, 3}), (std::vector<double>{1, 3}));
+  EXPECT_EQ(Values("V", {2}), (std::vector<double>{20}));
+}
+
+}  // namespace
