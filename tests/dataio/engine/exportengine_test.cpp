@@ -252,4 +252,94 @@ TEST_F(ExportEngineTest, CdfLinesInBlocksAreTheCellByCellLinesOnAnyThreads) {
   DataEngine().dates = false;
 }
 
+// Awkward values and calendars: the lines made in blocks are byte for byte
+// the cell-by-cell lines. Values: missing, NaN, infinities (both missing),
+// signed zeros, denormals, extremes, whole numbers either side of 2^53 and
+// with trailing zeros; tables of no row, one row, and more rows than two
+// blocks; calendars read by an offset (periods, positions) or mapped key by
+// key (days, panels with "//" in their labels, a monthly with a quarterly).
+TEST_F(ExportEngineTest, CdfLinesInBlocksKeepAwkwardValuesAndLabels) {
+  const double kAwkward[] = {MissingValue, std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0,
+                             5e-324, -2.2250738585072009e-308, 2.2250738585072014e-308, 1e300, -1.7976931348623157e308,
+                             double(INFINITY), -double(INFINITY), 1, -7, 10, 100000, 1e6, -1.2e7, 123456789012345,
+                             1e15, 1e16, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 1e21, 0.1,
+                             1.0 / 3, 249999.75, -0.001, 1e-7};
+  constexpr int32_t kCount = sizeof kAwkward / sizeof kAwkward[0];
+  auto values = [&](int32_t n, int32_t shift) {
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = kAwkward[(i * 7 + shift) % kCount] * (i % 3 ? 1 : -1);
+    return v;
+  };
+  auto store = [](const char* name, int32_t first, const std::vector<double>& v) {
+    SeriesRecord* s = SeriesFindOrCreateByName(name);
+    if (v.empty()) return s;
+    EntryRange r = Range(first, first + static_cast<int32_t>(v.size()) - 1);
+    EntryValues e = SeriesPrepareWrite(s, &r).As<double>();
+    for (size_t i = 0; i < v.size(); ++i) e[first + static_cast<int64_t>(i)] = v[i];
+    return s;
+  };
+  CalendarScheme panel = PerYear(1, 1990, 1);
+  panel.structure = kCalendarPanel;
+  panel.per = 5;
+  struct Case {
+    const char* what;
+    CalendarScheme calendar;
+    int32_t rows;    // of the first series, from entry 1
+    int32_t second;  // the second series' first entry (it has half as many rows, rounded up)
+    int32_t first = kRangeUnset, last = kRangeUnset;
+  };
+  const Case cases[] = {
+      {"quarterly, one row", PerYear(4, 1990, 3), 1, 1},
+      {"quarterly, more than two blocks", PerYear(4, 1990, 3), 70000, 40},
+      {"undated, the range past the data", UndatedCalendar(), 3000, 2, -5, 3100},
+      {"annual from a two-digit year", PerYear(1, 57, 1), 60, 3},
+      {"five days a week", DayBased(kFreqDaysPerWeek, 5, 1999, 12, 30), 3000, 7},
+      {"panel", panel, 37, 4},
+      {"no row: nothing defined", PerYear(4, 1990, 1), 0, 1},
+  };
+  char suffix = '0';  // series of their own for each case
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> a = values(c.rows, 0), b = values((c.rows + 1) / 2, 5);
+    const std::string name_a = std::string("A") + suffix, name_b = std::string("B") + suffix++;
+    SeriesRecord* list[] = {store(name_a.c_str(), 1, a), store(name_b.c_str(), c.second, b)};
+    for (bool dates : {false, true}) {
+      DataEngine().dates = dates;
+      auto table = [&](CellWriter writer, int threads) {
+        SetWorkerThreads(threads);
+        InstallSeriesListWriteHooks(list, 2, c.first, c.last, c.calendar);
+        StringOutputTarget out;
+        WriteSeriesTable(2, writer, out, nullptr);
+        SetWorkerThreads(0);
+        return out.text();
+      };
+      const std::string reference = table(CdfCellByCell, 1);
+      for (int threads : {1, 2, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
+      if (c.rows == 1) {
+        EXPECT_EQ(reference, std::string(dates ? "\"\",\"A0\",\"B0\"\n\"1990:03\"," : "\"A0\",\"B0\"\n") +
+                                 "NA,2.225073858507201e-308\n");
+      }
+    }
+  }
+  DataEngine().dates = false;
+
+  // Series of their own calendars, fetched on this thread.
+  std::vector<double> monthly = values(50000, 1), quarterly = values(20000, 2);
+  const std::string monthly_name = "M", quarterly_name = "Q";
+  for (bool dates : {false, true}) {
+    DataEngine().dates = dates;
+    auto table = [&](CellWriter writer, int threads) {
+      SetWorkerThreads(threads);
+      MemoryWriteList::Install({{monthly_name, PerYear(12, 1990, 2), monthly}, {quarterly_name, PerYear(4, 1991, 1), quarterly}});
+      StringOutputTarget out;
+      WriteSeriesTable(2, writer, out, nullptr);
+      SetWorkerThreads(0);
+      return out.text();
+    };
+    const std::string reference = table(CdfCellByCell, 1);
+    for (int threads : {1, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
+  }
+  DataEngine().dates = false;
+}
+
 }  // namespace
