@@ -219,6 +219,30 @@ void CdfCellByCell(OutputTarget& out, int message, int32_t row, int32_t column, 
   CdfCellWriter(out, message, row, column, text, value, format);
 }
 
+// A workspace series holding the values from entry `first` (no data when
+// there are none).
+SeriesRecord* StoreSeries(const char* name, int32_t first, const std::vector<double>& values) {
+  SeriesRecord* s = SeriesFindOrCreateByName(name);
+  if (values.empty()) return s;
+  EntryRange r;
+  r.first = first;
+  r.last = first + static_cast<int32_t>(values.size()) - 1;
+  EntryValues v = SeriesPrepareWrite(s, &r).As<double>();
+  for (size_t i = 0; i < values.size(); ++i) v[first + static_cast<int64_t>(i)] = values[i];
+  return s;
+}
+
+// The table of two workspace series (range first..last) on that many threads.
+std::string ListedTable(CellWriter writer, int threads, SeriesRecord* const* list, int32_t first, int32_t last,
+                        const CalendarScheme& calendar) {
+  SetWorkerThreads(threads);
+  InstallSeriesListWriteHooks(list, 2, first, last, calendar);
+  StringOutputTarget out;
+  WriteSeriesTable(2, writer, out, nullptr);
+  SetWorkerThreads(0);
+  return out.text();
+}
+
 // Lines made in blocks on 1, 2 and 8 threads are the lines the writer makes
 // cell by cell: more lines than a block, missing values inside and where a
 // series has no data, with and without the date column.
@@ -227,23 +251,11 @@ TEST_F(ExportEngineTest, CdfLinesInBlocksAreTheCellByCellLinesOnAnyThreads) {
   std::vector<double> a(n), b(n / 2);
   for (int32_t i = 0; i < n; ++i) a[static_cast<size_t>(i)] = std::sin(i * 0.37) * std::pow(10.0, i % 23 - 11);
   for (int32_t i = 0; i < n / 2; ++i) b[static_cast<size_t>(i)] = i % 7 == 0 ? std::numeric_limits<double>::quiet_NaN() : i * 0.25;
-  auto series = [](const char* name, int32_t first, const std::vector<double>& values) {
-    SeriesRecord* s = SeriesFindOrCreateByName(name);
-    EntryRange r = Range(first, first + static_cast<int32_t>(values.size()) - 1);
-    EntryValues v = SeriesPrepareWrite(s, &r).As<double>();
-    for (size_t i = 0; i < values.size(); ++i) v[first + static_cast<int64_t>(i)] = values[i];
-    return s;
-  };
-  SeriesRecord* list[] = {series("A", 1, a), series("B", 100, b)};
+  SeriesRecord* list[] = {StoreSeries("A", 1, a), StoreSeries("B", 100, b)};
   for (bool dates : {false, true}) {
     DataEngine().dates = dates;
     auto table = [&](CellWriter writer, int threads) {
-      SetWorkerThreads(threads);
-      InstallSeriesListWriteHooks(list, 2, kRangeUnset, kRangeUnset, PerYear(4, 1990, 1));
-      StringOutputTarget out;
-      WriteSeriesTable(2, writer, out, nullptr);
-      SetWorkerThreads(0);
-      return out.text();
+      return ListedTable(writer, threads, list, kRangeUnset, kRangeUnset, PerYear(4, 1990, 1));
     };
     const std::string reference = table(CdfCellByCell, 1);
     EXPECT_EQ(std::count(reference.begin(), reference.end(), '\n'), n + 1);
@@ -270,14 +282,6 @@ TEST_F(ExportEngineTest, CdfLinesInBlocksKeepAwkwardValuesAndLabels) {
     for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = kAwkward[(i * 7 + shift) % kCount] * (i % 3 ? 1 : -1);
     return v;
   };
-  auto store = [](const char* name, int32_t first, const std::vector<double>& v) {
-    SeriesRecord* s = SeriesFindOrCreateByName(name);
-    if (v.empty()) return s;
-    EntryRange r = Range(first, first + static_cast<int32_t>(v.size()) - 1);
-    EntryValues e = SeriesPrepareWrite(s, &r).As<double>();
-    for (size_t i = 0; i < v.size(); ++i) e[first + static_cast<int64_t>(i)] = v[i];
-    return s;
-  };
   CalendarScheme panel = PerYear(1, 1990, 1);
   panel.structure = kCalendarPanel;
   panel.per = 5;
@@ -302,16 +306,11 @@ TEST_F(ExportEngineTest, CdfLinesInBlocksKeepAwkwardValuesAndLabels) {
     SCOPED_TRACE(c.what);
     const std::vector<double> a = values(c.rows, 0), b = values((c.rows + 1) / 2, 5);
     const std::string name_a = std::string("A") + suffix, name_b = std::string("B") + suffix++;
-    SeriesRecord* list[] = {store(name_a.c_str(), 1, a), store(name_b.c_str(), c.second, b)};
+    SeriesRecord* list[] = {StoreSeries(name_a.c_str(), 1, a), StoreSeries(name_b.c_str(), c.second, b)};
     for (bool dates : {false, true}) {
       DataEngine().dates = dates;
       auto table = [&](CellWriter writer, int threads) {
-        SetWorkerThreads(threads);
-        InstallSeriesListWriteHooks(list, 2, c.first, c.last, c.calendar);
-        StringOutputTarget out;
-        WriteSeriesTable(2, writer, out, nullptr);
-        SetWorkerThreads(0);
-        return out.text();
+        return ListedTable(writer, threads, list, c.first, c.last, c.calendar);
       };
       const std::string reference = table(CdfCellByCell, 1);
       for (int threads : {1, 2, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
