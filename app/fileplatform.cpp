@@ -1,5 +1,5 @@
 // The POSIX side of replacing files whole: fsync of a file and of its folder,
-// owners, and file numbers.
+// early writeback, owners, and file numbers.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,9 @@
 
 namespace {
 bool SyncFile(std::FILE* f) { return fsync(fileno(f)) == 0; }
+
+// Asynchronous: the pages go to the disk while the program goes on.
+void StartWriteback(std::FILE* f) { sync_file_range(fileno(f), 0, 0, SYNC_FILE_RANGE_WRITE); }
 
 bool SyncFolder(const std::string& folder) {
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -38,4 +41,4 @@ bool FileNumber(const std::string& path, uint64_t* device, uint64_t* inode) {
 }
 }  // namespace
 
-void InstallFilePlatformHooks() { SetFilePlatformHooks({SyncFile, SyncFolder, KeepOwner, FileNumber}); }
+void InstallFilePlatformHooks() { SetFilePlatformHooks({SyncFile, SyncFolder, KeepOwner, FileNumber, StartWriteback}); }

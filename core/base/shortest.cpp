@@ -44,8 +44,46 @@ inline int DecimalDigits(uint64_t n) {
 }
 }  // namespace
 
+namespace {
+// A whole number 0 < n < 2^53: its own digits are the shortest (a shorter
+// text would be a number at least 1 away, outside its rounding interval),
+// fixed unless trailing zeros make the scientific form shorter.
+char* WholeNumberChars(char* out, uint64_t n) {
+  char space[32];  // n's digits end at space + 16
+  EightDigits(space, static_cast<uint32_t>(n / 100000000));
+  EightDigits(space + 8, static_cast<uint32_t>(n % 100000000));
+  const int point = DecimalDigits(n);
+  const char* const digits = space + 16 - point;
+  int k = point;
+  if (n % 10 == 0) {
+    while (digits[k - 1] == '0') --k;
+    if (point > k + (k > 1 ? 1 : 0) + 4) {  // the scientific form is shorter (its exponent has two digits)
+      *out++ = digits[0];
+      if (k > 1) {
+        *out++ = '.';
+        CopyShort(out, digits + 1, k - 1);
+        out += k - 1;
+      }
+      out[0] = 'e';
+      out[1] = '+';
+      std::memcpy(out + 2, kPairs + 2 * (point - 1), 2);
+      return out + 4;
+    }
+  }
+  CopyShort(out, digits, point);
+  return out + point;
+}
+}  // namespace
+
 char* ShortestDoubleChars(char* first, double value) {
   char* const limit = first + 32;
+  if (value > -9007199254740992.0 && value < 9007199254740992.0) {
+    const auto whole = static_cast<int64_t>(value);
+    if (static_cast<double>(whole) == value && whole != 0) {
+      if (whole < 0) *first++ = '-';
+      return WholeNumberChars(first, static_cast<uint64_t>(whole < 0 ? -whole : whole));
+    }
+  }
   if (!std::isfinite(value) || value == 0.0) return std::to_chars(first, limit, value).ptr;
   const auto decimal = fmt::detail::dragonbox::to_decimal(value);
   // The significand (at most 17 digits) as 17 digits with leading zeros,

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <exception>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -28,7 +29,7 @@ int DefaultThreads() {
 // parts until none is left, and reports when it has finished.
 class Pool {
  public:
-  void Run(int parts, int threads, const std::function<void(int)>& work) {
+  void Run(int parts, int threads, const std::function<void(int)>& work, const std::function<void()>* own) {
     std::unique_lock lock(mutex_);
     while (static_cast<int>(helpers_.size()) < threads - 1) {
       try {
@@ -44,10 +45,19 @@ class Pool {
     ++generation_;
     lock.unlock();
     wake_.notify_all();
+    std::exception_ptr failure;
+    if (own) {
+      try {
+        (*own)();
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    }
     TakeParts(work, parts);
     lock.lock();
     done_.wait(lock, [this] { return busy_ == 0; });
     work_ = nullptr;
+    if (failure) std::rethrow_exception(failure);
   }
 
  private:
@@ -93,12 +103,25 @@ int WorkerThreads() {
 
 void SetWorkerThreads(int n) { g_fixed = n > 0 ? n : 0; }
 
-void RunParts(int parts, const std::function<void(int part)>& work) {
-  if (parts <= 0) return;
+namespace {
+void Run(int parts, const std::function<void(int part)>& work, const std::function<void()>* own) {
   const int threads = std::min(parts, WorkerThreads());
   if (threads <= 1) {
+    if (own) (*own)();
     for (int p = 0; p < parts; ++p) work(p);
     return;
   }
-  ThePool().Run(parts, threads, work);
+  ThePool().Run(parts, threads, work, own);
+}
+}  // namespace
+
+void RunParts(int parts, const std::function<void(int part)>& work) {
+  if (parts > 0) Run(parts, work, nullptr);
+}
+
+void RunPartsBeside(int parts, const std::function<void(int part)>& work, const std::function<void()>& own) {
+  if (parts > 0)
+    Run(parts, work, &own);
+  else
+    own();
 }

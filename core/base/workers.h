@@ -13,3 +13,8 @@ void SetWorkerThreads(int n);
 // Runs work(0) ... work(parts - 1) on up to WorkerThreads() threads, the
 // caller's among them, and returns when all have finished.
 void RunParts(int parts, const std::function<void(int part)>& work);
+// The same while the caller first runs `own` (which may raise: the parts
+// are finished before the error goes on), then joins in taking parts: work
+// that must stay on the caller's thread (writing what the previous parts
+// made, say) overlaps the parts.
+void RunPartsBeside(int parts, const std::function<void(int part)>& work, const std::function<void()>& own);

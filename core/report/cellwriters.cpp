@@ -1,5 +1,6 @@
 #include "core/report/cellwriters.h"
 
+#include <cstring>
 
 #include "core/base/errors.h"
 #include "core/base/shortest.h"
@@ -142,18 +143,28 @@ void AppendShortest(std::string& out, double value) {
   out.append(buffer, ShortestDoubleChars(buffer, value));
 }
 
-void AppendCdfRow(std::string& out, const char* label, const double* values, int32_t count) {
+static_assert(kRowTextSlack >= kShortestDoubleRoom);
+
+char* AppendCdfRow(char* out, const std::string* label, const double* values, int32_t count) {
   if (label) {
-    out += '"';
-    out.append(TrimmedRight(label));
-    out += '"';
+    const std::string_view text = TrimmedRight(label->c_str());
+    *out++ = '"';
+    std::memcpy(out, text.data(), text.size());
+    out += text.size();
+    *out++ = '"';
   }
   for (int32_t i = 0; i < count; ++i) {
-    if (label || i > 0) out += ',';
-    if (values[i] != values[i]) out.append("NA", 2);
-    else AppendShortest(out, values[i]);
+    if (label || i > 0) *out++ = ',';
+    if (values[i] != values[i]) {
+      out[0] = 'N';
+      out[1] = 'A';
+      out += 2;
+    } else {
+      out = ShortestDoubleChars(out, values[i]);
+    }
   }
-  out += '\n';
+  *out++ = '\n';
+  return out;
 }
 }  // namespace
 

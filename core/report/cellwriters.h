@@ -22,6 +22,10 @@ class OutputTarget {
     if (!WriteTerminated(bytes.c_str(), bytes.size())) failed_ = true;
   }
   void Write(const char* bytes) { Write(std::string_view(bytes)); }
+  // bytes[size] is a zero (a target that needs one need not copy them).
+  void WriteZeroEnded(const char* bytes, size_t size) {
+    if (!WriteTerminated(bytes, size)) failed_ = true;
+  }
   void Close() {
     if (!closed_ && !CloseTarget()) failed_ = true;
     closed_ = true;
@@ -123,6 +127,7 @@ class UnitOutputTarget : public OutputTarget {
  public:
   UnitOutputTarget(IOUnit* unit, bool binary, bool keep_open = false)
       : unit_(unit), binary_(binary), keep_open_(keep_open) {}
+  IOUnit* unit() const { return unit_; }
 
  protected:
   bool WriteBytes(std::string_view bytes) override;
@@ -184,14 +189,22 @@ void TexCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
 // else the shortest text that reads back as the same double.
 std::string CellValueText(double value, const char* format);
 
-// Appends one line of a table by observation as the writer would write it
-// without a number format, to text of its own (so lines can be made on
+// Writes one line of a table by observation as the writer would write it
+// without a number format, into text of its own (so lines can be made on
 // several threads): the date label when given, then the values, NaN standing
-// for a missing one; the line's end included.
-using RowAppender = void (*)(std::string& out, const char* label, const double* values, int32_t count);
+// for a missing one; the line's end included. `out` has room for
+// RowTextRoom(the label's length, count) characters and kRowTextSlack more
+// behind the last line; returns the line's end.
+using RowAppender = char* (*)(char* out, const std::string* label, const double* values, int32_t count);
 // The writer's row appender for that number format; null when it has none
 // (its lines go cell by cell).
 RowAppender RowAppenderFor(CellWriter writer, const char* format);
+// Most characters a line of a row appender takes.
+constexpr size_t RowTextRoom(size_t label_length, int32_t count) {
+  return label_length + 3 + static_cast<size_t>(count > 0 ? count : 0) * 25;
+}
+// Room a row appender writes beyond the end of its text.
+constexpr size_t kRowTextSlack = 48;
 
 // Text as the writers put it: trailing blanks and tabs dropped (never cut).
 std::string CellWriterText(const char* text);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,66 +128,135 @@ double CellValue(const ExportHooks& h, const TableCalendar& cal, Column& col, co
   return IsValidValue(v) && !std::isnan(v) ? v : std::numeric_limits<double>::quiet_NaN();
 }
 
+// Text a part of a block of lines is made into, kept between blocks; a zero
+// ends it (the unit writers take it without a copy).
+struct PartText {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0, size = 0;
+  char* Reserve(size_t room) {
+    if (room > capacity) {
+      data.reset(new char[room]);
+      capacity = room;
+    }
+    return data.get();
+  }
+};
+
 // Lines of a table by observation through the writer's row appender, in
 // blocks: the keys of a block (and their date labels) are taken here, in
 // order; its lines are made on the worker threads, each part into text of
-// its own, and written in order. The values are fetched there too when the
-// hooks allow it, else here first.
+// its own, while this thread writes the previous block's parts in order. The
+// values are fetched there too when the hooks allow it, else here first.
 template <class ForEachKey>
-void WriteRowsInBlocks(OutputTarget& out, RowAppender append_row, std::vector<Column>& columns, bool dates,
+void WriteRowsInBlocks(OutputTarget& out, RowAppender append_row, const std::vector<Column>& columns, bool dates,
                        const TableCalendar& cal, ProgressBoxScope& box, ForEachKey&& for_each_key) {
   constexpr size_t kBlockRows = 32768, kPartRows = 2048;
   const ExportHooks& h = Export().hooks;
   const size_t width = columns.size();
   const int32_t count = static_cast<int32_t>(width);
-  std::vector<TableKey> keys;
-  std::vector<std::string> labels, texts;
-  std::vector<double> values;  // fetched here: a block's, row by row
-  keys.reserve(kBlockRows);
-  auto write_block = [&] {
-    const size_t rows = keys.size();
-    if (!h.fetch_value_anywhere) {
-      values.resize(rows * width);
-      for (size_t r = 0; r < rows; ++r)
-        for (size_t i = 0; i < width; ++i) values[r * width + i] = CellValue(h, cal, columns[i], keys[r]);
+  // Series of the workspace on a calendar where each key is an entry plus a
+  // fixed offset are read here directly, cell by cell alike.
+  struct Direct {
+    bool on = false;
+    int64_t offset = 0;       // entry = key + offset
+    int64_t low = 0, high = -1;  // the entries written that hold data
+  };
+  const bool listed = h.fetch_value == FetchListedValue;
+  std::vector<Direct> direct(width);
+  for (size_t i = 0; i < width; ++i) {
+    const WriteItem& item = columns[i].item;
+    Direct& d = direct[i];
+    d.on = listed && item.defined && cal.EntryOffset(item.calendar, &d.offset);
+    if (!d.on || !item.data) continue;
+    d.low = std::max({item.first, item.data_first, item.data.first});
+    d.high = std::min({item.last, item.data_last, item.data.last});
+  }
+  struct Block {
+    std::vector<TableKey> keys;
+    std::vector<std::string> labels;
+    std::vector<double> values;  // fetched here: a block's, row by row
+    std::vector<PartText> texts;
+    int parts = 0;
+  };
+  Block blocks[2];
+  int current = 0;     // the block being filled
+  bool ready = false;  // the other block's lines wait to be written
+  auto write_ready = [&] {
+    if (!ready) return;
+    Block& b = blocks[1 - current];
+    for (int part = 0; part < b.parts; ++part) {
+      const PartText& t = b.texts[static_cast<size_t>(part)];
+      out.WriteZeroEnded(t.data.get(), t.size);
     }
-    const int parts = static_cast<int>((rows + kPartRows - 1) / kPartRows);
-    if (texts.size() < static_cast<size_t>(parts)) texts.resize(static_cast<size_t>(parts));
-    RunParts(parts, [&](int part) {
-      std::string& text = texts[static_cast<size_t>(part)];
-      text.clear();
-      std::vector<Column> own;
-      std::vector<double> row;
-      if (h.fetch_value_anywhere) {
-        own = columns;  // fetching writes into the items
-        row.resize(width);
-      }
-      const size_t end = std::min(rows, (static_cast<size_t>(part) + 1) * kPartRows);
-      for (size_t r = static_cast<size_t>(part) * kPartRows; r < end; ++r) {
-        // Fetched rows fill their own buffer and leave the block empty: no
-        // pointer arithmetic on it.
-        const double* v = values.empty() ? nullptr : values.data() + r * width;
-        if (h.fetch_value_anywhere) {
-          for (size_t i = 0; i < width; ++i) row[i] = CellValue(h, cal, own[i], keys[r]);
-          v = row.data();
-        }
-        append_row(text, dates ? labels[r].c_str() : nullptr, v, count);
-      }
-    });
-    for (int part = 0; part < parts; ++part) out.Write(texts[static_cast<size_t>(part)]);
-    keys.clear();
+    ready = false;
+  };
+  auto format_block = [&] {
+    Block& b = blocks[current];
+    const size_t rows = b.keys.size();
+    if (!h.fetch_value_anywhere) {
+      std::vector<Column> own = columns;  // fetching writes into the items
+      b.values.resize(rows * width);
+      for (size_t r = 0; r < rows; ++r)
+        for (size_t i = 0; i < width; ++i) b.values[r * width + i] = CellValue(h, cal, own[i], b.keys[r]);
+    }
+    b.parts = static_cast<int>((rows + kPartRows - 1) / kPartRows);
+    if (b.texts.size() < static_cast<size_t>(b.parts)) b.texts.resize(static_cast<size_t>(b.parts));
+    RunPartsBeside(
+        b.parts,
+        [&](int part) {
+          const size_t begin = static_cast<size_t>(part) * kPartRows, end = std::min(rows, begin + kPartRows);
+          size_t room = kRowTextSlack;
+          for (size_t r = begin; r < end; ++r) room += RowTextRoom(dates ? b.labels[r].size() : 0, count);
+          PartText& text = b.texts[static_cast<size_t>(part)];
+          char* const first = text.Reserve(room);
+          char* at = first;
+          std::vector<Column> own;
+          std::vector<double> row;
+          if (h.fetch_value_anywhere) {
+            own = columns;
+            row.resize(width);
+          }
+          for (size_t r = begin; r < end; ++r) {
+            // Fetched rows fill their own buffer and leave the block empty: no
+            // pointer arithmetic on it.
+            const double* v = b.values.empty() ? nullptr : b.values.data() + r * width;
+            if (h.fetch_value_anywhere) {
+              const TableKey& k = b.keys[r];
+              for (size_t i = 0; i < width; ++i) {
+                const Direct& d = direct[i];
+                if (!d.on) {
+                  row[i] = CellValue(h, cal, own[i], k);
+                  continue;
+                }
+                const int64_t e = k.key + d.offset;
+                const double x = e >= d.low && e <= d.high ? own[i].item.data[e] : MissingValue;
+                row[i] = IsValidValue(x) && !std::isnan(x) ? x : std::numeric_limits<double>::quiet_NaN();
+              }
+              v = row.data();
+            }
+            at = append_row(at, dates ? &b.labels[r] : nullptr, v, count);
+          }
+          *at = '\0';
+          text.size = static_cast<size_t>(at - first);
+        },
+        write_ready);
+    ready = true;
+    current = 1 - current;
+    blocks[current].keys.clear();
   };
   int32_t line = 0;
   for_each_key([&](const TableKey& k) {
     box.SetPosition(++line);
+    Block& b = blocks[current];
     if (dates) {
-      if (labels.size() <= keys.size()) labels.resize(keys.size() + 1);
-      labels[keys.size()] = cal.Label(k);
+      if (b.labels.size() <= b.keys.size()) b.labels.resize(b.keys.size() + 1);
+      b.labels[b.keys.size()] = cal.Label(k);
     }
-    keys.push_back(k);
-    if (keys.size() == kBlockRows) write_block();
+    b.keys.push_back(k);
+    if (b.keys.size() == kBlockRows) format_block();
   });
-  if (!keys.empty()) write_block();
+  if (!blocks[current].keys.empty()) format_block();
+  write_ready();
 }
 }  // namespace
 

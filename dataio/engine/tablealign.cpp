@@ -237,6 +237,18 @@ int32_t TableCalendar::EntryOf(const TableKey& k, const CalendarScheme& c, int32
   return static_cast<int32_t>(entry);
 }
 
+bool TableCalendar::EntryOffset(const CalendarScheme& c, int64_t* offset) const {
+  if (StructureOf(c) != kCalendarPlain) return false;
+  switch (FamilyOf(c)) {
+    case kPeriods:
+      if (c.kind != kFreqPerYear || PeriodsOf(c) != periods_) return false;
+      *offset = 1 - (FourDigitYear(c.start_year) * periods_ + c.start_period);
+      return true;
+    case kPositions: *offset = 1 - int64_t{c.base}; return true;
+    default: return false;
+  }
+}
+
 std::string TableCalendar::Label(const TableKey& k) const {
   std::string label;
   if (family_ == kPeriods) {

@@ -34,6 +34,9 @@ class TableCalendar {
   // The entry of a series (calendar, entries first..last to write) that the
   // key stands for, or kEntryNone.
   int32_t EntryOf(const TableKey& k, const CalendarScheme& calendar, int32_t first, int32_t last) const;
+  // True when EntryOf is key + *offset (then checked against first..last)
+  // for every key: one calendar of plain positions or periods a year.
+  bool EntryOffset(const CalendarScheme& calendar, int64_t* offset) const;
   std::string Label(const TableKey& k) const;
   // The common calendar as a scheme starting at the first key.
   CalendarScheme Scheme() const;

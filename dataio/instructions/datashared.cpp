@@ -21,6 +21,7 @@
 #include "dataio/formats/seriesfiles.h"
 #include "dataio/formats/textwriters.h"
 #include "dataio/native/datafile.h"
+#include "dataio/native/fileops.h"
 #include "dataio/native/nativeio.h"
 
 namespace datainstr {
@@ -118,6 +119,34 @@ std::string PictureFormat(const std::optional<std::string>& picture) {
 }
 
 namespace {
+// Writes through the unit and, every few megabytes, starts the new file's
+// writing to the disk: the sync at the commit then waits for little more
+// than the last piece.
+class WritebackOutputTarget : public UnitOutputTarget {
+ public:
+  WritebackOutputTarget(IOUnit* unit, bool binary, bool keep_open, std::FILE* new_file)
+      : UnitOutputTarget(unit, binary, keep_open), new_file_(new_file) {}
+
+ protected:
+  bool WriteBytes(std::string_view bytes) override { return Written(UnitOutputTarget::WriteBytes(bytes), bytes.size()); }
+  bool WriteTerminated(const char* bytes, size_t size) override {
+    return Written(UnitOutputTarget::WriteTerminated(bytes, size), size);
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{16} << 20;
+  bool Written(bool ok, size_t size) {
+    pending_ += size;
+    if (new_file_ && pending_ >= kPiece && ResolvedIOUnit(unit())->stream == new_file_) {
+      DataFileStartWriteback(new_file_);
+      pending_ = 0;
+    }
+    return ok;
+  }
+  std::FILE* new_file_;
+  size_t pending_ = 0;
+};
+
 CellWriter TextTableWriter(int code) {
   switch (code) {
     case 1: return FreeCellWriter;
@@ -162,7 +191,7 @@ void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const Ser
   }
   CellWriterOptions options;
   std::snprintf(options.format, sizeof options.format, "%s", choices.picture.c_str());
-  UnitOutputTarget out(unit, IsBinaryDataFormat(code), scope.was_open());
+  WritebackOutputTarget out(unit, IsBinaryDataFormat(code), scope.was_open(), scope.new_file());
   if (code == 1) {
     options.width = choices.free_width;
     options.per_block = choices.free_block;

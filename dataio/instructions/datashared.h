@@ -42,6 +42,9 @@ class UnitWriteScope {
   UnitWriteScope& operator=(const UnitWriteScope&) = delete;
   IOUnit* unit() const { return unit_; }
   bool was_open() const { return was_open_; }
+  // The new file's stream until the commit; null when the unit is written
+  // in place.
+  std::FILE* new_file() const { return stream_; }
   // After the writing: the new file takes the old one's place (error 1808
   // when that fails, the old file kept). A unit left open writes on to it.
   void Commit();

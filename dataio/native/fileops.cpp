@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 bool FlushOnly(std::FILE* stream) { return std::fflush(stream) == 0; }
 
-FilePlatformHooks g_hooks{FlushOnly, nullptr, nullptr, nullptr};
+FilePlatformHooks g_hooks{FlushOnly, nullptr, nullptr, nullptr, nullptr};
 int64_t g_fail_at = 0;
 int64_t g_count = 0;
 
@@ -76,6 +76,10 @@ bool DataFileSync(std::FILE* stream) {
   return g_hooks.sync(stream);
 }
 
+void DataFileStartWriteback(std::FILE* stream) {
+  if (std::fflush(stream) == 0 && g_hooks.start_writeback) g_hooks.start_writeback(stream);
+}
+
 bool DataFileCopyBytes(std::FILE* from, std::FILE* to) {
   if (std::fseek(from, 0, SEEK_SET) != 0) return false;
   char buffer[1 << 16];
@@ -97,6 +101,7 @@ FilePlatformHooks SetFilePlatformHooks(const FilePlatformHooks& hooks) {
   g_hooks.sync_directory = hooks.sync_directory;
   g_hooks.keep_owner = hooks.keep_owner;
   g_hooks.file_number = hooks.file_number;
+  g_hooks.start_writeback = hooks.start_writeback;
   return old;
 }
 

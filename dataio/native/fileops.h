@@ -14,6 +14,10 @@ bool DataFileWrite(std::FILE* stream, const void* bytes, size_t length);
 bool DataFileFlush(std::FILE* stream);
 // Flushes, then makes the file's contents durable through the sync hook.
 bool DataFileSync(std::FILE* stream);
+// Flushes the stream and starts writing its file to the disk (where the
+// platform can) without waiting: a hint before a sync, which still checks
+// everything; a failed flush leaves the stream's error set.
+void DataFileStartWriteback(std::FILE* stream);
 // Copies everything of from (read from its start) to the end of to; false
 // when a read or a write fails.
 bool DataFileCopyBytes(std::FILE* from, std::FILE* to);
@@ -40,6 +44,9 @@ struct FilePlatformHooks {
   bool (*keep_owner)(const std::string& file, const std::string& model) = nullptr;
   // Device and file number of the file at the path; false when unknown.
   bool (*file_number)(const std::string& path, uint64_t* device, uint64_t* inode) = nullptr;
+  // Starts writing what the file holds to the disk without waiting for it,
+  // so that a later sync has less to wait for.
+  void (*start_writeback)(std::FILE* stream) = nullptr;
 };
 // Installs the hooks (null members keep the defaults); returns the old set.
 FilePlatformHooks SetFilePlatformHooks(const FilePlatformHooks& hooks);

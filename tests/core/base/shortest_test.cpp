@@ -1,6 +1,7 @@
 // The fast shortest form against std::to_chars, which it must equal byte for
 // byte: random bit patterns, decimals of every length and scale, powers of two
-// over the whole range with their neighbours, whole numbers beyond 2^53.
+// over the whole range with their neighbours, whole numbers with trailing
+// zeros and beyond 2^53.
 #include "core/base/shortest.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,13 @@ TEST(ShortestDouble, EqualsToChars) {
   }
   for (int i = 0; i < 100000 && bad < 10; ++i)
     bad += Differences(static_cast<double>(static_cast<int64_t>(rng() >> (rng() % 64))));
+  // Whole numbers with trailing zeros, where the scientific form may be shorter.
+  std::uniform_int_distribution<int> zeros(0, 16);
+  for (int i = 0; i < 100000 && bad < 10; ++i) {
+    const double v = static_cast<double>(rng() % static_cast<uint64_t>(std::pow(10.0, length(rng) % 9))) *
+                     std::pow(10.0, zeros(rng));
+    bad += Differences(v) + Differences(-v);
+  }
   for (double v : {0.0, -0.0, 5e-324, 1.7976931348623157e308, 9007199254740992.0, 9007199254740993.0, 1e16, 1e21,
                    1e22, 1e23, 123456.0, 0.001, 1e-5, 0.1 + 0.2, 100.0, 1e15, double(INFINITY), -double(INFINITY), double(NAN)})
     bad += Differences(v);

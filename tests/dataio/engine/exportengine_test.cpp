@@ -219,6 +219,30 @@ void CdfCellByCell(OutputTarget& out, int message, int32_t row, int32_t column, 
   CdfCellWriter(out, message, row, column, text, value, format);
 }
 
+// A workspace series holding the values from entry `first` (no data when
+// there are none).
+SeriesRecord* StoreSeries(const char* name, int32_t first, const std::vector<double>& values) {
+  SeriesRecord* s = SeriesFindOrCreateByName(name);
+  if (values.empty()) return s;
+  EntryRange r;
+  r.first = first;
+  r.last = first + static_cast<int32_t>(values.size()) - 1;
+  EntryValues v = SeriesPrepareWrite(s, &r).As<double>();
+  for (size_t i = 0; i < values.size(); ++i) v[first + static_cast<int64_t>(i)] = values[i];
+  return s;
+}
+
+// The table of two workspace series (range first..last) on that many threads.
+std::string ListedTable(CellWriter writer, int threads, SeriesRecord* const* list, int32_t first, int32_t last,
+                        const CalendarScheme& calendar) {
+  SetWorkerThreads(threads);
+  InstallSeriesListWriteHooks(list, 2, first, last, calendar);
+  StringOutputTarget out;
+  WriteSeriesTable(2, writer, out, nullptr);
+  SetWorkerThreads(0);
+  return out.text();
+}
+
 // Lines made in blocks on 1, 2 and 8 threads are the lines the writer makes
 // cell by cell: more lines than a block, missing values inside and where a
 // series has no data, with and without the date column.
@@ -227,27 +251,92 @@ TEST_F(ExportEngineTest, CdfLinesInBlocksAreTheCellByCellLinesOnAnyThreads) {
   std::vector<double> a(n), b(n / 2);
   for (int32_t i = 0; i < n; ++i) a[static_cast<size_t>(i)] = std::sin(i * 0.37) * std::pow(10.0, i % 23 - 11);
   for (int32_t i = 0; i < n / 2; ++i) b[static_cast<size_t>(i)] = i % 7 == 0 ? std::numeric_limits<double>::quiet_NaN() : i * 0.25;
-  auto series = [](const char* name, int32_t first, const std::vector<double>& values) {
-    SeriesRecord* s = SeriesFindOrCreateByName(name);
-    EntryRange r = Range(first, first + static_cast<int32_t>(values.size()) - 1);
-    EntryValues v = SeriesPrepareWrite(s, &r).As<double>();
-    for (size_t i = 0; i < values.size(); ++i) v[first + static_cast<int64_t>(i)] = values[i];
-    return s;
+  SeriesRecord* list[] = {StoreSeries("A", 1, a), StoreSeries("B", 100, b)};
+  for (bool dates : {false, true}) {
+    DataEngine().dates = dates;
+    auto table = [&](CellWriter writer, int threads) {
+      return ListedTable(writer, threads, list, kRangeUnset, kRangeUnset, PerYear(4, 1990, 1));
+    };
+    const std::string reference = table(CdfCellByCell, 1);
+    EXPECT_EQ(std::count(reference.begin(), reference.end(), '\n'), n + 1);
+    for (int threads : {1, 2, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
+  }
+  DataEngine().dates = false;
+}
+
+// Awkward values and calendars: the lines made in blocks are byte for byte
+// the cell-by-cell lines. Values: missing, NaN, infinities (both missing),
+// signed zeros, denormals, extremes, whole numbers either side of 2^53 and
+// with trailing zeros; tables of no row, one row, and more rows than two
+// blocks; calendars read by an offset (periods, positions) or mapped key by
+// key (days, panels with "//" in their labels, a monthly with a quarterly).
+TEST_F(ExportEngineTest, CdfLinesInBlocksKeepAwkwardValuesAndLabels) {
+  const double kAwkward[] = {MissingValue, std::numeric_limits<double>::quiet_NaN(), -0.0, 0.0,
+                             5e-324, -2.2250738585072009e-308, 2.2250738585072014e-308, 1e300, -1.7976931348623157e308,
+                             double(INFINITY), -double(INFINITY), 1, -7, 10, 100000, 1e6, -1.2e7, 123456789012345,
+                             1e15, 1e16, 9007199254740991.0, 9007199254740992.0, 9007199254740994.0, 1e21, 0.1,
+                             1.0 / 3, 249999.75, -0.001, 1e-7};
+  constexpr int32_t kCount = sizeof kAwkward / sizeof kAwkward[0];
+  auto values = [&](int32_t n, int32_t shift) {
+    std::vector<double> v(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) v[static_cast<size_t>(i)] = kAwkward[(i * 7 + shift) % kCount] * (i % 3 ? 1 : -1);
+    return v;
   };
-  SeriesRecord* list[] = {series("A", 1, a), series("B", 100, b)};
+  CalendarScheme panel = PerYear(1, 1990, 1);
+  panel.structure = kCalendarPanel;
+  panel.per = 5;
+  struct Case {
+    const char* what;
+    CalendarScheme calendar;
+    int32_t rows;    // of the first series, from entry 1
+    int32_t second;  // the second series' first entry (it has half as many rows, rounded up)
+    int32_t first = kRangeUnset, last = kRangeUnset;
+  };
+  const Case cases[] = {
+      {"quarterly, one row", PerYear(4, 1990, 3), 1, 1},
+      {"quarterly, more than two blocks", PerYear(4, 1990, 3), 70000, 40},
+      {"undated, the range past the data", UndatedCalendar(), 3000, 2, -5, 3100},
+      {"annual from a two-digit year", PerYear(1, 57, 1), 60, 3},
+      {"five days a week", DayBased(kFreqDaysPerWeek, 5, 1999, 12, 30), 3000, 7},
+      {"panel", panel, 37, 4},
+      {"no row: nothing defined", PerYear(4, 1990, 1), 0, 1},
+  };
+  char suffix = '0';  // series of their own for each case
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> a = values(c.rows, 0), b = values((c.rows + 1) / 2, 5);
+    const std::string name_a = std::string("A") + suffix, name_b = std::string("B") + suffix++;
+    SeriesRecord* list[] = {StoreSeries(name_a.c_str(), 1, a), StoreSeries(name_b.c_str(), c.second, b)};
+    for (bool dates : {false, true}) {
+      DataEngine().dates = dates;
+      auto table = [&](CellWriter writer, int threads) {
+        return ListedTable(writer, threads, list, c.first, c.last, c.calendar);
+      };
+      const std::string reference = table(CdfCellByCell, 1);
+      for (int threads : {1, 2, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
+      if (c.rows == 1) {
+        EXPECT_EQ(reference, std::string(dates ? "\"\",\"A0\",\"B0\"\n\"1990:03\"," : "\"A0\",\"B0\"\n") +
+                                 "NA,2.225073858507201e-308\n");
+      }
+    }
+  }
+  DataEngine().dates = false;
+
+  // Series of their own calendars, fetched on this thread.
+  std::vector<double> monthly = values(50000, 1), quarterly = values(20000, 2);
+  const std::string monthly_name = "M", quarterly_name = "Q";
   for (bool dates : {false, true}) {
     DataEngine().dates = dates;
     auto table = [&](CellWriter writer, int threads) {
       SetWorkerThreads(threads);
-      InstallSeriesListWriteHooks(list, 2, kRangeUnset, kRangeUnset, PerYear(4, 1990, 1));
+      MemoryWriteList::Install({{monthly_name, PerYear(12, 1990, 2), monthly}, {quarterly_name, PerYear(4, 1991, 1), quarterly}});
       StringOutputTarget out;
       WriteSeriesTable(2, writer, out, nullptr);
       SetWorkerThreads(0);
       return out.text();
     };
     const std::string reference = table(CdfCellByCell, 1);
-    EXPECT_EQ(std::count(reference.begin(), reference.end(), '\n'), n + 1);
-    for (int threads : {1, 2, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
+    for (int threads : {1, 8}) EXPECT_TRUE(table(CdfCellWriter, threads) == reference) << threads << " threads";
   }
   DataEngine().dates = false;
 }
