@@ -103,7 +103,9 @@ void MakeSeries(int count) {
   const std::string path = "/tmp/molv_wizards_bench.src";
   {
     std::ofstream out(path);
-    out << "ALLOCATE 100000\n";
+    // The open time depends on the number of series, not their length: a
+    // long allocation for 5,000 series only tests the memory.
+    out << "ALLOCATE 1000\n";
     for (int i = 0; i < count; ++i) out << "SET S" << i << " = T\n";
   }
   Enter("SOURCE \"" + DosPathOf(path) + "\"");
@@ -118,6 +120,7 @@ DWORD WINAPI Run(void*) {
   const double open5000 = OpenTime();
   std::printf("open Transformations: 10 series %.4f s, 5000 series %.4f s, ratio %.2f (target 3, under 0.5 s)\n",
               open10, open5000, open5000 / open10);
+  std::fflush(stdout);
 
   const double typed = Median([] {
     const auto t0 = std::chrono::steady_clock::now();
@@ -136,6 +139,7 @@ DWORD WINAPI Run(void*) {
   });
   std::printf("SET by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1)\n", wizard, typed,
               wizard / typed);
+  std::fflush(stdout);
   Input()->SetModified(false);
   PostMessageA(Frame(), WM_CLOSE, 0, 0);
   return 0;

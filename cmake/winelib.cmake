@@ -84,7 +84,7 @@ target_link_libraries(molv_add_printer PRIVATE -lwinspool)
 # the GDI player against the PostScript export (bench/graph_winelib.cpp), run
 # by hand under the gui session.
 if(MOLV_BENCH)
-  foreach(bench printer graph wizards)
+  foreach(bench printer graph)
     add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
     molv_winelib_target(molv_${bench}_bench)
     set_target_properties(molv_${bench}_bench PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin)
@@ -93,8 +93,9 @@ if(MOLV_BENCH)
   endforeach()
   # Line execution in the interactive program (bench/time_programs.py --windowed),
   # opening Function Lookup against the About box, and the series edit window
-  # on a long series (bench/serieswindow_winelib.cpp): the program's resources.
-  foreach(bench interactive browsers serieswindow)
+  # on a long series (bench/serieswindow_winelib.cpp), the wizards
+  # (bench/wizards_winelib.cpp): the program's resources, for their dialogs.
+  foreach(bench interactive browsers serieswindow wizards)
     add_executable(molv_${bench}_bench ${CMAKE_SOURCE_DIR}/bench/${bench}_winelib.cpp)
     molv_winelib_target(molv_${bench}_bench)
     add_dependencies(molv_${bench}_bench molvw32_resources)

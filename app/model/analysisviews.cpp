@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/base/mem.h"
 #include "core/base/entryvec.h"
 #include "core/base/missing.h"
 #include "core/calendar/calconvert.h"
@@ -216,7 +217,19 @@ ViewOutcome RecordBoxPlots(const std::vector<ViewSeries>& series) {
 
 ViewOutcome RecordBoxPlot(const ViewSeries& series) { return RecordBoxes({series}, 1, 1, "Box Plot: " + series.name); }
 
+namespace {
+// The numeric helpers take scratch from the temporary pool, which an
+// instruction releases at its end; a view runs outside any instruction.
+struct TempPoolLevel {
+  int previous = MemPushTemp();
+  ~TempPoolLevel() {
+    while (MemCurrentLevel() > previous) MemPopTemp();
+  }
+};
+}  // namespace
+
 AutocorrelationFigures ComputeAutocorrelationFigures(const ViewSeries& series, int32_t lags) {
+  const TempPoolLevel scratch;
   AutocorrelationFigures f;
   const int32_t n = Count(series);
   f.lags = AutocorrelationLags(n, lags);

@@ -177,10 +177,13 @@ void DataEditModel::LoadSeriesValues(double* values, int32_t count) {
 bool DataEditModel::Save() {
   if (!CommitEditBar()) return false;
   std::string name = Title();
-  if (record_ == 0 && !AskNewSeriesName(&name)) return false;
+  std::vector<std::string> comments;
+  const bool is_new = record_ == 0;
+  if (is_new && !AskNewSeriesName(&name, &comments)) return false;
   const std::vector<double> values(EditedValues(), EditedValues() + Count());
   const bool saved = Trapped([&] {
-    record_ = session_->ReplaceSeries(record_, name, Calendar(), values, EntryOf(First()));
+    record_ = session_->ReplaceSeries(record_, name, Calendar(), values, EntryOf(First()),
+                                      is_new ? &comments : nullptr);
     return true;
   });
   if (!saved) return false;

@@ -63,7 +63,7 @@ class DataEditModel : public TSEditModel {
  protected:
   // The name (and comment lines) of a new series: the window's rename
   // dialog. False cancels the save.
-  virtual bool AskNewSeriesName(std::string* /*name*/) { return false; }
+  virtual bool AskNewSeriesName(std::string* /*name*/, std::vector<std::string>* /*comments*/) { return false; }
   // After a save: the window refreshes its list.
   virtual void AfterSave() {}
 

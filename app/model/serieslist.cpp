@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/calendar/calendar.h"
 #include "core/io/iounits.h"
@@ -72,7 +73,19 @@ bool ViewSeriesOf(int32_t number, ViewSeries* out) {
   return any;
 }
 
+namespace {
+// The numeric helpers take scratch from the temporary pool, which an
+// instruction releases at its end; a view runs outside any instruction.
+struct TempPoolLevel {
+  int previous = MemPushTemp();
+  ~TempPoolLevel() {
+    while (MemCurrentLevel() > previous) MemPopTemp();
+  }
+};
+}  // namespace
+
 bool CovarianceReport(ReportTable& table, const std::vector<int32_t>& numbers) {
+  const TempPoolLevel scratch;
   ReportInit(table);
   const int32_t n = static_cast<int32_t>(numbers.size());
   if (n == 0) return false;

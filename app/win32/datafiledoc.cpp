@@ -1,5 +1,6 @@
 #include "app/win32/datafiledoc.h"
 
+#include "app/model/datafileexport.h"
 #include "app/model/serieslist.h"
 
 #include <sys/stat.h>
@@ -10,10 +11,12 @@
 #include <cstdlib>
 
 #include "app/win32/molvappl.h"
+#include "app/win32/serieslistwin.h"
 #include "app/win32/serieswindow.h"
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
 #include "core/io/iounits.h"
+#include "dataio/engine/engineflags.h"
 #include "framework/model/filetypes.h"
 #include "framework/model/toolbuttons.h"
 #include "framework/win32/application.h"
@@ -77,11 +80,10 @@ std::string TemporaryDataFile() {
 }
 
 // The new series' name from the rename dialog of the window on the session.
-bool NameNewSeries(DataFileSession* session, std::string* name) {
+bool NameNewSeries(DataFileSession* session, std::string* name, std::vector<std::string>* comments) {
   for (MOLVDataDocument* w : Windows()) {
     if (&w->Session() != session) continue;
-    std::vector<std::string> comments;
-    return RunRenameDialog(w, 0, name, &comments);
+    return RunRenameDialog(w, 0, name, comments);
   }
   return false;
 }
@@ -117,6 +119,27 @@ class ListDialogClass : public EDialog {
 
  private:
   SeriesListFilter filter_;
+};
+
+// ---- "ExportDialog" -------------------------------------------------------------------
+
+// The organisation of a table export: the engine's own settings, kept for
+// the next use.
+class ExportDialogClass : public EDialog {
+ public:
+  static constexpr int kDown = 5, kAcross = 6, kDates = 7;
+  ExportDialogClass() : EDialog("ExportDialog", 7) {}
+  void OnInit() override {
+    const DataEngineFlags& f = DataEngine();
+    SetCheck(kDown, !f.by_variable);
+    SetCheck(kAcross, f.by_variable);
+    SetCheck(kDates, f.dates);
+  }
+  bool Validate() override {
+    DataEngine().by_variable = GetCheck(kAcross);
+    DataEngine().dates = GetCheck(kDates);
+    return true;
+  }
 };
 
 // ---- "RenameDialog" -------------------------------------------------------------------
@@ -353,9 +376,7 @@ void MOLVDataDocument::Cut() {
 }
 
 void MOLVDataDocument::Copy() {
-  std::vector<int32_t> records = SelectedRecords();
-  if (records.empty())
-    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  const std::vector<int32_t> records = RecordsToWrite();
   DiscardSeriesClipboard();
   const std::string path = TemporaryDataFile();
   if (path.empty()) return;
@@ -397,22 +418,37 @@ bool MOLVDataDocument::GetRedoName(std::string* name) {
   return true;
 }
 
+std::vector<int32_t> MOLVDataDocument::RecordsToWrite() {
+  std::vector<int32_t> records = SelectedRecords();
+  if (records.empty())
+    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  return records;
+}
+
 bool MOLVDataDocument::SaveAs() {
   static const int32_t types[] = {datafile::kDocumentKind, 0};
   if (BrowseFileAndOpen(nullptr, nullptr, "Save As", types, datafile::kDocumentKind, 0x2 | 0x4) < 0) return false;
   const std::string target = CurrentFileName();
-  std::vector<int32_t> records = SelectedRecords();
-  if (records.empty())
-    for (int32_t i = 0; i < catalog_.Count(); ++i) records.push_back(catalog_.Listed(i).info.record);
+  const std::vector<int32_t> records = RecordsToWrite();
   return Trapped([&] { session_.WriteSeriesTo(target, records); });
+}
+
+int MOLVDataDocument::Export() {
+  static int32_t last_type = kSeriesExportTypes[0];
+  std::string target;
+  if (!ChooseSeriesExportFile(&last_type, &target)) return 0;
+  const std::vector<int32_t> records = RecordsToWrite();
+  bool written = false;
+  Trapped([&] { written = ExportDataFileSeries(session_, records, target, last_type, RunExportOrganizationDialog); });
+  return written ? 1 : 0;
 }
 
 void MOLVDataDocument::UpdateMenus() {
   EListDocument::UpdateMenus();
   EnableCommands({cmd::kNew, cmd::kOpen, 10007}, true);
-  // Printing the catalogue, Export and Import of other formats are not
-  // offered by this window.
-  EnableCommands({10006, 10008, 10009, 10010, 10031, 10032, 10033}, false);
+  EnableCommands({cmd::kExport}, true);
+  // Printing the catalogue and Import are not offered by this window.
+  EnableCommands({10006, 10009, 10010, 10031, 10032, 10033}, false);
   EnableCommands({kEditPaste}, CanPaste());
   const bool selected = GetSelectedCount() > 0 && !IsReadOnly();
   EnableCommands({kEditCut, kEditClear}, selected);
@@ -562,6 +598,11 @@ void MOLVDataFileDocument::OnFileChanged() {
 // ---- Free functions -------------------------------------------------------------------
 
 MOLVDataDocument* CurrentDataFileWindow() { return g_current; }
+
+bool RunExportOrganizationDialog() {
+  ExportDialogClass dialog;
+  return dialog.RunModal();
+}
 
 bool RunRenameDialog(MOLVDataDocument* window, int32_t record, std::string* name,
                      std::vector<std::string>* comments) {

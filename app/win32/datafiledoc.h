@@ -62,6 +62,9 @@ class MOLVDataDocument : public EListDocument {
   bool GetUndoName(std::string* name) override;
   bool GetRedoName(std::string* name) override;
   bool SaveAs() override;
+  // "Export To": the selected series (all listed ones when none is
+  // selected) in one of the series export types.
+  int Export() override;
   void UpdateMenus() override;
   void DoToolbarButton(int code) override;
   bool CloseWindow() override;
@@ -94,6 +97,9 @@ class MOLVDataDocument : public EListDocument {
   std::vector<ViewSeries> SelectedSeries(bool first_only);
   // The records of the selected series, in list order.
   std::vector<int32_t> SelectedRecords();
+  // What Copy, Save As and Export write: the selected series, or every
+  // listed one when none is selected, in list order.
+  std::vector<int32_t> RecordsToWrite();
 
  protected:
   // After the file was opened or created, and after each replacement of it.
@@ -125,9 +131,12 @@ class MOLVDataFileDocument : public MOLVDataDocument {
 // The data-file window last activated (null when none is open).
 MOLVDataDocument* CurrentDataFileWindow();
 // The rename dialog on the current data-file window: record 0 names a new
-// series (its name and comments returned, nothing written). True on OK.
+// series (its name and comment lines returned, nothing written). True on OK.
 bool RunRenameDialog(MOLVDataDocument* window, int32_t record, std::string* name,
                      std::vector<std::string>* comments);
+// "Export Organization": the export engine's orientation and dates flag,
+// changed on OK. True on OK.
+bool RunExportOrganizationDialog();
 // A new data-file window on the path (recent entries, kind 101); null when
 // it was not opened.
 MOLVDataFileDocument* OpenDataFileWindow(const std::string& path, bool activate);

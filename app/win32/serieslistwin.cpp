@@ -233,15 +233,20 @@ bool MOLVSeriesList::GetDraggedItem(bool first, intptr_t* item) {
   return false;
 }
 
-int MOLVSeriesList::Export() {
-  static int32_t last_type = kSeriesExportTypes[0];
+bool ChooseSeriesExportFile(int32_t* last_type, std::string* path) {
   std::vector<int32_t> types(std::begin(kSeriesExportTypes), std::end(kSeriesExportTypes));
   types.push_back(0);
-  // Chosen and checked only: the file is replaced whole once written.
-  if (BrowseFileAndOpen(nullptr, "", "Export To", types.data(), last_type, 0x2 | 0x4) <= 0) return 0;
-  last_type = GetLastFileDialogType();
+  if (BrowseFileAndOpen(nullptr, "", "Export To", types.data(), *last_type, 0x2 | 0x4) <= 0) return false;
+  *last_type = GetLastFileDialogType();
+  *path = CurrentFileName();
+  return true;
+}
+
+int MOLVSeriesList::Export() {
+  static int32_t last_type = kSeriesExportTypes[0];
+  std::string path;
+  if (!ChooseSeriesExportFile(&last_type, &path)) return 0;
   const std::vector<int32_t> numbers = SelectedNumbers();
-  const std::string path = CurrentFileName();
   bool written = false;
   BeginWaitCursor();
   RunShowingMessages([&] { written = ExportSeries(path, last_type, numbers); });

@@ -70,5 +70,9 @@ class MOLVSeriesList : public EHybridDocument {
 MOLVSeriesList* ShowSeriesWindow();
 // The open series window, or null.
 MOLVSeriesList* SeriesWindow();
+// The "Export To" dialog over the series export types, the type last
+// chosen preselected and updated: the file's path, false on Cancel. The
+// file is only chosen: the writer replaces it whole.
+bool ChooseSeriesExportFile(int32_t* last_type, std::string* path);
 // The series notices and %SELSERIES, for the windowed program.
 void InstallSeriesWindow();

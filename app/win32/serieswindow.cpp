@@ -316,7 +316,9 @@ class WindowDataEditModel : public DataEditModel {
   using DataEditModel::DataEditModel;
 
  protected:
-  bool AskNewSeriesName(std::string* name) override { return g_namer && g_namer(Session(), name); }
+  bool AskNewSeriesName(std::string* name, std::vector<std::string>* comments) override {
+    return g_namer && g_namer(Session(), name, comments);
+  }
 };
 }  // namespace
 

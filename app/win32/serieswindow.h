@@ -94,10 +94,10 @@ class MOLVDataEditDocument : public TSEditDocument {
   bool Open(int32_t record);
   bool Save() override;
 };
-// The name of a new series at its first save (the data-file window's
-// rename dialog); false cancels the save. Without one a new series cannot
+// The name and comment lines of a new series at its first save (the
+// data-file window's rename dialog); false cancels the save. Without one a new series cannot
 // be saved. Returns the namer it replaces.
-using NewSeriesNamer = bool (*)(DataFileSession* session, std::string* name);
+using NewSeriesNamer = bool (*)(DataFileSession* session, std::string* name, std::vector<std::string>* comments);
 NewSeriesNamer SetNewSeriesNamer(NewSeriesNamer namer);
 // Makes, opens and activates the editor of the record (0: a new series);
 // null when it did not open.

@@ -160,7 +160,8 @@ void DataFileSession::Replace(Change change) {
 }
 
 int32_t DataFileSession::ReplaceSeries(int32_t record, const std::string& name, const CalendarScheme& calendar,
-                                       const std::vector<double>& values, int32_t first) {
+                                       const std::vector<double>& values, int32_t first,
+                                       const std::vector<std::string>* comments) {
   if (!stream_) RaiseError(1803, path_);
   const std::string checked = CheckedSeriesName(name);
   if (record == 0 && FindSeries(checked) != 0) RaiseError(1831, checked);
@@ -168,6 +169,7 @@ int32_t DataFileSession::ReplaceSeries(int32_t record, const std::string& name, 
   Replace([&](DataFileHandle* th) {
     SelectDataFileEntry(th, record);
     SetDataFileEntryName(th, checked.c_str());
+    if (comments) SetEntryComments(th, *comments);
     WriteEntrySeries(th, calendar, first, values);
     WriteDataFileEntry(th);
     written = GetDataFileEntryRecord(th);

@@ -66,12 +66,14 @@ class DataFileSession {
   // Writes the values as the series of the record (0: a new last entry,
   // error 1831 when the name is taken) under the name (error 113 when it is
   // no series name); the first value stands at entry first of the calendar.
-  // Returns the record. Errors 1808 (a write, flush or
+  // With comments, the entry's comment lines are set in the same change (as
+  // SetNameAndComments does). Returns the record. Errors 1808 (a write, flush or
   // sync failed), 1835 (the rename), 1871, 1885 (the file changed since it
   // was opened or last saved): the file is then as it was. The session stays
   // open on the file either way.
   int32_t ReplaceSeries(int32_t record, const std::string& name, const CalendarScheme& calendar,
-                        const std::vector<double>& values, int32_t first = 1);
+                        const std::vector<double>& values, int32_t first = 1,
+                        const std::vector<std::string>* comments = nullptr);
 
   // The changes below are each one replacement of the file, with the errors
   // of ReplaceSeries; a failure leaves the file as it was.

@@ -163,7 +163,9 @@ void WriteRowsInBlocks(OutputTarget& out, RowAppender append_row, std::vector<Co
       }
       const size_t end = std::min(rows, (static_cast<size_t>(part) + 1) * kPartRows);
       for (size_t r = static_cast<size_t>(part) * kPartRows; r < end; ++r) {
-        const double* v = values.data() + r * width;
+        // Fetched rows fill their own buffer and leave the block empty: no
+        // pointer arithmetic on it.
+        const double* v = values.empty() ? nullptr : values.data() + r * width;
         if (h.fetch_value_anywhere) {
           for (size_t i = 0; i < width; ++i) row[i] = CellValue(h, cal, own[i], keys[r]);
           v = row.data();

@@ -188,6 +188,7 @@ void ReadObservationDateAndSpan(int32_t i, int32_t j) {
 
 void ReadObservationValues(int32_t i, int32_t count, ReadItem* items) {
   ImportState& s = g_import;
+  if (s.reader.line_values && s.reader.line_values(count, items)) return;
   for (int32_t k = 0; k < count; ++k) {
     ReadItem& it = items[k];
     it.value = MissingValue;
@@ -352,6 +353,7 @@ void SetReaderCallbacks(bool (*next_item)(), void (*skip_line)(), int (*classify
   r.value = value;
   r.item_as_entry = item_as_entry;
   r.parse_date = parse_date;
+  r.line_values = nullptr;
 }
 
 void ResetReadItem(ReadItem* item) {

@@ -55,6 +55,10 @@ struct ReaderCallbacks {
   double (*value)() = nullptr;
   int32_t (*item_as_entry)() = nullptr;  // text readers only; no driver calls it
   bool (*parse_date)(DateRecord* date) = nullptr;
+  // By observation, optional: the values of a whole line at once (count
+  // items, the reader then inside the line), or false to read them item by
+  // item. SetReaderCallbacks clears it.
+  bool (*line_values)(int32_t count, ReadItem* items) = nullptr;
 };
 
 // The reading instruction's hooks; any may be null unless noted.

@@ -12,6 +12,7 @@
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/formats/textlines.h"
 
 namespace {
 
@@ -58,8 +59,21 @@ void SkipLines(int32_t n) {
 // Inside a table an empty line is no row: it is passed over with the line
 // before it. Three in a row end the table, so no more than two are passed.
 void SkipTableLine() {
+  TextTableLines* t = ActiveTableLines();
+  if (t && t->PassTakenLine()) return;
+  if (t) t->Sync();
   SkipToNextLine();
+  // A line of plain numbers is no empty line: looking for them changes nothing.
+  if (t && t->LineFields() >= 0) return;
   SkipEmptyLines(2);
+}
+
+// The values of a line, sorted beforehand (by observation; with dates, those
+// after the date the scanner has read).
+bool PrnLineValues(int32_t count, ReadItem* items) {
+  TextTableLines* t = ActiveTableLines();
+  if (!t || DataEngine().by_variable) return false;
+  return t->TakeValues(count, items, DataEngine().dates);
 }
 
 // The sizing passes read every field again later: long fields are told of
@@ -129,6 +143,7 @@ void RecordDate(bool* first_seen) {
 }
 
 void CloseReadUnit() {
+  if (TextTableLines* t = ActiveTableLines()) t->Detach();
   EndReadingIOUnit();
   CloseIOUnit(ResolvedIOUnit(DataReader().unit));
 }
@@ -187,7 +202,23 @@ bool PrnReadOpen() {
   g_table_start = Here();
   int32_t rows = 0, columns = 0, empty_run = 0;
   g_first_line_fields = 0;
+  TextTableLines* lines = ActiveTableLines();
+  if (lines) {
+    lines->Prepare();
+    Import().reader.line_values = PrnLineValues;
+  }
   while (!DataReader().end_of_file && empty_run < 3) {
+    if (lines) {
+      if (const int32_t fields = lines->LineFields(); fields >= 0) {
+        ++rows;
+        empty_run = 0;
+        columns = std::max(columns, fields);
+        if (rows == 1) g_first_line_fields = fields;
+        lines->Pass();
+        continue;
+      }
+      lines->Sync();
+    }
     const int32_t fields = CountLineFields();
     if (fields == 0) {
       ++empty_run;
@@ -199,6 +230,7 @@ bool PrnReadOpen() {
     }
     SkipToNextLine();
   }
+  if (lines) lines->Sync();
   s.table_lines = rows;
   s.line_items = columns;
   PrintVerbose("File is %ld rows by %ld columns\n", static_cast<long>(rows), static_cast<long>(columns));
@@ -232,8 +264,17 @@ bool PrnScanLayout() {
   SkipTableLine();
   FirstColumn first_column;
   if (!by_variable) {
-    // Later lines: their first field only.
+    // Later lines: their first field only (a plain number is no date).
+    TextTableLines* lines = ActiveTableLines();
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
+      if (lines) {
+        if (lines->PlainLine()) {
+          first_column.Add(kTokenReal);
+          lines->PassTableLine();
+          continue;
+        }
+        lines->Sync();
+      }
       if (NextFieldInLine()) {
         first_column.Add(ClassifyFieldToken());
         if (IsTableDateItem()) {
@@ -245,6 +286,7 @@ bool PrnScanLayout() {
       }
       SkipTableLine();
     }
+    if (lines) lines->Sync();
   }
   int32_t rows = s.table_lines, columns = s.line_items;
   if (by_variable) {
@@ -293,6 +335,7 @@ bool PrnScanLayout() {
 }
 
 void ReadPrnTable() {
+  TableLinesScope lines;
   ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true);
   DataReader().tab_separates = false;
 }

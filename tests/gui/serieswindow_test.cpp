@@ -77,7 +77,7 @@ DeditEditDocument* Window(const std::string& title) {
 }
 
 int g_names_asked = 0;
-bool NameNewSeries(DataFileSession*, std::string* name) {
+bool NameNewSeries(DataFileSession*, std::string* name, std::vector<std::string>*) {
   ++g_names_asked;
   *name = "NEWQ";
   return true;

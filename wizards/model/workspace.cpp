@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/errors.h"
+#include "core/base/hooks.h"
 #include "core/base/names.h"
 #include "core/base/typecodes.h"
 #include "core/lang/exprcompile.h"
@@ -81,6 +82,27 @@ std::vector<std::string> ComboSeriesNamesOrBlank() {
   std::vector<std::string> out{std::string()};
   for (SeriesRecord* rec : ListedSeries(true)) out.emplace_back(SeriesGetName(rec));
   return out;
+}
+
+std::vector<std::string> SelectedSeriesNames() {
+  std::vector<int32_t> numbers;
+  std::vector<std::string> names;
+  if (GuiHooks().selected_series == nullptr || !GuiHooks().selected_series(&numbers)) return names;
+  for (int32_t n : numbers) {
+    // The window may hold a row the workspace has since dropped.
+    if (n < 0 || n >= SeriesCount()) continue;
+    const SeriesRecord* rec = SeriesByNumber(n);
+    if (rec != nullptr && !rec->deleted && !rec->local) names.emplace_back(SeriesGetName(rec));
+  }
+  return names;
+}
+
+int PreselectedComboIndex(const std::vector<std::string>& combo_names, const std::vector<std::string>& selected) {
+  if (!selected.empty()) {
+    for (size_t i = 0; i < combo_names.size(); ++i)
+      if (combo_names[i] == selected.front()) return static_cast<int>(i);
+  }
+  return combo_names.size() == 1 ? 0 : -1;
 }
 
 SeriesRecord* LookupSeriesByName(const std::string& name, std::string* message) {

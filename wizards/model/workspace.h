@@ -31,6 +31,15 @@ std::vector<SeriesRecord*> ListedSeries(bool with_constant);
 std::vector<std::string> ComboSeriesNames();
 std::vector<std::string> ComboSeriesNamesOrBlank();
 
+// The names of the series selected in the series window, in row order;
+// empty without a window or a selection. A number that is no longer a
+// listed series is skipped.
+std::vector<std::string> SelectedSeriesNames();
+// The position a series combo of these names starts at: the first selected
+// series among them, else the only item, else -1 (nothing chosen). Matched
+// by name, so a combo that lists the series otherwise still finds it.
+int PreselectedComboIndex(const std::vector<std::string>& combo_names, const std::vector<std::string>& selected);
+
 // The series a workspace name denotes: a series variable, or an INTEGER
 // variable holding a series number. Null with "Identifier %s Isn't
 // Recognizable" or "%s is a(n) %s, not a SERIES" in *message.

@@ -30,7 +30,7 @@ class RegressionDialogClass : public RegressionWizardDialogClass {
   void OnInit() override {
     using namespace regression_ids;
     const RegressionState s = RegressionInitialState(RememberedRegression());
-    FillSeriesComboPlain(kDependent);
+    FillSeriesCombo(kDependent);
     if (!s.dependent.empty()) SetComboText(kDependent, s.dependent);
     FillChoices(kMethod, RegressionMethodNames(), s.method);
     SetRangeItems(kStartSpin, kEndSpin, kDependent);
@@ -137,7 +137,7 @@ class DDVDialogClass : public RegressionWizardDialogClass {
   void OnInit() override {
     using namespace ddv_ids;
     const DDVState s = DDVInitialState(RememberedDDV());
-    FillSeriesComboPlain(kDependent);
+    FillSeriesCombo(kDependent);
     if (!s.dependent.empty()) SetComboText(kDependent, s.dependent);
     FillChoices(kMethod, DDVMethodNames(), s.method);
     FillChoices(kDistribution, DDVDistributionNames(), s.distribution);
@@ -211,7 +211,7 @@ class PRegDialogClass : public RegressionWizardDialogClass {
   void OnInit() override {
     using namespace preg_ids;
     const PRegState s = PRegInitialState(RememberedPReg());
-    FillSeriesComboPlain(kDependent);
+    FillSeriesCombo(kDependent);
     if (!s.dependent.empty()) SetComboText(kDependent, s.dependent);
     FillChoices(kMethod, PRegMethodNames(), s.method);
     FillChoices(kEffects, PRegEffectsNames(), s.effects);
@@ -278,7 +278,7 @@ class EquationDialogClass : public RegressionWizardDialogClass {
     using namespace equation_ids;
     const EquationState s = EquationInitialState(RememberedEquation());
     FillChoices(kCreate, EquationKindNames(), s.kind);
-    FillSeriesComboPlain(kDependent);
+    FillSeriesCombo(kDependent);
     if (!s.dependent.empty()) SetComboText(kDependent, s.dependent);
     SetCheck(kIdentity, s.identity);
     SetMultilineText(kFormula, s.formula);

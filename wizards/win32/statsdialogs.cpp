@@ -2,6 +2,7 @@
 // Correlations and Covariance Matrix.
 #include "wizards/model/lists.h"
 #include "wizards/model/statistics.h"
+#include "wizards/model/workspace.h"
 #include "wizards/win32/wizarddialogs.h"
 
 namespace {
@@ -78,8 +79,7 @@ class VCVDialogClass : public WizardDialogClass {
   VCVDialogClass() : WizardDialogClass("VCVDIALOG", vcv_ids::kControls) {}
   void OnInit() override {
     using namespace vcv_ids;
-    // The series window's selection is not offered yet.
-    const VCVState s = VCVInitialState(RememberedVCV(), {});
+    const VCVState s = VCVInitialState(RememberedVCV(), SelectedSeriesNames());
     SetControlText(kVariables, s.variables);
     SetRangeItems(kStartSpin, kEndSpin, 0);
     FillSeriesComboOrBlank(kSmpl);

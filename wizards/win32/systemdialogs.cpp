@@ -30,7 +30,7 @@ class VARDialogClass : public SystemWizardDialog {
   VARDialogClass() : SystemWizardDialog("VARDIALOG", var_ids::kControls) {}
   void OnInit() override {
     using namespace var_ids;
-    const VARState s = VARInitialState(RememberedVAR(), {});
+    const VARState s = VARInitialState(RememberedVAR(), SelectedSeriesNames());
     SetControlText(kEndogenous, s.endogenous);
     FillChoices(kAction, {"Define and Estimate", "Define Only"}, s.action);
     FillChoices(kModelType, {"Standard OLS", "Bayesian"}, s.model_type);
@@ -203,7 +203,7 @@ class DREVDialogClass : public SystemWizardDialog {
   DREVDialogClass() : SystemWizardDialog("DREVDIALOG", drev_ids::kControls) {}
   void OnInit() override {
     using namespace drev_ids;
-    const DREVState s = DREVInitialState(RememberedDREV(), {});
+    const DREVState s = DREVInitialState(RememberedDREV(), SelectedSeriesNames());
     SetControlText(kVariables, s.variables);
     FillChoices(kComponents, DrevComponentNames(), s.components);
     SetControlText(kLags, s.lags);

@@ -6,6 +6,7 @@
 #include "wizards/model/lists.h"
 #include "wizards/model/regression.h"
 #include "wizards/model/tsmodels.h"
+#include "wizards/model/workspace.h"
 #include "wizards/win32/modelwizards.h"
 #include "wizards/win32/wizarddialogs.h"
 
@@ -125,8 +126,7 @@ class GarchDialogClass : public WizardDialogClass {
   GarchDialogClass() : WizardDialogClass("GARCHDIALOG", garch_ids::kControls) {}
   void OnInit() override {
     using namespace garch_ids;
-    // The series window's selection is not offered yet.
-    const GarchState s = GarchInitialState(RememberedGarch(), {});
+    const GarchState s = GarchInitialState(RememberedGarch(), SelectedSeriesNames());
     SetMultilineText(kVariables, s.variables);
     SetControlText(kSquares, s.squares);
     SetControlText(kVariances, s.variances);

@@ -119,10 +119,11 @@ void WizardDialogClass::StepRangeField(int spinner, bool is_start, int step) {
 }
 
 bool WizardDialogClass::FillSeriesCombo(int index) {
-  FillSeriesComboPlain(index);
-  // The series window's selection is not offered yet: a lone series is.
-  if (ComboCount(index) != 1) return false;
-  SetComboSelection(index, 0);
+  std::vector<std::string> names = ComboSeriesNames();
+  FillComboFromCallback(index, NameItem, &names);
+  const int chosen = PreselectedComboIndex(names, SelectedSeriesNames());
+  if (chosen < 0) return false;
+  SetComboSelection(index, chosen);
   return true;
 }
 

@@ -46,9 +46,9 @@ class WizardDialogClass : public EDialog {
   void AddSpinners(int start_spinner, int end_spinner);
   void StepRangeField(int spinner, bool is_start, int step);
 
-  // Series combos: the listed series, the first preselected when it is the
-  // only one (true when one was selected); without a selection; with an
-  // empty first item.
+  // Series combos: the listed series, the first one selected in the series
+  // window preselected, else the only one (true when one was selected);
+  // without a selection; with an empty first item.
   bool FillSeriesCombo(int index);
   void FillSeriesComboPlain(int index);
   void FillSeriesComboOrBlank(int index);

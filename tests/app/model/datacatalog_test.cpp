@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/model/datafileexport.h"
+#include "dataio/engine/engineflags.h"
 #include "tests/dataio/native/native_fixture.h"
 
 namespace {
@@ -281,6 +283,39 @@ TEST_F(DataFileCatalogTest, BadNamesAndTakenNamesAreRefused) {
   t.Open(Path("copy.mol"));
   EXPECT_EQ(FileNames(t), (std::vector<std::string>{"FRESH", "A"}));
   EXPECT_EQ(t.ReadSeries(t.FindSeries("A")).size(), 5u);
+}
+
+// Export of file series: a dated CSV table down the page over the series'
+// common years; a cancelled organisation writes nothing; the native type
+// copies the series.
+TEST_F(DataFileCatalogTest, ExportWritesTheSeriesAsATable) {
+  const std::string path = Make("f.mol", {{"A", Annual(1990), 3, "", ""}, {"B", Annual(1991), 3, "", ""}});
+  DataFileSession s;
+  s.Open(path);
+  const std::vector<int32_t> records = {s.FindSeries("A"), s.FindSeries("B")};
+  static int asked = 0;
+  static bool answer = false;
+  auto organize = [] {
+    ++asked;
+    DataEngine().by_variable = false;
+    DataEngine().dates = true;
+    return answer;
+  };
+  EXPECT_FALSE(ExportDataFileSeries(s, records, Path("x.csv"), 103, organize));
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(std::ifstream(Path("x.csv")).good());
+  answer = true;
+  ASSERT_TRUE(ExportDataFileSeries(s, records, Path("x.csv"), 103, organize));
+  std::ifstream in(Path("x.csv"));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "\"\",\"A\",\"B\"\n\"1990:01\",1,NA\n\"1991:01\",1.25,1\n\"1992:01\",1.5,1.25\n\"1993:01\",NA,1.5\n");
+  // dBase asks nothing; the native type copies.
+  EXPECT_TRUE(ExportDataFileSeries(s, records, Path("x.dbf"), 106, organize));
+  EXPECT_EQ(asked, 2);
+  ASSERT_TRUE(ExportDataFileSeries(s, {records[1]}, Path("x.mol"), 101, organize));
+  DataFileSession t;
+  t.Open(Path("x.mol"));
+  EXPECT_EQ(FileNames(t), (std::vector<std::string>{"B"}));
 }
 
 }  // namespace

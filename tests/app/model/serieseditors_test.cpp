@@ -193,12 +193,14 @@ class NamedDataEdit : public DataEditModel {
   using DataEditModel::DataEditModel;
   int asked = 0;
   std::string answer = "NEWS";
+  std::vector<std::string> comments;
 
  protected:
-  bool AskNewSeriesName(std::string* name) override {
+  bool AskNewSeriesName(std::string* name, std::vector<std::string>* lines) override {
     ++asked;
     if (answer.empty()) return false;
     *name = answer;
+    *lines = comments;
     return true;
   }
 };
@@ -222,13 +224,20 @@ TEST_F(EditorsTest, ANewDataFileSeriesIsNamedOnce) {
   EXPECT_EQ(Bytes(Path("f.mol")), before);
   EXPECT_EQ(m.Value(0), 5);
   m.answer = "NEWS";
+  // The dialog's empty second line is not stored.
+  m.comments = {"typed by hand", ""};
   ASSERT_TRUE(m.Save());
   EXPECT_EQ(m.asked, 2);
   EXPECT_NE(m.Record(), 0);
+  const DataFileSeriesInfo named = s.Entry(m.Record());
+  EXPECT_EQ(named.comment_count, 1);
+  EXPECT_EQ(named.comments[0], "typed by hand");
   m.NavigationKey(navkey::kRight);
   ASSERT_TRUE(m.Save());
   EXPECT_EQ(m.asked, 2);
   EXPECT_EQ(s.ReadSeries(s.FindSeries("NEWS")).size(), 2u);
+  // A later save keeps the comment.
+  EXPECT_EQ(s.Entry(m.Record()).comments[0], "typed by hand");
   EXPECT_EQ(s.Entries().size(), 3u);
 }
 

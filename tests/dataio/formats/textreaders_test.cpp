@@ -1,12 +1,17 @@
 // The PRN/CDF table reader over real files: its layout rules and, under the
 // sanitizers, mutated tables that must end in a result or a numbered error.
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 
+#include "core/base/workers.h"
+
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
+#include "dataio/formats/textlines.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
 #include "tests/dataio/engine/engine_fixture.h"
@@ -35,6 +40,53 @@ class PrnReaderTest : public FileEngineTest {
     });
   }
   SeriesRecord* Series(const char* name) { return SeriesFindOrCreateByName(name); }
+
+  // All a read leaves: its error number, its messages, and every series with
+  // its range and the bits of its values.
+  struct Outcome {
+    int32_t code = 0;
+    std::vector<std::string> messages;
+    std::string series;
+    bool operator==(const Outcome&) const = default;
+  };
+  // Reads the text into a fresh workspace, with the lines of plain numbers
+  // sorted beforehand or (plain false) every line through the field scanner.
+  Outcome ReadOutcome(const std::string& text, bool by_observation, bool plain, const double* na_code = nullptr) {
+    ResetWorkspace();
+    CurrentCalendar = calendar_;
+    Messages().clear();
+    EnableTableLines(plain);
+    Outcome o;
+    DataReader().na_code = na_code;
+    o.code = Read(text, by_observation);
+    EnableTableLines(true);
+    o.messages = Messages();
+    for (int32_t n = 1; n <= SeriesCount(); ++n) {
+      SeriesRecord* rec = nullptr;
+      if (ErrorCode([&] { rec = SeriesByNumber(n); }) != 0) break;
+      if (!rec) continue;
+      int32_t first = 0, last = -1;
+      SeriesGetDefinedRange(rec, &first, &last);
+      o.series += std::string(SeriesGetName(rec)) + " " + std::to_string(first) + ".." + std::to_string(last) + ":";
+      for (int32_t t = first; t <= last && last - first < 10000000; ++t) {
+        const double v = SeriesValueAt(rec, t);
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        o.series += " " + std::to_string(bits);
+      }
+      o.series += "\n";
+    }
+    return o;
+  }
+  // The read gives what the field scanner alone gives.
+  void ExpectSameAsScanner(const std::string& text, bool by_observation, const double* na_code = nullptr) {
+    const Outcome scanner = ReadOutcome(text, by_observation, false, na_code);
+    const Outcome plain = ReadOutcome(text, by_observation, true, na_code);
+    EXPECT_EQ(plain.code, scanner.code);
+    EXPECT_EQ(plain.messages, scanner.messages);
+    EXPECT_EQ(plain.series, scanner.series);
+  }
+  CalendarScheme calendar_ = UndatedCalendar();
 };
 
 TEST_F(PrnReaderTest, HeaderWithOrWithoutALabelOverTheDateColumn) {
@@ -142,6 +194,130 @@ TEST_F(PrnReaderTest, MutatedTablesEndInAResultOrANumberedError) {
     const int32_t code = Read(text, gen() % 2 == 0);
     EXPECT_TRUE(code == 0 || (code >= 100 && code < 9000)) << round << ": " << code;
   }
+}
+
+// Lines of plain numbers are parsed ahead of the field scanner: whatever
+// the lines around them hold, the values, messages and line numbers are the
+// scanner's own.
+TEST_F(PrnReaderTest, PlainLinesReadAsTheScannerReadsThem) {
+  const char* texts[] = {
+      "A,B,C\n1,2.5,-3e-2\n4,5,6\n",
+      "A,B,C\r\n1,2,3\r\n4,5,6\r\n",                        // written on Windows
+      "A,B,C\n1,2,3\n4,5,6",                                  // no line end at the end
+      "A,B,C\n1,2,3\n4,5\n7,8,9,10\n",                       // short and long rows
+      "A,B\n1,2\n\n3,4\n \n5,6\n\n\n\n7,8\n",                  // empty lines; three end the table
+      "A,B\n1, 2\n3 ,4\n\t5,6\n7,\n,8\n",                        // blanks, tabs, empty cells
+      "A,B\n+1,2\n1D3,2d-1\n\"3\",'4'\nNA,.\n1e400,1e-400\n",    // signs, D exponents, quotes, NA, range
+      "A,B\n.5,5.\n-.5e-3,-0\n00012,1E+05\n2147483648,-2147483649\n",
+      "A,B\n1,x\n2,3\n4,y\n5\r7,6\n",                          // bad cells, a lone carriage return
+      "A,B\n1,\x01\n2,3\x00\n",                                  // control characters
+      "\xEF\xBB\xBF" "A,B\n1,2\n3,4\n",                          // a byte-order mark
+      "\n\nA,B\n1,2\n",                                        // lines before the header
+      "A,B\n1,2\n3,4\nA,B\n5,6\n",                              // a header again, inside
+      "DATE,A\n1990:1,1\n1990:2,2\n1990:3,3\n",                 // dates
+      "DATE,A,B\n1990:1,1,2\n1990:2,3,x\n1990:3 ,5,6\r\n\n1990:4,7\n1990:5,8,9,10\n",
+      "DATE,A,B\n'1990:1',1,2\n\"1990:2\",3,4\n1990:3\t5,6\n1990:4,,8\n1990:5,1e,2\n",
+      "DATE,A,B\n1990:1,1,2\n1990,3,4\n1990:3,5,6\n",            // a number among the dates
+      "DATE,A,B\n1990:2,1,2\n1990:1,3,4\n",                      // dates that go back
+      ",A\n0,5\n1,6\n",                                          // a column of row numbers
+      "A,B,C\n1,2,3\n4,5,6\n",
+  };
+  for (bool by_observation : {true, false}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(by_observation ? "by observation: " : "by variable: ") + text);
+      calendar_ = std::strstr(text, "1990:") ? PerYear(4, 1990, 1) : UndatedCalendar();
+      ExpectSameAsScanner(text, by_observation);
+    }
+  }
+  // A long field: the scanner cuts it and warns.
+  ExpectSameAsScanner("A,B\n" + std::string(220, '1') + ",2\n" + std::string(300, '1') + ",3\n", true);
+  // The MIS code reads as missing.
+  const double mis = -99;
+  ExpectSameAsScanner("A,B\n1,-99\n-99.0,2\n-9.9e1,3\n", true, &mis);
+}
+
+TEST_F(PrnReaderTest, MutatedPlainTablesReadAsTheScannerReadsThem) {
+  const std::string bases[] = {"A,B,C\n1,2.5,-3e-2\n4,5,6\r\n7.25,8e10,9\n\n10,11,12\n13,14,15",
+                               "DATE,A,B\n1990:1,2.5,-3e-2\n1990:2,5,6\r\n1990:3,8e10,9\n\n1990:4,11,12\n"};
+  const std::string alphabet = std::string(",\t \n\r\"+-.0123456789eEDNAx") + '\0';
+  std::mt19937 gen(11);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = bases[round % 2];
+    calendar_ = round % 2 ? PerYear(4, 1990, 1) : UndatedCalendar();
+    const int edits = 1 + static_cast<int>(gen() % 4);
+    for (int k = 0; k < edits && !text.empty(); ++k) {
+      const size_t at = gen() % text.size();
+      switch (gen() % 4) {
+        case 0: text[at] = alphabet[gen() % alphabet.size()]; break;
+        case 1: text.insert(at, 1, alphabet[gen() % alphabet.size()]); break;
+        case 2: text.erase(at, 1); break;
+        default: text.resize(at); break;
+      }
+    }
+    SCOPED_TRACE(std::to_string(round) + ": " + text);
+    ExpectSameAsScanner(text, gen() % 4 != 0);
+  }
+}
+
+// A table of several megabytes is sorted on several threads: the result, the
+// messages and their line numbers never depend on how many; the file is read
+// once (the sizing passes read it too: three times the bytes before).
+TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> u(-1e3, 1e3);
+  std::string text = "A,B,C,D,E\n";
+  char cell[32];
+  for (int line = 2; line <= 80000; ++line) {
+    if (line == 20000) {
+      text += "1,2,x,4,5\n";  // a bad cell
+    } else if (line == 41234) {
+      text += "\n";  // an empty line
+    } else if (line == 60001) {
+      text += "1,NA,3\r\n";  // a short row
+    } else if (line == 70000) {
+      text += "1,2,3,4,y\n";
+    } else {
+      for (int k = 0; k < 5; ++k) {
+        const double v = k == 3 ? double(line) : u(gen);
+        const auto r = std::to_chars(cell, cell + sizeof cell, v);
+        text.append(cell, r.ptr);
+        text += k < 4 ? ',' : '\n';
+      }
+    }
+  }
+  ASSERT_GT(text.size(), size_t{3} << 20);
+  const Outcome scanner = ReadOutcome(text, true, false);
+  EXPECT_EQ(scanner.code, 0);
+  EXPECT_EQ(scanner.messages, (std::vector<std::string>{"Missing value at line 60001 of D, 59999",
+                                                        "Missing value at line 60001 of E, 59999",
+                                                        "Bad value x at line 20000 of C, 19999: stored as NA",
+                                                        "Bad value y at line 70000 of E, 69998: stored as NA"}));
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(threads);
+    SetWorkerThreads(threads);
+    const Outcome plain = ReadOutcome(text, true, true);
+    EXPECT_EQ(plain.code, scanner.code);
+    EXPECT_EQ(plain.messages, scanner.messages);
+    EXPECT_TRUE(plain.series == scanner.series);
+  }
+  SetWorkerThreads(0);
+  // Bytes taken from the system while reading, against the file's size.
+  auto read_bytes = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = -1;
+    while (io >> key >> value)
+      if (key == "rchar:") return value;
+    return int64_t{-1};
+  };
+  const std::string path = (dir_ / "t.prn").string();
+  ResetWorkspace();
+  const int64_t before = read_bytes();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  ASSERT_EQ(Read(text), 0);
+  const int64_t taken = read_bytes() - before;
+  // The file is mapped (nothing read) or read into memory once.
+  EXPECT_LE(static_cast<double>(taken), 1.05 * static_cast<double>(text.size()));
 }
 
 }  // namespace

@@ -8,15 +8,19 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <sstream>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/win32/datafiledoc.h"
+#include "app/win32/serieslistwin.h"
 #include "app/win32/serieswindow.h"
 #include "core/base/errors.h"
 #include "dataio/native/datafile.h"
+#include "framework/win32/winpaths.h"
+#include "tests/gui/dialog_answers.h"
 #include "tests/gui/interactive/driver.h"
 #include "tests/gui/screenshot_check.h"
 
@@ -375,6 +379,7 @@ TEST(DataFileWindow, NewSeriesIsNamedAtItsSave) {
   HWND name = WaitDialog("Series Name and Comments");
   ASSERT_NE(name, nullptr);
   SendMessageA(GetDlgItem(name, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("FRESH"));
+  SendMessageA(GetDlgItem(name, 1006), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Two quarters"));
   Click(name, IDOK);
   ASSERT_TRUE(WaitFor([] { return !EditorOpen(); }));
   ASSERT_TRUE(Idle());
@@ -387,10 +392,125 @@ TEST(DataFileWindow, NewSeriesIsNamedAtItsSave) {
   EXPECT_EQ(e.calendar.start_year, 2001);
   EXPECT_EQ(e.calendar.start_period, 2);
   EXPECT_EQ(now.ReadSeries(fresh), (std::vector<double>{1.5, 2.5}));
+  EXPECT_EQ(e.comment_count, 1);
+  EXPECT_EQ(e.comments[0], "Two quarters");
   // The window lists it once it is active again.
   OnProgramThread([&] { w->Activate(); });
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Listed(w), (std::vector<std::string>{"HURON", "LYNX", "FRESH"}));
+  CloseWindowOf(w);
+}
+
+// Rows of the series window dragged onto the window: stored under their
+// names, the file's older A replaced, B added.
+TEST(DataFileWindow, WorkspaceSeriesDroppedReplaceTheirNamesakes) {
+  const std::string path = CopyOfHl("dropped.mol");
+  {
+    DataFileSession s;
+    s.Open(path);
+    CalendarScheme annual;
+    annual.kind = kFreqPerYear;
+    annual.param = 1;
+    annual.start_year = 1950;
+    annual.start_period = 1;
+    s.StoreSeries({{"A", annual, 1, {-1, -2, -3}, {"older A"}}});
+  }
+  RunLines({"CALENDAR(Q) 1990 1", "ALLOCATE 1992:4", "SET A = T", "SET B = 2*T"});
+  Command(cmd::kShowSeriesWindow);
+  ASSERT_TRUE(Idle());
+  MOLVSeriesList* list = SeriesWindow();
+  ASSERT_NE(list, nullptr);
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  Command(cmd::kTileVertical);
+  ASSERT_TRUE(Idle());
+  PixelBox a;
+  OnProgramThread([&] {
+    list->Activate();
+    list->SetAll(false);
+    int32_t first = -1;
+    for (int32_t r = 0; r < list->GetCount(); ++r) {
+      TableCellText cell;
+      list->GetCell(r, 0, &cell);
+      if (cell.text != "A" && cell.text != "B") continue;
+      list->SetRange(r, r, true);
+      if (first < 0 || cell.text == "A") first = r;
+    }
+    UpdateWindow(list->Window());
+    list->CellRect(first, 0, false, &a);
+  });
+  ASSERT_EQ(list->GetSelectedCount(), 2);
+  // Press on A, move over the data-file window, release there.
+  HWND s = list->Window();
+  const LPARAM at = MAKELPARAM((a.left + a.right) / 2, (a.top + a.bottom) / 2);
+  SendMessageA(s, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  RECT tr;
+  GetClientRect(w->Window(), &tr);
+  POINT p{tr.right / 2, tr.bottom / 2};
+  ClientToScreen(w->Window(), &p);
+  SetCursorPos(p.x, p.y);
+  ScreenToClient(s, &p);
+  SendMessageA(s, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+  SendMessageA(s, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Listed(w), (std::vector<std::string>{"HURON", "LYNX", "A", "B"})) << LastErrorNumber();
+  // Read headless: A holds T from 1990:1 (one entry of that name), B 2*T.
+  DataFileSession now;
+  now.Open(path);
+  int named_a = 0;
+  for (const DataFileSeriesInfo& e : now.Entries()) named_a += e.name == "A";
+  EXPECT_EQ(named_a, 1);
+  for (const auto& [name, factor] : {std::pair<const char*, double>{"A", 1}, {"B", 2}}) {
+    const int32_t record = now.FindSeries(name);
+    ASSERT_NE(record, 0) << name;
+    const DataFileSeriesInfo e = now.Entry(record);
+    EXPECT_EQ(e.calendar.param, 4) << name;
+    EXPECT_EQ(e.calendar.start_year, 1990) << name;
+    EXPECT_EQ(e.calendar.start_period, 1) << name;
+    EXPECT_EQ(e.offset, 0) << name;
+    std::vector<double> want;
+    for (int t = 1; t <= 12; ++t) want.push_back(factor * t);
+    EXPECT_EQ(now.ReadSeries(record), want) << name;
+  }
+  OnProgramThread([&] { list->CloseWindow(); });
+  CloseWindowOf(w);
+}
+
+// Export of HURON as comma-delimited text, down the page with dates: the
+// file read back holds its 98 years and values.
+TEST(DataFileWindow, ExportWritesTheSelectionAsCsv) {
+  const std::string path = CopyOfHl("exported.mol");
+  const std::string csv = Folder() + "/huron.csv";
+  std::remove(csv.c_str());
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  OnProgramThread([&] { w->SetRange(0, 0, true); });
+  EXPECT_FALSE(OpenedMenuState(cmd::kExport) & MF_GRAYED);
+  PostMessageA(Frame(), WM_COMMAND, cmd::kExport, 0);
+  HWND f = WaitDialog("Export To");
+  ASSERT_NE(f, nullptr);
+  ChooseFile("Export To", DosPathOf(csv), 3).act(f);  // comma-delimited
+  HWND d = WaitDialog("Export Organization");
+  ASSERT_NE(d, nullptr);
+  SendMessageA(GetDlgItem(d, 1005), BM_CLICK, 0, 0);
+  if (SendMessageA(GetDlgItem(d, 1007), BM_GETCHECK, 0, 0) != BST_CHECKED)
+    SendMessageA(GetDlgItem(d, 1007), BM_CLICK, 0, 0);
+  Click(d, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
+  // The program thread writes once the dialog is gone.
+  ASSERT_TRUE(WaitFor([&] { return Idle() && !ReadFile(csv).empty(); }));
+  std::istringstream in(ReadFile(csv));
+  std::string line;
+  std::vector<std::string> lines;
+  while (std::getline(in, line)) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 99u) << ReadFile(csv);
+  EXPECT_NE(lines[0].find("HURON"), std::string::npos) << lines[0];
+  const std::vector<double> want = CsvValues("lakehuron.csv");
+  for (size_t k = 0; k < want.size(); ++k) {
+    const std::string& l = lines[k + 1];
+    EXPECT_EQ(l.rfind("\"" + std::to_string(1875 + k) + ":01\",", 0), 0u) << l;
+    EXPECT_EQ(std::stod(l.substr(l.find(',') + 1)), want[k]) << l;
+  }
   CloseWindowOf(w);
 }
 

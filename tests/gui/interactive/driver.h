@@ -155,6 +155,18 @@ inline bool HasLine(MOLVTextDocument* doc, const std::string& line) {
   return false;
 }
 
+// The window lines are typed into, once the program waits.
+inline MOLVTextDocument* InputWindow() { return Idle() ? Input() : nullptr; }
+
+// The open documents of a kind, in the frame's child order.
+template <class D>
+std::vector<D*> DocumentsOf() {
+  std::vector<D*> out;
+  for (HWND w : Children())
+    if (auto* d = dynamic_cast<D*>(App()->FindByWindow(w))) out.push_back(d);
+  return out;
+}
+
 // Runs work on the program's thread (where its windows live) and returns
 // when it is done.
 inline WNDPROC g_frame_proc = nullptr;

@@ -13,17 +13,6 @@
 namespace {
 using namespace idrive;
 
-// The window lines are typed into, once the program waits.
-MOLVTextDocument* InputWindow() { return Idle() ? Input() : nullptr; }
-
-template <class D>
-std::vector<D*> DocumentsOf() {
-  std::vector<D*> out;
-  for (HWND w : Children())
-    if (auto* d = dynamic_cast<D*>(App()->FindByWindow(w))) out.push_back(d);
-  return out;
-}
-
 template <class D>
 D* ActiveOf() {
   return dynamic_cast<D*>(App()->GetActiveDocument());

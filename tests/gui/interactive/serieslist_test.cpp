@@ -18,16 +18,6 @@
 namespace {
 using namespace idrive;
 
-MOLVTextDocument* InputWindow() { return Idle() ? Input() : nullptr; }
-
-template <class D>
-std::vector<D*> DocumentsOf() {
-  std::vector<D*> out;
-  for (HWND w : Children())
-    if (auto* d = dynamic_cast<D*>(App()->FindByWindow(w))) out.push_back(d);
-  return out;
-}
-
 int LinesEqual(const std::string& text) {
   int n = 0;
   for (const std::string& l : Lines(Output())) n += l == text;

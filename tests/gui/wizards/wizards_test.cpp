@@ -12,8 +12,10 @@
 
 #include "app/win32/interactive.h"
 #include "app/win32/molvappl.h"
+#include "app/win32/serieslistwin.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/state.h"
+#include "framework/win32/tabledoc.h"
 #include "tests/gui/interactive/driver.h"
 #include "tests/gui/wizards/wizard_driver.h"
 #include "wizards/model/insertion.h"
@@ -24,7 +26,7 @@ namespace {
 using namespace idrive;
 using namespace wizdrive;
 constexpr int kTransformations = 10406, kDifferencing = 10408, kFilter = 10409;
-constexpr int kUnivariate = 10411;
+constexpr int kUnivariate = 10411, kCovariance = 10427;
 
 // The growth-rate transformation of X into GX.
 void FillGrowth(HWND dialog, const std::string& name) {
@@ -174,6 +176,55 @@ TEST(Wizards, GrayedWhileAnInstructionRuns) {
   ASSERT_TRUE(Idle());
   EXPECT_EQ(FindDialog("Basic Transformations"), nullptr);
   EXPECT_FALSE(MenuState(kTransformations) & MF_GRAYED);
+}
+
+// The series window with only these rows selected.
+void SelectInSeriesWindow(MOLVSeriesList* list, const std::vector<std::string>& names) {
+  OnProgramThread([&] {
+    list->SetAll(false);
+    for (int32_t r = 0; r < list->GetCount(); ++r) {
+      TableCellText cell;
+      list->GetCell(r, 0, &cell);
+      for (const std::string& n : names)
+        if (cell.text == n) list->SetRange(r, r, true);
+    }
+  });
+}
+
+std::string ComboChoice(HWND dialog, int index) {
+  HWND combo = GetDlgItem(dialog, 1000 + index);
+  const LRESULT item = SendMessageA(combo, CB_GETCURSEL, 0, 0);
+  char text[64] = "";
+  if (item != CB_ERR) SendMessageA(combo, CB_GETLBTEXT, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST(Wizards, SeriesWindowSelectionIsProposed) {
+  MOLVTextDocument* in = Input();
+  ASSERT_NE(in, nullptr);
+  Enter(in, "CALENDAR(Q) 1990:3");
+  Enter(in, "ALL 1995:4");
+  for (const char* line : {"SET VCA = T", "SET VCB = 2*T", "SET VCC = T*T"}) Enter(in, line);
+  Command(cmd::kShowSeriesWindow);
+  ASSERT_TRUE(Idle());
+  MOLVSeriesList* list = SeriesWindow();
+  ASSERT_NE(list, nullptr);
+  SelectInSeriesWindow(list, {"VCC", "VCA"});
+  OnProgramThread([in] { in->Activate(); });
+  HWND w = OpenWizard(kCovariance, "VCV Wizard");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(GetText(w, 4), "VCA VCC ");
+  Press(w, IDCANCEL);
+  ASSERT_TRUE(Closed(w));
+  // A series combo starts at the first selected row.
+  w = OpenWizard(kUnivariate, "Basic Statistics");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(ComboChoice(w, 4), "VCA");
+  Press(w, IDCANCEL);
+  ASSERT_TRUE(Closed(w));
+  OnProgramThread([list] { list->CloseWindow(); });
+  EXPECT_EQ(SeriesWindow(), nullptr);
+  OnProgramThread([in] { in->Activate(); });
 }
 
 // "Select Regressors" run beside the program, as a regression wizard runs it.

@@ -7,6 +7,8 @@
 #include "wizards/model/datawizards.h"
 #include "wizards/model/statistics.h"
 #include "wizards/model/transform.h"
+#include "wizards/model/workspace.h"
+#include "core/base/hooks.h"
 #include "tests/wizards/wizard_fixture.h"
 
 namespace {
@@ -384,6 +386,55 @@ TEST_F(WizardTexts, CrossCorrelations) {
   s.series2 = "Y";
   s.to_lag = "four";
   ExpectRefusal(AcceptCross(s, &memory), "Ill-Formatted Number", cross_ids::kToLag);
+}
+
+// What the series window reports as selected, in row order.
+std::vector<int32_t> g_window_rows;
+bool g_window_open = false;
+bool WindowSelection(std::vector<int32_t>* numbers) {
+  *numbers = g_window_rows;
+  return g_window_open;
+}
+
+TEST_F(WizardTexts, SeriesWindowSelectionPreselects) {
+  const auto NumberOf = [](const char* name) { return SeriesGetNumber(Variable<SeriesRecord>(name)); };
+  // The headless program has no series window.
+  GuiHooks().selected_series = nullptr;
+  EXPECT_TRUE(SelectedSeriesNames().empty());
+  GuiHooks().selected_series = WindowSelection;
+  g_window_open = false;
+  g_window_rows = {NumberOf("X")};
+  EXPECT_TRUE(SelectedSeriesNames().empty());
+  // Row order, not table order; numbers the workspace no longer has are
+  // skipped rather than read past the table.
+  g_window_open = true;
+  g_window_rows = {NumberOf("Z"), -1, 99999, NumberOf("X")};
+  const std::vector<std::string> selected = SelectedSeriesNames();
+  EXPECT_EQ(selected, (std::vector<std::string>{"Z", "X"}));
+
+  // The variables field of the VCV wizard holds the selection and writes it.
+  VCVMemory memory;
+  VCVState s = VCVInitialState(memory, selected);
+  ExpectText(AcceptVCV(s, &memory), "VCV\n# Z X\n");
+  g_window_rows.clear();
+  EXPECT_EQ(VCVInitialState(memory, SelectedSeriesNames()).variables, "");
+  GuiHooks().selected_series = nullptr;
+
+  const std::vector<std::string> combo = ComboSeriesNames();
+  ASSERT_EQ(combo, (std::vector<std::string>{"Constant", "X", "Y", "Z"}));
+  struct Case {
+    std::vector<std::string> combo, selected;
+    int index;
+  } cases[] = {
+      {combo, {"Z", "X"}, 3},      // the first selected row, found by name
+      {combo, {}, -1},             // nothing selected, several series: none
+      {combo, {"GONE", "Y"}, -1},  // only the first selected row counts
+      {{"X"}, {}, 0},              // a lone series is chosen
+      {{"X"}, {"Y"}, 0},
+      {{}, {"X"}, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PreselectedComboIndex(c.combo, c.selected), c.index) << ::testing::PrintToString(c.selected);
 }
 
 TEST_F(WizardTexts, CovarianceMatrix) {
