@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core/io/charinput.h"
@@ -389,20 +388,6 @@ void AddTypedCard(ValueList& list, int type_word, bool spread, int32_t count, in
   SkipRestOfStatement();
 }
 
-// Set when SupplementaryCardFollows found a typed card: a second look would
-// not find it again, so the reader takes the word for it.
-bool g_typed_card_probed = false;
-
-// Whether the next typed statement is a '#' card; it stays to be read. The
-// pushed newline is dropped on a pending one (a typed instruction's); after
-// a call the input already stands at the next line, which must not be skipped.
-bool TypedCardFollows() {
-  InputUnreadChar('\n');
-  const int ch = SkipToNextStatement();
-  InputUnreadChar('\n');
-  return ch == '#';
-}
-
 bool NextStatementIsCards() {
   char word[4] = {};
   PeekWordPrefix(3, word);
@@ -421,10 +406,7 @@ void ReadCard(int32_t index, ValueList& list, int type_word, int32_t count) {
   }
   g_cards.active = false;
   const bool cards_allowed = index == 0;
-  // A typed card already found: looking through the code levels again would
-  // drop the input pushed back since.
-  const bool probed = std::exchange(g_typed_card_probed, false);
-  if (int64_t* card = probed ? nullptr : FindCard(cards_allowed)) {
+  if (int64_t* card = FindCard(cards_allowed)) {
     if (card[0] == prog::CardsData) {
       g_cards.active = true;
       g_cards.compiled = card;
@@ -434,11 +416,16 @@ void ReadCard(int32_t index, ValueList& list, int type_word, int32_t count) {
     RestoreCodeLevels();
     return;
   }
-  if (!probed) RestoreCodeLevels();
+  RestoreCodeLevels();
   // Compiled code carries its cards with it; what it lacks (a procedure's
   // instruction reading its caller's card) may only come from a typed '#'
   // line after a typed call, never from other statements of the input.
-  if (GetInterpreterMode() == kModeRunning && !probed && !TypedCardFollows()) RaiseError(701);
+  if (GetInterpreterMode() == kModeRunning) {
+    if (PeekNextStatementStart() != '#') RaiseError(701);
+    // Read from a statement start: after a typed call the input already
+    // stands at the card's line, which must not be skipped as the rest of one.
+    InputUnreadChar('\n');
+  }
   const int ch = SkipToNextStatement();
   if (cards_allowed && ch != '#' && NextStatementIsCards()) {
     SkipIdentifierChars();
@@ -521,8 +508,7 @@ void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t
 bool SupplementaryCardFollows() {
   const bool compiled = FindEnclosingCodeLevel([](int64_t w) { return w == prog::HashData; }) != nullptr;
   RestoreCodeLevels();
-  g_typed_card_probed = !compiled && TypedCardFollows();
-  return compiled || g_typed_card_probed;
+  return compiled || PeekNextStatementStart() == '#';
 }
 
 int32_t ReadRegressorList(int32_t count) {
