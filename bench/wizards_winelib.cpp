@@ -52,22 +52,30 @@ void Enter(const std::string& line) {
   Idle();
 }
 
+struct DialogSearch {
+  const char* caption;
+  HWND found;
+};
+
 BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* search = reinterpret_cast<DialogSearch*>(p);
   char cls[32] = "", caption[64] = "";
   GetClassNameA(w, cls, sizeof cls);
   GetWindowTextA(w, caption, sizeof caption);
-  if (std::string(cls) == "#32770" && IsWindowVisible(w) && std::string(caption) == "Basic Transformations") {
-    *reinterpret_cast<HWND*>(p) = w;
+  if (std::string(cls) == "#32770" && IsWindowVisible(w) && std::string(caption) == search->caption) {
+    search->found = w;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND WizardWindow() {
-  HWND found = nullptr;
-  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&found));
-  return found;
+HWND DialogWindow(const char* caption) {
+  DialogSearch search{caption, nullptr};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+
+HWND WizardWindow() { return DialogWindow("Basic Transformations"); }
 
 HWND OpenWizard() {
   PostMessageA(Frame(), WM_COMMAND, kTransformations, 0);
@@ -118,17 +126,6 @@ void MakeSeries(int count) {
 // ---- LINREG by Paste AND Execute against typing ----
 constexpr int kRegressions = 10412;
 
-BOOL CALLBACK MatchRegressions(HWND w, LPARAM p) {
-  char cls[32] = "", caption[64] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  GetWindowTextA(w, caption, sizeof caption);
-  if (std::string(cls) == "#32770" && IsWindowVisible(w) && std::string(caption) == "Univariate Regressions") {
-    *reinterpret_cast<HWND*>(p) = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 std::string LoadAverage() {
   std::ifstream in("/proc/loadavg");
   std::string one, five;
@@ -146,7 +143,7 @@ double LinregTyped() {
 double LinregByWizard() {
   PostMessageA(Frame(), WM_COMMAND, kRegressions, 0);
   HWND w = nullptr;
-  WaitFor([&] { return EnumThreadWindows(g_program_thread, MatchRegressions, reinterpret_cast<LPARAM>(&w)), w != nullptr; });
+  WaitFor([&] { return (w = DialogWindow("Univariate Regressions")) != nullptr; });
   HWND combo = GetDlgItem(w, 1005);
   const LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("BY"));
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
