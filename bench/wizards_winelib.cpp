@@ -6,7 +6,10 @@
 //     then Cancel) with 10 and with 5,000 series; target: the second within
 //     3x the first and under 0.5 s;
 //   - a SET written by the wizard and run by Paste AND Execute, against the
-//     same line typed and run with Enter (same run); target: at most 1.1.
+//     same line typed and run with Enter (same run); target: at most 1.1;
+//   - a LINREG written by the Regressions wizard and run by Paste AND
+//     Execute, against its two lines typed, each with Enter, the two taken in
+//     turn (same run, load average printed); target: at most 1.1.
 // Prints the medians of 7 and the ratios.
 #include <algorithm>
 #include <chrono>
@@ -48,22 +51,30 @@ void Enter(const std::string& line) {
   Idle();
 }
 
+struct DialogSearch {
+  const char* caption;
+  HWND found;
+};
+
 BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
+  auto* search = reinterpret_cast<DialogSearch*>(p);
   char cls[32] = "", caption[64] = "";
   GetClassNameA(w, cls, sizeof cls);
   GetWindowTextA(w, caption, sizeof caption);
-  if (std::string(cls) == "#32770" && IsWindowVisible(w) && std::string(caption) == "Basic Transformations") {
-    *reinterpret_cast<HWND*>(p) = w;
+  if (std::string(cls) == "#32770" && IsWindowVisible(w) && std::string(caption) == search->caption) {
+    search->found = w;
     return FALSE;
   }
   return TRUE;
 }
 
-HWND WizardWindow() {
-  HWND found = nullptr;
-  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&found));
-  return found;
+HWND DialogWindow(const char* caption) {
+  DialogSearch search{caption, nullptr};
+  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+
+HWND WizardWindow() { return DialogWindow("Basic Transformations"); }
 
 HWND OpenWizard() {
   PostMessageA(Frame(), WM_COMMAND, kTransformations, 0);
@@ -113,8 +124,63 @@ void MakeSeries(int count) {
   std::remove(path.c_str());
 }
 
+// ---- LINREG by Paste AND Execute against typing ----
+constexpr int kRegressions = 10412;
+
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five;
+  in >> one >> five;
+  return one + " " + five;
+}
+
+double LinregTyped() {
+  const auto t0 = std::chrono::steady_clock::now();
+  Enter("LINREG BY");
+  Enter("# Constant BX");
+  return Seconds(t0);
+}
+
+double LinregByWizard() {
+  PostMessageA(Frame(), WM_COMMAND, kRegressions, 0);
+  HWND w = nullptr;
+  WaitFor([&] { return (w = DialogWindow("Univariate Regressions")) != nullptr; });
+  HWND combo = GetDlgItem(w, 1005);
+  const LRESULT item = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("BY"));
+  SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+  SendMessageA(w, WM_COMMAND, MAKEWPARAM(1005, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+  SendMessageA(GetDlgItem(w, 1019), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Constant BX"));
+  // Only the run is compared: the clock starts at OK.
+  const auto t1 = std::chrono::steady_clock::now();
+  Press(w, IDOK);
+  Idle();
+  return Seconds(t1);
+}
+
+void LinregPasteAndExecute() {
+  Enter("ALLOCATE 1000");
+  Enter("SEED 5");
+  Enter("SET BX = %RAN(1.0)");
+  Enter("SET BY = 1+2*BX+%RAN(1.0)");
+  const std::string load_before = LoadAverage();
+  // In turn, so that a change of load or of the output window's length
+  // weighs on both alike.
+  std::vector<double> typed, wizard;
+  for (int i = 0; i < kRounds; ++i) {
+    typed.push_back(LinregTyped());
+    wizard.push_back(LinregByWizard());
+  }
+  std::sort(typed.begin(), typed.end());
+  std::sort(wizard.begin(), wizard.end());
+  const double t = typed[kRounds / 2], p = wizard[kRounds / 2];
+  std::printf("LINREG by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1); load %s -> %s\n", p,
+              t, p / t, load_before.c_str(), LoadAverage().c_str());
+  std::fflush(stdout);
+}
+
 DWORD WINAPI Run(void*) {
   WaitFor([] { return EApplication::Get() && Frame() && Input() && Idle(); });
+  LinregPasteAndExecute();
   MakeSeries(10);
   const double open10 = OpenTime();
   MakeSeries(5000);

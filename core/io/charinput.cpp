@@ -254,6 +254,65 @@ int SkipToNextStatement() {
   }
 }
 
+int PeekNextStatementStart() {
+  // Raw reads: no filter, upper-casing or held newline alters what is given
+  // back, and an input level that ends is not popped under the caller.
+  // Characters from the pushback go back onto it; those from the source go
+  // back to the source, so that they outlive this level's pushback (an error
+  // or a return drops it) and reach whichever level reads on.
+  struct GiveBack {
+    EndOfInputFn end_fn = SetEndOfInputCallback(nullptr);
+    SourceContext context = g_context;
+    std::vector<uint16_t> pushed;
+    std::string source;
+    ~GiveBack() {
+      for (auto it = pushed.rbegin(); it != pushed.rend(); ++it) {
+        if (g_top >= g_stack.size()) g_stack.resize(g_stack.empty() ? 512 : g_stack.size() * 2);
+        g_stack[g_top++] = *it;
+      }
+      // The source is tracked again as it is read again.
+      g_context = context;
+      PutBackSourceChars(source);
+      SetEndOfInputCallback(end_fn);
+    }
+  } back;
+  auto get = [&back] {
+    const bool from_pushback = g_top > g_base;
+    bool literal = false;
+    const int ch = RawGet(&literal);
+    if (ch == kEndOfInput) return ch;
+    if (from_pushback)
+      back.pushed.push_back(static_cast<uint16_t>((ch & 0xFF) | (literal ? kLiteralDollar : 0)));
+    else
+      back.source += static_cast<char>(ch);
+    return ch;
+  };
+  auto skip_line = [&get] {
+    for (int ch = get(); ch != '\n' && ch != kEndOfInput && ch != 0;) ch = get();
+  };
+  // The scan starts at a statement start, as after the newline the
+  // statement readers assume; blank lines, '*' lines and /* */ comments are
+  // passed over as SkipToNextStatement passes them.
+  bool comment = false;
+  for (;;) {
+    const int ch = get();
+    if (ch == kEndOfInput || ch == 0) return kEndOfInput;
+    if (ch == ' ' || ch == '\t' || ch == '\n' || (g_statement_end && g_statement_end(ch))) continue;
+    if (comment || ch == '*') {
+      const int next = ch == '*' ? get() : ch;
+      if (comment && ch == '*' && next == '/') comment = false;
+      if (next != '\n') skip_line();
+      continue;
+    }
+    if (ch == '/' && get() == '*') {
+      comment = true;
+      skip_line();
+      continue;
+    }
+    return ch;
+  }
+}
+
 bool IsIdentifierChar(int ch) {
   return ch != kEndOfInput && ch >= 0 && ch < 256 && (AsciiIsAlnum(ch) || ch == '@');
 }

@@ -34,6 +34,10 @@ int InputSkipBlanks();
 int InputSkipLine(bool statement_mode);
 void SkipRestOfStatement();
 int SkipToNextStatement();
+// The first character of the next statement (past blank lines and comments,
+// as SkipToNextStatement finds it), kEndOfInput at the end of the level.
+// Nothing is consumed: every character read is pushed back as it was.
+int PeekNextStatementStart();
 int SkipIdentifierChars();
 int SkipSeparators();
 bool IsBlankOrSemicolon(int ch);

@@ -1,6 +1,7 @@
 #include "core/io/inputstack.h"
 
 #include <cerrno>
+#include <string>
 
 #include "core/io/charinput.h"
 #include "core/base/errors.h"
@@ -20,6 +21,19 @@ int g_depth = 0;
 IOUnit* g_current_input = nullptr;
 int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
+// Characters of a unit read ahead and given back (PutBackSourceChars): they
+// come before the unit's next character, whatever level reads it, and are
+// not echoed or counted again.
+struct LookAhead {
+  IOUnit* unit = nullptr;
+  std::string chars;
+  size_t next = 0;
+} g_look_ahead;
+
+void DropLookAhead(const IOUnit* unit) {
+  if (g_look_ahead.unit == unit) g_look_ahead = LookAhead{};
+}
+
 bool (*g_compilation_open)() = nullptr;
 InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
@@ -114,6 +128,7 @@ void ResetInputStack() {
   g_echo_state = true;
   g_current_input = nullptr;
   g_search_level = -1;
+  g_look_ahead = LookAhead{};
   SetPushbackBase(0);
   SetPushbackTop(0);
 }
@@ -239,7 +254,10 @@ void PopWrittenLevel() {
   --g_depth;
   if (level.kind == 1) {
     IOUnit* u = ResolvedIOUnit(level.unit);
-    if (level.close_on_pop && !(u->mode & kUnitFixed)) CloseIOUnit(u);
+    if (level.close_on_pop && !(u->mode & kUnitFixed)) {
+      DropLookAhead(u);
+      CloseIOUnit(u);
+    }
   } else if (level.begin && level.begin[0] == 0 && g_code_freer) {
     g_code_freer(level.code);
   }
@@ -313,11 +331,26 @@ int ReadCountedFileChar(IOUnit* u) {
 }
 }  // namespace
 
+void PutBackSourceChars(const std::string& chars) {
+  IOUnit* u = g_current_input;
+  if (!u || chars.empty()) return;
+  if (u->alias) u = ResolvedIOUnit(u);
+  LookAhead& a = g_look_ahead;
+  if (a.unit != u) a = LookAhead{u, {}, 0};
+  a.chars = chars + a.chars.substr(a.next);
+  a.next = 0;
+}
+
 int ReadInputChar() {
   for (;;) {
     IOUnit* u = g_current_input;
     if (!u) return kEndOfInput;
     if (u->alias) u = ResolvedIOUnit(u);
+    if (g_look_ahead.unit == u && g_look_ahead.next < g_look_ahead.chars.size()) {
+      const int ch = static_cast<unsigned char>(g_look_ahead.chars[g_look_ahead.next++]);
+      if (g_look_ahead.next == g_look_ahead.chars.size()) g_look_ahead = LookAhead{};
+      return ch;
+    }
     if (u->at_end) return g_end_of_input ? g_end_of_input() : kEndOfInput;
     const bool was_at_line_start = u->at_line_start;
     const bool counted = u->reader == FileCharReader;
@@ -370,6 +403,7 @@ void SeekInputPosition(int64_t offset, int32_t line) {
     std::clearerr(u->stream);
     if (std::fseek(u->stream, static_cast<long>(offset), SEEK_SET) != 0) RaiseError(1811, "SEEK", errno);
   }
+  DropLookAhead(u);
   u->line_offset = offset;
   u->read_offset = offset;
   u->line = line;

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "core/io/iounits.h"
 
@@ -54,6 +55,9 @@ IOUnit* CurrentInputUnit();
 void SetCurrentInputUnit(IOUnit* unit);
 void StartInputFromUnit(IOUnit* unit, FILE* stream);
 int ReadInputChar();
+// Gives characters read ahead back to the current unit: its next reads, at
+// any level, deliver them first (they are not echoed or counted again).
+void PutBackSourceChars(const std::string& chars);
 void SkipRawLine();
 void GetInputPosition(int64_t* offset, int32_t* line);
 void SeekInputPosition(int64_t offset, int32_t line);

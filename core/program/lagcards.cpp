@@ -417,9 +417,15 @@ void ReadCard(int32_t index, ValueList& list, int type_word, int32_t count) {
     return;
   }
   RestoreCodeLevels();
-  // Compiled code carries its cards with it: the input beyond the block is
-  // no card of its.
-  if (GetInterpreterMode() == kModeRunning) RaiseError(701);
+  // Compiled code carries its cards with it; what it lacks (a procedure's
+  // instruction reading its caller's card) may only come from a typed '#'
+  // line after a typed call, never from other statements of the input.
+  if (GetInterpreterMode() == kModeRunning) {
+    if (PeekNextStatementStart() != '#') RaiseError(701);
+    // Read from a statement start: after a typed call the input already
+    // stands at the card's line, which must not be skipped as the rest of one.
+    InputUnreadChar('\n');
+  }
   const int ch = SkipToNextStatement();
   if (cards_allowed && ch != '#' && NextStatementIsCards()) {
     SkipIdentifierChars();
@@ -497,6 +503,12 @@ void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t
   list.type = type_word & 0xFFF;
   ReadCard(index, list, type_word, count);
   return FinishCardValues(list, count, n_out, allow_fewer);
+}
+
+bool SupplementaryCardFollows() {
+  const bool compiled = FindEnclosingCodeLevel([](int64_t w) { return w == prog::HashData; }) != nullptr;
+  RestoreCodeLevels();
+  return compiled || PeekNextStatementStart() == '#';
 }
 
 int32_t ReadRegressorList(int32_t count) {

@@ -38,6 +38,10 @@ const SeriesLagPair* GetCollectedPairs(int32_t* count);
 // The compiled card that follows the instruction in the innermost code level
 // that has one (-3, and -4 when allowed); the level moves past it. Null if none.
 int64_t* FindCard(bool allow_cards);
+// Whether a '#' card follows the instruction: a compiled one (its own, or
+// from a procedure its caller's) or a next typed statement that begins with
+// '#'. Nothing is consumed.
+bool SupplementaryCardFollows();
 // Reads up to count values (0: all) of one type from the card; with the list bit
 // 0x8000 arrays contribute their elements. Temporary storage. Without a card
 // (a compiled one, or a next statement that begins with '#') error 701; a

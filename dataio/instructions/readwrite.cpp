@@ -2,6 +2,7 @@
 // and workspace variables, scalars and arrays.
 #include "dataio/instructions/readwrite.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include "core/io/fieldtokens.h"
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
+#include "core/program/lagcards.h"
 #include "core/program/options.h"
 #include "core/program/progcodes.h"
 #include "core/program/progcompile.h"
@@ -519,6 +521,61 @@ void WriteInstruction() {
 enum EnterOpt { kEnVar, kEnEnt, kEnTem };
 OptionList g_enter_options;
 
+// ENTER's values from a card: numbers only (labels and strings are read
+// from plain lines).
+void EnterFromCard(const std::vector<Variable>& vars, bool by_vector) {
+  auto numeric_base = [](uint16_t base) {
+    if (base != kTypeInteger && base != kTypeReal && base != kTypeComplex) RaiseError(1847, "ENTER", TypeText(base));
+    return base;
+  };
+  int32_t n = 0;
+  if (vars[0].IsArray()) {
+    ArrayDescriptor* a = vars[0].Array();
+    const uint16_t base = numeric_base(TypeBase(a->elementType));
+    if (by_vector) {
+      const char* values = static_cast<const char*>(ReadSupplementaryList(base | 0x8000, 0, &n, true));
+      DimensionArray(a, n, 1, nullptr);
+      std::memcpy(a->data, values, static_cast<size_t>(n) * static_cast<size_t>(a->elementSize));
+      SetStatus(kEnEnt, n);
+      return;
+    }
+    const std::vector<void*> cells = ElementsInOrder(a, true);
+    const auto count = static_cast<int32_t>(cells.size());
+    const char* values = static_cast<const char*>(ReadSupplementaryList(base | 0x8000, count, &n, false));
+    for (int32_t k = 0; k < count; ++k)
+      std::memcpy(cells[static_cast<size_t>(k)], values + static_cast<int64_t>(k) * a->elementSize,
+                  static_cast<size_t>(a->elementSize));
+    return;
+  }
+  // Scalars: one card read in the widest of their types.
+  uint16_t widest = kTypeInteger;
+  for (const Variable& v : vars) widest = std::max(widest, numeric_base(TypeBase(v.type)));
+  const auto count = static_cast<int32_t>(vars.size());
+  const void* values = ReadSupplementaryList(widest, count, &n, false);
+  for (int32_t k = 0; k < count; ++k) {
+    const Variable& v = vars[static_cast<size_t>(k)];
+    const uint16_t base = TypeBase(v.type);
+    if (widest == kTypeInteger) {
+      static_cast<int32_t*>(v.data)[0] = static_cast<const int32_t*>(values)[k];
+      continue;
+    }
+    const double* pair = static_cast<const double*>(values) + (widest == kTypeComplex ? 2 * k : k);
+    if (base == kTypeInteger) {
+      // A whole number only: an integer variable takes no fraction.
+      if (widest == kTypeComplex && pair[1] != 0) RaiseError(1839, static_cast<long>(k));
+      if (IsMissing(pair[0]) || pair[0] != std::floor(pair[0]) || std::fabs(pair[0]) > 2147483647.0)
+        RaiseError(1839, static_cast<long>(k));
+      static_cast<int32_t*>(v.data)[0] = static_cast<int32_t>(pair[0]);
+    } else if (base == kTypeReal) {
+      if (widest == kTypeComplex && pair[1] != 0) RaiseError(1839, static_cast<long>(k));
+      static_cast<double*>(v.data)[0] = pair[0];
+    } else {
+      static_cast<double*>(v.data)[0] = pair[0];
+      static_cast<double*>(v.data)[1] = widest == kTypeComplex ? pair[1] : 0;
+    }
+  }
+}
+
 void EnterInstruction() {
   const std::vector<Variable> vars = Parameters();
   if (vars.empty()) return;
@@ -527,7 +584,12 @@ void EnterInstruction() {
   bool any_array = false;
   for (const Variable& v : vars) any_array = any_array || v.IsArray();
   if (!by_vector && any_array && vars.size() != 1) RaiseError(1206);
-  // The values follow on the supplementary lines.
+  // A '#' card (typed, compiled, or in a procedure its caller's) gives the
+  // values as expressions; otherwise they follow on plain lines.
+  if (SupplementaryCardFollows()) {
+    EnterFromCard(vars, by_vector);
+    return;
+  }
   StartSupplementaryLines();
   if (!by_vector) InputUnreadChar('\n');
   const FieldSource next = [] { return NextFieldContinued(); };

@@ -110,7 +110,10 @@ SeriesRecord* LookupSeriesByName(const std::string& name, std::string* message) 
   if (name == "CONSTANT") return SeriesByNumber(0);
   SymbolEntry e;
   const SymbolTable* table = GlobalSymbolTable();
-  if (name.size() > kWizardNameLength || table == nullptr || SymFind(name.c_str(), &e, table) == nullptr ||
+  // The table is asked for the whole name: one with a NUL in it names
+  // nothing, though its start may.
+  if (name.size() > kWizardNameLength || name.find('\0') != std::string::npos || table == nullptr ||
+      SymFind(name.c_str(), &e, table) == nullptr ||
       e.kind == kSymProcedureFailed) {
     if (message != nullptr) *message = "Identifier " + name + " Isn't Recognizable";
     return nullptr;

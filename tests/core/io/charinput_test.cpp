@@ -214,3 +214,36 @@ TEST_F(InputTest, TypeNamesFromTheStatement) {
   EXPECT_EQ(InputSkipBlanks(), 'x');
 }
 }  // namespace
+
+namespace {
+// A look ahead for the next statement leaves the input as it was: the same
+// statements follow, even when the pushback level it ran in is dropped (an
+// error or a return pops a running block's level).
+TEST_F(InputTest, PeekAtNextStatementAltersNothing) {
+  const struct {
+    const char* text;
+    int first;
+  } cases[] = {
+      {"\n\n* comment\n/* block\n  X 1\n*/ closing line\n   dISPLAY \"a$b\" $\n 'c'\nB 2\n", 'd'},
+      {"# 1 2\nC 3\n", '#'},
+      {";  ; E 5\n", 'E'},
+      {"\n/X\n", '/'},
+      {"\n  \n", kEndOfInput},
+  };
+  for (const auto& c : cases) {
+    ResetAll();
+    PushText(c.text);
+    const Statements plain = ReadAllStatements();
+    for (const bool drop_level : {false, true}) {
+      ResetAll();
+      PushText(c.text);
+      const size_t base = PushbackBase();
+      InputUnreadChar('\n');  // the statement just read, as a parser leaves it
+      if (drop_level) SetPushbackBase(PushbackTop());
+      EXPECT_EQ(PeekNextStatementStart(), c.first) << c.text;
+      if (drop_level) SetPushbackTop(PushbackBase()), SetPushbackBase(base);
+      EXPECT_EQ(ReadAllStatements(), plain) << c.text << drop_level;
+    }
+  }
+}
+}  // namespace

@@ -6,6 +6,8 @@
 
 #include "app/win32/interactive.h"
 #include "app/win32/textwindow.h"
+#include "framework/win32/dialogctl.h"
+#include "wizards/model/graphwizards.h"
 #include "tests/gui/wizards/wizard_driver.h"
 
 namespace {
@@ -151,6 +153,30 @@ TEST(SystemWizards, GraphTabsAndLists) {
   EXPECT_TRUE(HasLine(in, "GRAPH(STYLE=LINE,HEADER='say \"hi\"') 2"));
   EXPECT_TRUE(HasLine(in, "# VA"));
   EXPECT_TRUE(HasLine(in, "# VB"));
+}
+
+// A click on each tab shows that page's controls and hides the others'.
+TEST(SystemWizards, GraphTabClickShowsItsPage) {
+  Workspace(Input());
+  HWND w = OpenWizard(kGraph, "Graph Wizard");
+  ASSERT_NE(w, nullptr);
+  HWND strip = Descendant(w, graph_ids::kTabs);
+  ASSERT_NE(strip, nullptr);
+  const auto* tabs = reinterpret_cast<const EFolders*>(GetWindowLongPtrA(strip, GWLP_USERDATA));
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_EQ(tabs->Count(), 4);
+  // Last to first, so that every click changes the page.
+  for (int page = 3; page >= 0; --page) {
+    const TabRect& r = tabs->Tab(page);
+    PostMessageA(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    PostMessageA(strip, WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    const int shown = graph_ids::kPageLast[page];
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Descendant(w, shown)) != 0; })) << "page " << page;
+    for (int other = 0; other < 4; ++other)
+      if (other != page) EXPECT_FALSE(IsWindowVisible(Descendant(w, graph_ids::kPageLast[other]))) << page << other;
+  }
+  Press(w, IDCANCEL);
+  ASSERT_TRUE(Closed(w));
 }
 
 TEST(SystemWizards, GraphSettingsChangeAFont) {

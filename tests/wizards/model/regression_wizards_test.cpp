@@ -91,6 +91,8 @@ TEST_F(ModelWizardTexts, Regressions) {
   };
   const Refused refused[] = {
       {[](RegressionState* s) { s->dependent = ""; }, "Please Select a Series", kDependent},
+      // A name is looked up whole, not up to a NUL in it.
+      {[](RegressionState* s) { s->dependent = std::string("Y\0Z", 3); }, "", kDependent},
       {[](RegressionState* s) { s->regressors = "Constant QQ"; }, "", kRegressors},
       {[](RegressionState* s) { s->method = kRegressTwoStage, s->instruments = "X{"; }, "{ is Never Closed",
        kInstruments},

@@ -155,12 +155,20 @@ TEST_F(WizardEquivalence, GraphRecordingsAndFonts) {
   ResetFontTable();
 }
 
-// The SOURCE line the DREV wizard writes loads the procedure from the
-// folder of the setting, a path with blanks included.
+// The DREV wizard's whole text runs: its SOURCE line loads the procedure from
+// the folder of the setting (a path with blanks), and the call hands it the
+// options and the card of variables.
 TEST_F(WizardEquivalence, DrevSourceLineLoadsTheProcedure) {
   const std::filesystem::path folder = dir_ / "drev procs";
   std::filesystem::create_directories(folder);
-  std::ofstream(folder / "drev.src") << "PROCEDURE DREV\nDISPLAY \"DREV loaded\"\nEND\n";
+  // The procedure takes the call's options and reads its card.
+  std::ofstream(folder / "drev.src") << "PROCEDURE DREV\n"
+                                        "OPTION INTEGER LAGS 1\n"
+                                        "OPTION CHOICE DETTREND 1 NONE CIMEAN DRIFT CIDRIFT\n"
+                                        "DECLARE VECTOR[INTEGER] V\n"
+                                        "ENTER(VARYING) V\n"
+                                        "DISPLAY \"DREV loaded\" LAGS DETTREND %ROWS(V)\n"
+                                        "END\n";
   RunOk(kMonthlyWorkspace);
   DREVState s = DREVInitialState(DREVMemory{}, {"X", "Y"});
   DREVLookup lookup;
@@ -168,8 +176,8 @@ TEST_F(WizardEquivalence, DrevSourceLineLoadsTheProcedure) {
   ASSERT_TRUE(o.accepted) << Describe(o);
   const std::string source = o.text.substr(0, o.text.find('\n') + 1);
   EXPECT_EQ(source, "SOURCE '" + (folder / "drev.src").string() + "'\n");
-  const std::string out = RunOk(std::string(kMonthlyWorkspace) + source + "@DREV\n");
-  EXPECT_NE(out.find("DREV loaded"), std::string::npos) << out;
+  const std::string out = RunOk(std::string(kMonthlyWorkspace) + o.text);
+  EXPECT_NE(out.find("DREV loaded 2 4 2"), std::string::npos) << out;
 }
 
 }  // namespace
