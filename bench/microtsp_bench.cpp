@@ -23,6 +23,7 @@
 #include "dataio/engine/datahooks.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/native/fileops.h"
 
 namespace {
 
@@ -111,6 +112,16 @@ void BM_MicroTspExport(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kSeries * kValues);
 }
 BENCHMARK(BM_MicroTspExport)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same without syncing files and folders: what the durable replacement
+// of 100 files (each synced before it takes its name) costs on this disk.
+void BM_MicroTspExportUnsynced(benchmark::State& state) {
+  Folder();  // the session's start installs the syncing hooks
+  const FilePlatformHooks synced = SetFilePlatformHooks({[](std::FILE* f) { return std::fflush(f) == 0; }});
+  BM_MicroTspExport(state);
+  SetFilePlatformHooks(synced);
+}
+BENCHMARK(BM_MicroTspExportUnsynced)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_MakeAndDataFree(benchmark::State& state) {
   Run("copy", Make() + "OPEN COPY " + (Folder() / "t.txt").string() + "\nCOPY(FORMAT=FREE,ORG=VAR) /" + Names() + "\nCLOSE COPY\n");

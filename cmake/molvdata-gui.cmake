@@ -4,12 +4,14 @@
 # inside the gui session's set-up.
 add_executable(molv_gui_molvdata_tests ${CMAKE_SOURCE_DIR}/tests/gui/molvdata/molvdata_test.cpp)
 molv_winelib_target(molv_gui_molvdata_tests)
-add_dependencies(molv_gui_molvdata_tests molvdata_resources molvdata_wine)
+# Files the program exports are read back by the headless program.
+add_dependencies(molv_gui_molvdata_tests molvdata_resources molvdata_wine molvw32)
 set_target_properties(molv_gui_molvdata_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
   LINK_DEPENDS ${molvdata_res})
 target_link_options(molv_gui_molvdata_tests PRIVATE -mconsole ${molvdata_res})
 target_link_libraries(molv_gui_molvdata_tests PRIVATE molvdata_win32 molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
-target_compile_definitions(molv_gui_molvdata_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_compile_definitions(molv_gui_molvdata_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+  MOLV_HEADLESS="$<TARGET_FILE:molvw32>")
 add_test(NAME gui.molvdata COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_molvdata_tests>
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 # Alone in the session: its program's frame takes the activation.

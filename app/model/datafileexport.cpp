@@ -5,6 +5,7 @@
 
 #include "app/model/serieslist.h"
 #include "core/base/missing.h"
+#include "core/io/dataformats.h"
 #include "core/io/iounits.h"
 #include "dataio/editing/datasession.h"
 #include "dataio/engine/engineflags.h"
@@ -50,13 +51,18 @@ bool ExportDataFileSeries(DataFileSession& session, const std::vector<int32_t>& 
     session.WriteSeriesTo(path, records);
     return true;
   }
-  const int code = SeriesExportFormat(file_type);
-  if (code == 0) return false;
+  return ExportDataFileSeriesAs(session, records, path, SeriesExportFormat(file_type), organize);
+}
+
+bool ExportDataFileSeriesAs(DataFileSession& session, const std::vector<int32_t>& records, const std::string& path,
+                            int code, bool (*organize)()) {
+  if (code == 0 || !datainstr::CanWriteSeries(code)) return false;
   DataEngineFlags& flags = DataEngine();
-  if (file_type == 106) {
+  if (code == dataformat::kDbase) {
     flags.by_variable = false;
     flags.dates = true;
-  } else if (organize && !organize()) {
+  } else if (code != dataformat::kPortable && code != dataformat::kNative && organize && !organize()) {
+    // Series-by-series formats have no table to organise.
     return false;
   }
   g_series.clear();

@@ -16,3 +16,8 @@ class DataFileSession;
 // for a type that writes nothing or an organisation cancelled.
 bool ExportDataFileSeries(DataFileSession& session, const std::vector<int32_t>& records, const std::string& path,
                           int file_type, bool (*organize)() = nullptr);
+// The same by the export engine's data format code (FORMAT=): the table
+// formats, PORTABLE (series by series: nothing to organise) and the native
+// data file through the engine. False for a code that writes no series.
+bool ExportDataFileSeriesAs(DataFileSession& session, const std::vector<int32_t>& records, const std::string& path,
+                            int code, bool (*organize)() = nullptr);

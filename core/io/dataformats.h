@@ -8,6 +8,10 @@ struct DataFormatRow {
   uint8_t binary;
 };
 inline constexpr int kDataFormatCount = 25;
+// Codes of the table that code outside the readers and writers names.
+namespace dataformat {
+inline constexpr int kPrn = 3, kDif = 4, kLotus = 5, kDbase = 6, kPortable = 7, kNative = 8, kExcel = 12;
+}
 extern const DataFormatRow DataFormatTable[kDataFormatCount];
 
 // Format code of a FORMAT value: no text gives default_code, a text beginning

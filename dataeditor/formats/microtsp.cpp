@@ -9,9 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string_view>
 
 #include "core/base/errors.h"
+#include "core/base/workers.h"
 #include "core/base/missing.h"
 #include "core/base/names.h"
 #include "core/base/output.h"
@@ -56,9 +58,18 @@ bool MicroTspDiskFolder::ReadFile(const std::string& name, std::string* bytes, s
     *reason = std::strerror(errno);
     return false;
   }
-  char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->append(chunk, n);
+  // Read in place at the size the file has (it may still grow or shrink):
+  // no copies of a buffer that doubles.
+  std::error_code size_ec;
+  const uintmax_t size = std::filesystem::file_size(PathOf(name), size_ec);
+  size_t have = 0;
+  bytes->resize(size_ec || size > (uintmax_t{1} << 30) ? 65536 : static_cast<size_t>(size) + 1);
+  for (;;) {
+    have += std::fread(bytes->data() + have, 1, bytes->size() - have, f);
+    if (have < bytes->size()) break;
+    bytes->resize(bytes->size() * 2);
+  }
+  bytes->resize(have);
   const bool ok = !std::ferror(f);
   if (!ok) *reason = std::strerror(errno);
   std::fclose(f);
@@ -154,7 +165,12 @@ std::string MicroTspSeriesName(const std::string& file_name) {
 }
 
 bool ParseMicroTspFile(std::string_view text, MicroTspSeries* out, int32_t* line, std::string* fault) {
-  *out = MicroTspSeries{};
+  // The value block is kept for the next file: freeing and growing it again
+  // for each file costs more than reading the values.
+  out->comments.clear();
+  out->calendar = CalendarScheme{};
+  out->offset = 0;
+  out->values.clear();
   *line = 0;
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   // Comment lines first; the third and later are skipped.
@@ -243,7 +259,10 @@ bool ParseMicroTspFile(std::string_view text, MicroTspSeries* out, int32_t* line
   }
   SetLabelDigits(&cal);
   if (count > INT32_MAX - int64_t{out->offset}) return fail(line_a, "the range is too long");
-  // The values grow as they are read: the count only says when to stop.
+  // The values grow as they are read: the count only says when to stop, and
+  // sizes the block no further than the text could fill (two characters a
+  // value at least).
+  out->values.reserve(static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(text.size() / 2 + 1))));
   while (static_cast<int64_t>(out->values.size()) < count) {
     if (!fields.Next(&field, &where))
       return fail(fields.line(), std::to_string(out->values.size()) + " values for " + std::to_string(count) +
@@ -279,22 +298,40 @@ void AppendMicroTspValue(std::string* out, double v) {
 
 namespace {
 
-struct Writing {
+// A series on its way to its file. The files of a batch are formatted on
+// worker threads, made and written in order, synced together (one journal
+// commit serves several) and then each takes its name, in order, so that an
+// export that stops leaves the files before the failing one in place.
+struct PendingFile {
   std::string path;
-  std::string text;
+  std::string text;  // the head, then the values once formatted
+  std::vector<double> values;
+  FileReplacement replacement;
+  bool synced = false;
 };
-Writing g_writing;
+struct Batch {
+  std::vector<std::unique_ptr<PendingFile>> files;
+  size_t values = 0;
+};
+// Settled at this many files or values (the values held in memory meanwhile).
+constexpr size_t kBatchFiles = 16, kBatchValues = size_t{1} << 20;
 
 MicroTspExport* ExportOf(void* handle) { return static_cast<MicroTspExport*>(handle); }
+
+Batch& BatchOf(void* handle) {
+  MicroTspExport* e = ExportOf(handle);
+  if (!e->pending) e->pending = std::make_shared<Batch>();
+  return *static_cast<Batch*>(e->pending.get());
+}
 
 void BeginSeries(void* handle, WriteItem* item, const SeriesHeader* header) {
   MicroTspExport* e = ExportOf(handle);
   char name[kImportNameLength + 1];
   StrCopyTrimRight(name, item->name, kImportNameLength);
   const std::string file = std::string(name) + ".DB";
-  g_writing.path = e->folder.empty() ? file : (std::filesystem::path(e->folder) / file).string();
-  std::string& t = g_writing.text;
-  t.clear();
+  auto pending = std::make_unique<PendingFile>();
+  pending->path = e->folder.empty() ? file : (std::filesystem::path(e->folder) / file).string();
+  std::string& t = pending->text;
   const int comments = header ? std::clamp<int>(header->comment_count, 0, 2) : 0;
   for (int c = 0; c < comments; ++c) {
     const char* line = header->comments[c];
@@ -320,27 +357,76 @@ void BeginSeries(void* handle, WriteItem* item, const SeriesHeader* header) {
   } else {
     t += " 1\n" + std::to_string(count) + "\n";
   }
+  pending->values.reserve(static_cast<size_t>(std::clamp<int64_t>(count, 0, kBatchValues)));
+  BatchOf(handle).files.push_back(std::move(pending));
 }
 
-void WriteValue(void*, WriteItem* item) { AppendMicroTspValue(&g_writing.text, item->value); }
+void WriteValue(void* handle, WriteItem* item) { BatchOf(handle).files.back()->values.push_back(item->value); }
+
+// Writes the batch's files and puts them in place; the batch is empty
+// afterwards (files not in place after an error are removed).
+void Settle(void* handle) {
+  MicroTspExport* e = ExportOf(handle);
+  Batch& batch = BatchOf(handle);
+  struct Clear {
+    Batch& batch;
+    ~Clear() {
+      batch.files.clear();
+      batch.values = 0;
+    }
+  } clear{batch};
+  std::vector<std::unique_ptr<PendingFile>>& files = batch.files;
+  const int n = static_cast<int>(files.size());
+  RunParts(n, [&files](int k) {
+    PendingFile& p = *files[static_cast<size_t>(k)];
+    p.text.reserve(p.text.size() + p.values.size() * 16);
+    for (double v : p.values) AppendMicroTspValue(&p.text, v);
+    p.values = std::vector<double>();
+  });
+  // Made and written in order up to the first that fails.
+  int made = 0, failure = 0, failure_errno = 0;
+  for (; made < n; ++made) {
+    PendingFile& p = *files[static_cast<size_t>(made)];
+    errno = 0;
+    if (!p.replacement.Begin(p.path, false, false)) {
+      failure = 4103;
+      failure_errno = errno;
+      break;
+    }
+    if (!DataFileWrite(p.replacement.stream(), p.text.data(), p.text.size())) {
+      failure = 1808;
+      ++made;  // its temporary goes with the batch
+      break;
+    }
+    p.text = std::string();
+  }
+  const int synced = failure == 1808 ? made - 1 : made;
+  RunParts(synced, [&files](int k) {
+    PendingFile& p = *files[static_cast<size_t>(k)];
+    p.synced = p.replacement.direct() || DataFileSyncAhead(p.replacement.stream());
+  });
+  for (int k = 0; k < synced; ++k) {
+    PendingFile& p = *files[static_cast<size_t>(k)];
+    if (!p.synced) RaiseError(1808);
+    p.replacement.ContentSynced();
+    // The folder is synced once, after the last file.
+    if (!p.replacement.Commit(nullptr, false)) RaiseError(1808);
+    e->written.push_back(p.path);
+  }
+  if (failure == 4103)
+    RaiseError(4103, files[static_cast<size_t>(made)]->path,
+               failure_errno ? std::strerror(failure_errno) : "the folder takes no new file");
+  if (failure) RaiseError(failure);
+}
 
 void EndSeries(void* handle, WriteItem*) {
-  struct Clear {
-    ~Clear() { g_writing.text = std::string(); }
-  } clear;
-  FileReplacement replacement;
-  errno = 0;
-  if (!replacement.Begin(g_writing.path, false, false)) {
-    const int code = errno;
-    RaiseError(4103, g_writing.path, code ? std::strerror(code) : "the folder takes no new file");
-  }
-  if (!DataFileWrite(replacement.stream(), g_writing.text.data(), g_writing.text.size())) RaiseError(1808);
-  // The folder is synced once, after the last file.
-  if (!replacement.Commit(nullptr, false)) RaiseError(1808);
-  ExportOf(handle)->written.push_back(g_writing.path);
+  Batch& batch = BatchOf(handle);
+  batch.values += batch.files.back()->values.size();
+  if (batch.files.size() >= kBatchFiles || batch.values >= kBatchValues) Settle(handle);
 }
 
 void Finish(void* handle) {
+  Settle(handle);
   MicroTspExport* e = ExportOf(handle);
   if (!e->written.empty() && !SyncReplacementFolder(FolderOf(e->written.back()))) RaiseError(1808);
 }
@@ -402,7 +488,6 @@ bool NextSeries(SeriesHeader* header) {
     int32_t line = 0;
     std::string fault;
     const bool ok = ParseMicroTspFile(r.bytes, &r.series, &line, &fault);
-    r.bytes = std::string();
     if (!ok) {
       ReportWarning(4101, file, line, fault);
       continue;

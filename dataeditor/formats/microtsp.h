@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ void AppendMicroTspValue(std::string* out, double value);
 struct MicroTspExport {
   std::string folder;                // "" the current folder
   std::vector<std::string> written;  // the files written, in order
+  // The writer's own: series kept until a batch of them is written and
+  // synced together; a batch not yet in place goes with the handle.
+  std::shared_ptr<void> pending;
 };
 const SeriesWriter& MicroTspSeriesWriter();
 

@@ -14,6 +14,9 @@ inline constexpr int kUndo = 10021, kRedo = 10022, kCut = 10023, kCopy = 10024, 
 // Import: 10201 native ... 10207 MicroTSP, 10208 DIF; Export: 10301 ... 10309.
 inline constexpr int kImportFirst = 10201, kImportMicroTsp = 10207, kImportLast = 10208;
 inline constexpr int kExportFirst = 10301, kExportMicroTsp = 10307, kExportLast = 10309;
+// The Export items the data-file window's own export writes.
+inline constexpr int kExportLotus = 10302, kExportExcel = 10303, kExportAscii = 10304, kExportPortable = 10305,
+                     kExportDbase = 10306, kExportDif = 10308;
 // Series
 inline constexpr int kRename = 10401, kChangeStartDate = 10402, kEdit = 10403, kCreate = 10404,
                      kPrintSeries = 10405, kCompactExpand = 10406, kFormPanel = 10407, kRedate = 10408,

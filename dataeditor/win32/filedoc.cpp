@@ -1,6 +1,10 @@
 #include "dataeditor/win32/filedoc.h"
 
+#include "app/model/datafileexport.h"
 #include "core/base/errors.h"
+#include "core/io/dataformats.h"
+#include "dataeditor/model/menustates.h"
+#include "framework/win32/filedialogs.h"
 
 void MOLVFileDocument::CommitPendingChange() {
   if (!CommitPending()) UnwindToTrap();
@@ -11,7 +15,12 @@ void MOLVFileDocument::FinishChange() {
   InvalidateMenus();
 }
 
-void MOLVFileDocument::SelectRecord(int32_t) {}
+void MOLVFileDocument::SelectRecord(int32_t record) {
+  SetAll(false);
+  for (int32_t i = 0; i < Catalog().Count(); ++i)
+    if (Catalog().Listed(i).info.record == record) SetRange(i, i, true);
+  InvalidateMenus();
+}
 
 void MOLVFileDocument::ListWhichSeries() {
   if (!RunListDialog()) return;
@@ -33,4 +42,34 @@ EditorFileWindow* MakeEditorFileWindow(FileWindowHow how, const std::string& pat
     return nullptr;
   }
   return doc;
+}
+
+// ---- Export to the formats of the window's own export ----------------------------
+
+namespace {
+struct ExportCommand {
+  int id;
+  const char* unit;  // names the file prompt: "File for <unit>"
+  int format;
+};
+constexpr ExportCommand kExportCommands[] = {
+    {dmenu::kExportLotus, "WKS", dataformat::kLotus},         {dmenu::kExportExcel, "Excel", dataformat::kExcel},
+    {dmenu::kExportAscii, "ASCII Data", dataformat::kPrn},    {dmenu::kExportPortable, "Portable", dataformat::kPortable},
+    {dmenu::kExportDbase, "DBase", dataformat::kDbase},       {dmenu::kExportDif, "DIF", dataformat::kDif},
+};
+}  // namespace
+
+bool MOLVFileDocument::ExportFormat(int command) {
+  const ExportCommand* c = nullptr;
+  for (const ExportCommand& e : kExportCommands)
+    if (e.id == command) c = &e;
+  if (!c) return false;
+  const std::vector<int32_t> records = SelectedRecords();
+  if (records.empty()) return true;
+  char path[1024] = "";
+  // 0x2: a file to create; 0x4: binary.
+  const int mode = 0x2 | (IsBinaryDataFormat(c->format) ? 0x4 : 0);
+  if (!PromptForFileName(c->unit, path, sizeof path, mode, c->format)) return true;
+  ExportDataFileSeriesAs(Session(), records, path, c->format, RunExportOrganizationDialog);
+  return true;
 }

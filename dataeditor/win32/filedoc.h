@@ -22,6 +22,11 @@ class MOLVFileDocument : public MOLVDataDocument, public EditorFileWindow {
  protected:
   // The scatter X series is a record of the file as it was.
   void OnFileChanged() override {}
+
+ public:
+  // Export To Lotus, Excel, labelled ASCII, Portable, dBase and DIF: the
+  // selected series through the window's own export, to a file asked for.
+  bool ExportFormat(int command) override;
 };
 
 // Makes the program's data-file windows (SetFileWindowMaker).

@@ -80,6 +80,8 @@ void DataFileStartWriteback(std::FILE* stream) {
   if (std::fflush(stream) == 0 && g_hooks.start_writeback) g_hooks.start_writeback(stream);
 }
 
+bool DataFileSyncAhead(std::FILE* stream) { return std::fflush(stream) == 0 && g_hooks.sync(stream); }
+
 bool DataFileCopyBytes(std::FILE* from, std::FILE* to) {
   if (std::fseek(from, 0, SEEK_SET) != 0) return false;
   char buffer[1 << 16];
@@ -157,6 +159,7 @@ std::vector<std::string> StaleReplacementFiles(const std::string& path) {
 
 bool FileReplacement::Begin(const std::string& path, bool binary, bool keep) {
   Discard();
+  content_synced_ = false;
   target_ = ResolveLinks(NormalizePath(path));
   temporary_.clear();
   owns_stream_ = true;
@@ -202,7 +205,7 @@ int FileReplacement::TryCommit(std::FILE* open_stream, bool sync_folder, std::st
   if (open_stream) {
     ok = DataFileSync(open_stream) && !std::ferror(open_stream);
   } else if (owns_stream_ && stream_) {
-    ok = DataFileSync(stream_) && !std::ferror(stream_);
+    ok = (content_synced_ || DataFileSync(stream_)) && !std::ferror(stream_);
   } else {
     std::FILE* f = std::fopen(temporary_.c_str(), "rb+");
     ok = f && DataFileSync(f);

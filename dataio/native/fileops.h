@@ -113,6 +113,10 @@ class FileReplacement {
   bool stream_writes_target() const { return stream_writes_target_; }
   // Closes what is still ours and removes the temporary.
   void Discard();
+  // The new content in our stream was synced by the caller
+  // (DataFileSyncAhead) and nothing was written since: Commit does not sync
+  // it again (a sync costs the disk a cache flush even with nothing to write).
+  void ContentSynced() { content_synced_ = true; }
 
  private:
   std::FILE* stream_ = nullptr;
@@ -120,12 +124,19 @@ class FileReplacement {
   bool direct_ = false;
   bool active_ = false;
   bool stream_writes_target_ = false;
+  bool content_synced_ = false;
   std::string target_, temporary_;
 };
 
 // Makes the renames of replacements committed without their folder's sync
 // durable (one sync for many files); false on failure.
 bool SyncReplacementFolder(const std::string& folder);
+// Sends a stream's content to the disk ahead of the commit that needs it:
+// flushed and synced, not counted as a write operation, and safe on a worker
+// thread (several files synced at once share the disk's journal commits).
+// A false must fail the file's replacement: the disk reports a failed sync
+// once only, so the commit's own sync could succeed after it.
+bool DataFileSyncAhead(std::FILE* stream);
 
 // Begins the replacement of a binary file: error 1871 when the target could
 // be written in place but its folder takes no new file, else 1803.

@@ -351,6 +351,14 @@ TEST_F(DataFileCatalogTest, ExportWritesTheSeriesAsATable) {
   // dBase asks nothing; the native type copies.
   EXPECT_TRUE(ExportDataFileSeries(s, records, Path("x.dbf"), 106, organize));
   EXPECT_EQ(asked, 2);
+  // PORTABLE writes series by series: nothing to organise. A code that
+  // writes no series writes nothing.
+  EXPECT_TRUE(ExportDataFileSeriesAs(s, records, Path("x.por"), 7, organize));
+  EXPECT_EQ(asked, 2);
+  const std::vector<uint8_t> portable = Bytes(Path("x.por"));
+  EXPECT_NE(std::string(portable.begin(), portable.end()).find("1.25"), std::string::npos);
+  EXPECT_FALSE(ExportDataFileSeriesAs(s, records, Path("x.none"), 11, organize));
+  EXPECT_FALSE(std::ifstream(Path("x.none")).good());
   ASSERT_TRUE(ExportDataFileSeries(s, {records[1]}, Path("x.mol"), 101, organize));
   DataFileSession t;
   t.Open(Path("x.mol"));

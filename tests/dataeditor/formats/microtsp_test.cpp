@@ -114,6 +114,17 @@ TEST_F(MicroTspTest, ExportStopsAtAFileThatCannotBeMade) {
   EXPECT_EQ(code, 4103);
   EXPECT_TRUE(std::filesystem::exists(dir_ / "A.DB"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "C.DB"));
+  // Past the first batch of files written together: every file before the
+  // failing one is in place, none after it, and no temporary is left.
+  std::vector<Out> many;
+  for (int i = 0; i < 40; ++i) many.push_back({"S" + std::to_string(i), Undated(), 0, Seq(3, i), {}});
+  std::filesystem::create_directory(dir_ / "S30.DB");
+  EXPECT_EQ(ErrorOf([&] { Export(many); }), 4103);
+  for (int i = 0; i < 40; ++i)
+    EXPECT_EQ(std::filesystem::exists(dir_ / ("S" + std::to_string(i) + ".DB")), i <= 30) << i;
+  EXPECT_EQ(Slurp((dir_ / "S29.DB").string()), " 1\n3\n 29.000000\n 30.000000\n 31.000000\n");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find("$$$"), std::string::npos) << entry.path();
 }
 
 TEST_F(MicroTspTest, ImportReadsCalendarsNamesAndCommentsOfEachFile) {

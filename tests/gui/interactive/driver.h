@@ -169,19 +169,5 @@ std::vector<D*> DocumentsOf() {
 
 // Runs work on the program's thread (where its windows live) and returns
 // when it is done.
-inline WNDPROC g_frame_proc = nullptr;
-constexpr UINT kRunWork = WM_APP + 0x3A7;
-inline LRESULT CALLBACK RunWorkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == kRunWork) {
-    (*reinterpret_cast<std::function<void()>*>(lp))();
-    return 0;
-  }
-  return CallWindowProcA(g_frame_proc, w, msg, wp, lp);
-}
-inline void OnProgramThread(std::function<void()> work) {
-  g_frame_proc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(Frame(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunWorkProc)));
-  SendMessageA(Frame(), kRunWork, 0, reinterpret_cast<LPARAM>(&work));
-  SetWindowLongPtrA(Frame(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frame_proc));
-}
+inline void OnProgramThread(std::function<void()> work) { RunOnThreadOf(Frame(), std::move(work)); }
 }  // namespace idrive

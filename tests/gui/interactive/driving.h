@@ -3,6 +3,8 @@
 #pragma once
 #include <functional>
 
+#include <windows.h>
+
 #include "app/win32/interactive.h"
 #include "framework/win32/state.h"
 
@@ -22,4 +24,21 @@ inline bool Idle() {
     return !Framework().busy && !IO().line_pending && !IO().block_pending && !AbandonPending() &&
            (!in || in->run_state == runstate::kWaiting);
   });
+}
+
+// Runs work on the thread of the frame window (where the program's windows
+// live) and returns when it is done.
+inline WNDPROC g_frame_proc = nullptr;
+inline constexpr UINT kRunWork = WM_APP + 0x3A7;
+inline LRESULT CALLBACK RunWorkProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == kRunWork) {
+    (*reinterpret_cast<std::function<void()>*>(lp))();
+    return 0;
+  }
+  return CallWindowProcA(g_frame_proc, w, msg, wp, lp);
+}
+inline void RunOnThreadOf(HWND frame, std::function<void()> work) {
+  g_frame_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RunWorkProc)));
+  SendMessageA(frame, kRunWork, 0, reinterpret_cast<LPARAM>(&work));
+  SetWindowLongPtrA(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frame_proc));
 }

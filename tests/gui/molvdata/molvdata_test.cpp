@@ -2,15 +2,20 @@
 // start-up on the main thread with two data files and an option word on its
 // command line; the tests drive it from a second thread with menu commands
 // and clicks in its dialogs, and read back the windows, menus, boxes and
-// the files it writes. The tests share the one program, in order; its end
-// (the settings written at exit) is checked when they are done.
+// the files it writes (files of other formats read back by the headless
+// program). The tests share the one program and its data-file windows, in
+// order; its end (the settings written at exit) is checked when they are
+// done.
 #include "tests/gui/gtest_winelib.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,42 +58,27 @@ bool HasWindow(const std::string& caption) {
   return false;
 }
 
-// ---- A data-file window of the test ------------------------------------------
+// ---- The program's data-file windows ---------------------------------------------
 
-// Stands for the data-file window: a file and a selection the test sets.
-class TestFileWindow : public EDocument, public EditorFileWindow {
- public:
-  EDocument* Document() override { return this; }
-  DataFileSession& Session() override { return session; }
-  std::vector<int32_t> SelectedRecords() override { return selected; }
-  bool FileReadOnly() override { return read_only; }
-  void CommitPendingChange() override {}
-  void FinishChange() override {
-    ++changes;
-    InvalidateMenus();
-  }
-  void SelectRecord(int32_t record) override { selected = {record}; }
-  DataFileSession session;
-  std::vector<int32_t> selected;
-  bool read_only = false;
-  int changes = 0;
-};
+MOLVFileDocument* Current() { return dynamic_cast<MOLVFileDocument*>(App()->CurrentWindow()); }
 
-EditorFileWindow* MakeTestWindow(FileWindowHow how, const std::string& path) {
-  if (how != FileWindowHow::kPath) return nullptr;
-  auto* w = CreateDocument<TestFileWindow>();
-  if (!w) return nullptr;
-  try {
-    w->session.Open(path);
-  } catch (const InterpreterUnwind&) {
-    w->CloseWindow();
-    return nullptr;
-  }
-  w->SetPathTitle(path, false);
-  return w;
+void OnProgramThread(std::function<void()> work) { RunOnThreadOf(Frame(), std::move(work)); }
+
+// Selects the listed series of the names, as clicks in the list would.
+void Select(MOLVFileDocument* w, const std::vector<std::string>& names) {
+  OnProgramThread([&] {
+    w->SetAll(false);
+    for (int32_t i = 0; i < w->Catalog().Count(); ++i)
+      if (std::find(names.begin(), names.end(), w->Catalog().Listed(i).info.name) != names.end()) w->SetRange(i, i, true);
+    w->InvalidateMenus();
+  });
 }
 
-TestFileWindow* Current() { return static_cast<TestFileWindow*>(App()->CurrentWindow()); }
+std::vector<std::string> SelectedNames(MOLVFileDocument* w) {
+  std::vector<std::string> out;
+  for (int32_t record : w->SelectedRecords()) out.push_back(w->Session().Entry(record).name);
+  return out;
+}
 
 // ---- Driving ------------------------------------------------------------------------
 
@@ -167,13 +157,32 @@ void SetText(HWND dialog, int id, const std::string& text) { SetDlgItemTextA(dia
 // Waits until the dialog is gone and the command that ran it has returned.
 bool Closed(HWND dialog) { return WaitFor([&] { return !IsWindow(dialog); }) && Finished(); }
 
-std::vector<int32_t> AllRecords(TestFileWindow* w) {
-  std::vector<int32_t> out;
-  for (const DataFileSeriesInfo& info : w->session.Entries()) out.push_back(info.record);
-  return out;
+// Answers the file prompt with the path.
+bool AnswerPrompt(const std::string& title, const std::string& path) {
+  HWND d = WaitDialog(title);
+  if (!d) return false;
+  const int field = GetDlgItem(d, 0x47c) ? 0x47c : 0x480;
+  SetDlgItemTextA(d, field, DosPathOf(path).c_str());
+  Click(d, IDOK);
+  return WaitFor([&] { return !IsWindow(d); });
 }
 
-int32_t RecordOf(TestFileWindow* w, const std::string& name) { return w->session.FindSeries(name); }
+// "List Which Series" as a file opens: every series.
+bool AnswerListDialog() {
+  HWND d = WaitDialog("List Which Series");
+  if (!d) return false;
+  Click(d, IDOK);
+  return WaitFor([&] { return !IsWindow(d); });
+}
+
+void Activate(const std::string& path) {
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (auto* doc = dynamic_cast<MOLVFileDocument*>(App()->FindByWindow(w)); doc && doc->Path() == path)
+      SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
+  WaitFor([&] { return Current() && Current()->Path() == path; });
+}
+
+int32_t RecordOf(MOLVFileDocument* w, const std::string& name) { return w->Session().FindSeries(name); }
 
 // ---- Fixture files --------------------------------------------------------------------
 
@@ -194,6 +203,8 @@ std::vector<double> Seq(int n, double from) {
   return v;
 }
 
+// a.mol: annual A (1990-1999, one comment line), B (1995-2004) and C
+// (2000-2009, a fraction, a negative and a missing value); b.mol: quarterly X.
 void MakeFixtures() {
   g_dir = GuiRunFolder("molvdata");
   MakeDataFile(PathA());
@@ -202,7 +213,11 @@ void MakeFixtures() {
   a.Open(PathA());
   a.SetNameAndComments(a.ReplaceSeries(0, "A", PerYear(1, 1990, 1), Seq(10, 1)), "A", {"First line"});
   a.ReplaceSeries(0, "B", PerYear(1, 1995, 1), Seq(10, 11));
-  a.ReplaceSeries(0, "C", PerYear(1, 2000, 1), Seq(10, 21));
+  std::vector<double> c = Seq(10, 21);
+  c[0] = 21.25;
+  c[1] = -0.125;
+  c[2] = MissingValue;
+  a.ReplaceSeries(0, "C", PerYear(1, 2000, 1), c);
   DataFileSession b;
   b.Open(PathB());
   b.ReplaceSeries(0, "X", PerYear(4, 1990, 1), Seq(8, 0.5));
@@ -212,7 +227,13 @@ void MakeFixtures() {
   }
   std::ofstream(g_dir + "/bad/BAD.DB") << "7\n1 2\n";
   std::ofstream(g_dir + "/bad/GOOD.DB") << " 1\n2\n 1.5\n 2.5\n";
-  unlink((g_dir + "/v3.mol").c_str());
+  mkdir((g_dir + "/out").c_str(), 0755);
+  for (const char* name : {"v3.mol", "out/t.prn", "out/t.dbf", "out/t.xls", "out/t.wk1", "out/t.por", "out/t.dif"})
+    unlink((g_dir + "/" + name).c_str());
+  const std::string read_only = g_dir + "/ro.mol";
+  chmod(read_only.c_str(), 0644);
+  std::ofstream(read_only, std::ios::binary | std::ios::trunc) << ReadFile(PathB());
+  chmod(read_only.c_str(), 0444);
 }
 
 // ---- Tests ------------------------------------------------------------------------------
@@ -221,56 +242,123 @@ TEST(MOLVData, TwoFilesOnTheCommandLineTheFirstActiveTheOptionRefused) {
   // Checked by the driver before the tests: one box for /X.
   ASSERT_TRUE(WaitFor([] { return Captions().size() == 2; }));
   ASSERT_NE(Current(), nullptr);
-  EXPECT_EQ(Current()->session.Path(), PathA());
+  EXPECT_EQ(Current()->Path(), PathA());
   EXPECT_EQ(Caption(Frame()).substr(0, 13), "MOLVData 7.00");
 }
 
 TEST(MOLVData, MenuStatesFollowTheSelectionAndReadOnly) {
-  TestFileWindow* w = Current();
-  w->selected.clear();
+  MOLVFileDocument* a = Current();
+  Select(a, {});
   EXPECT_FALSE(Enabled(dmenu::kExportMicroTsp));
+  EXPECT_FALSE(Enabled(dmenu::kExportExcel));
   EXPECT_TRUE(Enabled(dmenu::kImportMicroTsp));
   EXPECT_TRUE(Enabled(dmenu::kSetLabels));
-  w->selected = AllRecords(w);
-  w->InvalidateMenus();
+  Command(dmenu::kSelectAll);
+  EXPECT_EQ(SelectedNames(a), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_TRUE(Enabled(dmenu::kExportMicroTsp));
   EXPECT_TRUE(Enabled(dmenu::kRename));
   EXPECT_FALSE(Enabled(dmenu::kScatter));
-  w->read_only = true;
-  EXPECT_TRUE(Enabled(dmenu::kExportFirst));
-  EXPECT_FALSE(Enabled(dmenu::kImportFirst));
-  EXPECT_FALSE(Enabled(dmenu::kRename));
-  w->read_only = false;
   EXPECT_FALSE(Enabled(dmenu::kCompactExpand));
   EXPECT_FALSE(Enabled(dmenu::kHelpContents));
+  // A file without write permission opens read-only: it exports, but takes
+  // no import and no rename.
+  const std::string ro = g_dir + "/ro.mol";
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(ro)})), 0);
+  EXPECT_EQ(AnswerAlert(), "File is Read-Only");
+  ASSERT_TRUE(AnswerListDialog());
+  ASSERT_TRUE(WaitFor([&] { return Current() && Current()->Path() == ro && App()->GetActiveDocument() == Current(); }));
+  MOLVFileDocument* r = Current();
+  Command(dmenu::kSelectAll);
+  EXPECT_TRUE(Enabled(dmenu::kExportFirst));
+  EXPECT_TRUE(Enabled(dmenu::kExportDif));
+  EXPECT_FALSE(Enabled(dmenu::kImportFirst));
+  EXPECT_FALSE(Enabled(dmenu::kRename));
+  SendMessageA(r->Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(WaitFor([] { return Captions().size() == 2; }));
+  Activate(PathA());
+}
+
+// Each Export item writes the selection in its format; the headless
+// program reads every file back with the values of the data file.
+TEST(MOLVData, ExportFormatsWriteWhatTheHeadlessProgramReadsBack) {
+  MOLVFileDocument* a = Current();
+  ASSERT_EQ(a->Path(), PathA());
+  Command(dmenu::kSelectAll);
+  struct Case {
+    int id;
+    const char* unit;
+    const char* file;
+    bool organised;  // the table's organisation is asked for
+    const char* read;
+  };
+  const Case cases[] = {
+      {dmenu::kExportAscii, "ASCII Data", "t.prn", true, "FORMAT=PRN,ORG=OBS"},
+      {dmenu::kExportDbase, "DBase", "t.dbf", false, "FORMAT=DBF"},
+      {dmenu::kExportExcel, "Excel", "t.xls", true, "FORMAT=XLS,ORG=OBS"},
+      {dmenu::kExportLotus, "WKS", "t.wk1", true, "FORMAT=WKS,ORG=OBS"},
+      {dmenu::kExportPortable, "Portable", "t.por", false, "FORMAT=PORTABLE"},
+      {dmenu::kExportDif, "DIF", "t.dif", true, "FORMAT=DIF,ORG=OBS"},
+  };
+  std::string program = "CALENDAR(A) 1990\nALLOCATE 2009\nOPEN DATA " + PathA() +
+                        "\nDATA(FORMAT=MOL) / A B C\nOPEN COPY mol.csv\nCOPY(FORMAT=CDF,ORG=OBS) / A B C\nCLOSE COPY\n";
+  for (const Case& c : cases) {
+    const std::string path = g_dir + "/out/" + c.file;
+    PostCommand(c.id);
+    ASSERT_TRUE(AnswerPrompt(std::string("File for ") + c.unit, path)) << c.unit;
+    if (c.organised) {
+      HWND d = WaitDialog("Export Organization");
+      ASSERT_NE(d, nullptr) << c.unit;
+      SendMessageA(GetDlgItem(d, 1005), BM_CLICK, 0, 0);
+      if (SendMessageA(GetDlgItem(d, 1007), BM_GETCHECK, 0, 0) != BST_CHECKED) SendMessageA(GetDlgItem(d, 1007), BM_CLICK, 0, 0);
+      Click(d, IDOK);
+      ASSERT_TRUE(Closed(d)) << c.unit;
+    } else {
+      ASSERT_TRUE(Finished()) << c.unit;
+    }
+    ASSERT_TRUE(Exists(path)) << c.unit;
+    program += std::string("CLEAR A B C\nOPEN DATA ") + path + "\nDATA(" + c.read + ") / A B C\nCLOSE DATA\nOPEN COPY " +
+               c.file + ".csv\nCOPY(FORMAT=CDF,ORG=OBS) / A B C\nCLOSE COPY\n";
+  }
+  const std::string dir = g_dir + "/out";
+  WriteProgram(dir, "readback", program);
+  ::Command("cd '" + dir + "' && '" MOLV_HEADLESS "' /RUN readback.prg");
+  const std::string want = ReadFile(dir + "/mol.csv");
+  ASSERT_GT(want.size(), 9u) << ReadFile(dir + "/readback.OUT");
+  // The data file's own values: A from 1990, B from 1995, C's fraction,
+  // negative and missing value in 2000 to 2002.
+  EXPECT_EQ(want.rfind("\"A\",\"B\",\"C\"\n1,NA,NA\n", 0), 0u) << want;
+  EXPECT_NE(want.find("\nNA,17,-0.125\nNA,18,NA\n"), std::string::npos) << want;
+  EXPECT_EQ(want.substr(want.size() - 9), "NA,NA,30\n") << want;
+  for (const Case& c : cases)
+    EXPECT_EQ(ReadFile(dir + "/" + c.file + ".csv"), want) << c.unit << "\n" << ReadFile(dir + "/readback.OUT");
 }
 
 TEST(MOLVData, ExportAndImportMicroTspInThePathFolder) {
-  TestFileWindow* a = Current();
+  MOLVFileDocument* a = Current();
   App()->Prefs().path = g_dir + "/tsp";
-  a->selected = AllRecords(a);
+  Command(dmenu::kSelectAll);
   Command(dmenu::kExportMicroTsp);
   EXPECT_EQ(ReadFile(g_dir + "/tsp/B.DB").substr(0, 21), "-1\n1995 2004\n 11.0000");
   EXPECT_EQ(ReadFile(g_dir + "/tsp/A.DB").substr(0, 25), "cFirst line\n-1\n1990 1999\n");
   EXPECT_TRUE(access((g_dir + "/tsp/C.DB").c_str(), F_OK) == 0);
-  // Into the second file: its X stays, A to C come in.
-  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (Caption(w).find("b.mol") != std::string::npos) SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0);
-  ASSERT_TRUE(WaitFor([] { return Current() && Current()->session.Path() == PathB(); }));
-  TestFileWindow* b = Current();
+  EXPECT_EQ(a->GetSelectedCount(), 3);
+  // Into the second file: its X stays, A to C come in and are listed.
+  Activate(PathB());
+  MOLVFileDocument* b = Current();
+  ASSERT_EQ(b->Path(), PathB());
   Command(dmenu::kImportMicroTsp);
   ASSERT_NE(RecordOf(b, "B"), 0);
-  const DataFileSeriesInfo info = b->session.Entry(RecordOf(b, "B"));
+  const DataFileSeriesInfo info = b->Session().Entry(RecordOf(b, "B"));
   EXPECT_EQ(info.count, 10);
-  EXPECT_EQ(b->session.ReadSeries(info.record).back(), 20.0);
+  EXPECT_EQ(b->Session().ReadSeries(info.record).back(), 20.0);
   EXPECT_NE(RecordOf(b, "X"), 0);
-  EXPECT_EQ(b->session.Entry(RecordOf(b, "A")).comments[0], "First line");
-  EXPECT_GT(b->changes, 0);
+  EXPECT_EQ(b->Session().Entry(RecordOf(b, "A")).comments[0], "First line");
+  EXPECT_EQ(b->Catalog().Count(), 4);
   EXPECT_NE(std::string(Caption(App()->StatusLine())).find("3 files"), std::string::npos);
 }
 
 TEST(MOLVData, AFailingImportShowsItsBoxAndTheNextCommandWorks) {
-  TestFileWindow* b = Current();
+  MOLVFileDocument* b = Current();
   App()->Prefs().path = g_dir + "/bad";
   PostCommand(dmenu::kImportMicroTsp);
   const std::string text = AnswerAlert();
@@ -280,13 +368,13 @@ TEST(MOLVData, AFailingImportShowsItsBoxAndTheNextCommandWorks) {
   // The file after the damaged one was read.
   EXPECT_NE(RecordOf(b, "GOOD"), 0);
   // An error of a command: its box, the command ends at the loop's trap.
-  b->selected = {RecordOf(b, "X"), RecordOf(b, "GOOD")};
+  Select(b, {"X", "GOOD"});
   PostCommand(dmenu::kFormPanel);
   const std::string error = AnswerAlert();
   EXPECT_NE(error.find("cannot be converted"), std::string::npos) << error;
   ASSERT_TRUE(WaitFor([] { return FindDialog("") == nullptr; }));
   EXPECT_EQ(FindDialog("Series-Panel"), nullptr);
-  b->selected = {RecordOf(b, "GOOD")};
+  Select(b, {"GOOD"});
   b->scatter_x = 0;
   PostCommand(dmenu::kScatter);
   EXPECT_EQ(AnswerAlert(), "Select X Series First");
@@ -294,11 +382,11 @@ TEST(MOLVData, AFailingImportShowsItsBoxAndTheNextCommandWorks) {
 }
 
 TEST(MOLVData, ScatterAfterSetX) {
-  TestFileWindow* b = Current();
-  b->selected = {RecordOf(b, "A")};
+  MOLVFileDocument* b = Current();
+  Select(b, {"A"});
   Command(dmenu::kSetScatterX);
   EXPECT_EQ(b->scatter_x, RecordOf(b, "A"));
-  b->selected = {RecordOf(b, "B")};
+  Select(b, {"B"});
   EXPECT_TRUE(Enabled(dmenu::kScatter));
   Command(dmenu::kScatter);
   EXPECT_TRUE(WaitFor([] { return HasWindow("A x B"); }));
@@ -306,11 +394,13 @@ TEST(MOLVData, ScatterAfterSetX) {
   EXPECT_FALSE(Enabled(dmenu::kExportFirst));
   EXPECT_FALSE(Enabled(dmenu::kScatter));
   EXPECT_TRUE(Enabled(dmenu::kSetTypes));
+  Activate(PathB());
 }
 
 TEST(MOLVData, FormPanelAsksTheResultName) {
-  TestFileWindow* b = Current();
-  b->selected = {RecordOf(b, "A"), RecordOf(b, "B"), RecordOf(b, "C")};
+  MOLVFileDocument* b = Current();
+  ASSERT_EQ(b->Path(), PathB());
+  Select(b, {"A", "B", "C"});
   PostCommand(dmenu::kFormPanel);
   HWND d = WaitDialog("Series-Panel");
   ASSERT_NE(d, nullptr);
@@ -324,13 +414,14 @@ TEST(MOLVData, FormPanelAsksTheResultName) {
   ASSERT_TRUE(Closed(d));
   const int32_t r = RecordOf(b, "PANEL");
   ASSERT_NE(r, 0);
-  EXPECT_EQ(b->session.Entry(r).count, 60);
-  EXPECT_EQ(b->selected, std::vector<int32_t>{r});
+  EXPECT_EQ(b->Session().Entry(r).count, 60);
+  // The result is listed and selected.
+  EXPECT_EQ(b->SelectedRecords(), std::vector<int32_t>{r});
 }
 
 TEST(MOLVData, ChangeStartDateOfTwoSeries) {
-  TestFileWindow* b = Current();
-  b->selected = {RecordOf(b, "A"), RecordOf(b, "C")};
+  MOLVFileDocument* b = Current();
+  Select(b, {"A", "C"});
   PostCommand(dmenu::kChangeStartDate);
   HWND d = WaitDialog("New Series Date");
   ASSERT_NE(d, nullptr);
@@ -338,12 +429,17 @@ TEST(MOLVData, ChangeStartDateOfTwoSeries) {
   Click(d, IDOK);
   ASSERT_TRUE(Closed(d));
   for (const char* name : {"A", "C"}) {
-    const DataFileSeriesInfo info = b->session.Entry(RecordOf(b, name));
+    const DataFileSeriesInfo info = b->Session().Entry(RecordOf(b, name));
     EXPECT_EQ(FormatCalendarRange(info.calendar, info.offset + 1, info.offset + info.count, true), "A 2011:01 2020:01")
         << name;
   }
-  const DataFileSeriesInfo kept = b->session.Entry(RecordOf(b, "B"));
+  const DataFileSeriesInfo kept = b->Session().Entry(RecordOf(b, "B"));
   EXPECT_EQ(kept.calendar.start_year, 1995);
+  // The window lists what the file holds.
+  for (int32_t i = 0; i < b->Catalog().Count(); ++i)
+    if (b->Catalog().Listed(i).info.name == "A") {
+      EXPECT_EQ(b->Catalog().Listed(i).info.calendar.start_year, 2011);
+    }
 }
 
 TEST(MOLVData, SetTypesAndLabelsCancelChangesNothing) {
@@ -387,73 +483,52 @@ TEST(MOLVData, SetTypesAndLabelsCancelChangesNothing) {
 }
 
 TEST(MOLVData, ACancelledPromptLeavesTheFile) {
-  TestFileWindow* b = Current();
+  MOLVFileDocument* b = Current();
   const std::string before = ReadFile(PathB());
-  PostCommand(dmenu::kImportFirst);
-  HWND d = WaitDialog("File for Import");
-  ASSERT_NE(d, nullptr);
-  Click(d, IDCANCEL);
-  ASSERT_TRUE(Closed(d));
+  for (const auto& [id, title] : {std::pair<int, const char*>{dmenu::kImportFirst, "File for Import"},
+                                  {dmenu::kExportExcel, "File for Excel"}}) {
+    Select(b, {"X"});
+    PostCommand(id);
+    HWND d = WaitDialog(title);
+    ASSERT_NE(d, nullptr) << title;
+    Click(d, IDCANCEL);
+    ASSERT_TRUE(Closed(d));
+    EXPECT_EQ(FindDialog(""), nullptr) << title;
+  }
   EXPECT_EQ(ReadFile(PathB()), before);
-  EXPECT_TRUE(b->session.IsOpen());
+  EXPECT_TRUE(b->Session().IsOpen());
 }
 
 TEST(MOLVData, ExportToTheOlderVersionWritesVersionThree) {
-  TestFileWindow* b = Current();
-  b->selected = {RecordOf(b, "X"), RecordOf(b, "B")};
+  MOLVFileDocument* b = Current();
+  Select(b, {"X", "B"});
   PostCommand(dmenu::kExportLast);
-  HWND d = WaitDialog("File for MOLV");
-  ASSERT_NE(d, nullptr);
   const std::string target = g_dir + "/v3.mol";
-  const int field = GetDlgItem(d, 0x47c) ? 0x47c : 0x480;
-  SetDlgItemTextA(d, field, DosPathOf(target).c_str());
-  Click(d, IDOK);
-  ASSERT_TRUE(Closed(d));
+  ASSERT_TRUE(AnswerPrompt("File for MOLV", target));
+  ASSERT_TRUE(Finished());
   DataFileSession v3;
   v3.Open(target);
   EXPECT_EQ(v3.Version(), 3);
   const std::vector<DataFileSeriesInfo> entries = v3.Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0].name, "X");
-  EXPECT_EQ(v3.ReadSeries(entries[0].record), b->session.ReadSeries(RecordOf(b, "X")));
+  EXPECT_EQ(v3.ReadSeries(entries[0].record), b->Session().ReadSeries(RecordOf(b, "X")));
   EXPECT_EQ(entries[1].name, "B");
 }
 
 TEST(MOLVData, DroppedFilesOpenAsWindows) {
   const std::string target = g_dir + "/v3.mol";
+  const size_t before = Captions().size();
   PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(target)})), 0);
-  ASSERT_TRUE(WaitFor([&] { return Current() && Current()->session.Path() == target; }));
-  EXPECT_EQ(Captions().size(), 4u);  // a.mol, b.mol, the scatter, v3.mol
+  ASSERT_TRUE(AnswerListDialog());
+  ASSERT_TRUE(WaitFor([&] { return Current() && Current()->Path() == target; }));
+  EXPECT_EQ(Captions().size(), before + 1);
+  EXPECT_EQ(Current()->Catalog().Count(), 2);
   // A file that is no data file: its box, no window.
   std::ofstream(g_dir + "/text.mol") << "not a data file\n";
   PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(g_dir + "/text.mol")})), 0);
   EXPECT_NE(AnswerAlert(), "(no box)");
-  EXPECT_EQ(Captions().size(), 4u);
-}
-
-// The program's own data-file window, as the program makes it.
-TEST(MOLVData, TheDataFileWindowSelectAllAndExportToMicroTsp) {
-  const std::string path = g_dir + "/c.mol", folder = g_dir + "/tsp2";
-  std::ofstream(path, std::ios::binary) << ReadFile(PathA());
-  mkdir(folder.c_str(), 0755);
-  for (const char* name : {"A.DB", "B.DB", "C.DB"}) unlink((folder + "/" + name).c_str());
-  SetFileWindowMaker(MakeEditorFileWindow);
-  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(path)})), 0);
-  HWND list = WaitDialog("List Which Series");
-  ASSERT_NE(list, nullptr);
-  Click(list, IDOK);
-  ASSERT_TRUE(WaitFor([&] {
-    auto* w = dynamic_cast<MOLVFileDocument*>(App()->CurrentWindow());
-    return w && w->Session().Path() == path && App()->GetActiveDocument() == w;
-  }));
-  EXPECT_FALSE(Enabled(dmenu::kExportMicroTsp));
-  Command(dmenu::kSelectAll);
-  EXPECT_TRUE(Enabled(dmenu::kExportMicroTsp));
-  EXPECT_EQ(App()->CurrentWindow()->SelectedRecords().size(), 3u);
-  App()->Prefs().path = folder;
-  Command(dmenu::kExportMicroTsp);
-  EXPECT_EQ(ReadFile(folder + "/A.DB"), ReadFile(g_dir + "/tsp/A.DB"));
-  EXPECT_TRUE(access((folder + "/C.DB").c_str(), F_OK) == 0);
+  EXPECT_EQ(Captions().size(), before + 1);
 }
 
 DWORD g_failed = 0;
@@ -465,6 +540,12 @@ DWORD WINAPI RunTests(void*) {
     std::fprintf(stderr, "no box for the option /X\n");
     g_failed = 1;
   }
+  // Each file of the command line asks which series to list.
+  for (int file = 0; file < 2; ++file)
+    if (!AnswerListDialog()) {
+      std::fprintf(stderr, "no \"List Which Series\" for a file of the command line\n");
+      g_failed = 1;
+    }
   WaitFor([] { return EApplication::Get() && Frame() && Captions().size() == 2; });
   g_failed |= RUN_ALL_TESTS();
   App()->Prefs().path = g_dir + "/tsp";
@@ -477,7 +558,6 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   MakeFixtures();
   g_program_thread = GetCurrentThreadId();
-  SetFileWindowMaker(MakeTestWindow);
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
   const std::string command_line = PathA() + " \"" + PathB() + "\" /X";
   const int status = RunDataEditorProgram(GetModuleHandleA(nullptr), command_line.c_str(), SW_SHOWNORMAL);
