@@ -514,4 +514,43 @@ TEST(DataFileWindow, ExportWritesTheSelectionAsCsv) {
   CloseWindowOf(w);
 }
 
+// ---- Import and the files of windows and DEDIT ---------------------------------------
+
+// R's Nile as write.csv writes a data frame, imported through "Import Data",
+// "Import Format" and the dates of its undated table (annual from 1871): the
+// file read afterwards holds NILE with its 100 values; HURON is untouched.
+TEST(DataFileWindow, ImportStoresTheSeriesOfAnRCsv) {
+  const std::string path = CopyOfHl("imported.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(OpenedMenuState(cmd::kMerge) & MF_GRAYED);
+  PostMessageA(Frame(), WM_COMMAND, cmd::kMerge, 0);
+  HWND f = WaitDialog("Import Data");
+  ASSERT_NE(f, nullptr);
+  ChooseFile("Import Data", DosPathOf(kFiles + "nile.csv"), 3).act(f);  // comma-delimited
+  HWND d = WaitDialog("Import Format");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Caption(GetDlgItem(d, 1004)), "File Has 101 Rows and 2 Columns");
+  Click(d, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
+  HWND date = WaitDialog("New Series Date");
+  ASSERT_NE(date, nullptr);
+  SendMessageA(GetDlgItem(date, 1008), BM_CLICK, 0, 0);  // annual
+  SendMessageA(GetDlgItem(date, 1013), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1871"));
+  Click(date, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(date); }));
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Listed(w).size() == 4; }));
+  DataFileSession now, was;
+  now.Open(path);
+  was.Open(Folder() + "/hl.mol");
+  const std::vector<DataFileSeriesInfo> e = now.Entries();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[2].name, "YEAR");
+  EXPECT_EQ(e[3].name, "NILE");
+  EXPECT_EQ(FormatDateLabel(e[3].offset + 1, e[3].calendar, true), "1871:01");
+  EXPECT_EQ(now.ReadSeries(e[3].record), CsvValues("nile.csv"));
+  EXPECT_EQ(now.ReadSeries(e[0].record), was.ReadSeries(was.Entries()[0].record));
+  CloseWindowOf(w);
+}
+
 }  // namespace
