@@ -18,6 +18,7 @@
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
 #include "core/io/iounits.h"
+#include "dataio/editing/dedit.h"
 #include "dataio/engine/engineflags.h"
 #include "framework/model/filetypes.h"
 #include "framework/model/toolbuttons.h"
@@ -232,6 +233,7 @@ MOLVDataDocument::MOLVDataDocument() : EListDocument(dragoption::kDoubleClick | 
 }
 
 MOLVDataDocument::~MOLVDataDocument() {
+  ReleaseDataFile(this);
   std::erase(Windows(), this);
   if (g_current == this) g_current = nullptr;
 }
@@ -297,7 +299,8 @@ bool MOLVDataDocument::OpenPath(const std::string& path) {
   // the system would let write it.
   struct stat st {};
   const bool no_write_bits = stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-  if (access(path.c_str(), W_OK) != 0 || no_write_bits) {
+  // The file DEDIT edits is DEDIT's to change.
+  if (access(path.c_str(), W_OK) != 0 || no_write_bits || DeditIsEditing(path)) {
     SetReadOnly(true);
     Alert("File is Read-Only");
   }
@@ -307,6 +310,7 @@ bool MOLVDataDocument::OpenPath(const std::string& path) {
   if (!session_.Entries().empty() && !RunListDialog()) return false;
   RefreshList(true);
   SetModified(false);
+  if (!IsReadOnly()) HoldDataFile(this, path);
   return true;
 }
 

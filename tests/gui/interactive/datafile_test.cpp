@@ -553,4 +553,31 @@ TEST(DataFileWindow, ImportStoresTheSeriesOfAnRCsv) {
   CloseWindowOf(w);
 }
 
+// A file a writable window shows is refused by DEDIT and by a writer (error
+// 1802) and keeps its bytes; the file DEDIT edits opens read-only.
+TEST(DataFileWindow, WindowAndDeditKeepOffEachOthersFile) {
+  const std::string held = CopyOfHl("held.mol");
+  MOLVDataDocument* w = OpenWithListDialog(held);
+  ASSERT_NE(w, nullptr);
+  const std::string before = ReadFile(held);
+  const std::string out = RunLines({"DEDIT \"" + held + "\"", "CALENDAR(A) 1990", "ALLOCATE 1992:1", "SET X = T",
+                                    "OPEN COPY \"" + held + "\"", "COPY(FORMAT=MOL) / X", "CLOSE COPY"});
+  EXPECT_NE(out.find("## Unit DEDIT is in use for the data-file window of " + held), std::string::npos) << out;
+  EXPECT_NE(out.find("## Unit COPY is in use for the data-file window of " + held), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(held), before);
+  CloseWindowOf(w);
+
+  const std::string edited = CopyOfHl("edited.mol");
+  RunLines({"DEDIT \"" + edited + "\""});
+  OpenRecent(edited);
+  EXPECT_TRUE(AnswerBox("File is Read-Only"));
+  EXPECT_TRUE(AnswerListDialog());
+  MOLVDataDocument* r = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (r = DataWindowOn(edited)) != nullptr && Idle(); }));
+  RestoreRecent();
+  EXPECT_TRUE(OpenedMenuState(cmd::kMerge) & MF_GRAYED);
+  CloseWindowOf(r);
+  RunLines({"QUIT"});
+}
+
 }  // namespace
