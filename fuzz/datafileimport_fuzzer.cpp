@@ -52,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const size_t pick = data[0] % 7;
   g_answers = data[1];
+  const AllocationWatch watch(size);
   EnterFuzzScratchFolder();
   const std::string path = WriteFuzzFile(kNames[pick], data + 2, size - 2);
   if (std::FILE* f = std::fopen("target.mol", "w+b")) {

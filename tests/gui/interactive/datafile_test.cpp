@@ -535,9 +535,7 @@ TEST(DataFileWindow, ImportStoresTheSeriesOfAnRCsv) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
   HWND date = WaitDialog("New Series Date");
   ASSERT_NE(date, nullptr);
-  SendMessageA(GetDlgItem(date, 1008), BM_CLICK, 0, 0);  // annual
-  SendMessageA(GetDlgItem(date, 1013), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("1871"));
-  Click(date, IDOK);
+  AnswerAnnualStart(date, "1871");
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(date); }));
   ASSERT_TRUE(WaitFor([&] { return Idle() && Listed(w).size() == 4; }));
   DataFileSession now, was;

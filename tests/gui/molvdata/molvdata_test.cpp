@@ -24,6 +24,7 @@
 #include "dataio/native/datafile.h"
 #include "framework/win32/winpaths.h"
 #include "tests/core/calendar/calendar_schemes.h"
+#include "tests/gui/dialog_answers.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/interactive/driving.h"
 #include "tests/gui/test_files.h"
@@ -488,9 +489,7 @@ TEST(MOLVData, ImportLabelledAsciiIntoTheDataFileWindow) {
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
   HWND date = WaitDialog("New Series Date");
   ASSERT_NE(date, nullptr);
-  SendMessageA(GetDlgItem(date, 1008), BM_CLICK, 0, 0);  // annual
-  SetText(date, 1013, "1871");
-  Click(date, IDOK);
+  AnswerAnnualStart(date, "1871");
   ASSERT_TRUE(Closed(date));
   DataFileSession now;
   now.Open(w->Session().Path());
