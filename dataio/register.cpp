@@ -2,10 +2,14 @@
 
 #include "core/report/reportrender.h"
 #include "dataio/editing/dedit.h"
+#include "dataio/engine/importengine.h"
 #include "dataio/engine/importfile.h"
+#include "dataio/engine/seriesimport.h"
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
+#include "dataio/formats/seriesfiles.h"
+#include "dataio/formats/sheetgrid.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datainstr.h"
 #include "dataio/instructions/iounitinstr.h"
@@ -13,6 +17,7 @@
 #include "dataio/instructions/worklist.h"
 #include "dataio/instructions/readwrite.h"
 #include "dataio/instructions/reportfile.h"
+#include "dataio/native/nativeio.h"
 #include "instructions/environment/environment.h"
 #include "instructions/environment/rep.h"
 
@@ -30,6 +35,7 @@ void RegisterDataInstructions() {
   RegisterReportWriter(6, DbfCellWriter, true);
   RegisterReportWriter(12, ExcelCellWriter, true);
   RegisterTableImportFormats();
+  RegisterSeriesFileReaders();
   // A report exported to a file replaces the file whole.
   SetInstructionRepBinder(MakeReplacingRepBinder);
 }
@@ -41,4 +47,14 @@ void RegisterTableImportFormats() {
   RegisterImportFormat(kImportExcel, ExcelReadOpen);
   RegisterImportFormat(kImportDBase, DbfReadOpen);
   RegisterImportFormat(kImportPrn, PrnReadOpen);
+}
+
+void RegisterSeriesFileReaders() {
+  RegisterSeriesFileReader(3, [] { ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); });
+  RegisterSeriesFileReader(4, [] { ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); });
+  RegisterSeriesFileReader(5, [] { ReadSheetGridTable(LotusReadOpen, false); });
+  RegisterSeriesFileReader(6, [] { ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); });
+  RegisterSeriesFileReader(7, ReadPortableFile);
+  RegisterSeriesFileReader(8, ReadNativeDataFile);
+  RegisterSeriesFileReader(12, [] { ReadSheetGridTable(ExcelReadOpen, false); });
 }

@@ -1,6 +1,8 @@
 #include "app/win32/datafiledoc.h"
 
 #include "app/model/datafileexport.h"
+#include "app/model/datafileimport.h"
+#include "app/model/datedialog.h"
 #include "app/model/serieslist.h"
 
 #include <sys/stat.h>
@@ -16,6 +18,7 @@
 #include "core/base/errors.h"
 #include "core/base/hooks.h"
 #include "core/io/iounits.h"
+#include "dataio/editing/dedit.h"
 #include "dataio/engine/engineflags.h"
 #include "framework/model/filetypes.h"
 #include "framework/model/toolbuttons.h"
@@ -143,6 +146,42 @@ class ExportDialogClass : public EDialog {
   }
 };
 
+// ---- "ImportDialog" -------------------------------------------------------------------
+
+// The layout of a table being imported: what the reader found, shown; the
+// orientation, header and footer lines and the columns to read, set.
+class ImportDialogClass : public EDialog {
+ public:
+  static constexpr int kSize = 4, kDown = 6, kAcross = 7, kHeader = 8, kFooter = 10, kColumns = 12;
+  explicit ImportDialogClass(ImportLayout* layout) : EDialog("ImportDialog", 13), layout_(layout) {}
+  void OnInit() override {
+    DialogSetItemTextF(this, kSize, "File Has %ld Rows and %ld Columns", static_cast<long>(layout_->rows),
+                       static_cast<long>(layout_->columns));
+    SetCheck(kDown, !layout_->by_variable);
+    SetCheck(kAcross, layout_->by_variable);
+    SetControlText(kHeader, "0");
+    SetControlText(kFooter, "0");
+    SetControlText(kColumns, std::to_string(layout_->columns));
+  }
+  bool Validate() override {
+    double header = 0, footer = 0, columns = 0;
+    if (DialogGetRealField(this, kHeader, &header, 0, 1e9, true) != 0) return false;
+    if (DialogGetRealField(this, kFooter, &footer, 0, 1e9, true) != 0) return false;
+    if (DialogGetRealField(this, kColumns, &columns, 1, 1e9, true) != 0) return false;
+    layout_->by_variable = GetCheck(kAcross);
+    layout_->header_lines = static_cast<int32_t>(header);
+    layout_->footer_lines = static_cast<int32_t>(footer);
+    layout_->columns_to_process = static_cast<int32_t>(columns);
+    return true;
+  }
+
+ private:
+  ImportLayout* layout_;
+};
+
+// The calendar of a table without dates: the date dialog titled for the file.
+bool ImportDates(CalendarScheme* calendar) { return RunDateDialog("Data File", calendar, false); }
+
 // ---- "RenameDialog" -------------------------------------------------------------------
 
 class RenameDialogClass : public EDialog {
@@ -195,6 +234,7 @@ MOLVDataDocument::MOLVDataDocument() : EListDocument(dragoption::kDoubleClick | 
 }
 
 MOLVDataDocument::~MOLVDataDocument() {
+  ReleaseDataFile(this);
   std::erase(Windows(), this);
   if (g_current == this) g_current = nullptr;
 }
@@ -264,7 +304,8 @@ bool MOLVDataDocument::OpenPath(const std::string& path) {
   // the system would let write it.
   struct stat st {};
   const bool no_write_bits = stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0;
-  if (open_read_only_ || access(path.c_str(), W_OK) != 0 || no_write_bits) {
+  // The file DEDIT edits is DEDIT's to change.
+  if (open_read_only_ || access(path.c_str(), W_OK) != 0 || no_write_bits || DeditIsEditing(path)) {
     SetReadOnly(true);
     session_.SetReadOnly(true);
     Alert("File is Read-Only");
@@ -275,6 +316,7 @@ bool MOLVDataDocument::OpenPath(const std::string& path) {
   if (!session_.Entries().empty() && !RunListDialog()) return false;
   RefreshList(true);
   SetModified(false);
+  if (!IsReadOnly()) HoldDataFile(this, path);
   return true;
 }
 
@@ -449,14 +491,34 @@ int MOLVDataDocument::Export() {
   return written ? 1 : 0;
 }
 
+int MOLVDataDocument::Merge() {
+  if (IsReadOnly()) return 0;
+  static int32_t last_type = kSeriesImportTypes[0];
+  std::vector<int32_t> types(std::begin(kSeriesImportTypes), std::end(kSeriesImportTypes));
+  types.push_back(0);
+  if (BrowseFileAndOpen(nullptr, "", "Import Data", types.data(), last_type, 0x4) <= 0) return 0;
+  last_type = GetLastFileDialogType();
+  return ImportFile(CurrentFileName(), SeriesImportFormat(last_type)) ? 1 : 0;
+}
+
+bool MOLVDataDocument::ImportFile(const std::string& path, int format_code) {
+  if (IsReadOnly() || !CommitPending()) return false;
+  ImportDialogs dialogs;
+  dialogs.organize = RunImportFormatDialog;
+  dialogs.dates = ImportDates;
+  int32_t stored = 0;
+  Change([&] { stored = ImportIntoDataFile(session_, path, format_code, dialogs); });
+  return stored > 0;
+}
+
 void MOLVDataDocument::UpdateMenus() {
   EListDocument::UpdateMenus();
   EnableCommands({cmd::kNew, cmd::kOpen, 10007}, true);
   EnableCommands({cmd::kExport}, true);
-  // Import is not offered by this window.
-  EnableCommands({10006, 10009, 10031, 10032, 10033}, false);
   // The catalogue prints.
+  EnableCommands({10006, 10031, 10032, 10033}, false);
   EnableCommands({cmd::kPrint}, true);
+  EnableCommands({cmd::kMerge}, !IsReadOnly());
   EnableCommands({kEditPaste}, CanPaste());
   const bool selected = GetSelectedCount() > 0 && !IsReadOnly();
   EnableCommands({kEditCut, kEditClear}, selected);
@@ -602,6 +664,11 @@ void MOLVDataFileDocument::OnFileChanged() {
 // ---- Free functions -------------------------------------------------------------------
 
 MOLVDataDocument* CurrentDataFileWindow() { return g_current; }
+
+bool RunImportFormatDialog(ImportLayout* layout) {
+  ImportDialogClass dialog(layout);
+  return dialog.RunModal();
+}
 
 bool RunExportOrganizationDialog() {
   ExportDialogClass dialog;

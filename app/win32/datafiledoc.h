@@ -65,6 +65,13 @@ class MOLVDataDocument : public EListDocument {
   // "Export To": the selected series (all listed ones when none is
   // selected) in one of the series export types.
   int Export() override;
+  // "Import Data" (the Merge command): every series of an outside file
+  // stored in this file, replacing series of the same names.
+  int Merge() override;
+  // The import of the file in the data format (a LookupDataFormat code),
+  // asking the organisation and dates of a table; one replacement of the
+  // file, nothing changed when it fails. False when nothing was stored.
+  bool ImportFile(const std::string& path, int format_code);
   void UpdateMenus() override;
   void DoToolbarButton(int code) override;
   bool CloseWindow() override;
@@ -142,6 +149,10 @@ bool RunRenameDialog(MOLVDataDocument* window, int32_t record, std::string* name
 // "Export Organization": the export engine's orientation and dates flag,
 // changed on OK. True on OK.
 bool RunExportOrganizationDialog();
+// "Import Format": the organisation of a table being imported (the import
+// engine's organisation hook). True on OK.
+struct ImportLayout;
+bool RunImportFormatDialog(ImportLayout* layout);
 // A new data-file window on the path (recent entries, kind 101); null when
 // it was not opened.
 MOLVDataFileDocument* OpenDataFileWindow(const std::string& path, bool activate);

@@ -16,6 +16,7 @@
 #include "core/calendar/calendar.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/engine/seriesimport.h"
 
 // The series files of one folder.
 class MicroTspFolder {
@@ -87,13 +88,7 @@ void ReadMicroTspFolder(MicroTspFolder& folder);
 
 // ---- A sink that keeps each series as read --------------------------------
 
-struct ImportedSeries {
-  std::string name;
-  CalendarScheme calendar;
-  int32_t offset = 0;  // entries of the calendar before the first value
-  std::vector<double> values;
-  std::vector<std::string> comments;
-};
+// ImportedSeries: dataio/engine/seriesimport.h.
 // Installs export hooks that hand out the listed series in order, each with
 // its own calendar and comments (the list must outlive the export).
 void InstallImportedSeriesSource(const std::vector<ImportedSeries>* list);

@@ -30,6 +30,30 @@ void MOLVFileDocument::ListWhichSeries() {
 
 void MOLVFileDocument::CreateSeries() { DoToolbarButton(datafile::kNewSeries); }
 
+// ---- Import ----------------------------------------------------------------------
+
+bool MOLVFileDocument::ImportFormat(int command) {
+  // The prompt's unit name and the data format read, by command.
+  struct Format {
+    int command;
+    const char* unit;
+    int code;
+  };
+  static constexpr Format kFormats[] = {
+      {dmenu::kImportFirst + 1, "Spreadsheet", 5}, {dmenu::kImportFirst + 2, "Spreadsheet", 12},
+      {dmenu::kImportFirst + 3, "ASCII data", 3},  {dmenu::kImportFirst + 4, "Portable", 7},
+      {dmenu::kImportFirst + 5, "DBase data", 6},  {dmenu::kImportLast, "DIF", 4},
+  };
+  const Format* f = nullptr;
+  for (const Format& k : kFormats)
+    if (k.command == command) f = &k;
+  if (!f) return false;
+  char name[1024] = "";
+  if (!PromptForFileName(f->unit, name, sizeof name, IsBinaryDataFormat(f->code) ? 0x4 : 0, f->code)) return true;
+  ImportFile(name, f->code);
+  return true;
+}
+
 EditorFileWindow* MakeEditorFileWindow(FileWindowHow how, const std::string& path) {
   InstallDataFileSeriesNamer();
   MOLVFileDocument* doc = CreateDocument<MOLVFileDocument>();

@@ -18,6 +18,8 @@ class MOLVFileDocument : public MOLVDataDocument, public EditorFileWindow {
   void ListWhichSeries() override;
   void RenameSelected() override { MOLVDataDocument::RenameSelected(); }
   void CreateSeries() override;
+  // Import menu: the file prompt of the format, then the window's import.
+  bool ImportFormat(int command) override;
 
  protected:
   // The scatter X series is a record of the file as it was.

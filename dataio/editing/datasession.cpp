@@ -265,3 +265,36 @@ void DataFileSession::WriteSeriesTo(const std::string& target, const std::vector
   if (!FlushDataFile(&th)) RaiseError(1808);
   if (!replacement.Commit(nullptr)) RaiseError(1808);
 }
+
+// ---- Files held by windows ----------------------------------------------------------
+
+namespace {
+std::vector<std::pair<const void*, std::string>>& Held() {
+  static std::vector<std::pair<const void*, std::string>> held;
+  return held;
+}
+}  // namespace
+
+void HoldDataFile(const void* owner, const std::string& path) {
+  ReleaseDataFile(owner);
+  Held().emplace_back(owner, path);
+}
+
+void ReleaseDataFile(const void* owner) {
+  std::erase_if(Held(), [owner](const auto& h) { return h.first == owner; });
+}
+
+bool DataFileHeld(const std::string& path) {
+  if (Held().empty()) return false;
+  const FileIdentity a = IdentifyFile(path);
+  if (a.size < 0) return false;
+  for (const auto& h : Held()) {
+    const FileIdentity b = IdentifyFile(h.second);
+    if (b.size >= 0 && a.device == b.device && a.inode == b.inode) return true;
+  }
+  return false;
+}
+
+void RefuseHeldDataFile(const std::string& unit, const std::string& path) {
+  if (DataFileHeld(path)) RaiseError(1802, unit, "the data-file window of " + path);
+}

@@ -115,3 +115,13 @@ class DataFileSession {
   uint64_t generation_ = 0;
   bool read_only_ = false;
 };
+
+// Files that writable data-file windows hold: DEDIT and the writers refuse
+// them (error 1802), as a window refuses write access to DEDIT's file.
+// owner: the window, released when it closes.
+void HoldDataFile(const void* owner, const std::string& path);
+void ReleaseDataFile(const void* owner);
+// True when a holder's file is the file at path (the same file, however named).
+bool DataFileHeld(const std::string& path);
+// Error 1802 for the unit when a window holds the file.
+void RefuseHeldDataFile(const std::string& unit, const std::string& path);

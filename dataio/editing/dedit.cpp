@@ -1,4 +1,5 @@
 #include "dataio/editing/dedit.h"
+#include "dataio/editing/datasession.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -153,6 +154,8 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
   // file cannot be opened or created either, and that is reported then.
   std::error_code status_error;
   const bool exists = std::filesystem::exists(path, status_error);
+  // A file a writable data-file window shows is that window's to change.
+  if (exists) RefuseHeldDataFile("DEDIT", path);
   // Asked before the unit is taken: an answer that raises leaves no file edited.
   if (!new_file && !exists && !Ask("File Does Not Exist. Create?", true)) return;
   g.unit = AssignIOUnitFile("DEDIT", name.c_str(), kDeditMode);

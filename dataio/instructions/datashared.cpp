@@ -12,6 +12,7 @@
 #include "core/base/output.h"
 #include "core/program/options.h"
 #include "core/report/cellwriters.h"
+#include "dataio/editing/datasession.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/formats/difdbf.h"
@@ -56,6 +57,7 @@ UnitWriteScope::UnitWriteScope(const std::string& name, int32_t extra_mode, int 
     const std::string path = DataDirectoryPath(u->file);
     if (native && (u->mode & kUnitAppend)) RaiseError(1873, path);
     if (DeditIsEditing(path)) RaiseError(1802, "DEDIT", "editing " + path);
+    RefuseHeldDataFile(name, path);
   }
   if (was_open_ || (u->mode & kUnitFixed) || u->file.empty()) {
     unit_ = OpenUnit(name, mode, format);

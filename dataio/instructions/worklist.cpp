@@ -25,6 +25,7 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/exportengine.h"
 #include "dataio/engine/importengine.h"
+#include "dataio/engine/seriesimport.h"
 #include "dataio/formats/difdbf.h"
 #include "dataio/formats/excel.h"
 #include "dataio/formats/lotus.h"
@@ -248,70 +249,15 @@ OptionList g_store_options;
 
 // STO(CONVERT=format): every series of a file goes into the working list,
 // observation for observation (no conversion between calendars).
-struct ConvertState {
-  std::optional<std::string> like;
-  bool refresh_only = false;
-  CalendarScheme fallback;  // the calendar of undated sources
-};
-ConvertState g_convert;
-
-// The series keep the source's calendar when it is dated.
-void TakeSourceCalendar() {
-  ImportState& s = Import();
-  s.target = IsDatedScheme(s.source) || s.source.structure != kCalendarPlain ? s.source : g_convert.fallback;
-}
-bool TakeSourceCalendarAfterOpen() {
-  TakeSourceCalendar();
-  return true;
-}
-
-bool SelectFileSeries(ReadItem* item) {
-  char name[kFieldTokenMax + 1];
-  StrCopyN(name, TrimFieldToken(), kFieldTokenMax);
-  StrCopyN(item->name, name, kImportNameLength);
-  item->skip = true;
-  if (std::strlen(name) > 16 || !IsValidSeriesName(name)) {
-    ReportWarning(113, name);
-    return false;
-  }
-  if (g_convert.like && !NameMatchesPattern(name, g_convert.like->c_str())) return false;
-  if (g_convert.refresh_only && !FindWorkingEntry(name)) return false;
-  // Storage grows with the values read.
-  DeditSeriesEntry* e = NewWorkingSeries(name, 0);
-  e->offset = 0;
-  item->record = e;
-  item->skip = false;
-  return true;
-}
-
-bool AnyEntry(int32_t) { return true; }
-
-void StoreFileValue(int32_t entry, ReadItem* item) {
-  auto* e = static_cast<DeditSeriesEntry*>(item->record);
-  // The series keeps its place: its values start after the offset.
-  if (e) entry -= e->offset;
-  if (!e || entry < 1) return;
-  const size_t need = static_cast<size_t>(entry);
-  if (e->values.size() < need) {
-    // Grown by a tenth of the room at a time, not of the size: a series read
-    // entry by entry is copied a bounded number of times per entry.
-    const size_t room = e->values.capacity();
-    if (need > room) e->values.reserve(std::max(need, room + std::max<size_t>(10, room / 10)));
-    e->values.resize(need, MissingValue);
-  }
-  e->values[need - 1] = item->accumulated;
-  e->count = std::max(e->count, entry);
-}
-
-void FinishFileSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader* header) {
-  auto* e = static_cast<DeditSeriesEntry*>(item->record);
-  if (!e) return;
-  e->values.resize(static_cast<size_t>(e->count));
-  e->values.shrink_to_fit();
-  e->calendar = Import().target;
-  if (header && header->comment_count > 0) {
-    e->comment_count = std::min<int>(header->comment_count, 2);
-    for (int c = 0; c < e->comment_count; ++c) StrCopyN(e->comments[c], header->comments[c], kCommentLength - 1);
+void KeepFileSeries(ImportedSeries&& s) {
+  DeditSeriesEntry* e = NewWorkingSeries(s.name.c_str(), 0);
+  e->offset = s.offset;
+  e->calendar = s.calendar;
+  e->values = std::move(s.values);
+  e->count = static_cast<int32_t>(e->values.size());
+  if (!s.comments.empty()) {
+    e->comment_count = static_cast<int>(s.comments.size());
+    for (int c = 0; c < e->comment_count; ++c) StrCopyN(e->comments[c], s.comments[c].c_str(), kCommentLength - 1);
     e->own_comments = true;
   }
 }
@@ -339,46 +285,32 @@ void StoreFromFile(const std::string& format) {
   flags = DataEngineFlags{};
   const int org = OptionInt(kStOrg);
   flags.by_variable = org == 2 || org == 4;
-  ImportState& s = Import();
-  s.skip_lines = OptionGiven(kStSki) ? OptionInt(kStSki) : 0;
-  s.compaction = kConvertCopy;
-  g_convert = ConvertState{};
-  g_convert.fallback = OptionInt(kStAdd) != 0 ? CurrentCalendar : UndatedCalendar();
-  g_convert.like = OptionText(kStLik);
-  if (g_convert.like)
-    for (char& ch : *g_convert.like) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  g_convert.refresh_only = OptionInt(kStRef) != 0;
-  s.target = g_convert.fallback;
-  s.range.first = 1;
-  s.range.last = INT32_MAX;
-  s.hooks = ImportHooks{};
-  s.hooks.select_series = SelectFileSeries;
-  s.hooks.target_in_range = AnyEntry;
-  s.hooks.store_value = StoreFileValue;
-  s.hooks.before_series = [](ReadItem* item) {
-    TakeSourceCalendar();
-    if (auto* e = static_cast<DeditSeriesEntry*>(item->record)) e->offset = Import().source_offset;
+  SeriesFileRead how;
+  how.undated = OptionInt(kStAdd) != 0 ? CurrentCalendar : UndatedCalendar();
+  std::optional<std::string> like = OptionText(kStLik);
+  if (like)
+    for (char& ch : *like) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const bool refresh_only = OptionInt(kStRef) != 0;
+  how.wanted = [like, refresh_only](const char* name) {
+    if (like && !NameMatchesPattern(name, like->c_str())) return false;
+    return !refresh_only || FindWorkingEntry(name) != nullptr;
   };
-  s.hooks.after_open2 = TakeSourceCalendarAfterOpen;
-  s.hooks.finish_series = FinishFileSeries;
+  how.take = KeepFileSeries;
+  InstallSeriesFileHooks(std::move(how));
+  Import().skip_lines = OptionGiven(kStSki) ? OptionInt(kStSki) : 0;
   double na_code = 0;
   const bool has_na_code = OptionGiven(kStMis) && OptionPointer(kStMis);
   if (has_na_code) na_code = OptionReal(kStMis, MissingValue);
   ReadingUnitScope reading(unit, binary || code == 7);
   DataReader().na_code = has_na_code ? &na_code : nullptr;
   switch (code) {
-    case 7: ReadPortableFile(); break;
-    case 8: ReadNativeDataFile(); break;
-    case 4: ReadTableData(DifReadOpen, DifScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
-    case 6: ReadTableData(DbfReadOpen, DbfScanDates, ReadSeriesNameItem, nullptr, nullptr, true); break;
-    case 5: ReadSheetGridTable(LotusReadOpen, false); break;
     case 12:
       ExcelSheetOption(OptionText(kStShe));
-      ReadSheetGridTable(ExcelReadOpen, false);
+      ReadSeriesFile(code);
       break;
     case 16: ReadAllHaverVariables(); break;
     case 20: ReadOdbcTable(dsn, *OptionText(kStSql), false); break;
-    default: ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, nullptr, nullptr, true); break;
+    default: ReadSeriesFile(code == 14 ? 3 : code); break;
   }
 }
 

@@ -112,3 +112,10 @@ inline DialogStep ChooseFile(const std::string& caption, const std::string& name
             Press(d, IDOK);
           }};
 }
+
+// The "New Series Date" dialog set to annual from the year, then OK.
+inline void AnswerAnnualStart(HWND date, const char* year) {
+  SendMessageA(GetDlgItem(date, 1008), BM_CLICK, 0, 0);
+  SetDlgItemTextA(date, 1013, year);
+  Press(date, IDOK);
+}

@@ -7,6 +7,9 @@ write.csv(data.frame(YEAR = time(LakeHuron), HURON = format(as.numeric(LakeHuron
           file.path(dir, "lakehuron.csv"), row.names = FALSE, quote = FALSE)
 write.csv(data.frame(YEAR = time(lynx), LYNX = format(as.numeric(lynx), digits = 17, trim = TRUE)),
           file.path(dir, "lynx.csv"), row.names = FALSE, quote = FALSE)
+# As a user of R writes a data frame (quoted names, no row names): the file
+# the data-file window's Import reads.
+write.csv(data.frame(year = 1871:1970, NILE = as.numeric(Nile)), file.path(dir, "nile.csv"), row.names = FALSE)
 out <- file(file.path(dir, "reference.csv"), "w")
 put <- function(key, value) writeLines(sprintf("%s,%.17g", key, value), out)
 writeLines("quantity,value", out)

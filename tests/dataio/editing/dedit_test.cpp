@@ -11,6 +11,8 @@
 #include "core/io/iounits.h"
 #include "core/base/missing.h"
 #include "core/workspace/ranges.h"
+#include "dataio/editing/datasession.h"
+#include "dataio/instructions/datashared.h"
 #include "dataio/native/fileops.h"
 #include "tests/dataio/native/native_fixture.h"
 #include "tests/output_capture.h"
@@ -97,6 +99,30 @@ TEST_F(DeditTest, NameTooLongForTheSystemIsANumberedError) {
   const std::string name = Path(std::string(5000, 'n') + ".mol");
   EXPECT_EQ(ErrorCode([&] { DeditOpen(name.c_str(), false, false); }), 0);
   EXPECT_EQ(ErrorCode([] { DeditSave(); }), 1803);
+}
+
+// A file a writable data-file window holds, under any of its names, is
+// refused by DEDIT (also NEW) and by a unit writing onto it, error 1802;
+// released, it is DEDIT's again.
+TEST_F(DeditTest, AFileAWindowHoldsIsRefused) {
+  CopyOf("sample_v4.mol", "held.mol");
+  std::filesystem::create_symlink(Path("held.mol"), Path("link.mol"));
+  const std::vector<uint8_t> before = Bytes(Path("held.mol"));
+  int window = 0;
+  HoldDataFile(&window, Path("held.mol"));
+  for (bool new_file : {false, true}) {
+    EXPECT_EQ(ErrorCode([&] { DeditOpen(Path("link.mol").c_str(), new_file, false); }), 1802);
+    EXPECT_FALSE(DeditFileOpen());
+  }
+  AssignIOUnitFile("COPY", Path("held.mol").c_str(), 0);
+  EXPECT_EQ(ErrorCode([] { datainstr::UnitWriteScope scope("COPY", kUnitBinary); }), 1802);
+  EXPECT_EQ(Bytes(Path("held.mol")), before);
+  ASSERT_FALSE(g_messages.empty());
+  EXPECT_NE(g_messages.back().second.find("in use for the data-file window of " + Path("held.mol")), std::string::npos)
+      << g_messages.back().second;
+  ReleaseDataFile(&window);
+  EXPECT_EQ(ErrorCode([&] { DeditOpen(Path("held.mol").c_str(), false, false); }), 0);
+  EXPECT_TRUE(DeditFileOpen());
 }
 
 TEST_F(DeditTest, NewFileWritesNothingBeforeSave) {

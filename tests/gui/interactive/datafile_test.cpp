@@ -595,4 +595,68 @@ TEST(DataFileWindow, ExportWritesTheSelectionAsCsv) {
   CloseWindowOf(w);
 }
 
+// ---- Import and the files of windows and DEDIT ---------------------------------------
+
+// R's Nile as write.csv writes a data frame, imported through "Import Data",
+// "Import Format" and the dates of its undated table (annual from 1871): the
+// file read afterwards holds NILE with its 100 values; HURON is untouched.
+TEST(DataFileWindow, ImportStoresTheSeriesOfAnRCsv) {
+  const std::string path = CopyOfHl("imported.mol");
+  MOLVDataDocument* w = OpenWithListDialog(path);
+  ASSERT_NE(w, nullptr);
+  EXPECT_FALSE(OpenedMenuState(cmd::kMerge) & MF_GRAYED);
+  PostMessageA(Frame(), WM_COMMAND, cmd::kMerge, 0);
+  HWND f = WaitDialog("Import Data");
+  ASSERT_NE(f, nullptr);
+  ChooseFile("Import Data", DosPathOf(kFiles + "nile.csv"), 3).act(f);  // comma-delimited
+  HWND d = WaitDialog("Import Format");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Caption(GetDlgItem(d, 1004)), "File Has 101 Rows and 2 Columns");
+  Click(d, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
+  HWND date = WaitDialog("New Series Date");
+  ASSERT_NE(date, nullptr);
+  AnswerAnnualStart(date, "1871");
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(date); }));
+  ASSERT_TRUE(WaitFor([&] { return Idle() && Listed(w).size() == 4; }));
+  DataFileSession now, was;
+  now.Open(path);
+  was.Open(Folder() + "/hl.mol");
+  const std::vector<DataFileSeriesInfo> e = now.Entries();
+  ASSERT_EQ(e.size(), 4u);
+  EXPECT_EQ(e[2].name, "YEAR");
+  EXPECT_EQ(e[3].name, "NILE");
+  EXPECT_EQ(FormatDateLabel(e[3].offset + 1, e[3].calendar, true), "1871:01");
+  EXPECT_EQ(now.ReadSeries(e[3].record), CsvValues("nile.csv"));
+  EXPECT_EQ(now.ReadSeries(e[0].record), was.ReadSeries(was.Entries()[0].record));
+  CloseWindowOf(w);
+}
+
+// A file a writable window shows is refused by DEDIT and by a writer (error
+// 1802) and keeps its bytes; the file DEDIT edits opens read-only.
+TEST(DataFileWindow, WindowAndDeditKeepOffEachOthersFile) {
+  const std::string held = CopyOfHl("held.mol");
+  MOLVDataDocument* w = OpenWithListDialog(held);
+  ASSERT_NE(w, nullptr);
+  const std::string before = ReadFile(held);
+  const std::string out = RunLines({"DEDIT \"" + held + "\"", "CALENDAR(A) 1990", "ALLOCATE 1992:1", "SET X = T",
+                                    "OPEN COPY \"" + held + "\"", "COPY(FORMAT=MOL) / X", "CLOSE COPY"});
+  EXPECT_NE(out.find("## Unit DEDIT is in use for the data-file window of " + held), std::string::npos) << out;
+  EXPECT_NE(out.find("## Unit COPY is in use for the data-file window of " + held), std::string::npos) << out;
+  EXPECT_EQ(ReadFile(held), before);
+  CloseWindowOf(w);
+
+  const std::string edited = CopyOfHl("edited.mol");
+  RunLines({"DEDIT \"" + edited + "\""});
+  OpenRecent(edited);
+  EXPECT_TRUE(AnswerBox("File is Read-Only"));
+  EXPECT_TRUE(AnswerListDialog());
+  MOLVDataDocument* r = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (r = DataWindowOn(edited)) != nullptr && Idle(); }));
+  RestoreRecent();
+  EXPECT_TRUE(OpenedMenuState(cmd::kMerge) & MF_GRAYED);
+  CloseWindowOf(r);
+  RunLines({"QUIT"});
+}
+
 }  // namespace

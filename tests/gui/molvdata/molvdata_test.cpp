@@ -21,6 +21,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/missing.h"
+#include "app/model/datafileexport.h"
 #include "dataeditor/model/menustates.h"
 #include "dataeditor/win32/dataappl.h"
 #include "dataeditor/win32/filedoc.h"
@@ -28,6 +29,7 @@
 #include "dataio/native/datafile.h"
 #include "framework/win32/winpaths.h"
 #include "tests/core/calendar/calendar_schemes.h"
+#include "tests/gui/dialog_answers.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/interactive/driving.h"
 #include "tests/gui/test_files.h"
@@ -529,6 +531,87 @@ TEST(MOLVData, DroppedFilesOpenAsWindows) {
   PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(g_dir + "/text.mol")})), 0);
   EXPECT_NE(AnswerAlert(), "(no box)");
   EXPECT_EQ(Captions().size(), before + 1);
+}
+
+// ---- Import on the program's data-file window ---------------------------------------
+
+// Answers the file prompt of an Import command with the file.
+bool AnswerImportPrompt(const std::string& unit, const std::string& file) {
+  HWND d = WaitDialog("File for " + unit);
+  if (!d) return false;
+  const int field = GetDlgItem(d, 0x47c) ? 0x47c : 0x480;
+  SetDlgItemTextA(d, field, DosPathOf(file).c_str());
+  Click(d, IDOK);
+  return WaitFor([&] { return !IsWindow(d); });
+}
+
+MOLVFileDocument* RealWindow() { return dynamic_cast<MOLVFileDocument*>(App()->CurrentWindow()); }
+
+// R's Nile as write.csv writes it, through Import From Labelled ASCII, its
+// "Import Format" dialog and the dates of the undated table: NILE stored
+// annual from 1871 (and the column YEAR), A to C kept.
+TEST(MOLVData, ImportLabelledAsciiIntoTheDataFileWindow) {
+  MOLVFileDocument* w = RealWindow();
+  ASSERT_NE(w, nullptr);
+  const std::string csv = std::string(MOLV_SOURCE_DIR) + "/tests/programs/datafile_hl.files/nile.csv";
+  EXPECT_TRUE(Enabled(dmenu::kImportFirst + 3));
+  PostCommand(dmenu::kImportFirst + 3);
+  ASSERT_TRUE(AnswerImportPrompt("ASCII data", csv));
+  HWND d = WaitDialog("Import Format");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Caption(GetDlgItem(d, 1004)), "File Has 101 Rows and 2 Columns");
+  Click(d, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
+  HWND date = WaitDialog("New Series Date");
+  ASSERT_NE(date, nullptr);
+  AnswerAnnualStart(date, "1871");
+  ASSERT_TRUE(Closed(date));
+  DataFileSession now;
+  now.Open(w->Session().Path());
+  const int32_t nile = now.FindSeries("NILE");
+  ASSERT_NE(nile, 0);
+  const DataFileSeriesInfo info = now.Entry(nile);
+  EXPECT_EQ(FormatDateLabel(info.offset + 1, info.calendar, true), "1871:01");
+  const std::vector<double> v = now.ReadSeries(nile);
+  ASSERT_EQ(v.size(), 100u);
+  EXPECT_EQ(v.front(), 1120);
+  EXPECT_EQ(v.back(), 740);
+  EXPECT_EQ(now.Entries().size(), 5u);
+  EXPECT_EQ(w->Catalog().Count(), 5);
+}
+
+// A dBase file (quarterly X with its dates) through Import From dBase: no
+// organisation asked, X replaced by the file's values; a damaged file shows
+// its box and leaves the data file's bytes.
+TEST(MOLVData, ImportDBaseIntoTheDataFileWindow) {
+  MOLVFileDocument* w = RealWindow();
+  ASSERT_NE(w, nullptr);
+  const std::string dbf = g_dir + "/x.dbf";
+  {
+    DataFileSession b;
+    b.Open(PathB());
+    ASSERT_TRUE(ExportDataFileSeries(b, {b.FindSeries("X")}, dbf, 106));
+  }
+  PostCommand(dmenu::kImportFirst + 5);
+  ASSERT_TRUE(AnswerImportPrompt("DBase data", dbf));
+  ASSERT_TRUE(Finished());
+  DataFileSession now, b;
+  now.Open(w->Session().Path());
+  b.Open(PathB());
+  const int32_t x = now.FindSeries("X");
+  ASSERT_NE(x, 0);
+  const DataFileSeriesInfo info = now.Entry(x);
+  EXPECT_EQ(FormatDateLabel(info.offset + 1, info.calendar, true), "1990:01");
+  EXPECT_EQ(now.ReadSeries(x), b.ReadSeries(b.FindSeries("X")));
+
+  const std::string bad = g_dir + "/bad.dbf";
+  std::ofstream(bad, std::ios::binary) << std::string("\x03\x7b\x01\x01\xff\xff\xff\x7f", 8);
+  const std::string before = ReadFile(w->Session().Path());
+  PostCommand(dmenu::kImportFirst + 5);
+  ASSERT_TRUE(AnswerImportPrompt("DBase data", bad));
+  EXPECT_NE(AnswerAlert(), "(no box)");
+  ASSERT_TRUE(Finished());
+  EXPECT_EQ(ReadFile(w->Session().Path()), before);
 }
 
 DWORD g_failed = 0;
