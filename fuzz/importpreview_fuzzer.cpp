@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterFuzzScratchFolder();
   const std::string path = WriteFuzzFile(kNames[pick], data + 1, size - 1);
   ImportPreviewHooks hooks;
-  hooks.organisation = [variant](const ImportLayout&, ImportLayout* chosen) {
+  hooks.organisation = [variant](const PreviewLayout&, PreviewLayout* chosen) {
     chosen->by_rows = (variant & 1) != 0;
     if (variant & 2) chosen->header_lines = 2;
     return true;

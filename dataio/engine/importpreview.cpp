@@ -104,8 +104,8 @@ int ImportPreviewRead(int code, const std::string& path, const ImportPreviewHook
   // The hooks run dialogs, whose message loops may reach the readers' state:
   // the reading is done before each of them, and taken up afresh after.
   if (hooks.organisation) {
-    const ImportLayout found{s.table_lines, s.line_items, DataEngine().by_variable, s.skip_lines, 0};
-    ImportLayout chosen = found;
+    const PreviewLayout found{s.table_lines, s.line_items, DataEngine().by_variable, s.skip_lines, 0};
+    PreviewLayout chosen = found;
     if (!hooks.organisation(found, &chosen)) return kPreviewFailed;
     DataEngine().by_variable = chosen.by_rows;
     s.skip_lines = chosen.header_lines;

@@ -11,7 +11,7 @@
 
 // The organisation dialog's subject: rows and columns of the table, series
 // in rows or in columns, lines before the table and after it.
-struct ImportLayout {
+struct PreviewLayout {
   int32_t rows = 0;
   int32_t columns = 0;
   bool by_rows = false;
@@ -23,7 +23,7 @@ struct ImportPreviewHooks {
   // The organisation dialog over the table the reader found (the engine's
   // orientation, line and column counts): false cancels. Null: the reader's
   // own layout is kept.
-  std::function<bool(const ImportLayout& found, ImportLayout* chosen)> organisation;
+  std::function<bool(const PreviewLayout& found, PreviewLayout* chosen)> organisation;
   // The frequency and start of the data, starting from the calendar the
   // dates gave (dates true) or from the caller's default: false cancels.
   std::function<bool(CalendarScheme* calendar, bool dates)> dates;
@@ -54,5 +54,5 @@ int ImportPreviewRead(int code, const std::string& path, const ImportPreviewHook
 // The organisation dialog the windowed program offers for its imports (the
 // data-file window's "Import Format"): installed by the program, null until
 // then; readers that preview a file use it when it is there.
-using ImportOrganisationDialog = bool (*)(const ImportLayout& found, ImportLayout* chosen);
+using ImportOrganisationDialog = bool (*)(const PreviewLayout& found, PreviewLayout* chosen);
 ImportOrganisationDialog& InstalledImportOrganisationDialog();

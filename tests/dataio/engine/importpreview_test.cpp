@@ -50,7 +50,7 @@ class ImportPreviewTest : public EngineTest {
     c.kind = -1;
     return c;
   }();
-  std::function<bool(const ImportLayout&, ImportLayout*)> organisation_;
+  std::function<bool(const PreviewLayout&, PreviewLayout*)> organisation_;
 };
 
 TEST_F(ImportPreviewTest, FilesAsRAndPeopleWriteThem) {
@@ -110,7 +110,7 @@ TEST_F(ImportPreviewTest, RefusalsAndCancels) {
   EXPECT_TRUE(names_.empty());
   answer_dates_ = true;
   // The organisation dialog: lines before the table read it afresh.
-  organisation_ = [](const ImportLayout& found, ImportLayout* chosen) {
+  organisation_ = [](const PreviewLayout& found, PreviewLayout* chosen) {
     EXPECT_EQ(found.rows, 4);
     EXPECT_EQ(found.columns, 2);
     chosen->header_lines = 2;
@@ -120,7 +120,7 @@ TEST_F(ImportPreviewTest, RefusalsAndCancels) {
   EXPECT_EQ(names_, (std::vector<std::string>{"1:A", "2:B"}));
   EXPECT_EQ(p.skip_lines, 2);
   EXPECT_EQ(p.last_entry, 1);
-  organisation_ = [](const ImportLayout&, ImportLayout*) { return false; };
+  organisation_ = [](const PreviewLayout&, PreviewLayout*) { return false; };
   EXPECT_EQ(Preview(kImportCommaText, csv, &p), kPreviewFailed);
 }
 
