@@ -41,12 +41,12 @@ void RegisterDataInstructions() {
 }
 
 void RegisterTableImportFormats() {
-  RegisterImportFormat(kImportLotus, LotusReadOpen);
-  RegisterImportFormat(kImportCommaText, PrnReadOpen);
-  RegisterImportFormat(kImportTabText, PrnReadOpen);
-  RegisterImportFormat(kImportExcel, ExcelReadOpen);
-  RegisterImportFormat(kImportDBase, DbfReadOpen);
-  RegisterImportFormat(kImportPrn, PrnReadOpen);
+  RegisterImportFormat(kImportLotus, LotusReadOpen, ScanSheetGridDates, CloseSheetGrid);
+  RegisterImportFormat(kImportCommaText, PrnReadOpen, PrnScanLayout);
+  RegisterImportFormat(kImportTabText, PrnReadOpen, PrnScanLayout);
+  RegisterImportFormat(kImportExcel, ExcelReadOpen, ScanSheetGridDates, CloseSheetGrid);
+  RegisterImportFormat(kImportDBase, DbfReadOpen, DbfScanDates);
+  RegisterImportFormat(kImportPrn, PrnReadOpen, PrnScanLayout);
 }
 
 void RegisterSeriesFileReaders() {

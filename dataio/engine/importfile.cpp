@@ -8,8 +8,14 @@
 
 namespace {
 
-std::map<int, ImportOpenFn>& Formats() {
-  static std::map<int, ImportOpenFn> formats;
+struct FormatSteps {
+  ImportOpenFn open;
+  ImportOpenFn layout;
+  ImportCloseFn close;
+};
+
+std::map<int, FormatSteps>& Formats() {
+  static std::map<int, FormatSteps> formats;
   return formats;
 }
 
@@ -17,7 +23,19 @@ bool IsTextCode(int code) { return code == kImportCommaText || code == kImportTa
 
 }  // namespace
 
-void RegisterImportFormat(int code, ImportOpenFn open) { Formats()[code] = open; }
+void RegisterImportFormat(int code, ImportOpenFn open, ImportOpenFn layout, ImportCloseFn close) {
+  Formats()[code] = {open, layout, close};
+}
+
+ImportOpenFn ImportLayoutStep(int code) {
+  const auto found = Formats().find(code);
+  return found == Formats().end() ? nullptr : found->second.layout;
+}
+
+ImportCloseFn ImportCloseStep(int code) {
+  const auto found = Formats().find(code);
+  return found == Formats().end() ? nullptr : found->second.close;
+}
 
 bool ImportDataFile(int code, IOUnit* unit, ImportOpenFn* open, FILE* stream) {
   *open = nullptr;
@@ -37,6 +55,6 @@ bool ImportDataFile(int code, IOUnit* unit, ImportOpenFn* open, FILE* stream) {
     BeginReadingIOUnit();  // binds the stream and reads the unit as input
   else
     BindReadUnitStream();
-  *open = found->second;
+  *open = found->second.open;
   return true;
 }

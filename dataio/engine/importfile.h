@@ -16,8 +16,15 @@ enum ImportFileCode : int {
 };
 
 using ImportOpenFn = bool (*)();
-// A format reader offers its open callback for the codes it reads.
-void RegisterImportFormat(int code, ImportOpenFn open);
+using ImportCloseFn = void (*)();
+// A format reader offers its open callback for the codes it reads, its
+// second step (where the dates are, how many observations, their calendar)
+// and what releases the reader's own state when a reading ends.
+void RegisterImportFormat(int code, ImportOpenFn open, ImportOpenFn layout = nullptr, ImportCloseFn close = nullptr);
+// The second step of the code's reader and its release; null for a code no
+// reader takes (or a reader without one).
+ImportOpenFn ImportLayoutStep(int code);
+ImportCloseFn ImportCloseStep(int code);
 
 // Prepares `unit` (its file name set to the chosen file) as the data unit
 // "Data Import" over the stream: text codes keep the stream, the others reopen

@@ -9,23 +9,9 @@
 #include "dataio/engine/engineflags.h"
 #include "dataio/engine/importengine.h"
 #include "dataio/engine/importfile.h"
-#include "dataio/formats/difdbf.h"
-#include "dataio/formats/sheetgrid.h"
-#include "dataio/formats/textreaders.h"
 
 namespace {
 bool IsTextCode(int code) { return code == kImportCommaText || code == kImportTabText || code == kImportPrn; }
-
-// The reader's second step: where the dates are, how many observations, the
-// calendar of the dates.
-bool (*LayoutFor(int code))() {
-  switch (code) {
-    case kImportLotus:
-    case kImportExcel: return ScanSheetGridDates;
-    case kImportDBase: return DbfScanDates;
-    default: return PrnScanLayout;
-  }
-}
 
 // The first 200 bytes hold fewer than 6 control characters other than tab,
 // line feed and return (the text readers' own test).
@@ -50,7 +36,7 @@ class PreviewUnit {
     DataEngine() = saved_flags_;
     if (!opened_) return;
     if (IsTextCode(code_)) EndReadingIOUnit();
-    CloseSheetGrid();
+    if (const ImportCloseFn close = ImportCloseStep(code_)) close();
     CloseIOUnitStream(&unit_);
     DataReader().unit = nullptr;
     DataReader().stream = nullptr;
@@ -114,7 +100,8 @@ int ImportPreviewRead(int code, const std::string& path, const ImportPreviewHook
     s.table_lines -= chosen.footer_lines;
     if (s.table_lines < 1) return kPreviewPlainText;
   }
-  if (!LayoutFor(code)()) return kPreviewFailed;
+  const ImportOpenFn layout = ImportLayoutStep(code);
+  if (!layout || !layout()) return kPreviewFailed;
   const bool by_rows = DataEngine().by_variable;
   const int32_t series = by_rows ? s.table_lines : s.line_items;
   std::vector<std::string> names;  // "" for a series the file does not name

@@ -549,11 +549,19 @@ MOLVFileDocument* RealWindow() { return dynamic_cast<MOLVFileDocument*>(App()->C
 
 // R's Nile as write.csv writes it, through Import From Labelled ASCII, its
 // "Import Format" dialog and the dates of the undated table: NILE stored
-// annual from 1871 (and the column YEAR), A to C kept.
+// annual from 1871 (and the column YEAR), the window's series kept.
 TEST(MOLVData, ImportLabelledAsciiIntoTheDataFileWindow) {
   MOLVFileDocument* w = RealWindow();
   ASSERT_NE(w, nullptr);
   const std::string csv = std::string(MOLV_SOURCE_DIR) + "/tests/programs/datafile_hl.files/nile.csv";
+  size_t before = 0;
+  {
+    DataFileSession was;
+    was.Open(w->Session().Path());
+    ASSERT_EQ(was.FindSeries("NILE"), 0);
+    ASSERT_EQ(was.FindSeries("YEAR"), 0);
+    before = was.Entries().size();
+  }
   EXPECT_TRUE(Enabled(dmenu::kImportFirst + 3));
   PostCommand(dmenu::kImportFirst + 3);
   ASSERT_TRUE(AnswerImportPrompt("ASCII data", csv));
@@ -576,8 +584,9 @@ TEST(MOLVData, ImportLabelledAsciiIntoTheDataFileWindow) {
   ASSERT_EQ(v.size(), 100u);
   EXPECT_EQ(v.front(), 1120);
   EXPECT_EQ(v.back(), 740);
-  EXPECT_EQ(now.Entries().size(), 5u);
-  EXPECT_EQ(w->Catalog().Count(), 5);
+  // The series the window held are kept beside the two new ones.
+  EXPECT_EQ(now.Entries().size(), before + 2);
+  EXPECT_EQ(w->Catalog().Count(), static_cast<int>(before + 2));
 }
 
 // A dBase file (quarterly X with its dates) through Import From dBase: no
