@@ -524,7 +524,8 @@ TEST(MOLVData, DroppedFilesOpenAsWindows) {
   PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(target)})), 0);
   ASSERT_TRUE(AnswerListDialog());
   ASSERT_TRUE(WaitFor([&] { return Current() && Current()->Path() == target; }));
-  EXPECT_EQ(Captions().size(), before + 1);
+  // The window is current before the frame lists it among its children.
+  EXPECT_TRUE(WaitFor([&] { return Captions().size() == before + 1; }));
   EXPECT_EQ(Current()->Catalog().Count(), 2);
   // A file that is no data file: its box, no window.
   std::ofstream(g_dir + "/text.mol") << "not a data file\n";
