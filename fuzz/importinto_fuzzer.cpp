@@ -11,12 +11,8 @@
 #include "dataio/register.h"
 #include "framework/model/spreaddata.h"
 #include "fuzz/harness.h"
+#include "fuzz/importtypes.h"
 #include "fuzz/session.h"
-
-namespace {
-const int kTypes[] = {kImportCommaText, kImportTabText, kImportLotus, kImportExcel, kImportDBase};
-const char* const kNames[] = {"fuzz.csv", "fuzz.txt", "fuzz.wk1", "fuzz.xls", "fuzz.dbf"};
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzCore();
@@ -28,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const size_t pick = data[0] % 5;
   EnterFuzzScratchFolder();
-  const std::string path = WriteFuzzFile(kNames[pick], data + 1, size - 1);
+  const std::string path = WriteFuzzFile(kFuzzImportNames[pick], data + 1, size - 1);
   ESpreadData table;
-  if (ImportFileInto(table, path, kTypes[pick])) {
+  if (ImportFileInto(table, path, kFuzzImportTypes[pick])) {
     const ReportTable& t = table.Table();
     ReportRendered cell;
     int decimals = 0;

@@ -16,12 +16,8 @@
 #include "dataio/engine/importpreview.h"
 #include "dataio/register.h"
 #include "fuzz/harness.h"
+#include "fuzz/importtypes.h"
 #include "fuzz/session.h"
-
-namespace {
-const int kTypes[] = {kImportCommaText, kImportTabText, kImportLotus, kImportExcel, kImportDBase};
-const char* const kNames[] = {"fuzz.csv", "fuzz.txt", "fuzz.wk1", "fuzz.xls", "fuzz.dbf"};
-}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   StartFuzzCore();
@@ -34,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t pick = data[0] % 5;
   const int variant = data[0] / 5 % 4;
   EnterFuzzScratchFolder();
-  const std::string path = WriteFuzzFile(kNames[pick], data + 1, size - 1);
+  const std::string path = WriteFuzzFile(kFuzzImportNames[pick], data + 1, size - 1);
   ImportPreviewHooks hooks;
   hooks.organisation = [variant](const PreviewLayout&, PreviewLayout* chosen) {
     chosen->by_rows = (variant & 1) != 0;
@@ -52,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     ErrorTrapScope trap;
     try {
-      result = ImportPreviewRead(kTypes[pick], path, hooks, &read);
+      result = ImportPreviewRead(kFuzzImportTypes[pick], path, hooks, &read);
     } catch (const InterpreterUnwind&) {
       ClearResetPending();
     }
