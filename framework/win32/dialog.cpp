@@ -235,10 +235,26 @@ void EDialog::FillComboFromLines(int index, const std::string& text) {
 
 int EDialog::FillComboFromCallback(int index, ComboItemText item_text, void* argument) {
   HWND c = ControlWindow(index);
-  int i = 0;
-  for (std::string item; c && item_text(i, argument, &item); ++i, item.clear())
-    SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
-  return i;
+  if (!c) return 0;
+  std::vector<std::string> items;
+  size_t bytes = 0;
+  for (std::string item; item_text(static_cast<int>(items.size()), argument, &item); item.clear()) {
+    bytes += item.size() + 1;
+    items.push_back(std::move(item));
+  }
+  // A long list (every series of a large workspace) is added in one go: room
+  // for it reserved and the box not updated after each item.
+  const bool long_list = items.size() > 64;
+  if (long_list) {
+    SendMessageA(c, WM_SETREDRAW, FALSE, 0);
+    SendMessageA(c, CB_INITSTORAGE, items.size(), bytes);
+  }
+  for (const std::string& item : items) SendMessageA(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+  if (long_list) {
+    SendMessageA(c, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(c, nullptr, TRUE);
+  }
+  return static_cast<int>(items.size());
 }
 
 void EDialog::SetComboText(int index, const std::string& text) {
