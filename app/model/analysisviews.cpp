@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/base/mem.h"
+#include "core/base/templevel.h"
 #include "core/base/entryvec.h"
 #include "core/base/missing.h"
 #include "core/calendar/calconvert.h"
@@ -216,17 +217,6 @@ ViewOutcome RecordBoxPlots(const std::vector<ViewSeries>& series) {
 }
 
 ViewOutcome RecordBoxPlot(const ViewSeries& series) { return RecordBoxes({series}, 1, 1, "Box Plot: " + series.name); }
-
-namespace {
-// The numeric helpers take scratch from the temporary pool, which an
-// instruction releases at its end; a view runs outside any instruction.
-struct TempPoolLevel {
-  int previous = MemPushTemp();
-  ~TempPoolLevel() {
-    while (MemCurrentLevel() > previous) MemPopTemp();
-  }
-};
-}  // namespace
 
 AutocorrelationFigures ComputeAutocorrelationFigures(const ViewSeries& series, int32_t lags) {
   const TempPoolLevel scratch;

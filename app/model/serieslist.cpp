@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/base/mem.h"
+#include "core/base/templevel.h"
 #include "core/base/missing.h"
 #include "core/calendar/calendar.h"
 #include "core/io/iounits.h"
@@ -72,17 +73,6 @@ bool ViewSeriesOf(int32_t number, ViewSeries* out) {
   }
   return any;
 }
-
-namespace {
-// The numeric helpers take scratch from the temporary pool, which an
-// instruction releases at its end; a view runs outside any instruction.
-struct TempPoolLevel {
-  int previous = MemPushTemp();
-  ~TempPoolLevel() {
-    while (MemCurrentLevel() > previous) MemPopTemp();
-  }
-};
-}  // namespace
 
 bool CovarianceReport(ReportTable& table, const std::vector<int32_t>& numbers) {
   const TempPoolLevel scratch;
