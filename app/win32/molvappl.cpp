@@ -208,25 +208,13 @@ bool MOLVAppl::OpenRecentFile(const std::string& path, int kind) {
   return true;
 }
 
-void MOLVAppl::DropFiles(HDROP drop) {
-  DragAcceptFiles(Frame(), FALSE);
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  std::vector<std::string> paths;
-  for (UINT i = 0; i < count; ++i) {
-    const UINT n = DragQueryFileA(drop, i, nullptr, 0);
-    std::string name(n + 1, '\0');
-    DragQueryFileA(drop, i, name.data(), n + 1);
-    name.resize(n);
-    paths.push_back(UnixPathOf(name));
-  }
-  DragFinish(drop);
+void MOLVAppl::OpenDroppedFiles(const std::vector<std::string>& paths) {
   for (const std::string& path : paths) {
     if (InteractiveMode == 1)
       OpenProgramFile(path, true);
     else if (!RunProgramFileBatch(path))
       Alert("Can't Open " + path);
   }
-  DragAcceptFiles(Frame(), TRUE);
 }
 
 void MOLVAppl::SwitchMode() {

@@ -57,7 +57,7 @@ class MOLVAppl : public EApplication {
   // The framework's start-up, then the text printer, the unit PRINTER, the
   // windows' units and the interpreter's dialogs.
   void StartUp() override;
-  void DropFiles(HDROP drop) override;
+  void OpenDroppedFiles(const std::vector<std::string>& paths) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
   bool OpenRecentFile(const std::string& path, int kind) override;
   // The frame's commands, then Open Graph and Close All Graphs.

@@ -104,18 +104,9 @@ bool MOLVDataAppl::OpenRecentFile(const std::string& path, int kind) {
   return true;
 }
 
-void MOLVDataAppl::DropFiles(HDROP drop) {
-  DragAcceptFiles(Frame(), FALSE);
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
-  std::vector<std::string> paths;
-  for (UINT i = 0; i < count; ++i) {
-    char name[256] = "";
-    DragQueryFileA(drop, i, name, sizeof name);
-    paths.push_back(UnixPathOf(WithoutDoubleQuotes(name)));
-  }
-  DragFinish(drop);
-  for (const std::string& path : paths) OpenDocumentFile(path, datakind::kDataFile, true);
-  DragAcceptFiles(Frame(), TRUE);
+void MOLVDataAppl::OpenDroppedFiles(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths)
+    OpenDocumentFile(WithoutDoubleQuotes(path), datakind::kDataFile, true);
 }
 
 bool MOLVDataAppl::RunMessageLoop() {

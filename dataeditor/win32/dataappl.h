@@ -20,7 +20,7 @@ class MOLVDataAppl : public EApplication {
   static MOLVDataAppl* Get() { return static_cast<MOLVDataAppl*>(EApplication::Get()); }
 
   void StartUp() override;
-  void DropFiles(HDROP drop) override;
+  void OpenDroppedFiles(const std::vector<std::string>& paths) override;
   // Option words are refused, one box each; every other word opens a
   // data-file window; then the first window opened is activated.
   void OpenCommandLineFiles();

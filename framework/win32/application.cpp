@@ -303,7 +303,21 @@ void EApplication::InstallUiCallbacks() {
   InstallProgressBoxHooks();
 }
 
-void EApplication::DropFiles(HDROP drop) { DragFinish(drop); }
+void EApplication::DropFiles(HDROP drop) {
+  DragAcceptFiles(frame_, FALSE);
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  std::vector<std::string> paths;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT n = DragQueryFileA(drop, i, nullptr, 0);
+    std::string name(n + 1, '\0');
+    DragQueryFileA(drop, i, name.data(), n + 1);
+    name.resize(n);
+    paths.push_back(UnixPathOf(name));
+  }
+  DragFinish(drop);
+  OpenDroppedFiles(paths);
+  DragAcceptFiles(frame_, TRUE);
+}
 
 bool EApplication::ParseCommandLine(const char* text) {
   args_.Parse(text ? text : "");

@@ -3,6 +3,7 @@
 // dispatcher, the registry settings and the recent-files list.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "framework/model/cmdline.h"
 #include "framework/model/dragdrop.h"
@@ -66,7 +67,10 @@ class EApplication : public EDocumentMaster, public EMenu, public DropCoordinato
   HWND BubbleWindow() const { return bubble_; }
 
   virtual void StartUp();
-  virtual void DropFiles(HDROP drop);
+  // Takes the dropped names (Linux paths) and hands them to OpenDroppedFiles,
+  // with drops refused meanwhile: opening one can run a message loop.
+  void DropFiles(HDROP drop);
+  virtual void OpenDroppedFiles(const std::vector<std::string>& paths) {}
   virtual bool ParseCommandLine(const char* text);
   virtual bool OpenDocumentFile(const std::string& path, int kind, bool activate) { return false; }
   virtual bool OpenRecentFile(const std::string& path, int kind) { return false; }
