@@ -93,6 +93,8 @@ void ExportNative(EditorFileWindow& w, int version) {
   // Created anew, the file would lose the series being written.
   const FileIdentity target = IdentifyFile(path), source = IdentifyFile(w.Session().Path());
   if (target.size >= 0 && target.device == source.device && target.inode == source.inode) RaiseError(4106, path);
+  // Truncated under another window, the file would lose what that window shows.
+  RefuseHeldDataFile("MOLV", path);
   std::FILE* f = OpenFileShared(path.c_str(), 0x2 | 0x4);
   if (!f) RaiseError(1803, path);
   struct Closer {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "core/base/errors.h"
 #include "core/base/names.h"
@@ -9,6 +10,12 @@
 
 namespace {
 constexpr size_t kReadBufferBytes = size_t{1} << 16;
+
+// The same file however named (links, relative names); false when either is missing.
+bool SameFile(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return std::filesystem::equivalent(a, b, ec) && !ec;
+}
 
 DataFileSeriesInfo CurrentInfo(DataFileHandle* h) {
   DataFileSeriesInfo info;
@@ -254,6 +261,9 @@ void DataFileSession::StoreSeries(const std::vector<DataFileNewSeries>& series) 
 
 void DataFileSession::WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records) {
   if (!stream_) RaiseError(1803, path_);
+  // Another window's file replaced under it would be written back over by
+  // its next change; its own file is the user's to rewrite.
+  if (!SameFile(target, path_)) RefuseHeldDataFile("MOLV", target);
   FileReplacement replacement;
   BeginReplacementOrRaise(&replacement, target);
   DataFileHandle th;
@@ -285,16 +295,12 @@ void ReleaseDataFile(const void* owner) {
 }
 
 bool DataFileHeld(const std::string& path) {
-  if (Held().empty()) return false;
-  const FileIdentity a = IdentifyFile(path);
-  if (a.size < 0) return false;
-  for (const auto& h : Held()) {
-    const FileIdentity b = IdentifyFile(h.second);
-    if (b.size >= 0 && a.device == b.device && a.inode == b.inode) return true;
-  }
+  for (const auto& h : Held())
+    if (SameFile(path, h.second)) return true;
   return false;
 }
 
 void RefuseHeldDataFile(const std::string& unit, const std::string& path) {
-  if (DataFileHeld(path)) RaiseError(1802, unit, "the data-file window of " + path);
+  for (const auto& h : Held())
+    if (SameFile(path, h.second)) RaiseError(1802, unit, "the data-file window of " + h.second);
 }

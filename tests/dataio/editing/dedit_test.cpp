@@ -116,10 +116,20 @@ TEST_F(DeditTest, AFileAWindowHoldsIsRefused) {
   }
   AssignIOUnitFile("COPY", Path("held.mol").c_str(), 0);
   EXPECT_EQ(ErrorCode([] { datainstr::UnitWriteScope scope("COPY", kUnitBinary); }), 1802);
-  EXPECT_EQ(Bytes(Path("held.mol")), before);
   ASSERT_FALSE(g_messages.empty());
   EXPECT_NE(g_messages.back().second.find("in use for the data-file window of " + Path("held.mol")), std::string::npos)
       << g_messages.back().second;
+  // Another window's Save As or export onto it; its own file stays writable.
+  CopyOf("sample_v4.mol", "other.mol");
+  DataFileSession other;
+  other.Open(Path("other.mol"));
+  EXPECT_EQ(ErrorCode([&] { other.WriteSeriesTo(Path("link.mol"), {other.Entries()[0].record}); }), 1802);
+  EXPECT_EQ(Bytes(Path("held.mol")), before);
+  CopyOf("sample_v4.mol", "third.mol");
+  EXPECT_EQ(ErrorCode([&] { other.WriteSeriesTo(Path("third.mol"), {other.Entries()[0].record}); }), 0);
+  HoldDataFile(&other, Path("other.mol"));
+  EXPECT_EQ(ErrorCode([&] { other.WriteSeriesTo(Path("other.mol"), {other.Entries()[0].record}); }), 0);
+  ReleaseDataFile(&other);
   ReleaseDataFile(&window);
   EXPECT_EQ(ErrorCode([&] { DeditOpen(Path("held.mol").c_str(), false, false); }), 0);
   EXPECT_TRUE(DeditFileOpen());
