@@ -178,6 +178,12 @@ bool ExportSeries(const std::string& path, int file_type, const std::vector<int3
   datainstr::UnitWriteScope scope("EXPORT", datainstr::SeriesFormatMode(code), code);
   if (!scope.unit()) return false;
   DataEngineFlags& flags = DataEngine();
+  // The flags are also the data-file window's remembered export choices.
+  struct KeepFlags {
+    DataEngineFlags& flags;
+    const DataEngineFlags saved = flags;
+    ~KeepFlags() { flags = saved; }
+  } keep{flags};
   flags = DataEngineFlags{};
   flags.dates = IsDatedScheme(CurrentCalendar) || CurrentCalendar.structure != kCalendarPlain;
   InstallSeriesListWriteHooks(list.data(), count, kRangeUnset, kRangeUnset, CurrentCalendar);

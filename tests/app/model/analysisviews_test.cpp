@@ -15,6 +15,7 @@
 #include "app/model/serieslist.h"
 #include "core/base/hooks.h"
 #include "core/base/missing.h"
+#include "dataio/engine/engineflags.h"
 #include "core/report/report.h"
 #include "core/report/reportrender.h"
 #include "core/workspace/ranges.h"
@@ -426,7 +427,11 @@ TEST_F(SeriesListTest, ExportWritesTheSelectedSeriesDownThePage) {
   std::vector<int32_t> numbers;
   for (const char* name : {"B", "A"}) numbers.push_back(SeriesGetNumber(SeriesFindOrCreateByName(name)));
   const std::string path = (dir_ / "out.csv").string();
+  // The data-file window's remembered choices (kept in the engine's flags) survive.
+  DataEngine() = DataEngineFlags{true, true, false};
   ASSERT_TRUE(ExportSeries(path, 103, numbers));
+  EXPECT_TRUE(DataEngine().by_variable && DataEngine().dates);
+  DataEngine() = DataEngineFlags{};
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
