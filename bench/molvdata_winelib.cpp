@@ -15,6 +15,7 @@
 #include "app/session.h"
 #include "dataeditor/formats/microtsp.h"
 #include "dataeditor/win32/dataappl.h"
+#include "dataio/editing/dedit.h"
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
 #include "framework/win32/document.h"
@@ -77,6 +78,9 @@ int main() {
   MakeFile(file);
   std::ofstream(program) << "DEDIT " << file << "\nCATALOG(FULL)\n";
   const double headless = Median([&] { RunProgramFile(program); });
+  // The runs leave DEDIT on the file, which a window would then open
+  // read-only (with its message box); a program run alone ends with it closed.
+  if (DeditFileOpen()) DeditClose();
   std::fprintf(stderr, "headless done\n");
   g_hook = SetWindowsHookExA(WH_CBT, AcceptWhenActivated, nullptr, GetCurrentThreadId());
   const double window = Median([&] {
