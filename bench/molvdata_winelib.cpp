@@ -1,6 +1,7 @@
 // Opening a data file of 10,000 series in the data-file editor's window
 // against DEDIT and CATALOG on it in the headless interpreter; target: at
-// most 1.2. Both run in this process: the window through the program's own
+// most 1.2. The same for a file of 100 series, shown for reference (a small
+// file must not open slower). Both run in this process: the window through the program's own
 // window maker (its list filled and laid out), the interpreter through a
 // batch run of a two-line program. Runs under the gui session
 // (tests/gui/session.sh run DIR bin/molv_molvdata_bench.exe). Prints the
@@ -15,16 +16,17 @@
 #include "app/session.h"
 #include "dataeditor/formats/microtsp.h"
 #include "dataeditor/win32/dataappl.h"
+#include "dataio/editing/dedit.h"
 #include "dataio/native/datafile.h"
 #include "dataio/native/nativeio.h"
 #include "framework/win32/document.h"
 
 namespace {
-constexpr int kSeries = 10000, kValues = 200;
+constexpr int kSeries = 10000, kFewSeries = 100, kValues = 200;
 
-void MakeFile(const std::string& path) {
-  std::vector<ImportedSeries> list(kSeries);
-  for (int i = 0; i < kSeries; ++i) {
+void MakeFile(const std::string& path, int series) {
+  std::vector<ImportedSeries> list(static_cast<size_t>(series));
+  for (int i = 0; i < series; ++i) {
     ImportedSeries& s = list[static_cast<size_t>(i)];
     s.name = "S" + std::to_string(i);
     s.calendar.kind = kFreqPerYear;
@@ -38,7 +40,7 @@ void MakeFile(const std::string& path) {
   InstallImportedSeriesSource(&list);
   DataFileHandle handle;
   handle.stream = f;
-  WriteSeriesBySeries(kSeries, NativeSeriesWriter(), &handle);
+  WriteSeriesBySeries(series, NativeSeriesWriter(), &handle);
   std::fclose(f);
 }
 
@@ -73,24 +75,38 @@ int main() {
   app.StartUp();
   const std::string dir = "/tmp/molvdata-bench";
   std::system(("mkdir -p " + dir).c_str());
-  const std::string file = dir + "/big.mol", program = dir + "/catalog.prg";
-  MakeFile(file);
-  std::ofstream(program) << "DEDIT " << file << "\nCATALOG(FULL)\n";
-  const double headless = Median([&] { RunProgramFile(program); });
-  std::fprintf(stderr, "headless done\n");
-  g_hook = SetWindowsHookExA(WH_CBT, AcceptWhenActivated, nullptr, GetCurrentThreadId());
-  const double window = Median([&] {
-    EditorFileWindow* w = MakeFileWindow(FileWindowHow::kPath, file);
-    if (!w) {
-      std::fprintf(stderr, "the window did not open\n");
-      std::exit(1);
-    }
-    w->Document()->Activate();
-    UpdateWindow(w->Document()->Window());
-    w->Document()->CloseWindow();
-  });
-  UnhookWindowsHookEx(g_hook);
+  // Medians of the headless program and of the window on each file.
+  struct Times {
+    double headless, window;
+  };
+  auto measure = [&](const std::string& name, int series) {
+    const std::string file = dir + "/" + name + ".mol", program = dir + "/" + name + ".prg";
+    MakeFile(file, series);
+    std::ofstream(program) << "DEDIT " << file << "\nCATALOG(FULL)\n";
+    Times t{};
+    t.headless = Median([&] { RunProgramFile(program); });
+    // The runs leave DEDIT on the file, which a window would then open
+    // read-only (behind a message box); a program run alone ends with it
+    // closed.
+    if (DeditFileOpen()) DeditClose();
+    g_hook = SetWindowsHookExA(WH_CBT, AcceptWhenActivated, nullptr, GetCurrentThreadId());
+    t.window = Median([&] {
+      EditorFileWindow* w = MakeFileWindow(FileWindowHow::kPath, file);
+      if (!w) {
+        std::fprintf(stderr, "the window did not open\n");
+        std::exit(1);
+      }
+      w->Document()->Activate();
+      UpdateWindow(w->Document()->Window());
+      w->Document()->CloseWindow();
+    });
+    UnhookWindowsHookEx(g_hook);
+    return t;
+  };
+  const Times big = measure("big", kSeries);
+  const Times few = measure("few", kFewSeries);
   std::printf("DEDIT and CATALOG  %.4f s\nwindow opened      %.4f s\nratio              %.2f (target at most 1.2)\n",
-              headless, window, window / headless);
+              big.headless, big.window, big.window / big.headless);
+  std::printf("100 series: DEDIT and CATALOG %.4f s, window opened %.4f s\n", few.headless, few.window);
   return 0;
 }

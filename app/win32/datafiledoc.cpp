@@ -313,7 +313,8 @@ bool MOLVDataDocument::OpenPath(const std::string& path) {
   SetPathTitle(path, true);
   path_ = path;
   OnFileChanged();
-  if (!session_.Entries().empty() && !RunListDialog()) return false;
+  // The count, not the entries: the list reads the directory once, below.
+  if (session_.SeriesCount() > 0 && !RunListDialog()) return false;
   RefreshList(true);
   SetModified(false);
   if (!IsReadOnly()) HoldDataFile(this, path);

@@ -60,6 +60,9 @@ class DataFileSession {
 
   // The series in directory order.
   std::vector<DataFileSeriesInfo> Entries();
+  // How many there are, without reading them (the open held the header's
+  // count to the directory).
+  int32_t SeriesCount() const { return stream_ ? CountDataFileSeries(&handle_) : 0; }
   // The entry of the record (error 1828 for a record that is no entry).
   DataFileSeriesInfo Entry(int32_t record);
   // The first series of that name (case and trailing blanks ignored); 0

@@ -244,6 +244,15 @@ void ShowScrollBarSettings(HWND window, int bar, const ScrollBarSettings& s) {
   si.nMax = s.maximum;
   si.nPage = static_cast<UINT>(std::max(s.page, 0));
   si.nPos = s.position;
+  // Reading the bar is cheap; setting it redraws the frame even when nothing
+  // changed.
+  SCROLLINFO now{};
+  now.cbSize = sizeof now;
+  now.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  const LONG_PTR shown = GetWindowLongPtrA(window, GWL_STYLE) & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL);
+  if (shown && GetScrollInfo(window, bar, &now) && now.nMin == si.nMin && now.nMax == si.nMax &&
+      now.nPage == si.nPage && now.nPos == si.nPos)
+    return;
   SetScrollInfo(window, bar, &si, TRUE);
 }
 

@@ -80,7 +80,8 @@ class EDisplay {
   char face_[LF_FACESIZE] = "";
 };
 
-// Shows an axis on the window's scroll bar (SB_HORZ or SB_VERT).
+// Shows an axis on the window's scroll bar (SB_HORZ or SB_VERT); a bar that
+// already shows these settings is left alone.
 void ShowScrollBarSettings(HWND window, int bar, const ScrollBarSettings& s);
 
 // An axis of the model bound to a window's scroll bar.
@@ -94,7 +95,22 @@ class EBarAxis : public Axis {
   }
   HWND BarWindow() const { return bar_window_; }
   void UpdateScrollBar() override {
-    if (bar_window_) ShowScrollBarSettings(bar_window_, bar_, this->BarSettings());
+    if (!bar_window_) return;
+    if (held_ > 0) {
+      stale_ = true;
+      return;
+    }
+    ShowScrollBarSettings(bar_window_, bar_, this->BarSettings());
+  }
+  // A layout sets an axis several times over: while held, the bar is shown
+  // once, when the last hold ends (each showing costs Wine a redraw of the
+  // window's frame).
+  void HoldScrollBar() { ++held_; }
+  void ReleaseScrollBar() {
+    if (held_ > 0 && --held_ == 0 && stale_) {
+      stale_ = false;
+      UpdateScrollBar();
+    }
   }
   // A WM_HSCROLL or WM_VSCROLL code; true when the position changed.
   bool HandleBarCode(int code, int32_t thumb) { return this->HandleScrollCode(MapScrollCode(code), thumb); }
@@ -102,6 +118,8 @@ class EBarAxis : public Axis {
  private:
   HWND bar_window_ = nullptr;
   int bar_ = SB_VERT;
+  int held_ = 0;
+  bool stale_ = false;
 };
 
 using EScrollObject = EBarAxis<ScrollAxis>;

@@ -108,13 +108,22 @@ bool EDocument::CloseAsking(bool ask_first) {
 void EDocument::ShowOnce() {
   if (state_ & kAttached) return;
   AttachWindow();
+  // Laid out while still hidden: on a shown window every change of a
+  // scroll bar redraws the frame.
+  if (layout_pending_) Layout();
   if (window_) ShowWindow(window_, SW_SHOW);
   RefreshMdiMenu();
 }
 
 void EDocument::Activate() {
+  HWND client = MdiClient();
+  // A window not shown yet becomes the active child while hidden (its
+  // activation then shows it): the themed frame is drawn once, active,
+  // rather than drawn inactive and again active.
+  if (client && window_ && !(state_ & kAttached))
+    SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window_), 0);
   if (Master()) Master()->SetActive(this);
-  if (HWND client = MdiClient(); client && window_)
+  if (client && window_ && reinterpret_cast<HWND>(SendMessageA(client, WM_MDIGETACTIVE, 0, 0)) != window_)
     SendMessageA(client, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(window_), 0);
   ShowOnce();
   if (window_) SetFocus(window_);
@@ -166,7 +175,11 @@ void EDocument::Layout() {
   ++layout_depth_;
   RECT before{}, after{};
   if (window_) GetClientRect(window_, &before);
+  HViewScroll::HoldScrollBar();
+  VViewScroll::HoldScrollBar();
   LayoutToClient();
+  HViewScroll::ReleaseScrollBar();
+  VViewScroll::ReleaseScrollBar();
   if (window_) GetClientRect(window_, &after);
   if ((after.right != before.right || after.bottom != before.bottom) && layout_depth_ < kMaxLayoutPasses) Layout();
   if (--layout_depth_ == 0) {
