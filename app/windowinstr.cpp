@@ -295,7 +295,7 @@ void ResetWindowHooks() { g_hooks = WindowInstructionHooks{HeadlessUserDialog, H
 UserDialog* PendingUserDialog() { return g_pending.get(); }
 void ForgetUserDialog() { g_pending.reset(); }
 
-void RegisterWindowInstructions() {
+static void BuildWindowOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   const int32_t expression = TemplateWord(kParamPerEntry, kTypeReal);
@@ -346,7 +346,10 @@ void RegisterWindowInstructions() {
                      OptTyped("PRO", text),
                      OptChoice("STY", {"ROW", "ONE", "BYR", "BYC"}, 1),
                      OptSwitch("INI")};
-  RegisterInstruction(ins::DBO, kVariableTemplate, &g_dbox_options, BuildUserDialog);
-  RegisterInstruction(ins::MED, kVariableTemplate, &g_medit_options, OpenMatrixWindows);
+}
+
+void RegisterWindowInstructions() {
+  RegisterInstruction(ins::DBO, kVariableTemplate, &g_dbox_options, BuildUserDialog, BuildWindowOptions);
+  RegisterInstruction(ins::MED, kVariableTemplate, &g_medit_options, OpenMatrixWindows, BuildWindowOptions);
   AddInterpreterResetHook(ForgetUserDialog);
 }

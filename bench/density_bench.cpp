@@ -29,11 +29,12 @@ void BM_DensityGaussian(benchmark::State& state) {
   SeriesRecord* x = Series();
   SeriesRecord* grid = SeriesFindOrCreateByName("G");
   SeriesRecord* density = SeriesFindOrCreateByName("D");
-  const InstructionRecord& row = InstructionTable()[FindInstructionRowByCode(ins::DEN)];
+  InstructionRecord& row = InstructionTable()[FindInstructionRowByCode(ins::DEN)];
+  const OptionList* list = InstructionOptions(row);
   for (auto _ : state) {
-    SetOptionDefaults(row.options);
-    for (size_t i = 0; i < row.options->size(); ++i)
-      if (std::strncmp((*row.options)[i].name, "TYP", 3) == 0) CurrentOptionBlock()->entries[i] = {3, 0, 1};
+    SetOptionDefaults(list);
+    for (size_t i = 0; i < list->size(); ++i)
+      if (std::strncmp((*list)[i].name, "TYP", 3) == 0) CurrentOptionBlock()->entries[i] = {3, 0, 1};
     ClearParameterSlots();
     Slot(1).value.p = x;
     Slot(1).type = seriesinstr::kRealSeriesType;

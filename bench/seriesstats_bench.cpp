@@ -41,11 +41,12 @@ SeriesRecord* Series() {
 // Runs the instruction of the code on series X with the options given by
 // name, as the dispatcher would after parsing "NAME(options) X".
 void RunInstruction(int32_t code, std::initializer_list<std::pair<const char*, int64_t>> options) {
-  const InstructionRecord& row = InstructionTable()[FindInstructionRowByCode(code)];
-  SetOptionDefaults(row.options);
+  InstructionRecord& row = InstructionTable()[FindInstructionRowByCode(code)];
+  const OptionList* list = InstructionOptions(row);
+  SetOptionDefaults(list);
   for (const auto& [name, value] : options)
-    for (size_t i = 0; i < row.options->size(); ++i)
-      if (std::strncmp((*row.options)[i].name, name, 3) == 0) CurrentOptionBlock()->entries[i] = {value, 0, 1};
+    for (size_t i = 0; i < list->size(); ++i)
+      if (std::strncmp((*list)[i].name, name, 3) == 0) CurrentOptionBlock()->entries[i] = {value, 0, 1};
   ClearParameterSlots();
   Slot(1).value.p = Series();
   Slot(1).type = seriesinstr::kRealSeriesType;

@@ -359,15 +359,27 @@ const RowsByCode& Rows() {
 int FindInstructionRowByCode(int32_t code) { return Rows().First(code); }
 
 void RegisterInstruction(int32_t code, const ParamTemplateWord* param_template, OptionList* options,
-                         InstructionHandler handler) {
+                         InstructionHandler handler, OptionListBuilder build_options) {
   // Every row with the code: END(SYS)/END(RES) and the repeated DSG share codes.
   const RowsByCode& rows = Rows();
   for (int i = rows.First(code); i >= 0; i = rows.next[i]) {
     InstructionRecord& r = g_rows[i];
     r.param_template = param_template;
-    r.options = options;
+    r.option_list = options;
     r.handler = handler;
+    r.build_options = options ? build_options : nullptr;
   }
+}
+
+OptionList* InstructionOptions(InstructionRecord& r) {
+  if (OptionListBuilder build = r.build_options) {
+    // One builder fills the lists of several rows: it runs once, or a second run would
+    // undo what DEF has set in a sibling's list since.
+    for (auto& row : g_rows)
+      if (row.build_options == build) row.build_options = nullptr;
+    build();
+  }
+  return r.option_list;
 }
 
 void CountInstructionUse(int row) {

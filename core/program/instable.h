@@ -17,13 +17,17 @@ using OptionList = std::vector<OptionEntry>;
 
 using ParamTemplateWord = uint16_t;
 using InstructionHandler = void (*)();
+// Fills a module's option lists; run once, at the first use of any of its instructions,
+// so that a start-up does not build some 140 lists a run mostly never reads.
+using OptionListBuilder = void (*)();
 
 struct InstructionRecord {
   char name[4];
   int32_t code;
   const ParamTemplateWord* param_template;  // 0-terminated; null = no template
-  OptionList* options;                      // null = no options
+  OptionList* option_list;                  // null = no options; read through InstructionOptions
   InstructionHandler handler;               // null = not available in this build
+  OptionListBuilder build_options = nullptr;  // non-null until the option list is built
 };
 
 struct InstructionAlias {
@@ -56,9 +60,12 @@ int FindInstructionRowByName(const char* key);
 // Index of the first row with the code, or -1.
 int FindInstructionRowByCode(int32_t code);
 
-// Instruction modules attach their template, options and handler to their rows.
+// Instruction modules attach their template, options and handler to their rows. With a
+// builder, the list is filled at its first use (the builder fills every list it names).
 void RegisterInstruction(int32_t code, const ParamTemplateWord* param_template, OptionList* options,
-                         InstructionHandler handler);
+                         InstructionHandler handler, OptionListBuilder build_options = nullptr);
+// The row's option list (null: none), built first if it is not yet.
+OptionList* InstructionOptions(InstructionRecord& r);
 
 // Recognition state read by the dispatcher and the handlers.
 extern int32_t CurrentInstructionCode;

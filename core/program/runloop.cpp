@@ -343,7 +343,7 @@ void DispatchCompiledCall();
 
 void RunInstructionWord(int64_t w, int64_t* ip) {
   CurrentCodeBlock& cc = CurrentCode();
-  const InstructionRecord& r = InstructionTable()[w];
+  InstructionRecord& r = InstructionTable()[w];
   if (r.handler == ExecuteInstruction && ip[0] == 0 && ip[1] == 0) {
     // A procedure call with no options or parameters of its own: neither the
     // call nor anything in the body reads the instruction's options or
@@ -362,7 +362,7 @@ void RunInstructionWord(int64_t w, int64_t* ip) {
   CurrentInstructionCode = r.code;
   std::memcpy(CurrentInstructionName, r.name, 4);
   int64_t pos = ip - cc.begin;
-  LoadCompiledOptions(r.options, cc.begin, &pos);
+  LoadCompiledOptions(InstructionOptions(r), cc.begin, &pos);
   LoadCompiledParameters(cc.begin, &pos);
   cc.position = cc.begin + pos;
   DispatchInstruction();

@@ -103,8 +103,8 @@ bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_tem
   SetRecognition(row);
   std::memcpy(CurrentInstructionName, key, 4);
   if (CurrentInstructionCode == ins::RET || CurrentInstructionCode == ins::END) ResolveReturnOrEnd();
-  const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
-  *options = r.options;
+  InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
+  *options = InstructionOptions(r);
   *param_template = r.param_template;
   return true;
 }

@@ -478,9 +478,12 @@ void GetWorkingComments(DeditSeriesEntry* e, char* out160) {
   for (int line = 0; line < 2; ++line) GetDataFileEntryComment(&g.handle, line, out160 + line * kCommentLength);
 }
 
-void RegisterDeditInstructions() {
+static void BuildDeditOptions() {
   g_dedit_options = {OptSwitch("NEW"), OptSwitch("V3")};
-  RegisterInstruction(ins::DED, kDeditTemplate, &g_dedit_options, DeditInstruction);
+}
+
+void RegisterDeditInstructions() {
+  RegisterInstruction(ins::DED, kDeditTemplate, &g_dedit_options, DeditInstruction, BuildDeditOptions);
   RegisterInstruction(ins::SAV, nullptr, nullptr, SaveInstruction);
   RegisterInstruction(ins::QUI, nullptr, nullptr, QuitInstruction);
   SetEnvMolHandler(EnvMol);

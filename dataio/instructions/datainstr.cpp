@@ -147,7 +147,7 @@ void DataInstruction() {
 
 }  // namespace
 
-void RegisterDataReadingInstructions() {
+static void BuildDataReadingOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t real = TemplateWord(kParamValue, kTypeReal);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
@@ -164,5 +164,8 @@ void RegisterDataReadingInstructions() {
                     OptTyped("CAL", TemplateWord(kParamValue, TypeCompose(kTypeInteger, kAggVector))),
                     OptTyped("SQL", text),
                     OptTyped("SHE", text)};
-  RegisterInstruction(ins::DAT, kDataTemplate, &g_data_options, DataInstruction);
+}
+
+void RegisterDataReadingInstructions() {
+  RegisterInstruction(ins::DAT, kDataTemplate, &g_data_options, DataInstruction, BuildDataReadingOptions);
 }

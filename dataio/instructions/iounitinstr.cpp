@@ -166,18 +166,21 @@ void ReturnInstruction() {
 
 }  // namespace
 
-void RegisterIoUnitInstructions() {
+static void BuildIoUnitOptions() {
   const int32_t status = TemplateWord(kParamSetVariable, kTypeInteger);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   g_open_options = {OptSwitch("APP"), OptSwitch("BIN"), OptSwitch("WIN"), OptSwitch("IMM"),
                     OptTyped("STA", status), OptSwitch("WRI"), OptTyped("FOR", kWordOption)};
   g_source_options = {OptSwitch("ECH"), OptTyped("KEY", text), OptTyped("STA", status)};
-  RegisterInstruction(ins::OPE, kTwoWords, &g_open_options, OpenInstruction);
+  g_capture_options = {OptSwitch("OFF")};
+}
+
+void RegisterIoUnitInstructions() {
+  RegisterInstruction(ins::OPE, kTwoWords, &g_open_options, OpenInstruction, BuildIoUnitOptions);
   RegisterInstruction(ins::CLO, kOneWord, nullptr, CloseInstruction);
   RegisterInstruction(ins::CHA, kTwoWords, nullptr, ChangeInstruction);
-  RegisterInstruction(ins::SOU, kOneWord, &g_source_options, SourceInstruction);
+  RegisterInstruction(ins::SOU, kOneWord, &g_source_options, SourceInstruction, BuildIoUnitOptions);
   RegisterInstruction(ins::REW, kOneWord, nullptr, RewindInstruction);
   RegisterInstruction(ins::RET_IO, kRestText, nullptr, ReturnInstruction);
-  g_capture_options = {OptSwitch("OFF")};
-  RegisterInstruction(ins::CAP, kOneWord, &g_capture_options, CaptureInstruction);
+  RegisterInstruction(ins::CAP, kOneWord, &g_capture_options, CaptureInstruction, BuildIoUnitOptions);
 }

@@ -317,7 +317,7 @@ EditSeriesHandler SetEditSeriesHandler(EditSeriesHandler handler) {
   return old;
 }
 
-void RegisterPrintInstructions() {
+static void BuildPrintOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
@@ -332,11 +332,7 @@ void RegisterPrintInstructions() {
                     OptSwitch("VER"),
                     OptTyped("PIC", text),
                     OptTyped("SMP", per_entry)};
-  RegisterInstruction(ins::PRI, kListTemplate, &g_print_options, PrintInstruction);
-  RegisterInstruction(ins::COP, kListTemplate, &g_copy_options, CopyInstruction);
   g_edit_options = {OptSwitch("MOD")};
-  RegisterInstruction(ins::EDI, kEditTemplate, &g_edit_options, EditInstruction);
-  RegisterInstruction(ins::VIE, nullptr, nullptr, ViewInstruction);
   g_select_options = {OptSwitch("SER"),
                       OptTyped("STR", TemplateWord(kParamValue, TypeCompose(kTypeString, kAggVector))),
                       OptTyped("LIS", TemplateWord(kParamValue, TypeCompose(kTypeInteger, kAggVector))),
@@ -344,5 +340,12 @@ void RegisterPrintInstructions() {
                       OptTyped("LIM", integer),
                       OptTyped("PRO", text),
                       OptSwitch("REG")};
-  RegisterInstruction(ins::SEL, kSelectTemplate, &g_select_options, SelectInstruction);
+}
+
+void RegisterPrintInstructions() {
+  RegisterInstruction(ins::PRI, kListTemplate, &g_print_options, PrintInstruction, BuildPrintOptions);
+  RegisterInstruction(ins::COP, kListTemplate, &g_copy_options, CopyInstruction, BuildPrintOptions);
+  RegisterInstruction(ins::EDI, kEditTemplate, &g_edit_options, EditInstruction, BuildPrintOptions);
+  RegisterInstruction(ins::VIE, nullptr, nullptr, ViewInstruction);
+  RegisterInstruction(ins::SEL, kSelectTemplate, &g_select_options, SelectInstruction, BuildPrintOptions);
 }

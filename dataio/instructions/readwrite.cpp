@@ -745,7 +745,7 @@ void QueryInstruction() {
 
 }  // namespace
 
-void RegisterReadWriteInstructions() {
+static void BuildReadWriteOptions() {
   const int32_t status = TemplateWord(kParamSetVariable, kTypeInteger);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
@@ -757,9 +757,12 @@ void RegisterReadWriteInstructions() {
                      OptTyped("TEM", TemplateWord(kParamValue, TypeCompose(kTypeInteger, kAggVector)))};
   g_query_options = {OptTyped("PRO", text), OptTyped("STA", status), OptSwitch("VAR"),
                      OptTyped("VER", per_entry), OptTyped("ERR", text), OptSwitch("INI")};
-  RegisterInstruction(ins::INP, kNames, &g_input_options, InputInstruction);
-  RegisterInstruction(ins::REA, kNames, &g_read_options, ReadInstruction);
-  RegisterInstruction(ins::WRI, kNames, &g_write_options, WriteInstruction);
-  RegisterInstruction(ins::ENT, kNames, &g_enter_options, EnterInstruction);
-  RegisterInstruction(ins::QUE, kNames, &g_query_options, QueryInstruction);
+}
+
+void RegisterReadWriteInstructions() {
+  RegisterInstruction(ins::INP, kNames, &g_input_options, InputInstruction, BuildReadWriteOptions);
+  RegisterInstruction(ins::REA, kNames, &g_read_options, ReadInstruction, BuildReadWriteOptions);
+  RegisterInstruction(ins::WRI, kNames, &g_write_options, WriteInstruction, BuildReadWriteOptions);
+  RegisterInstruction(ins::ENT, kNames, &g_enter_options, EnterInstruction, BuildReadWriteOptions);
+  RegisterInstruction(ins::QUE, kNames, &g_query_options, QueryInstruction, BuildReadWriteOptions);
 }

@@ -483,7 +483,7 @@ void PrtInstruction() {
 
 }  // namespace
 
-void RegisterWorkingListInstructions() {
+static void BuildWorkingListOptions() {
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t real = TemplateWord(kParamValue, kTypeReal);
@@ -501,12 +501,15 @@ void RegisterWorkingListInstructions() {
                    OptSwitch("VER"),
                    OptTyped("PIC", text),
                    OptTyped("LIK", text)};
-  RegisterInstruction(ins::DRE, kDefineTemplate, &g_define_options, DefineInstruction);
-  RegisterInstruction(ins::INC, kDefineTemplate, &g_define_options, DefineInstruction);
-  RegisterInstruction(ins::REN, kRenameTemplate, &g_define_options, RenameInstruction);
+}
+
+void RegisterWorkingListInstructions() {
+  RegisterInstruction(ins::DRE, kDefineTemplate, &g_define_options, DefineInstruction, BuildWorkingListOptions);
+  RegisterInstruction(ins::INC, kDefineTemplate, &g_define_options, DefineInstruction, BuildWorkingListOptions);
+  RegisterInstruction(ins::REN, kRenameTemplate, &g_define_options, RenameInstruction, BuildWorkingListOptions);
   RegisterInstruction(ins::UPD, kUpdateTemplate, nullptr, UpdateInstruction);
   RegisterInstruction(ins::DEL, kNamesTemplate, nullptr, DeleteInstruction);
-  RegisterInstruction(ins::STO, kStoreTemplate, &g_store_options, StoreInstruction);
-  RegisterInstruction(ins::CAT, kNamesTemplate, &g_catalog_options, CatalogInstruction);
-  RegisterInstruction(ins::PRT, kNamesTemplate, &g_prt_options, PrtInstruction);
+  RegisterInstruction(ins::STO, kStoreTemplate, &g_store_options, StoreInstruction, BuildWorkingListOptions);
+  RegisterInstruction(ins::CAT, kNamesTemplate, &g_catalog_options, CatalogInstruction, BuildWorkingListOptions);
+  RegisterInstruction(ins::PRT, kNamesTemplate, &g_prt_options, PrtInstruction, BuildWorkingListOptions);
 }

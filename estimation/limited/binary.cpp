@@ -89,7 +89,7 @@ void LogitInstruction() { BinaryChoice(false); }
 
 }  // namespace
 
-void RegisterBinaryChoiceInstructions() {
+static void BuildBinaryChoiceOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options.clear();
   AddIndexModelOptions(&g_options);
@@ -97,6 +97,9 @@ void RegisterBinaryChoiceInstructions() {
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
       OptTyped("CLU", per_entry),
   });
-  RegisterInstruction(ins::PRB, kFitTemplate, &g_options, ProbitInstruction);
-  RegisterInstruction(ins::LGT, kFitTemplate, &g_options, LogitInstruction);
+}
+
+void RegisterBinaryChoiceInstructions() {
+  RegisterInstruction(ins::PRB, kFitTemplate, &g_options, ProbitInstruction, BuildBinaryChoiceOptions);
+  RegisterInstruction(ins::LGT, kFitTemplate, &g_options, LogitInstruction, BuildBinaryChoiceOptions);
 }

@@ -294,7 +294,7 @@ void DdvInstruction() {
 
 }  // namespace
 
-void RegisterDdvInstruction() {
+static void BuildDdvOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const int32_t series = TemplateWord(kParamSeries, tc::SeriesReal);
   g_options.clear();
@@ -311,5 +311,8 @@ void RegisterDdvInstruction() {
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
       OptTyped("CLU", per_entry),
   });
-  RegisterInstruction(ins::DDV, kFitTemplate, &g_options, DdvInstruction);
+}
+
+void RegisterDdvInstruction() {
+  RegisterInstruction(ins::DDV, kFitTemplate, &g_options, DdvInstruction, BuildDdvOptions);
 }

@@ -270,7 +270,7 @@ void LdvInstruction() {
 
 }  // namespace
 
-void RegisterLdvInstruction() {
+static void BuildLdvOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const std::initializer_list<const char*> sides = {"NEI", "LOW", "UPP", "BOT"};
   g_options.clear();
@@ -287,5 +287,8 @@ void RegisterLdvInstruction() {
       OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
       OptTyped("CLU", per_entry),
   });
-  RegisterInstruction(ins::LDV, kFitTemplate, &g_options, LdvInstruction);
+}
+
+void RegisterLdvInstruction() {
+  RegisterInstruction(ins::LDV, kFitTemplate, &g_options, LdvInstruction, BuildLdvOptions);
 }

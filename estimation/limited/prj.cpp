@@ -176,10 +176,9 @@ void PrjInstruction() {
 
 }  // namespace
 
-void RegisterPrjInstruction() {
+static void BuildPrjOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const int32_t series = TemplateWord(kParamSeries, tc::SeriesReal);
-  static const uint16_t kTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0), 0};
   g_options = {
       OptTyped("SCA", kTypeReal), OptTyped("DEN", series), OptTyped("CDF", series),  OptTyped("MIL", series),
       OptTyped("DMI", series),    OptTyped("WEI", series), OptTyped("LOW", per_entry), OptTyped("UPP", per_entry),
@@ -187,5 +186,9 @@ void RegisterPrjInstruction() {
       OptTyped("XVX", series),    OptChoice("DIS", {"PRO", "LOG", "EXT"}, kDistProbit),
       OptTyped("XVE", tc::VectorReal), OptSwitch("ATM"),
   };
-  RegisterInstruction(ins::PRJ, kTemplate, &g_options, PrjInstruction);
+}
+
+void RegisterPrjInstruction() {
+  static const uint16_t kTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0), 0};
+  RegisterInstruction(ins::PRJ, kTemplate, &g_options, PrjInstruction, BuildPrjOptions);
 }

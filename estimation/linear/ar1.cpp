@@ -514,7 +514,7 @@ void Ar1Instruction() {
 
 }  // namespace
 
-void RegisterAr1Instruction() {
+static void BuildAr1Options() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("DFC", kTypeInteger),
@@ -536,5 +536,8 @@ void RegisterAr1Instruction() {
       OptTyped("PRH", TemplateWord(kParamSeries, tc::SeriesReal)),
       OptTyped("TIT", kTypeString),
   };
-  RegisterInstruction(ins::AR1, kFitTemplate, &g_options, Ar1Instruction);
+}
+
+void RegisterAr1Instruction() {
+  RegisterInstruction(ins::AR1, kFitTemplate, &g_options, Ar1Instruction, BuildAr1Options);
 }

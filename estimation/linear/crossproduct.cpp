@@ -388,9 +388,7 @@ void CrossProductsForRegression(const ResultsBlock* block, double* xx, double* x
     RaiseError(1405, block->dependent != nullptr ? SeriesGetName(block->dependent) : "the dependent variable");
 }
 
-void RegisterCrossProductInstructions() {
-  AddInterpreterResetHook(ForgetStore);
-  SetCrossProductReleaseHook(ReleaseStore);
+static void BuildCrossProductOptions() {
   g_cmo_options = SharedOptions(true);
   g_cmo_options.insert(g_cmo_options.end(),
                        {OptSwitch("COR"), OptSwitch("SET"),
@@ -407,6 +405,11 @@ void RegisterCrossProductInstructions() {
         OptTyped("OPG", TemplateWord(kParamSetVariable, kTypeReal)),
         OptTyped("CLU", TemplateWord(kParamPerEntry, kTypeReal)), OptTyped("ZUM", tc::VectorReal),
         OptTyped("MAS", TemplateWord(kParamSetVariable, tc::RectangularReal))});
-  RegisterInstruction(ins::CMO, kCmoTemplate, &g_cmo_options, CmomInstruction);
-  RegisterInstruction(ins::MCO, kMcoTemplate, &g_mco_options, McovInstruction);
+}
+
+void RegisterCrossProductInstructions() {
+  AddInterpreterResetHook(ForgetStore);
+  SetCrossProductReleaseHook(ReleaseStore);
+  RegisterInstruction(ins::CMO, kCmoTemplate, &g_cmo_options, CmomInstruction, BuildCrossProductOptions);
+  RegisterInstruction(ins::MCO, kMcoTemplate, &g_mco_options, McovInstruction, BuildCrossProductOptions);
 }

@@ -261,7 +261,7 @@ void LinregInstruction() {
 
 }  // namespace
 
-void RegisterLinregInstruction() {
+static void BuildLinregOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = LinearFitOptions();
   g_options.insert(g_options.end(), {
@@ -297,5 +297,8 @@ void RegisterLinregInstruction() {
       OptSwitch("TRA"),
       OptTyped("CVC", kTypeReal),
   });
-  RegisterInstruction(ins::LIN, kFitTemplate, &g_options, LinregInstruction);
+}
+
+void RegisterLinregInstruction() {
+  RegisterInstruction(ins::LIN, kFitTemplate, &g_options, LinregInstruction, BuildLinregOptions);
 }

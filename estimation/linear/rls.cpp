@@ -223,7 +223,7 @@ void RlsInstruction() {
 
 }  // namespace
 
-void RegisterRlsInstruction() {
+static void BuildRlsOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const int32_t series = TemplateWord(kParamSeries, tc::SeriesReal);
   g_options = LinearFitOptions();
@@ -239,5 +239,8 @@ void RegisterRlsInstruction() {
       OptTyped("DFH", series),
       OptTyped("CON", kTypeInteger),
   });
-  RegisterInstruction(ins::RLS, kFitTemplateNoCoefficients, &g_options, RlsInstruction);
+}
+
+void RegisterRlsInstruction() {
+  RegisterInstruction(ins::RLS, kFitTemplateNoCoefficients, &g_options, RlsInstruction, BuildRlsOptions);
 }

@@ -111,7 +111,7 @@ void RregInstruction() {
 
 }  // namespace
 
-void RegisterRregInstruction() {
+static void BuildRregOptions() {
   g_options = LinearFitOptions();
   g_options.insert(g_options.end(), {
       OptTyped("DEF", TemplateWord(kParamSetVariable, kTypeEquation)),
@@ -123,5 +123,8 @@ void RegisterRregInstruction() {
       OptTyped("XXS", kTypeReal),
       OptTyped("ITE", kTypeInteger),
   });
-  RegisterInstruction(ins::RRE, kFitTemplateNoCoefficients, &g_options, RregInstruction);
+}
+
+void RegisterRregInstruction() {
+  RegisterInstruction(ins::RRE, kFitTemplateNoCoefficients, &g_options, RregInstruction, BuildRregOptions);
 }

@@ -228,7 +228,7 @@ void StwiseInstruction() {
 
 }  // namespace
 
-void RegisterStepwiseInstruction() {
+static void BuildStepwiseOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("ENT", kTypeInteger),
@@ -252,5 +252,8 @@ void RegisterStepwiseInstruction() {
       OptTyped("DAM", kTypeReal),
       OptTyped("CLU", per_entry),
   };
-  RegisterInstruction(ins::STW, kFitTemplate, &g_options, StwiseInstruction);
+}
+
+void RegisterStepwiseInstruction() {
+  RegisterInstruction(ins::STW, kFitTemplate, &g_options, StwiseInstruction, BuildStepwiseOptions);
 }

@@ -208,7 +208,7 @@ constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamRange, 0), 0};
 
 }  // namespace
 
-void RegisterSweepInstruction() {
+static void BuildSweepOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("ENT", kTypeInteger),
@@ -227,5 +227,8 @@ void RegisterSweepInstruction() {
       OptChoice("VAR", {"HOM", "HET"}, kHomogeneous),
       OptChoice("AVE", {"COU", "SIM", "PRE"}, kByCount),
   };
-  RegisterInstruction(ins::SWE, kTemplate, &g_options, SweepInstruction);
+}
+
+void RegisterSweepInstruction() {
+  RegisterInstruction(ins::SWE, kTemplate, &g_options, SweepInstruction, BuildSweepOptions);
 }

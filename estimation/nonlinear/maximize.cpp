@@ -347,11 +347,8 @@ void MaximizeInstruction() {
 
 }  // namespace
 
-void RegisterMaximizeInstruction() {
+static void BuildMaximizeOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
-  static const uint16_t kTemplate[] = {TemplateWord(kParamValue, tc::FrmlReal), TemplateWord(kParamRange, 0),
-                                       TemplateWord(kParamSeries, tc::SeriesReal),
-                                       TemplateWord(kParamSeries, tc::SeriesReal), 0};
   g_options = {
       OptSwitch("PRI", 1),
       OptSwitch("VCV"),
@@ -377,5 +374,11 @@ void RegisterMaximizeInstruction() {
       OptTyped("TIT", kTypeString),
       OptTyped("REJ", per_entry),
   };
-  RegisterInstruction(ins::MAX, kTemplate, &g_options, MaximizeInstruction);
+}
+
+void RegisterMaximizeInstruction() {
+  static const uint16_t kTemplate[] = {TemplateWord(kParamValue, tc::FrmlReal), TemplateWord(kParamRange, 0),
+                                       TemplateWord(kParamSeries, tc::SeriesReal),
+                                       TemplateWord(kParamSeries, tc::SeriesReal), 0};
+  RegisterInstruction(ins::MAX, kTemplate, &g_options, MaximizeInstruction, BuildMaximizeOptions);
 }

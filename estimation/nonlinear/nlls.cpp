@@ -455,7 +455,7 @@ void NllsInstruction() {
 
 }  // namespace
 
-void RegisterNllsInstruction() {
+static void BuildNllsOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("FRM", TemplateWord(kParamValue, tc::FrmlReal)),
@@ -491,5 +491,8 @@ void RegisterNllsInstruction() {
       OptChoice("UPD", {"NON", "ONC", "CON"}, 0),
       OptChoice("JRO", {"STA", "DIS"}, 0),
   };
-  RegisterInstruction(ins::NLL, kFitTemplate, &g_options, NllsInstruction);
+}
+
+void RegisterNllsInstruction() {
+  RegisterInstruction(ins::NLL, kFitTemplate, &g_options, NllsInstruction, BuildNllsOptions);
 }

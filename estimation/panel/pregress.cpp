@@ -426,7 +426,7 @@ void PregressInstruction() {
 
 }  // namespace
 
-void RegisterPregressInstruction() {
+static void BuildPregressOptions() {
   const int32_t series_out = TemplateWord(kParamSeries, tc::SeriesReal);
   g_options = {
       OptTyped("ENT", kTypeInteger),
@@ -453,5 +453,8 @@ void RegisterPregressInstruction() {
       OptTyped("ITE", kTypeInteger, 1),
       OptTyped("CVC", kTypeReal),
   };
-  RegisterInstruction(ins::PRE, kFitTemplate, &g_options, PregressInstruction);
+}
+
+void RegisterPregressInstruction() {
+  RegisterInstruction(ins::PRE, kFitTemplate, &g_options, PregressInstruction, BuildPregressOptions);
 }

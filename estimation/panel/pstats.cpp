@@ -148,7 +148,7 @@ void PstatsInstruction() {
 
 }  // namespace
 
-void RegisterPstatsInstruction() {
+static void BuildPstatsOptions() {
   g_options = {
       OptChoice("ORG", {"IND", "TIM"}, 1),
       OptTyped("BLO", kTypeInteger),
@@ -158,6 +158,9 @@ void RegisterPstatsInstruction() {
       OptChoice("EFF", {"IND", "TIM", "BOT"}, kEffectsIndividual),
       OptSwitch("AR1"),
   };
+}
+
+void RegisterPstatsInstruction() {
   static const uint16_t kTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0), 0};
-  RegisterInstruction(ins::PST, kTemplate, &g_options, PstatsInstruction);
+  RegisterInstruction(ins::PST, kTemplate, &g_options, PstatsInstruction, BuildPstatsOptions);
 }

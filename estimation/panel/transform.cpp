@@ -244,7 +244,7 @@ void PfoInstruction() {
 
 }  // namespace
 
-void RegisterPanelTransformInstructions() {
+static void BuildPanelTransformOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_panel_options = {
       OptChoice("ORG", {"IND", "TIM"}, 1),
@@ -260,6 +260,15 @@ void RegisterPanelTransformInstructions() {
       OptTyped("ICO", kTypeReal),
       OptTyped("TCO", kTypeReal),
   };
+  g_pfo_options = {
+      OptSwitch("TRA"),
+      OptTyped("BLO", kTypeInteger),
+      OptTyped("IND", TemplateWord(kParamSeries, tc::SeriesReal)),
+      OptTyped("TIM", TemplateWord(kParamSeries, tc::SeriesReal)),
+  };
+}
+
+void RegisterPanelTransformInstructions() {
   static const uint16_t kPanelTemplate[] = {
       TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0),
       TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamValue, kTypeInteger),
@@ -267,13 +276,7 @@ void RegisterPanelTransformInstructions() {
       TemplateWord(kParamWord, kTypeString),      TemplateWord(kParamValue, kTypeReal),
       TemplateWord(kParamWord, kTypeString),      TemplateWord(kParamValue, kTypeReal),
       0};
-  RegisterInstruction(ins::PAN, kPanelTemplate, &g_panel_options, PanelInstruction);
-  g_pfo_options = {
-      OptSwitch("TRA"),
-      OptTyped("BLO", kTypeInteger),
-      OptTyped("IND", TemplateWord(kParamSeries, tc::SeriesReal)),
-      OptTyped("TIM", TemplateWord(kParamSeries, tc::SeriesReal)),
-  };
+  RegisterInstruction(ins::PAN, kPanelTemplate, &g_panel_options, PanelInstruction, BuildPanelTransformOptions);
   static const uint16_t kPfoTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0), 0};
-  RegisterInstruction(ins::PFO, kPfoTemplate, &g_pfo_options, PfoInstruction);
+  RegisterInstruction(ins::PFO, kPfoTemplate, &g_pfo_options, PfoInstruction, BuildPanelTransformOptions);
 }

@@ -423,8 +423,7 @@ void CvmodelInstruction() {
 
 }  // namespace
 
-void RegisterCvmodelInstruction() {
-  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, tc::SymmetricReal), 0};
+static void BuildCvmodelOptions() {
   // A matrix expression, or a FRML whose value is one.
   const int32_t rect = TemplateWord(kParamPerEntry, kTypeAny);
   g_options = {
@@ -450,5 +449,9 @@ void RegisterCvmodelInstruction() {
       OptTyped("V", rect),
       OptTyped("REJ", TemplateWord(kParamPerEntry, kTypeReal)),
   };
-  RegisterInstruction(ins::CVM, kTemplate, &g_options, CvmodelInstruction);
+}
+
+void RegisterCvmodelInstruction() {
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, tc::SymmetricReal), 0};
+  RegisterInstruction(ins::CVM, kTemplate, &g_options, CvmodelInstruction, BuildCvmodelOptions);
 }

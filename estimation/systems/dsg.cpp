@@ -440,9 +440,7 @@ void DsgInstruction() {
 
 }  // namespace
 
-void RegisterDsgInstruction() {
-  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRepeat, 0), TemplateWord(kParamSeries, tc::SeriesReal),
-                                                0};
+static void BuildDsgOptions() {
   const int32_t rect = TemplateWord(kParamSetVariable, tc::RectangularReal);
   g_options = {
       OptTyped("MOD", TemplateWord(kParamValue, kTypeModel)),
@@ -456,5 +454,10 @@ void RegisterDsgInstruction() {
       OptTyped("CUT", kTypeReal),
       OptTyped("STE", TemplateWord(kParamSetVariable, tc::VectorReal)),
   };
-  RegisterInstruction(ins::DSG, kTemplate, &g_options, DsgInstruction);
+}
+
+void RegisterDsgInstruction() {
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRepeat, 0), TemplateWord(kParamSeries, tc::SeriesReal),
+                                                0};
+  RegisterInstruction(ins::DSG, kTemplate, &g_options, DsgInstruction, BuildDsgOptions);
 }

@@ -220,12 +220,15 @@ void IterateInstruction() {
 
 }  // namespace
 
+static void BuildIterateOptions() {
+  g_options = {OptSwitch("PRI", 1),          OptSwitch("VCV"), OptTyped("DFC", kTypeInteger),
+               OptTyped("ITE", kTypeInteger, 100), OptSwitch("TRA"), OptTyped("STA", kTypeInteger),
+               OptTyped("CVC", kTypeReal),   OptTyped("SUB", kTypeInteger, 30)};
+}
+
 void RegisterIterateInstruction() {
   static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, kTypeEquation), TemplateWord(kParamRange, 0),
                                                 TemplateWord(kParamSeries, tc::SeriesReal),
                                                 TemplateWord(kParamSeries, tc::SeriesReal), 0};
-  g_options = {OptSwitch("PRI", 1),          OptSwitch("VCV"), OptTyped("DFC", kTypeInteger),
-               OptTyped("ITE", kTypeInteger, 100), OptSwitch("TRA"), OptTyped("STA", kTypeInteger),
-               OptTyped("CVC", kTypeReal),   OptTyped("SUB", kTypeInteger, 30)};
-  RegisterInstruction(ins::ITE, kTemplate, &g_options, IterateInstruction);
+  RegisterInstruction(ins::ITE, kTemplate, &g_options, IterateInstruction, BuildIterateOptions);
 }

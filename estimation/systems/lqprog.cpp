@@ -114,15 +114,10 @@ void LqprogInstruction() {
 
 }  // namespace
 
-void RegisterLqprogInstruction() {
+static void BuildLqprogOptions() {
   const int32_t vector = TemplateWord(kParamValue, tc::VectorReal);
   const int32_t rectangular = TemplateWord(kParamValue, tc::RectangularReal);
   const int32_t symmetric = TemplateWord(kParamValue, tc::SymmetricReal);
-  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamSetVariable, tc::VectorReal),
-                                                static_cast<ParamTemplateWord>(vector),
-                                                static_cast<ParamTemplateWord>(rectangular),
-                                                static_cast<ParamTemplateWord>(vector),
-                                                static_cast<ParamTemplateWord>(symmetric), 0};
   g_options = {OptTyped("ITE", kTypeInteger, -1),
                OptTyped("CVC", kTypeReal),
                OptSwitch("TRA"),
@@ -136,5 +131,16 @@ void RegisterLqprogInstruction() {
                OptTyped("B", vector),
                OptTyped("C", vector),
                OptTyped("Q", symmetric)};
-  RegisterInstruction(ins::LQP, kTemplate, &g_options, LqprogInstruction);
+}
+
+void RegisterLqprogInstruction() {
+  const int32_t vector = TemplateWord(kParamValue, tc::VectorReal);
+  const int32_t rectangular = TemplateWord(kParamValue, tc::RectangularReal);
+  const int32_t symmetric = TemplateWord(kParamValue, tc::SymmetricReal);
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamSetVariable, tc::VectorReal),
+                                                static_cast<ParamTemplateWord>(vector),
+                                                static_cast<ParamTemplateWord>(rectangular),
+                                                static_cast<ParamTemplateWord>(vector),
+                                                static_cast<ParamTemplateWord>(symmetric), 0};
+  RegisterInstruction(ins::LQP, kTemplate, &g_options, LqprogInstruction, BuildLqprogOptions);
 }

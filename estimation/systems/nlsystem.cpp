@@ -692,9 +692,7 @@ void NlsystemInstruction() {
 
 }  // namespace
 
-void RegisterNlsystemInstruction() {
-  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamRepeat, 0),
-                                                TemplateWord(kParamValue, tc::FrmlReal), 0};
+static void BuildNlsystemOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("MOD", TemplateWord(kParamValue, kTypeModel)),
@@ -725,5 +723,10 @@ void RegisterNlsystemInstruction() {
       OptChoice("UPD", {"NON", "ONC", "CON"}, 0),
       OptChoice("JRO", {"STA", "DIS"}, 0),
   };
-  RegisterInstruction(ins::NLS, kTemplate, &g_options, NlsystemInstruction);
+}
+
+void RegisterNlsystemInstruction() {
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamRepeat, 0),
+                                                TemplateWord(kParamValue, tc::FrmlReal), 0};
+  RegisterInstruction(ins::NLS, kTemplate, &g_options, NlsystemInstruction, BuildNlsystemOptions);
 }

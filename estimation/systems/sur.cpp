@@ -432,10 +432,7 @@ void SurInstruction() {
 
 }  // namespace
 
-void RegisterSurInstruction() {
-  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamRange, 0),
-                                                TemplateWord(kParamWord, kTypeString), TemplateWord(kParamRepeat, 0),
-                                                TemplateWord(kParamValue, kTypeInteger), 0};
+static void BuildSurOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_options = {
       OptTyped("MOD", TemplateWord(kParamValue, kTypeModel)),
@@ -465,5 +462,11 @@ void RegisterSurInstruction() {
       OptChoice("UPD", {"NON", "ONC", "CON"}, 0),
       OptChoice("JRO", {"STA", "DIS"}, 0),
   };
-  RegisterInstruction(ins::SUR, kTemplate, &g_options, SurInstruction);
+}
+
+void RegisterSurInstruction() {
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamRange, 0),
+                                                TemplateWord(kParamWord, kTypeString), TemplateWord(kParamRepeat, 0),
+                                                TemplateWord(kParamValue, kTypeInteger), 0};
+  RegisterInstruction(ins::SUR, kTemplate, &g_options, SurInstruction, BuildSurOptions);
 }

@@ -142,8 +142,7 @@ void RatioInstruction() {
 
 }  // namespace
 
-void RegisterVcvInstructions() {
-  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRange, 0), 0};
+static void BuildVcvOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_vcv_options = {OptTyped("SMP", per_entry),
                    OptTyped("SPR", per_entry),
@@ -153,6 +152,10 @@ void RegisterVcvInstructions() {
                    OptTyped("WIN", kTypeString)};
   g_ratio_options = {OptTyped("SMP", per_entry), OptTyped("SPR", per_entry),    OptSwitch("PRI", 1),
                      OptTyped("MCO", kTypeInteger), OptTyped("DEG", kTypeInteger), OptTyped("TIT", kTypeString)};
-  RegisterInstruction(ins::VCV, kTemplate, &g_vcv_options, VcvInstruction);
-  RegisterInstruction(ins::RAT, kTemplate, &g_ratio_options, RatioInstruction);
+}
+
+void RegisterVcvInstructions() {
+  static const ParamTemplateWord kTemplate[] = {TemplateWord(kParamRange, 0), 0};
+  RegisterInstruction(ins::VCV, kTemplate, &g_vcv_options, VcvInstruction, BuildVcvOptions);
+  RegisterInstruction(ins::RAT, kTemplate, &g_ratio_options, RatioInstruction, BuildVcvOptions);
 }

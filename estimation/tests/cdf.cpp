@@ -145,7 +145,10 @@ void PrintTestStatistics(const WaldTestResult& test) {
   SetReservedValue("%NDFTEST", test.rank);
 }
 
-void RegisterCdfInstruction() {
+static void BuildCdfOptions() {
   g_options = {OptSwitch("PRI", 1), OptTyped("TIT", kTypeString)};
-  RegisterInstruction(ins::CDF, kTemplate, &g_options, CdfInstruction);
+}
+
+void RegisterCdfInstruction() {
+  RegisterInstruction(ins::CDF, kTemplate, &g_options, CdfInstruction, BuildCdfOptions);
 }

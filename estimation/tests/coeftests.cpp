@@ -255,7 +255,7 @@ double WaldQuadraticForm(double* A, const double* d, int32_t m, int32_t* rank) {
   return PackedQuadForm(A, d, m);
 }
 
-void RegisterCoefficientTestInstructions() {
+static void BuildCoefficientTestOptions() {
   g_sum_options = {OptSwitch("PRI", 1),
                    OptTyped("TIT", kTypeString),
                    OptSwitch("SCA", 1),
@@ -276,7 +276,10 @@ void RegisterCoefficientTestInstructions() {
                     OptSwitch("ALL"),
                     OptTyped("VEC", tc::VectorReal),
                     OptSwitch("ZER")};
-  RegisterInstruction(ins::SUM, kSumTemplate, &g_sum_options, SummarizeInstruction);
-  RegisterInstruction(ins::EXC, kNoParameters, &g_exc_options, ExcludeInstruction);
-  RegisterInstruction(ins::TES, kNoParameters, &g_test_options, TestInstruction);
+}
+
+void RegisterCoefficientTestInstructions() {
+  RegisterInstruction(ins::SUM, kSumTemplate, &g_sum_options, SummarizeInstruction, BuildCoefficientTestOptions);
+  RegisterInstruction(ins::EXC, kNoParameters, &g_exc_options, ExcludeInstruction, BuildCoefficientTestOptions);
+  RegisterInstruction(ins::TES, kNoParameters, &g_test_options, TestInstruction, BuildCoefficientTestOptions);
 }

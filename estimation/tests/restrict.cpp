@@ -213,7 +213,7 @@ constexpr ParamTemplateWord kMrestrictTemplate[] = {
 
 }  // namespace
 
-void RegisterRestrictionInstructions() {
+static void BuildRestrictionOptions() {
   g_restrict_options = {OptSwitch("PRI", 1),
                OptTyped("TIT", kTypeString),
                OptSwitch("SCA", 1),
@@ -228,6 +228,9 @@ void RegisterRestrictionInstructions() {
                OptSwitch("UNR"),
                OptSwitch("VEC")};
   g_mrestrict_options = g_restrict_options;
-  RegisterInstruction(ins::RES, kRestrictTemplate, &g_restrict_options, RestrictInstruction);
-  RegisterInstruction(ins::MRE, kMrestrictTemplate, &g_mrestrict_options, MrestrictInstruction);
+}
+
+void RegisterRestrictionInstructions() {
+  RegisterInstruction(ins::RES, kRestrictTemplate, &g_restrict_options, RestrictInstruction, BuildRestrictionOptions);
+  RegisterInstruction(ins::MRE, kMrestrictTemplate, &g_mrestrict_options, MrestrictInstruction, BuildRestrictionOptions);
 }

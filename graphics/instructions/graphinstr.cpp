@@ -858,12 +858,13 @@ void GraphDispatch() {
 
 }  // namespace
 
-void RegisterGraphInstructions() {
+static void BuildGraphOptions() {
+  const std::initializer_list<const char*> sides = {"LEF", "RIG", "BOT", "NON"};
+  const std::initializer_list<const char*> both = {"NON", "VER", "HOR", "BOT"};
+  const std::initializer_list<const char*> scatter_styles = {"DOT", "SYM", "LIN", "BAR", "POL", "FIL", "SPI", "STE"};
   const auto choice = [](const char* name, std::initializer_list<const char*> words, int64_t def = 1) {
     return OptChoice(name, words, def);
   };
-  const std::initializer_list<const char*> sides = {"LEF", "RIG", "BOT", "NON"};
-  const std::initializer_list<const char*> both = {"NON", "VER", "HOR", "BOT"};
   g_graph_options = {OptTyped("WIN", kText), OptSwitch("SAM"), OptTyped("HEA", kText), OptTyped("SUB", kText),
                      OptTyped("FOO", kText), OptTyped("HLA", kText), OptTyped("VLA", kText), OptSwitch("PAT"),
                      choice("STY", kGraphStyles),
@@ -877,7 +878,6 @@ void RegisterGraphInstructions() {
                      OptSwitch("OVK", 1), OptTyped("OVR", kReal), OptTyped("LOG", kReal), OptTyped("PIC", kText),
                      OptSwitch("KSA", 1), OptSwitch("BOX", 1), OptTyped("VGR", kReals),
                      choice("FRA", {"FUL", "NON", "HAL", "BOT"}), OptTyped("SMP", kPerEntry)};
-  const std::initializer_list<const char*> scatter_styles = {"DOT", "SYM", "LIN", "BAR", "POL", "FIL", "SPI", "STE"};
   g_scatter_options = {
       OptTyped("WIN", kText), OptSwitch("SAM"), OptTyped("HEA", kText), OptTyped("SUB", kText),
       OptTyped("FOO", kText), OptTyped("HLA", kText), OptTyped("VLA", kText), OptSwitch("PAT"),
@@ -916,16 +916,19 @@ void RegisterGraphInstructions() {
   g_parm_options = {OptSwitch("POR"), OptSwitch("ITA"), OptSwitch("BOL"), OptTyped("FON", kText), OptSwitch("PAT"),
                     OptTyped("REC", kIntegers), OptTyped("IMP", kUnitWord), OptTyped("HEI", kReal),
                     OptTyped("WID", kReal)};
+}
+
+void RegisterGraphInstructions() {
   static const ParamTemplateWord kThreeIntegers[] = {kInteger, kInteger, kInteger, 0};
   static const ParamTemplateWord kTwoIntegers[] = {kInteger, kInteger, 0};
   static const ParamTemplateWord kOneText[] = {kText, 0};
   static const ParamTemplateWord kPairs[] = {TemplateWord(kParamPairs, 0), TemplateWord(kParamWord, 5), kInteger, 0};
-  RegisterInstruction(ins::GRA, kThreeIntegers, &g_graph_options, GraphDispatch);
-  RegisterInstruction(ins::SCA, kThreeIntegers, &g_scatter_options, GraphDispatch);
-  RegisterInstruction(ins::GCO, kTwoIntegers, &g_contour_options, GraphDispatch);
-  RegisterInstruction(ins::SPG, kTwoIntegers, &g_page_options, GraphDispatch);
-  RegisterInstruction(ins::GRT, kOneText, &g_text_options, GraphDispatch);
-  RegisterInstruction(ins::GRP, kPairs, &g_parm_options, GraphDispatch);
+  RegisterInstruction(ins::GRA, kThreeIntegers, &g_graph_options, GraphDispatch, BuildGraphOptions);
+  RegisterInstruction(ins::SCA, kThreeIntegers, &g_scatter_options, GraphDispatch, BuildGraphOptions);
+  RegisterInstruction(ins::GCO, kTwoIntegers, &g_contour_options, GraphDispatch, BuildGraphOptions);
+  RegisterInstruction(ins::SPG, kTwoIntegers, &g_page_options, GraphDispatch, BuildGraphOptions);
+  RegisterInstruction(ins::GRT, kOneText, &g_text_options, GraphDispatch, BuildGraphOptions);
+  RegisterInstruction(ins::GRP, kPairs, &g_parm_options, GraphDispatch, BuildGraphOptions);
   RegisterBuiltinHandler(fn::GRPARM, GrparmFunction);
   RegisterGraphSaves();
 }

@@ -453,10 +453,7 @@ void ReleaseFrequencyBlock() {
   ComplexSeriesTableInit();
 }
 
-void RegisterEnvironmentInstructions() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+static void BuildEnvironmentOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   g_calendar_options = {OptSwitch("A"), OptSwitch("Q"), OptSwitch("M"), OptSwitch("D"), OptSwitch("W"),
                         OptSwitch("7"), OptSwitch("B"), OptSwitch("I"), OptTyped("DPP", integer),
@@ -475,12 +472,18 @@ void RegisterEnvironmentInstructions() {
                        OptTyped("DSE", TemplateWord(kParamWord, kTypeString)),
                        OptTyped("VAL", TemplateWord(kParamSetVariable, kSeriesReal)),
                        OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation))};
-  RegisterInstruction(ins::CAL, kCalendarTemplate, &g_calendar_options, CalendarInstruction);
-  RegisterInstruction(ins::ALL, kAllocateTemplate, &g_allocate_options, AllocateInstruction);
-  RegisterInstruction(ins::SCR, kScratchTemplate, &g_scratch_options, ScratchInstruction);
+}
+
+void RegisterEnvironmentInstructions() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterInstruction(ins::CAL, kCalendarTemplate, &g_calendar_options, CalendarInstruction, BuildEnvironmentOptions);
+  RegisterInstruction(ins::ALL, kAllocateTemplate, &g_allocate_options, AllocateInstruction, BuildEnvironmentOptions);
+  RegisterInstruction(ins::SCR, kScratchTemplate, &g_scratch_options, ScratchInstruction, BuildEnvironmentOptions);
   RegisterInstruction(ins::FRE, kFrequencyTemplate, nullptr, FrequencyInstruction);
-  RegisterInstruction(ins::SMP, kSmplTemplate, &g_smpl_options, SmplInstruction);
-  RegisterInstruction(ins::INQ, kInquireTemplate, &g_inquire_options, InquireInstruction);
+  RegisterInstruction(ins::SMP, kSmplTemplate, &g_smpl_options, SmplInstruction, BuildEnvironmentOptions);
+  RegisterInstruction(ins::INQ, kInquireTemplate, &g_inquire_options, InquireInstruction, BuildEnvironmentOptions);
   RegisterInstruction(ins::LAB, kRealListTemplate, nullptr, LabelInstruction);
   RegisterInstruction(ins::CLA, kComplexListTemplate, nullptr, LabelInstruction);
   RegisterInstruction(ins::EQV, kRealListTemplate, nullptr, EquivalenceInstruction);

@@ -573,7 +573,7 @@ void RepInstruction() {
 
 }  // namespace
 
-void RegisterRepInstruction() {
+static void BuildRepOptions() {
   constexpr int32_t kString = kTypeString;
   const int32_t strings = TypeCompose(kTypeString, kAggVector);
   g_rep_options = {
@@ -603,5 +603,8 @@ void RegisterRepInstruction() {
       OptTyped("FOR", (kParamWord << 12) | kString),
       OptTyped("BYC", kTypeInteger, 1),
   };
-  RegisterInstruction(ins::REP, kRepTemplate, &g_rep_options, RepInstruction);
+}
+
+void RegisterRepInstruction() {
+  RegisterInstruction(ins::REP, kRepTemplate, &g_rep_options, RepInstruction, BuildRepOptions);
 }

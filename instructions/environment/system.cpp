@@ -152,9 +152,9 @@ void DefaultsInstruction() {
     CurrentInstructionCode = r.code;
     ScratchOptionBlock scratch;
     int64_t pos = 0;
-    LoadCompiledOptions(r.options, p, &pos);
+    LoadCompiledOptions(InstructionOptions(r), p, &pos);
     p += pos;
-    StoreGivenOptionsAsDefaults(r.options, r.name);
+    StoreGivenOptionsAsDefaults(InstructionOptions(r), r.name);
     return;
   }
   if (StatementEnded(InputSkipBlanks())) {
@@ -465,10 +465,7 @@ void PrintMemoryUse(int64_t limit, int64_t used, int64_t system_use) {
   OutputPrintf("\n");
 }
 
-void RegisterSystemInstructions() {
-  static bool done = false;
-  if (done) return;
-  done = true;
+static void BuildSystemOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   g_cnt_options = {OptSwitch("USE"), OptSwitch("CLE"), OptSwitch("PAG"),
                    OptSwitch("PAU"), OptSwitch("INT"), OptSwitch("TRA")};
@@ -483,14 +480,20 @@ void RegisterSystemInstructions() {
                    OptChoice("CHE", {"NO", "YES"}, 0), OptTyped("ID", integer)};
   g_inf_options = {OptChoice("ACT", {"DEFINE", "MODIFY", "REMOVE"}, kInfModify), OptSwitch("PRO"),
                    OptTyped("LOW", integer, 1), OptTyped("UPP", integer, 1), OptTyped("CUR", integer, kNoPosition)};
+}
+
+void RegisterSystemInstructions() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   RegisterInstruction(ins::DEF, kFreeTemplate, nullptr, DefaultsInstruction);
   RegisterInstruction(ins::SHO, kShowTemplate, nullptr, ShowInstruction);
-  RegisterInstruction(ins::CNT, kTextTemplate, &g_cnt_options, ControlInstruction);
-  RegisterInstruction(ins::REL, kReleaseTemplate, &g_rel_options, ReleaseInstruction);
-  RegisterInstruction(ins::DEB, nullptr, &g_deb_options, DebugInstruction);
-  RegisterInstruction(ins::MES, kTextTemplate, &g_mes_options, MessageInstruction);
-  RegisterInstruction(ins::USE, kUserMenuTemplate, &g_use_options, UserMenuInstruction);
-  RegisterInstruction(ins::INF, kTextTemplate, &g_inf_options, ProgressInstruction);
+  RegisterInstruction(ins::CNT, kTextTemplate, &g_cnt_options, ControlInstruction, BuildSystemOptions);
+  RegisterInstruction(ins::REL, kReleaseTemplate, &g_rel_options, ReleaseInstruction, BuildSystemOptions);
+  RegisterInstruction(ins::DEB, nullptr, &g_deb_options, DebugInstruction, BuildSystemOptions);
+  RegisterInstruction(ins::MES, kTextTemplate, &g_mes_options, MessageInstruction, BuildSystemOptions);
+  RegisterInstruction(ins::USE, kUserMenuTemplate, &g_use_options, UserMenuInstruction, BuildSystemOptions);
+  RegisterInstruction(ins::INF, kTextTemplate, &g_inf_options, ProgressInstruction, BuildSystemOptions);
   RegisterInstruction(ins::DOS, kTextTemplate, nullptr, ShellInstruction);
   AddInterpreterResetHook(RemoveUserMenusAtReset);
 }

@@ -489,7 +489,7 @@ const ParamTemplateWord kInitialTemplate[] = {TemplateWord(kParamValue, kTypeEqu
 
 }  // namespace
 
-void RegisterEquationDefinitionInstructions() {
+static void BuildEquationDefinitionOptions() {
   const int32_t integer = kTypeInteger;
   const int32_t any = TemplateWord(kParamValue, kTypeAny);
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
@@ -504,7 +504,6 @@ void RegisterEquationDefinitionInstructions() {
                         OptTyped("COE", kVectorReal),
                         OptTyped("VAR", kTypeReal),
                         OptSwitch("EMP")};
-  RegisterInstruction(ins::EQU, kEquationTemplate, &g_equation_options, EquationInstruction);
   g_associate_options = {OptSwitch("PER"),
                          OptSwitch("FRE"),
                          OptSwitch("BIN"),
@@ -513,17 +512,21 @@ void RegisterEquationDefinitionInstructions() {
                          OptTyped("VAR", kTypeReal),
                          OptTyped("RES", kSeriesReal),
                          OptTyped("UNI", TemplateWord(kParamWord, kTypeString))};
-  RegisterInstruction(ins::ASS, kAssociateTemplate, &g_associate_options, AssociateInstruction);
   g_make_options = {OptTyped("ENT", integer), OptTyped("SMP", per_entry), OptTyped("SPR", per_entry),
                     OptTyped("MUL", per_entry), OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
                     OptTyped("SCA", kTypeReal), OptSwitch("TRA"), OptSwitch("LAS"), OptSwitch("DEP"),
                     OptSwitch("PAN")};
-  RegisterInstruction(ins::MAK, kMakeTemplate, &g_make_options, MakeInstruction);
   g_encode_options = {OptTyped("ENT", integer), OptSwitch("CLE", 1),
                       OptTyped("SCR", TemplateWord(kParamSetVariable, kVectorInteger))};
-  RegisterInstruction(ins::ENC, kEncodeTemplate, &g_encode_options, EncodeInstruction);
   g_initial_options = {OptSwitch("PRI", 1), OptTyped("COV", kSeriesReal),
                        OptTyped("TRA", TemplateWord(kParamValue, kTypeEquation))};
-  RegisterInstruction(ins::INI, kInitialTemplate, &g_initial_options, InitialValuesInstruction);
+}
+
+void RegisterEquationDefinitionInstructions() {
+  RegisterInstruction(ins::EQU, kEquationTemplate, &g_equation_options, EquationInstruction, BuildEquationDefinitionOptions);
+  RegisterInstruction(ins::ASS, kAssociateTemplate, &g_associate_options, AssociateInstruction, BuildEquationDefinitionOptions);
+  RegisterInstruction(ins::MAK, kMakeTemplate, &g_make_options, MakeInstruction, BuildEquationDefinitionOptions);
+  RegisterInstruction(ins::ENC, kEncodeTemplate, &g_encode_options, EncodeInstruction, BuildEquationDefinitionOptions);
+  RegisterInstruction(ins::INI, kInitialTemplate, &g_initial_options, InitialValuesInstruction, BuildEquationDefinitionOptions);
   AddInterpreterResetHook(ForgetCreated);
 }

@@ -66,8 +66,11 @@ constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamList, 0), Template
 
 }  // namespace
 
-void RegisterInstrumentsInstruction() {
+static void BuildInstrumentsOptions() {
   g_options = {OptSwitch("ADD"), OptSwitch("DRO"), OptSwitch("PRI")};
-  RegisterInstruction(ins::INS, kTemplate, &g_options, InstrumentsInstruction);
+}
+
+void RegisterInstrumentsInstruction() {
+  RegisterInstruction(ins::INS, kTemplate, &g_options, InstrumentsInstruction, BuildInstrumentsOptions);
   AddInterpreterResetHook(ForgetLists);
 }

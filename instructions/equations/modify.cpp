@@ -383,15 +383,18 @@ const ParamTemplateWord kSModifyTemplate[] = {TemplateWord(kParamValue, kTypeInt
 
 }  // namespace
 
-void RegisterEquationModificationInstructions() {
+static void BuildEquationModificationOptions() {
   g_modify_options = {OptSwitch("PRI"), OptSwitch("UNR")};
-  RegisterInstruction(ins::MOD, kModifyTemplate, &g_modify_options, ModifyInstruction);
   g_vreplace_options = {OptSwitch("PRI")};
-  RegisterInstruction(ins::VRE, kVReplaceTemplate, &g_vreplace_options, VReplaceInstruction);
   g_vad_options = {OptSwitch("PRI")};
-  RegisterInstruction(ins::VAD, kVAddTemplate, &g_vad_options, VAddInstruction);
   g_smodify_options = {OptSwitch("PRI"), OptTyped("BLO", kTypeInteger),
                        OptTyped("CVO", TemplateWord(kParamSetVariable, kSymmetricReal))};
-  RegisterInstruction(ins::SMO, kSModifyTemplate, &g_smodify_options, SModifyInstruction);
+}
+
+void RegisterEquationModificationInstructions() {
+  RegisterInstruction(ins::MOD, kModifyTemplate, &g_modify_options, ModifyInstruction, BuildEquationModificationOptions);
+  RegisterInstruction(ins::VRE, kVReplaceTemplate, &g_vreplace_options, VReplaceInstruction, BuildEquationModificationOptions);
+  RegisterInstruction(ins::VAD, kVAddTemplate, &g_vad_options, VAddInstruction, BuildEquationModificationOptions);
+  RegisterInstruction(ins::SMO, kSModifyTemplate, &g_smodify_options, SModifyInstruction, BuildEquationModificationOptions);
   AddInterpreterResetHook(ForgetWorking);
 }

@@ -653,27 +653,15 @@ void FindInstruction() {
 void SetFindReporter(FindReporter reporter) { g_reporter = reporter; }
 void SetFindRestrictedRunner(FindRestrictedRunner runner) { g_restricted = runner; }
 
-void RegisterOptimiseInstructions() {
-  InstallParmsetObjects();
-  AddInterpreterResetHook(ForgetCardList);
+static void BuildOptimiseOptions() {
   g_nonlin_options = {OptSwitch("DRO"), OptSwitch("ADD"),
                       OptTyped("PAR", TemplateWord(kParamSetVariable, kTypeParmset))};
-  RegisterInstruction(ins::NON, kFreeTemplate, &g_nonlin_options, NonlinInstruction);
 
   g_nlpar_options = {OptChoice("CRI", {"COE", "VAL"}, 0), OptTyped("CVC", kTypeReal), OptTyped("SUB", kTypeInteger),
                      OptTyped("ALP", kTypeReal), OptTyped("DEL", kTypeReal), OptTyped("CRO", kTypeReal),
                      OptTyped("SCA", kTypeReal), OptChoice("MUT", {"SIM", "SHR", "BES", "DOU"}, 0),
                      OptTyped("POP", kTypeInteger), OptSwitch("EXA"), OptSwitch("MAR"), OptTyped("JIG", kTypeInteger)};
-  RegisterInstruction(ins::NLP, nullptr, &g_nlpar_options, NlparInstruction);
-
-  static constexpr ParamTemplateWord kGroupTemplate[] = {
-      TemplateWord(kParamSetVariable, kTypeModel), TemplateWord(kParamItems, 0),
-      TemplateWord(kParamValue, et::kEquationOrFrml), TemplateWord(kParamSeries, 0x42), 0};
   g_group_options = {OptTyped("CV", TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggSymmetric)))};
-  RegisterInstruction(ins::GRO, kGroupTemplate, &g_group_options, GroupInstruction);
-
-  RegisterInstruction(ins::LIS, kFreeTemplate, nullptr, ListInstruction);
-  RegisterInstruction(ins::DDD, kFreeTemplate, nullptr, DddInstruction);
 
   g_find_options = {OptSwitch("PRI", 1),
                     OptSwitch("VCV"),
@@ -689,7 +677,22 @@ void RegisterOptimiseInstructions() {
                     OptTyped("HES", TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggSymmetric))),
                     OptTyped("TIT", kTypeString),
                     OptTyped("REJ", TemplateWord(kParamPerEntry, kTypeReal))};
-  RegisterInstruction(ins::FIN, kFreeTemplate, &g_find_options, FindInstruction);
+}
+
+void RegisterOptimiseInstructions() {
+  InstallParmsetObjects();
+  AddInterpreterResetHook(ForgetCardList);
+  RegisterInstruction(ins::NON, kFreeTemplate, &g_nonlin_options, NonlinInstruction, BuildOptimiseOptions);
+  RegisterInstruction(ins::NLP, nullptr, &g_nlpar_options, NlparInstruction, BuildOptimiseOptions);
+
+  static constexpr ParamTemplateWord kGroupTemplate[] = {
+      TemplateWord(kParamSetVariable, kTypeModel), TemplateWord(kParamItems, 0),
+      TemplateWord(kParamValue, et::kEquationOrFrml), TemplateWord(kParamSeries, 0x42), 0};
+  RegisterInstruction(ins::GRO, kGroupTemplate, &g_group_options, GroupInstruction, BuildOptimiseOptions);
+
+  RegisterInstruction(ins::LIS, kFreeTemplate, nullptr, ListInstruction);
+  RegisterInstruction(ins::DDD, kFreeTemplate, nullptr, DddInstruction);
+  RegisterInstruction(ins::FIN, kFreeTemplate, &g_find_options, FindInstruction, BuildOptimiseOptions);
 
   RegisterBuiltinHandler(fn::PARMSPEEK, ParmsetFunctions);
   RegisterBuiltinHandler(fn::PARMSPOKE, ParmsetFunctions);

@@ -912,14 +912,17 @@ void EnvInstruction() {
 }
 }  // namespace
 
-void RegisterProgrammingInstructions() {
+static void BuildProgrammingOptions() {
   g_display_options = {OptTyped("STO", (kParamSetVariable << 12) | kTypeString),
                        OptTyped("UNI", (kParamWord << 12) | kTypeString), OptSwitch("HOL")};
+}
+
+void RegisterProgrammingInstructions() {
   for (int code : {ins::DEC, ins::LOC, ins::TYP})
     RegisterInstruction(code, kFreeTemplate, nullptr, DeclareInstruction);
   RegisterInstruction(ins::DIM, kFreeTemplate, nullptr, DimensionInstruction);
   RegisterInstruction(ins::COM, kFreeTemplate, nullptr, ComputeInstruction);
-  RegisterInstruction(ins::DIS, kFreeTemplate, &g_display_options, DisplayInstruction);
+  RegisterInstruction(ins::DIS, kFreeTemplate, &g_display_options, DisplayInstruction, BuildProgrammingOptions);
   RegisterInstruction(ins::ENV, kFreeTemplate, nullptr, EnvInstruction);
   RegisterInstruction(ins::FIX, kFreeTemplate, nullptr, FixedArrayInstruction);
   RegisterInstruction(ins::OVE, kFreeTemplate, nullptr, OverlayInstruction);

@@ -646,11 +646,7 @@ void SetRealSeriesOverRange(SeriesRecord* series, EntryRange& range, bool scratc
   SetEntries<double, EvaluateReal>(series, range, scratch, first_code, code, "SET series start end = expression(T)");
 }
 
-void RegisterSeriesSettingInstructions() {
-  SetExpressionRunner(&kRunner);
-  InstallEquationObjects();
-  InstallFormulaObjects();
-  InstallModelObjects();
+static void BuildSeriesSettingOptions() {
   const int32_t per_entry_real = TemplateWord(kParamPerEntry, kTypeReal);
   g_set_options = {OptSwitch("SCR"), OptTyped("FIR", per_entry_real), OptTyped("SMP", per_entry_real)};
   g_cset_options = {OptSwitch("SCR"), OptTyped("FIR", TemplateWord(kParamPerEntry, kTypeComplex)),
@@ -669,9 +665,16 @@ void RegisterSeriesSettingInstructions() {
                     OptSwitch("FIX"),
                     OptSwitch("REG")};
   g_gset_options = {OptTyped("SMP", per_entry_real)};
-  RegisterInstruction(ins::GSE, kGsetTemplate, &g_gset_options, SetGeneralSeriesInstruction);
-  RegisterInstruction(ins::FRM, kFrmlTemplate, &g_frml_options, FormulaInstruction);
-  RegisterInstruction(ins::SET, kSetTemplate, &g_set_options, SetSeriesInstruction);
-  RegisterInstruction(ins::CSE, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction);
-  RegisterInstruction(ins::SST, kSstTemplate, &g_sst_options, SumStatisticsInstruction);
+}
+
+void RegisterSeriesSettingInstructions() {
+  SetExpressionRunner(&kRunner);
+  InstallEquationObjects();
+  InstallFormulaObjects();
+  InstallModelObjects();
+  RegisterInstruction(ins::GSE, kGsetTemplate, &g_gset_options, SetGeneralSeriesInstruction, BuildSeriesSettingOptions);
+  RegisterInstruction(ins::FRM, kFrmlTemplate, &g_frml_options, FormulaInstruction, BuildSeriesSettingOptions);
+  RegisterInstruction(ins::SET, kSetTemplate, &g_set_options, SetSeriesInstruction, BuildSeriesSettingOptions);
+  RegisterInstruction(ins::CSE, kCsetTemplate, &g_cset_options, SetComplexSeriesInstruction, BuildSeriesSettingOptions);
+  RegisterInstruction(ins::SST, kSstTemplate, &g_sst_options, SumStatisticsInstruction, BuildSeriesSettingOptions);
 }

@@ -309,7 +309,7 @@ void RunSeriesStatisticsInstruction() {
   }
 }
 
-void RegisterCorrelationInstructions() {
+static void BuildCorrelationOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   const int32_t set_series = TemplateWord(kParamSetVariable, kRealSeriesType);
@@ -323,8 +323,11 @@ void RegisterCorrelationInstructions() {
                               OptTyped("STD", set_series), OptChoice("MET", {"YUL", "BUR"}, kMethodBurg)});
   g_cross_options = shared;
   g_cross_options.insert(g_cross_options.end(), {OptTyped("FRO", integer), OptTyped("TO", integer)});
-  RegisterInstruction(ins::COR, kCorrelateTemplate, &g_correlate_options, RunSeriesStatisticsInstruction);
-  RegisterInstruction(ins::CRO, kCrossTemplate, &g_cross_options, RunSeriesStatisticsInstruction);
+}
+
+void RegisterCorrelationInstructions() {
+  RegisterInstruction(ins::COR, kCorrelateTemplate, &g_correlate_options, RunSeriesStatisticsInstruction, BuildCorrelationOptions);
+  RegisterInstruction(ins::CRO, kCrossTemplate, &g_cross_options, RunSeriesStatisticsInstruction, BuildCorrelationOptions);
   RegisterFilterInstructions(RunSeriesStatisticsInstruction);
   RegisterResampleInstructions(RunSeriesStatisticsInstruction);
 }

@@ -288,7 +288,7 @@ constexpr ParamTemplateWord kTransformTemplate[] = {kSeries, kRange, kSeries, kE
 constexpr ParamTemplateWord kMatrixTemplate[] = {kMatrix, kInteger, kInteger, kInteger, 0};
 }  // namespace
 
-void RegisterFilterInstructions(void (*dispatcher)()) {
+static void BuildFilterOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t real = TemplateWord(kParamValue, kTypeReal);
   const int32_t equation = TemplateWord(kParamValue, kTypeEquation);
@@ -308,7 +308,10 @@ void RegisterFilterInstructions(void (*dispatcher)()) {
                       OptChoice("REM", {"MEA", "TRE", "SEA", "BOT"})};
   g_filter_matrix_options = {OptSwitch("ZER", 1),       OptTyped("EQU", equation), OptTyped("DIF", integer),
                              OptTyped("SDI", integer),   OptTyped("SPA", integer),  OptTyped("SCA", real)};
-  RegisterInstruction(ins::DIF, kTransformTemplate, &g_difference_options, dispatcher);
-  RegisterInstruction(ins::FIL, kTransformTemplate, &g_filter_options, dispatcher);
-  RegisterInstruction(ins::FMA, kMatrixTemplate, &g_filter_matrix_options, dispatcher);
+}
+
+void RegisterFilterInstructions(void (*dispatcher)()) {
+  RegisterInstruction(ins::DIF, kTransformTemplate, &g_difference_options, dispatcher, BuildFilterOptions);
+  RegisterInstruction(ins::FIL, kTransformTemplate, &g_filter_options, dispatcher, BuildFilterOptions);
+  RegisterInstruction(ins::FMA, kMatrixTemplate, &g_filter_matrix_options, dispatcher, BuildFilterOptions);
 }

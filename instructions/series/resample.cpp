@@ -335,7 +335,7 @@ constexpr ParamTemplateWord kDensityTemplate[] = {kSeries, kRange, kSeries, kSer
 constexpr ParamTemplateWord kNpregTemplate[] = {kSeries, kSeries, kRange, kSeries, kSeries, 0};
 }  // namespace
 
-void RegisterResampleInstructions(void (*dispatcher)()) {
+static void BuildResampleOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t real = TemplateWord(kParamValue, kTypeReal);
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
@@ -355,8 +355,11 @@ void RegisterResampleInstructions(void (*dispatcher)()) {
                      OptTyped("BAN", real),         OptTyped("FRA", real),
                      OptTyped("MAX", integer),      OptChoice("MET", {"NAD", "LOW", "NN"}),
                      OptTyped("SMP", per_entry),    OptTyped("SPR", per_entry)};
-  RegisterInstruction(ins::BOO, kBootTemplate, &g_boot_options, dispatcher);
+}
+
+void RegisterResampleInstructions(void (*dispatcher)()) {
+  RegisterInstruction(ins::BOO, kBootTemplate, &g_boot_options, dispatcher, BuildResampleOptions);
   RegisterInstruction(ins::SEE, kSeedTemplate, nullptr, dispatcher);
-  RegisterInstruction(ins::DEN, kDensityTemplate, &g_density_options, dispatcher);
-  RegisterInstruction(ins::NPR, kNpregTemplate, &g_npreg_options, dispatcher);
+  RegisterInstruction(ins::DEN, kDensityTemplate, &g_density_options, dispatcher, BuildResampleOptions);
+  RegisterInstruction(ins::NPR, kNpregTemplate, &g_npreg_options, dispatcher, BuildResampleOptions);
 }

@@ -470,7 +470,7 @@ constexpr ParamTemplateWord kOneSeriesTemplate[] = {kSeries, kRange, 0};
 constexpr ParamTemplateWord kMvstatsTemplate[] = {kSeries, kRange, kSeries, kEntry, 0};
 }  // namespace
 
-void RegisterSeriesStatisticsInstructions() {
+static void BuildSeriesStatisticsOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t text = TemplateWord(kParamValue, kTypeString);
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
@@ -495,8 +495,11 @@ void RegisterSeriesStatisticsInstructions() {
                        OptTyped("IQR", set_series),
                        OptTyped("FRA", TemplateWord(kParamValue, kTypeAny)),
                        OptTyped("RES", TemplateWord(kParamSetVariable, TypeCompose(kRealSeriesType, kAggVector)))};
-  RegisterInstruction(ins::TAB, kTableTemplate, &g_table_options, RunSeriesInstruction);
-  RegisterInstruction(ins::STA, kOneSeriesTemplate, &g_statistics_options, RunSeriesInstruction);
-  RegisterInstruction(ins::EXT, kOneSeriesTemplate, &g_extremum_options, RunSeriesInstruction);
-  RegisterInstruction(ins::MVS, kMvstatsTemplate, &g_mvstats_options, RunSeriesInstruction);
+}
+
+void RegisterSeriesStatisticsInstructions() {
+  RegisterInstruction(ins::TAB, kTableTemplate, &g_table_options, RunSeriesInstruction, BuildSeriesStatisticsOptions);
+  RegisterInstruction(ins::STA, kOneSeriesTemplate, &g_statistics_options, RunSeriesInstruction, BuildSeriesStatisticsOptions);
+  RegisterInstruction(ins::EXT, kOneSeriesTemplate, &g_extremum_options, RunSeriesInstruction, BuildSeriesStatisticsOptions);
+  RegisterInstruction(ins::MVS, kMvstatsTemplate, &g_mvstats_options, RunSeriesInstruction, BuildSeriesStatisticsOptions);
 }

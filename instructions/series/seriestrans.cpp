@@ -340,7 +340,7 @@ void RunSeriesInstruction() {
   }
 }
 
-void RegisterSeriesInstructions() {
+static void BuildSeriesOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_seasonal_options = {OptSwitch("CEN"), OptTyped("SPA", integer), OptTyped("PER", integer)};
@@ -350,16 +350,19 @@ void RegisterSeriesInstructions() {
                      OptSwitch("ALL"), OptTyped("SMP", per_entry),
                      OptTyped("IND", TemplateWord(kParamSetVariable, kIntegerSeriesType))};
   g_clear_options = {OptSwitch("ALL")};
+}
+
+void RegisterSeriesInstructions() {
   RegisterInstruction(ins::UNI, kCreatedTemplate, nullptr, RunSeriesInstruction);
   RegisterInstruction(ins::ZER, kCreatedTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(ins::SEA, kSeasonalTemplate, &g_seasonal_options, RunSeriesInstruction);
-  RegisterInstruction(ins::ACC, kTransformTemplate, &g_accumulate_options, RunSeriesInstruction);
+  RegisterInstruction(ins::SEA, kSeasonalTemplate, &g_seasonal_options, RunSeriesInstruction, BuildSeriesOptions);
+  RegisterInstruction(ins::ACC, kTransformTemplate, &g_accumulate_options, RunSeriesInstruction, BuildSeriesOptions);
   for (ins::Code code : {ins::LOG, ins::EXP, ins::SQR, ins::MOV})
     RegisterInstruction(code, kTransformTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(ins::SAM, kTransformTemplate, &g_sample_options, RunSeriesInstruction);
-  RegisterInstruction(ins::ORD, kOrderTemplate, &g_order_options, RunSeriesInstruction);
+  RegisterInstruction(ins::SAM, kTransformTemplate, &g_sample_options, RunSeriesInstruction, BuildSeriesOptions);
+  RegisterInstruction(ins::ORD, kOrderTemplate, &g_order_options, RunSeriesInstruction, BuildSeriesOptions);
   for (ins::Code code : {ins::ADD, ins::SUB, ins::MUL, ins::DIV})
     RegisterInstruction(code, kArithmeticTemplate, nullptr, RunSeriesInstruction);
-  RegisterInstruction(ins::CLE, kClearTemplate, &g_clear_options, RunSeriesInstruction);
+  RegisterInstruction(ins::CLE, kClearTemplate, &g_clear_options, RunSeriesInstruction, BuildSeriesOptions);
   RegisterSeriesStatisticsInstructions();
 }

@@ -6,6 +6,16 @@
 //
 // Include this header before any other Boost.Math header.
 #pragma once
+// Boost's root finders include <iostream> for tracing output that is compiled in only
+// when BOOST_MATH_INSTRUMENT is defined. With the header comes a static initialiser that
+// sets up the standard streams and the locale at every start (about 44,000 instructions
+// and several pages), and nothing in the program uses those streams: the stream classes
+// come from <istream> and <ostream>, and <iostream> (libstdc++'s guard) is skipped.
+#include <istream>
+#include <ostream>
+#if defined(__GLIBCXX__) && !defined(BOOST_MATH_INSTRUMENT) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1
+#endif
 // The same for the library's own calls that pass no policy (some do): its default policy.
 #define BOOST_MATH_DOMAIN_ERROR_POLICY ignore_error
 #define BOOST_MATH_POLE_ERROR_POLICY ignore_error

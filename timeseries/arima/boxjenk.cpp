@@ -550,7 +550,7 @@ void BoxJenkInstruction() {
 
 }  // namespace
 
-void RegisterBoxJenkInstruction() {
+static void BuildBoxJenkOptions() {
   const int32_t any = TemplateWord(kParamValue, kTypeAny);
   g_options = {
       OptSwitch("PRI", 1),
@@ -583,5 +583,8 @@ void RegisterBoxJenkInstruction() {
       OptTyped("SMP", TemplateWord(kParamPerEntry, kTypeReal)),
       OptTyped("TIT", kTypeString),
   };
-  RegisterInstruction(ins::BOX, kFitTemplate, &g_options, BoxJenkInstruction);
+}
+
+void RegisterBoxJenkInstruction() {
+  RegisterInstruction(ins::BOX, kFitTemplate, &g_options, BoxJenkInstruction, BuildBoxJenkOptions);
 }

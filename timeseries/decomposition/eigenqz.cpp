@@ -239,11 +239,10 @@ void RunEigenInstruction() {
   }
 }
 
-void RegisterEigenInstructions() {
+static void BuildEigenOptions() {
   auto set = [](uint16_t base, uint16_t aggregate) {
     return TemplateWord(kParamSetVariable, TypeCompose(base, aggregate));
   };
-  const int32_t matrix = TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggRectangular));
   g_eigen_options = {OptSwitch("SCA"),
                      OptTyped("EXP", set(kTypeReal, kAggRectangular)),
                      OptTyped("CVA", set(kTypeComplex, kAggVector)),
@@ -260,11 +259,15 @@ void RegisterEigenInstructions() {
                   OptChoice("BLO", {"BEL", "ABO", "REA", "IMA"}, 0),
                   OptTyped("CUT", TemplateWord(kParamValue, kTypeReal)),
                   OptTyped("SIZ", TemplateWord(kParamSetVariable, kTypeInteger))};
+}
+
+void RegisterEigenInstructions() {
+  const int32_t matrix = TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggRectangular));
   static const ParamTemplateWord kEigenTemplate[] = {
       static_cast<ParamTemplateWord>(matrix), TemplateWord(kParamSetVariable, TypeCompose(kTypeReal, kAggVector)),
       TemplateWord(kParamSetVariable, TypeCompose(kTypeReal, kAggRectangular)), 0};
   static const ParamTemplateWord kQzTemplate[] = {static_cast<ParamTemplateWord>(matrix),
                                                   static_cast<ParamTemplateWord>(matrix), 0};
-  RegisterInstruction(ins::EIG, kEigenTemplate, &g_eigen_options, RunEigenInstruction);
-  RegisterInstruction(ins::QZ, kQzTemplate, &g_qz_options, RunEigenInstruction);
+  RegisterInstruction(ins::EIG, kEigenTemplate, &g_eigen_options, RunEigenInstruction, BuildEigenOptions);
+  RegisterInstruction(ins::QZ, kQzTemplate, &g_qz_options, RunEigenInstruction, BuildEigenOptions);
 }

@@ -400,10 +400,7 @@ void UforecastInstruction() {
 
 }  // namespace
 
-void RegisterForecastInstructions() {
-  static constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
-                                                    TemplateWord(kParamValue, kTypeInteger),
-                                                    TemplateWord(kParamValue, kTypeInteger), 0};
+static void BuildForecastOptions() {
   const int32_t vector_of_series = TemplateWord(kParamSetVariable, tc::VectorOfSeries);
   const int32_t rect_of_series = TemplateWord(kParamSetVariable, kRectOfSeries);
   const int32_t model = TemplateWord(kParamValue, kTypeModel);
@@ -413,21 +410,14 @@ void RegisterForecastInstructions() {
        OptTyped("STD", vector_of_series), OptTyped("ERR", vector_of_series), OptSwitch("STA")},
       {OptSwitch("PAT"), OptSwitch("INP"), OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
        OptTyped("MAT", TemplateWord(kParamValue, tc::RectangularReal)), OptTyped("SKI", kTypeInteger)});
-  RegisterInstruction(ins::FOR, kTemplate, &g_forecast, ForecastInstruction);
-  SetCardFieldRule(ins::FOR, fc::ResultSeriesCardField);
   g_steps = fc::WithSolveOptions({OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model),
                                   OptTyped("RES", rect_of_series), OptTyped("STE", kTypeInteger),
                                   OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger)},
                                  {});
-  RegisterInstruction(ins::STE, kTemplate, &g_steps, StepsInstruction);
-  SetCardFieldRule(ins::STE, fc::StepsCardField);
   g_theil = fc::WithSolveOptions({OptSwitch("PRI"), OptTyped("WIN", kTypeString), OptTyped("MOD", model),
                                   OptTyped("STE", kTypeInteger), OptTyped("FRO", kTypeInteger),
                                   OptTyped("TO", kTypeInteger), OptTyped("EST", kTypeInteger, 1), OptSwitch("SET")},
                                  {OptSwitch("DUM"), OptSwitch("REP")});
-  RegisterInstruction(ins::THE, kTemplate, &g_theil, TheilInstruction);
-  static constexpr ParamTemplateWord kUfTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal),
-                                                      TemplateWord(kParamRange, 0), 0};
   g_uforecast = {OptSwitch("PRI"),
                  OptTyped("WIN", kTypeString),
                  OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation)),
@@ -439,5 +429,18 @@ void RegisterForecastInstructions() {
                  OptTyped("ERR", TemplateWord(kParamSeries, tc::SeriesReal)),
                  OptSwitch("SIM"),
                  OptSwitch("BOO")};
-  RegisterInstruction(ins::UFO, kUfTemplate, &g_uforecast, UforecastInstruction);
+}
+
+void RegisterForecastInstructions() {
+  static constexpr ParamTemplateWord kTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
+                                                    TemplateWord(kParamValue, kTypeInteger),
+                                                    TemplateWord(kParamValue, kTypeInteger), 0};
+  RegisterInstruction(ins::FOR, kTemplate, &g_forecast, ForecastInstruction, BuildForecastOptions);
+  SetCardFieldRule(ins::FOR, fc::ResultSeriesCardField);
+  RegisterInstruction(ins::STE, kTemplate, &g_steps, StepsInstruction, BuildForecastOptions);
+  SetCardFieldRule(ins::STE, fc::StepsCardField);
+  RegisterInstruction(ins::THE, kTemplate, &g_theil, TheilInstruction, BuildForecastOptions);
+  static constexpr ParamTemplateWord kUfTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal),
+                                                      TemplateWord(kParamRange, 0), 0};
+  RegisterInstruction(ins::UFO, kUfTemplate, &g_uforecast, UforecastInstruction, BuildForecastOptions);
 }

@@ -382,18 +382,10 @@ void SimulateInstruction() {
 
 }  // namespace
 
-void RegisterShockInstructions() {
-  static constexpr ParamTemplateWord kTemplate[] = {
-      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger),
-      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, tc::SymmetricReal), 0};
-  static constexpr ParamTemplateWord kErrorsTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
-                                                          TemplateWord(kParamValue, kTypeInteger),
-                                                          TemplateWord(kParamValue, tc::SymmetricReal), 0};
+static void BuildShockOptions() {
   const int32_t model = TemplateWord(kParamValue, kTypeModel);
   const int32_t rect = TemplateWord(kParamValue, tc::RectangularReal);
   const int32_t symm = TemplateWord(kParamValue, tc::SymmetricReal);
-  const int32_t rect_of_series = TemplateWord(kParamSetVariable, kRectOfSeries);
-  const int32_t labels = TemplateWord(kParamValue, kVectorOfStrings);
   // Every one of them begins PRI, WIN, FAC, CV, MOD, STE.
   auto with_factor = [&](int64_t print, OptionList tail) {
     OptionList list = {OptSwitch("PRI", print), OptTyped("WIN", kTypeString), OptTyped("FAC", rect),
@@ -401,22 +393,33 @@ void RegisterShockInstructions() {
     list.insert(list.end(), tail.begin(), tail.end());
     return list;
   };
+  const int32_t rect_of_series = TemplateWord(kParamSetVariable, kRectOfSeries);
+  const int32_t labels = TemplateWord(kParamValue, kVectorOfStrings);
   g_impulse = with_factor(1, {OptSwitch("PAT"), OptSwitch("INP"), OptTyped("SHO", TemplateWord(kParamValue, tc::VectorReal)),
                               OptTyped("MAT", rect), OptTyped("FRO", kTypeInteger), OptTyped("RES", rect_of_series),
                               OptTyped("LAB", labels), OptTyped("COL", kTypeInteger)});
-  RegisterInstruction(ins::IMP, kTemplate, &g_impulse, ImpulseInstruction);
-  SetCardFieldRule(ins::IMP, fc::ResultSeriesCardField);
   g_errors = with_factor(1, {OptSwitch("IMP"), OptTyped("SAV", TemplateWord(kParamSetVariable, kVectorOfRect)),
                              OptTyped("RES", rect_of_series), OptTyped("LAB", labels),
                              OptTyped("STD", TemplateWord(kParamSetVariable, tc::VectorOfSeries))});
-  RegisterInstruction(ins::ERR, kErrorsTemplate, &g_errors, ErrorsInstruction);
-  SetCardFieldRule(ins::ERR, fc::ResultSeriesCardField);
   g_history = with_factor(0, {OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger), OptSwitch("ADD"),
                               OptTyped("RES", rect_of_series), OptTyped("LAB", labels)});
-  RegisterInstruction(ins::HIS, kTemplate, &g_history, HistoryInstruction);
-  SetCardFieldRule(ins::HIS, fc::ResultSeriesCardField);
   g_simulate = with_factor(0, fc::WithSolveOptions({OptTyped("FRO", kTypeInteger), OptTyped("TO", kTypeInteger)},
                                                    {OptTyped("RES", TemplateWord(kParamSetVariable, tc::VectorOfSeries))}));
-  RegisterInstruction(ins::SIM, kTemplate, &g_simulate, SimulateInstruction);
+}
+
+void RegisterShockInstructions() {
+  static constexpr ParamTemplateWord kTemplate[] = {
+      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger),
+      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, tc::SymmetricReal), 0};
+  static constexpr ParamTemplateWord kErrorsTemplate[] = {TemplateWord(kParamValue, kTypeInteger),
+                                                          TemplateWord(kParamValue, kTypeInteger),
+                                                          TemplateWord(kParamValue, tc::SymmetricReal), 0};
+  RegisterInstruction(ins::IMP, kTemplate, &g_impulse, ImpulseInstruction, BuildShockOptions);
+  SetCardFieldRule(ins::IMP, fc::ResultSeriesCardField);
+  RegisterInstruction(ins::ERR, kErrorsTemplate, &g_errors, ErrorsInstruction, BuildShockOptions);
+  SetCardFieldRule(ins::ERR, fc::ResultSeriesCardField);
+  RegisterInstruction(ins::HIS, kTemplate, &g_history, HistoryInstruction, BuildShockOptions);
+  SetCardFieldRule(ins::HIS, fc::ResultSeriesCardField);
+  RegisterInstruction(ins::SIM, kTemplate, &g_simulate, SimulateInstruction, BuildShockOptions);
   SetCardFieldRule(ins::SIM, fc::ResultSeriesCardField);
 }

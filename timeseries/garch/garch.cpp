@@ -575,7 +575,7 @@ constexpr ParamTemplateWord kGarchTemplate[] = {TemplateWord(kParamRange, 0), Te
 
 }  // namespace
 
-void RegisterGarchInstruction() {
+static void BuildGarchOptions() {
   const int32_t set_series = TemplateWord(kParamSetVariable, tc::SeriesReal);
   g_options = {
       OptSwitch("PRI", 1),
@@ -621,5 +621,8 @@ void RegisterGarchInstruction() {
       OptSwitch("ANA"),
       OptTyped("CLU", TemplateWord(kParamPerEntry, kTypeReal)),
   };
-  RegisterInstruction(ins::GAR, kGarchTemplate, &g_options, GarchInstruction);
+}
+
+void RegisterGarchInstruction() {
+  RegisterInstruction(ins::GAR, kGarchTemplate, &g_options, GarchInstruction, BuildGarchOptions);
 }

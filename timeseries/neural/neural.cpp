@@ -224,7 +224,7 @@ constexpr ParamTemplateWord kNntestTemplate[] = {TemplateWord(kParamRange, 0),
 
 }  // namespace
 
-void RegisterNeuralNetInstructions() {
+static void BuildNeuralNetOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   g_nnl_options = {
       OptSwitch("TRA", 1),
@@ -250,7 +250,10 @@ void RegisterNeuralNetInstructions() {
       OptSwitch("RES"),
   };
   g_nntest_options = {OptTyped("SMP", TemplateWord(kParamPerEntry, kTypeReal)), OptSwitch("VAL")};
-  RegisterInstruction(ins::NNL, kNnlTemplate, &g_nnl_options, NnlInstruction);
-  RegisterInstruction(ins::NNT, kNntestTemplate, &g_nntest_options, NntestInstruction);
+}
+
+void RegisterNeuralNetInstructions() {
+  RegisterInstruction(ins::NNL, kNnlTemplate, &g_nnl_options, NnlInstruction, BuildNeuralNetOptions);
+  RegisterInstruction(ins::NNT, kNntestTemplate, &g_nntest_options, NntestInstruction, BuildNeuralNetOptions);
   SetCardFieldRule(ins::NNT, NntestCardField);
 }

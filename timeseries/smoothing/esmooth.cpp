@@ -376,7 +376,7 @@ void EsmoothInstruction() {
 
 }  // namespace
 
-void RegisterEsmoothInstruction() {
+static void BuildEsmoothOptions() {
   const int32_t created = TemplateWord(kParamSeries, tc::SeriesReal);
   g_options = {
       OptChoice("TRE", {"NON", "LIN", "EXP", "SEL"}, kTrendNone),
@@ -397,8 +397,11 @@ void RegisterEsmoothInstruction() {
       OptTyped("STE", kTypeInteger),
       OptTyped("WIN", kTypeString),
   };
+}
+
+void RegisterEsmoothInstruction() {
   static const uint16_t kTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0),
                                        TemplateWord(kParamSeries, tc::SeriesReal),
                                        TemplateWord(kParamValue, kTypeInteger), 0};
-  RegisterInstruction(ins::ESM, kTemplate, &g_options, EsmoothInstruction);
+  RegisterInstruction(ins::ESM, kTemplate, &g_options, EsmoothInstruction, BuildEsmoothOptions);
 }

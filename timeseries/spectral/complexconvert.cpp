@@ -224,20 +224,23 @@ void ComplexPrint() {
   OutputPrintf("\n");
 }
 
-void RegisterComplexConversionInstructions() {
+static void BuildComplexConversionOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   g_real_to_complex_options = {OptSwitch("PAD", 1), OptSwitch("LAB", 1), OptSwitch("EVE")};
   g_complex_to_real_options = {OptChoice("PAR", {"REA", "IMA", "ABS"}), OptTyped("INT", integer)};
   g_print_options = {OptChoice("LC", {"PER", "ENT", "FRE"}, 2), OptTyped("LEN", integer),
                      OptTyped("NUM", integer, kRangeUnset), OptTyped("INT", integer),
                      OptTyped("PIC", TemplateWord(kParamValue, kTypeString))};
+}
+
+void RegisterComplexConversionInstructions() {
   static constexpr ParamTemplateWord kFormG[] = {kRangeWord, kEntryWord, 0};
   static constexpr ParamTemplateWord kFormH[] = {TemplateWord(kParamList, 0),
                                                  TemplateWord(kParamValue, kComplexSeriesType), 0};
   static constexpr ParamTemplateWord kFormI[] = {kRangeWord, TemplateWord(kParamList, 0),
                                                  TemplateWord(kParamValue, kComplexSeriesType), 0};
-  RegisterInstruction(ins::RTO, kFormG, &g_real_to_complex_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CTO, kFormG, &g_complex_to_real_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::RTO, kFormG, &g_real_to_complex_options, RunComplexSeriesInstruction, BuildComplexConversionOptions);
+  RegisterInstruction(ins::CTO, kFormG, &g_complex_to_real_options, RunComplexSeriesInstruction, BuildComplexConversionOptions);
   RegisterInstruction(ins::CCL, kFormH, nullptr, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CPR, kFormI, &g_print_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::CPR, kFormI, &g_print_options, RunComplexSeriesInstruction, BuildComplexConversionOptions);
 }

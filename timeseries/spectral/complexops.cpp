@@ -256,7 +256,7 @@ void ComplexArithmetic() {
   }
 }
 
-void RegisterComplexTransformInstructions() {
+static void BuildComplexTransformOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t real = TemplateWord(kParamValue, kTypeReal);
   g_transform_options = {OptTyped("WID", integer)};
@@ -266,21 +266,24 @@ void RegisterComplexTransformInstructions() {
   g_fold_options = {OptTyped("FAC", integer)};
   g_polar_options = {OptSwitch("PER")};
   g_extremes_options = {OptSwitch("PRI", 1), OptChoice("PAR", {"REA", "IMA", "ABS"})};
+}
+
+void RegisterComplexTransformInstructions() {
   static constexpr ParamTemplateWord kFormB[] = {kSeriesWord, kRangeWord, kSeriesWord, kSeriesWord, kEntryWord, 0};
   static constexpr ParamTemplateWord kFormF[] = {kSeriesWord, kSeriesWord, kRangeWord, kSeriesWord, kEntryWord, 0};
-  RegisterInstruction(ins::FFT, kFormA, &g_transform_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::IFT, kFormA, &g_transform_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CAC, kFormA, &g_accumulate_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::FFT, kFormA, &g_transform_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
+  RegisterInstruction(ins::IFT, kFormA, &g_transform_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
+  RegisterInstruction(ins::CAC, kFormA, &g_accumulate_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
   for (const int32_t code : {ins::CEX, ins::CLN, ins::CMV, ins::CSQ, ins::CON})
     RegisterInstruction(code, kFormA, nullptr, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CSC, kFormA, &g_scale_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CSA, kFormA, &g_interval_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::FOL, kFormA, &g_fold_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::POL, kFormB, &g_polar_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CXT, kFormSeriesRange, &g_extremes_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::CSC, kFormA, &g_scale_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
+  RegisterInstruction(ins::CSA, kFormA, &g_interval_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
+  RegisterInstruction(ins::FOL, kFormA, &g_fold_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
+  RegisterInstruction(ins::POL, kFormB, &g_polar_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
+  RegisterInstruction(ins::CXT, kFormSeriesRange, &g_extremes_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
   RegisterInstruction(ins::CUN, kFormSeriesRange, nullptr, RunComplexSeriesInstruction);
   RegisterInstruction(ins::CZE, kFormSeriesRange, nullptr, RunComplexSeriesInstruction);
   for (const int32_t code : {ins::CAD, ins::CSU, ins::CDI})
     RegisterInstruction(code, kFormF, nullptr, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::CMU, kFormF, &g_scale_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::CMU, kFormF, &g_scale_options, RunComplexSeriesInstruction, BuildComplexTransformOptions);
 }

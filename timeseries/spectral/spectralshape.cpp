@@ -215,7 +215,7 @@ void ComplexTransferFunction() {
     out.y[k] = ComplexDivide(out.y[k].re, out.y[k].im, denominator[k].re, denominator[k].im);
 }
 
-void RegisterSpectralShapeInstructions() {
+static void BuildSpectralShapeOptions() {
   const int32_t integer = TemplateWord(kParamValue, kTypeInteger);
   const int32_t real = TemplateWord(kParamValue, kTypeReal);
   g_window_options = {OptTyped("WID", integer), OptChoice("TYP", {"FLA", "TEN", "QUA", "TRI"}),
@@ -223,9 +223,12 @@ void RegisterSpectralShapeInstructions() {
                       OptTyped("FOR", TemplateWord(kParamValue, TypeCompose(kTypeReal, kAggVector)))};
   g_taper_options = {OptTyped("FRA", real), OptTyped("AFF", integer), OptChoice("TYP", {"TRA", "COS"})};
   g_transfer_options = {OptTyped("EQU", TemplateWord(kParamValue, kTypeEquation))};
+}
+
+void RegisterSpectralShapeInstructions() {
   static constexpr ParamTemplateWord kFormE[] = {kSeriesWord, kRangeWord, kIntegerWord, kIntegerWord, kEntryWord, 0};
-  RegisterInstruction(ins::WIN, kFormA, &g_window_options, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::TAP, kFormA, &g_taper_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::WIN, kFormA, &g_window_options, RunComplexSeriesInstruction, BuildSpectralShapeOptions);
+  RegisterInstruction(ins::TAP, kFormA, &g_taper_options, RunComplexSeriesInstruction, BuildSpectralShapeOptions);
   RegisterInstruction(ins::CMA, kFormE, nullptr, RunComplexSeriesInstruction);
-  RegisterInstruction(ins::TRF, kFormSeriesRange, &g_transfer_options, RunComplexSeriesInstruction);
+  RegisterInstruction(ins::TRF, kFormSeriesRange, &g_transfer_options, RunComplexSeriesInstruction, BuildSpectralShapeOptions);
 }

@@ -582,7 +582,7 @@ void DlmInstruction() {
 
 }  // namespace
 
-void RegisterDlmInstruction() {
+static void BuildDlmOptions() {
   const int32_t expr = TemplateWord(kParamPerEntry, kTypeAny);
   const int32_t seriesOut = TemplateWord(kParamSeries, 0x4B);
   g_options = {
@@ -621,7 +621,10 @@ void RegisterDlmInstruction() {
       OptTyped("STA", TemplateWord(kParamPerEntry, kTypeAny)),
       OptTyped("REJ", TemplateWord(kParamPerEntry, kTypeReal)),
   };
+}
+
+void RegisterDlmInstruction() {
   static const uint16_t kTemplate[] = {TemplateWord(kParamRange, 0), TemplateWord(kParamSeries, 0x4B),
                                        TemplateWord(kParamSeries, 0x4B), 0};
-  RegisterInstruction(ins::DLM, kTemplate, &g_options, DlmInstruction);
+  RegisterInstruction(ins::DLM, kTemplate, &g_options, DlmInstruction, BuildDlmOptions);
 }

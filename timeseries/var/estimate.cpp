@@ -280,11 +280,7 @@ void EstimateInstruction() {
 
 }  // namespace
 
-void RegisterEstimateInstruction() {
-  static constexpr ParamTemplateWord kTemplate[] = {
-      TemplateWord(kParamRange, 0), TemplateWord(kParamSeries, tc::SeriesReal),
-      TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamValue, kTypeInteger),
-      TemplateWord(kParamValue, kTypeInteger), 0};
+static void BuildEstimateOptions() {
   const int32_t per_entry = TemplateWord(kParamPerEntry, kTypeReal);
   const int32_t vector_of_series = TemplateWord(kParamSetVariable, tc::VectorOfSeries);
   g_options = {OptSwitch("PRI", 1),
@@ -303,5 +299,12 @@ void RegisterEstimateInstruction() {
                OptSwitch("OLS"),
                OptTyped("MOD", TemplateWord(kParamValue, kTypeModel)),
                OptTyped("TIT", kTypeString)};
-  RegisterInstruction(ins::EST, kTemplate, &g_options, EstimateInstruction);
+}
+
+void RegisterEstimateInstruction() {
+  static constexpr ParamTemplateWord kTemplate[] = {
+      TemplateWord(kParamRange, 0), TemplateWord(kParamSeries, tc::SeriesReal),
+      TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamValue, kTypeInteger),
+      TemplateWord(kParamValue, kTypeInteger), 0};
+  RegisterInstruction(ins::EST, kTemplate, &g_options, EstimateInstruction, BuildEstimateOptions);
 }

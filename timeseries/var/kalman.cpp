@@ -329,10 +329,7 @@ void KalmanInstruction() {
 
 }  // namespace
 
-void RegisterKalmanInstruction() {
-  static constexpr ParamTemplateWord kTemplate[] = {
-      TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamSeries, tc::SeriesReal),
-      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger), 0};
+static void BuildKalmanOptions() {
   const int32_t entry = TemplateWord(kParamValue, kTypeInteger);
   const int32_t vector_of_series = TemplateWord(kParamSetVariable, tc::VectorOfSeries);
   g_options = {OptSwitch("PRI"),
@@ -352,5 +349,11 @@ void RegisterKalmanInstruction() {
                OptTyped("Y", tc::VectorReal),
                OptTyped("X", tc::VectorReal),
                OptTyped("V", tc::VectorReal)};
-  RegisterInstruction(ins::KAL, kTemplate, &g_options, KalmanInstruction);
+}
+
+void RegisterKalmanInstruction() {
+  static constexpr ParamTemplateWord kTemplate[] = {
+      TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamSeries, tc::SeriesReal),
+      TemplateWord(kParamValue, kTypeInteger), TemplateWord(kParamValue, kTypeInteger), 0};
+  RegisterInstruction(ins::KAL, kTemplate, &g_options, KalmanInstruction, BuildKalmanOptions);
 }

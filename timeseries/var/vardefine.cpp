@@ -497,6 +497,28 @@ int32_t VarRegressorCount() {
   return VarVariableCount() * static_cast<int32_t>(s.lags.size()) + s.deterministicPairs;
 }
 
+static void BuildSystemDefinitionOptions() {
+  g_system_options = {OptSwitch("KAL"), OptSwitch("CMO"),
+                      OptTyped("MOD", TemplateWord(kParamSetVariable, kTypeModel))};
+  g_specify_options = {OptChoice("TYP", {"SYM", "GEN", "CIR"}, 0),
+                       OptTyped("MEA", kTypeReal),
+                       OptTyped("DEC", kTypeReal),
+                       OptTyped("TIG", kTypeReal),
+                       OptTyped("FUL", tc::RectangularReal),
+                       OptTyped("MAT", tc::RectangularReal),
+                       OptChoice("LAG", {"HAR", "GEO"}, 0),
+                       OptSwitch("SCA"),
+                       OptTyped("MVE", tc::VectorReal),
+                       OptSwitch("PRI", 1)};
+  g_kfset_options = {OptTyped("NAM", TemplateWord(kParamValue, kTypeLabel)),
+                     OptSwitch("SCA", 1),
+                     OptSwitch("CON", 1),
+                     OptTyped("V", tc::VectorReal),
+                     OptTyped("LIK", TemplateWord(kParamSetVariable, tc::RectangularReal)),
+                     OptChoice("VAR", {"CON", "KNO"}, 0)};
+  g_tvarying_options = {OptTyped("NAM", TemplateWord(kParamValue, kTypeLabel))};
+}
+
 void RegisterSystemDefinitionInstructions() {
   static constexpr ParamTemplateWord kEquationList[] = {TemplateWord(kParamList, 0),
                                                         TemplateWord(kParamValue, kTypeEquation), 0};
@@ -510,33 +532,13 @@ void RegisterSystemDefinitionInstructions() {
                                                      TemplateWord(kParamSetVariable, tc::SymmetricReal), 0};
   static constexpr ParamTemplateWord kOneReal[] = {TemplateWord(kParamValue, kTypeReal), 0};
   static constexpr ParamTemplateWord kNone[] = {0};
-
-  g_system_options = {OptSwitch("KAL"), OptSwitch("CMO"),
-                      OptTyped("MOD", TemplateWord(kParamSetVariable, kTypeModel))};
-  RegisterInstruction(ins::SYS, kEquationList, &g_system_options, SystemStart);
+  RegisterInstruction(ins::SYS, kEquationList, &g_system_options, SystemStart, BuildSystemDefinitionOptions);
   RegisterInstruction(ins::VAR, kSeriesList, nullptr, SystemSetVariables);
   RegisterInstruction(ins::LAG, kIntegerList, nullptr, SystemSetLags);
   RegisterInstruction(ins::DET, kRegressorList, nullptr, SystemSetDeterministic);
-  g_specify_options = {OptChoice("TYP", {"SYM", "GEN", "CIR"}, 0),
-                       OptTyped("MEA", kTypeReal),
-                       OptTyped("DEC", kTypeReal),
-                       OptTyped("TIG", kTypeReal),
-                       OptTyped("FUL", tc::RectangularReal),
-                       OptTyped("MAT", tc::RectangularReal),
-                       OptChoice("LAG", {"HAR", "GEO"}, 0),
-                       OptSwitch("SCA"),
-                       OptTyped("MVE", tc::VectorReal),
-                       OptSwitch("PRI", 1)};
-  RegisterInstruction(ins::SPE, kOneReal, &g_specify_options, SystemSpecifyPrior);
-  g_kfset_options = {OptTyped("NAM", TemplateWord(kParamValue, kTypeLabel)),
-                     OptSwitch("SCA", 1),
-                     OptSwitch("CON", 1),
-                     OptTyped("V", tc::VectorReal),
-                     OptTyped("LIK", TemplateWord(kParamSetVariable, tc::RectangularReal)),
-                     OptChoice("VAR", {"CON", "KNO"}, 0)};
-  RegisterInstruction(ins::KFS, kArrayList, &g_kfset_options, SystemSetKfset);
-  g_tvarying_options = {OptTyped("NAM", TemplateWord(kParamValue, kTypeLabel))};
-  RegisterInstruction(ins::TVA, kArrayList, &g_tvarying_options, SystemSetTvarying);
+  RegisterInstruction(ins::SPE, kOneReal, &g_specify_options, SystemSpecifyPrior, BuildSystemDefinitionOptions);
+  RegisterInstruction(ins::KFS, kArrayList, &g_kfset_options, SystemSetKfset, BuildSystemDefinitionOptions);
+  RegisterInstruction(ins::TVA, kArrayList, &g_tvarying_options, SystemSetTvarying, BuildSystemDefinitionOptions);
   RegisterInstruction(ins::END_SYS, kNone, nullptr, SystemEnd);
   RegisterInstruction(ins::ECT, kEquationList, nullptr, SystemSetEct);
   AddInterpreterResetHook(ResetVarDefinition);

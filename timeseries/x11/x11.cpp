@@ -271,7 +271,7 @@ void X11Instruction() {
 
 }  // namespace
 
-void RegisterX11Instruction() {
+static void BuildX11Options() {
   const int32_t created = TemplateWord(kParamSeries, tc::SeriesReal);
   g_options = {
       OptSwitch("MUL"),
@@ -288,7 +288,11 @@ void RegisterX11Instruction() {
       OptTyped("FAC", created),
       OptTyped("ADJ", created),
   };
+}
+
+void RegisterX11Instruction() {
+  const int32_t created = TemplateWord(kParamSeries, tc::SeriesReal);
   static const uint16_t kTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal), TemplateWord(kParamRange, 0),
                                        created, created, 0};
-  RegisterInstruction(ins::X11, kTemplate, &g_options, X11Instruction);
+  RegisterInstruction(ins::X11, kTemplate, &g_options, X11Instruction, BuildX11Options);
 }

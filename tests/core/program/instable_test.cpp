@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/program/options.h"
+
 namespace {
 TEST(InstructionTable, FirstMatchByThreeLetters) {
   struct Case {
@@ -47,5 +49,48 @@ TEST(InstructionTable, OptionAliasesSearchInOrder) {
   EXPECT_STREQ(r->new_name, "W");
   EXPECT_STREQ(FindOptionAlias(1904, "STA")->new_name, "FRO");
   EXPECT_EQ(FindOptionAlias(1003, "ROB"), nullptr);
+}
+}  // namespace
+
+namespace {
+// Two instructions whose lists one builder fills, as a module registers them.
+int g_builds = 0;
+OptionList g_first_list, g_second_list;
+void BuildBothLists() {
+  ++g_builds;
+  g_first_list = {OptSwitch("PRI", 1), OptTyped("TOL", 2)};
+  g_second_list = {OptChoice("MET", {"ONE", "TWO"}, 2)};
+}
+void NoOp() {}
+
+TEST(InstructionTable, OptionListsAreBuiltOnceAtTheFirstUse) {
+  constexpr int32_t kFirst = 1608, kSecond = 307;
+  g_builds = 0;
+  RegisterInstruction(kFirst, nullptr, &g_first_list, NoOp, BuildBothLists);
+  RegisterInstruction(kSecond, nullptr, &g_second_list, NoOp, BuildBothLists);
+  InstructionRecord& first = InstructionTable()[FindInstructionRowByCode(kFirst)];
+  InstructionRecord& second = InstructionTable()[FindInstructionRowByCode(kSecond)];
+  EXPECT_EQ(g_builds, 0);
+  ASSERT_EQ(InstructionOptions(first), &g_first_list);
+  EXPECT_EQ(g_builds, 1);
+  ASSERT_EQ(g_first_list.size(), 2u);
+  // A default changed (as DEF does) survives the sibling's first use: the builder does not run again.
+  g_first_list[0].default_value = 0;
+  ASSERT_EQ(InstructionOptions(second), &g_second_list);
+  ASSERT_EQ(InstructionOptions(first), &g_first_list);
+  EXPECT_EQ(g_builds, 1);
+  EXPECT_EQ(g_first_list[0].default_value, 0);
+  EXPECT_EQ(g_second_list[0].kind, -2);
+  // Registering again (a fresh module set-up) builds afresh at the next use.
+  RegisterInstruction(kFirst, nullptr, &g_first_list, NoOp, BuildBothLists);
+  EXPECT_EQ(InstructionOptions(first)->at(0).default_value, 1);
+  EXPECT_EQ(g_builds, 2);
+  // Without a builder the list is taken as it stands; without a list there is none.
+  RegisterInstruction(kFirst, nullptr, &g_second_list, NoOp);
+  EXPECT_EQ(InstructionOptions(first), &g_second_list);
+  RegisterInstruction(kFirst, nullptr, nullptr, nullptr, BuildBothLists);
+  RegisterInstruction(kSecond, nullptr, nullptr, nullptr);
+  EXPECT_EQ(InstructionOptions(first), nullptr);
+  EXPECT_EQ(g_builds, 2);
 }
 }  // namespace
