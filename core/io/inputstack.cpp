@@ -13,6 +13,7 @@ uint8_t g_mode = kModeTopLevel;
 bool g_echo_state = true;
 int g_depth = 0;
 int g_ndeferred = 0;
+CurrentCodeBlock g_code;
 }
 
 namespace {
@@ -41,7 +42,7 @@ InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
-CurrentCodeBlock g_code;
+using input_detail::g_code;
 
 // Code levels pushed but not yet written into g_levels. A call pushes its
 // code level here, which costs a few stores; the level is written out, as the
@@ -57,7 +58,7 @@ struct DeferredCode {
 DeferredCode g_deferred[kMaxInputLevels];
 using input_detail::g_ndeferred;
 
-void PushNotedCode();
+[[gnu::noinline, gnu::cold]] void PushNotedCode();
 
 void WriteLevel(InputSourceEntry& level, void* code, int64_t* begin) {
   level.kind = 0;
@@ -173,8 +174,15 @@ bool PushInputUnit(IOUnit* unit, int flags) {
   return g_echo_state;
 }
 
+namespace {
+[[gnu::noinline, gnu::cold]] int PushInputCodeOverNoted(void* code, int64_t* begin) {
+  PushNotedCode();
+  return PushInputCode(code, begin);
+}
+}  // namespace
+
 int PushInputCode(void* code, int64_t* begin) {
-  if (input_detail::g_noted.code) [[unlikely]] PushNotedCode();
+  if (input_detail::g_noted.code) [[unlikely]] return PushInputCodeOverNoted(code, begin);
   if (g_depth + g_ndeferred >= kMaxInputLevels) RaiseError(1021);
   if (g_ndeferred == 0 && g_depth > 0 && g_levels[g_depth - 1].kind == 0) g_levels[g_depth - 1].position = g_code.position;
   DeferredCode& d = g_deferred[g_ndeferred++];
@@ -239,8 +247,15 @@ namespace {
 [[gnu::noinline]] void PopWrittenLevel();
 }  // namespace
 
+namespace {
+[[gnu::noinline, gnu::cold]] void PopInputSourceOverNoted() {
+  PushNotedCode();
+  PopInputSource();
+}
+}  // namespace
+
 void PopInputSource() {
-  if (input_detail::g_noted.code) [[unlikely]] PushNotedCode();
+  if (input_detail::g_noted.code) [[unlikely]] return PopInputSourceOverNoted();
   if (g_ndeferred > 0 && g_depth > 0) {
     PopDeferredCode();
     return;
@@ -450,8 +465,8 @@ int EndOfInputCallback() {
 }
 
 
-CurrentCodeBlock& CurrentCode() {
-  if (input_detail::g_noted.code) [[unlikely]] PushNotedCode();
+CurrentCodeBlock& CurrentCodeOfNoted() {
+  PushNotedCode();
   return g_code;
 }
 

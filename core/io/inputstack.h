@@ -76,8 +76,6 @@ struct CurrentCodeBlock {
   int64_t* end = nullptr;
   int64_t* position = nullptr;
 };
-CurrentCodeBlock& CurrentCode();
-
 // A code level noted instead of pushed, for a FUNCTION body run in place
 // that reads nothing of the stack while it runs: the note costs a few stores,
 // and the level is pushed, as PushInputCode would have pushed it, at the
@@ -91,11 +89,22 @@ struct NotedCode {
   int64_t* position;
   uint8_t caller_mode;
 };
-extern NotedCode g_noted;
+// Hidden: within the program they are reached directly, not through its
+// table of addresses, as the stack's own statics are (every call reads them).
+[[gnu::visibility("hidden")]] extern NotedCode g_noted;
 // The levels written and those pushed but not yet written (inputstack.cpp).
-extern int g_depth;
-extern int g_ndeferred;
+[[gnu::visibility("hidden")]] extern int g_depth;
+[[gnu::visibility("hidden")]] extern int g_ndeferred;
+[[gnu::visibility("hidden")]] extern CurrentCodeBlock g_code;
 }  // namespace input_detail
+// CurrentCode when a noted level stands: it is pushed first.
+[[gnu::cold]] CurrentCodeBlock& CurrentCodeOfNoted();
+inline CurrentCodeBlock& CurrentCode() {
+  if (input_detail::g_noted.code) [[unlikely]] return CurrentCodeOfNoted();
+  return input_detail::g_code;
+}
+
+// Notes the level PushInputCode(code, begin) would push (error 1021 where it would).
 [[noreturn]] void RaiseInputTooDeep();
 inline void NoteInputCode(void* code, int64_t* begin) {
   using namespace input_detail;
@@ -103,6 +112,7 @@ inline void NoteInputCode(void* code, int64_t* begin) {
   g_noted = {code, begin, begin + begin[1], g_mode};
   g_mode = kModeRunning;
 }
+
 // Drops a level still only noted (true): the level below is the one run or
 // read again, as after its pop. For the body's end and an error that ends it.
 inline bool DropNotedInputCode() {
