@@ -11,13 +11,16 @@
 namespace input_detail {
 uint8_t g_mode = kModeTopLevel;
 bool g_echo_state = true;
+int g_depth = 0;
+int g_ndeferred = 0;
+CurrentCodeBlock g_code;
 }
 
 namespace {
 using input_detail::g_echo_state;
 using input_detail::g_mode;
 InputSourceEntry g_levels[kMaxInputLevels];
-int g_depth = 0;
+using input_detail::g_depth;
 IOUnit* g_current_input = nullptr;
 int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
@@ -39,7 +42,7 @@ InputEchoFn g_echo = nullptr;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
-CurrentCodeBlock g_code;
+using input_detail::g_code;
 
 // Code levels pushed but not yet written into g_levels. A call pushes its
 // code level here, which costs a few stores; the level is written out, as the
@@ -53,7 +56,9 @@ struct DeferredCode {
   size_t saved_base;
 };
 DeferredCode g_deferred[kMaxInputLevels];
-int g_ndeferred = 0;
+using input_detail::g_ndeferred;
+
+[[gnu::noinline, gnu::cold]] void PushNotedCode();
 
 void WriteLevel(InputSourceEntry& level, void* code, int64_t* begin) {
   level.kind = 0;
@@ -79,6 +84,7 @@ void WriteDeferredLevels() {
 
 // Every reader of g_levels and g_depth goes through this first.
 inline void Settle() {
+  if (input_detail::g_noted.code) [[unlikely]] PushNotedCode();
   if (g_ndeferred > 0) WriteDeferredLevels();
 }
 
@@ -123,6 +129,7 @@ InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
 }
 
 void ResetInputStack() {
+  input_detail::g_noted = {};
   g_depth = 0;
   g_ndeferred = 0;
   g_echo_state = true;
@@ -167,7 +174,15 @@ bool PushInputUnit(IOUnit* unit, int flags) {
   return g_echo_state;
 }
 
+namespace {
+[[gnu::noinline, gnu::cold]] int PushInputCodeOverNoted(void* code, int64_t* begin) {
+  PushNotedCode();
+  return PushInputCode(code, begin);
+}
+}  // namespace
+
 int PushInputCode(void* code, int64_t* begin) {
+  if (input_detail::g_noted.code) [[unlikely]] return PushInputCodeOverNoted(code, begin);
   if (g_depth + g_ndeferred >= kMaxInputLevels) RaiseError(1021);
   if (g_ndeferred == 0 && g_depth > 0 && g_levels[g_depth - 1].kind == 0) g_levels[g_depth - 1].position = g_code.position;
   DeferredCode& d = g_deferred[g_ndeferred++];
@@ -181,7 +196,23 @@ int PushInputCode(void* code, int64_t* begin) {
   return g_depth + g_ndeferred - 1;
 }
 
+namespace input_detail {
+NotedCode g_noted;
+}  // namespace input_detail
+
+void RaiseInputTooDeep() { RaiseError(1021); }
+
 namespace {
+// The noted level pushed as PushInputCode would have pushed it at the note
+// (nothing has read or moved the stack since), at the statement reached.
+void PushNotedCode() {
+  const input_detail::NotedCode noted = input_detail::g_noted;
+  input_detail::g_noted = {};
+  g_mode = noted.caller_mode;
+  PushInputCode(noted.code, noted.begin);
+  g_code.position = noted.position;
+}
+
 // The level below a popped one becomes the one read or run.
 void ResumeLevel(const InputSourceEntry& top) {
   if (top.kind == 1) {
@@ -216,7 +247,15 @@ namespace {
 [[gnu::noinline]] void PopWrittenLevel();
 }  // namespace
 
+namespace {
+[[gnu::noinline, gnu::cold]] void PopInputSourceOverNoted() {
+  PushNotedCode();
+  PopInputSource();
+}
+}  // namespace
+
 void PopInputSource() {
+  if (input_detail::g_noted.code) [[unlikely]] return PopInputSourceOverNoted();
   if (g_ndeferred > 0 && g_depth > 0) {
     PopDeferredCode();
     return;
@@ -285,7 +324,7 @@ void PopInputSources(bool keep_close_on_pop) {
   }
 }
 
-int GetInputDepth() { return g_depth + g_ndeferred; }
+int GetInputDepth() { return g_depth + g_ndeferred + (input_detail::g_noted.code ? 1 : 0); }
 InputSourceEntry* InputLevel(int index) {
   Settle();
   return index >= 0 && index < g_depth ? &g_levels[index] : nullptr;
@@ -426,7 +465,10 @@ int EndOfInputCallback() {
 }
 
 
-CurrentCodeBlock& CurrentCode() { return g_code; }
+CurrentCodeBlock& CurrentCodeOfNoted() {
+  PushNotedCode();
+  return g_code;
+}
 
 int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word)) {
   InputSourceEntry* top = Top();

@@ -76,7 +76,59 @@ struct CurrentCodeBlock {
   int64_t* end = nullptr;
   int64_t* position = nullptr;
 };
-CurrentCodeBlock& CurrentCode();
+// A code level noted instead of pushed, for a FUNCTION body run in place
+// that reads nothing of the stack while it runs: the note costs a few stores,
+// and the level is pushed, as PushInputCode would have pushed it, at the
+// statement reached, only when something looks at the stack (an error's
+// location, a user break, another push). EndNotedInputCode ends the body's
+// level either way. One at most: nothing is pushed or noted while one stands.
+namespace input_detail {
+struct NotedCode {
+  void* code;
+  int64_t* begin;
+  int64_t* position;
+  uint8_t caller_mode;
+};
+// Hidden: within the program they are reached directly, not through its
+// table of addresses, as the stack's own statics are (every call reads them).
+[[gnu::visibility("hidden")]] extern NotedCode g_noted;
+// The levels written and those pushed but not yet written (inputstack.cpp).
+[[gnu::visibility("hidden")]] extern int g_depth;
+[[gnu::visibility("hidden")]] extern int g_ndeferred;
+[[gnu::visibility("hidden")]] extern CurrentCodeBlock g_code;
+}  // namespace input_detail
+// CurrentCode when a noted level stands: it is pushed first.
+[[gnu::cold]] CurrentCodeBlock& CurrentCodeOfNoted();
+inline CurrentCodeBlock& CurrentCode() {
+  if (input_detail::g_noted.code) [[unlikely]] return CurrentCodeOfNoted();
+  return input_detail::g_code;
+}
+
+// Notes the level PushInputCode(code, begin) would push (error 1021 where it would).
+[[noreturn]] void RaiseInputTooDeep();
+inline void NoteInputCode(void* code, int64_t* begin) {
+  using namespace input_detail;
+  if (g_depth + g_ndeferred >= kMaxInputLevels) [[unlikely]] RaiseInputTooDeep();
+  g_noted = {code, begin, begin + begin[1], g_mode};
+  g_mode = kModeRunning;
+}
+
+// Drops a level still only noted (true): the level below is the one run or
+// read again, as after its pop. For the body's end and an error that ends it.
+inline bool DropNotedInputCode() {
+  if (!input_detail::g_noted.code) return false;
+  input_detail::g_mode = input_detail::g_noted.caller_mode;
+  input_detail::g_noted.code = nullptr;
+  return true;
+}
+inline void EndNotedInputCode() {
+  if (!DropNotedInputCode()) PopInputSource();
+}
+// The run of a noted body's statement at: its level's position.
+inline void SetNotedOrCurrentPosition(int64_t* at) {
+  if (input_detail::g_noted.code) input_detail::g_noted.position = at;
+  else CurrentCode().position = at;
+}
 int64_t** FindEnclosingCodeLevel(bool (*test)(int64_t word));
 void RestoreCodeLevels();
 

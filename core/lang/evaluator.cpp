@@ -357,9 +357,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
     InPlaceCall call;
     const void* function = nullptr;
     ~InPlaceState() {
-      if (!function) return;
-      --*call.active;
-      HostSetLocalFrame(call.caller_frame);
+      if (function) g_in_place.unwind(&call);
     }
   } in_place;
   struct InlineContext {

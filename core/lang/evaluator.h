@@ -143,6 +143,8 @@ struct InPlaceCall {
 struct InPlaceCallHooks {
   int64_t* (*enter)(const void* function, InPlaceCall* call);
   int64_t* (*next)(const void* function, InPlaceCall* call, int64_t* at);
+  // An error has ended the call inside its body: what the call holds goes.
+  void (*unwind)(InPlaceCall* call);
 };
 void SetInPlaceCallHooks(InPlaceCallHooks hooks);
 

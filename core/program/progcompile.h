@@ -111,6 +111,7 @@ struct ProcCallPlan {
     straight = false;
     temp_free = false;
     in_place = false;
+    nargs = 0;
     locals.clear();
     slots.clear();
     frees.clear();
@@ -136,6 +137,7 @@ struct ProcCallPlan {
   std::vector<Free> frees;   // arrays and strings that go with the frame
   std::vector<Option> options;
   std::vector<Arg> args;
+  int32_t nargs = 0;  // args.size()
 };
 
 // A compiled procedure, user function or block typed at top level.
@@ -151,6 +153,10 @@ struct ProcRecord {
   std::vector<ProcLocalInfo> locals;
   std::vector<ProcSlotInfo> option_slots;
   int32_t active = 0;  // activations running now
+  // The local area's slots are bound as the last FUNCTION call run in place
+  // bound them (addresses of their own storage, plain types): the next such
+  // call writes only the values. Any other binding of the area clears it.
+  bool in_place_bound = false;
   bool value_ready = false;  // a FUNCTION's object value (series, equation ...) is made
   ProcCallPlan plan;
 };

@@ -729,6 +729,8 @@ bool TakesNoTemporaries(const int64_t* block) {
     const ProcCallPlan::Slot& v = plan.slots[0];
     plan.in_place = (value_type == kTypeReal || value_type == kTypeInteger) && v.type == value_type && v.own_pos >= 0;
   }
+  plan.nargs = static_cast<int32_t>(plan.args.size());
+  rec->in_place_bound = false;
   plan.ready = true;
 }
 
@@ -793,6 +795,7 @@ struct InPlaceActivation {
     if (kept) return;
     --rec->active;
     HostSetLocalFrame(caller_frame);
+    DropNotedInputCode();
   }
   void Keep() { kept = true; }
   InPlaceActivation(const InPlaceActivation&) = delete;
@@ -817,6 +820,7 @@ struct Activation {
       // Every piece is set below: the local area itself serves as the frame.
       code = rec->code.data();
       frame = code + rec->local_start;
+      rec->in_place_bound = false;
     } else {
       code = rec->code.data();
       frame = CopyInto(store->frame, rec->code.data() + rec->local_start, static_cast<size_t>(rec->local_length));
@@ -1416,6 +1420,7 @@ inline EvalCell* ConvertedArgument(uint16_t type_word, int offset) {
 // the lean plan (the local area itself); each piece is set once, by its
 // binding where the argument allows. The arguments come off the stack.
 inline void BindLeanFunctionFrame(ProcRecord* rec, int64_t* const frame) {
+  rec->in_place_bound = false;
   const ProcCallPlan& plan = rec->plan;
   // The value: fresh storage of its own (a REAL starts missing).
   const ProcCallPlan::Slot* slot = plan.slots.data();
@@ -1469,8 +1474,50 @@ void CallLeanFunction(ProcRecord* rec) {
 // of a body that takes no temporary, with an INTEGER or REAL value, does what
 // CallLeanFunction, RunFunctionBody and RunStraightBody do, statement by
 // statement as the machine reaches each one's end.
+[[gnu::noinline]] int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call);
+
 int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
+  // The common case, where nothing can fail: the frame still bound by the
+  // last call, every argument a plain copy, the tick neither breaking nor
+  // dispatching and room for the body's level.
+  const ProcCallPlan& plan = rec->plan;
+  int64_t* const code = rec->code.data();
+  int64_t* const first = code + code[1];
+  if (!rec->in_place_bound || rec->active != 0 || g_timing_trace || QuitFlag || first[1 + kCodeRunState] != 0 ||
+      pump_detail::g_pending_break != 0 || pump_detail::g_pump_count >= pump_detail::kPumpPeriod - 1 ||
+      input_detail::g_depth + input_detail::g_ndeferred >= kMaxInputLevels) [[unlikely]]
+    return EnterInPlaceCallBinding(rec, call);
+  int64_t* const frame = code + rec->local_start;
+  const int nargs = plan.nargs;
+  const ProcCallPlan::Arg* const args = plan.args.data();
+  const EvalCell* const cells = &EvalCellAt(1 - nargs);
+  for (int k = 0; k < nargs; ++k) {
+    const ProcCallPlan::Arg& a = args[k];
+    const EvalCell& c = cells[k];
+    if (c.type != a.copy_type || a.copy_type == 0) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
+    if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
+    else std::memcpy(&frame[a.own_pos], &c.i, 4);
+  }
+  EvalPopCells(nargs);
+  for (const ProcCallPlan::Init& l : plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+  const ProcCallPlan::Slot& v = plan.slots[0];
+  if (v.how == ProcCallPlan::kReal) std::memcpy(&frame[v.own_pos], &MissingValue, sizeof(double));
+  else *reinterpret_cast<int32_t*>(&frame[v.own_pos]) = 0;
+  ++rec->active;
+  call->caller_frame = HostLocalFrame();
+  call->active = &rec->active;
+  NoteInputCode(rec, code);
+  HostSetLocalFrame(frame);
+  g_statement_start = first;
+  ++pump_detail::g_pump_count;
+  return first + 1;
+}
+
+// EnterInPlaceCall's general case: the plan made at the first call, the
+// frame's slots bound, arguments that are not plain copies, a tick that may
+// break or dispatch.
+int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call) {
   const ProcCallPlan& plan = rec->plan;
   if (!plan.in_place) [[unlikely]] {
     // A record's plan, once made, stands: each definition makes a record of its own.
@@ -1484,34 +1531,51 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   if (first[1 + kCodeRunState] != 0) return nullptr;
   InPlaceActivation act(rec);
   int64_t* const frame = act.frame;
-  // Arguments that are all plain copies (the common case) bind here.
-  const int nargs = static_cast<int>(plan.args.size());
+  // The value: fresh storage of its own (a REAL starts missing).
+  const ProcCallPlan::Slot& v = plan.slots[0];
+  int64_t* const value = &frame[v.own_pos];
+  if (v.how == ProcCallPlan::kReal) std::memcpy(value, &MissingValue, sizeof(double));
+  else *reinterpret_cast<int32_t*>(value) = 0;
+  // Arguments that are plain copies (the common case) bind here; at the first
+  // that is not, the whole frame binds the general way. A frame still bound
+  // by the last such call (nothing else has bound it since) keeps its slots'
+  // addresses and types: only the values are new.
+  const int nargs = plan.nargs;
   const ProcCallPlan::Arg* const args = plan.args.data();
-  EvalCell* const cells = &EvalCellAt(1 - nargs);
+  const EvalCell* const cells = &EvalCellAt(1 - nargs);
   int k = 0;
-  while (k < nargs && cells[k].type == args[k].copy_type) ++k;
-  if (k == nargs) {
-    const ProcCallPlan::Slot& v = plan.slots[0];
-    int64_t* own = &frame[v.own_pos];
-    if (v.how == ProcCallPlan::kReal) std::memcpy(own, &MissingValue, sizeof(double));
-    else *reinterpret_cast<int32_t*>(own) = 0;
-    frame[v.pos + 1] = reinterpret_cast<int64_t>(own);
-    frame[v.pos + 2] = v.type | 0x2000;
-    frame[v.pos + 3] = reinterpret_cast<int64_t>(own);
-    for (k = 0; k < nargs; ++k) {
+  if (rec->in_place_bound) {
+    for (; k < nargs; ++k) {
       const ProcCallPlan::Arg& a = args[k];
-      own = &frame[a.own_pos];
-      if (a.copy_type == kTypeReal) std::memcpy(own, &cells[k].d, 8);
-      else std::memcpy(own, &cells[k].i, 4);
+      const EvalCell& c = cells[k];
+      if (c.type != a.copy_type || a.copy_type == 0) break;
+      if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
+      else std::memcpy(&frame[a.own_pos], &c.i, 4);
+    }
+  } else {
+    frame[v.pos + 1] = reinterpret_cast<int64_t>(value);
+    frame[v.pos + 2] = v.type | 0x2000;
+    frame[v.pos + 3] = reinterpret_cast<int64_t>(value);
+    for (; k < nargs; ++k) {
+      const ProcCallPlan::Arg& a = args[k];
+      const EvalCell& c = cells[k];
+      if (c.type != a.copy_type || a.copy_type == 0) break;
+      int64_t* const own = &frame[a.own_pos];
+      if (a.copy_type == kTypeReal) std::memcpy(own, &c.d, 8);
+      else std::memcpy(own, &c.i, 4);
       frame[a.pos + 1] = reinterpret_cast<int64_t>(own);
       frame[a.pos + 2] = a.copy_type | 0x2000;
       frame[a.pos + 3] = reinterpret_cast<int64_t>(own);
     }
+  }
+  if (k == nargs) {
     EvalPopCells(nargs);
+    rec->in_place_bound = true;
   } else {
     BindLeanFunctionFrame(rec, frame);
   }
-  PushInputCode(rec, code);
+  // The body's code level is noted, not pushed: its plain steps read nothing of the stack.
+  NoteInputCode(rec, code);
   HostSetLocalFrame(frame);
   g_statement_start = first;
   PumpTick();
@@ -1521,17 +1585,50 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   return first + 1;
 }
 
+// The value: an INTEGER or REAL in the value's own storage, pushed where the
+// arguments were.
+inline void PushInPlaceValue(const ProcRecord* rec, const int64_t* frame) {
+  const ProcCallPlan::Slot& v = rec->plan.slots[0];
+  EvalCell& out = EvalStackTop() + 1 < kEvalStackSize ? eval_stack::cells[++eval_stack::top] : EvalPushCell();
+  out.type = v.type;
+  if (v.type == kTypeReal) std::memcpy(&out.d, &frame[v.own_pos], 8);
+  else std::memcpy(&out.i, &frame[v.own_pos], 4);
+}
+
+[[gnu::noinline]] int64_t* NextInPlaceStatements(ProcRecord* rec, InPlaceCall* call, int64_t* at);
+
 int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* at) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
+  // The common end: the return follows, and its word's tick neither breaks nor
+  // dispatches; what the loop below does for it, without the activation.
+  if (*at != prog::Evaluate && GetInterpreterMode() == kModeRunning && !QuitFlag &&
+      pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1) {
+    SetNotedOrCurrentPosition(at);
+    g_statement_start = at;
+    ++pump_detail::g_pump_count;
+    EndNotedInputCode();
+    --rec->active;
+    HostSetLocalFrame(call->caller_frame);
+    PushInPlaceValue(rec, rec->code.data() + rec->local_start);
+    return nullptr;
+  }
+  return NextInPlaceStatements(rec, call, at);
+}
+
+// NextInPlaceStatement's general case: statements, or a tick that may break.
+int64_t* NextInPlaceStatements(ProcRecord* rec, InPlaceCall* call, int64_t* at) {
   // From here on an error unwinds through the activation, not the machine's record.
   InPlaceActivation act(rec, call->caller_frame);
   for (;;) {
-    g_current_code->position = at;
-    if (GetInterpreterMode() != kModeRunning || QuitFlag) break;
+    SetNotedOrCurrentPosition(at);
+    if (GetInterpreterMode() != kModeRunning || QuitFlag) {
+      CurrentCode();  // the body's level stays, pushed, as a run loop leaves it
+      break;
+    }
     g_statement_start = at;
     PumpTick();
     if (*at != prog::Evaluate) {
-      PopInputSource();
+      EndNotedInputCode();
       break;
     }
     ++at;
@@ -1541,14 +1638,16 @@ int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* 
     }
     RunBlockAt(at);
   }
-  // The value: an INTEGER or REAL in the value's own storage, pushed where
-  // the arguments were.
-  const ProcCallPlan::Slot& v = rec->plan.slots[0];
-  EvalCell& out = EvalPushCell();
-  out.type = v.type;
-  if (v.type == kTypeReal) std::memcpy(&out.d, &act.frame[v.own_pos], 8);
-  else std::memcpy(&out.i, &act.frame[v.own_pos], 4);
+  PushInPlaceValue(rec, act.frame);
   return nullptr;
+}
+
+// An error inside a body run in place: the call ends as the nested run's
+// unwinding would end it; a level still only noted goes with it.
+void UnwindInPlaceCall(InPlaceCall* call) {
+  --*call->active;
+  HostSetLocalFrame(call->caller_frame);
+  DropNotedInputCode();
 }
 
 // A FUNCTION call on a frame of its own (recursion, or pieces that are not
@@ -1722,7 +1821,7 @@ void HaltInstruction() {
 
 void InstallRunLoop() {
   SetUserFunctionCaller(CallUserFunction);
-  SetInPlaceCallHooks({EnterInPlaceCall, NextInPlaceStatement});
+  SetInPlaceCallHooks({EnterInPlaceCall, NextInPlaceStatement, UnwindInPlaceCall});
   SetUserFunctionArityHook(UserFunctionArity);
   SetUserFunctionArgumentHook(UserFunctionArgumentWord);
   SetCodeBlockFreer(FreeBlockRecord);

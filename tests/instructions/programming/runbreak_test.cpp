@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/pump.h"
+#include "core/io/inputstack.h"
 #include "core/program/progcompile.h"
 #include "tests/program_fixture.h"
 
@@ -91,6 +92,8 @@ TEST_F(RunBreakTest, CallsRunInPlaceEndCleanly) {
       ASSERT_NE(rec, nullptr) << out;
       EXPECT_EQ(rec->active, 0) << name;
     }
+    // Nor a body's code level left behind, pushed or only noted.
+    EXPECT_EQ(input_detail::g_noted.code, nullptr);
     ClearPendingBreak();
   }
   // An error inside the body, two calls deep: the same.
@@ -104,6 +107,7 @@ TEST_F(RunBreakTest, CallsRunInPlaceEndCleanly) {
   const auto* big = Variable<ProcRecord>("BIG");
   ASSERT_NE(big, nullptr);
   EXPECT_EQ(big->active, 0);
+  EXPECT_EQ(input_detail::g_noted.code, nullptr);
   EXPECT_TRUE(big->plan.in_place);
 }
 
