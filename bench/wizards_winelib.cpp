@@ -153,11 +153,13 @@ void MakeSeries(int count) {
   Enter("SOURCE \"" + path + "\"");
   // The program can look idle between two lines of the file: a wizard
   // posted then does not open. Its last series says the file is done.
-  WaitFor([count] { return HasSeries("S" + std::to_string(count - 1)); });
+  std::string last = "S";
+  last += std::to_string(count - 1);
+  WaitFor([&last] { return HasSeries(last); });
   std::remove(path.c_str());
 }
 
-// ---- LINREG by Paste AND Execute against typing ----
+// ---- An instruction by Paste AND Execute against typing it ----
 constexpr int kRegressions = 10412;
 
 std::string LoadAverage() {
@@ -165,6 +167,35 @@ std::string LoadAverage() {
   std::string one, five;
   in >> one >> five;
   return one + " " + five;
+}
+
+// A filled wizard's OK to the end of its run. Only the run is compared: the
+// clock starts at OK.
+double TimedOK(HWND w) {
+  Settle(w);
+  Settle(Frame());
+  const auto t1 = std::chrono::steady_clock::now();
+  Press(w, IDOK);
+  Idle();
+  return Seconds(t1);
+}
+
+// The instruction typed and by its wizard in turn, so that a change of load
+// or of the output window's length weighs on both alike (same run, load
+// average printed); the medians.
+void CompareInTurn(const char* what, double (*typed_once)(), double (*wizard_once)()) {
+  const std::string load_before = LoadAverage();
+  std::vector<double> typed, wizard;
+  for (int i = 0; i < kRounds; ++i) {
+    typed.push_back(typed_once());
+    wizard.push_back(wizard_once());
+  }
+  std::sort(typed.begin(), typed.end());
+  std::sort(wizard.begin(), wizard.end());
+  const double t = typed[kRounds / 2], p = wizard[kRounds / 2];
+  std::printf("%s by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1); load %s -> %s\n", what,
+              p, t, p / t, load_before.c_str(), LoadAverage().c_str());
+  std::fflush(stdout);
 }
 
 double LinregTyped() {
@@ -184,13 +215,7 @@ double LinregByWizard() {
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
   SendMessageA(w, WM_COMMAND, MAKEWPARAM(1005, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   SendMessageA(GetDlgItem(w, 1019), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Constant BX"));
-  Settle(w);
-  Settle(Frame());
-  // Only the run is compared: the clock starts at OK.
-  const auto t1 = std::chrono::steady_clock::now();
-  Press(w, IDOK);
-  Idle();
-  return Seconds(t1);
+  return TimedOK(w);
 }
 
 void LinregPasteAndExecute() {
@@ -198,20 +223,7 @@ void LinregPasteAndExecute() {
   Enter("SEED 5");
   Enter("SET BX = %RAN(1.0)");
   Enter("SET BY = 1+2*BX+%RAN(1.0)");
-  const std::string load_before = LoadAverage();
-  // In turn, so that a change of load or of the output window's length
-  // weighs on both alike.
-  std::vector<double> typed, wizard;
-  for (int i = 0; i < kRounds; ++i) {
-    typed.push_back(LinregTyped());
-    wizard.push_back(LinregByWizard());
-  }
-  std::sort(typed.begin(), typed.end());
-  std::sort(wizard.begin(), wizard.end());
-  const double t = typed[kRounds / 2], p = wizard[kRounds / 2];
-  std::printf("LINREG by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1); load %s -> %s\n", p,
-              t, p / t, load_before.c_str(), LoadAverage().c_str());
-  std::fflush(stdout);
+  CompareInTurn("LINREG", LinregTyped, LinregByWizard);
 }
 
 double SetTyped() {
@@ -225,29 +237,7 @@ double SetByWizard() {
   HWND w = OpenWizard();
   SendMessageA(GetDlgItem(w, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("GX"));
   SendMessageA(GetDlgItem(w, 1016), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(S1/S1{1}-1)"));
-  Settle(w);
-  Settle(Frame());
-  // Only the run is compared: the clock starts at OK.
-  const auto t1 = std::chrono::steady_clock::now();
-  Press(w, IDOK);
-  Idle();
-  return Seconds(t1);
-}
-
-// The SET typed and by the wizard in turn, as the LINREG.
-void SetInterleaved() {
-  const std::string load_before = LoadAverage();
-  std::vector<double> typed, wizard;
-  for (int i = 0; i < kRounds; ++i) {
-    typed.push_back(SetTyped());
-    wizard.push_back(SetByWizard());
-  }
-  std::sort(typed.begin(), typed.end());
-  std::sort(wizard.begin(), wizard.end());
-  const double t = typed[kRounds / 2], p = wizard[kRounds / 2];
-  std::printf("SET by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1); load %s -> %s\n", p, t,
-              p / t, load_before.c_str(), LoadAverage().c_str());
-  std::fflush(stdout);
+  return TimedOK(w);
 }
 
 DWORD WINAPI Run(void*) {
@@ -261,7 +251,7 @@ DWORD WINAPI Run(void*) {
               open10, open5000, open5000 / open10);
   std::fflush(stdout);
 
-  SetInterleaved();
+  CompareInTurn("SET", SetTyped, SetByWizard);
   Input()->SetModified(false);
   PostMessageA(Frame(), WM_CLOSE, 0, 0);
   return 0;
