@@ -5,12 +5,16 @@
 //   - opening the Transformations wizard (menu command to a shown dialog,
 //     then Cancel) with 10 and with 5,000 series; target: the second within
 //     3x the first and under 0.5 s;
-//   - a SET written by the wizard and run by Paste AND Execute, against the
-//     same line typed and run with Enter (same run); target: at most 1.1;
+//   - a SET written by the Transformations wizard (5,000 series listed) and
+//     run by Paste AND Execute, against the same line typed and run with
+//     Enter, the two taken in turn (same run, load average printed); target:
+//     at most 1.1;
 //   - a LINREG written by the Regressions wizard and run by Paste AND
 //     Execute, against its two lines typed, each with Enter, the two taken in
 //     turn (same run, load average printed); target: at most 1.1.
-// Prints the medians of 7 and the ratios.
+// Each clock starts with the program's windows drawn: from the wizard's OK,
+// or the first key typed, to the program waiting for the next line. Prints
+// the medians of 7 and the ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,6 +27,8 @@
 #include "app/win32/molvappl.h"
 #include "app/win32/textwindow.h"
 #include "framework/win32/state.h"
+#include "wizards/model/workspace.h"
+#include "wizards/win32/wizarddialog.h"
 
 namespace {
 constexpr int kRounds = 7, kTransformations = 10406;
@@ -99,6 +105,13 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Paints and sent messages the program has pending are done before a clock
+// starts: a user does not press OK or type before the window is drawn.
+void Settle(HWND w) {
+  RedrawWindow(w, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SendMessageA(w, WM_NULL, 0, 0);
+}
+
 double OpenTime() {
   return Median([] {
     const auto t0 = std::chrono::steady_clock::now();
@@ -107,6 +120,23 @@ double OpenTime() {
     Press(w, IDCANCEL);
     return t;
   });
+}
+
+// Whether the workspace has the series, asked on the program's thread (the
+// frame's procedure runs the question) while the program waits for a line.
+constexpr UINT kAskSeries = WM_APP + 0x3A8;
+WNDPROC g_frame_proc = nullptr;
+LRESULT CALLBACK AskSeriesProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg != kAskSeries) return CallWindowProcA(g_frame_proc, w, msg, wp, lp);
+  std::string message;
+  return WizardsMayOpen() && LookupSeriesByName(reinterpret_cast<const char*>(lp), &message) != nullptr;
+}
+bool HasSeries(const std::string& name) {
+  g_frame_proc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(Frame(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&AskSeriesProc)));
+  const bool found = SendMessageA(Frame(), kAskSeries, 0, reinterpret_cast<LPARAM>(name.c_str())) != 0;
+  SetWindowLongPtrA(Frame(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_frame_proc));
+  return found;
 }
 
 void MakeSeries(int count) {
@@ -121,10 +151,15 @@ void MakeSeries(int count) {
     for (int i = 0; i < count; ++i) out << "SET S" << i << " = T\n";
   }
   Enter("SOURCE \"" + path + "\"");
+  // The program can look idle between two lines of the file: a wizard
+  // posted then does not open. Its last series says the file is done.
+  std::string last = "S";
+  last += std::to_string(count - 1);
+  WaitFor([&last] { return HasSeries(last); });
   std::remove(path.c_str());
 }
 
-// ---- LINREG by Paste AND Execute against typing ----
+// ---- An instruction by Paste AND Execute against typing it ----
 constexpr int kRegressions = 10412;
 
 std::string LoadAverage() {
@@ -134,7 +169,37 @@ std::string LoadAverage() {
   return one + " " + five;
 }
 
+// A filled wizard's OK to the end of its run. Only the run is compared: the
+// clock starts at OK.
+double TimedOK(HWND w) {
+  Settle(w);
+  Settle(Frame());
+  const auto t1 = std::chrono::steady_clock::now();
+  Press(w, IDOK);
+  Idle();
+  return Seconds(t1);
+}
+
+// The instruction typed and by its wizard in turn, so that a change of load
+// or of the output window's length weighs on both alike (same run, load
+// average printed); the medians.
+void CompareInTurn(const char* what, double (*typed_once)(), double (*wizard_once)()) {
+  const std::string load_before = LoadAverage();
+  std::vector<double> typed, wizard;
+  for (int i = 0; i < kRounds; ++i) {
+    typed.push_back(typed_once());
+    wizard.push_back(wizard_once());
+  }
+  std::sort(typed.begin(), typed.end());
+  std::sort(wizard.begin(), wizard.end());
+  const double t = typed[kRounds / 2], p = wizard[kRounds / 2];
+  std::printf("%s by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1); load %s -> %s\n", what,
+              p, t, p / t, load_before.c_str(), LoadAverage().c_str());
+  std::fflush(stdout);
+}
+
 double LinregTyped() {
+  Settle(Frame());
   const auto t0 = std::chrono::steady_clock::now();
   Enter("LINREG BY");
   Enter("# Constant BX");
@@ -150,11 +215,7 @@ double LinregByWizard() {
   SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
   SendMessageA(w, WM_COMMAND, MAKEWPARAM(1005, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
   SendMessageA(GetDlgItem(w, 1019), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Constant BX"));
-  // Only the run is compared: the clock starts at OK.
-  const auto t1 = std::chrono::steady_clock::now();
-  Press(w, IDOK);
-  Idle();
-  return Seconds(t1);
+  return TimedOK(w);
 }
 
 void LinregPasteAndExecute() {
@@ -162,20 +223,21 @@ void LinregPasteAndExecute() {
   Enter("SEED 5");
   Enter("SET BX = %RAN(1.0)");
   Enter("SET BY = 1+2*BX+%RAN(1.0)");
-  const std::string load_before = LoadAverage();
-  // In turn, so that a change of load or of the output window's length
-  // weighs on both alike.
-  std::vector<double> typed, wizard;
-  for (int i = 0; i < kRounds; ++i) {
-    typed.push_back(LinregTyped());
-    wizard.push_back(LinregByWizard());
-  }
-  std::sort(typed.begin(), typed.end());
-  std::sort(wizard.begin(), wizard.end());
-  const double t = typed[kRounds / 2], p = wizard[kRounds / 2];
-  std::printf("LINREG by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1); load %s -> %s\n", p,
-              t, p / t, load_before.c_str(), LoadAverage().c_str());
-  std::fflush(stdout);
+  CompareInTurn("LINREG", LinregTyped, LinregByWizard);
+}
+
+double SetTyped() {
+  Settle(Frame());
+  const auto t0 = std::chrono::steady_clock::now();
+  Enter("SET GX = (S1/S1{1}-1)");
+  return Seconds(t0);
+}
+
+double SetByWizard() {
+  HWND w = OpenWizard();
+  SendMessageA(GetDlgItem(w, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("GX"));
+  SendMessageA(GetDlgItem(w, 1016), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(S1/S1{1}-1)"));
+  return TimedOK(w);
 }
 
 DWORD WINAPI Run(void*) {
@@ -189,24 +251,7 @@ DWORD WINAPI Run(void*) {
               open10, open5000, open5000 / open10);
   std::fflush(stdout);
 
-  const double typed = Median([] {
-    const auto t0 = std::chrono::steady_clock::now();
-    Enter("SET GX = (S1/S1{1}-1)");
-    return Seconds(t0);
-  });
-  const double wizard = Median([] {
-    HWND w = OpenWizard();
-    SendMessageA(GetDlgItem(w, 1004), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("GX"));
-    SendMessageA(GetDlgItem(w, 1016), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("(S1/S1{1}-1)"));
-    // Only the run is compared: the clock starts at OK.
-    const auto t1 = std::chrono::steady_clock::now();
-    Press(w, IDOK);
-    Idle();
-    return Seconds(t1);
-  });
-  std::printf("SET by Paste AND Execute %.4f s, typed and Enter %.4f s, ratio %.2f (target 1.1)\n", wizard, typed,
-              wizard / typed);
-  std::fflush(stdout);
+  CompareInTurn("SET", SetTyped, SetByWizard);
   Input()->SetModified(false);
   PostMessageA(Frame(), WM_CLOSE, 0, 0);
   return 0;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "core/io/iounits.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/engine/engineflags.h"
+#include "dataio/engine/importpreview.h"
 #include "framework/model/filetypes.h"
 #include "framework/model/toolbuttons.h"
 #include "framework/win32/application.h"
@@ -670,6 +672,29 @@ bool RunImportFormatDialog(ImportLayout* layout) {
   ImportDialogClass dialog(layout);
   return dialog.RunModal();
 }
+
+namespace {
+// "Import Format" over the table the preview found. As in the window's
+// Import, fewer columns to process leave out the last series of a table
+// read down the page, and never add any.
+bool PreviewImportFormat(const PreviewLayout& found, PreviewLayout* chosen) {
+  ImportLayout layout;
+  layout.rows = found.rows;
+  layout.columns = found.columns;
+  layout.by_variable = found.by_rows;
+  layout.header_lines = found.header_lines;
+  layout.footer_lines = found.footer_lines;
+  layout.columns_to_process = found.columns;
+  if (!RunImportFormatDialog(&layout)) return false;
+  chosen->by_rows = layout.by_variable;
+  chosen->header_lines = layout.header_lines;
+  chosen->footer_lines = layout.footer_lines;
+  chosen->columns = layout.by_variable ? found.columns : std::min(found.columns, layout.columns_to_process);
+  return true;
+}
+}  // namespace
+
+void InstallImportFormatDialog() { InstalledImportOrganisationDialog() = PreviewImportFormat; }
 
 bool RunExportOrganizationDialog() {
   ExportDialogClass dialog;

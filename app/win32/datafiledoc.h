@@ -153,6 +153,9 @@ bool RunExportOrganizationDialog();
 // engine's organisation hook). True on OK.
 struct ImportLayout;
 bool RunImportFormatDialog(ImportLayout* layout);
+// Makes "Import Format" the organisation dialog of the import preview (the
+// Data menu's reading of other formats asks what the window's Import asks).
+void InstallImportFormatDialog();
 // A new data-file window on the path (recent entries, kind 101); null when
 // it was not opened.
 MOLVDataFileDocument* OpenDataFileWindow(const std::string& path, bool activate);

@@ -125,7 +125,10 @@ void MOLVAppl::SetUpBatchMenus() {
   if (Frame()) DrawMenuBar(Frame());
 }
 
-void MOLVAppl::InstallWindowServices() { SetReportWindowOpener(OpenReportWindow); }
+void MOLVAppl::InstallWindowServices() {
+  SetReportWindowOpener(OpenReportWindow);
+  InstallImportFormatDialog();
+}
 
 bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
   // The program's folder becomes the default directory and, once the program

@@ -101,7 +101,10 @@ bool RunOtherDataWizard() {
       },
       WizardAlert);
   ImportPreviewHooks hooks;
-  if (ImportOrganisationDialog dialog = InstalledImportOrganisationDialog()) hooks.organisation = dialog;
+  // The window's Import offers no organisation for dBase, whose records fix it.
+  if (ImportOrganisationDialog dialog = InstalledImportOrganisationDialog();
+      dialog && kOtherTypes[chosen].import_code != kImportDBase)
+    hooks.organisation = dialog;
   // The data-file window's import asks the same: its dates, or the calendar
   // the dialog last chose.
   hooks.dates = [](CalendarScheme* calendar, bool dates) { return RunDateDialog("Data File", calendar, dates); };

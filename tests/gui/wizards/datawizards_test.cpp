@@ -184,6 +184,18 @@ HWND ChooseOtherFile(const std::string& path, int type) {
   return f;
 }
 
+// The data-file window's "Import Format" over the table the reader found:
+// its size shown, the footer lines given, OK.
+void AnswerImportFormat(const std::string& size, const std::string& footer) {
+  HWND d = WaitDialog("Import Format");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetText(d, 4), size);
+  EXPECT_TRUE(Checked(d, 6));  // down the page
+  SetText(d, 10, footer);
+  idrive::Press(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+}
+
 void AnswerQuarterly(const std::string& year, const std::string& period) {
   HWND d = WaitDialog("New Series Date");
   ASSERT_NE(d, nullptr);
@@ -203,6 +215,7 @@ TEST(DataWizards, OtherFormatsReadsALabelledCsv) {
   std::ofstream(csv, std::ios::trunc) << "\"\",\"A\",\"B\"\n\"1\",1.5,10\n\"2\",2.25,20\n\"3\",3,30.125\n"
                                          "\"4\",0.1,-4\n";
   ASSERT_NE(ChooseOtherFile(csv, 4), nullptr);  // Comma Delimited
+  AnswerImportFormat("File Has 5 Rows and 3 Columns", "0");
   AnswerQuarterly("2001", "2");
   ASSERT_TRUE(WaitWritten(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 2001:02 2002:01 A B"));
   ExpectLinesFrom(in, {"OPEN DATA \"" + csv + "\"", "CALENDAR(Q) 2001:2", "ALL 2002:01",
@@ -215,8 +228,10 @@ TEST(DataWizards, OtherFormatsAsksTheNamesOfAnUnlabelledFile) {
   MOLVTextDocument* in = Input();
   SetPasteAndExecute(true);
   const std::string txt = GuiRunFolder("datawizards") + "/plain.txt";
-  std::ofstream(txt, std::ios::trunc) << "1 10\n2 20\n3 30\n";
+  // A closing line that is no data: skipped as a footer line.
+  std::ofstream(txt, std::ios::trunc) << "1 10\n2 20\n3 30\nEND\n";
   ASSERT_NE(ChooseOtherFile(txt, 0), nullptr);  // Text Files
+  AnswerImportFormat("File Has 4 Rows and 2 Columns", "1");
   AnswerQuarterly("1990", "3");
   // The first series asks; the list given there names the second.
   HWND n = WaitDialog("Series Name");
