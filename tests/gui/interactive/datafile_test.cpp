@@ -210,8 +210,11 @@ TEST(DataFileWindow, RecentEntryAsksWhichSeriesThenLists) {
     SendMessageA(App()->MdiClient(), WM_MDIRESTORE, reinterpret_cast<WPARAM>(w->Window()), 0);
     MoveWindow(w->Window(), 0, 0, 560, 160, TRUE);
   });
-  RedrawWindow(w->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-  WaitFor([&] { return !GetUpdateRect(w->Window(), nullptr, FALSE); });
+  // Painted on the program's thread and finished before the capture: an
+  // empty update region alone is seen as soon as the paint begins.
+  OnProgramThread([&] {
+    RedrawWindow(w->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  });
   ASSERT_TRUE(Idle());
   GdiFlush();
   const int caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
