@@ -1537,36 +1537,24 @@ int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call) {
   if (v.how == ProcCallPlan::kReal) std::memcpy(value, &MissingValue, sizeof(double));
   else *reinterpret_cast<int32_t*>(value) = 0;
   // Arguments that are plain copies (the common case) bind here; at the first
-  // that is not, the whole frame binds the general way. A frame still bound
-  // by the last such call (nothing else has bound it since) keeps its slots'
-  // addresses and types: only the values are new.
+  // that is not, the whole frame binds the general way.
   const int nargs = plan.nargs;
   const ProcCallPlan::Arg* const args = plan.args.data();
   const EvalCell* const cells = &EvalCellAt(1 - nargs);
+  frame[v.pos + 1] = reinterpret_cast<int64_t>(value);
+  frame[v.pos + 2] = v.type | 0x2000;
+  frame[v.pos + 3] = reinterpret_cast<int64_t>(value);
   int k = 0;
-  if (rec->in_place_bound) {
-    for (; k < nargs; ++k) {
-      const ProcCallPlan::Arg& a = args[k];
-      const EvalCell& c = cells[k];
-      if (c.type != a.copy_type || a.copy_type == 0) break;
-      if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
-      else std::memcpy(&frame[a.own_pos], &c.i, 4);
-    }
-  } else {
-    frame[v.pos + 1] = reinterpret_cast<int64_t>(value);
-    frame[v.pos + 2] = v.type | 0x2000;
-    frame[v.pos + 3] = reinterpret_cast<int64_t>(value);
-    for (; k < nargs; ++k) {
-      const ProcCallPlan::Arg& a = args[k];
-      const EvalCell& c = cells[k];
-      if (c.type != a.copy_type || a.copy_type == 0) break;
-      int64_t* const own = &frame[a.own_pos];
-      if (a.copy_type == kTypeReal) std::memcpy(own, &c.d, 8);
-      else std::memcpy(own, &c.i, 4);
-      frame[a.pos + 1] = reinterpret_cast<int64_t>(own);
-      frame[a.pos + 2] = a.copy_type | 0x2000;
-      frame[a.pos + 3] = reinterpret_cast<int64_t>(own);
-    }
+  for (; k < nargs; ++k) {
+    const ProcCallPlan::Arg& a = args[k];
+    const EvalCell& c = cells[k];
+    if (c.type != a.copy_type || a.copy_type == 0) break;
+    int64_t* const own = &frame[a.own_pos];
+    if (a.copy_type == kTypeReal) std::memcpy(own, &c.d, 8);
+    else std::memcpy(own, &c.i, 4);
+    frame[a.pos + 1] = reinterpret_cast<int64_t>(own);
+    frame[a.pos + 2] = a.copy_type | 0x2000;
+    frame[a.pos + 3] = reinterpret_cast<int64_t>(own);
   }
   if (k == nargs) {
     EvalPopCells(nargs);
