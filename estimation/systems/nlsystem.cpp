@@ -620,7 +620,22 @@ void NlsystemInstruction() {
     block.uzwzu = f;
     block.jDegrees = work.d - n;
     block.jStatistic = f;
-    block.jKind = OptionGiven(kJro) ? kJChiSquared : kJChiSquaredAsym;
+    block.jKind = kJChiSquaredAsym;
+    if (OptionGiven(kJro)) {
+      // At the estimates: the moments, their derivatives D and the cross
+      // product S of the moment rows; the covariance (D'WD)^-1 of the
+      // weights in use, which is what the J statistic's distribution needs
+      // even when ROBUST reports the sandwich.
+      const int32_t d = work.d;
+      if (!GaussNewtonTerms(block.coefficients, &work, G, TempZeroedDoubles(n))) RaiseError(510);
+      PackedCholeskyInvert(G, n, 2, nullptr, nullptr);
+      std::vector<double> S(PackedSize(d));
+      RobustScoreCrossProduct(S.data(), d, MomentRow, &work, &block.covarianceSettings, &range);
+      const int jro = OptionInt(kJro);
+      block.jStatistic =
+          GmmJStatistic(jro, d, n, work.Wg.data(), work.g.data(), work.D.data(), S.data(), G, f, &block.jSignificance);
+      block.jKind = jro == 1 ? kJChiSquared : kJStored;
+    }
   }
   block.nfree = n;
   block.logLikelihood = MissingValue;

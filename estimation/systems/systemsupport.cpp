@@ -366,22 +366,29 @@ double SystemGls::MomentCriterion(const double* b) const {
 double SystemGls::JStatistic(int jro, const double* b, const double* covariance, const EntryValues* residuals,
                              CovarianceSettings* settings, const EntryRange* range, double* significance) {
   const int32_t d = MomentCount();
-  RegressionWork work;
-  RegressionWorkInit(&work, d, w_);
-  work.order = d;
   const std::vector<double> V = SystemWeights(), g = MomentSums(b);
-  VecCopy(V.data(), work.P, static_cast<int32_t>(V.size()));
-  VecCopy(g.data(), work.g, d);
-  VecCopy(A_.data(), work.A, d * w_);
   // The moments' robust cross product at the residuals, not centred.
+  std::vector<double> S(static_cast<size_t>(PackedSize(d)));
   const bool centre = centre_;
   centre_ = false;
-  MomentCrossProduct(work.S, residuals, settings, range);
+  MomentCrossProduct(S.data(), residuals, settings, range);
   centre_ = centre;
-  CopyWeightMatrixToWork(&work, covariance != nullptr ? covariance : P_.data());
-  const double f = MomentCriterion(b);
+  return GmmJStatistic(jro, d, w_, V.data(), g.data(), A_.data(), S.data(),
+                       covariance != nullptr ? covariance : P_.data(), MomentCriterion(b), significance);
+}
+
+double GmmJStatistic(int jro, int32_t d, int32_t n, const double* V, const double* g, const double* A,
+                     const double* S, const double* covariance, double f, double* significance) {
+  RegressionWork work;
+  RegressionWorkInit(&work, d, n);
+  work.order = d;
+  VecCopy(V, work.P, static_cast<int32_t>(PackedSize(d)));
+  VecCopy(g, work.g, d);
+  VecCopy(A, work.A, d * n);
+  VecCopy(S, work.S, static_cast<int32_t>(PackedSize(d)));
+  CopyWeightMatrixToWork(&work, covariance);
   if (jro == 1) {
-    std::vector<double> scratch(static_cast<size_t>(PackedSize(w_)) + 1);
+    std::vector<double> scratch(static_cast<size_t>(PackedSize(n)) + 1);
     RegressionSandwichCovariance(&work, work.weight, scratch.data());
     return ComputeJStatistic(&work);
   }

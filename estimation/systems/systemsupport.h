@@ -138,6 +138,15 @@ void PackedSandwich(const double* B, const double* S, int32_t w, double* out);
 void SetupSystemLagWindow(CovarianceSettings* settings, int lag, int lwi, int lwf, int dam, int clu,
                           EntryRange* range);
 
+// The J test of GMM moment sums g (d) under weights V (packed d), with
+// A (d x n, column by column) their derivatives (the sign does not
+// matter), S (packed d) the moments' cross product and the coefficient
+// covariance (packed n). jro 1: g'(C S C')^- g, C = A Q A'V - I, which is
+// chi-squared whatever V; 2: f = g'Vg itself, with *significance its tail
+// under the weighted sum of chi-squared(1) variables it follows.
+double GmmJStatistic(int jro, int32_t d, int32_t n, const double* V, const double* g, const double* A,
+                     const double* S, const double* covariance, double f, double* significance);
+
 // sigma (packed n) = (1/T) sum u_t u_t' over the admitted entries, each
 // residual scaled by the spread; returns T.
 int32_t ResidualCovariance(const EntryValues* residuals, int32_t n, const EntryRange* range, double* sigma);

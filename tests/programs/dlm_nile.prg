@@ -10,6 +10,8 @@ COMPUTE LSV=9.0, LSW=7.0
 DLM(A=1.0,C=1.0,Y=NILE,SV=EXP(LSV),SW=EXP(LSW),EXA,PAR=NP,MET=BFG) 1 100
 DISPLAY ABS(LSV/9.622351528578164-1)<=1.0E-5 ABS(LSW/7.2924571159484035-1)<=1.0E-5 $
   ABS(%LOGL/(-632.5456251030439)-1)<=1.0E-9 %NOBS
+* The estimates and their covariance replace the last regression's.
+DISPLAY %ROWS(%BETA) %BETA(1)==LSV %BETA(2)==LSW ABS(%XX(2,2)/%STDERRS(2)**2-1)<=1.0E-12
 * Smoothed states at given variances into a series of vectors.
 DECLARE SERIES[VECTOR] XS
 DECLARE VECTOR W

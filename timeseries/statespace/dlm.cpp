@@ -575,7 +575,7 @@ void DlmInstruction() {
     if (model.variance_kind == kDlmVarianceConcentrated)
       OutputPrintf("Concentrated Variance%24t%15.8lg\n", model.variance);
   }
-  PrintTableAndPublish(&block, ArgSwitch(kVcv), kPublishArrays | kPublishCounts | kPublishStdErrors);
+  PrintTableAndPublish(&block, ArgSwitch(kVcv), kPublishArrays | kPublishCounts | kPublishStdErrors | kPublishSave);
   SetConvergenceVariables(&context, constrained ? constraints.multipliers : nullptr, constrained ? work.expansion.m : 0);
   SetReservedValue("%NOBS", model.usable);
 }
