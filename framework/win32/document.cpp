@@ -175,11 +175,22 @@ void EDocument::Layout() {
   ++layout_depth_;
   RECT before{}, after{};
   if (window_) GetClientRect(window_, &before);
-  HViewScroll::HoldScrollBar();
-  VViewScroll::HoldScrollBar();
-  LayoutToClient();
-  HViewScroll::ReleaseScrollBar();
-  VViewScroll::ReleaseScrollBar();
+  {
+    // Released also when the layout is left by an error: a bar still held
+    // would never be shown again.
+    struct Hold {
+      EDocument* d;
+      explicit Hold(EDocument* doc) : d(doc) {
+        d->HViewScroll::HoldScrollBar();
+        d->VViewScroll::HoldScrollBar();
+      }
+      ~Hold() {
+        d->HViewScroll::ReleaseScrollBar();
+        d->VViewScroll::ReleaseScrollBar();
+      }
+    } hold(this);
+    LayoutToClient();
+  }
   if (window_) GetClientRect(window_, &after);
   if ((after.right != before.right || after.bottom != before.bottom) && layout_depth_ < kMaxLayoutPasses) Layout();
   if (--layout_depth_ == 0) {
