@@ -368,7 +368,6 @@ void RunInstructionWord(int64_t w, int64_t* ip) {
   DispatchInstruction();
 }
 
-int32_t g_nested = 0;
 bool g_timing_trace = false;
 CurrentCodeBlock* const g_current_code = &CurrentCode();
 std::chrono::steady_clock::time_point g_trace_start;
@@ -1039,10 +1038,6 @@ void RunLeanCall(ProcRecord* rec, int64_t* p, int64_t** after) {
   if (after) *after = p;
   PushInputCode(rec, act.code);
   HostSetLocalFrame(act.frame);
-  ++g_nested;
-  struct NestGuard {
-    ~NestGuard() { --g_nested; }
-  } guard;
   RunCallBody(rec);
 }
 
@@ -1126,10 +1121,6 @@ void RunCall(int64_t* pieces, int64_t** after) {
       act.frame[v.slot + 2] = v.kind <= 0 ? (kTypeInteger | 0x2000) : 0;
     }
   }
-  ++g_nested;
-  struct NestGuard {
-    ~NestGuard() { --g_nested; }
-  } guard;
   RunCallBody(rec);
 }
 
@@ -1385,10 +1376,6 @@ inline void RunFunctionBody(ProcRecord* rec, int64_t* code, int64_t* frame) {
   PushInputCode(rec, code);
   HostSetLocalFrame(frame);
   if (rec->plan.temp_free && !g_timing_trace) {
-    ++g_nested;
-    struct NestGuard {
-      ~NestGuard() { --g_nested; }
-    } guard;
     RunStraightBody<false>();
     return;
   }
@@ -1396,10 +1383,6 @@ inline void RunFunctionBody(ProcRecord* rec, int64_t* code, int64_t* frame) {
   struct TempGuard {
     ~TempGuard() { MemPopTemp(); }
   } temp;
-  ++g_nested;
-  struct NestGuard {
-    ~NestGuard() { --g_nested; }
-  } guard;
   RunCallBody(rec);
 }
 
@@ -1747,7 +1730,6 @@ void FreeBlockRecord(void* code) { delete static_cast<ProcRecord*>(code); }
 
 void ErrorResetOfRun() {
   HostSetLocalFrame(nullptr);
-  g_nested = 0;
   ReleaseAllDoForStates();
 }
 }  // namespace
