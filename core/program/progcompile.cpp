@@ -325,6 +325,7 @@ void FinishLevel() {
       SetInterpreterMode(kModeTopLevel);
     } else {
       PushInputCode(rec, rec->code.data());
+      rec->outer_frame = HostLocalFrame();
       HostSetLocalFrame(rec->code.data() + rec->local_start);
     }
   } else {

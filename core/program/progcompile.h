@@ -158,6 +158,9 @@ struct ProcRecord {
   // call writes only the values. Any other binding of the area clears it.
   bool in_place_bound = false;
   bool value_ready = false;  // a FUNCTION's object value (series, equation ...) is made
+  // A block typed at top level: the local frame current when it began, put
+  // back when the block's code goes (the frame must not point into it then).
+  int64_t* outer_frame = nullptr;
   ProcCallPlan plan;
 };
 

@@ -1726,7 +1726,15 @@ void ShowLocation() {
   }
 }
 
-void FreeBlockRecord(void* code) { delete static_cast<ProcRecord*>(code); }
+void FreeBlockRecord(void* code) {
+  auto* rec = static_cast<ProcRecord*>(code);
+  // A block typed at top level (or read by SOURCE while code waits) leaves
+  // the frame that was current before it.
+  const int64_t* frame = HostLocalFrame();
+  if (rec->is_block && frame >= rec->code.data() && frame < rec->code.data() + rec->code.size())
+    HostSetLocalFrame(rec->outer_frame);
+  delete rec;
+}
 
 void ErrorResetOfRun() {
   HostSetLocalFrame(nullptr);

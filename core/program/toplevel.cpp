@@ -13,6 +13,7 @@
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
+#include "core/lang/exprhost.h"
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
 #include "core/base/mem.h"
@@ -332,6 +333,9 @@ void RunInterpreterLoop() {
     } catch (const InterpreterUnwind& unwind) {
       SetEvalStackTop(stack_top);
       SetCurrentOptionBlock(nullptr);
+      // The calls the unwinding ended put their callers' frames back after
+      // the reset had dropped them: the blocks that held them are gone.
+      HostSetLocalFrame(nullptr);
       // A reset that fails is handled as the error it gave.
       if (unwind.code == kUnwindForReset && TrappedReset(true)) continue;
       if (unwind.code == kUnwindForAbandon) {
