@@ -1,5 +1,7 @@
 #include "wizards/model/varwizards.h"
 
+#include <cstring>
+
 #include "core/base/typecodes.h"
 #include "core/calendar/calendar.h"
 #include "core/lang/exprcompile.h"
@@ -38,6 +40,20 @@ bool ReadSteps(const std::string& text, int field, bool required, long* steps, W
 WizardOutcome NeedRangeOrSteps(int32_t start, int steps_field, int end_field) {
   return WizardOutcome::Refuse("You need to provide either a range or number of steps",
                                start == kEntryNotGiven ? steps_field : end_field);
+}
+
+// The first of n equation numbers that no named equation holds. A SYSTEM
+// without a model takes equations 1 to n unless told others, and refuses
+// to overwrite a named one there (an equation a regression defined first).
+int32_t FirstFreeEquationNumbers(int32_t n) {
+  int32_t first = 1, number = 0;
+  EquationIterBegin();
+  for (EquationRecord* eq = EquationIterNext(); eq != nullptr; eq = EquationIterNext()) {
+    ++number;
+    if (number >= first && number < first + n && std::strncmp(EquationGetName(eq), "No Label(", 9) != 0)
+      first = number + 1;
+  }
+  return first;
 }
 
 bool PrintOption(int print, const std::string& title, int field, size_t limit, ItemArray* options,
@@ -121,7 +137,14 @@ WizardOutcome AcceptVAR(const VARState& state, VARMemory* memory) {
   ItemArray options, params;
   std::string text;
   WizardAddParam(name, "MODEL=", &options);
-  WizardWriteInstruction(&text, "SYSTEM", &options, nullptr);
+  // Without a model name, numbers past the named equations, where plain
+  // SYSTEM would take one of them.
+  const int32_t first = name.empty() ? FirstFreeEquationNumbers(endogenous.Count()) : 1;
+  if (first > 1) {
+    const int32_t last = first + endogenous.Count() - 1;
+    params = {last > first ? Integer(first) + " TO " + Integer(last) : Integer(first)};
+  }
+  WizardWriteInstruction(&text, "SYSTEM", &options, first > 1 ? &params : nullptr);
   params = endogenous.Names();
   WizardWriteInstruction(&text, "VARIABLES", nullptr, &params);
   if (!lag_tokens.empty()) {

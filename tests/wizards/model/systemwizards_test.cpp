@@ -75,14 +75,14 @@ TEST_F(SystemWizardTexts, VARSetup) {
   EXPECT_TRUE(VARVisible(kVarDefineAndEstimate, kVarBayesian, kVarDecayGeometric).decay);
   base.lags = "4";
   const std::vector<Case<VARState>> cases = {
-      {"one lag count", [](VARState*) {}, "SYSTEM\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nEND(SYSTEM)\nESTIMATE\n"},
+      {"one lag count", [](VARState*) {}, "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nEND(SYSTEM)\nESTIMATE\n"},
       {"three numbers", [](VARState* s) { s->lags = "1 2 4"; },
-       "SYSTEM\nVARIABLES X Y\nLAGS 1 2 4\nDET\nEND(SYSTEM)\nESTIMATE\n"},
+       "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1 2 4\nDET\nEND(SYSTEM)\nESTIMATE\n"},
       {"range tokens", [](VARState* s) { s->lags = "1 to 2 6"; },
-       "SYSTEM\nVARIABLES X Y\nLAGS 1 TO 2 6\nDET\nEND(SYSTEM)\nESTIMATE\n"},
+       "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1 TO 2 6\nDET\nEND(SYSTEM)\nESTIMATE\n"},
       {"lag 1 alone", [](VARState* s) { s->lags = "1"; },
-       "SYSTEM\nVARIABLES X Y\nLAGS 1\nDET\nEND(SYSTEM)\nESTIMATE\n"},
-      {"no lags", [](VARState* s) { s->lags = ""; }, "SYSTEM\nVARIABLES X Y\nDET\nEND(SYSTEM)\nESTIMATE\n"},
+       "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1\nDET\nEND(SYSTEM)\nESTIMATE\n"},
+      {"no lags", [](VARState* s) { s->lags = ""; }, "SYSTEM 2 TO 3\nVARIABLES X Y\nDET\nEND(SYSTEM)\nESTIMATE\n"},
       {"define only, named, deterministic",
        [](VARState* s) {
          s->action = kVarDefineOnly;
@@ -92,7 +92,7 @@ TEST_F(SystemWizardTexts, VARSetup) {
        },
        "SYSTEM(MODEL=VM)\nVARIABLES X Y\nLAGS 1 TO 4\nDET Constant Z{1 2}\nEND(SYSTEM)\n"},
       {"range", [](VARState* s) { s->start = "1991:1"; },
-       "SYSTEM\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nEND(SYSTEM)\nESTIMATE 1991:01 *\n"},
+       "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nEND(SYSTEM)\nESTIMATE 1991:01 *\n"},
       {"bayesian",
        [](VARState* s) {
          s->model_type = kVarBayesian;
@@ -101,14 +101,14 @@ TEST_F(SystemWizardTexts, VARSetup) {
          s->decay_type = kVarDecayHarmonic;
          s->decay = "1";
        },
-       "SYSTEM\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nSPECIFY(TIGHT=0.2,LAGTYPE=HARMONIC,DECAY=1) 0.5\nEND(SYSTEM)\nESTIMATE\n"},
+       "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nSPECIFY(TIGHT=0.2,LAGTYPE=HARMONIC,DECAY=1) 0.5\nEND(SYSTEM)\nESTIMATE\n"},
       {"bayesian, mean, no decay",
        [](VARState* s) {
          s->model_type = kVarBayesian;
          s->mean = "0.9";
          s->decay = "-3";  // hidden: not read
        },
-       "SYSTEM\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nSPECIFY(TIGHT=0.15,MEAN=0.9) 1\nEND(SYSTEM)\nESTIMATE\n"},
+       "SYSTEM 2 TO 3\nVARIABLES X Y\nLAGS 1 TO 4\nDET\nSPECIFY(TIGHT=0.15,MEAN=0.9) 1\nEND(SYSTEM)\nESTIMATE\n"},
       {"no variables", [](VARState* s) { s->endogenous = " "; }, "You need at least one endogenous variable",
        kEndogenous},
       {"variable not a series", [](VARState* s) { s->endogenous = "X RR"; }, "RR is a REAL, not a SERIES",
@@ -156,6 +156,40 @@ TEST_F(SystemWizardTexts, VARSetup) {
   EXPECT_EQ(memory.decay, 0.25);
   EXPECT_EQ(memory.action, kVarDefineOnly);
   EXPECT_EQ(VARInitialState(memory, {}).decay, "0.25");
+}
+
+// Without a model name the system's equations go past the named ones a plain
+// SYSTEM would take (EQ holds 1 here): the text runs, and EQ is left whole.
+TEST_F(SystemWizardTexts, VARWithoutNameLeavesNamedEquations) {
+  // An unnamed equation 1, EQ then at 2.
+  const std::string eq_second = std::string(kMonthlyWorkspace) +
+                                "SYSTEM\nVARIABLES X\nLAGS 1\nEND(SYSTEM)\nLINREG(NOPRINT,DEFINE=EQ) Y\n# CONSTANT X\n";
+  struct Row {
+    std::string setup;
+    const char* endogenous;
+    const char* first_line;
+  } rows[] = {
+      {kSystemWorkspace, "X Y", "SYSTEM 2 TO 3\n"},
+      {kSystemWorkspace, "X", "SYSTEM 2\n"},
+      {eq_second, "X Y", "SYSTEM 3 TO 4\n"},
+      // Equation 1 is free for one variable: plain SYSTEM.
+      {eq_second, "X", "SYSTEM\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.endogenous) + " after " + r.setup);
+    const std::string& setup = r.setup;
+    RunOk(setup);
+    VARState s = VARInitialState(VARMemory{}, {});
+    s.endogenous = r.endogenous;
+    s.lags = "2";
+    VARMemory m;
+    const WizardOutcome o = AcceptVAR(s, &m);
+    ASSERT_TRUE(o.accepted) << Describe(o);
+    EXPECT_EQ(o.text.substr(0, o.text.find('\n') + 1), r.first_line);
+    const std::string out = RunOk(setup + o.text + "DISPLAY %EQNSIZE(EQ)\n");
+    EXPECT_EQ(out.find("##"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n2\n"), std::string::npos) << out;
+  }
 }
 
 TEST_F(SystemWizardTexts, SingleEquationForecasts) {
