@@ -192,11 +192,6 @@ bool EditorOpen() {
   return false;
 }
 
-UINT OpenedMenuState(int id) {
-  SendMessageA(Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(Frame())), 0);
-  return MenuState(id);
-}
-
 TEST(DataFileWindow, RecentEntryAsksWhichSeriesThenLists) {
   const std::string path = CopyOfHl("recent.mol");
   MOLVDataDocument* w = OpenWithListDialog(path);

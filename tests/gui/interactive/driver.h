@@ -69,6 +69,13 @@ inline void Command(int id) { SendMessageA(Frame(), WM_COMMAND, static_cast<WPAR
 
 inline UINT MenuState(int id) { return GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND); }
 
+// The item's state as the user sees it on opening the menu: the program
+// brings its menus up to date when they open (WM_INITMENU), not before.
+inline UINT OpenedMenuState(int id) {
+  SendMessageA(Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(Frame())), 0);
+  return MenuState(id);
+}
+
 inline std::string StatusText() {
   char text[128] = "";
   GetWindowTextA(App()->StatusLine(), text, sizeof text);

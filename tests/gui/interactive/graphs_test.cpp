@@ -71,12 +71,6 @@ int InkIn(HWND w) {
   return ink;
 }
 
-// The menus as the user finds them on opening the menu bar.
-UINT OpenedMenuState(int id) {
-  SendMessageA(Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(Frame())), 0);
-  return MenuState(id);
-}
-
 void ActivateWindow(HWND w) { SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w), 0); }
 
 TEST(InteractiveGraphs, EachGraphOfTheLinesGetsAWindow) {

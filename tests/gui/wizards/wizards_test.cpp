@@ -161,12 +161,12 @@ TEST(Wizards, MissingOperationWarnsOnce) {
 
 TEST(Wizards, GrayedWhileAnInstructionRuns) {
   MOLVTextDocument* in = Input();
-  EXPECT_FALSE(MenuState(kTransformations) & MF_GRAYED);
+  EXPECT_FALSE(OpenedMenuState(kTransformations) & MF_GRAYED);
   Enter(in, "DO I=1,1000000000");
   for (unsigned char c : std::string("END DO\r")) SendMessageA(in->Window(), WM_CHAR, c, 0);
   ASSERT_TRUE(WaitFor([] { return Framework().busy; }));
-  EXPECT_TRUE(MenuState(kTransformations) & MF_GRAYED);
-  EXPECT_FALSE(MenuState(kPasteAndExecute) & MF_GRAYED);
+  EXPECT_TRUE(OpenedMenuState(kTransformations) & MF_GRAYED);
+  EXPECT_FALSE(OpenedMenuState(kPasteAndExecute) & MF_GRAYED);
   PostMessageA(Frame(), WM_COMMAND, kTransformations, 0);
   PostMessageA(Frame(), WM_USER, 5, 0);
   HWND box = WaitDialog("Break Processing");
@@ -175,7 +175,7 @@ TEST(Wizards, GrayedWhileAnInstructionRuns) {
   Press(box, 1);
   ASSERT_TRUE(Idle());
   EXPECT_EQ(FindDialog("Basic Transformations"), nullptr);
-  EXPECT_FALSE(MenuState(kTransformations) & MF_GRAYED);
+  EXPECT_FALSE(OpenedMenuState(kTransformations) & MF_GRAYED);
 }
 
 // The series window with only these rows selected.
