@@ -161,9 +161,9 @@ class ImportDialogClass : public EDialog {
                        static_cast<long>(layout_->columns));
     SetCheck(kDown, !layout_->by_variable);
     SetCheck(kAcross, layout_->by_variable);
-    SetControlText(kHeader, "0");
-    SetControlText(kFooter, "0");
-    SetControlText(kColumns, std::to_string(layout_->columns));
+    SetControlText(kHeader, std::to_string(layout_->header_lines));
+    SetControlText(kFooter, std::to_string(layout_->footer_lines));
+    SetControlText(kColumns, std::to_string(layout_->columns_to_process));
   }
   bool Validate() override {
     double header = 0, footer = 0, columns = 0;

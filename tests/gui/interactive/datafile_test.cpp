@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/model/datafileimport.h"
 #include "app/win32/datafiledoc.h"
 #include "app/win32/serieslistwin.h"
 #include "app/win32/serieswindow.h"
@@ -628,6 +629,49 @@ TEST(DataFileWindow, ImportStoresTheSeriesOfAnRCsv) {
   EXPECT_EQ(now.ReadSeries(e[3].record), CsvValues("nile.csv"));
   EXPECT_EQ(now.ReadSeries(e[0].record), was.ReadSeries(was.Entries()[0].record));
   CloseWindowOf(w);
+}
+
+struct ImportFormatRun {
+  ImportLayout* layout;
+  bool accepted = false;
+};
+
+DWORD WINAPI RunImportFormat(void* p) {
+  auto* r = static_cast<ImportFormatRun*>(p);
+  OnProgramThread([r] { r->accepted = RunImportFormatDialog(r->layout); });
+  return 0;
+}
+
+// "Import Format" starts from the layout it is given (the header and footer
+// lines and the columns to process) and hands back what the user changed.
+TEST(DataFileWindow, ImportFormatShowsTheLayoutItIsGiven) {
+  ImportLayout layout;
+  layout.rows = 12;
+  layout.columns = 4;
+  layout.header_lines = 2;
+  layout.footer_lines = 1;
+  layout.columns_to_process = 3;
+  ImportFormatRun run{&layout};
+  // The dialog is modal on the program's thread: a Wine thread of its own
+  // waits for it while this one answers it.
+  HANDLE waiter = CreateThread(nullptr, 0, RunImportFormat, &run, 0, nullptr);
+  ASSERT_NE(waiter, nullptr);
+  HWND d = WaitDialog("Import Format");
+  EXPECT_NE(d, nullptr);
+  if (d) {
+    EXPECT_EQ(Caption(GetDlgItem(d, 1004)), "File Has 12 Rows and 4 Columns");
+    EXPECT_EQ(Caption(GetDlgItem(d, 1008)), "2");
+    EXPECT_EQ(Caption(GetDlgItem(d, 1010)), "1");
+    EXPECT_EQ(Caption(GetDlgItem(d, 1012)), "3");
+    SetDlgItemTextA(d, 1008, "4");
+    Click(d, IDOK);
+  }
+  WaitForSingleObject(waiter, INFINITE);
+  CloseHandle(waiter);
+  EXPECT_TRUE(run.accepted);
+  EXPECT_EQ(layout.header_lines, 4);
+  EXPECT_EQ(layout.footer_lines, 1);
+  EXPECT_EQ(layout.columns_to_process, 3);
 }
 
 // A file a writable window shows is refused by DEDIT and by a writer (error
