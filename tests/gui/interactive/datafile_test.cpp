@@ -23,6 +23,7 @@
 #include "core/base/errors.h"
 #include "dataio/native/datafile.h"
 #include "framework/win32/winpaths.h"
+#include "tests/gui/common/nile_import.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/interactive/driver.h"
 #include "tests/gui/print_spool.h"
@@ -608,14 +609,8 @@ TEST(DataFileWindow, ImportStoresTheSeriesOfAnRCsv) {
   HWND f = WaitDialog("Import Data");
   ASSERT_NE(f, nullptr);
   ChooseFile("Import Data", DosPathOf(kFiles + "nile.csv"), 3).act(f);  // comma-delimited
-  HWND d = WaitDialog("Import Format");
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(Caption(GetDlgItem(d, 1004)), "File Has 101 Rows and 2 Columns");
-  Click(d, IDOK);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
-  HWND date = WaitDialog("New Series Date");
-  ASSERT_NE(date, nullptr);
-  AnswerAnnualStart(date, "1871");
+  HWND date = nullptr;
+  ASSERT_NO_FATAL_FAILURE(AnswerNileImport(&date));
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(date); }));
   ASSERT_TRUE(WaitFor([&] { return Idle() && Listed(w).size() == 4; }));
   DataFileSession now, was;

@@ -29,23 +29,18 @@
 #include "dataio/native/datafile.h"
 #include "framework/win32/winpaths.h"
 #include "tests/core/calendar/calendar_schemes.h"
+#include "tests/gui/common/nile_import.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/interactive/driving.h"
 #include "tests/gui/test_files.h"
 
 namespace {
-DWORD g_program_thread = 0;
+using namespace guidialogs;
 std::string g_dir;
 
 MOLVDataAppl* App() { return MOLVDataAppl::Get(); }
 HWND Frame() { return App()->Frame(); }
-
-std::string Caption(HWND w) {
-  char text[256] = "";
-  GetWindowTextA(w, text, sizeof text);
-  return text;
-}
 
 std::vector<std::string> Captions() {
   std::vector<std::string> out;
@@ -97,51 +92,6 @@ bool Finished() { return WaitFor([] { return App()->CommandsDone() > g_posted; }
 bool Enabled(int id) {
   SendMessageA(Frame(), WM_INITMENU, reinterpret_cast<WPARAM>(GetMenu(Frame())), 0);
   return !(GetMenuState(GetMenu(Frame()), static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED);
-}
-
-struct DialogSearch {
-  std::string caption;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchDialog(HWND w, LPARAM p) {
-  auto* s = reinterpret_cast<DialogSearch*>(p);
-  char cls[32] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) == "#32770" && IsWindowVisible(w) && (s->caption.empty() || Caption(w) == s->caption)) {
-    s->found = w;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindDialog(const std::string& caption) {
-  DialogSearch s{caption};
-  EnumThreadWindows(g_program_thread, MatchDialog, reinterpret_cast<LPARAM>(&s));
-  return s.found;
-}
-
-HWND WaitDialog(const std::string& caption) {
-  HWND w = nullptr;
-  WaitFor([&] { return (w = FindDialog(caption)) != nullptr; });
-  return w;
-}
-
-BOOL CALLBACK AddStaticText(HWND w, LPARAM p) {
-  char cls[32] = "";
-  GetClassNameA(w, cls, sizeof cls);
-  if (std::string(cls) == "Static") *reinterpret_cast<std::string*>(p) += Caption(w);
-  return TRUE;
-}
-
-std::string BoxText(HWND box) {
-  std::string text;
-  EnumChildWindows(box, AddStaticText, reinterpret_cast<LPARAM>(&text));
-  return text;
-}
-
-void Click(HWND dialog, int id) {
-  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 // Closes the alert box that comes and returns its text.
@@ -537,14 +487,7 @@ TEST(MOLVData, DroppedFilesOpenAsWindows) {
 // ---- Import on the program's data-file window ---------------------------------------
 
 // Answers the file prompt of an Import command with the file.
-bool AnswerImportPrompt(const std::string& unit, const std::string& file) {
-  HWND d = WaitDialog("File for " + unit);
-  if (!d) return false;
-  const int field = GetDlgItem(d, 0x47c) ? 0x47c : 0x480;
-  SetDlgItemTextA(d, field, DosPathOf(file).c_str());
-  Click(d, IDOK);
-  return WaitFor([&] { return !IsWindow(d); });
-}
+bool AnswerImportPrompt(const std::string& unit, const std::string& file) { return AnswerPrompt("File for " + unit, file); }
 
 MOLVFileDocument* RealWindow() { return dynamic_cast<MOLVFileDocument*>(App()->CurrentWindow()); }
 
@@ -566,14 +509,8 @@ TEST(MOLVData, ImportLabelledAsciiIntoTheDataFileWindow) {
   EXPECT_TRUE(Enabled(dmenu::kImportFirst + 3));
   PostCommand(dmenu::kImportFirst + 3);
   ASSERT_TRUE(AnswerImportPrompt("ASCII data", csv));
-  HWND d = WaitDialog("Import Format");
-  ASSERT_NE(d, nullptr);
-  EXPECT_EQ(Caption(GetDlgItem(d, 1004)), "File Has 101 Rows and 2 Columns");
-  Click(d, IDOK);
-  ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
-  HWND date = WaitDialog("New Series Date");
-  ASSERT_NE(date, nullptr);
-  AnswerAnnualStart(date, "1871");
+  HWND date = nullptr;
+  ASSERT_NO_FATAL_FAILURE(AnswerNileImport(&date));
   ASSERT_TRUE(Closed(date));
   DataFileSession now;
   now.Open(w->Session().Path());
