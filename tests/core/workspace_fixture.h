@@ -9,6 +9,7 @@
 #include "core/calendar/calendar.h"
 #include "core/base/errors.h"
 #include "core/base/mem.h"
+#include "core/workspace/equations.h"
 #include "core/workspace/ranges.h"
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
@@ -51,12 +52,16 @@ class WorkspaceTest : public ::testing::Test {
     PanelLagCheck = 0;
     MemSetLimit(0);
     MemTerminate();
+    EquationRegistryReset();
     SeriesStateReset();
   }
   // What the interpreter reset does to the workspace.
   static void ResetWorkspace() {
     MemFreeTemp();
     MemFreePermAll();
+    // The interpreter's reset hook does this; an equation left registered
+    // from an earlier test would point into the freed pool.
+    EquationRegistryReset();
     SeriesStateReset();
     SeriesTableInit();
     DefineReservedNames();
