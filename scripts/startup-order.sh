@@ -22,7 +22,7 @@ symbols = []
 for line in open(sys.argv[1]):
     f = line.split()
     if len(f) == 4 and f[2] in "TtWwDdBbRrVvi" and int(f[1], 16) > 0:
-        symbols.append((int(f[0], 16), int(f[1], 16), f[3]))
+        symbols.append((int(f[0], 16), int(f[1], 16), f[3], f[2]))
 symbols.sort()
 starts = [s[0] for s in symbols]
 seen, order = set(), []
@@ -48,6 +48,10 @@ for n in list(order):
             if o.startswith(m.group(1) + "_") and o not in seen:
                 seen.add(o)
                 order.append(o)
+# Large data objects, of which a start touches a little, go after the small
+# ones, which then share a few pages.
+size = {s[2]: s[1] for s in symbols if s[3] in "DdBbRrVv"}
+order.sort(key=lambda n: size.get(n, 0) > 1024)
 print("\n".join(order))
 EOF
 wc -l app/startup.order

@@ -93,6 +93,21 @@ NameKey KeyOf(const char* name) {
   return key;
 }
 
+// SymbolHash of a key: its characters are upper case already.
+int32_t KeyBucket(const NameKey& key, int32_t buckets) {
+  uint32_t sum = 0;
+  for (int i = 0; i < kNameLength && key.text[i] != ' '; ++i) sum += static_cast<unsigned char>(key.text[i]);
+  return static_cast<int32_t>(sum % static_cast<uint32_t>(buckets));
+}
+
+// The key without its padding, terminated.
+void KeyText(char* out, const NameKey& key) {
+  int n = kNameLength;
+  while (n > 0 && key.text[n - 1] == ' ') --n;
+  std::memcpy(out, key.text, static_cast<size_t>(n));
+  out[n] = '\0';
+}
+
 uint64_t KeyHash(const NameKey& key) {
   uint64_t a, b;
   std::memcpy(&a, key.text, 8);
@@ -307,7 +322,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   } else {
     // Every request first: a refused one leaves the table as it was.
     IndexMakeRoom(table);
-    const int32_t bucket = SymbolHash(key.text, table->count);
+    const int32_t bucket = KeyBucket(key, table->count);
     e = NewEntry(table);
     FillEntry(e, key, kind, type, data, reserved);
     (table->tails[bucket] != nullptr ? table->tails[bucket]->link : table->heads[bucket]) = e;
@@ -318,7 +333,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   }
   if (made && kind == kSymVariable) {
     char plain[kNameLength + 1];
-    NameUnpad(plain, key.text);
+    KeyText(plain, key);
     VarSetObjectName(type, data, plain);
   }
   if (mode == kDefineFromProgram && g_symbolListHook != nullptr) g_symbolListHook();
