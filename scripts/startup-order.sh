@@ -1,8 +1,11 @@
 #!/bin/sh
-# Writes app/startup.order: the code an empty program runs, by section, so
-# that the static batch program's link puts it together (a start touches a
-# few pages of code instead of one in every 64 KB of it). Run after a change
-# to start-up or exit code; needs valgrind and a Release build in build/.
+# Writes app/startup.order: every symbol whose bytes an empty program reads,
+# writes or runs, first touch first, so that the static batch program's link
+# (lld's --symbol-ordering-file) puts that code and data together: a start
+# touches a few pages instead of one in every 64 KB of the program. The C
+# library's functions and the processor-chosen string functions' resolvers
+# are among them. Run after a change to start-up or exit code; needs valgrind
+# and a Release build in build/.
 #   scripts/startup-order.sh [BUILD_DIR]
 set -eu
 cd "$(dirname "$0")/.."
@@ -10,16 +13,45 @@ build=${1:-build}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 echo "* Start-up and shut-down only." > "$work/empty.prg"
-(cd "$work" && valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/cg" \
+(cd "$work" && valgrind --tool=lackey --trace-mem=yes --log-file="$work/trace" \
   "$OLDPWD/$build/bin/molvw32" /RUN empty.prg > /dev/null 2>&1)
-{
-  echo "# The sections an empty program runs, start to exit (scripts/startup-order.sh)."
-  echo ".text.startup*"
-  callgrind_annotate --threshold=100 "$work/cg" |
-    sed -n 's/^ *[0-9,]* ([ 0-9.]*%)  ???:\([^ ]*\) .*/\1/p' |
-    # A constructor or destructor is named by its complete-object alias; its
-    # code lies in the base-object one's section.
-    sed 's/^\(.*[CD]\)1\(E.*\)$/\11\2\n\12\2/' |
-    sed 's/^/.text./'
-} > app/startup.order
+nm -n -S "$build/bin/molvw32" > "$work/symbols"
+python3 - "$work/symbols" "$work/trace" > app/startup.order <<'EOF'
+import bisect, re, sys
+symbols = []
+for line in open(sys.argv[1]):
+    f = line.split()
+    if len(f) == 4 and f[2] in "TtWwDdBbRrVvi" and int(f[1], 16) > 0:
+        symbols.append((int(f[0], 16), int(f[1], 16), f[3], f[2]))
+symbols.sort()
+starts = [s[0] for s in symbols]
+seen, order = set(), []
+access = re.compile(r"^ ?[IMLS] +([0-9a-f]+),")
+for line in open(sys.argv[2]):
+    m = access.match(line)
+    if not m:
+        continue
+    a = int(m.group(1), 16)
+    i = bisect.bisect_right(starts, a) - 1
+    if i < 0 or a >= symbols[i][0] + symbols[i][1] or symbols[i][2] in seen:
+        continue
+    seen.add(symbols[i][2])
+    order.append(symbols[i][2])
+# The processor picks a string function's variant at start, and valgrind's
+# processor is not the machine's: every variant of one that ran goes in.
+variant = re.compile(r"^(__[a-z0-9]+(?:_chk)?)_(sse2|ssse3|sse4_1|sse4_2|avx2|avx|evex|avx512\w*|erms)(?=_|$)")
+names = sorted({s[2] for s in symbols})
+for n in list(order):
+    m = variant.match(n)
+    if m:
+        for o in names:
+            if o.startswith(m.group(1) + "_") and o not in seen:
+                seen.add(o)
+                order.append(o)
+# Large data objects, of which a start touches a little, go after the small
+# ones, which then share a few pages.
+size = {s[2]: s[1] for s in symbols if s[3] in "DdBbRrVv"}
+order.sort(key=lambda n: size.get(n, 0) > 1024)
+print("\n".join(order))
+EOF
 wc -l app/startup.order

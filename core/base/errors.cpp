@@ -24,7 +24,7 @@ bool g_reset_pending = false;
 ErrorEnvironment g_env;
 std::vector<ErrorResetCallback> g_reset_callbacks;
 
-// The message catalogue: read once when the file is opened, kept outside the
+// The message catalogue: read at the first lookup, kept outside the
 // pools so no reset frees it. Loading stops at the first line that is not
 // "number.text" (blank lines are skipped); the first entry of a number wins.
 bool g_catalogue_open = false;
@@ -42,30 +42,32 @@ struct OutputScope {
 bool RunningCode() { return g_env.running_compiled_code && g_env.running_compiled_code(); }
 bool InputEchoed() { return g_env.input_echoed && g_env.input_echoed(); }
 
-// The message file's text, read whole when it is opened; its lines are
-// taken apart when the first message is looked up (most runs raise none).
-std::string g_catalogue_text;
+// The message file is opened at start and read whole when the first message
+// is looked up (most runs raise none, and then never read it); its lines are
+// taken apart then.
+std::FILE* g_catalogue_file = nullptr;
 bool g_catalogue_indexed = false;
 
-void LoadCatalogue(std::FILE* f) {
-  g_catalogue.clear();
-  g_catalogue_text.clear();
-  g_catalogue_indexed = false;
+std::string ReadCatalogue(std::FILE* f) {
+  std::string text;
   if (std::fseek(f, 0, SEEK_END) == 0) {
     const long size = std::ftell(f);
-    if (size > 0) g_catalogue_text.reserve(static_cast<size_t>(size));
+    if (size > 0) text.reserve(static_cast<size_t>(size));
     std::rewind(f);
   }
   char block[16384];
   size_t n;
-  while ((n = std::fread(block, 1, sizeof block, f)) > 0) g_catalogue_text.append(block, n);
+  while ((n = std::fread(block, 1, sizeof block, f)) > 0) text.append(block, n);
+  return text;
 }
 
 // One "number.text" line after another; a blank line is passed over, and a
 // line of any other form ends the catalogue. The first text of a number wins.
 void IndexCatalogue() {
   g_catalogue_indexed = true;
-  const std::string& text = g_catalogue_text;
+  const std::string text = ReadCatalogue(g_catalogue_file);
+  std::fclose(g_catalogue_file);
+  g_catalogue_file = nullptr;
   size_t from = 0;
   while (from < text.size()) {
     size_t to = text.find('\n', from);
@@ -82,8 +84,6 @@ void IndexCatalogue() {
     if (end == start || *end != '.') break;
     g_catalogue.emplace(static_cast<int32_t>(number), std::string(end + 1));
   }
-  g_catalogue_text.clear();
-  g_catalogue_text.shrink_to_fit();
 }
 
 std::string CollapseBlanks(const std::string& text) {
@@ -123,8 +123,7 @@ bool OpenMessageFile(const char* name) {
   bool found = false;
   if (FindFileOnPath(name, &path)) {
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-      LoadCatalogue(f);
-      std::fclose(f);
+      g_catalogue_file = f;
       g_catalogue_open = found = true;
     }
   }
@@ -134,7 +133,8 @@ bool OpenMessageFile(const char* name) {
 
 void CloseMessageFile() {
   g_catalogue.clear();
-  g_catalogue_text.clear();
+  if (g_catalogue_file != nullptr) std::fclose(g_catalogue_file);
+  g_catalogue_file = nullptr;
   g_catalogue_indexed = false;
   g_catalogue_open = false;
 }

@@ -53,10 +53,12 @@ void NamePad(char* target, const char* source) {
 }
 
 void NamePadUpper(char* target, const char* source) {
-  int i = 0;
-  for (; source && i < kNameLength && source[i]; ++i)
+  // Blanks first in one store, then the name's characters over them.
+  std::memset(target, ' ', kNameLength);
+  if (source == nullptr) return;
+  for (int i = 0; i < kNameLength && source[i]; ++i) {
     target[i] = static_cast<char>(Upper(static_cast<unsigned char>(source[i])));
-  for (; i < kNameLength; ++i) target[i] = ' ';
+  }
 }
 
 void NameCopyZeroFill(char* target, const char* source) {

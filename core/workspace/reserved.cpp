@@ -53,6 +53,20 @@ ArrayDescriptor* ReservedArray(const char* name) {
   return static_cast<ArrayDescriptor*>(e->data);
 }
 
+// The storage a reserved variable starts with: the markers and %RESIDS
+// (the only series) have none of their own.
+void* ReservedStorage(const ReservedVariable& r) {
+  if (r.type == kMarker) {
+    if (std::strcmp(r.name, "CONSTANT") == 0) return nullptr;
+    if (std::strcmp(r.name, "%MVGAVGE") == 0) return SymDataFromNumber(kSeriesNumberMvgAvge);
+    if (std::strcmp(r.name, "%GARCHV") == 0) return SymDataFromNumber(kSeriesNumberGarchV);
+    if (std::strcmp(r.name, "TO") == 0) return SymDataFromNumber(kSeriesNumberTo);
+  } else if (r.type == kSeries && std::strcmp(r.name, "%RESIDS") == 0) {
+    return ResidsSeries();
+  }
+  return VarAllocStorageSub(r.type);
+}
+
 int32_t ToInteger(double v) {
   if (!IsValidValue(v) || !(std::fabs(v) < 2147483648.0)) return 0;
   return static_cast<int32_t>(v);
@@ -116,20 +130,7 @@ void DefineReservedNames() {
   if (g_builtinHook != nullptr) g_builtinHook();
   for (int32_t i = 0; i < kReservedVariableCount; ++i) {
     const ReservedVariable& r = kReservedVariables[i];
-    void* data;
-    if (std::strcmp(r.name, "CONSTANT") == 0)
-      data = nullptr;
-    else if (std::strcmp(r.name, "%MVGAVGE") == 0)
-      data = SymDataFromNumber(kSeriesNumberMvgAvge);
-    else if (std::strcmp(r.name, "%GARCHV") == 0)
-      data = SymDataFromNumber(kSeriesNumberGarchV);
-    else if (std::strcmp(r.name, "TO") == 0)
-      data = SymDataFromNumber(kSeriesNumberTo);
-    else if (std::strcmp(r.name, "%RESIDS") == 0)
-      data = ResidsSeries();
-    else
-      data = VarAllocStorageSub(r.type);
-    SymDefine(r.name, kSymVariable, r.type, data, kDefineReserved);
+    SymDefine(r.name, kSymVariable, r.type, ReservedStorage(r), kDefineReserved);
   }
   SetReservedValue("%PI", 3.141592653589793);
   SetReservedValue("%NA", MissingValue);

@@ -6,7 +6,6 @@
 
 #include "core/workspace/arrays.h"
 #include "core/base/asciichars.h"
-#include "core/base/dynarray.h"
 #include "core/base/errors.h"
 #include "core/io/fieldtokens.h"
 #include "core/base/mem.h"
@@ -19,14 +18,21 @@
 // The buckets and their chains give the order in which listings walk the
 // table. Lookups go through an index of open addressing keyed by the padded
 // name: the character sum sends names like C1 ... C60000 to a few dozen
-// buckets, whose chains would otherwise be walked on every use.
+// buckets, whose chains would otherwise be walked on every use. Entries come
+// from blocks of the table's own and never move; a removed one is kept for
+// the next definition. A reset's table of some 600 names then takes a few
+// blocks instead of a 500-entry bucket array and a request for each name
+// that shares a bucket.
 struct SymbolTable {
-  DynArray* buckets;  // one SymbolEntry per bucket: the first entry of its chain
   int32_t count;
-  SymbolEntry** tails;     // the last entry of each bucket's chain (null: empty bucket)
+  SymbolEntry** heads;     // the first entry of each bucket's chain (null: empty bucket)
+  SymbolEntry** tails;     // the last entry of each bucket's chain
   SymbolEntry** slots;     // the index: null never used, kRemovedSlot emptied
   int32_t slotCount;       // a power of two
   int32_t slotsTaken;      // entries and emptied slots
+  SymbolEntry* spare;      // removed entries, chained by link
+  SymbolEntry* block;      // the rest of the newest block of entries
+  int32_t blockLeft;
 };
 
 namespace {
@@ -52,7 +58,27 @@ bool g_opsSet[9];
 VarObjectOps g_frmlOps;
 bool g_frmlOpsSet = false;
 
-SymbolEntry* Bucket(const SymbolTable* t, int32_t i) { return DynArrayAt<SymbolEntry>(t->buckets, i); }
+SymbolEntry* Bucket(const SymbolTable* t, int32_t i) { return t->heads[i]; }
+
+// Room for one entry: a removed one, else the next of the current block.
+SymbolEntry* NewEntry(SymbolTable* t) {
+  if (SymbolEntry* e = t->spare) {
+    t->spare = e->link;
+    return e;
+  }
+  if (t->blockLeft == 0) {
+    const int32_t n = std::min(t->count, 128);
+    t->block = static_cast<SymbolEntry*>(MemAllocPerm(n, sizeof(SymbolEntry)));
+    t->blockLeft = n;
+  }
+  --t->blockLeft;
+  return t->block++;
+}
+
+void KeepSpare(SymbolTable* t, SymbolEntry* e) {
+  e->link = t->spare;
+  t->spare = e;
+}
 
 // ---- The index ------------------------------------------------------------
 SymbolEntry* const kRemovedSlot = reinterpret_cast<SymbolEntry*>(alignof(SymbolEntry));
@@ -65,6 +91,21 @@ NameKey KeyOf(const char* name) {
   NameKey key;
   NamePadUpper(key.text, name);
   return key;
+}
+
+// SymbolHash of a key: its characters are upper case already.
+int32_t KeyBucket(const NameKey& key, int32_t buckets) {
+  uint32_t sum = 0;
+  for (int i = 0; i < kNameLength && key.text[i] != ' '; ++i) sum += static_cast<unsigned char>(key.text[i]);
+  return static_cast<int32_t>(sum % static_cast<uint32_t>(buckets));
+}
+
+// The key without its padding, terminated.
+void KeyText(char* out, const NameKey& key) {
+  int n = kNameLength;
+  while (n > 0 && key.text[n - 1] == ' ') --n;
+  std::memcpy(out, key.text, static_cast<size_t>(n));
+  out[n] = '\0';
 }
 
 uint64_t KeyHash(const NameKey& key) {
@@ -110,13 +151,6 @@ void IndexRemove(SymbolTable* t, const char* padded) {
   if (SymbolEntry** slot = IndexFind(t, key)) *slot = kRemovedSlot;
 }
 
-// Points the index at the entry's new place (a chain's second entry copied into its bucket).
-void IndexMove(SymbolTable* t, SymbolEntry* to) {
-  NameKey key;
-  std::memcpy(key.text, to->name, kNameLength);
-  if (SymbolEntry** slot = IndexFind(t, key)) *slot = to;
-}
-
 // Rebuilds the index from the chains at a size kept under half full.
 void IndexRebuild(SymbolTable* t, int32_t live) {
   int32_t size = 64;
@@ -127,11 +161,8 @@ void IndexRebuild(SymbolTable* t, int32_t live) {
   t->slots = slots;
   t->slotCount = size;
   t->slotsTaken = 0;
-  for (int32_t i = 0; i < t->count; ++i) {
-    SymbolEntry* b = Bucket(t, i);
-    if (b->name[0] == ' ' || b->name[0] == '\0') continue;
-    for (SymbolEntry* e = b; e != nullptr; e = e->link) IndexAdd(t, e);
-  }
+  for (int32_t i = 0; i < t->count; ++i)
+    for (SymbolEntry* e = Bucket(t, i); e != nullptr; e = e->link) IndexAdd(t, e);
 }
 
 int32_t LiveEntries(const SymbolTable* t) {
@@ -148,13 +179,6 @@ void IndexMakeRoom(SymbolTable* t) {
   IndexRebuild(t, LiveEntries(t) + 1);
 }
 
-bool IsEmpty(const SymbolEntry* e) { return e->name[0] == ' ' || e->name[0] == '\0'; }
-
-void MakeEmpty(SymbolEntry* e) {
-  std::memset(e, 0, sizeof *e);
-  std::memset(e->name, ' ', kNameLength);
-}
-
 void FillEntry(SymbolEntry* e, const NameKey& key, int kind, uint16_t type, void* data, bool reserved) {
   std::memset(e, 0, sizeof *e);
   std::memcpy(e->name, key.text, kNameLength);
@@ -165,46 +189,21 @@ void FillEntry(SymbolEntry* e, const NameKey& key, int kind, uint16_t type, void
   e->reserved = reserved ? 1 : 0;
 }
 
-void PlainUpper(char* out, const char* name) {
-  char padded[kNameLength + 1];
-  NamePadUpper(padded, name);
-  padded[kNameLength] = '\0';
-  NameUnpad(out, padded);
-}
-
 void ReportUse(SymbolEntry* e, bool local) {
   if (g_useHook != nullptr) g_useHook(e, local);
 }
 
 bool RemoveEntry(SymbolTable* table, const char* name) {
   const int32_t bucket = SymbolHash(name, table->count);
-  SymbolEntry* first = Bucket(table, bucket);
-  if (IsEmpty(first)) return false;
-  if (NameEqual(first->name, name)) {
-    IndexRemove(table, first->name);
-    if (first->link != nullptr) {
-      SymbolEntry* second = first->link;
-      *first = *second;
-      if (table->tails[bucket] == second) table->tails[bucket] = first;
-      IndexMove(table, first);
-      MemFreePerm(second);
-    } else {
-      MakeEmpty(first);
-      table->tails[bucket] = nullptr;
-    }
+  SymbolEntry* before = nullptr;
+  for (SymbolEntry* e = table->heads[bucket]; e != nullptr; before = e, e = e->link) {
+    if (!NameEqual(e->name, name)) continue;
+    IndexRemove(table, e->name);
+    (before != nullptr ? before->link : table->heads[bucket]) = e->link;
+    if (table->tails[bucket] == e) table->tails[bucket] = before;
+    KeepSpare(table, e);
     if (table == g_global) g_iterEntry = nullptr;
     return true;
-  }
-  for (SymbolEntry* p = first; p->link != nullptr; p = p->link) {
-    if (NameEqual(p->link->name, name)) {
-      SymbolEntry* gone = p->link;
-      IndexRemove(table, gone->name);
-      p->link = gone->link;
-      if (table->tails[bucket] == gone) table->tails[bucket] = p;
-      MemFreePerm(gone);
-      if (table == g_global) g_iterEntry = nullptr;
-      return true;
-    }
   }
   return false;
 }
@@ -216,12 +215,12 @@ bool RemoveEntry(SymbolTable* table, const char* name) {
 SymbolTable* SymTableCreate(int32_t buckets) {
   auto* t = static_cast<SymbolTable*>(MemAllocPerm(1, sizeof(SymbolTable)));
   t->count = std::max(buckets, 1);
-  t->buckets = DynArrayCreate(sizeof(SymbolEntry), kPoolPermanent);
-  DynArrayAlloc(t->buckets, t->count);
-  DynArraySetCount(t->buckets, t->count);
-  for (int32_t i = 0; i < t->count; ++i) MakeEmpty(Bucket(t, i));
-  t->tails = static_cast<SymbolEntry**>(MemAllocPerm(t->count, sizeof(SymbolEntry*)));
-  std::memset(t->tails, 0, sizeof(SymbolEntry*) * static_cast<size_t>(t->count));
+  t->heads = static_cast<SymbolEntry**>(MemAllocPerm(2 * static_cast<int64_t>(t->count), sizeof(SymbolEntry*)));
+  std::memset(t->heads, 0, 2 * sizeof(SymbolEntry*) * static_cast<size_t>(t->count));
+  t->tails = t->heads + t->count;
+  t->spare = nullptr;
+  t->block = nullptr;
+  t->blockLeft = 0;
   t->slots = nullptr;
   IndexRebuild(t, t->count);
   return t;
@@ -229,16 +228,16 @@ SymbolTable* SymTableCreate(int32_t buckets) {
 
 void SymTableClear(SymbolTable* table, bool freeChains) {
   if (table == nullptr) return;
+  // The entries are kept for the next definitions (freeChains or not: they
+  // belong to the table's blocks).
+  (void)freeChains;
   for (int32_t i = 0; i < table->count; ++i) {
-    SymbolEntry* b = Bucket(table, i);
-    if (freeChains) {
-      for (SymbolEntry* e = b->link; e != nullptr;) {
-        SymbolEntry* next = e->link;
-        MemFreePerm(e);
-        e = next;
-      }
+    for (SymbolEntry* e = table->heads[i]; e != nullptr;) {
+      SymbolEntry* next = e->link;
+      KeepSpare(table, e);
+      e = next;
     }
-    MakeEmpty(b);
+    table->heads[i] = nullptr;
     table->tails[i] = nullptr;
   }
   std::memset(table->slots, 0, sizeof(SymbolEntry*) * static_cast<size_t>(table->slotCount));
@@ -323,15 +322,10 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   } else {
     // Every request first: a refused one leaves the table as it was.
     IndexMakeRoom(table);
-    const int32_t bucket = SymbolHash(key.text, table->count);
-    SymbolEntry* first = Bucket(table, bucket);
-    if (IsEmpty(first)) {
-      e = first;
-    } else {
-      e = static_cast<SymbolEntry*>(MemAllocPerm(1, sizeof(SymbolEntry)));
-      table->tails[bucket]->link = e;
-    }
+    const int32_t bucket = KeyBucket(key, table->count);
+    e = NewEntry(table);
     FillEntry(e, key, kind, type, data, reserved);
+    (table->tails[bucket] != nullptr ? table->tails[bucket]->link : table->heads[bucket]) = e;
     table->tails[bucket] = e;
     IndexAdd(table, e);
     if (journaled) g_journal->push_back(SymbolChange{*e, false});
@@ -339,7 +333,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   }
   if (made && kind == kSymVariable) {
     char plain[kNameLength + 1];
-    PlainUpper(plain, name);
+    KeyText(plain, key);
     VarSetObjectName(type, data, plain);
   }
   if (mode == kDefineFromProgram && g_symbolListHook != nullptr) g_symbolListHook();
@@ -415,9 +409,7 @@ void ListGlobalSymbols() {
   char name[kNameLength + 1];
   char text[64];
   for (int32_t i = 0; i < g_global->count; ++i) {
-    SymbolEntry* b = Bucket(g_global, i);
-    if (IsEmpty(b)) continue;
-    for (SymbolEntry* e = b; e != nullptr; e = e->link) {
+    for (SymbolEntry* e = Bucket(g_global, i); e != nullptr; e = e->link) {
       NameUnpad(name, e->name);
       SymKindText(e->kind, e->type, text);
       OutputPrintf("%s%18t%s\n", name, text);
@@ -438,8 +430,7 @@ bool SymIterNext(char* nameOut, int16_t* kindOut, uint16_t* typeOut, void** data
       g_iterEntry = nullptr;
       return false;
     }
-    SymbolEntry* b = Bucket(g_global, g_iterBucket++);
-    if (!IsEmpty(b)) e = b;
+    e = Bucket(g_global, g_iterBucket++);
   }
   g_iterEntry = e;
   if (nameOut) NameUnpad(nameOut, e->name);

@@ -6,6 +6,7 @@
 
 #include "core/workspace/arrays.h"
 #include "core/base/missing.h"
+#include "core/base/names.h"
 #include "core/base/typecodes.h"
 #include "tests/core/workspace_fixture.h"
 
@@ -65,10 +66,23 @@ TEST_F(SymbolsTest, SharedBucketsFindAndDeleteEveryName) {
     ASSERT_TRUE(SymLookup(names[k], &e, kLookupGlobal)) << names[k];
     EXPECT_EQ(e.data, &data[k]);
   }
-  // The bucket's first entry goes: the rest stay findable.
+  // The bucket's first entry goes: the rest stay findable, where they were
+  // (an entry's address is held across other definitions and deletions).
+  SymbolEntry* const ba = SymFind("BA", nullptr, GlobalSymbolTable());
   EXPECT_TRUE(SymDelete("ab"));
   EXPECT_FALSE(SymLookup("AB", nullptr, kLookupGlobal));
-  EXPECT_TRUE(SymLookup("BA", nullptr, kLookupGlobal));
+  EXPECT_EQ(SymFind("BA", nullptr, GlobalSymbolTable()), ba);
+  EXPECT_EQ(ba->data, &data[1]);
+  // A name defined after the deletion comes last in the bucket's chain.
+  SymDefine("AB", kSymVariable, kTypeInteger, &data[0], kDefineGlobal);
+  std::vector<std::string> chain;
+  char name[kNameLength + 1];
+  SymIterBegin();
+  while (SymIterNext(name, nullptr, nullptr, nullptr))
+    if (SymbolHash(name, 500) == SymbolHash("AB", 500)) chain.push_back(name);
+  ASSERT_GE(chain.size(), 3u);  // after the reserved names of the bucket
+  EXPECT_EQ(std::vector<std::string>(chain.end() - 3, chain.end()), (std::vector<std::string>{"BA", "AAAAAAAXX", "AB"}));
+  EXPECT_TRUE(SymDelete("AB"));
   EXPECT_TRUE(SymLookup("AAAAAAAXX", nullptr, kLookupGlobal));
   EXPECT_TRUE(SymDelete("AAAAAAAXX"));
   EXPECT_TRUE(SymLookup("BA", nullptr, kLookupGlobal));
