@@ -122,7 +122,8 @@ bool OpenMessageFile(const char* name) {
   std::string path;
   bool found = false;
   if (FindFileOnPath(name, &path)) {
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    // Kept open until the first message: not handed to programs the run starts.
+    if (std::FILE* f = std::fopen(path.c_str(), "rbe")) {
       g_catalogue_file = f;
       g_catalogue_open = found = true;
     }
