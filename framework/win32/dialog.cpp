@@ -96,10 +96,12 @@ INT_PTR CALLBACK EDialogProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     // The unwind goes on after the pump's dispatch; a modal dialog is left now.
     if (dialog->modal_ && dialog->window_) {
       dialog->accepted_ = false;
-      if (dialog->destroy_when_idle_)
+      if (dialog->destroy_when_idle_) {
         EndModalLoop(hwnd, dialog->owner_disabled_);
-      else
+        dialog->window_ = nullptr;  // the loop ends even if creation shows it
+      } else {
         EndDialog(hwnd, IDCANCEL);
+      }
     }
     CatchAtProcedureBoundary();
     return 0;
