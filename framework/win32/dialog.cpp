@@ -155,8 +155,14 @@ void DestroyClosedDialogs() {
   if (g_closed_dialogs.empty()) return;
   std::vector<HWND> closed;
   closed.swap(g_closed_dialogs);
-  for (HWND w : closed)
-    if (IsWindow(w)) DestroyWindow(w);
+  for (HWND w : closed) {
+    // Gone with its owner already, its handle perhaps another window's now:
+    // only a hidden dialog left without its object is taken down.
+    char cls[8] = "";
+    if (IsWindow(w) && !IsWindowVisible(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0 &&
+        GetWindowLongPtrA(w, DWLP_USER) == 0)
+      DestroyWindow(w);
+  }
 }
 
 // DialogBox's loop, but for the window's end: hidden, it waits for the
