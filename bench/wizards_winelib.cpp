@@ -89,8 +89,12 @@ HWND OpenWizard() {
   return w;
 }
 
-void Press(HWND dialog, int id) {
+void Post(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void Press(HWND dialog, int id) {
+  Post(dialog, id);
   WaitFor([&] { return !IsWindow(dialog); });
 }
 
@@ -170,14 +174,20 @@ std::string LoadAverage() {
 }
 
 // A filled wizard's OK to the end of its run. Only the run is compared: the
-// clock starts at OK.
+// clock starts at OK. A closed wizard is hidden at once and its window
+// taken down when the program next waits: the clock stops with the run
+// (the text is inserted and queued before the dialog hides), the wait for
+// the window to go comes after.
 double TimedOK(HWND w) {
   Settle(w);
   Settle(Frame());
   const auto t1 = std::chrono::steady_clock::now();
-  Press(w, IDOK);
+  Post(w, IDOK);
+  WaitFor([&] { return !IsWindowVisible(w); });
   Idle();
-  return Seconds(t1);
+  const double t = Seconds(t1);
+  WaitFor([&] { return !IsWindow(w); });
+  return t;
 }
 
 // The instruction typed and by its wizard in turn, so that a change of load

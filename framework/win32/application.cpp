@@ -326,6 +326,9 @@ bool EApplication::ParseCommandLine(const char* text) {
 
 bool EApplication::RunMessageLoop() {
   MSG msg;
+  // Closed dialogs go when the program waits: not before the work their OK
+  // started (that leaves the loop).
+  DestroyClosedDialogs();
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (!(mdi_client_ && TranslateMDISysAccel(mdi_client_, &msg)) &&
         !(accelerators_ && frame_ && TranslateAcceleratorA(frame_, accelerators_, &msg))) {
@@ -333,6 +336,7 @@ bool EApplication::RunMessageLoop() {
       DispatchMessageA(&msg);
     }
     if (ShouldLeaveLoop()) return true;
+    DestroyClosedDialogs();
   }
   return false;
 }

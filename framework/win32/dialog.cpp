@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -52,6 +53,22 @@ UINT_PTR CALLBACK CommonDialogHook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lp
 }
 
 namespace {
+// Closed modal dialogs whose hidden windows wait to be taken down.
+std::vector<HWND> g_closed_dialogs;
+
+// What EndDialog does for a dialog of our own modal loop: the owner enabled
+// again before the window hides, so that the activation can go back to it.
+void EndModalLoop(HWND hwnd, bool enable_owner) {
+  const bool was_active = GetActiveWindow() == hwnd;
+  HWND owner = GetWindow(hwnd, GW_OWNER);
+  if (owner && enable_owner) EnableWindow(owner, TRUE);
+  if (IsChild(hwnd, GetFocus())) SetFocus(hwnd);
+  SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+  if (was_active && owner) SetActiveWindow(owner);
+  PostMessageA(hwnd, WM_NULL, 0, 0);
+}
+
 // An up-down control's notification of a coming change of position.
 struct SpinNotify {
   NMHDR header;
@@ -79,7 +96,12 @@ INT_PTR CALLBACK EDialogProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) 
     // The unwind goes on after the pump's dispatch; a modal dialog is left now.
     if (dialog->modal_ && dialog->window_) {
       dialog->accepted_ = false;
-      EndDialog(hwnd, IDCANCEL);
+      if (dialog->destroy_when_idle_) {
+        EndModalLoop(hwnd, dialog->owner_disabled_);
+        dialog->window_ = nullptr;  // the loop ends even if creation shows it
+      } else {
+        EndDialog(hwnd, IDCANCEL);
+      }
     }
     CatchAtProcedureBoundary();
     return 0;
@@ -109,7 +131,8 @@ bool EDialog::RunModal() {
   g_being_created = this;
   const bool was = SuspendWaitCursor();
   HINSTANCE instance = GetModuleHandleA(nullptr);
-  if (resource_name_) {
+  if (resource_name_ && destroy_when_idle_ && RunModalLoop(instance)) {
+  } else if (resource_name_) {
     DialogBoxParamA(instance, resource_name_, Framework().owner, EDialogProc, 0);
   } else {
     // The template must sit on a 4-byte boundary: a movable block gives that.
@@ -126,6 +149,58 @@ bool EDialog::RunModal() {
   ResumeWaitCursor(was);
   window_ = nullptr;
   return accepted_;
+}
+
+void DestroyClosedDialogs() {
+  if (g_closed_dialogs.empty()) return;
+  std::vector<HWND> closed;
+  closed.swap(g_closed_dialogs);
+  for (HWND w : closed) {
+    // Gone with its owner already, its handle perhaps another window's now:
+    // only a hidden dialog left without its object is taken down.
+    char cls[8] = "";
+    if (IsWindow(w) && !IsWindowVisible(w) && GetClassNameA(w, cls, sizeof cls) && lstrcmpA(cls, "#32770") == 0 &&
+        GetWindowLongPtrA(w, DWLP_USER) == 0)
+      DestroyWindow(w);
+  }
+}
+
+// DialogBox's loop, but for the window's end: hidden, it waits for the
+// program's next message loop and goes then.
+bool EDialog::RunModalLoop(HINSTANCE instance) {
+  HWND owner = Framework().owner;
+  HWND hwnd = CreateDialogParamA(instance, resource_name_, owner, EDialogProc, 0);
+  if (!hwnd) return false;
+  // Disabled only when it was enabled, as DialogBox does (a dialog opened
+  // from another leaves that one disabled).
+  owner_disabled_ = owner && !EnableWindow(owner, FALSE);
+  // The initialisation may have closed it already.
+  if (window_ == hwnd && !IsWindowVisible(hwnd)) ShowWindow(hwnd, SW_SHOWNORMAL);
+  MSG msg;
+  while (window_ == hwnd && IsWindowVisible(hwnd)) {
+    if (GetMessageA(&msg, nullptr, 0, 0) <= 0) {
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      break;
+    }
+    if (!IsDialogMessageA(hwnd, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  if (IsWindow(hwnd)) {
+    if (IsWindowVisible(hwnd)) EndModalLoop(hwnd, owner_disabled_);
+    // The window outlives this object: its procedure no longer reaches it.
+    // A control bound to an object (a list, a table, folder tabs) goes with
+    // the object.
+    SetWindowLongPtrA(hwnd, DWLP_USER, 0);
+    if (std::any_of(objects_.begin(), objects_.end(), [](void* o) { return o != nullptr; }))
+      DestroyWindow(hwnd);
+    else
+      g_closed_dialogs.push_back(hwnd);
+  }
+  if (owner_disabled_) EnableWindow(owner, TRUE);
+  owner_disabled_ = false;
+  return true;
 }
 
 void EDialog::OpenModeless() {
@@ -150,7 +225,10 @@ void EDialog::Close() {
   Framework().owner = remembered_owner_;
   if (!window) return;
   if (modal_) {
-    EndDialog(window, IDOK);
+    if (destroy_when_idle_)
+      EndModalLoop(window, owner_disabled_);
+    else
+      EndDialog(window, IDOK);
   } else {
     SetWindowLongPtrA(window, DWLP_USER, 0);
     DestroyWindow(window);

@@ -113,6 +113,12 @@ class EDialog {
 
  protected:
   INT_PTR Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
+  // A modal run from a resource ends by hiding the window and giving the
+  // activation back; the hidden window is destroyed when the program's
+  // message loop goes on waiting, after what OnAccept started (a wizard's
+  // run); at once when a control is bound to an object, which must not
+  // outlive it.
+  void DestroyWhenIdle() { destroy_when_idle_ = true; }
   // Binds an object to the control of the class at index (false when the
   // control is another): the object table, and the input object in the
   // control's user data.
@@ -130,10 +136,18 @@ class EDialog {
   std::vector<void*> objects_;  // what is bound to each control, by index
   bool modal_ = false;
   bool accepted_ = false;
+  bool destroy_when_idle_ = false;
+  bool owner_disabled_ = false;
+  bool RunModalLoop(HINSTANCE instance);
   int focus_control_ = 0;
   std::string caption_;
   HDC paint_dc_ = nullptr;
 };
+
+// Takes down the hidden windows of the modal dialogs closed since the last
+// call (EDialog::DestroyWhenIdle); the message loop calls it when it goes
+// on waiting.
+void DestroyClosedDialogs();
 
 // The dialog's controls for the portable dialog logic.
 class EDialogControls : public DialogControls {

@@ -427,6 +427,22 @@ int ScrollPosition(HWND hwnd, int bar, WPARAM wparam) {
   return si.nTrackPos;
 }
 
+// A change of activation redraws the frame and caption, not the scroll bars:
+// themed bars look the same either way and drawing them is most of the
+// frame's cost (about 10 ms of the 12 each time a modal dialog opens or
+// closes over the window). The bars' style bits are off only while the
+// default procedure paints, so it leaves their pixels as they are.
+LRESULT RedrawFrameForActivation(HWND hwnd, WPARAM wparam, LPARAM lparam) {
+  const LONG_PTR style = GetWindowLongPtrA(hwnd, GWL_STYLE);
+  const LONG_PTR bars = style & (WS_VSCROLL | WS_HSCROLL);
+  if (!bars || lparam == -1 || (style & WS_MINIMIZE) || !(style & WS_VISIBLE))
+    return DefMDIChildProcA(hwnd, WM_NCACTIVATE, wparam, lparam);
+  SetWindowLongPtrA(hwnd, GWL_STYLE, style & ~bars);
+  const LRESULT result = DefMDIChildProcA(hwnd, WM_NCACTIVATE, wparam, lparam);
+  SetWindowLongPtrA(hwnd, GWL_STYLE, style);
+  return result;
+}
+
 LRESULT DocumentProc(EDocument* doc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   switch (msg) {
     case WM_MDIACTIVATE:
@@ -437,6 +453,8 @@ LRESULT DocumentProc(EDocument* doc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
       g_under_cursor = nullptr;
       RefreshMdiMenu();
       return 0;
+    case WM_NCACTIVATE:
+      return RedrawFrameForActivation(hwnd, wparam, lparam);
     case WM_SETCURSOR:
       g_under_cursor = hwnd;
       break;

@@ -49,6 +49,9 @@ void WizardAlert(const std::string& text) {
 
 WizardDialogClass::WizardDialogClass(const char* resource, int control_count) : EDialog(resource, control_count) {
   RegisterSpinners();
+  // The run Paste AND Execute starts comes before the closed dialog's
+  // controls (a combo of every series) are taken down.
+  DestroyWhenIdle();
 }
 
 bool WizardDialogClass::Validate() {

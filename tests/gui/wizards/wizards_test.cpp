@@ -5,6 +5,7 @@
 // start-up on the main thread and the tests drive it from a second thread.
 #include "tests/gui/gtest_winelib.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -248,6 +249,78 @@ TEST(Wizards, AddLagsNeedsASelectedSeries) {
   WaitForSingleObject(h, 60000);
   CloseHandle(h);
   g_program_thread = self;
+}
+
+// The pixels of the window's frame (caption, borders, scroll bars) as its
+// window DC holds them; the client area, where the caret blinks, is blanked.
+std::string FramePixels(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC dc = GetWindowDC(window);
+  HDC memory = CreateCompatibleDC(dc);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = w;
+  info.bmiHeader.biHeight = -h;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
+  std::string pixels(static_cast<const char*>(bits), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  RECT client;
+  GetClientRect(window, &client);
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  OffsetRect(&client, -r.left, -r.top);
+  for (int y = std::max<LONG>(0, client.top); y < std::min<LONG>(h, client.bottom); ++y)
+    for (int x = std::max<LONG>(0, client.left); x < std::min<LONG>(w, client.right); ++x)
+      for (size_t b = 0; b < 4; ++b) pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + b] = 0;
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(window, dc);
+  return pixels;
+}
+
+// A closed wizard is hidden at once and its window goes when the program
+// waits again: the activation is back with the program window, a key goes
+// into the input window, and the input window's frame, redrawn active
+// without its scroll bars, is what a whole repaint draws.
+TEST(Wizards, ClosingGivesTheProgramWindowBack) {
+  MOLVTextDocument* in = Input();
+  ASSERT_NE(in, nullptr);
+  Enter(in, "CALENDAR(Q) 1990:3");
+  Enter(in, "ALL 1995:4");
+  Enter(in, "SET X 1990:3 1995:4 = 1+T*0.1");
+  HWND doc = in->Window();
+  const LONG_PTR bars = WS_VSCROLL | WS_HSCROLL;
+  ASSERT_EQ(GetWindowLongPtrA(doc, GWL_STYLE) & bars, bars);
+  for (int id : {IDCANCEL, IDOK}) {
+    SetPasteAndExecute(id == IDOK);
+    HWND w = OpenWizard(kTransformations, "Basic Transformations");
+    ASSERT_NE(w, nullptr);
+    FillGrowth(w, "GZ");
+    Press(w, id);
+    ASSERT_TRUE(Closed(w)) << id;
+    ASSERT_TRUE(Idle());
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    ASSERT_TRUE(GetGUIThreadInfo(g_program_thread, &gui));
+    EXPECT_EQ(gui.hwndActive, Frame()) << id;
+    EXPECT_EQ(gui.hwndFocus, doc) << id;
+    EXPECT_EQ(GetWindowLongPtrA(doc, GWL_STYLE) & bars, bars) << id;
+    // What the dialog uncovered is drawn first.
+    RedrawWindow(Frame(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    SendMessageA(doc, WM_NULL, 0, 0);
+    const std::string shown = FramePixels(doc);
+    SendMessageA(doc, WM_NCPAINT, 1, 0);
+    EXPECT_TRUE(shown == FramePixels(doc)) << id;
+  }
+  EXPECT_TRUE(HasLine(in, "SET GZ = (X/X{1}-1)"));
+  Enter(in, "DISPLAY GZ(1991:1)");
+  EXPECT_TRUE(HasLine(in, "      0.08333"));
 }
 
 }  // namespace
