@@ -166,6 +166,7 @@ void EquationSetName(EquationRecord* eq, const char* name) {
   std::snprintf(eq->name, sizeof eq->name, "%s", name ? name : "");
 }
 const char* EquationGetName(const EquationRecord* eq) { return eq ? eq->name : ""; }
+bool EquationHasGivenName(const EquationRecord* eq) { return std::strncmp(EquationGetName(eq), "No Label(", 9) != 0; }
 double* EquationCoefficients(EquationRecord* eq) { return eq->shared ? eq->shared : eq->own; }
 void EquationGetCoefficients(EquationRecord* eq, double* out) {
   const double* c = EquationCoefficients(eq);

@@ -65,6 +65,8 @@ SeriesRecord* EquationGetDependent(const EquationRecord* eq);
 void EquationSetDependent(EquationRecord* eq, SeriesRecord* dependent);
 void EquationSetName(EquationRecord* eq, const char* name);
 const char* EquationGetName(const EquationRecord* eq);
+// False for a number's own "No Label(n)": a name a user or an instruction gave.
+bool EquationHasGivenName(const EquationRecord* eq);
 double* EquationCoefficients(EquationRecord* eq);
 void EquationGetCoefficients(EquationRecord* eq, double* out);
 void EquationSetVariance(EquationRecord* eq, double v);

@@ -93,13 +93,6 @@ NameKey KeyOf(const char* name) {
   return key;
 }
 
-// SymbolHash of a key: its characters are upper case already.
-int32_t KeyBucket(const NameKey& key, int32_t buckets) {
-  uint32_t sum = 0;
-  for (int i = 0; i < kNameLength && key.text[i] != ' '; ++i) sum += static_cast<unsigned char>(key.text[i]);
-  return static_cast<int32_t>(sum % static_cast<uint32_t>(buckets));
-}
-
 // The key without its padding, terminated.
 void KeyText(char* out, const NameKey& key) {
   int n = kNameLength;
@@ -322,7 +315,7 @@ SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, in
   } else {
     // Every request first: a refused one leaves the table as it was.
     IndexMakeRoom(table);
-    const int32_t bucket = KeyBucket(key, table->count);
+    const int32_t bucket = SymbolHash(key.text, table->count);
     e = NewEntry(table);
     FillEntry(e, key, kind, type, data, reserved);
     (table->tails[bucket] != nullptr ? table->tails[bucket]->link : table->heads[bucket]) = e;

@@ -132,6 +132,7 @@ bool EDialog::RunModal() {
   const bool was = SuspendWaitCursor();
   HINSTANCE instance = GetModuleHandleA(nullptr);
   if (resource_name_ && destroy_when_idle_ && RunModalLoop(instance)) {
+    // Run by the dialog's own loop.
   } else if (resource_name_) {
     DialogBoxParamA(instance, resource_name_, Framework().owner, EDialogProc, 0);
   } else {

@@ -436,7 +436,7 @@ void SystemEnd() {
       // A named equation the user did not list (an identity kept for ECT,
       // say) would be silently overwritten by the VAR's.
       for (int32_t i = listed; i < nvar; ++i)
-        if (std::strncmp(EquationGetName(taken[static_cast<size_t>(i)]), "No Label(", 9) != 0)
+        if (EquationHasGivenName(taken[static_cast<size_t>(i)]))
           RaiseError(1118, EquationGetName(taken[static_cast<size_t>(i)]), first + i);
       s.equations = std::move(taken);
     }

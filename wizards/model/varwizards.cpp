@@ -1,7 +1,5 @@
 #include "wizards/model/varwizards.h"
 
-#include <cstring>
-
 #include "core/base/typecodes.h"
 #include "core/calendar/calendar.h"
 #include "core/lang/exprcompile.h"
@@ -50,7 +48,7 @@ int32_t FirstFreeEquationNumbers(int32_t n) {
   EquationIterBegin();
   for (EquationRecord* eq = EquationIterNext(); eq != nullptr; eq = EquationIterNext()) {
     ++number;
-    if (number >= first && number < first + n && std::strncmp(EquationGetName(eq), "No Label(", 9) != 0)
+    if (number >= first && number < first + n && EquationHasGivenName(eq))
       first = number + 1;
   }
   return first;

@@ -17,6 +17,7 @@
 #include "app/win32/textwindow.h"
 #include "framework/win32/state.h"
 #include "framework/win32/tabledoc.h"
+#include "tests/gui/capture.h"
 #include "tests/gui/interactive/driver.h"
 #include "tests/gui/wizards/wizard_driver.h"
 #include "wizards/model/insertion.h"
@@ -258,30 +259,16 @@ std::string FramePixels(HWND window) {
   GetWindowRect(window, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
   HDC dc = GetWindowDC(window);
-  HDC memory = CreateCompatibleDC(dc);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = w;
-  info.bmiHeader.biHeight = -h;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, w, h, dc, 0, 0, SRCCOPY);
-  std::string pixels(static_cast<const char*>(bits), static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  RgbImage image = CaptureDC(dc, 0, 0, w, h);
+  ReleaseDC(window, dc);
   RECT client;
   GetClientRect(window, &client);
   MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
   OffsetRect(&client, -r.left, -r.top);
-  for (int y = std::max<LONG>(0, client.top); y < std::min<LONG>(h, client.bottom); ++y)
-    for (int x = std::max<LONG>(0, client.left); x < std::min<LONG>(w, client.right); ++x)
-      for (size_t b = 0; b < 4; ++b) pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + b] = 0;
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(window, dc);
-  return pixels;
+  for (int y = std::max<LONG>(0, client.top); y < std::min<LONG>(image.height, client.bottom); ++y)
+    for (int x = std::max<LONG>(0, client.left); x < std::min<LONG>(image.width, client.right); ++x)
+      std::fill_n(image.At(x, y), 3, uint8_t{0});
+  return std::string(image.rgb.begin(), image.rgb.end());
 }
 
 // A closed wizard is hidden at once and its window goes when the program
