@@ -21,11 +21,12 @@ import bisect, re, sys
 symbols = []
 for line in open(sys.argv[1]):
     f = line.split()
-    if len(f) == 4 and f[2] in "TtWwDdBbRrVvi" and int(f[1], 16) > 0:
+    if len(f) == 4 and f[2] in "TtWwDdBbRrVviu" and int(f[1], 16) > 0:
         symbols.append((int(f[0], 16), int(f[1], 16), f[3], f[2]))
 symbols.sort()
 starts = [s[0] for s in symbols]
 seen, order = set(), []
+lines = {}  # name: the 64-byte lines of it touched
 access = re.compile(r"^ ?[IMLS] +([0-9a-f]+),")
 for line in open(sys.argv[2]):
     m = access.match(line)
@@ -33,10 +34,14 @@ for line in open(sys.argv[2]):
         continue
     a = int(m.group(1), 16)
     i = bisect.bisect_right(starts, a) - 1
-    if i < 0 or a >= symbols[i][0] + symbols[i][1] or symbols[i][2] in seen:
+    if i < 0 or a >= symbols[i][0] + symbols[i][1]:
         continue
-    seen.add(symbols[i][2])
-    order.append(symbols[i][2])
+    name = symbols[i][2]
+    lines.setdefault(name, set()).add((a - symbols[i][0]) >> 6)
+    if name in seen:
+        continue
+    seen.add(name)
+    order.append(name)
 # The processor picks a string function's variant at start, and valgrind's
 # processor is not the machine's: every variant of one that ran goes in.
 variant = re.compile(r"^(__[a-z0-9]+(?:_chk)?)_(sse2|ssse3|sse4_1|sse4_2|avx2|avx|evex|avx512\w*|erms)(?=_|$)")
@@ -48,10 +53,16 @@ for n in list(order):
             if o.startswith(m.group(1) + "_") and o not in seen:
                 seen.add(o)
                 order.append(o)
-# Large data objects, of which a start touches a little, go after the small
-# ones, which then share a few pages.
-size = {s[2]: s[1] for s in symbols if s[3] in "DdBbRrVv"}
-order.sort(key=lambda n: size.get(n, 0) > 1024)
+# Small data objects first, sharing a few pages; then the large ones a start
+# mostly touches; last the large ones of which it touches a little (a big
+# buffer, a table of slots), so that their untouched pages hold nothing else.
+# Guard variables of function statics (u) are data too.
+size = {s[2]: s[1] for s in symbols if s[3] in "DdBbRrVvu"}
+def place(n):
+    if size.get(n, 0) <= 1024:
+        return 0
+    return 1 if 2 * 64 * len(lines.get(n, ())) >= size[n] else 2
+order.sort(key=place)
 print("\n".join(order))
 EOF
 wc -l app/startup.order
