@@ -63,6 +63,11 @@ def place(n):
         return 0
     return 1 if 2 * 64 * len(lines.get(n, ())) >= size[n] else 2
 order.sort(key=place)
+# Markers of app/startpages.cpp around the small and the mostly touched data
+# of .data and of .bss, which it populates in one call each.
+dense_end = sum(1 for n in order if place(n) < 2)
+order[dense_end:dense_end] = ["molv_startup_data_end", "molv_startup_bss_end"]
+order[0:0] = ["molv_startup_data_begin", "molv_startup_bss_begin"]
 print("\n".join(order))
 EOF
 wc -l app/startup.order
