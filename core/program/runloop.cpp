@@ -742,6 +742,9 @@ bool TakesNoTemporaries(const int64_t* block) {
     plan.in_place = (value_type == kTypeReal || value_type == kTypeInteger) && v.type == value_type && v.own_pos >= 0;
   }
   plan.nargs = static_cast<int32_t>(plan.args.size());
+  plan.real_args = true;
+  for (const ProcCallPlan::Arg& a : plan.args)
+    if (a.copy_type != kTypeReal) plan.real_args = false;
   rec->in_place_bound = false;
   plan.ready = true;
 }
@@ -1490,12 +1493,19 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   const EvalCell* const cells = &EvalCellAt(1 - nargs);
   // A bound frame has every argument's copy type set (the binding stops at
   // one that is 0): matching the cell's type is the whole test.
-  for (int k = 0; k < nargs; ++k) {
-    const ProcCallPlan::Arg& a = args[k];
-    const EvalCell& c = cells[k];
-    if (c.type != a.copy_type) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
-    if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
-    else std::memcpy(&frame[a.own_pos], &c.i, 4);
+  if (plan.real_args) {
+    for (int k = 0; k < nargs; ++k) {
+      if (cells[k].type != kTypeReal) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
+      std::memcpy(&frame[args[k].own_pos], &cells[k].d, 8);
+    }
+  } else {
+    for (int k = 0; k < nargs; ++k) {
+      const ProcCallPlan::Arg& a = args[k];
+      const EvalCell& c = cells[k];
+      if (c.type != a.copy_type) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
+      if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
+      else std::memcpy(&frame[a.own_pos], &c.i, 4);
+    }
   }
   EvalPopCells(nargs);
   for (const ProcCallPlan::Init& l : plan.locals) InitPlainFramePiece(l.how, &frame[l.pos]);
