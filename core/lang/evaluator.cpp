@@ -435,8 +435,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #define IntegerOperand(v, t) PushOperand(i, v, t, op::AddInteger, op::MulInteger, IntegerOperators)
 
   // The value a REAL fetch takes from reference ref of type ref_type, as an operand:
-  // a null reference (no address or no type) gives type 0 and NA.
-  // The missing value is read on the null path only.
+  // a null reference (no address or no type) gives type 0 and NA (read on
+  // that path only).
 #define FetchedRealOperand(ref, ref_type)                         \
   {                                                               \
     double fetched;                                               \
