@@ -10,7 +10,8 @@ inline double MakeMissingValue() {
   std::memcpy(&d, &bits, sizeof d);
   return d;
 }
-inline const double MissingValue = MakeMissingValue();
+// Hidden: the machine's loads and its calls' fresh REAL values read it directly.
+[[gnu::visibility("hidden")]] inline const double MissingValue = MakeMissingValue();
 
 // False for a missing value: any double whose top 16 bits are 0x7FF0, 0x7FF8,
 // 0xFFF0 or 0xFFF8. Reads the bits, never loads the value as a float.

@@ -20,9 +20,11 @@ void PumpMessagesPeriodically(int mode);
 // default, dispatches every kPumpPeriod calls. Mode 1 always dispatches.
 void SetMinimumPumpInterval(int milliseconds);
 
+// Hidden, as the other counters every statement reads: reached directly, not
+// through the program's table of addresses.
 namespace pump_detail {
-extern volatile std::sig_atomic_t g_pending_break;
-extern int g_pump_count;
+[[gnu::visibility("hidden")]] extern volatile std::sig_atomic_t g_pending_break;
+[[gnu::visibility("hidden")]] extern int g_pump_count;
 constexpr int kPumpPeriod = 500;
 }  // namespace pump_detail
 

@@ -14,7 +14,7 @@ constexpr int kMaxInputLevels = 15;
 // Interpreter modes: 1 top level, 2 compiling a block, 3 running compiled code.
 enum : uint8_t { kModeTopLevel = 1, kModeCompiling = 2, kModeRunning = 3 };
 namespace input_detail {
-extern uint8_t g_mode;
+[[gnu::visibility("hidden")]] extern uint8_t g_mode;
 }
 // Inline: the run loop reads it after every statement.
 inline uint8_t GetInterpreterMode() { return input_detail::g_mode; }
@@ -106,11 +106,17 @@ inline CurrentCodeBlock& CurrentCode() {
 
 // Notes the level PushInputCode(code, begin) would push (error 1021 where it would).
 [[noreturn]] void RaiseInputTooDeep();
+// NoteCheckedInputCode: the same once the caller has made the depth test;
+// first is begin + begin[1].
+inline void NoteCheckedInputCode(void* code, int64_t* begin, int64_t* first) {
+  using namespace input_detail;
+  g_noted = {code, begin, first, g_mode};
+  g_mode = kModeRunning;
+}
 inline void NoteInputCode(void* code, int64_t* begin) {
   using namespace input_detail;
   if (g_depth + g_ndeferred >= kMaxInputLevels) [[unlikely]] RaiseInputTooDeep();
-  g_noted = {code, begin, begin + begin[1], g_mode};
-  g_mode = kModeRunning;
+  NoteCheckedInputCode(code, begin, begin + begin[1]);
 }
 
 // Drops a level still only noted (true): the level below is the one run or

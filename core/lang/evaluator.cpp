@@ -357,7 +357,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
     InPlaceCall call;
     const void* function = nullptr;
     ~InPlaceState() {
-      if (function) g_in_place.unwind(&call);
+      if (function) g_in_place.unwind(function, &call);
     }
   } in_place;
   struct InlineContext {
@@ -435,13 +435,19 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #define IntegerOperand(v, t) PushOperand(i, v, t, op::AddInteger, op::MulInteger, IntegerOperators)
 
   // The value a REAL fetch takes from reference ref of type ref_type, as an operand:
-  // a null reference (no address or no type) gives type 0 and NA.
+  // a null reference (no address or no type) gives type 0 and NA (read on
+  // that path only).
 #define FetchedRealOperand(ref, ref_type)                         \
   {                                                               \
-    const bool null_ref = ref == nullptr || ref_type == 0;        \
-    double fetched = MissingValue;                                \
-    if (!null_ref) std::memcpy(&fetched, ref, sizeof fetched);    \
-    RealOperand(fetched, null_ref ? 0 : et::kReal);               \
+    double fetched;                                               \
+    int32_t fetched_type = et::kReal;                             \
+    if (ref != nullptr && ref_type != 0) [[likely]] {             \
+      std::memcpy(&fetched, ref, sizeof fetched);                 \
+    } else {                                                      \
+      fetched = MissingValue;                                     \
+      fetched_type = 0;                                           \
+    }                                                             \
+    RealOperand(fetched, fetched_type);                           \
   }
   // Pushes a reference and goes on after its operand words.
 #define PushReference(ref, ref_type, words) \
@@ -836,7 +842,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
         goto do_loop_test;
       }
       GeneralStep(CallUserFunction) SyncTop();
-        if (!g_user_caller) NotAvailable(op::CallUserFunction);
+        // The caller is tested where it is used: the in-place hooks are installed with it.
         if (g_in_place.enter && !in_place.function) {
           const void* function = reinterpret_cast<const void*>(static_cast<intptr_t>(*ip));
           if (int64_t* body = g_in_place.enter(function, &in_place.call)) {
@@ -851,6 +857,7 @@ int RunExpression(int64_t* block, StatementRun* run) {
             Next();
           }
         }
+        if (!g_user_caller) NotAvailable(op::CallUserFunction);
         if (g_user_caller(reinterpret_cast<const void*>(static_cast<intptr_t>(*ip++)))) {
           ReloadTop();
           Next();

@@ -61,8 +61,8 @@ void ResetEvalStack();
 // above the last takes a run's result. Open here so that the handlers' and the
 // calls' stack access below compiles to plain loads and stores.
 namespace eval_stack {
-extern EvalCell cells[kEvalStackSize + 1];
-extern int top;
+[[gnu::visibility("hidden")]] extern EvalCell cells[kEvalStackSize + 1];
+[[gnu::visibility("hidden")]] extern int top;
 }  // namespace eval_stack
 inline EvalCell* EvalResultCell() { return &eval_stack::cells[eval_stack::top + 1]; }
 inline int EvalStackTop() { return eval_stack::top; }
@@ -134,7 +134,6 @@ void SetUserFunctionCaller(UserFunctionCaller caller);
 // frame comes back.
 struct InPlaceCall {
   int64_t* caller_frame;
-  int32_t* active;
   // Kept by the machine.
   const int64_t* return_ip;
   int64_t* caller_block;
@@ -144,7 +143,7 @@ struct InPlaceCallHooks {
   int64_t* (*enter)(const void* function, InPlaceCall* call);
   int64_t* (*next)(const void* function, InPlaceCall* call, int64_t* at);
   // An error has ended the call inside its body: what the call holds goes.
-  void (*unwind)(InPlaceCall* call);
+  void (*unwind)(const void* function, InPlaceCall* call);
 };
 void SetInPlaceCallHooks(InPlaceCallHooks hooks);
 

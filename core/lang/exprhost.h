@@ -87,7 +87,7 @@ const char* HostFormulaName(const void* frml);
 // The local frame of the procedure or function whose code runs (word k+1 value,
 // k+2 type). Inline: every call sets it and every local's use reads it.
 namespace exprhost_detail {
-extern int64_t* g_frame;
+[[gnu::visibility("hidden")]] extern int64_t* g_frame;
 }
 inline int64_t* HostLocalFrame() { return exprhost_detail::g_frame; }
 inline void HostSetLocalFrame(int64_t* frame) { exprhost_detail::g_frame = frame; }

@@ -117,6 +117,7 @@ struct ProcCallPlan {
     frees.clear();
     options.clear();
     args.clear();
+    real_args = false;
   }
   bool ready = false;
   // Every piece of the frame is a plain scalar (or a by-address slot), the
@@ -138,6 +139,7 @@ struct ProcCallPlan {
   std::vector<Option> options;
   std::vector<Arg> args;
   int32_t nargs = 0;  // args.size()
+  bool real_args = false;  // every argument binds by a plain copy of a REAL
 };
 
 // A compiled procedure, user function or block typed at top level.

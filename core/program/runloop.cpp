@@ -635,6 +635,19 @@ inline void InitFramePiece(ProcCallPlan::How how, uint16_t type, void* storage) 
   }
 }
 
+// InitFramePiece for a lean plan's pieces, which are never general: it calls
+// nothing, so a call's fast path keeps its values in the registers a call
+// may clobber.
+inline void InitPlainFramePiece(ProcCallPlan::How how, void* storage) {
+  switch (how) {
+    case ProcCallPlan::kInteger: *static_cast<int32_t*>(storage) = 0; return;
+    case ProcCallPlan::kReal: std::memcpy(storage, &MissingValue, sizeof(double)); return;
+    case ProcCallPlan::kComplex: std::memset(storage, 0, 16); return;
+    case ProcCallPlan::kLabel: std::memset(storage, ' ', 16); return;
+    case ProcCallPlan::kGeneral: return;
+  }
+}
+
 bool GoesWithFrame(uint16_t type) {
   const auto plain = static_cast<TypeCode>(type & kTypeMask);
   return (AggregateAttributes(TypeAggregate(plain)) & kAggIsArray) || plain == kTypeString;
@@ -729,6 +742,9 @@ bool TakesNoTemporaries(const int64_t* block) {
     plan.in_place = (value_type == kTypeReal || value_type == kTypeInteger) && v.type == value_type && v.own_pos >= 0;
   }
   plan.nargs = static_cast<int32_t>(plan.args.size());
+  plan.real_args = true;
+  for (const ProcCallPlan::Arg& a : plan.args)
+    if (a.copy_type != kTypeReal) plan.real_args = false;
   rec->in_place_bound = false;
   plan.ready = true;
 }
@@ -1475,22 +1491,31 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   const int nargs = plan.nargs;
   const ProcCallPlan::Arg* const args = plan.args.data();
   const EvalCell* const cells = &EvalCellAt(1 - nargs);
-  for (int k = 0; k < nargs; ++k) {
-    const ProcCallPlan::Arg& a = args[k];
-    const EvalCell& c = cells[k];
-    if (c.type != a.copy_type || a.copy_type == 0) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
-    if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
-    else std::memcpy(&frame[a.own_pos], &c.i, 4);
+  // A bound frame has every argument's copy type set (the binding stops at
+  // one that is 0): matching the cell's type is the whole test.
+  if (plan.real_args) {
+    for (int k = 0; k < nargs; ++k) {
+      if (cells[k].type != kTypeReal) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
+      std::memcpy(&frame[args[k].own_pos], &cells[k].d, 8);
+    }
+  } else {
+    for (int k = 0; k < nargs; ++k) {
+      const ProcCallPlan::Arg& a = args[k];
+      const EvalCell& c = cells[k];
+      if (c.type != a.copy_type) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
+      if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
+      else std::memcpy(&frame[a.own_pos], &c.i, 4);
+    }
   }
   EvalPopCells(nargs);
-  for (const ProcCallPlan::Init& l : plan.locals) InitFramePiece(l.how, l.type, &frame[l.pos]);
+  for (const ProcCallPlan::Init& l : plan.locals) InitPlainFramePiece(l.how, &frame[l.pos]);
   const ProcCallPlan::Slot& v = plan.slots[0];
   if (v.how == ProcCallPlan::kReal) std::memcpy(&frame[v.own_pos], &MissingValue, sizeof(double));
   else *reinterpret_cast<int32_t*>(&frame[v.own_pos]) = 0;
   ++rec->active;
   call->caller_frame = HostLocalFrame();
-  call->active = &rec->active;
-  NoteInputCode(rec, code);
+  // The depth was tested above.
+  NoteCheckedInputCode(rec, code, first);
   HostSetLocalFrame(frame);
   g_statement_start = first;
   ++pump_detail::g_pump_count;
@@ -1551,7 +1576,6 @@ int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call) {
   g_statement_start = first;
   PumpTick();
   call->caller_frame = act.caller_frame;
-  call->active = &rec->active;
   act.Keep();
   return first + 1;
 }
@@ -1570,17 +1594,25 @@ inline void PushInPlaceValue(const ProcRecord* rec, const int64_t* frame) {
 
 int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* at) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
-  // The common end: the return follows, and its word's tick neither breaks nor
-  // dispatches; what the loop below does for it, without the activation.
+  // The common end: the return follows, its word's tick neither breaks nor
+  // dispatches, the body's level is still only noted and the value's cell is
+  // free; what the loop below does for it, without the activation. Nothing
+  // here calls out, so none of the caller's registers need saving.
   if (*at != prog::Evaluate && GetInterpreterMode() == kModeRunning && !QuitFlag &&
-      pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1) {
-    SetNotedOrCurrentPosition(at);
+      pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1 &&
+      input_detail::g_noted.code != nullptr && EvalStackTop() + 1 < kEvalStackSize) {
     g_statement_start = at;
     ++pump_detail::g_pump_count;
-    EndNotedInputCode();
+    // The noted level goes with its position unread.
+    DropNotedInputCode();
     --rec->active;
     HostSetLocalFrame(call->caller_frame);
-    PushInPlaceValue(rec, rec->code.data() + rec->local_start);
+    const ProcCallPlan::Slot& v = rec->plan.slots[0];
+    const int64_t* const value = rec->code.data() + rec->local_start + v.own_pos;
+    EvalCell& out = eval_stack::cells[++eval_stack::top];
+    out.type = v.type;
+    if (v.type == kTypeReal) std::memcpy(&out.d, value, 8);
+    else std::memcpy(&out.i, value, 4);
     return nullptr;
   }
   return NextInPlaceStatements(rec, call, at);
@@ -1615,8 +1647,8 @@ int64_t* NextInPlaceStatements(ProcRecord* rec, InPlaceCall* call, int64_t* at) 
 
 // An error inside a body run in place: the call ends as the nested run's
 // unwinding would end it; a level still only noted goes with it.
-void UnwindInPlaceCall(InPlaceCall* call) {
-  --*call->active;
+void UnwindInPlaceCall(const void* function, InPlaceCall* call) {
+  --static_cast<ProcRecord*>(const_cast<void*>(function))->active;
   HostSetLocalFrame(call->caller_frame);
   DropNotedInputCode();
 }

@@ -5,7 +5,8 @@
 #include "core/program/instable.h"
 #include "core/base/resethooks.h"  // AddInterpreterResetHook, run by ResetInterpreter
 
-extern uint8_t QuitFlag;
+// Hidden: every statement and call of the run loop reads it.
+[[gnu::visibility("hidden")]] extern uint8_t QuitFlag;
 extern int32_t PauseCount;
 extern uint8_t InteractiveFlag;
 // Set when a batch run ended at an error.

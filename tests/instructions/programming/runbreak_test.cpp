@@ -111,4 +111,37 @@ TEST_F(RunBreakTest, CallsRunInPlaceEndCleanly) {
   EXPECT_TRUE(big->plan.in_place);
 }
 
+// A break answered "go on" while a FUNCTION runs in place, by a hook that
+// looks at the code being run (as a window showing the line would): the
+// body's level, pushed for it, goes at the call's end and the run finishes
+// with every call's value. The loop's two statements make the dispatches
+// fall on each of the pass's ticks in turn.
+int g_breaks_in_calls = 0;
+void BreakEveryDispatch() { SetPendingBreak(); }
+int16_t GoOnBreakHook() {
+  if (input_detail::g_noted.code) ++g_breaks_in_calls;
+  (void)CurrentCode();
+  return 0;
+}
+
+TEST_F(RunBreakTest, BreaksAnsweredGoOnInsideCallsRunInPlace) {
+  SetMessageDispatcher(BreakEveryDispatch);
+  const BreakHookFn saved_hook = SetBreakHook(GoOnBreakHook);
+  g_breaks_in_calls = 0;
+  int status = 0;
+  const std::string out = Run(
+      "ENV NOECHO\nFUNCTION ONE X\nCOMPUTE ONE = X + 1\nEND\nCOMPUTE S = 0.0, [INTEGER] K = 0\n"
+      "DO I=1,30000\n COMPUTE S = ONE(S)\n COMPUTE K = K + 1\nEND DO\nDISPLAY \"done\" S K\n",
+      &status);
+  SetBreakHook(saved_hook);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("done   30000.00000 30000"), std::string::npos) << out;
+  EXPECT_GT(g_breaks_in_calls, 0);
+  const auto* one = Variable<ProcRecord>("ONE");
+  ASSERT_NE(one, nullptr);
+  EXPECT_TRUE(one->plan.in_place);
+  EXPECT_EQ(one->active, 0);
+  EXPECT_EQ(input_detail::g_noted.code, nullptr);
+}
+
 }  // namespace
