@@ -54,9 +54,11 @@ typed_loop, a loop of 10^7 passes, against the same lines on standard input
 window with BUFFEROUT 1 (target 1.5x) and 0 (3x), against /RUN writing them
 to its output file.
 
-Needs the twins' systems (Debian's lua5.4, python3-numpy, r-base-core,
-gretl, gnuplot-nox ...); a twin whose system is missing is left out with a
-note.
+Needs the twins' systems (Debian's lua5.4, python3-numpy, python3-pandas,
+python3-statsmodels, r-base-core, gretl, gnuplot-nox ...); a twin whose
+system is missing is left out with a note. The R twins also load packages
+(Debian's r-cran-data.table, r-cran-fgarch, r-cran-quantreg, r-cran-aer,
+r-cran-plm, r-cran-systemfit); one that is missing stops the run.
 """
 import argparse
 import glob
