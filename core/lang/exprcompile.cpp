@@ -497,8 +497,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     return T_STRING;
   }
   if (AsciiIsAlpha(c) || c == '%') {
-    ExprUngetChar(c);
-    const std::string name = ScanName();
+    const std::string name = ScanName(c);
     src = name;
     v.text = name;
     HostSymbol sym;
@@ -542,8 +541,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     if (n == '^') return ExprGetChar(), T_EPOW;
   }
   if (AsciiIsDigit(c) || c == '.') {
-    ExprUngetChar(c);
-    const ScannedNumber num = ScanNumber();
+    const ScannedNumber num = ScanNumber(c);
     if (num.is_real) {
       v.real = num.real;
       return T_REAL;
