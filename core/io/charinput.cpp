@@ -153,9 +153,6 @@ inline bool IsPlainChar(int ch) { return ch != '$' && ch != '\n' && ch <= 0xFF &
 }  // namespace
 
 int InputGetChar() {
-  // Every character of a program comes through here: a plain one, with the
-  // standard filter (which only looks at '$'), goes straight back.
-  const bool plain_filter = g_filter == ContinuationFilter || !g_filter;
   int ch;
   bool literal;
   if (g_top > g_base) {
@@ -166,6 +163,9 @@ int InputGetChar() {
     ch = ReadInputChar();
     literal = TrackSource(ch);
   }
+  // Every character of a program comes through here: a plain one, with the
+  // standard filter (which only looks at '$'), goes straight back.
+  const bool plain_filter = g_filter == ContinuationFilter || !g_filter;
   if (plain_filter && IsPlainChar(ch)) return g_upcase ? AsciiToUpper(ch) : ch;
   return GetCharSlow(ch, literal);
 }

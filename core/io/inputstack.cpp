@@ -36,8 +36,8 @@ struct LookAhead {
   size_t next = 0;
 } g_look_ahead_chars;
 
-// Every change of the look-ahead goes through here: the inline reader sees
-// its unit.
+// Every change of the look-ahead goes through here (or sets the unit as
+// well): the inline reader sees its unit.
 void SetLookAhead(LookAhead&& a) {
   g_look_ahead_chars = std::move(a);
   input_detail::g_look_ahead_unit = g_look_ahead_chars.unit;
@@ -384,11 +384,11 @@ void PutBackSourceChars(const std::string& chars) {
   IOUnit* u = g_current_input;
   if (!u || chars.empty()) return;
   if (u->alias) u = ResolvedIOUnit(u);
-  LookAhead a = std::move(g_look_ahead_chars);
+  LookAhead& a = g_look_ahead_chars;
   if (a.unit != u) a = LookAhead{u, {}, 0};
   a.chars = chars + a.chars.substr(a.next);
   a.next = 0;
-  SetLookAhead(std::move(a));
+  input_detail::g_look_ahead_unit = u;
 }
 
 int ReadInputCharSlow() {
