@@ -12,7 +12,12 @@
 #include "core/base/output.h"
 #include "core/base/paths.h"
 
+namespace errors_detail {
+bool g_reset_pending = false;
+}  // namespace errors_detail
+
 namespace {
+using errors_detail::g_reset_pending;
 
 int32_t g_last_error = 0;
 ErrorMode g_mode = kErrorNormal;
@@ -20,7 +25,6 @@ MessageSink g_sink = nullptr;
 int g_trap_depth = 0;
 int g_output_depth = 0;  // error messages being printed
 int g_reset_depth = 0;
-bool g_reset_pending = false;
 ErrorEnvironment g_env;
 std::vector<ErrorResetCallback> g_reset_callbacks;
 
@@ -302,7 +306,6 @@ void RemoveErrorResetCallback(ErrorResetCallback callback) {
                           g_reset_callbacks.end());
 }
 bool ResetPending() { return g_reset_pending; }
-void ClearResetPending() { g_reset_pending = false; }
 void SetResetPending(bool on) { g_reset_pending = on; }
 
 ErrorTrapScope::ErrorTrapScope() { ++g_trap_depth; }

@@ -121,7 +121,11 @@ void AddErrorResetCallback(ErrorResetCallback callback);
 void RemoveErrorResetCallback(ErrorResetCallback callback);
 // Set by the error reset; the character reader clears it at its next read.
 bool ResetPending();
-void ClearResetPending();
+namespace errors_detail {
+extern bool g_reset_pending;
+}
+// Inline: the reader calls it for every character.
+inline void ClearResetPending() { errors_detail::g_reset_pending = false; }
 void SetResetPending(bool on);
 
 struct ErrorEnvironment {

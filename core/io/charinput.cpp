@@ -45,11 +45,28 @@ SourceContext g_context;
 // How the last '$' handed out was read, for a caller that pushes it back.
 bool g_last_dollar_literal = false;
 
+// How TrackSource sees a byte: a quote, a character that starts a name, a
+// digit, another name character ('_', '$'), or anything else.
+enum SourceClass : uint8_t { kSrcOther, kSrcQuote, kSrcNameStart, kSrcDigit, kSrcNameMore };
+struct SourceClassTable {
+  uint8_t cls[256];
+  constexpr SourceClassTable() : cls() {
+    for (int c = 0; c < 256; ++c) {
+      cls[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '%' ? kSrcNameStart
+               : c >= '0' && c <= '9'                                    ? kSrcDigit
+               : c == '_' || c == '$'                                    ? kSrcNameMore
+               : c == '"' || c == '\''                                  ? kSrcQuote
+                                                                         : kSrcOther;
+    }
+  }
+};
+constexpr SourceClassTable kSourceClass{};
+
 // Takes in one character of the source; true for a '$' inside a name or a
 // quoted string.
-bool TrackSource(int ch) {
+inline bool TrackSource(int ch) {
   SourceContext& c = g_context;
-  if (ch == '\n' || ch == kEndOfInput || ch < 0 || ch > 0xFF) {
+  if (ch == '\n' || ch < 0 || ch > 0xFF) {
     c = SourceContext{};
     return false;
   }
@@ -57,22 +74,23 @@ bool TrackSource(int ch) {
     if (ch == c.quote) c.quote = 0;
     return ch == '$';
   }
-  if (ch == '"' || ch == '\'') {
-    c.quote = ch;
-    c.word = SourceContext::kNone;
-    return false;
+  switch (kSourceClass.cls[ch]) {
+    case kSrcQuote:
+      c.quote = ch;
+      c.word = SourceContext::kNone;
+      return false;
+    case kSrcOther:
+      c.word = SourceContext::kNone;
+      return false;
+    case kSrcNameStart:
+      if (c.word == SourceContext::kNone) c.word = SourceContext::kName;
+      return false;
+    case kSrcDigit:
+      if (c.word == SourceContext::kNone) c.word = SourceContext::kNumber;
+      return false;
+    default:
+      return ch == '$' && c.word == SourceContext::kName;
   }
-  if (!IsNameCharacter(ch, true)) {
-    c.word = SourceContext::kNone;
-    return false;
-  }
-  if (c.word == SourceContext::kNone) {
-    if (AsciiIsAlpha(ch) || ch == '%')
-      c.word = SourceContext::kName;
-    else if (AsciiIsDigit(ch))
-      c.word = SourceContext::kNumber;
-  }
-  return ch == '$' && c.word == SourceContext::kName;
 }
 
 int RawGet(bool* literal) {
@@ -115,12 +133,11 @@ bool ContinuationFilter(int ch) {
 
 bool IsStatementEnd(int ch) { return ch == ';'; }
 
-int InputGetChar() {
-  int ch;
-  bool literal;
-  do {
+namespace {
+// The whole of InputGetChar, for what the short way below leaves.
+[[gnu::noinline]] int GetCharSlow(int ch, bool literal) {
+  while (ch != kEndOfInput && !literal && g_filter && (ch == '$' || g_filter != ContinuationFilter) && g_filter(ch))
     ch = RawGet(&literal);
-  } while (ch != kEndOfInput && !literal && g_filter && (ch == '$' || g_filter != ContinuationFilter) && g_filter(ch));
   if (ch == '$') g_last_dollar_literal = literal;
   if (ch == kEndOfInput) {
     g_at_end = true;
@@ -129,6 +146,28 @@ int InputGetChar() {
   if (ch == '\n' && g_newline_holding) InputUnreadChar('\n');
   if (g_upcase) ch = AsciiToUpper(ch);
   return ch;
+}
+
+// A character no filter takes, that sets no flag and is given back as read.
+inline bool IsPlainChar(int ch) { return ch != '$' && ch != '\n' && ch <= 0xFF && ch >= 0; }
+}  // namespace
+
+int InputGetChar() {
+  int ch;
+  bool literal;
+  if (g_top > g_base) {
+    const uint16_t entry = g_stack[--g_top];
+    literal = (entry & kLiteralDollar) != 0;
+    ch = entry & 0xFF;
+  } else {
+    ch = ReadInputChar();
+    literal = TrackSource(ch);
+  }
+  // Every character of a program comes through here: a plain one, with the
+  // standard filter (which only looks at '$'), goes straight back.
+  const bool plain_filter = g_filter == ContinuationFilter || !g_filter;
+  if (plain_filter && IsPlainChar(ch)) return g_upcase ? AsciiToUpper(ch) : ch;
+  return GetCharSlow(ch, literal);
 }
 
 int InputNextChar() { return InputGetChar(); }
@@ -156,10 +195,22 @@ void InputClearPushback() {
   g_context = SourceContext{};
 }
 
-void InputUnreadChar(int ch) {
+namespace {
+[[gnu::noinline]] void UnreadSlow(int ch) {
   if (ch == kEndOfInput || ch < 0) return;
   if (ch == '\n' && g_top > g_base && g_stack[g_top - 1] == '\n') return;
   Push(ch, ch == '$' && g_last_dollar_literal);
+}
+}  // namespace
+
+void InputUnreadChar(int ch) {
+  // The lexers give back a character of almost every word: a plain one goes
+  // straight onto the stack.
+  if (ch != '\n' && ch != '$' && static_cast<unsigned>(ch) <= 0xFF && g_top < g_stack.size()) {
+    g_stack[g_top++] = static_cast<uint16_t>(ch);
+    return;
+  }
+  UnreadSlow(ch);
 }
 
 void InputUnreadString(const char* text) {

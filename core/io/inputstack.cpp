@@ -9,6 +9,9 @@
 #include "core/base/pump.h"
 
 namespace input_detail {
+IOUnit* g_current_input = nullptr;
+const IOUnit* g_look_ahead_unit = nullptr;
+InputEchoFn g_echo = nullptr;
 uint8_t g_mode = kModeTopLevel;
 bool g_echo_state = true;
 int g_depth = 0;
@@ -21,7 +24,7 @@ using input_detail::g_echo_state;
 using input_detail::g_mode;
 InputSourceEntry g_levels[kMaxInputLevels];
 using input_detail::g_depth;
-IOUnit* g_current_input = nullptr;
+using input_detail::g_current_input;
 int g_prompt_kind = kPromptStatement;
 int g_search_level = -1;
 // Characters of a unit read ahead and given back (PutBackSourceChars): they
@@ -31,14 +34,21 @@ struct LookAhead {
   IOUnit* unit = nullptr;
   std::string chars;
   size_t next = 0;
-} g_look_ahead;
+} g_look_ahead_chars;
+
+// Every change of the look-ahead goes through here (or sets the unit as
+// well): the inline reader sees its unit.
+void SetLookAhead(LookAhead&& a) {
+  g_look_ahead_chars = std::move(a);
+  input_detail::g_look_ahead_unit = g_look_ahead_chars.unit;
+}
 
 void DropLookAhead(const IOUnit* unit) {
-  if (g_look_ahead.unit == unit) g_look_ahead = LookAhead{};
+  if (g_look_ahead_chars.unit == unit) SetLookAhead(LookAhead{});
 }
 
 bool (*g_compilation_open)() = nullptr;
-InputEchoFn g_echo = nullptr;
+using input_detail::g_echo;
 EndOfInputFn g_end_of_input = EndOfInputCallback;
 void (*g_exit_hook)() = nullptr;
 void (*g_code_freer)(void*) = nullptr;
@@ -135,7 +145,7 @@ void ResetInputStack() {
   g_echo_state = true;
   g_current_input = nullptr;
   g_search_level = -1;
-  g_look_ahead = LookAhead{};
+  SetLookAhead(LookAhead{});
   SetPushbackBase(0);
   SetPushbackTop(0);
 }
@@ -374,20 +384,22 @@ void PutBackSourceChars(const std::string& chars) {
   IOUnit* u = g_current_input;
   if (!u || chars.empty()) return;
   if (u->alias) u = ResolvedIOUnit(u);
-  LookAhead& a = g_look_ahead;
+  LookAhead& a = g_look_ahead_chars;
   if (a.unit != u) a = LookAhead{u, {}, 0};
   a.chars = chars + a.chars.substr(a.next);
   a.next = 0;
+  input_detail::g_look_ahead_unit = u;
 }
 
-int ReadInputChar() {
+int ReadInputCharSlow() {
   for (;;) {
     IOUnit* u = g_current_input;
     if (!u) return kEndOfInput;
     if (u->alias) u = ResolvedIOUnit(u);
-    if (g_look_ahead.unit == u && g_look_ahead.next < g_look_ahead.chars.size()) {
-      const int ch = static_cast<unsigned char>(g_look_ahead.chars[g_look_ahead.next++]);
-      if (g_look_ahead.next == g_look_ahead.chars.size()) g_look_ahead = LookAhead{};
+    LookAhead& a = g_look_ahead_chars;
+    if (a.unit == u && a.next < a.chars.size()) {
+      const int ch = static_cast<unsigned char>(a.chars[a.next++]);
+      if (a.next == a.chars.size()) SetLookAhead(LookAhead{});
       return ch;
     }
     if (u->at_end) return g_end_of_input ? g_end_of_input() : kEndOfInput;

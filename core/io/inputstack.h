@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/base/errors.h"
 #include "core/io/iounits.h"
 
 enum InputPushFlags : int { kInputInteractive = 1, kInputEcho = 2, kInputCloseOnPop = 4 };
@@ -54,7 +55,6 @@ InputSourceEntry* InputLevel(int index);
 IOUnit* CurrentInputUnit();
 void SetCurrentInputUnit(IOUnit* unit);
 void StartInputFromUnit(IOUnit* unit, FILE* stream);
-int ReadInputChar();
 // Gives characters read ahead back to the current unit: its next reads, at
 // any level, deliver them first (they are not echoed or counted again).
 void PutBackSourceChars(const std::string& chars);
@@ -143,6 +143,35 @@ void RestoreCodeLevels();
 // error layer's EchoCallback, installed at start).
 using InputEchoFn = void (*)(int ch, bool was_at_line_start);
 InputEchoFn SetInputEchoCallback(InputEchoFn fn);
+
+// The next character of the current source, counted and echoed.
+int ReadInputCharSlow();
+namespace input_detail {
+extern IOUnit* g_current_input;
+extern const IOUnit* g_look_ahead_unit;  // the unit characters were given back to
+extern InputEchoFn g_echo;
+}  // namespace input_detail
+// Inline, as the short way of every character of a program file: one with
+// nothing read ahead that ends no line is taken from the stream here.
+inline int ReadInputChar() {
+  using namespace input_detail;
+  IOUnit* u = g_current_input;
+  if (u && !u->alias && !u->at_end && g_look_ahead_unit == nullptr && u->reader == FileCharReader && u->data) {
+    std::FILE* f = static_cast<std::FILE*>(u->data);
+    const int c = getc_unlocked(f);
+    if (c != EOF && c != '\r' && c != '\n') [[likely]] {
+      ++u->read_offset;
+      ClearResetPending();
+      const bool was_at_line_start = u->at_line_start;
+      u->at_line_start = false;
+      if (g_echo) g_echo(c, was_at_line_start);
+      return c;
+    }
+    // Line ends, carriage returns and the end go the long way.
+    if (c != EOF) std::ungetc(c, f);
+  }
+  return ReadInputCharSlow();
+}
 // Called when the source is at its end: returns the character to deliver.
 using EndOfInputFn = int (*)();
 EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn);

@@ -497,8 +497,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     return T_STRING;
   }
   if (AsciiIsAlpha(c) || c == '%') {
-    ExprUngetChar(c);
-    const std::string name = ScanName();
+    const std::string name = ScanName(c);
     src = name;
     v.text = name;
     HostSymbol sym;
@@ -542,8 +541,7 @@ int Compiler::NextToken(ParseEntry& v, std::string& src) {
     if (n == '^') return ExprGetChar(), T_EPOW;
   }
   if (AsciiIsDigit(c) || c == '.') {
-    ExprUngetChar(c);
-    const ScannedNumber num = ScanNumber();
+    const ScannedNumber num = ScanNumber(c);
     if (num.is_real) {
       v.real = num.real;
       return T_REAL;
@@ -1447,13 +1445,12 @@ int Compiler::Run() {
     if (token == T_NOTHING) return 0;
     if (token == T_SKIPPED) continue;
     // Tokens that end the expression at the outermost level in some contexts.
-    if (!AnyBracketOpen()) {
-      const bool ends = (context_ == kCtxOption && (token == T_COMMA || token == T_RPAREN)) ||
-                        ((context_ == kCtxComma || context_ == kCtxBlankComma) && token == T_COMMA) ||
-                        (context_ == kCtxBeforeEqual && token == T_ASSIGN) ||
-                        (context_ == kCtxColon && token == T_COLON) || (context_ == kCtxItem && token == T_SHIFT);
-      if (ends) token = T_END;
-    }
+    // (The stack is looked through only for a token that could end it.)
+    const bool ends = (context_ == kCtxOption && (token == T_COMMA || token == T_RPAREN)) ||
+                      ((context_ == kCtxComma || context_ == kCtxBlankComma) && token == T_COMMA) ||
+                      (context_ == kCtxBeforeEqual && token == T_ASSIGN) ||
+                      (context_ == kCtxColon && token == T_COLON) || (context_ == kCtxItem && token == T_SHIFT);
+    if (ends && !AnyBracketOpen()) token = T_END;
     if (token == T_END) {
       for (auto it = source.rbegin(); it != source.rend(); ++it) ExprUngetChar(static_cast<unsigned char>(*it));
     }

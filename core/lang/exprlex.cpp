@@ -70,9 +70,10 @@ int ExprTextInput::Get(void* data) {
 }
 void ExprTextInput::Unget(void* data, int ch) { static_cast<ExprTextInput*>(data)->pushed_.push_back(static_cast<char>(ch)); }
 
-std::string ScanName() {
+std::string ScanName() { return ScanName(ExprGetChar()); }
+
+std::string ScanName(int c) {
   std::string name;
-  int c = ExprGetChar();
   bool first = true;
   while (IsLetter(c) || IsDigit(c) || c == '%' || (!first && (c == '$' || c == '_'))) {
     if (name.size() < 16) name += static_cast<char>(AsciiToUpper(c));
@@ -83,11 +84,15 @@ std::string ScanName() {
   return name;
 }
 
-ScannedNumber ScanNumber() {
+ScannedNumber ScanNumber() { return ScanNumber(ExprGetChar()); }
+
+ScannedNumber ScanNumber(int first_char) {
   std::string text;
   bool digit = false, dot = false, exponent = false;
+  bool have_first = true;
   for (;;) {
-    const int c = ExprGetChar();
+    const int c = have_first ? first_char : ExprGetChar();
+    have_first = false;
     if (IsDigit(c)) {
       text += static_cast<char>(c);
       digit = true;
@@ -107,11 +112,19 @@ ScannedNumber ScanNumber() {
           ExprUngetChar(c);
           break;
         }
-      } else {
-        ExprUngetChar(n1);
+        text += '.';
+        dot = true;
+        continue;
       }
       text += '.';
       dot = true;
+      // A digit after the point is the next character the loop would read.
+      if (IsDigit(n1)) {
+        text += static_cast<char>(n1);
+        digit = true;
+      } else {
+        ExprUngetChar(n1);
+      }
       continue;
     }
     if ((c == 'E' || c == 'e' || c == 'D' || c == 'd') && !exponent) {

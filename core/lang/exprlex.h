@@ -43,6 +43,8 @@ class ExprTextInput {
 // A name: letters, digits and '%', with '$' and '_' after the first character; the first
 // 16 characters upper-cased, the rest read and dropped. The ending character is pushed back.
 std::string ScanName();
+// The same with its first character already read.
+std::string ScanName(int first);
 
 struct ScannedNumber {
   bool is_real = false;
@@ -51,6 +53,8 @@ struct ScannedNumber {
 };
 // Reads a number whose first character is next; raises compile error 114.
 ScannedNumber ScanNumber();
+// The same with its first character already read.
+ScannedNumber ScanNumber(int first);
 
 // A quoted string (quote given, the opening quote already read) or, with quote 0, a bare
 // word ending at a newline or one of the stop characters (pushed back). At most 255

@@ -1009,16 +1009,29 @@ char* PutZeroPadded(char* p, int32_t v, int digits) {
   OutputPutText(text, static_cast<size_t>(p - text));
 }
 
-bool CompileEchoDecider(int ch, bool at_line_start) {
+// The error environment, set where the decider is installed.
+ErrorEnvironment* g_echo_env = nullptr;
+
+[[gnu::noinline]] bool CompileEchoDeciderSlow(int ch, bool at_line_start) {
   if (GetInterpreterMode() == kModeCompiling && !g_levels.empty()) {
-    // Asked for every character read: the environment is looked up once.
-    static ErrorEnvironment& env = ErrorEnv();
-    const bool echoed = env.input_echoed && env.input_echoed();
+    const ErrorEnvironment& env = *g_echo_env;
+    // The installed test, read directly when it is the standard one.
+    const bool echoed = env.input_echoed == &InputIsEchoed ? EchoFlag && InputEchoState()
+                                                           : env.input_echoed && env.input_echoed();
     if (!echoed) return false;
     if (at_line_start && ch != kEndOfInput) WriteEchoPrefix(Depth() + 1, Pos());
     return true;
   }
   return g_previous_decider ? g_previous_decider(ch, at_line_start) : false;
+}
+
+bool CompileEchoDecider(int ch, bool at_line_start) {
+  // Asked for every character read: inside a listed line the answer is yes
+  // while the block is compiled and its input echoed.
+  if (!at_line_start && GetInterpreterMode() == kModeCompiling && !g_levels.empty() &&
+      g_echo_env->input_echoed == &InputIsEchoed && EchoFlag && InputEchoState())
+    return true;
+  return CompileEchoDeciderSlow(ch, at_line_start);
 }
 
 void ResetProcRecords() { g_procs.clear(); }
@@ -1239,6 +1252,7 @@ void InstallProgramCompiler() {
   InstallRunLoop();
   SetCompileCodeBuffer(CurrentCompileCode);
   SetCompilationOpenTest(CompilationOpen);
+  g_echo_env = &ErrorEnv();
   if (ErrorEnv().echo_decider != CompileEchoDecider) {
     g_previous_decider = ErrorEnv().echo_decider;
     ErrorEnv().echo_decider = CompileEchoDecider;

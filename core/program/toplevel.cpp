@@ -146,8 +146,9 @@ void PrintStartBanner() {
   OutputPrintf("%s Version %s. Run on %s\n", kProgramTitle, kProgramVersion, date);
 }
 
-namespace {
 bool InputIsEchoed() { return EchoFlag && InputEchoState(); }
+
+namespace {
 bool EchoDecider(int, bool) {
   // While a block is compiled the compile listing decides.
   if (GetInterpreterMode() == kModeCompiling) return false;

@@ -30,6 +30,9 @@ void InteractiveStep();
 // progress is left alone.
 void RunPushedInputLevel();
 void ResetInterpreter(bool keep_close_on_pop);
+// Whether the input now read is echoed (ENV ECHO and the input level): the
+// error layer's input_echoed, installed by InstallInputCallbacks.
+bool InputIsEchoed();
 // While PauseCount is at least 1 the loop runs this instead of reading; it
 // returns when the pause may have ended. Headless (null): a pause ends at once.
 void SetPausedLoop(void (*loop)());

@@ -51,4 +51,30 @@ TEST(ExprLex, NumbersReadAsStrtodReadsThem) {
   }
 }
 
+// Where a number stops: a point belongs to it unless a letter after it opens
+// a dotted operator; the rest is left to be read, in order.
+TEST(ExprLex, NumberStopsWhereTheNextTokenStarts) {
+  struct Case {
+    const char* text;
+    double value;
+    bool is_real;
+    const char* rest;
+  } cases[] = {
+      {"1.EQ.2", 1, false, ".EQ.2"},
+      {"7.AND.X", 7, false, ".AND.X"},
+      {"1.E5+2", 1e5, true, "+2"},
+      {"2.5*3", 2.5, true, "*3"},
+      {"4.)", 4, true, ")"},
+      {"3.E", 3, false, ".E"},
+      {"12.25.5", 12.25, true, ".5"},
+  };
+  for (const Case& c : cases) {
+    ExprTextInput input(c.text);
+    const ScannedNumber n = ScanNumber(ExprGetChar());
+    EXPECT_EQ(n.is_real, c.is_real) << c.text;
+    EXPECT_EQ(n.is_real ? n.real : n.integer, c.value) << c.text;
+    EXPECT_EQ(input.Rest(), c.rest) << c.text;
+  }
+}
+
 }  // namespace
