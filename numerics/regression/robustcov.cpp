@@ -234,8 +234,8 @@ int32_t ResidualAutocovCrossProduct(double* out, const EntryValues* residuals, R
   std::vector<double> rows(static_cast<size_t>(len) * n);
   std::vector<uint8_t> ok(len, 0);
   for (int64_t t = range->first; t <= range->last; ++t)
-    ok[t - range->first] = RowAccessorFetch(&work->accessor, t, &rows[static_cast<size_t>(t - range->first) * n]);
-  auto row = [&](int32_t t) { return &rows[static_cast<size_t>(t - range->first) * n]; };
+    ok[t - range->first] = RowAccessorFetch(&work->accessor, t, rows.data() + static_cast<size_t>(t - range->first) * n);
+  auto row = [&](int32_t t) { return rows.data() + static_cast<size_t>(t - range->first) * n; };
   auto u = [&](int32_t t) { return residuals != nullptr ? ViewValueAt(*residuals, t) : 1.0; };
   double* B = work->lagBlock;
   int32_t count = 0;
@@ -345,10 +345,10 @@ int32_t ClusterSumsOuterProducts(const MomentRowTable& rows, const EntryRange* r
     if (!IsValidValue(value)) continue;
     const auto it = std::lower_bound(keys.begin(), keys.end(), value);
     if (it == keys.end() || *it != value) continue;
-    VecAxpy(&sums[static_cast<size_t>(it - keys.begin()) * b], rows.At(t), b, 1.0);
+    VecAxpy(sums.data() + static_cast<size_t>(it - keys.begin()) * b, rows.At(t), b, 1.0);
     ++count;
   }
-  for (int64_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, &sums[static_cast<size_t>(g) * b], b);
+  for (int64_t g = 0; g < groups; ++g) PackedAddOuterProduct(out, sums.data() + static_cast<size_t>(g) * b, b);
   if (groups > 0) s->clusterBlock.current = keys[groups - 1];
   return count;
 }
