@@ -246,6 +246,10 @@ def run_once(argv, cwd, stdin=None):
     child's own rusage would also count the forked Python before exec."""
     rss_file = os.path.join(cwd, ".peak")
     full = [GNU_TIME, "-f", "%M", "-o", rss_file] + argv if GNU_TIME else argv
+    # The file data an earlier run left unwritten goes to the disk first, not
+    # timed: otherwise a program that syncs what it writes (molv's
+    # replacements) waits for the previous program's writes as well.
+    os.sync()
     start = time.perf_counter()
     fin = open(os.path.join(cwd, stdin)) if stdin else subprocess.DEVNULL
     try:
