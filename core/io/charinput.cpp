@@ -93,7 +93,7 @@ inline bool TrackSource(int ch) {
   }
 }
 
-int RawGet(bool* literal) {
+inline int RawGet(bool* literal) {
   if (g_top > g_base) {
     const uint16_t entry = g_stack[--g_top];
     *literal = (entry & kLiteralDollar) != 0;
@@ -153,16 +153,8 @@ inline bool IsPlainChar(int ch) { return ch != '$' && ch != '\n' && ch <= 0xFF &
 }  // namespace
 
 int InputGetChar() {
-  int ch;
   bool literal;
-  if (g_top > g_base) {
-    const uint16_t entry = g_stack[--g_top];
-    literal = (entry & kLiteralDollar) != 0;
-    ch = entry & 0xFF;
-  } else {
-    ch = ReadInputChar();
-    literal = TrackSource(ch);
-  }
+  const int ch = RawGet(&literal);
   // Every character of a program comes through here: a plain one, with the
   // standard filter (which only looks at '$'), goes straight back.
   const bool plain_filter = g_filter == ContinuationFilter || !g_filter;
