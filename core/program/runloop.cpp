@@ -624,20 +624,9 @@ ProcCallPlan::How HowToInit(uint16_t type) {
   }
 }
 
-// VarInitStorage for the permanent pool, with the plain scalars written here.
-inline void InitFramePiece(ProcCallPlan::How how, uint16_t type, void* storage) {
-  switch (how) {
-    case ProcCallPlan::kInteger: *static_cast<int32_t*>(storage) = 0; return;
-    case ProcCallPlan::kReal: std::memcpy(storage, &MissingValue, sizeof(double)); return;
-    case ProcCallPlan::kComplex: std::memset(storage, 0, 16); return;
-    case ProcCallPlan::kLabel: std::memset(storage, ' ', 16); return;
-    case ProcCallPlan::kGeneral: VarInitStorage(type, storage, kPoolPermanent); return;
-  }
-}
-
-// InitFramePiece for a lean plan's pieces, which are never general: it calls
-// nothing, so a call's fast path keeps its values in the registers a call
-// may clobber.
+// The plain scalars' initial values, written here; a general piece is left
+// alone. It calls nothing, so a call's fast path (whose lean plan has no
+// general pieces) keeps its values in the registers a call may clobber.
 inline void InitPlainFramePiece(ProcCallPlan::How how, void* storage) {
   switch (how) {
     case ProcCallPlan::kInteger: *static_cast<int32_t*>(storage) = 0; return;
@@ -646,6 +635,12 @@ inline void InitPlainFramePiece(ProcCallPlan::How how, void* storage) {
     case ProcCallPlan::kLabel: std::memset(storage, ' ', 16); return;
     case ProcCallPlan::kGeneral: return;
   }
+}
+
+// VarInitStorage for the permanent pool, with the plain scalars written here.
+inline void InitFramePiece(ProcCallPlan::How how, uint16_t type, void* storage) {
+  if (how == ProcCallPlan::kGeneral) VarInitStorage(type, storage, kPoolPermanent);
+  else InitPlainFramePiece(how, storage);
 }
 
 bool GoesWithFrame(uint16_t type) {
