@@ -96,6 +96,11 @@ struct DirectionCheck {
 inline constexpr int32_t kFlagSignsSwitched = 1;
 inline constexpr int32_t kFlagDirectionAdjusted = 2;
 
+// The relative rounding error of an objective summed over many entries
+// that its callers allow for (NonlinOptContext::flat_relative): well above
+// that of a few terms, below the gain of any step that f does resolve.
+inline constexpr double kSummedObjectiveRounding = 1e-12;
+
 // Status values.
 inline constexpr uint8_t kOptRunning = 0;
 inline constexpr uint8_t kOptConverged = 1;
@@ -125,6 +130,20 @@ struct NonlinOptContext {
   int32_t flags = 0;
   int32_t retries = 0;
   uint8_t central_differences = 0;  // DifferenceGradient has moved to central differences
+  // The relative rounding error of f below which the line search takes a
+  // step on the gradient's word (SearchAlongDirection); 0, the default, never.
+  // Set by callers whose gradient is true to well below that error: analytic,
+  // or central differences.
+  double flat_relative = 0;
+  // The last line search took its step where f could not resolve the gain
+  // (SearchAlongDirection). Over a run of such iterations, the smallest
+  // criterion and the iterations since it last halved.
+  uint8_t line_unresolved = 0;
+  double unresolved_best = 0;
+  int32_t unresolved_stale = 0;
+  // Converged where rounding keeps the criterion above the one asked for
+  // (HillClimbConvergence).
+  uint8_t rounding_floor = 0;
 
   // Hill-climbing block: n(n+1) + 6n doubles.
   bool hill_permanent = false;

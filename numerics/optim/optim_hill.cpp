@@ -22,6 +22,29 @@ int32_t g_alpha_cycle = 0;
 
 constexpr double kDifferenceStep = 1e-6;
 
+// The rounding floor of the criterion: unresolved steps in a row, no larger
+// than the step whose gain f resolves (about the square root of its
+// relative rounding error), whose criterion has not halved in this many
+// iterations. Slow linear convergence (outer-product metrics) halves it in
+// fewer.
+constexpr int32_t kFloorIterations = 5;
+constexpr double kFloorCriterion = 1e-6;
+
+// Tracks the run of unresolved iterations; true once it has reached the floor.
+bool AtRoundingFloor(NonlinOptContext* context) {
+  if (!context->line_unresolved || !(context->criterion <= kFloorCriterion)) {
+    context->unresolved_best = HUGE_VAL;
+    context->unresolved_stale = 0;
+    return false;
+  }
+  if (context->criterion < 0.5 * context->unresolved_best) {
+    context->unresolved_best = context->criterion;
+    context->unresolved_stale = 0;
+    return false;
+  }
+  return ++context->unresolved_stale >= kFloorIterations;
+}
+
 double ChooseAlpha(NonlinOptContext* context) {
   const double setting = context->settings.alpha;
   if (!(context->check.measure >= 1.5 || context->retries != 0)) {
@@ -98,6 +121,13 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
   context->subiterations = 0;
   if (slope == 0) return;
   const bool exact = context->settings.exact_line || context->retries >= 1;
+  // Near the optimum what the whole direction can gain is below the rounding
+  // error of f, so f cannot tell a better point from a worse one. A first
+  // trial that f finds no worse than that is then taken on the gradient's
+  // word; refusing it would stop the run some sqrt(eps) short of the optimum.
+  const double flat = context->flat_relative * std::fabs(f0);
+  const bool unresolved = IsValidValue(f0) && slope <= flat;
+  context->line_unresolved = 0;
   for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
     context->subiterations = k;
     const double step = ls.trial_step;
@@ -105,6 +135,12 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
     const double f_t = trial(context, trial_data);
     ++context->function_calls;
     ls.trial_value = f_t;
+    if (k == 1 && unresolved && IsValidValue(f_t) && f_t - f0 <= flat) {
+      ls.best_step = step;
+      ls.best_value = f_t;
+      context->line_unresolved = 1;
+      return;
+    }
     const double ratio = IsValidValue(f_t) ? (f0 - f_t) / (step * slope) : 0;
     const int32_t code = LineSearchStep(ratio, exact, context);
     if (code == 0 || ls.trial_step * slope < 1e-100) break;
@@ -310,6 +346,7 @@ int32_t LineSearchStep(double ratio, bool exact, NonlinOptContext* context) {
 bool HillClimbConvergence(double slope, NonlinOptContext* context) {
   (void)slope;
   context->status = kOptRunning;
+  context->rounding_floor = 0;
   bool passed;
   bool bad_step = false;
   if (context->line.best_step == 0) {
@@ -332,6 +369,12 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
       return true;
     }
     if (context->iterations > 0) context->status = kOptConverged;
+  } else if (AtRoundingFloor(context) && context->iterations > 0) {
+    // Small steps that f cannot resolve and that stop shrinking: they are
+    // the gradient's rounding error, which no further iteration removes.
+    // Converged, at the floor that sets.
+    context->status = kOptConverged;
+    context->rounding_floor = 1;
   }
   context->retries = 0;
   return false;
@@ -353,6 +396,9 @@ void BhhhDiagonalHessian(NonlinOptContext* context, void*) {
 }
 
 void BfgsUpdateInverseHessian(NonlinOptContext* context, void*) {
+  // A step that f could not resolve is too short for the gradient's change
+  // along it to be more than rounding: it says nothing about the curvature.
+  if (context->line_unresolved) return;
   const int32_t n = context->n;
   double* s = context->s;
   double* y = context->y;
