@@ -208,8 +208,11 @@ TEST(StartUp, AnUnknownOptionIsNamedInItsBox) {
   EXPECT_EQ(guidialogs::BoxText(search.found).rfind("Unrecognizable Option /X", 0), 0u)
       << guidialogs::BoxText(search.found);
   PostMessageA(search.found, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 1; }));
-  EXPECT_TRUE(EndsWith(ChildCaptions(program.frame())[0], "/a.prg{io}")) << ChildCaptions(program.frame())[0];
+  // The file's window, once it has its roles.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> captions = ChildCaptions(program.frame());
+    return captions.size() == 1 && EndsWith(captions[0], "/a.prg{io}");
+  }));
   EXPECT_EQ(program.Close(), 0);
 }
 }  // namespace

@@ -15,7 +15,6 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <mutex>
@@ -183,7 +182,9 @@ void WriteSeriesFile(const std::string& path, const std::vector<std::pair<std::s
 // relative to the program's folder, with folders: series of 20, 100 and
 // 300 values and the GDP of R's USMacroG (tests/gui/data).
 std::string PathHist() { return g_dir + "/rel/hist.mol"; }
-std::string HistRelative() { return std::filesystem::relative(PathHist()).string(); }
+// The folder the program runs in: the one that holds gui-runs/.
+std::string RunBase() { return g_dir.substr(0, g_dir.rfind("/gui-runs/")); }
+std::string HistRelative() { return PathHist().substr(RunBase().size() + 1); }
 
 std::vector<double> Wave(int n) {
   std::vector<double> v;
@@ -664,12 +665,12 @@ TEST(MOLVData, TheWindowMenuListsTheOpenWindows) {
   EXPECT_TRUE(WindowItems(SubMenuNamed("&Graphics")).empty());
 }
 
+// The window of a file named absolutely or from the program's folder.
 MOLVFileDocument* WindowOf(const std::string& path) {
+  const std::string relative = path.substr(RunBase().size() + 1);
   for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
-    if (auto* doc = dynamic_cast<MOLVFileDocument*>(App()->FindByWindow(w))) {
-      std::error_code ec;
-      if (std::filesystem::equivalent(doc->Path(), path, ec)) return doc;
-    }
+    if (auto* doc = dynamic_cast<MOLVFileDocument*>(App()->FindByWindow(w)); doc && (doc->Path() == path || doc->Path() == relative))
+      return doc;
   return nullptr;
 }
 
@@ -720,15 +721,16 @@ TEST(MOLVData, FrequencyPlotBarsStandOnTheirBins) {
     auto* graph = dynamic_cast<EGraphDoc*>(App()->GetActiveDocument());
     ASSERT_NE(graph, nullptr);
     ASSERT_NE(graph->Picture(), nullptr);
-    // The window's recording, read where the window plays it.
-    std::string bytes;
-    RECT r;
+    // The window's recording played at the window's size, on the thread
+    // that plays it (the players share one drawing state).
+    HistogramView view;
     OnProgramThread([&] {
+      std::string bytes;
       graph->Picture()->SaveAs(&bytes);
+      RECT r;
       GetClientRect(graph->Window(), &r);
+      view = ViewHistogram(std::vector<uint8_t>(bytes.begin(), bytes.end()), r.right - r.left, r.bottom - r.top);
     });
-    const HistogramView view =
-        ViewHistogram(std::vector<uint8_t>(bytes.begin(), bytes.end()), r.right - r.left, r.bottom - r.top);
     const bool gdp = std::string(name) == "GDP";
     ExpectBarsOnTheirBins(view, title, 1.0, gdp ? GdpCounts() : std::vector<int>{});
     if (gdp) {
@@ -867,6 +869,7 @@ DWORD WINAPI RunTests(void*) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   MakeFixtures();
+  if (chdir(RunBase().c_str()) != 0) return 1;
   g_program_thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
   const std::string command_line = PathA() + " \"" + PathB() + "\" " + HistRelative() + " /X";
