@@ -303,8 +303,12 @@ TEST(DataWizards, OtherFormatsKeepTheConfirmedCalendar) {
     EXPECT_EQ(lines[at], c.lines[0]);
     EXPECT_EQ(lines[at + 1], c.lines[1]);
     EXPECT_EQ(lines[at + 2].rfind(c.lines[2], 0), 0u) << lines[at + 2];
+    // The lines have run once the series are there.
     const std::string regression = c.regression;
     const size_t newline = regression.find('\n');
+    const std::string first = regression.substr(regression.find(' ') + 1, newline - regression.find(' ') - 1);
+    ASSERT_FALSE(std::isnan(Values(first, {1}).front())) << first;
+    ASSERT_TRUE(Idle());
     Enter(in, regression.substr(0, newline));
     Enter(in, regression.substr(newline + 1));
     EXPECT_TRUE(HasLine(in, c.sample)) << Tail(in);
