@@ -26,8 +26,9 @@ std::vector<std::string> g_alerts;
 void RecordAlert(const char* text) { g_alerts.push_back(text ? text : ""); }
 int g_answer = 1;
 std::vector<std::string> g_questions;
-int Answer(const char* text) {
-  g_questions.push_back(text ? text : "");
+// Kept with the box's caption, as "caption: question".
+int Answer(const char* text, const char* caption) {
+  g_questions.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
   return g_answer;
 }
 

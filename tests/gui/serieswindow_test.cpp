@@ -28,9 +28,13 @@ MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
 
 std::vector<std::string> g_alerts, g_questions;
 void RecordAlert(const char* text) { g_alerts.push_back(text ? text : ""); }
-// "Save Changes Before Close?" must not wait for a user.
-int AnswerNo(const char* question) {
-  g_questions.push_back(question ? question : "");
+// "Save Changes Before Close?" must not wait for a user; kept with the
+// box's caption, as "caption: question".
+std::string Asked(const char* question, const char* caption) {
+  return std::string(caption ? caption : "") + ": " + (question ? question : "");
+}
+int AnswerNo(const char* question, const char* caption) {
+  g_questions.push_back(Asked(question, caption));
   return 0;
 }
 int AnswerYes(const char* question, bool) {
@@ -82,8 +86,8 @@ bool NameNewSeries(DataFileSession*, std::string* name, std::vector<std::string>
   *name = "NEWQ";
   return true;
 }
-int AnswerYesToSave(const char* question) {
-  g_questions.push_back(question ? question : "");
+int AnswerYesToSave(const char* question, const char* caption) {
+  g_questions.push_back(Asked(question, caption));
   return 1;
 }
 
