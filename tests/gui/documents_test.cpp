@@ -121,7 +121,7 @@ class Documents : public ::testing::Test {
     EXPECT_TRUE(App()->CloseDocument(nullptr));
     Hooks().ask_yes_no_cancel = saved_ask_;
   }
-  int (*saved_ask_)(const char*) = nullptr;
+  decltype(Hooks().ask_yes_no_cancel) saved_ask_ = nullptr;
 };
 
 TEST_F(Documents, CreateActivateAndClose) {

@@ -282,7 +282,8 @@ TEST_F(SeriesWindows, DataFileEditorWritesItsSeriesIntoTheFile) {
   Key(doc->EditBox(), VK_RETURN);
   Hooks().ask_yes_no_cancel = AnswerYesToSave;
   EXPECT_TRUE(doc->CloseWindow());
-  EXPECT_EQ(g_questions, std::vector<std::string>{"Save Changes Before Close?"});
+  // Captioned with the editor's title, the series' name.
+  EXPECT_EQ(g_questions, std::vector<std::string>{"M2: Save Changes Before Close?"});
   {
     DataFileSession again;
     again.Open(path);
