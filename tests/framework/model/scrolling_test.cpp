@@ -262,7 +262,9 @@ TEST(WheelTurns, NotchesScrollTheSystemsLinesEach) {
     for (size_t i = 0; i < c.deltas.size(); ++i) {
       const WheelTurns::Steps s = turns.Turn(c.deltas[i], c.lines);
       EXPECT_EQ(s.count, c.steps[i]) << c.what << ", report " << i;
-      if (s.count != 0) EXPECT_EQ(s.pages, c.pages) << c.what;
+      if (s.count != 0) {
+        EXPECT_EQ(s.pages, c.pages) << c.what;
+      }
     }
   }
 }

@@ -38,7 +38,9 @@ void ExpectScreenShowsText(const TextFixture& f, const std::string& what) {
     std::string text = whole.substr(std::min(whole.size(), first), static_cast<size_t>(columns));
     text.erase(text.find_last_not_of(' ') + 1);
     EXPECT_EQ(f.surface.ScreenRow(r, columns), text) << what << ", row " << r;
-    if (!e.HasBlock()) EXPECT_FALSE(f.surface.RowHighlighted(r)) << what << ", row " << r;
+    if (!e.HasBlock()) {
+      EXPECT_FALSE(f.surface.RowHighlighted(r)) << what << ", row " << r;
+    }
   }
 }
 
