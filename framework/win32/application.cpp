@@ -94,8 +94,8 @@ int AskYesNoBox(const char* question, bool yes_is_default) {
   return MessageBoxA(Framework().owner, question, "", MB_YESNO | (yes_is_default ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) == IDYES;
 }
 int AskOkCancelBox(const char* text) { return MessageBoxA(Framework().owner, text, "", MB_OKCANCEL) == IDOK; }
-int AskYesNoCancelBox(const char* text) {
-  const int r = MessageBoxA(Framework().owner, text, "", MB_YESNOCANCEL);
+int AskYesNoCancelBox(const char* text, const char* caption) {
+  const int r = MessageBoxA(Framework().owner, text, caption ? caption : "", MB_YESNOCANCEL);
   return r == IDYES ? 1 : r == IDNO ? 0 : -1;
 }
 

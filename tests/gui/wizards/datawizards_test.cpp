@@ -22,6 +22,7 @@
 #include "tests/gui/gui_support.h"
 #include "tests/gui/test_files.h"
 #include "tests/gui/interactive/driver.h"
+#include "tests/gui/interactive/painted.h"
 #include "tests/gui/wizards/wizard_driver.h"
 #include "wizards/model/workspace.h"
 #include "wizards/win32/wizarddialog.h"
@@ -153,6 +154,17 @@ TEST(DataWizards, MolvFormatReadsTheSelectedSeries) {
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Lines(in).size(), before);
 
+  // The data-file window over the lower right of the input window.
+  OnProgramThread([in, w] {
+    RECT r;
+    GetClientRect(in->Window(), &r);
+    MoveWindow(w->Window(), r.right / 2, r.bottom / 2, r.right, r.bottom, TRUE);
+  });
+  RECT a, b, both;
+  GetWindowRect(in->Window(), &a);
+  GetWindowRect(w->Window(), &b);
+  ASSERT_TRUE(IntersectRect(&both, &a, &b));
+  ASSERT_FALSE(EqualRect(&both, &a));
   SetPasteAndExecute(true);
   d = OpenWizard(kMolvData, "New Series Date");
   ASSERT_NE(d, nullptr);
@@ -168,6 +180,11 @@ TEST(DataWizards, MolvFormatReadsTheSelectedSeries) {
   // Q is read as it is.
   EXPECT_EQ(Values("M", {5, 12}), (std::vector<double>{3, 34.5}));
   EXPECT_EQ(Values("Q", {1, 8}), (std::vector<double>{1.25, 8.25}));
+  // The marked insertion ran: no block is left, nor its highlight on the
+  // screen (before the mend its first lines stayed painted marked).
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(in->HasSelection());
+  EXPECT_EQ(WindowPixelsOff(in), 0);
   SendMessageA(w->Window(), WM_CLOSE, 0, 0);
   ASSERT_TRUE(Idle());
 }
