@@ -35,7 +35,7 @@ bool StationaryProduct(const LagProduct& ar) {
   while (n > 0 && c[size_t(n)] == 0.0) --n;
   if (n == 0) return true;
   std::vector<Complex> roots(static_cast<size_t>(n));
-  PolyComplexRoots(c.data(), n, roots.data());
+  if (!PolyCompanionRoots(c.data(), n, roots.data())) return false;
   return ComplexAbs(roots[size_t(n) - 1].re, roots[size_t(n) - 1].im) > 1.0;
 }
 
