@@ -59,6 +59,9 @@ struct NonlinOptSettings {
 NonlinOptSettings& GlobalNonlinOptSettings();
 
 using OptObjectiveFn = double (*)(const double* x, void* user);
+// Moves x into the region where the model can be evaluated; true when it
+// moved it.
+using OptAdmitFn = bool (*)(double* x, void* user);
 using OptContextFn = void (*)(NonlinOptContext* context, void* user);
 
 // Gauss-Newton callbacks (see numerics/optim/optim_gauss.h).
@@ -125,6 +128,11 @@ struct NonlinOptContext {
   int32_t flags = 0;
   int32_t retries = 0;
   uint8_t central_differences = 0;  // DifferenceGradient has moved to central differences
+  // Optional. The line searches pass every trial point through it, so that a
+  // step leaving the model's region ends on its edge and the parameters that
+  // are free still move, instead of the whole step being cut back to nothing.
+  OptAdmitFn admit = nullptr;
+  void* admit_user = nullptr;
 
   // Hill-climbing block: n(n+1) + 6n doubles.
   bool hill_permanent = false;
