@@ -246,8 +246,16 @@ void ArmaInitialGuess(ResultsBlock* block, ArimaModel* m) {
   block->hasCovariance = 0;
 }
 
-void FormatLabel(char* out, const char* name, int32_t lag) {
-  std::snprintf(out, kRegressorLabelSize, "%s{%ld}", name, static_cast<long>(lag));
+// prefix name{lag} in a label: a name too long for it is cut so that the lag
+// stays (the labels of two lags must not come out the same).
+void FormatLabel(char* out, const char* prefix, const char* name, int32_t lag) {
+  char suffix[16];  // "{-2147483648}" at most
+  const int length = std::snprintf(suffix, sizeof suffix, "{%d}", static_cast<int>(lag));
+  const size_t room = size_t(kRegressorLabelSize - 1) - static_cast<size_t>(length);
+  size_t used = 0;
+  for (const char* part : {prefix, name})
+    for (const char* c = part; *c != '\0' && used < room; ++c) out[used++] = *c;
+  std::memcpy(out + used, suffix, static_cast<size_t>(length) + 1);
 }
 
 // The covariance of the other coefficients with the held ones fixed,
@@ -412,28 +420,22 @@ void BoxJenkInstruction() {
   {
     int32_t k = 0;
     if (m.hasConstant) std::snprintf(BlockLabel(&block, k++), kRegressorLabelSize, "CONSTANT");
-    for (int32_t l : m.arLags) { m.params[size_t(k)] = 0.8 / nAr; FormatLabel(BlockLabel(&block, k++), "AR", l); }
-    for (int32_t l : m.sarLags) { m.params[size_t(k)] = 0.7 / nSar; FormatLabel(BlockLabel(&block, k++), "SAR", l); }
-    for (int32_t l : m.maLags) { m.params[size_t(k)] = 0.3 / nMa; FormatLabel(BlockLabel(&block, k++), "MA", l); }
-    for (int32_t l : m.smaLags) { m.params[size_t(k)] = 0.2 / nSma; FormatLabel(BlockLabel(&block, k++), "SMA", l); }
+    for (int32_t l : m.arLags) { m.params[size_t(k)] = 0.8 / nAr; FormatLabel(BlockLabel(&block, k++), "", "AR", l); }
+    for (int32_t l : m.sarLags) { m.params[size_t(k)] = 0.7 / nSar; FormatLabel(BlockLabel(&block, k++), "", "SAR", l); }
+    for (int32_t l : m.maLags) { m.params[size_t(k)] = 0.3 / nMa; FormatLabel(BlockLabel(&block, k++), "", "MA", l); }
+    for (int32_t l : m.smaLags) { m.params[size_t(k)] = 0.2 / nSma; FormatLabel(BlockLabel(&block, k++), "", "SMA", l); }
     for (const TransferInput& in : m.inputs) {
       const char* name = in.series != nullptr ? SeriesGetName(in.series) : "CONSTANT";
       for (int32_t l : in.numeratorLags) {
         if (in.fromCard) {
-          char base[kRegressorLabelSize];
-          std::snprintf(base, sizeof base, "N_%s", name);
-          FormatLabel(BlockLabel(&block, k++), base, l + in.delay);
+          FormatLabel(BlockLabel(&block, k++), "N_", name, l + in.delay);
         } else if (in.delay != 0) {
-          FormatLabel(BlockLabel(&block, k++), name, in.delay);
+          FormatLabel(BlockLabel(&block, k++), "", name, in.delay);
         } else {
           std::snprintf(BlockLabel(&block, k++), kRegressorLabelSize, "%s", name);
         }
       }
-      for (int32_t l : in.denominatorLags) {
-        char base[kRegressorLabelSize];
-        std::snprintf(base, sizeof base, "D_%s", name);
-        FormatLabel(BlockLabel(&block, k++), base, l);
-      }
+      for (int32_t l : in.denominatorLags) FormatLabel(BlockLabel(&block, k++), "D_", name, l);
     }
     VecCopy(m.params.data(), block.coefficients, total);
     if (const auto* ini = ArgObject<const ArrayDescriptor>(kIni)) {
