@@ -528,9 +528,10 @@ void BoxJenkInstruction() {
   context.gradient_fn = GradientHook;
   context.initial_hessian = StartHessian;
   context.update_hessian = BfgsUpdateInverseHessian;
-  context.admit = Admit;
-  context.admit_user = &work;
   if (exact) {
+    // The likelihood's region: moving averages on or outside the unit circle.
+    context.admit = Admit;
+    context.admit_user = &work;
     m.states = std::max(m.pStar, m.qStar + 1);
     m.f = AllocEntryValues(a, b);
   }
