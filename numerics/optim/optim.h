@@ -59,6 +59,9 @@ struct NonlinOptSettings {
 NonlinOptSettings& GlobalNonlinOptSettings();
 
 using OptObjectiveFn = double (*)(const double* x, void* user);
+// Moves x into the region where the model can be evaluated; true when it
+// moved it.
+using OptAdmitFn = bool (*)(double* x, void* user);
 using OptContextFn = void (*)(NonlinOptContext* context, void* user);
 
 // Gauss-Newton callbacks (see numerics/optim/optim_gauss.h).
@@ -144,6 +147,11 @@ struct NonlinOptContext {
   // Converged where rounding keeps the criterion above the one asked for
   // (HillClimbConvergence).
   uint8_t rounding_floor = 0;
+  // Optional. The line searches pass every trial point through it, so that a
+  // step leaving the model's region ends on its edge and the parameters that
+  // are free still move, instead of the whole step being cut back to nothing.
+  OptAdmitFn admit = nullptr;
+  void* admit_user = nullptr;
 
   // Hill-climbing block: n(n+1) + 6n doubles.
   bool hill_permanent = false;

@@ -108,6 +108,24 @@ double ObjectiveAtX(NonlinOptContext* context, void* data) {
 
 }  // namespace
 
+bool SetTrialPoint(NonlinOptContext* context, double step) {
+  const int32_t n = context->n;
+  for (int32_t i = 0; i < n; ++i) context->x[i] = context->saved[i] - step * context->direction[i];
+  return context->admit != nullptr && context->admit(context->x, context->admit_user);
+}
+
+void SettleStepChange(NonlinOptContext* context) {
+  const int32_t n = context->n;
+  const double best = context->line.best_step;
+  const double* d = context->direction;
+  for (int32_t i = 0; i < n; ++i) context->change[i] = best != 0 ? best * d[i] : 0.0;
+  if (best == 0 || context->admit == nullptr) return;
+  std::vector<double> point(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) point[size_t(i)] = context->saved[i] - context->change[i];
+  if (!context->admit(point.data(), context->admit_user)) return;
+  for (int32_t i = 0; i < n; ++i) context->change[i] = context->saved[i] - point[size_t(i)];
+}
+
 void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, TrialValueFn trial, void* trial_data,
                           OptObjectiveFn objective, void* user) {
   const int32_t n = context->n;
@@ -131,7 +149,7 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
   for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
     context->subiterations = k;
     const double step = ls.trial_step;
-    for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - step * d[i];
+    const bool moved = SetTrialPoint(context, step);
     const double f_t = trial(context, trial_data);
     ++context->function_calls;
     ls.trial_value = f_t;
@@ -141,7 +159,15 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
       context->line_unresolved = 1;
       return;
     }
-    const double ratio = IsValidValue(f_t) ? (f0 - f_t) / (step * slope) : 0;
+    // A trial moved onto the region's edge is judged by the decrease that
+    // the slope promises for the displacement it actually made.
+    double predicted = step * slope;
+    if (moved) {
+      double along = 0;
+      for (int32_t i = 0; i < n; ++i) along += context->gradient[i] * (context->saved[i] - x[i]);
+      predicted = slope * along / VecDot(context->gradient, d, n);
+    }
+    const double ratio = IsValidValue(f_t) && predicted > 0 ? (f0 - f_t) / predicted : 0;
     const int32_t code = LineSearchStep(ratio, exact, context);
     if (code == 0 || ls.trial_step * slope < 1e-100) break;
   }
@@ -204,9 +230,7 @@ void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext*
 
   context->distance = ls.accepted_step = ls.best_step;
   if (ls.best_step < 0.25) context->check.measure += 0.3;
-  // No step taken is no change, even along a direction that is not finite
-  // (a gradient from a missing value): the coefficients must not turn missing.
-  for (int32_t i = 0; i < n; ++i) context->change[i] = ls.best_step != 0 ? ls.best_step * d[i] : 0.0;
+  SettleStepChange(context);
   HillClimbConvergence(slope, context);
   for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
   *value = ls.best_value;
@@ -349,10 +373,21 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
   context->rounding_floor = 0;
   bool passed;
   bool bad_step = false;
+  bool held = false;  // the region's edge held the full step back
   if (context->line.best_step == 0) {
     // No trial improved: the zero change proves nothing, so the full step
-    // must pass the test.
-    context->criterion = MaxRelativeChange(context->x, context->direction, context->n);
+    // must pass the test; on the edge of the model's region, the part of it
+    // that stays inside.
+    const int32_t n = context->n;
+    std::vector<double> full(context->direction, context->direction + n);
+    if (context->admit != nullptr) {
+      std::vector<double> point(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) point[size_t(i)] = context->saved[i] - full[size_t(i)];
+      held = context->admit(point.data(), context->admit_user);
+      if (held)
+        for (int32_t i = 0; i < n; ++i) full[size_t(i)] = context->saved[i] - point[size_t(i)];
+    }
+    context->criterion = MaxRelativeChange(context->x, full.data(), n);
     bad_step = !(context->criterion <= context->settings.convergence);
     passed = true;
   } else {
@@ -362,8 +397,12 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
     const DirectionCheck& check = context->check;
     const bool bad = bad_step || check.measure > 1 || check.adjusted_norm > 1;
     // A small gradient excuses bad diagnostics, not a step that failed the
-    // criterion: that would report convergence with the criterion unmet.
-    const bool excused = !bad_step && context->retries == 3 && check.adjusted_norm <= 0.000001;
+    // criterion: that would report convergence with the criterion unmet. So
+    // does the edge of the model's region when what it leaves of the full
+    // step passes: the diagnostics judge the part of the step cut off, and
+    // no retry can move the coefficients along the edge.
+    const bool excused =
+        !bad_step && ((context->retries == 3 && check.adjusted_norm <= 0.000001) || held);
     if (bad && !excused) {
       if (++context->retries > 3) context->status = kOptStalled;
       return true;
