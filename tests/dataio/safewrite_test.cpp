@@ -9,8 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/native/fileops.h"
+#include "tests/error_of.h"
 #include "tests/program_fixture.h"
 
 namespace {
@@ -79,6 +82,43 @@ TEST_F(SafeWriteTest, FailedCopyLeavesTheOldFile) {
   const std::string out = Run("OPEN DATA keep.mol\nDATA(FORMAT=MOL)\nDISPLAY %AVG(A) %AVG(B) %AVG(C)\n", &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("##"), std::string::npos) << out;
+}
+
+// Every write of a SAVE into an existing file fails in turn, the copy of its
+// old bytes made inside the system among them: error 1808 (1835 for the
+// rename) each time, the file as it was and no temporary left. The last write,
+// the folder's sync, follows the rename: the file is then saved.
+TEST_F(SafeWriteTest, FailedSaveLeavesTheOldFile) {
+  int status = 0;
+  Run(kThreeSeries, &status);
+  ASSERT_EQ(status, 0);
+  const std::string before = Read("keep.mol");
+  int64_t writes = 0;
+  auto save = [&](int64_t k) {
+    DeditOpen("keep.mol", false, false);
+    StoreSeriesInWorkingList("Z", SeriesFindOrCreateByName("C"), kRangeUnset, kRangeUnset);
+    FailDataFileWriteAt(k);
+    const int32_t code = ErrorOf([] { DeditSave(); });
+    if (k == 0) writes = DataFileWriteCount();
+    FailDataFileWriteAt(0);
+    DeditClose();
+    return code;
+  };
+  ASSERT_EQ(save(0), 0);
+  const std::string saved = Read("keep.mol");
+  ASSERT_GT(writes, 3);
+  for (int64_t k = 1; k < writes; ++k) {
+    fs::remove(dir_ / "keep.mol");
+    Write("keep.mol", before);
+    const int32_t code = save(k);
+    EXPECT_TRUE(code == 1808 || code == 1835) << "write " << k << ": " << code;
+    EXPECT_EQ(Read("keep.mol"), before) << "write " << k;
+    EXPECT_FALSE(HasTemporaries()) << "write " << k;
+  }
+  fs::remove(dir_ / "keep.mol");
+  Write("keep.mol", before);
+  EXPECT_EQ(save(writes), 1808);
+  EXPECT_EQ(Read("keep.mol"), saved);
 }
 
 // Appending records to a native file would leave them out of its directory.
