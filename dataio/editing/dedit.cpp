@@ -148,6 +148,7 @@ struct DeditState {
   IOUnit* unit = nullptr;  // null: no file being edited
   WorkingList list;
   bool list_changed = false;
+  bool save_failed = false;  // the last SAV failed and nothing changed since
   bool new_file = false;  // not on disk yet
   std::string path;       // the file's path
   DataFileHandle handle;  // on the unit's stream (read only: SAV never writes in place)
@@ -184,6 +185,7 @@ void AddEntryFromFile(DataFileHandle* h) {
 void ForgetFile() {
   g.list.Clear();
   g.list_changed = false;
+  g.save_failed = false;
   g.new_file = false;
   g.path.clear();
   g.identity = FileIdentity{};
@@ -309,6 +311,12 @@ void DeditSave() {
   CloseListWindows();
   // A new file is created by its first save, even with no series in it.
   if (!g.list_changed && !g.new_file) return;
+  // Until the list is saved, a failure is remembered: the question at the
+  // end of the run does not try the same save again.
+  struct Failure {
+    bool saved = false;
+    ~Failure() { g.save_failed = !saved; }
+  } failure;
   for (const auto& p : g.list.entries()) {
     const DeditSeriesEntry& e = *p;
     if (!e.changed || e.deleted) continue;
@@ -422,6 +430,7 @@ void DeditSave() {
   g.list.EraseDeleted();
   g.list_changed = false;
   g.new_file = false;
+  failure.saved = true;
   OpenEditedFile();
   // Saved, but the folder did not confirm the new name is on the disk.
   if (!durable) RaiseError(1808);
@@ -444,10 +453,15 @@ bool DeditIsEditing(const std::string& path) {
   return std::filesystem::equivalent(path, g.path, ec);
 }
 bool DeditListChanged() { return g.unit != nullptr && g.list_changed; }
-void MarkWorkingListChanged() { g.list_changed = true; }
+void MarkWorkingListChanged() {
+  g.list_changed = true;
+  g.save_failed = false;
+}
 
 bool OfferDeditSave() {
   if (!DeditListChanged()) return true;
+  // Its message has been given once; the list stays unsaved.
+  if (g.save_failed) return false;
   // The question itself can raise (a scripted answer that fits no button).
   ErrorTrapScope trap;
   try {
@@ -490,7 +504,7 @@ DeditSeriesEntry* FoundOrNew(const char* name) {
   e->changed = true;
   e->read_position = 0;
   e->buffer.Clear();
-  g.list_changed = true;
+  MarkWorkingListChanged();
   SetWorkingEntryName(e, upper.c_str());
   return e;
 }

@@ -82,7 +82,8 @@ bool DeditListChanged();
 void MarkWorkingListChanged();
 // At program end: when the list has unsaved changes, asks "Save Changes to
 // DEDIT file?" (yes by default) and saves on yes. Errors are reported, not
-// raised; false when one was.
+// raised; false when one was, or when the last SAV failed and nothing
+// changed since (not tried again: its message has been given).
 bool OfferDeditSave();
 
 // ---- The working list -----------------------------------------------------------
