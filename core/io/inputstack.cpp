@@ -344,10 +344,17 @@ IOUnit* CurrentInputUnit() { return g_current_input; }
 void SetCurrentInputUnit(IOUnit* unit) {
   InputSourceEntry* top = Top();
   if (!top || top->kind != 1 || unit == g_current_input) return;
-  InputClearPushback();
+  // Characters given back belong to the file being read. When the unit is
+  // another name for that file (INPUT for the file of a SOURCE level, after
+  // any OPEN, CLOSE or CHANGE) they stay: among them is the end of the line
+  // just run, and without it the next line would be taken for its rest.
+  const bool same_file = g_current_input && ResolvedIOUnit(unit) == ResolvedIOUnit(g_current_input);
+  if (!same_file) InputClearPushback();
   g_current_input = unit;
   top->unit = unit;
   g_echo_state = LevelEcho(*top);
+  // Another file starts on a fresh line, as a file run by SOURCE does.
+  if (!same_file) InputUnreadChar('\n');
 }
 
 void StartInputFromUnit(IOUnit* unit, FILE* stream) {

@@ -12,10 +12,17 @@ TEST_F(InputTest, FifteenLevelsWorkTheSixteenthIsError1021) {
   SetStandardStreams(in, stdout);
   PushInputUnit(FindIOUnit("KEYBOARD", kFindMustExist), kInputInteractive | kInputEcho);
   // Each file sources the next, as SOURCE does: named SOURCE(depth).
-  for (int i = 1; i <= 15; ++i) WriteFile("f" + std::to_string(i) + ".src", "X" + std::to_string(i) + "\n");
+  // Built by appending: g++ 12 warns falsely (-Wrestrict) on "text" + string.
+  auto text = [](const char* before, int n, const char* after) {
+    std::string s = before;
+    s += std::to_string(n);
+    s += after;
+    return s;
+  };
+  for (int i = 1; i <= 15; ++i) WriteFile(text("f", i, ".src"), text("X", i, "\n"));
   for (int i = 1; i < 15; ++i) {
-    const std::string unit = "SOURCE(" + std::to_string(GetInputDepth()) + ")";
-    IOUnit* u = OpenSourceIOUnit(unit.c_str(), ("f" + std::to_string(i) + ".src").c_str(), dir_.c_str());
+    const std::string unit = text("SOURCE(", GetInputDepth(), ")");
+    IOUnit* u = OpenSourceIOUnit(unit.c_str(), text("f", i, ".src").c_str(), dir_.c_str());
     ASSERT_GT(u->status, 0);
     EXPECT_EQ(ErrorOf([&] { PushInputUnit(u, kInputInteractive | kInputCloseOnPop); }), 0) << i;
   }
@@ -258,6 +265,40 @@ TEST_F(InputTest, StandardUnitsBecomeCurrentAfterResolve) {
   ResolveIOUnitAliases(true);
   EXPECT_EQ(CurrentInputUnit(), FindIOUnit("INPUT", kFindMustExist));
   EXPECT_EQ(FindIOUnit("OUTPUT", kFindMustExist)->resolved, FindIOUnit("SCREEN", kFindMustExist));
+  std::fclose(out);
+  SetStandardStreams(stdin, stdout);
+}
+
+// OPEN, CLOSE and CHANGE resolve the units with INPUT made current while a
+// SOURCE level reads: the end of the line just run must survive when INPUT
+// names the same file, and a file INPUT is switched to starts on a new line.
+TEST_F(InputTest, ResolveInsideSourceKeepsTheLineEnd) {
+  RegisterStandardUnits();
+  std::FILE* out = std::tmpfile();
+  SetStandardStreams(stdin, out);
+  AliasIOUnit("OUTPUT", "SCREEN", false);
+  WriteFile("main.prg", "M\n");
+  WriteFile("inc.src", "OP\nNEXT\n");
+  WriteFile("other.txt", "X\n");
+  PushFile("MAIN", Path("main.prg"), kInputInteractive);
+  IOUnit* inc = OpenSourceIOUnit("SOURCE(1)", "inc.src", dir_.c_str());
+  PushInputUnit(inc, kInputInteractive | kInputCloseOnPop);
+  // A statement is read up to its newline, which is held for the next one.
+  auto read_statement = [] {
+    while (InputGetChar() != '\n') {
+    }
+  };
+  read_statement();
+  ResolveIOUnitAliases(true);
+  EXPECT_EQ(CurrentInputUnit(), FindIOUnit("INPUT", kFindMustExist));
+  EXPECT_EQ(InputSkipLine(false), '\n');
+  EXPECT_EQ(InputGetChar(), 'N');
+  read_statement();
+  OpenIOUnitFile("OTHER", Path("other.txt").c_str(), 0);
+  AliasIOUnit("INPUT", "OTHER", true);
+  ResolveIOUnitAliases(true);
+  EXPECT_EQ(InputSkipLine(false), '\n');
+  EXPECT_EQ(InputGetChar(), 'X');
   std::fclose(out);
   SetStandardStreams(stdin, stdout);
 }
