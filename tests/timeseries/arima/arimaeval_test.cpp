@@ -74,7 +74,7 @@ TEST_F(ArimaEval, StationaryCovarianceIsTheProcessVariance) {
     ASSERT_TRUE(StationaryStateCovariance(P.data(), n, ar, ma));
     EXPECT_NEAR(P[0], c.variance, 1e-13) << c.phi << " " << c.theta;
     // The second state is the one-step prediction: variance gamma_0 - 1.
-    if (n > 1) EXPECT_NEAR(P[size_t(n) + 1], c.variance - 1.0, 1e-13);
+    if (n > 1) { EXPECT_NEAR(P[size_t(n) + 1], c.variance - 1.0, 1e-13); }
   }
   // A unit root has no stationary covariance.
   LagProduct ar, ma;
