@@ -223,10 +223,10 @@ enum ReadOpt { kReUni, kReVar, kReFor, kReSta, kReSin };
 OptionList g_input_options, g_read_options;
 
 void ReadVariables(bool is_input) {
-  const int opt_uni = is_input ? kInUni : kReUni;
-  const int opt_var = is_input ? kInVar : kReVar;
-  const int opt_sta = is_input ? kInSta : kReSta;
-  const int opt_sin = is_input ? kInSin : kReSin;
+  const int opt_uni = is_input ? int(kInUni) : int(kReUni);
+  const int opt_var = is_input ? int(kInVar) : int(kReVar);
+  const int opt_sta = is_input ? int(kInSta) : int(kReSta);
+  const int opt_sin = is_input ? int(kInSin) : int(kReSin);
   SetStatus(opt_sta, 0);
   int code = 1;
   if (!is_input) {

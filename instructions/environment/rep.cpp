@@ -116,7 +116,7 @@ void PutValue(ReportTable& t, int32_t row, int32_t column, uint16_t flags, int32
               const RepOptions& o) {
   const TypeCode base = v ? TypeBase(v->type) : 0;
   const bool numeric = base == kTypeInteger || base == kTypeReal || base == kTypeComplex;
-  flags |= o.align ? *o.align : (v && numeric ? ReportFlagRight : ReportFlagLeft);
+  flags |= o.align ? *o.align : uint16_t(v && numeric ? ReportFlagRight : ReportFlagLeft);
   if (!v) {
     ReportSetCellFlags(t, row, column, flags);
     return;
@@ -508,7 +508,10 @@ RepValue ArrayValue(TypeCode type, const ArrayDescriptor* array) {
   const bool scalar = element_type < 256 && TypeAggregate(element_type) == kAggScalar;
   auto element = [&](int32_t i, int32_t j) {
     const void* p = GetArrayElement(array, i, j);
-    return p && scalar ? ScalarFromStorage(TypeBase(element_type), p) : RepValue{kTypeUnnamed15};
+    if (p && scalar) return ScalarFromStorage(TypeBase(element_type), p);
+    RepValue other;
+    other.type = kTypeUnnamed15;
+    return other;
   };
   switch (array->shape) {
     case kShapeVector:

@@ -98,8 +98,11 @@ inline void ExpectBarsOnTheirBins(const HistogramView& v, const std::string& wha
   for (size_t i = 0; i < v.bars.size(); ++i) {
     EXPECT_NEAR(v.bars[i].x0, v.XOf(v.edges[i]), tolerance) << what << ": bar " << i << " from " << v.edges[i];
     EXPECT_NEAR(v.bars[i].x1, v.XOf(v.edges[i + 1]), tolerance) << what << ": bar " << i << " to " << v.edges[i + 1];
-    if (!counts.empty() && i < counts.size())
+    if (!counts.empty() && i < counts.size()) {
       EXPECT_EQ(std::lround(v.CountAt(v.bars[i].top)), counts[i]) << what << ": bar " << i;
+    }
   }
-  if (!counts.empty()) EXPECT_EQ(v.bars.size(), counts.size()) << what;
+  if (!counts.empty()) {
+    EXPECT_EQ(v.bars.size(), counts.size()) << what;
+  }
 }

@@ -204,7 +204,7 @@ void CALLBACK WatchForDialog(HWND, UINT, UINT_PTR, DWORD) {
 
 RgbImage CaptureWhileRunning(const std::string& caption, const std::function<void()>& run,
                              const std::function<void(HWND)>& prepare = nullptr) {
-  ShownDialogCapture capture{caption, prepare};
+  ShownDialogCapture capture{caption, prepare, {}};
   g_capture = &capture;
   const UINT_PTR watch = SetTimer(nullptr, 0, 50, WatchForDialog);
   run();

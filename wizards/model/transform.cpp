@@ -228,6 +228,7 @@ bool FilterHasWeights(int type) { return type == kFilterLaggingWeights || type =
 std::vector<int> FilterVisibleControls(int type) {
   using namespace filter_ids;
   std::vector<int> shown;
+  shown.reserve(16);  // room for all the groups; also spares g++ 12 a false overflow warning
   if (FilterHasWidth(type)) shown.insert(shown.end(), {kWidthLabel, kWidth, kEndPointLabel, kEndPoint});
   if (type == kFilterCenteredNxM) shown.insert(shown.end(), {kByLabel, kBy});
   if (type == kFilterHodrickPrescott) shown.insert(shown.end(), {kTuningLabel, kTuning});

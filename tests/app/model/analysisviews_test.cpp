@@ -218,7 +218,9 @@ TEST_F(AnalysisViews, FrequencyPlotBarsStandOnTheirBins) {
     ASSERT_TRUE(RecordFrequencyPlot(c.series).recorded) << c.series.name;
     const HistogramView view = ViewHistogram(RecordingBytes(), 1000, 700);
     ExpectBarsOnTheirBins(view, c.series.name, 1.0, c.counts);
-    if (!c.edges.empty()) EXPECT_EQ(view.edges, c.edges);
+    if (!c.edges.empty()) {
+      EXPECT_EQ(view.edges, c.edges);
+    }
     // At least the bins asked, at most half as many again.
     const int b = FrequencyPlotBins(static_cast<int32_t>(c.series.values.size()));
     EXPECT_GE(static_cast<int>(view.bars.size()), b) << c.series.name;

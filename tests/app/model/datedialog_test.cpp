@@ -62,7 +62,7 @@ TEST_F(DateDialogTest, TheFrequencyChoosesTheDateFields) {
     EXPECT_EQ(DateShown(kPeriod), c.period) << c.button;
     EXPECT_EQ(DateShown(kDay), c.day) << c.button;
     EXPECT_EQ(d.Shown(kCount), c.count != nullptr) << c.button;
-    if (c.count) EXPECT_EQ(d.text[kCount], c.count) << c.button;
+    if (c.count) { EXPECT_EQ(d.text[kCount], c.count) << c.button; }
   }
 }
 
@@ -206,7 +206,7 @@ TEST(DateFieldTest, ReadsDatesAndNumbersWithinBounds) {
     d.text[3] = c.text;
     int32_t entry = 0;
     EXPECT_EQ(GetDialogDateField(d, 3, q, c.lowest, c.highest, &entry, c.required), c.result) << c.text;
-    if (c.result != 0) EXPECT_EQ(entry, c.entry) << c.text;
+    if (c.result != 0) { EXPECT_EQ(entry, c.entry) << c.text; }
     EXPECT_EQ(d.alert, c.alert) << c.text;
     EXPECT_EQ(d.refused, c.result == 0 ? 3 : 0) << c.text;
   }

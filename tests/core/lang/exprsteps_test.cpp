@@ -205,7 +205,7 @@ TEST_F(ExprSteps, IntegerSequencesOverflowLikeTheStepByStepRun) {
     EXPECT_EQ(fused.error, c.error);
     EXPECT_EQ(steps.error, c.error);
     EXPECT_EQ(fused.top, steps.top);
-    if (c.error == 0) EXPECT_EQ(fused.integer, c.value);
+    if (c.error == 0) { EXPECT_EQ(fused.integer, c.value); }
   }
   EXPECT_EQ(Run({Global(&g.k, kIntRef), Op(op::FetchInteger), Op(op::NegInteger)}, false, 0, INT32_MIN, -1).error,
             632);

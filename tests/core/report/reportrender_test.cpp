@@ -56,8 +56,8 @@ TEST_F(ReportRenderTest, CellsOfEveryKindWithDecorationsAndAlignment) {
     EXPECT_EQ(r.text, c.text) << row;
     EXPECT_EQ(r.alignment, c.alignment) << row;
     EXPECT_EQ(r.value_kind, c.value_kind) << row;
-    if (c.kind == 0) EXPECT_EQ(r.value, -12.0);
-    if (c.kind == 1) EXPECT_EQ(r.value, 2.5);
+    if (c.kind == 0) { EXPECT_EQ(r.value, -12.0); }
+    if (c.kind == 1) { EXPECT_EQ(r.value, 2.5); }
     ++row;
   }
 }

@@ -110,7 +110,7 @@ TEST_F(SymbolsTest, ManyNamesOfOneShapeStayFindableInBucketOrder) {
     SymbolEntry e;
     const bool present = k % 3 != 0 || k == 3;
     ASSERT_EQ(SymLookup(names[size_t(k)].c_str(), &e, kLookupGlobal), present) << names[size_t(k)];
-    if (present) EXPECT_EQ(e.data, k == 3 ? &data[0] : &data[size_t(k)]);
+    if (present) { EXPECT_EQ(e.data, k == 3 ? &data[0] : &data[size_t(k)]); }
   }
   std::vector<std::string> walked;
   char name[17];

@@ -135,7 +135,7 @@ TEST(Transformations, VersionsAreRescaledIntoStackedBands) {
     EXPECT_GT(f.half, 0);
     for (int k = 0; k < kTransformVersions; ++k)
       for (double y : f.versions[k])
-        if (!IsMissing(y)) EXPECT_TRUE(std::isfinite(y) && y == f.versions[k][0]) << c << " " << k;
+        if (!IsMissing(y)) { EXPECT_TRUE(std::isfinite(y) && y == f.versions[k][0]) << c << " " << k; }
   }
   EXPECT_FALSE(ComputeTransformations({MissingValue, std::nan("")}).any);
 }

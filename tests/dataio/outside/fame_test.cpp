@@ -359,8 +359,8 @@ TEST_F(FameTest, CalendarKindsRoundTripWithTheirCodes) {
     EXPECT_EQ(created[0], "cfmnwob X 1 " + std::to_string(code) + " 5 1 4") << calendar;
     // Weekly from a Monday is 17; 14 days from a Wednesday is 67, which the
     // fake refuses, then 74.
-    if (code == 17) EXPECT_EQ(LogOf("cfmddat"), (std::vector<std::string>{"cfmddat 17"}));
-    if (code == 74) EXPECT_EQ(LogOf("cfmddat"), (std::vector<std::string>{"cfmddat 67", "cfmddat 74"}));
+    if (code == 17) { EXPECT_EQ(LogOf("cfmddat"), (std::vector<std::string>{"cfmddat 17"})); }
+    if (code == 74) { EXPECT_EQ(LogOf("cfmddat"), (std::vector<std::string>{"cfmddat 67", "cfmddat 74"})); }
   }
 }
 

@@ -76,7 +76,7 @@ TEST_F(PanelWorkTest, DiffuseFilterGivesTheWithinSums) {
     EXPECT_EQ(p.work.diffuseCount, 6) << hole;
     EXPECT_NEAR(p.work.crossProducts[0], p.Within2(), 1e-10) << hole;
     EXPECT_EQ(PanelIsBalanced(p.work, &p.range), !hole);
-    if (!hole) EXPECT_NEAR(p.work.crossProducts[0], A[kAnovaWithinSS] - B[kAnovaBetweenSS], 1e-10);
+    if (!hole) { EXPECT_NEAR(p.work.crossProducts[0], A[kAnovaWithinSS] - B[kAnovaBetweenSS], 1e-10); }
   }
 }
 

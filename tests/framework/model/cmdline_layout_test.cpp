@@ -74,7 +74,9 @@ TEST(CommandLine, ReadsEachWordByOneRule) {
       EXPECT_EQ(arg.name, c.name) << c.word;
       EXPECT_EQ(arg.value, c.value) << c.word;
     }
-    if (c.kind == K::kPath) EXPECT_EQ(arg.path, c.value) << c.word;
+    if (c.kind == K::kPath) {
+      EXPECT_EQ(arg.path, c.value) << c.word;
+    }
   }
   std::filesystem::remove_all(dir);
 }

@@ -173,7 +173,7 @@ TEST(SystemWizards, GraphTabClickShowsItsPage) {
     const int shown = graph_ids::kPageLast[page];
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(Descendant(w, shown)) != 0; })) << "page " << page;
     for (int other = 0; other < 4; ++other)
-      if (other != page) EXPECT_FALSE(IsWindowVisible(Descendant(w, graph_ids::kPageLast[other]))) << page << other;
+      if (other != page) { EXPECT_FALSE(IsWindowVisible(Descendant(w, graph_ids::kPageLast[other]))) << page << other; }
   }
   Press(w, IDCANCEL);
   ASSERT_TRUE(Closed(w));

@@ -15,9 +15,11 @@ namespace {
 // at the third tick never polls for it, and the test ends there.
 volatile std::sig_atomic_t g_ticks = 0;
 extern "C" void OnTick(int) {
-  if (++g_ticks == 1) {
+  const std::sig_atomic_t ticks = g_ticks + 1;
+  g_ticks = ticks;
+  if (ticks == 1) {
     SetPendingBreak();
-  } else if (g_ticks >= 3) {
+  } else if (ticks >= 3) {
     static const char text[] = "the loop did not stop on the user break\n";
     (void)!::write(2, text, sizeof text - 1);
     ::_exit(1);

@@ -53,7 +53,7 @@ struct Decomposition {
     for (int j = 0; j < n; ++j)
       for (int i = j + 1; i < n; ++i) {
         EXPECT_EQ(T[i + j * n], 0.0) << i << " " << j;
-        if (i > j + 1) EXPECT_EQ(S[i + j * n], 0.0) << i << " " << j;
+        if (i > j + 1) { EXPECT_EQ(S[i + j * n], 0.0) << i << " " << j; }
       }
   }
   // det(A - lambda B) relative to the norms: every finite eigenvalue is one.

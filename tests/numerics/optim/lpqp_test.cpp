@@ -133,7 +133,7 @@ TEST_F(LpQp, DegenerateProgramsEndAsHighsDoes) {
     const int32_t expected = status == 0 ? kLqSolved : status == 2 ? kLpPhaseOneFailed : kLpUnbounded;
     ++count;
     EXPECT_EQ(code, expected) << "line: " << line;
-    if (code == kLqSolved && expected == kLqSolved) EXPECT_NEAR(f, want, 1e-9 * (1 + std::fabs(want))) << line;
+    if (code == kLqSolved && expected == kLqSolved) { EXPECT_NEAR(f, want, 1e-9 * (1 + std::fabs(want))) << line; }
   }
   EXPECT_EQ(count, 200);
 }

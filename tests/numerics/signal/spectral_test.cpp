@@ -54,7 +54,7 @@ TEST(SpectralWindow, WeightsAndEquivalentDegreesOfFreedom) {
     std::vector<double> w(static_cast<size_t>(c.m) + 1);
     SpectralWindowWeights(c.shape, c.m, w.data());
     for (int j = 0; j <= c.m; ++j) EXPECT_NEAR(w[j], c.weights[j], 1e-15) << c.shape << " " << j;
-    if (c.edf > 0.0) EXPECT_NEAR(WindowEquivalentDf(w.data(), c.m), c.edf, 1e-14) << c.shape;
+    if (c.edf > 0.0) { EXPECT_NEAR(WindowEquivalentDf(w.data(), c.m), c.edf, 1e-14) << c.shape; }
   }
 }
 

@@ -145,7 +145,7 @@ TEST(WizardBuilder, OutsideTextIsQuotedOrRefused) {
   for (const Case& c : cases) {
     std::string out;
     EXPECT_EQ(QuoteOutsideText(c.text, c.preferred, &out), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(out, c.quoted);
+    if (c.ok) { EXPECT_EQ(out, c.quoted); }
   }
 }
 
