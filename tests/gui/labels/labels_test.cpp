@@ -401,13 +401,14 @@ TEST(Labels, DataFileDialogs) {
   CancelAndWait(rename);
   ASSERT_TRUE(Idle());
 
+  // A file left by an earlier run would bring the question whether to replace it.
+  const std::string csv = RunFolder() + "/labels.csv";
+  std::remove(csv.c_str());
   PostMessageA(Frame(), WM_COMMAND, cmd::kExport, 0);
   HWND to = WaitDialog("Export To");
   ASSERT_NE(to, nullptr);
-  ChooseFile("Export To", DosPathOf(RunFolder() + "/labels.csv"), 3).act(to);
+  ChooseFile("Export To", DosPathOf(csv), 3).act(to);
   WaitFor([&] { return !IsWindow(to); });
-  Sleep(3000);
-  { HWND any = FindDialog(""); std::printf("after export to: %s %d\n", any ? Caption(any).c_str() : "(none)", any ? (int)(GetDlgItem(any, 0xFFFF) != nullptr) : 0); if (any) std::printf("text: %s\n", BoxText(any).c_str()); }
   HWND organization = Shown("ExportDialog");
   CheckLabels(organization, "EXPORTDIALOG");
   CancelAndWait(organization);
