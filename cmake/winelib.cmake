@@ -185,6 +185,16 @@ set_target_properties(molv_gui_modelwizards_tests PROPERTIES SUFFIX .exe RUNTIME
 target_link_options(molv_gui_modelwizards_tests PRIVATE -mconsole ${molvw32_res})
 target_link_libraries(molv_gui_modelwizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
 
+# Every dialog of the interactive program opened and its labels measured.
+add_executable(molv_gui_labels_tests ${CMAKE_SOURCE_DIR}/tests/gui/labels/labels_test.cpp)
+molv_winelib_target(molv_gui_labels_tests)
+add_dependencies(molv_gui_labels_tests molvw32_resources molvw32_wine)
+set_target_properties(molv_gui_labels_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+  LINK_DEPENDS ${molvw32_res})
+target_link_options(molv_gui_labels_tests PRIVATE -mconsole ${molvw32_res})
+target_link_libraries(molv_gui_labels_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+target_compile_definitions(molv_gui_labels_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
 # wineserver, and its cleanup ends them.
@@ -225,6 +235,9 @@ set_tests_properties(gui.wizards PROPERTIES FIXTURES_REQUIRED gui_session LABELS
 add_test(NAME gui.modelwizards COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_modelwizards_tests>
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 set_tests_properties(gui.modelwizards PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
+add_test(NAME gui.labels COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_labels_tests>
+         WORKING_DIRECTORY ${MOLV_WINE_DIR})
+set_tests_properties(gui.labels PROPERTIES FIXTURES_REQUIRED gui_session LABELS gui TIMEOUT 240 RUN_SERIAL ON)
 
 # The goldens that show no message box give the same output through the
 # windowed program's /RUN.

@@ -171,9 +171,11 @@ bool UserDBoxClass::OnCommand(int index, UINT message, int code) {
     if (kind == kSpin) dialog_.Command(*view_, index, code);
     return false;  // the up-down control keeps its own position
   }
-  // Clicks and picks; typing in a field changes nothing until OK.
+  // Clicks and picks; typing in a field changes nothing until OK. Lists
+  // and tables tell of a pick with code 0.
   const bool acts = ((kind == kCheckBox || kind == kRadio) && code == BN_CLICKED) ||
-                    ((kind == kDropDown || kind == kCombo) && code == CBN_SELCHANGE);
+                    ((kind == kDropDown || kind == kCombo) && code == CBN_SELCHANGE) ||
+                    ((kind == kList || kind == kMatrix) && code == 0);
   if (acts) {
     view_->GiveSelections();
     dialog_.Command(*view_, index);

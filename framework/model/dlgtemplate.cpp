@@ -10,6 +10,8 @@ constexpr int kBesideGap = 2;
 constexpr int kRowButtonGap = 10;
 constexpr int kMinRowButtonWidth = 50;
 constexpr int kRowButtonHeight = 14;
+// Room a push button keeps around its text for its edge and focus mark.
+constexpr int kPushButtonPadding = 8;
 
 struct KindInfo {
   int kind;
@@ -75,9 +77,11 @@ int DialogTemplateBuilder::KindHeight(int kind) {
   return k ? k->height : 0;
 }
 
+// Rounded up: the dialog maps the units back to pixels to the nearest, and
+// a text one pixel wider than its static wraps.
 int32_t DialogTemplateBuilder::UnitsOf(const std::string& text) const {
-  const int pixels = metrics_.text_pixels ? metrics_.text_pixels(text) : 0;
-  return pixels * 4 / metrics_.average_char_pixels;
+  const int64_t pixels = metrics_.text_pixels ? metrics_.text_pixels(text) : 0;
+  return static_cast<int32_t>((pixels * 4 + metrics_.average_char_pixels - 1) / metrics_.average_char_pixels);
 }
 
 void DialogTemplateBuilder::Place(DialogControl* c) const {
@@ -123,6 +127,7 @@ int DialogTemplateBuilder::AddControl(int kind, int flags, int width_in_digits, 
     c.width = UnitsOf(c.text);
     if (kind == dlg::kCheckBox || kind == dlg::kRadioButton) c.width += 8;
     if (kind == dlg::kSpin) c.width += 12;
+    if (kind == dlg::kPushButton) c.width += kPushButtonPadding;
   }
   c.link = AddLink(link_data);
   return Append(std::move(c), !(flags & dlg::kRowButton));

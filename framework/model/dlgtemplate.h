@@ -46,8 +46,9 @@ struct DialogControl {
   std::string text;
 };
 
-// Text widths in the dialog's font: pixels of a text, and the font's average
-// character width (a dialog unit is a quarter of it).
+// Text widths in the dialog's font: pixels of a text, and the dialog's
+// horizontal base unit, the font's average character width in pixels (a
+// dialog unit is a quarter of it).
 struct DialogFontMetrics {
   std::function<int(const std::string&)> text_pixels;
   int average_char_pixels = 1;
@@ -58,7 +59,9 @@ class DialogTemplateBuilder {
   explicit DialogTemplateBuilder(DialogFontMetrics metrics);
 
   // Returns the control's 0-based entry number. width_in_digits > 0 sizes the
-  // control as that many "0"; otherwise its text sets the width.
+  // control as that many "0"; otherwise its text sets the width (rounded up
+  // to whole units), with room for the box of a check box or radio button,
+  // the arrows of a spin button and the edge of a push button.
   int AddControl(int kind, int flags, int width_in_digits, const std::string& text,
                  const std::vector<int32_t>* link_data = nullptr);
   // Lists and tables: rows * the kind's height; combo boxes keep one line in

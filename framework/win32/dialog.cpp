@@ -498,14 +498,10 @@ void FitCheckBoxToText(HWND dialog, HWND control) {
 }
 
 DialogFontMetrics SystemFontMetrics() {
-  HDC dc = GetDC(nullptr);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
-  TEXTMETRICA tm{};
-  GetTextMetricsA(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(nullptr, dc);
   DialogFontMetrics m;
-  m.average_char_pixels = tm.tmAveCharWidth > 0 ? tm.tmAveCharWidth : 8;
+  // A template without a font of its own maps its units by these.
+  m.average_char_pixels = LOWORD(GetDialogBaseUnits());
+  if (m.average_char_pixels <= 0) m.average_char_pixels = 8;
   m.text_pixels = [](const std::string& text) {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));

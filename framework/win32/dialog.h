@@ -196,5 +196,6 @@ void FitCheckBoxToText(HWND dialog, HWND control);
 // dialog on the screen as every framework dialog is; default handling else.
 UINT_PTR CALLBACK CommonDialogHook(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam);
 
-// Text widths in the system font, for DialogTemplateBuilder.
+// Text widths in the system font and the base unit of a dialog without a
+// font of its own, for DialogTemplateBuilder.
 DialogFontMetrics SystemFontMetrics();

@@ -10,7 +10,9 @@
 
 #include "app/win32/molvappl.h"
 #include "core/base/hooks.h"
+#include "framework/model/tablegrid.h"
 #include "framework/win32/application.h"
+#include "framework/win32/listwin.h"
 #include "tests/gui/gui_support.h"
 
 namespace {
@@ -140,5 +142,88 @@ TEST(UserDialogWindow, EveryShownControlKindStoresItsValue) {
   EXPECT_NE(out.find("DISPLAY L C M P OK\n3 1 2 3 1\n"), std::string::npos) << out;
   EXPECT_NE(out.find("DISPLAY S\ntyped name\n"), std::string::npos) << out;
   EXPECT_EQ(g_alerts.size(), 1u);
+}
+
+// Picks of a list, a drop-down list and a matrix each run the disable
+// expressions at once, as a click on a check box does.
+constexpr int kList = 3, kAfterList = 4, kDrop = 5, kAfterDrop = 6, kMatrix = 7, kAfterMatrix = 8;
+
+struct PickSeen {
+  bool found = false;
+  bool enabled_at_start = false;
+  bool list_after = true, drop_after = true, matrix_after = true;
+} g_picks;
+
+template <class T>
+T* Bound(HWND dialog, int index) {
+  return dynamic_cast<T*>(reinterpret_cast<EDialogControlObject*>(GetWindowLongPtrA(Item(dialog, index), GWLP_USERDATA)));
+}
+
+void CALLBACK DrivePicks(HWND, UINT, UINT_PTR timer, DWORD) {
+  HWND dialog = FindWindowA("#32770", "Gui Picks");
+  if (!dialog) {
+    if (++g_ticks > 200) KillTimer(nullptr, timer);
+    return;
+  }
+  KillTimer(nullptr, timer);
+  g_picks.found = true;
+  g_picks.enabled_at_start = IsWindowEnabled(Item(dialog, kAfterList)) && IsWindowEnabled(Item(dialog, kAfterDrop)) &&
+                             IsWindowEnabled(Item(dialog, kAfterMatrix));
+  // A click on the list's second entry.
+  if (auto* list = Bound<DialogSelectList>(dialog, kList)) {
+    const LPARAM at = MAKELPARAM(10, list->V().Area().top + list->RowPixels() + list->RowPixels() / 2);
+    SendMessageA(Item(dialog, kList), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(Item(dialog, kList), WM_LBUTTONUP, 0, at);
+  }
+  g_picks.list_after = IsWindowEnabled(Item(dialog, kAfterList));
+  // The down arrow in the drop-down list picks its next entry.
+  SetFocus(Item(dialog, kDrop));
+  SendMessageA(Item(dialog, kDrop), WM_KEYDOWN, VK_DOWN, 0);
+  SendMessageA(Item(dialog, kDrop), WM_KEYUP, VK_DOWN, 0);
+  g_picks.drop_after = IsWindowEnabled(Item(dialog, kAfterDrop));
+  // A click on the matrix's second row, first column.
+  PixelBox cell{};
+  if (auto* table = Bound<TableGrid>(dialog, kMatrix); table && table->CellRect(1, 0, false, &cell)) {
+    const LPARAM at = MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    SendMessageA(Item(dialog, kMatrix), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(Item(dialog, kMatrix), WM_LBUTTONUP, 0, at);
+  }
+  g_picks.matrix_after = IsWindowEnabled(Item(dialog, kAfterMatrix));
+  Click(dialog, IDOK);
+  if (IsWindowVisible(dialog)) Click(dialog, IDCANCEL);
+}
+
+TEST(UserDialogWindow, PicksRunTheDisableExpressionsAtOnce) {
+  const std::string dir = GuiRunFolder("userdbox");
+  const std::string program = dir + "/picks.prg";
+  std::ofstream(program) << "DECLARE INTEGER P Q A B C OK\n"
+                            "DECLARE VECTOR[STRING] NAMES(3)\n"
+                            "COMPUTE NAMES(1) = \"alpha\"\n"
+                            "COMPUTE NAMES(2) = \"beta\"\n"
+                            "COMPUTE NAMES(3) = \"gamma\"\n"
+                            "DECLARE VECTOR[INTEGER] SEL(2)\n"
+                            "COMPUTE SEL(1) = 0\n"
+                            "COMPUTE SEL(2) = 0\n"
+                            "DECLARE RECTANGULAR M(3,2)\n"
+                            "DBOX(ACT=DEF,TIT=\"Gui Picks\")\n"
+                            "DBOX(SCR,STR=NAMES) P\n"
+                            "DBOX(CHE=\"After the list\",DIS=P==2) A\n"
+                            "DBOX(POP,STR=NAMES) Q\n"
+                            "DBOX(CHE=\"After the drop-down list\",DIS=Q==2) B\n"
+                            "DBOX(MAT,MSE=ONE,SEL=SEL) M\n"
+                            "DBOX(CHE=\"After the matrix\",DIS=SEL(1)==2) C\n"
+                            "DBOX(ACT=RUN,STA=OK)\n"
+                            "DISPLAY P Q SEL(1) SEL(2) OK\n";
+  g_picks = PickSeen{};
+  g_ticks = 0;
+  SetTimer(nullptr, 0, 20, DrivePicks);
+  ASSERT_TRUE(RunProgramInFrame(program));
+  ASSERT_TRUE(g_picks.found);
+  EXPECT_TRUE(g_picks.enabled_at_start);
+  EXPECT_FALSE(g_picks.list_after);
+  EXPECT_FALSE(g_picks.drop_after);
+  EXPECT_FALSE(g_picks.matrix_after);
+  const std::string out = ReadFile(dir + "/picks.OUT");
+  EXPECT_NE(out.find("DISPLAY P Q SEL(1) SEL(2) OK\n2 2 2 1 1\n"), std::string::npos) << out;
 }
 }  // namespace

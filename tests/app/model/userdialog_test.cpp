@@ -236,6 +236,39 @@ TEST_F(UserDialogTest, ListsDropDownsAndCancel) {
   EXPECT_EQ(Variable<ArrayDescriptor>("PICKS")->data, nullptr);
 }
 
+// A pick in a list or a drop-down list reaches its variable before the
+// disable expressions run, so the controls that test it gray at once.
+TEST_F(UserDialogTest, PicksRunTheDisableExpressionsAtOnce) {
+  UserDialog dialog;
+  const std::vector<ChoiceEntry> entries = {{"alpha", 1}, {"beta", 2}, {"gamma", 3}};
+  for (const char* name : {"K", "R"}) {
+    UserControl pick;
+    pick.kind = name[0] == 'K' ? kList : kDropDown;
+    pick.variable = Bound(name, kTypeInteger);
+    pick.entries = entries;
+    dialog.Add(std::move(pick));
+    UserControl check;
+    check.kind = kCheckBox;
+    check.disable = Code(std::string(name) + "==2");
+    dialog.Add(std::move(check));
+  }
+  MemoryDialogView view(dialog.Count());
+  dialog.Start(view);
+  EXPECT_TRUE(view.At(4).enabled);
+  EXPECT_TRUE(view.At(6).enabled);
+  view.SetListSelection(3, {1});
+  dialog.Command(view, 3);
+  EXPECT_EQ(K(), 2);
+  EXPECT_FALSE(view.At(4).enabled);
+  EXPECT_TRUE(view.At(6).enabled);
+  view.SetSelectedItem(5, 1);
+  dialog.Command(view, 5);
+  EXPECT_FALSE(view.At(6).enabled);
+  view.SetListSelection(3, {2});
+  dialog.Command(view, 3);
+  EXPECT_TRUE(view.At(4).enabled);
+}
+
 TEST_F(UserDialogTest, SpinButtonsStepTheirFieldWithinTheBounds) {
   HookRecorder hooks;
   UserDialog dialog;

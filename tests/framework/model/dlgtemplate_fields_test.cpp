@@ -34,7 +34,7 @@ TEST(DialogTemplate, ValueDialogLayoutAndBytes) {
 TEST(DialogTemplate, PlacementAndSizing) {
   DialogTemplateBuilder b(EvenFont());
   b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "OK");
-  b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "A much longer button");  // 80 units
+  b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "A much longer button");  // 80 units and the edge
   b.AddControl(dlg::kPushButton, dlg::kRowButton, 0, "X");
   const int check = b.AddControl(dlg::kCheckBox, 0, 0, "");
   const int combo = b.AddSizedControl(dlg::kComboDropList, dlg::kWideGap, 5, 5);
@@ -50,11 +50,40 @@ TEST(DialogTemplate, PlacementAndSizing) {
   EXPECT_EQ(b.Control(list + 2).control, (DialogRect{44, 30, 56, 42}));
   EXPECT_EQ(b.Control(label + 1).layout.top, 44);
   b.LayoutButtonRow();
-  // Three row buttons of the widest width: 20 + 3 * 80 + 20.
+  // Three row buttons of the widest width: 20 + 3 * 88 + 20.
   // The row goes 10 below the lowest control (the list, at 62).
-  EXPECT_EQ(b.Box(), (DialogRect{0, 0, 290, 96}));
-  EXPECT_EQ(b.Control(1).control, (DialogRect{20, 72, 100, 86}));
-  EXPECT_EQ(b.Control(3).control, (DialogRect{200, 72, 280, 86}));
+  EXPECT_EQ(b.Box(), (DialogRect{0, 0, 314, 96}));
+  EXPECT_EQ(b.Control(1).control, (DialogRect{20, 72, 108, 86}));
+  EXPECT_EQ(b.Control(3).control, (DialogRect{216, 72, 304, 86}));
+}
+
+// A control sized from its text gets whole units that, mapped back to pixels
+// as the dialog maps them (to the nearest), hold the text: a static one
+// pixel short wraps its last word onto a line it has no room for.
+TEST(DialogTemplate, TextsGetTheUnitsTheirPixelsNeed) {
+  // One pixel a character, a base unit of 7 pixels.
+  const DialogFontMetrics font{[](const std::string& s) { return static_cast<int>(s.size()); }, 7};
+  const struct {
+    int kind;
+    int pixels;
+    int32_t units;
+  } cases[] = {
+      {dlg::kStatic, 87, 50},       // 49.7 units: 49 would map to 86 pixels
+      {dlg::kStatic, 84, 48},       // exactly 48
+      {dlg::kPushButton, 55, 40},   // 31.4 units and the edge
+      {dlg::kCheckBox, 1, 9},       // the box and a unit
+  };
+  for (const auto& c : cases) {
+    DialogTemplateBuilder b(font);
+    b.AddControl(c.kind, 0, 0, std::string(static_cast<size_t>(c.pixels), 'x'));
+    EXPECT_EQ(b.Control(1).width, c.units) << c.kind << " " << c.pixels;
+  }
+  for (int pixels = 1; pixels <= 255; ++pixels) {  // texts keep 255 characters
+    DialogTemplateBuilder b(font);
+    b.AddControl(dlg::kStatic, 0, 0, std::string(static_cast<size_t>(pixels), 'x'));
+    const int32_t mapped = (b.Control(1).width * 7 + 2) / 4;
+    ASSERT_GE(mapped, pixels);
+  }
 }
 
 TEST(DialogTemplate, EqualizedWidthsMoveTheirFollowers) {

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,7 @@
 #include "graphics/play/picture.h"
 #include "tests/core/calendar/calendar_schemes.h"
 #include "tests/graphics/histogram_view.h"
+#include "tests/gui/common/labelfit.h"
 #include "tests/gui/common/nile_import.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/gui_support.h"
@@ -501,6 +504,35 @@ TEST(MOLVData, SetTypesAndLabelsCancelChangesNothing) {
   ASSERT_TRUE(Closed(d));
   EXPECT_EQ(s.header, "Heading");
   EXPECT_EQ(s.left, "Left");
+}
+
+// Every label of the dialogs the program's resource file adds to the
+// interactive program's (which that program's tests measure) can be read,
+// each dialog opened by its menu command.
+TEST(MOLVData, EveryLabelOfItsOwnDialogsCanBeRead) {
+  std::set<std::string> own;
+  std::istringstream rc(ReadFile(std::string(MOLV_SOURCE_DIR) + "/resources/molvdata.rc"));
+  for (std::string line; std::getline(rc, line);)
+    if (const size_t at = line.find(" DIALOGEX"); at != std::string::npos && line[0] != ' ') own.insert(line.substr(0, at));
+  Select(Current(), {"A", "B", "C"});
+  const struct {
+    int command;
+    const char* resource;
+    const char* caption;
+  } dialogs[] = {{dmenu::kAbout, "OskaneAbout", "About MOLVData"},
+                 {dmenu::kFormPanel, "PanelDialog", "Series-Panel"},
+                 {dmenu::kSetLabels, "LabelsDialog", "Labels"},
+                 {dmenu::kSetTypes, "TypesDialog", "Graph Types"}};
+  for (const auto& d : dialogs) {
+    PostCommand(d.command);
+    HWND w = WaitDialog(d.caption);
+    ASSERT_NE(w, nullptr) << d.resource;
+    for (const std::string& cut : labelfit::CutLabels(w)) ADD_FAILURE() << d.resource << ": " << cut;
+    Click(w, IDCANCEL);
+    ASSERT_TRUE(Closed(w)) << d.resource;
+    own.erase(d.resource);
+  }
+  for (const std::string& name : own) ADD_FAILURE() << "no test here opens the dialog " << name;
 }
 
 TEST(MOLVData, ACancelledPromptLeavesTheFile) {
