@@ -77,50 +77,51 @@ void WriteRecord(DataFileHandle* h, int32_t record, const uint8_t* raw) {
   if (h->pending.size() >= g_most_pending) WritePendingRecords(h);
 }
 
-bool ReadDecoded(DataFileHandle* h, int32_t record, DataFileEntry* out, EntryCalendarStatus* status) {
+// A record read and handed to its decoder; false when it cannot be read.
+template <class Decode>
+bool ReadWith(DataFileHandle* h, int32_t record, Decode decode) {
   RawRecord raw;
   if (!ReadRecord(h, record, raw.data())) return false;
-  *status = DecodeEntry(raw.data(), h->version, out);
+  decode(raw.data());
   return true;
+}
+
+bool ReadDecoded(DataFileHandle* h, int32_t record, DataFileEntry* out, EntryCalendarStatus* status) {
+  return ReadWith(h, record, [&](const uint8_t* raw) { *status = DecodeEntry(raw, h->version, out); });
 }
 
 bool ReadDecoded(DataFileHandle* h, int32_t record, DataBlock* out) {
-  RawRecord raw;
-  if (!ReadRecord(h, record, raw.data())) return false;
-  DecodeBlock(raw.data(), h->version, out);
-  return true;
+  return ReadWith(h, record, [&](const uint8_t* raw) { DecodeBlock(raw, h->version, out); });
 }
 
 bool ReadDecoded(DataFileHandle* h, int32_t record, DataLinkView* out) {
+  return ReadWith(h, record, [&](const uint8_t* raw) { DecodeLinkView(raw, h->version, out); });
+}
+
+// A record filled by its encoder and kept to be written.
+template <class Encode>
+void WriteWith(DataFileHandle* h, int32_t record, Encode encode) {
   RawRecord raw;
-  if (!ReadRecord(h, record, raw.data())) return false;
-  DecodeLinkView(raw.data(), h->version, out);
-  return true;
+  encode(raw.data());
+  WriteRecord(h, record, raw.data());
 }
 
 void WriteEncoded(DataFileHandle* h, int32_t record, const DataFileHeader& header) {
-  RawRecord raw;
-  EncodeHeader(header, h->version, raw.data());
-  WriteRecord(h, record, raw.data());
+  WriteWith(h, record, [&](uint8_t* raw) { EncodeHeader(header, h->version, raw); });
 }
 
 EntryCalendarStatus WriteEncoded(DataFileHandle* h, int32_t record, const DataFileEntry& entry) {
-  RawRecord raw;
-  const EntryCalendarStatus s = EncodeEntry(entry, h->version, raw.data());
-  WriteRecord(h, record, raw.data());
+  EntryCalendarStatus s{};
+  WriteWith(h, record, [&](uint8_t* raw) { s = EncodeEntry(entry, h->version, raw); });
   return s;
 }
 
 void WriteEncoded(DataFileHandle* h, int32_t record, const DataBlock& block) {
-  RawRecord raw;
-  EncodeBlock(block, h->version, raw.data());
-  WriteRecord(h, record, raw.data());
+  WriteWith(h, record, [&](uint8_t* raw) { EncodeBlock(block, h->version, raw); });
 }
 
 void WriteEncoded(DataFileHandle* h, int32_t record, const DataLinkView& view) {
-  RawRecord raw;
-  EncodeLinkView(view, h->version, raw.data());
-  WriteRecord(h, record, raw.data());
+  WriteWith(h, record, [&](uint8_t* raw) { EncodeLinkView(view, h->version, raw); });
 }
 
 int32_t RecordLimit(const DataFileHandle* h) { return h->version == 3 ? kMaxVersion3Number : kMaxRecordsVersion4; }

@@ -28,6 +28,9 @@ void ReplaceAll(const char* find, const char* with) {
   CheckDlgButton(d, 1007, BST_UNCHECKED);
   Click(d, IDOK);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(d); }));
+  // The dialog is gone before the replacing is done: the program thread
+  // takes this only once the menu command has returned.
+  OnProgramThread([] {});
   ASSERT_TRUE(Idle());
 }
 
