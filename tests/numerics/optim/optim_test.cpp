@@ -369,29 +369,26 @@ TEST(HillClimb, StepsBelowTheRoundingOfTheObjectiveFollowTheGradient) {
 TEST(HillClimb, ConvergesAtTheFloorTheGradientsRoundingSets) {
   // Steps of 5e-10 either way, which no iteration removes: converged, and
   // marked as short of a criterion of 1e-14.
-  g_noisy_calls = 0;
-  HillSetup s(1, HighBowl, NoisyHighBowlGradient, {1.5});
-  s.c.H[0] = 0.5;
-  s.c.initial_hessian = s.c.update_hessian = NoHessianUpdate;
-  s.c.settings.convergence = 1e-14;
-  s.c.flat_relative = kSummedObjectiveRounding;
-  HillClimbRun(&s.c, nullptr);
-  EXPECT_EQ(s.c.status, kOptConverged);
-  EXPECT_EQ(s.c.rounding_floor, 1);
-  EXPECT_GT(s.c.criterion, 1e-14);
-  EXPECT_LE(s.c.criterion, 2e-9);
-  EXPECT_NEAR(s.c.x[0], 1, 2e-9);
-  EXPECT_LT(s.c.iterations, 10);
+  auto run = [](double convergence, auto check) {
+    g_noisy_calls = 0;
+    HillSetup s(1, HighBowl, NoisyHighBowlGradient, {1.5});
+    s.c.H[0] = 0.5;
+    s.c.initial_hessian = s.c.update_hessian = NoHessianUpdate;
+    s.c.settings.convergence = convergence;
+    s.c.flat_relative = kSummedObjectiveRounding;
+    HillClimbRun(&s.c, nullptr);
+    EXPECT_EQ(s.c.status, kOptConverged) << convergence;
+    check(s.c);
+  };
+  run(1e-14, [](const auto& c) {
+    EXPECT_EQ(c.rounding_floor, 1);
+    EXPECT_GT(c.criterion, 1e-14);
+    EXPECT_LE(c.criterion, 2e-9);
+    EXPECT_NEAR(c.x[0], 1, 2e-9);
+    EXPECT_LT(c.iterations, 10);
+  });
   // At a criterion the noise meets, the same run converges plainly.
-  g_noisy_calls = 0;
-  HillSetup t(1, HighBowl, NoisyHighBowlGradient, {1.5});
-  t.c.H[0] = 0.5;
-  t.c.initial_hessian = t.c.update_hessian = NoHessianUpdate;
-  t.c.settings.convergence = 1e-8;
-  t.c.flat_relative = kSummedObjectiveRounding;
-  HillClimbRun(&t.c, nullptr);
-  EXPECT_EQ(t.c.status, kOptConverged);
-  EXPECT_EQ(t.c.rounding_floor, 0);
+  run(1e-8, [](const auto& c) { EXPECT_EQ(c.rounding_floor, 0); });
 }
 
 // An objective that cannot be computed anywhere but its start.
