@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/base/errors.h"
 #include "core/io/charinput.h"
@@ -118,6 +119,13 @@ struct FirstColumn {
     if (cells > 1 && year <= last_year) rising = false;
     last_year = year;
   }
+  // n cells of plain numbers: no years.
+  void AddNumbers(int64_t n) {
+    if (n <= 0) return;
+    if (cells == 0) starts_with_year = false;
+    cells += static_cast<int32_t>(n);
+    all_years = false;
+  }
   // Once true, it stays true whatever cells follow.
   bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
 };
@@ -212,12 +220,13 @@ bool PrnReadOpen() {
   }
   while (!DataReader().end_of_file && empty_run < 3) {
     if (lines) {
-      if (const int32_t fields = lines->LineFields(); fields >= 0) {
-        ++rows;
+      // Lines whose fields are known, as many as follow one another.
+      int32_t widest = 0, first = 0;
+      if (const int64_t n = lines->PassCountedLines(INT32_MAX - rows, &widest, &first); n > 0) {
+        if (rows == 0) g_first_line_fields = first;
+        rows += static_cast<int32_t>(n);
         empty_run = 0;
-        columns = std::max(columns, fields);
-        if (rows == 1) g_first_line_fields = fields;
-        lines->Pass();
+        columns = std::max(columns, widest);
         continue;
       }
       lines->Sync();
@@ -272,8 +281,9 @@ bool PrnScanLayout() {
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (lines) {
         if (lines->PlainLine()) {
-          first_column.Add(kTokenReal);
-          lines->PassTableLine();
+          const int64_t n = lines->PassPlainLines(s.table_lines - line + 1);
+          first_column.AddNumbers(n);
+          line += static_cast<int32_t>(n) - 1;
           continue;
         }
         // A label or date before plain numbers: its text from memory.
@@ -352,6 +362,11 @@ bool PrnScanLayout() {
 
 void ReadPrnTable() {
   TableLinesScope lines;
+  if (lines.changed()) {
+    const std::string name = ResolvedIOUnit(DataReader().unit)->file;
+    CloseReadUnit();
+    RaiseError(1893, name);
+  }
   ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true);
   DataReader().tab_separates = false;
 }

@@ -1,0 +1,7 @@
+* The first ten values of a one-column CSV file of N lines (200 MB): the
+* table is sized by a pass over every line, but nothing is kept of them.
+COMPUTE [INTEGER] N = 100000000
+ALLOCATE 10
+OPEN DATA column.csv
+DATA(FORMAT=CDF,ORG=OBS) 1 10 X
+DISPLAY "RESULT" X(1) X(10)
