@@ -86,50 +86,6 @@ struct LayoutScanScope {
   ~LayoutScanScope() { DataReader().layout_scan = false; }
 };
 
-// What the first column of a by-observation table holds below its header.
-// A quoted whole number classifies as a year; a column of them is a column of
-// years only when every cell is one and they rise from a year above 1.
-// Otherwise they are row numbers as R writes them ("1", "2" ... or those left
-// after a subset) or numbers kept as text: never dates.
-struct FirstColumn {
-  bool starts_with_year = false;  // the first cell is a date of one part
-  bool all_years = true;
-  bool rising = true;  // read as four-digit years, two-digit ones as 19xx
-  int32_t first_year = 0;
-  int32_t last_year = 0;
-  int32_t cells = 0;
-
-  // Before the token is recorded as a date (the parse trims it).
-  void Add(int token_class) {
-    DateRecord d;
-    bool is_year;
-    {
-      FieldTokenKeeper keep;
-      is_year = token_class == kTokenDate1 && ParseFieldDate(&d);
-    }
-    if (cells++ == 0) {
-      starts_with_year = is_year;
-      first_year = is_year ? d.year : 0;
-    }
-    if (!is_year) {
-      all_years = false;
-      return;
-    }
-    const int32_t year = FourDigitYear(d.year);
-    if (cells > 1 && year <= last_year) rising = false;
-    last_year = year;
-  }
-  // n cells of plain numbers: no years.
-  void AddNumbers(int64_t n) {
-    if (n <= 0) return;
-    if (cells == 0) starts_with_year = false;
-    cells += static_cast<int32_t>(n);
-    all_years = false;
-  }
-  // Once true, it stays true whatever cells follow.
-  bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
-};
-
 }  // namespace
 
 Position Here() {
@@ -274,22 +230,18 @@ bool PrnScanLayout() {
   }
   const int32_t header_fields = field;
   SkipTableLine();
-  FirstColumn first_column;
   if (!by_variable) {
     // Later lines: their first field only (a plain number is no date).
     TextTableLines* lines = ActiveTableLines();
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (lines) {
         if (lines->PlainLine()) {
-          const int64_t n = lines->PassPlainLines(s.table_lines - line + 1);
-          first_column.AddNumbers(n);
-          line += static_cast<int32_t>(n) - 1;
+          line += static_cast<int32_t>(lines->PassPlainLines(s.table_lines - line + 1)) - 1;
           continue;
         }
         // A label or date before plain numbers: its text from memory.
         if (lines->HeadToken()) {
-          first_column.Add(ClassifyFieldToken());
-          if (!first_column.NumbersNotYears() && IsTableDateItem()) {
+          if (IsTableDateItem()) {
             RecordDate(&first_seen);
             if (p == 0) p = line;
           }
@@ -298,17 +250,9 @@ bool PrnScanLayout() {
         }
         lines->Sync();
       }
-      if (NextFieldInLine()) {
-        first_column.Add(ClassifyFieldToken());
-        // Once the column is known to hold numbers, not years, its cells are
-        // no dates: row numbers past the largest year a table date can hold
-        // (R's row names of a long table) are no error.
-        if (!first_column.NumbersNotYears() && IsTableDateItem()) {
-          RecordDate(&first_seen);
-          if (p == 0) p = line;
-        }
-      } else {
-        first_column.Add(kTokenEmpty);
+      if (NextFieldInLine() && IsTableDateItem()) {
+        RecordDate(&first_seen);
+        if (p == 0) p = line;
       }
       SkipTableLine();
     }
@@ -329,7 +273,7 @@ bool PrnScanLayout() {
     }
   } else {
     rows -= 1;  // the header of names
-    const bool no_dates = p != 2 || first_column.NumbersNotYears();
+    const bool no_dates = p != 2;
     // Under an empty header cell, a first column that holds no dates holds
     // row labels: the engine reads past it (ReadSeriesNameItem).
     const bool label_column = blank_first_header && no_dates;

@@ -150,7 +150,8 @@ TEST_F(PrnReaderTest, RowLabelsUnderAnEmptyHeaderCellAreSkipped) {
       {"R's row numbers after a subset", "\"\",\"A\"\n\"3\",5\n\"1100\",6\n\"4\",7\n", 1, true},
       {"text labels", "\"\",\"A\"\n\"Mazda RX4\",5\n\"Mazda RX4 Wag\",6\n", 1, true},
       {"pandas' index", ",A\n0,5\n1,6\n", 1, true},
-      {"years are dates", "\"\",\"A\"\n\"1949\",5\n\"1950\",6\n", 3, false},
+      {"quoted years are numbers too", "\"\",\"A\"\n\"1949\",5\n\"1950\",6\n", 1, true},
+      {"dates", "\"\",\"A\"\n\"1949:1\",5\n\"1950:1\",6\n", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,6 +161,34 @@ TEST_F(PrnReaderTest, RowLabelsUnderAnEmptyHeaderCellAreSkipped) {
     EXPECT_TRUE(SameValues(Values(Series("A"), c.entry, c.entry + 1), {5, 6}));
     EXPECT_EQ(Messages(), c.labels ? std::vector<std::string>{skipped} : std::vector<std::string>{});
   }
+}
+
+// Every field quoted (pandas' QUOTE_ALL, R's write.csv of text): a field is
+// what the text inside its quotes is.
+TEST_F(PrnReaderTest, AQuotedFieldIsWhatItsTextIs) {
+  struct Case {
+    const char* what;
+    const char* text;
+    CalendarScheme calendar;
+    int32_t entry;  // where the values 5 and 6 of A land
+  };
+  const Case cases[] = {
+      {"numbers", "\"X\",\"A\"\n\"1.5\",\"5\"\n\"3.25\",\"6\"\n", UndatedCalendar(), 1},
+      {"numbers in blanks", "\"X\",\"A\"\n\" 1.5 \",\" 5\"\n' 3.25',\"6 \"\n", UndatedCalendar(), 1},
+      {"months", "\"DATE\",\"A\"\n\"1999:11\",\"5\"\n\"1999:12\",\"6\"\n", PerYear(12, 1999, 1), 11},
+      {"days", "\"DATE\",\"A\"\n\"1999-11-30\",\"5\"\n\"1999-12-01\",\"6\"\n", PerYear(12, 1999, 1), 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CurrentCalendar = c.calendar;
+    Messages().clear();
+    ASSERT_EQ(Read(c.text), 0);
+    EXPECT_TRUE(SameValues(Values(Series("A"), c.entry, c.entry + 1), {5, 6}));
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  }
+  CurrentCalendar = UndatedCalendar();
+  ASSERT_EQ(Read("\"X\",\"A\"\n\"1.5\",\"5\"\n\"3.25\",\"6\"\n"), 0);
+  EXPECT_TRUE(SameValues(Values(Series("X"), 1, 2), {1.5, 3.25}));
 }
 
 // Another program truncates, rewrites or replaces the file while DATA reads
