@@ -1,10 +1,13 @@
 #include "dataio/formats/textlines.h"
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <new>
@@ -26,20 +29,18 @@ bool g_enabled = true;
 // Their ends depend on the file alone, never on the number of threads.
 constexpr int64_t kPartBytes = int64_t{1} << 20;
 constexpr int64_t kMaxParts = 4096;
-// Files copied whole into memory: up to this size and half the machine's
-// memory; larger ones are scanned from the file.
+// Files mapped whole: up to this size; larger ones are scanned.
 constexpr int64_t kMaxMemoryBytes = int64_t{1} << 34;
-// A file is copied in pieces of this size, and copied again (at most this
-// many times in all) when it changed meanwhile.
-constexpr size_t kCopyChunk = size_t{16} << 20;
-constexpr int kCopyAttempts = 3;
 // Values parsed ahead of the reader at a time: about this many at most.
 constexpr int64_t kWaveValues = int64_t{4} << 20;
 // A field longer than this is left to the scanner (it cuts fields at 255).
 constexpr size_t kMaxPlainField = 200;
 
-size_t g_hook_chunk = 0;
-std::function<void(int, int64_t)> g_copy_hook;
+std::function<void(int)> g_read_hook;
+
+void Moment(int moment) {
+  if (g_read_hook) g_read_hook(moment);
+}
 
 bool PlainNumberChar(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
@@ -63,41 +64,77 @@ IOUnit* ReadUnit() {
   return u ? ResolvedIOUnit(u) : nullptr;
 }
 
-int64_t MemoryForCopies() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page <= 0) return kMaxMemoryBytes;
-  return std::min(kMaxMemoryBytes, static_cast<int64_t>(pages) / 2 * page);
+// What tells a file from itself changed: a write or truncation moves its
+// modification and change times. A file renamed over or removed keeps its
+// bytes: only its link count and change time move.
+std::array<int64_t, 8> Stamp(const struct stat& st) {
+  return {static_cast<int64_t>(st.st_dev),        static_cast<int64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),       static_cast<int64_t>(st.st_mtim.tv_sec),
+          static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<int64_t>(st.st_nlink),
+          static_cast<int64_t>(st.st_ctim.tv_sec), static_cast<int64_t>(st.st_ctim.tv_nsec)};
 }
 
-// The same file, unchanged: a write or truncation moves its change time.
-bool SameFile(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
-         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
-         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+bool SameBytes(const std::array<int64_t, 8>& a, const std::array<int64_t, 8>& b) {
+  for (size_t k = 0; k < 5; ++k)
+    if (a[k] != b[k]) return false;
+  return a[5] != b[5] || (a[6] == b[6] && a[7] == b[7]);
 }
 
-// The file's bytes as they stood from one look at it to the next: false
-// when it changed between the two (or could not be read whole).
-bool CopyFileBytes(int fd, const struct stat& before, int attempt, TextBuffer* data) {
-  const auto bytes = static_cast<size_t>(before.st_size);
-  const size_t chunk = g_copy_hook && g_hook_chunk > 0 ? g_hook_chunk : kCopyChunk;
-  size_t got = 0;
-  while (got < bytes) {
-    const ssize_t n = pread(fd, data->get() + got, std::min(chunk, bytes - got), static_cast<off_t>(got));
-    if (n <= 0) return false;
-    got += static_cast<size_t>(n);
-    if (g_copy_hook) g_copy_hook(attempt, static_cast<int64_t>(got));
+// The mapped file being read. A file that another program truncates loses
+// its pages past the new end, and reading one would end the process with a
+// bus error: the handler puts zeros in their place and notes the loss (the
+// reader then stops with error 1893). Any other bus error goes where it went.
+std::atomic<char*> g_mapped{nullptr};
+std::atomic<size_t> g_mapped_size{0};
+std::atomic<bool> g_pages_lost{false};
+size_t g_page_size = 4096;
+struct sigaction g_previous_bus;
+
+void OnBusError(int number, siginfo_t* info, void* context) {
+  char* const base = g_mapped.load();
+  const size_t size = g_mapped_size.load();
+  char* const at = static_cast<char*>(info->si_addr);
+  if (base && at >= base && at < base + size) {
+    const size_t page = static_cast<size_t>(at - base) / g_page_size * g_page_size;
+    if (mmap(base + page, size - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      g_pages_lost.store(true);
+      return;
+    }
   }
-  struct stat after;
-  return fstat(fd, &after) == 0 && SameFile(before, after);
+  if (g_previous_bus.sa_flags & SA_SIGINFO) {
+    g_previous_bus.sa_sigaction(number, info, context);
+  } else if (g_previous_bus.sa_handler != SIG_DFL && g_previous_bus.sa_handler != SIG_IGN) {
+    g_previous_bus.sa_handler(number);
+  } else {
+    // The fault comes again on return, and ends the process as it would have.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGBUS, &fallback, nullptr);
+  }
+}
+
+void WatchMapping(char* base, size_t size) {
+  g_page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  g_pages_lost.store(false);
+  g_mapped_size.store(size);
+  g_mapped.store(base);
+  struct sigaction handler {};
+  handler.sa_sigaction = OnBusError;
+  handler.sa_flags = SA_SIGINFO;
+  sigemptyset(&handler.sa_mask);
+  sigaction(SIGBUS, &handler, &g_previous_bus);
+}
+
+void StopWatching() {
+  if (!g_mapped.load()) return;
+  sigaction(SIGBUS, &g_previous_bus, nullptr);
+  g_mapped.store(nullptr);
+  g_mapped_size.store(0);
 }
 
 }  // namespace
 
-void SetTableCopyHook(size_t chunk, std::function<void(int attempt, int64_t copied)> hook) {
-  g_hook_chunk = chunk;
-  g_copy_hook = std::move(hook);
-}
+void SetTableReadHook(std::function<void(int moment)> hook) { g_read_hook = std::move(hook); }
 
 TextBuffer::TextBuffer(size_t n) {
   // Pages made in one step, not met one at a time by the copy.
@@ -109,12 +146,23 @@ TextBuffer::TextBuffer(size_t n) {
   }
 }
 
+TextBuffer::TextBuffer(int fd, size_t n) {
+  void* p = n ? mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+  if (p != MAP_FAILED) {
+    madvise(p, n, MADV_SEQUENTIAL);
+    data_ = static_cast<char*>(p);
+    size_ = n;
+    mapped_ = true;
+  }
+}
+
 TextBuffer::~TextBuffer() { reset(); }
 
 void TextBuffer::reset() {
   if (data_) munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+  mapped_ = false;
 }
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
@@ -122,6 +170,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     reset();
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
+    std::swap(mapped_, other.mapped_);
   }
   return *this;
 }
@@ -132,7 +181,7 @@ void EnableTableLines(bool on) { g_enabled = on; }
 
 TableLinesScope::TableLinesScope() : saved_(g_active) {
   g_active = &lines_;
-  copy_ = lines_.Attach();
+  attached_ = lines_.Attach();
 }
 
 TableLinesScope::~TableLinesScope() {
@@ -140,48 +189,58 @@ TableLinesScope::~TableLinesScope() {
   g_active = saved_;
 }
 
-// A copy, not the file mapped: a mapped file that another program truncates
-// takes the process down at the next page read past its new end, and one
-// rewritten in place changes under the reader between its passes.
-TextTableLines::Copy TextTableLines::Attach() {
-  if (!g_enabled) return Copy::kNone;
+TextTableLines::Attached TextTableLines::Attach() {
+  if (!g_enabled) return Attached::kNo;
   IOUnit* u = ReadUnit();
   if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream || (u->mode & kUnitWrite))
-    return Copy::kNone;
-  if (CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u) return Copy::kNone;
+    return Attached::kNo;
+  if (CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u) return Attached::kNo;
   std::FILE* f = u->stream;
   const int fd = fileno(f);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMemoryBytes) return Attached::kNo;
   const long here = std::ftell(f);
-  if (here < 0) return Copy::kNone;
-  for (int attempt = 0; attempt < kCopyAttempts; ++attempt) {
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return Copy::kNone;
-    // Too large for memory: read from the disk as it goes, unless it grew
-    // so while it changed.
-    if (st.st_size > MemoryForCopies()) return attempt == 0 ? Copy::kNone : Copy::kChanged;
-    TextBuffer data(static_cast<size_t>(st.st_size));
-    if (st.st_size > 0 && !data.get()) return Copy::kNone;
-    if (!CopyFileBytes(fd, st, attempt, &data)) continue;
-    // An empty file is an empty copy: it is not read while another program
-    // may be filling it.
-    static char nothing = 0;
-    std::FILE* memory = fmemopen(data.get() ? data.get() : &nothing, data.size(), "r");
-    if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(data.size())), SEEK_SET) != 0) {
-      if (memory) std::fclose(memory);
-      return Copy::kNone;
+  if (here < 0) return Attached::kNo;
+  // The file's pages as they are in the system's cache (no copy); else a
+  // copy, read past the stream's buffer. An empty file is an empty copy: it
+  // is not read while another program may be filling it.
+  const auto bytes = static_cast<size_t>(st.st_size);
+  TextBuffer data(fd, bytes);
+  if (bytes > 0 && !data.get()) {
+    data = TextBuffer(bytes);
+    if (!data.get()) return Attached::kNo;
+    for (size_t got = 0; got < bytes;) {
+      const ssize_t n = pread(fd, data.get() + got, bytes - got, static_cast<off_t>(got));
+      if (n <= 0) return Attached::kChanged;  // shorter than it was a moment ago
+      got += static_cast<size_t>(n);
     }
-    size_ = static_cast<int64_t>(data.size());
-    data_ = std::move(data);
-    file_ = f;
-    unit_ = u;
-    memory_ = memory;
-    u->stream = memory;
-    u->data = memory;
-    DataReader().stream = memory;
-    if (g_copy_hook) g_copy_hook(attempt, -1);
-    return Copy::kMade;
   }
-  return Copy::kChanged;
+  static char nothing = 0;
+  std::FILE* memory = fmemopen(data.get() ? data.get() : &nothing, bytes, "r");
+  if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(bytes)), SEEK_SET) != 0) {
+    if (memory) std::fclose(memory);
+    return Attached::kNo;
+  }
+  if (data.mapped()) WatchMapping(data.get(), data.size());
+  size_ = static_cast<int64_t>(bytes);
+  data_ = std::move(data);
+  file_ = f;
+  unit_ = u;
+  memory_ = memory;
+  stamp_ = Stamp(st);
+  u->stream = memory;
+  u->data = memory;
+  DataReader().stream = memory;
+  Moment(0);
+  return Attached::kYes;
+}
+
+bool TextTableLines::PagesLost() const { return memory_ && data_.mapped() && g_pages_lost.load(); }
+
+bool TextTableLines::Changed() const {
+  if (!memory_) return false;
+  struct stat st;
+  return PagesLost() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
 }
 
 void TextTableLines::Detach() {
@@ -195,6 +254,7 @@ void TextTableLines::Detach() {
   if (DataReader().stream == memory_) DataReader().stream = file_;
   std::fclose(memory_);
   memory_ = nullptr;
+  if (data_.mapped()) StopWatching();
   std::clearerr(file_);
   std::fseek(file_, here < 0 ? 0 : here, SEEK_SET);
   file_ = nullptr;
@@ -375,6 +435,7 @@ bool TextTableLines::ParseAhead() {
       }
       todo.push_back(&parts_[k]);
     }
+    Moment(2);
     RunParts(static_cast<int>(todo.size()), [&](int k) { ParsePart(todo[static_cast<size_t>(k)]); });
   } catch (const std::bad_alloc&) {
     return false;
@@ -426,6 +487,7 @@ void TextTableLines::Prepare() {
   index_ = ordinal_ = value_at_ = 0;
   while (part_ < parts_.size() && parts_[part_].lines == 0) ++part_;
   EnterLine();
+  Moment(1);
 }
 
 void TextTableLines::GiveUp() {

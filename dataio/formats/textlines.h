@@ -1,8 +1,7 @@
-// A text table held in memory, copied from its file once. While a PRN or
-// CDF table is read, the data unit's stream is swapped for one over a copy
-// of the file's bytes (the sizing passes and the values then cost no further
-// reads, and a file another program truncates or rewrites meanwhile is no
-// longer read), and the lines of the table are sorted beforehand, on several
+// A text table held in memory, read from its file once. While a PRN or CDF
+// table is read, the data unit's stream is swapped for one over the file's
+// bytes in memory (the sizing passes and the values then cost no further
+// reads), and the lines of the table are sorted beforehand, on several
 // threads for a large file: a line of plain numbers between single commas
 // (most lines of a CSV file) is parsed there, into its values, and the
 // readers pass over it without the field scanner. Any other line (names,
@@ -11,8 +10,10 @@
 // character, so that what is read and every message and line number are as
 // the scanner alone would give them. Nothing is kept a line: sorting counts
 // each part's lines, the cursor sorts its own line again, and values are
-// made a few parts ahead of the cursor.
+// made a few parts ahead of the cursor. A file that another program
+// truncates or rewrites meanwhile is told (Changed), never a crash.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstddef>
@@ -23,11 +24,14 @@
 struct IOUnit;
 struct ReadItem;
 
-// A block of memory whose pages are made at once: the copy of a file.
+// A file's bytes in memory: the file mapped (read-only), or a block of
+// memory whose pages are made at once, for a copy.
 class TextBuffer {
  public:
   TextBuffer() = default;
   explicit TextBuffer(size_t n);
+  // The first n bytes of the open file fd, mapped; empty when that fails.
+  TextBuffer(int fd, size_t n);
   TextBuffer(TextBuffer&& o) noexcept { *this = std::move(o); }
   ~TextBuffer();
   TextBuffer(const TextBuffer&) = delete;
@@ -35,23 +39,30 @@ class TextBuffer {
   TextBuffer& operator=(TextBuffer&& other) noexcept;
   char* get() const { return data_; }
   size_t size() const { return size_; }
+  bool mapped() const { return mapped_; }
   void reset();
 
  private:
   char* data_ = nullptr;
   size_t size_ = 0;
+  bool mapped_ = false;
 };
 
 class TextTableLines {
  public:
-  enum class Copy { kNone, kMade, kChanged };
-  // Swaps the data unit's stream for one over a copy of its file's bytes
-  // (kMade). The copy is the file as it stood at one moment: a file that
-  // changes while it is copied is copied again, and one that changes every
-  // time gives kChanged (the caller's error). Nothing is done (kNone; the
-  // scanner reads the file) for a unit that is no plain file read from
-  // disk, one too large for memory, or when the memory cannot be had.
-  Copy Attach();
+  enum class Attached { kNo, kYes, kChanged };
+  // Swaps the data unit's stream for one over its file's bytes in memory:
+  // the file mapped (its pages in the system's cache, nothing copied), or a
+  // copy when it cannot be mapped. kNo (the scanner reads the file) for a
+  // unit that is no plain file read from disk, a huge one, or when the
+  // memory cannot be had; kChanged for a file that shrank while copied.
+  Attached Attach();
+  // The file changed since Attach: written, truncated or emptied by another
+  // program (a file renamed over it is another file, and this one stays as
+  // it was). Pages of the mapping that a truncation took read as zeros, and
+  // are told at once by PagesLost.
+  bool Changed() const;
+  bool PagesLost() const;
   // Back to the unit's own stream, at the place reached.
   void Detach();
   bool attached() const { return memory_ != nullptr; }
@@ -157,6 +168,7 @@ class TextTableLines {
 
   TextBuffer data_;
   int64_t size_ = 0;
+  std::array<int64_t, 8> stamp_{};  // of the file when attached
   std::FILE* memory_ = nullptr;
   std::FILE* file_ = nullptr;  // the unit's own stream while swapped
   IOUnit* unit_ = nullptr;
@@ -177,10 +189,10 @@ class TextTableLines {
   int32_t row_next_ = -1;  // TakeRowValue: the next value of the line's tail
 };
 
-// For tests: while a file is copied, hook(attempt, bytes copied) runs after
-// every chunk bytes (0: the usual chunks), and hook(attempt, -1) once the
-// copy stands in for the file; an empty hook takes it away.
-void SetTableCopyHook(size_t chunk, std::function<void(int attempt, int64_t copied)> hook);
+// For tests: hook(moment) runs when the file is attached (0), when its
+// lines are sorted (1) and each time values are parsed ahead (2); an empty
+// hook takes it away.
+void SetTableReadHook(std::function<void(int moment)> hook);
 
 // Off: every line goes through the field scanner (tests compare the two).
 void EnableTableLines(bool on);
@@ -191,8 +203,8 @@ TextTableLines* ActiveTableLines();
 class TableLinesScope {
  public:
   TableLinesScope();
-  // The file changed each time it was copied.
-  bool changed() const { return copy_ == TextTableLines::Copy::kChanged; }
+  // The file changed while it was attached.
+  bool changed() const { return attached_ == TextTableLines::Attached::kChanged || lines_.Changed(); }
   ~TableLinesScope();
   TableLinesScope(const TableLinesScope&) = delete;
   TableLinesScope& operator=(const TableLinesScope&) = delete;
@@ -200,5 +212,5 @@ class TableLinesScope {
  private:
   TextTableLines lines_;
   TextTableLines* saved_;
-  TextTableLines::Copy copy_;
+  TextTableLines::Attached attached_;
 };

@@ -69,11 +69,26 @@ void SkipTableLine() {
   SkipEmptyLines(2);
 }
 
+// A file that another program changed while it was read is error 1893 (the
+// values stored so far stay, as with the engine's other errors), never what
+// is left of it or a mixture of two.
+void RefuseChangedFile(bool changed) {
+  if (!changed) return;
+  const std::string name = ResolvedIOUnit(DataReader().unit)->file;
+  CloseReadUnit();
+  RaiseError(1893, name);
+}
+
+void RefuseChangedTable() {
+  if (TextTableLines* t = ActiveTableLines()) RefuseChangedFile(t->Changed());
+}
+
 // The values of a line, sorted beforehand (by observation; with dates, those
 // after the date the scanner has read).
 bool PrnLineValues(int32_t count, ReadItem* items) {
   TextTableLines* t = ActiveTableLines();
   if (!t) return false;
+  RefuseChangedFile(t->PagesLost());
   // By variable the values of a series' line come one at a time.
   if (DataEngine().by_variable) return count == 1 && t->TakeRowValue(Import().observations, items);
   return t->TakeValues(count, items, DataEngine().dates);
@@ -203,6 +218,7 @@ bool PrnReadOpen() {
   s.line_items = columns;
   PrintVerbose("File is %ld rows by %ld columns\n", static_cast<long>(rows), static_cast<long>(columns));
   PrintVerbose("First row in table has %ld columns\n", static_cast<long>(g_first_line_fields));
+  RefuseChangedTable();
   MoveTo(g_table_start);
   return true;
 }
@@ -300,17 +316,15 @@ bool PrnScanLayout() {
     s.observations = rows;
     s.line_items = series_columns;
   }
+  RefuseChangedTable();
   InferSourceCalendar();
   return true;
 }
 
 void ReadPrnTable() {
   TableLinesScope lines;
-  if (lines.changed()) {
-    const std::string name = ResolvedIOUnit(DataReader().unit)->file;
-    CloseReadUnit();
-    RaiseError(1893, name);
-  }
+  RefuseChangedFile(lines.changed());
   ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true);
+  RefuseChangedFile(lines.changed());
   DataReader().tab_separates = false;
 }

@@ -192,9 +192,9 @@ TEST_F(PrnReaderTest, AQuotedFieldIsWhatItsTextIs) {
 }
 
 // Another program truncates, rewrites or replaces the file while DATA reads
-// it: the read gives what the file held before, what it holds after, or
-// error 1893 (it changed at every try), never a signal or a mixture.
-TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesOldOrNewContentOrAnError) {
+// it: the read gives what the file held before (a file renamed over it is
+// another file) or error 1893, never a bus error or a mixture of the two.
+TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesItsOldContentOrAnError) {
   auto table = [](int lines, int scale) {
     std::string t = "A,B\n";
     for (int i = 1; i <= lines; ++i) t += std::to_string(i) + "," + std::to_string(i * scale) + "\n";
@@ -202,26 +202,16 @@ TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesOldOrNewContentOrAnError) {
   };
   const std::string old_text = table(3000, 3), new_text = table(2000, 7);
   const std::string path = (dir_ / "t.prn").string();
-  const std::string cut = old_text.substr(0, old_text.size() / 2 + 3);  // inside a line
   const Outcome old_read = ReadOutcome(old_text, true, true);
   const Outcome new_read = ReadOutcome(new_text, true, true);
-  const Outcome cut_read = ReadOutcome(cut, true, true);
-  const Outcome empty_read = ReadOutcome("", true, true);
   ASSERT_EQ(old_read.code, 0);
-  ASSERT_EQ(new_read.code, 0);
   enum Action { kTruncate, kCut, kRewrite, kReplace };
-  struct Case {
-    Action action;
-    const Outcome* during;  // changed while it is copied
-  };
-  const Case cases[] = {{kTruncate, &empty_read}, {kCut, &cut_read}, {kRewrite, &new_read}, {kReplace, &old_read}};
   auto act = [&](Action a) {
     switch (a) {
       case kTruncate: ASSERT_EQ(truncate(path.c_str(), 0), 0); break;
-      case kCut: ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cut.size())), 0); break;
+      case kCut: ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(old_text.size() / 2 + 3)), 0); break;
       case kRewrite: std::ofstream(path, std::ios::binary | std::ios::trunc) << new_text; break;
       case kReplace: {
-        // Written beside it and renamed over it: the open file is still the old one.
         const std::string next = path + ".new";
         std::ofstream(next, std::ios::binary) << new_text;
         ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
@@ -229,35 +219,27 @@ TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesOldOrNewContentOrAnError) {
       }
     }
   };
-  const int64_t size = static_cast<int64_t>(old_text.size());
-  // After the first piece, about half, the whole file, and once the copy
-  // stands in for the file.
-  for (const int64_t moment : {int64_t{4096}, size / 2, size, int64_t{-1}}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(moment) + " bytes copied, action " + std::to_string(c.action));
+  // When the file is taken up, when its lines are sorted (the sizing pass)
+  // and when the values are parsed (the pages read then are gone).
+  for (int moment : {0, 1, 2}) {
+    for (Action a : {kTruncate, kCut, kRewrite, kReplace}) {
+      SCOPED_TRACE("moment " + std::to_string(moment) + ", action " + std::to_string(a));
       bool done = false;
-      SetTableCopyHook(4096, [&](int attempt, int64_t copied) {
-        if (done || attempt > 0 || (moment >= 0 ? copied < moment : copied >= 0)) return;
+      SetTableReadHook([&](int m) {
+        if (done || m != moment) return;
         done = true;
-        act(c.action);
+        act(a);
       });
       const Outcome got = ReadOutcome(old_text, true, true);
-      SetTableCopyHook(0, nullptr);
+      SetTableReadHook(nullptr);
       EXPECT_TRUE(done);
-      ExpectSameOutcome(got, moment < 0 ? old_read : *c.during);
+      if (a == kReplace) {
+        ExpectSameOutcome(got, old_read);
+      } else {
+        EXPECT_EQ(got.code, 1893);
+      }
     }
   }
-  // A file rewritten at every try.
-  int tries = 0;
-  SetTableCopyHook(4096, [&](int, int64_t copied) {
-    if (copied != 4096) return;
-    ++tries;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << table(3000, tries);
-  });
-  const Outcome changing = ReadOutcome(old_text, true, true);
-  SetTableCopyHook(0, nullptr);
-  EXPECT_EQ(changing.code, 1893);
-  EXPECT_EQ(tries, 3);
   // The unit was closed: the next read starts afresh.
   ExpectSameOutcome(ReadOutcome(new_text, true, true), new_read);
 }
