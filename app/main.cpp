@@ -1,14 +1,12 @@
 // molvw32 without windows: "/RUN file ..." (or "-RUN file ...") runs each
 // program in batch mode into file.OUT; with no file, statements are read from
 // standard input.
-#include <cctype>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/session.h"
+#include "framework/model/cmdline.h"
 
 namespace {
 const char kUsage[] =
@@ -19,63 +17,30 @@ const char kUsage[] =
     "/ANSWERS=file answers the message boxes and menus of the run, one line each (YES, NO, OK, CANCEL or a "
     "number; past its end a box takes its default button); --help prints this text.\n";
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-std::string WithoutQuotes(std::string s) {
-  std::string out;
-  for (char c : s)
-    if (c != '"') out += c;
-  return out;
-}
-
 int Usage(FILE* to, int status) {
   std::fputs(kUsage, to);
   return status;
 }
-
-// A word after '/' that is no option of ours but a path: an absolute file
-// name ("/home/me/prog.prg", or one that exists).
-bool IsAbsolutePath(const std::string& word) {
-  if (word.size() < 2 || word[0] != '/') return false;
-  std::error_code ec;
-  return word.find('/', 1) != std::string::npos || std::filesystem::exists(word, ec);
-}
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool run = false;
-  std::string proc_dir;
-  std::string answers;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const std::string word = WithoutQuotes(argv[i]);
-    if (!word.empty() && (word[0] == '/' || word[0] == '-')) {
-      const std::string sw = word.substr(word.rfind("--", 0) == 0 ? 2 : 1);
-      const std::string up = Upper(sw);
-      if (up == "RUN") {
-        run = true;
-        continue;
-      }
-      if (up.rfind("PROC=", 0) == 0) {
-        if (proc_dir.empty()) proc_dir = sw.substr(5);
-        continue;
-      }
-      if (up.rfind("ANSWERS=", 0) == 0) {
-        if (answers.empty()) answers = sw.substr(8);
-        continue;
-      }
-      if (up == "HELP" || up == "H" || up == "?") return Usage(stdout, 0);
-      if (!IsAbsolutePath(word)) {
-        std::fprintf(stderr, "molvw32: unknown option %s\n", word.c_str());
-        return Usage(stderr, 1);
-      }
+  std::vector<std::string> words(argv + 1, argv + argc);
+  const std::vector<CommandLineArg> args =
+      ReadCommandLineWords(words, {"RUN", "PROC=", "ANSWERS=", "HELP", "H", "?"});
+  for (const CommandLineArg& arg : args) {
+    if (arg.kind == CommandLineArg::kUnknownOption) {
+      std::fprintf(stderr, "molvw32: unknown option %s\n", arg.typed.c_str());
+      return Usage(stderr, 1);
     }
-    // File names keep their case: the file system here tells case apart.
-    files.push_back(word);
+    if (arg.kind == CommandLineArg::kOption && (arg.name == "HELP" || arg.name == "H" || arg.name == "?"))
+      return Usage(stdout, 0);
   }
+  const bool run = CommandLineHasOption(args, "RUN");
+  std::string proc_dir, answers;
+  CommandLineOptionValue(args, "PROC", &proc_dir);
+  CommandLineOptionValue(args, "ANSWERS", &answers);
+  // File names keep their case: the file system here tells case apart.
+  const std::vector<std::string> files = CommandLineFiles(args);
   if (run && files.empty()) {
     std::fputs("molvw32: /RUN needs a program file\n", stderr);
     return Usage(stderr, 1);

@@ -135,7 +135,8 @@ int RunProgramFile(const std::string& path) {
     ErrorTrapScope trap;
     try {
       OpenIOUnitFile("INPUT", path.c_str(), 0);
-      input = OpenIOUnit("INPUT", 0, 0);
+      // A run nobody watches asks for no other file.
+      input = OpenIOUnit("INPUT", kUnitQuietFail, 0);
       if (!input || input->status <= 0) {
         std::fprintf(stderr, "molvw32: cannot open %s\n", path.c_str());
         return 1;

@@ -161,7 +161,7 @@ std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
 DWORD WINAPI Run(void*) {
   WaitFor([] { return EApplication::Get() && Frame() && Input() && Idle(); });
   Hooks().show_alert = [](const char* text) { g_alerts.push_back(text ? text : ""); };
-  Hooks().ask_yes_no_cancel = [](const char*) { return 0; };
+  Hooks().ask_yes_no_cancel = [](const char*, const char*) { return 0; };
   const std::string dir = "/tmp/molv_serieswindow_bench." + std::to_string(getpid());
   mkdir(dir.c_str(), 0755);
   const std::string long_file = Quoted(dir + "/long.mol"), short_file = Quoted(dir + "/short.mol");

@@ -19,6 +19,11 @@ read_csv.fread.R). Optional companions:
   system.time around the work); the best of those is used instead of its wall
   time.
 
+A workload with a line "* GROWTH f AT MOST r" is also run at f times its size
+(molv and its base only, their runs taking turns with the others); a table
+after the main one gives molv's own time at both sizes and its growth, which
+should stay at most r (a cost that grows with the size alone).
+
 Results are checked before times count: a program that prints a line
 "RESULT x y ..." (molv's in its .OUT, written by DISPLAY "RESULT" ...; a
 twin's on standard output) is compared with molv's, number by number, to the
@@ -75,7 +80,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 # The first workloads, in this order; every other NAME.prg follows by name.
-FIRST = ["scalar_loop", "series", "calls_function", "calls_procedure", "display", "empty", "compile",
+FIRST = ["scalar_loop", "series", "calls_function", "calls_function_integer", "calls_procedure", "display", "empty", "compile",
          "compile_typed", "strings", "matrix"]
 # The graph engine's workloads: graph_workload against gnuplot.
 GRAPH_WORKLOADS = ["graph_series", "graph_contour"]
@@ -87,6 +92,7 @@ SECONDS_LINE = re.compile(r"^SECONDS\s+([0-9.eE+-]+)\s*$", re.M)
 RESULT_LINE = re.compile(r"^RESULT\s+(.*?)\s*$", re.M)
 RESULT_TOLERANCE = re.compile(r"^\* RESULT TOLERANCE\s+(\S+)\s*$", re.M)
 RESULT_FILE = re.compile(r"^\* RESULT FILE\s+(\S+)\s*$", re.M)
+GROWTH_LINE = re.compile(r"^\* GROWTH\s+(\S+)\s+AT MOST\s+(\S+)\s*$", re.M)
 DEFAULT_TOLERANCE = 1e-9
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
@@ -239,6 +245,14 @@ def prepare(workload, scale, work, args):
 GNU_TIME = "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
 
 
+def growth_spec(workload):
+    """(factor, most) of the workload's GROWTH line, or None."""
+    path = os.path.join(PROGRAMS, workload + ".prg")
+    text = open(path).read() if os.path.exists(path) else ""
+    m = GROWTH_LINE.search(text)
+    return (float(m.group(1)), float(m.group(2))) if m else None
+
+
 def run_once(argv, cwd, stdin=None):
     """Seconds (the program's own SECONDS line, else wall time), peak
     resident MB and standard output of one run; with stdin (a file of cwd) the
@@ -325,16 +339,17 @@ def measure(commands, cwd, runs, spec=None, reference=None):
     """Runs each command RUNS times, taking turns so that a change in the
     machine's load falls on all of them alike; returns ({key: (best, median,
     peak MB)}, {key: why its result differs from the reference's}).  Each
-    command is (argv, check, stdin, result): result(stdout) reads its run's
-    result, or is None for a run that gives none (a base program)."""
+    command is (argv, check, stdin, result[, cwd]): result(stdout) reads its
+    run's result, or is None for a run that gives none (a base program); cwd,
+    when given, is the command's own folder instead of the workload's."""
     spec = spec or {}
     times = {key: [] for key in commands}
     peaks = {key: 0.0 for key in commands}
     ref = None
     differs = {}
     for _ in range(runs):
-        for key, (argv, check, stdin, result) in commands.items():
-            t, rss, out = run_once(argv, cwd, stdin)
+        for key, (argv, check, stdin, result, *own_cwd) in commands.items():
+            t, rss, out = run_once(argv, own_cwd[0] if own_cwd else cwd, stdin)
             if check:
                 check()
             times[key].append(t)
@@ -422,6 +437,7 @@ def main():
         if session:
             subprocess.run(session + ["stop", wine_dir])
     print_table(args, molvs, rows)
+    print_growth(rows)
     print_interactive(interactive_rows)
 
 
@@ -484,6 +500,8 @@ def time_workloads(args, molvs):
     rows = []
     for w in chosen:
         work = tempfile.mkdtemp(prefix="molv_programs_")
+        growth = growth_spec(w)
+        grown = tempfile.mkdtemp(prefix="molv_programs_") if growth else None
         try:
             commands = {}
             if w in GRAPH_WORKLOADS:
@@ -510,15 +528,50 @@ def time_workloads(args, molvs):
             for key, label, argv, stdin in twins:
                 commands[key] = (argv, None, stdin, lambda out, spec=spec: read_result(spec, work, out))
                 labels[key] = label
+            if growth:
+                # molv and its base at the larger size, in a folder of their own.
+                grown_files, _ = prepare(w, args.scale * growth[0], grown, args)
+                for label, path, argv in molvs:
+                    for name in grown_files:
+                        key = label + (" (base)" if name.endswith(".base.prg") else "") + GROWN
+                        commands[key] = (argv + ["/RUN", name], molv_check(grown, name), None, None, grown)
             result, differs = measure(commands, work, args.runs, spec, molvs[0][0] if molvs else None)
             for key, why in differs.items():
                 print("note: %s of %s: result differs from molv's (%s)" % (labels.get(key, key), w, why),
                       file=sys.stderr)
-            rows.append((w, result, labels, differs))
+            rows.append((w, result, labels, differs, growth, [label for label, _, _ in molvs]))
             print("done: %s" % w, file=sys.stderr)
         finally:
             shutil.rmtree(work, ignore_errors=True)
+            if grown:
+                shutil.rmtree(grown, ignore_errors=True)
     return rows
+
+
+GROWN = " (grown)"
+
+
+def own_time(result, label, suffix=""):
+    """A molv's best time less its base's best, when it has a base."""
+    best = result[label + suffix][0]
+    base = result.get(label + " (base)" + suffix)
+    return best - base[0] if base else best
+
+
+def print_growth(rows):
+    grown = [row for row in rows if row[4]]
+    if not grown:
+        return
+    print()
+    print("Growth: molv's own time (best less its base's best) at the workload's size and at the larger one.")
+    print()
+    print("| workload | program | own | own, larger | factor | growth | at most |")
+    print("|---|---|---|---|---|---|---|")
+    for w, result, _, _, (factor, most), labels in grown:
+        for label in labels:
+            small, large = own_time(result, label), own_time(result, label, GROWN)
+            ratio = "%.2f" % (large / small) if small > 0 else "-"
+            print("| %s | %s | %.3f | %.3f | %g | %s | %g |" % (w, label, small, large, factor, ratio, most))
 
 
 def print_table(args, molvs, rows):
@@ -530,7 +583,7 @@ def print_table(args, molvs, rows):
     print()
     print("| workload | program | best | median | MB | ratio |")
     print("|---|---|---|---|---|---|")
-    for w, result, labels, differs in rows:
+    for w, result, labels, differs, _, _ in rows:
         first = None
         for label, _, _ in molvs:
             best, median, mb = result[label]

@@ -10,8 +10,9 @@ set_target_properties(molv_gui_molvdata_tests PROPERTIES SUFFIX .exe RUNTIME_OUT
   LINK_DEPENDS ${molvdata_res})
 target_link_options(molv_gui_molvdata_tests PRIVATE -mconsole ${molvdata_res})
 target_link_libraries(molv_gui_molvdata_tests PRIVATE molvdata_win32 molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
+# The graph decoding of tests/graphics reads its fixtures from there.
 target_compile_definitions(molv_gui_molvdata_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-  MOLV_HEADLESS="$<TARGET_FILE:molvw32>")
+  MOLV_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/graphics/data" MOLV_HEADLESS="$<TARGET_FILE:molvw32>")
 add_test(NAME gui.molvdata COMMAND ${gui_session} run ${MOLV_WINE_DIR} $<TARGET_FILE:molv_gui_molvdata_tests>
          WORKING_DIRECTORY ${MOLV_WINE_DIR})
 # Alone in the session: its program's frame takes the activation.

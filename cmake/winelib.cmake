@@ -173,6 +173,8 @@ set_target_properties(molv_gui_wizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTP
   LINK_DEPENDS ${molvw32_res})
 target_link_options(molv_gui_wizards_tests PRIVATE -mconsole ${molvw32_res})
 target_link_libraries(molv_gui_wizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+# R's tables of tests/gui/data go through Data (Other Formats).
+target_compile_definitions(molv_gui_wizards_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 
 # The regression and time-series model wizards, in a session of their own.
 add_executable(molv_gui_modelwizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/modelwizards_test.cpp)

@@ -34,6 +34,19 @@ run unknown_option 1 "'$molv' /BOGUS progs/answer.prg"
 has err.txt "unknown option /BOGUS"
 has err.txt "Usage: molvw32"
 
+# A word that is no option of the program but ends in a file extension is a
+# file: one that cannot be opened says so.
+run extension_is_a_file 1 "'$molv' /RUN /zz.prg"
+has err.txt "cannot open /zz.prg"
+count err.txt "unknown option" 0
+# Relative paths with folders, upward too; the output lands beside each.
+mkdir w
+cp progs/answer.prg w/up.prg
+rm -f progs/answer.OUT
+run relative_folders 0 "cd progs && '$molv' /RUN ../w/up.prg && cd .. && '$molv' -run progs/answer.prg"
+has w/up.OUT 42
+has progs/answer.OUT 42
+
 # The answers of the dialogs: one file for every program of the run, in turn.
 printf 'MES(STY=YES,STA=K) "First?"\nDISPLAY K\n' >progs/ask1.prg
 cp progs/ask1.prg progs/ask2.prg

@@ -64,4 +64,53 @@ sed -e '/OPEN COPY/d' -e 's/PRTDATA(UNIT=COPY)/PRTDATA/' -e 's/prt.mol/prtout.mo
 run prtdata_batch_output 1 "ulimit -f 24; '$molv' /RUN prtout.prg"
 count err.txt "$message" 1
 
+# A file that cannot be opened for writing (here a folder in its place) is
+# one warning naming it, and the run goes on: COPY and REPORT alike.
+mkdir adir.csv
+cat >folder.prg <<'EOF'
+ALLOCATE 3
+SET A = T
+OPEN COPY adir.csv
+COPY(FORMAT=CDF) / A
+OPEN LIST adir.csv
+REPORT(ACTION=DEFINE)
+REPORT(ATROW=1,ATCOL=1) 1.5
+REPORT(ACTION=SHOW,FORMAT=CDF)
+REPORT(ACTION=SHOW,UNIT=LIST)
+DISPLAY "went on"
+EOF
+run folder_target 0 "'$molv' /RUN folder.prg"
+count folder.OUT "## Cannot open file" 3
+count folder.OUT "Cannot open file COPY" 0
+count folder.OUT "Cannot open file LIST" 0
+has folder.OUT "went on"
+
+# A SAVE that failed is not tried again by the question at the end of the
+# run: its message is given once. The file-size limit stands in for a full
+# disk; a file changed behind DEDIT is refused before anything is written.
+cat >savefull.prg <<'EOF'
+ALLOCATE 20000
+SET A = T
+DEDIT(NEW) savefull.mol
+STORE A
+SAVE
+EOF
+run save_full_disk 1 "ulimit -f 80; '$molv' /RUN savefull.prg"
+count savefull.OUT "$message" 1
+count err.txt "$message" 0
+cat >savechanged.prg <<'EOF'
+ALLOCATE 10
+SET A = T
+DEDIT(NEW) changed.mol
+STORE A
+SAVE
+SET B = 2*T
+STORE B
+DOS "printf x >>changed.mol"
+SAVE
+EOF
+run save_changed_file 1 "'$molv' /RUN savechanged.prg"
+count savechanged.OUT "has changed since DEDIT opened it" 1
+count err.txt "has changed since DEDIT opened it" 0
+
 finish

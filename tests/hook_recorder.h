@@ -31,8 +31,8 @@ class HookRecorder {
     h.show_alert = [](const char* t) { Note("alert " + Text(t)), instance_->hooks_.show_alert(t); };
     h.ask_yes_no = [](const char* t, bool yes) { return Note("yesno " + Text(t)), instance_->hooks_.ask_yes_no(t, yes); };
     h.ask_ok_cancel = [](const char* t) { return Note("okcancel " + Text(t)), instance_->hooks_.ask_ok_cancel(t); };
-    h.ask_yes_no_cancel = [](const char* t) {
-      return Note("yesnocancel " + Text(t)), instance_->hooks_.ask_yes_no_cancel(t);
+    h.ask_yes_no_cancel = [](const char* t, const char* caption) {
+      return Note("yesnocancel " + Text(t)), instance_->hooks_.ask_yes_no_cancel(t, caption);
     };
     InterpreterGuiHooks& g = GuiHooks();
     g.add_user_menu = [](const char* t, int32_t id) {

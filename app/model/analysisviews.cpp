@@ -12,6 +12,7 @@
 #include "core/report/report.h"
 #include "core/report/reportrender.h"
 #include "core/workspace/ranges.h"
+#include "dataio/engine/engineflags.h"
 #include "graphics/compose/compose.h"
 #include "graphics/format/graphfile.h"
 #include "graphics/record/recorder.h"
@@ -105,21 +106,15 @@ ViewOutcome RecordFrequencyPlot(const ViewSeries& series) {
   double ylo = 0, yhi = largest;
   AxisScale ys;
   GraphScaleValueAxis(&ylo, &yhi, &ys, 4, 8, false, 1, 1, false, nullptr);
-  GraphSetup setup;
-  setup.style = 3;
-  GraphAxisMapInit(&setup.value_map, 0, 65535, ylo, yhi, false);
-  GraphAxisMap horizontal;
+  GraphAxisMap vertical, horizontal;
+  GraphAxisMapInit(&vertical, 0, 65535, ylo, yhi, false);
   GraphAxisMapInit(&horizontal, 0, 65535, lo, hi, false);
   VgrWriteValueAxis(xs, 1, 1, 1, 0, &horizontal, nullptr);
-  VgrWriteValueAxis(ys, 1, 0, 1, 1, &setup.value_map, nullptr);
+  VgrWriteValueAxis(ys, 1, 0, 1, 1, &vertical, nullptr);
   VgrWriteEnterPlotArea();
   VgrWriteFrame(1);
-  std::vector<double> bins(static_cast<size_t>(std::max(xs.labels, 0)));
-  for (size_t i = 0; i < bins.size(); ++i) bins[i] = counts[i];
-  setup.first = 1;
-  setup.last = static_cast<int32_t>(bins.size());
-  setup.series.push_back(Slice(bins, 1));
-  VgrWriteSeriesData(setup);
+  // Each bar on its bin of the value axis below it.
+  VgrWriteHistogram(xs, counts.data(), horizontal, vertical, true);
   FinishRecording();
   return Recorded("Frequency Plot: " + series.name);
 }
@@ -170,12 +165,25 @@ ViewOutcome RecordTimeGraph(const std::vector<ViewSeries>& series, int graph_typ
 
 namespace {
 
-// Boxes of the series in consecutive slots from the first slot on.
+// Boxes of the series in consecutive slots from the first slot on; the
+// progress box, when given, tells the two passes and counts the series.
 ViewOutcome RecordBoxes(const std::vector<ViewSeries>& series, int32_t first_slot, int32_t cells,
-                        const std::string& title) {
+                        const std::string& title, ProgressBoxScope* progress = nullptr) {
+  const int32_t count = static_cast<int32_t>(series.size());
+  const auto pass = [&](const char* message) {
+    if (!progress) return;
+    progress->SetText(message);
+    progress->SetRange(1, count);
+  };
+  const auto step = [&](int32_t done) {
+    if (progress) progress->SetPosition(done);
+  };
+  pass("Scanning Data");
   double lo = 0, hi = 0;
   bool any = false;
-  for (const ViewSeries& s : series) {
+  for (int32_t i = 0; i < count; ++i) {
+    step(i + 1);
+    const ViewSeries& s = series[static_cast<size_t>(i)];
     double a = 0, b = 0;
     if (!MinMax(s, &a, &b)) continue;
     lo = any ? std::min(lo, a) : a;
@@ -183,7 +191,6 @@ ViewOutcome RecordBoxes(const std::vector<ViewSeries>& series, int32_t first_slo
     any = true;
   }
   if (!any) return Refused(kNoData);
-  const int32_t count = static_cast<int32_t>(series.size());
   StartView();
   AxisScale scale;
   GraphScaleValueAxis(&lo, &hi, &scale, 4, 8, false, 1, 1, false, nullptr);
@@ -194,7 +201,9 @@ ViewOutcome RecordBoxes(const std::vector<ViewSeries>& series, int32_t first_slo
   for (const ViewSeries& s : series) VgrWriteText(s.name.substr(0, 16));
   VgrWriteEnterPlotArea();
   const BoxSlot slot = first_slot > 0 ? BoxSlot{16383, 3276} : BoxPlotSlot(count);
+  pass("Drawing Plots");
   for (int32_t i = 0; i < count; ++i) {
+    step(i + 1);
     const ViewSeries& s = series[static_cast<size_t>(i)];
     const int32_t n = Count(s);
     if (n == 0) continue;
@@ -213,7 +222,8 @@ ViewOutcome RecordBoxes(const std::vector<ViewSeries>& series, int32_t first_slo
 }  // namespace
 
 ViewOutcome RecordBoxPlots(const std::vector<ViewSeries>& series) {
-  return RecordBoxes(series, 0, std::max<int32_t>(static_cast<int32_t>(series.size()), 4), "Box Plots");
+  ProgressBoxScope progress("Generating Box Plots");
+  return RecordBoxes(series, 0, std::max<int32_t>(static_cast<int32_t>(series.size()), 4), "Box Plots", &progress);
 }
 
 ViewOutcome RecordBoxPlot(const ViewSeries& series) { return RecordBoxes({series}, 1, 1, "Box Plot: " + series.name); }

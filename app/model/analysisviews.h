@@ -54,7 +54,8 @@ ViewOutcome RecordFrequencyPlot(const ViewSeries& series);
 ViewOutcome RecordTimeGraph(const std::vector<ViewSeries>& series, int graph_type = 0,
                             const std::string& title = "");
 // "Box Plots": a box per series in slots across the plot. "No Data" when no
-// series has a valid value.
+// series has a valid value. The progress box "Generating Box Plots" shows
+// "Scanning Data", then "Drawing Plots", each counting the series.
 ViewOutcome RecordBoxPlots(const std::vector<ViewSeries>& series);
 // "Box Plot: <name>": the one box in the slot from 16383 to 32766.
 ViewOutcome RecordBoxPlot(const ViewSeries& series);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/names.h"
+#include "dataio/engine/engineflags.h"
 #include "framework/model/tabstops.h"
 
 namespace {
@@ -86,6 +87,7 @@ void DataFileCatalog::Refresh(bool full) {
     if (s == kListed || (s == kDeleted && pending_ == kUndone)) listed_.push_back(static_cast<int32_t>(i));
   }
   if (filter_.sort_on_name) {
+    ProgressBoxScope box("Reindexing File");
     std::stable_sort(listed_.begin(), listed_.end(), [&](int32_t a, int32_t b) {
       return NameCompare(Padded(items_[a].info.name).c_str(), Padded(items_[b].info.name).c_str()) < 0;
     });

@@ -31,7 +31,7 @@ std::vector<std::string> FileSeriesNames() {
   std::vector<std::string> out;
   for (DeditSeriesEntry* e : WorkingEntries()) {
     if (e->deleted) continue;
-    std::string name = e->name;
+    std::string name = e->name();
     name.erase(name.find_last_not_of(' ') + 1);
     out.push_back(name);
   }

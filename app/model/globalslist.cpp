@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/base/missing.h"
 #include "core/base/typecodes.h"
 #include "core/workspace/arrays.h"
 #include "core/workspace/symbols.h"
@@ -58,7 +59,10 @@ std::string GlobalValueText(const char* name) {
   } else if (e.type == kTypeInteger) {
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(*static_cast<const int32_t*>(e.data)));
   } else if (e.type == kTypeReal) {
-    std::snprintf(text, sizeof text, "%lg", *static_cast<const double*>(e.data));
+    const double v = *static_cast<const double*>(e.data);
+    // The missing value reads as the language writes it, not as a NaN.
+    if (IsMissing(v)) return "NA";
+    std::snprintf(text, sizeof text, "%lg", v);
   }
   return text;
 }

@@ -26,10 +26,11 @@ SeriesRecord* FindRealSeries(const std::string& name) {
   return rec && !rec->deleted ? rec : nullptr;
 }
 
-void SetEntryName(DeditSeriesEntry* e, const std::string& name) {
-  char padded[kNameLength];
+// A new entry of the working list under the name in upper case.
+DeditSeriesEntry* NewEntryNamed(const std::string& name) {
+  char padded[kNameLength + 1] = {};
   NamePadUpper(padded, name.substr(0, kNameLength).c_str());
-  NameUnpad(e->name, padded);
+  return NewWorkingEntry(padded);
 }
 
 // Runs a step that may raise a numbered error: the message is given by
@@ -101,7 +102,7 @@ bool SeriesEditModel::Save() {
 bool DeditEditModel::Open(const std::string& name) {
   DeditSeriesEntry* e = FindWorkingEntry(name.c_str());
   if (e) {
-    SetSeriesInfo(e->name, e->calendar, e->count, e->offset);
+    SetSeriesInfo(e->name(), e->calendar, e->count, e->offset);
     return Trapped([&] {
       LoadValues();
       return true;
@@ -110,8 +111,7 @@ bool DeditEditModel::Open(const std::string& name) {
   const std::string question = FormatToString("Series %s\nis not on File. Create?", name);
   if (!Hooks().ask_yes_no || Hooks().ask_yes_no(question.c_str(), true) != 1) return false;
   if (!SetUpNewSeries(name.c_str())) return false;
-  e = NewWorkingEntry();
-  SetEntryName(e, name);
+  e = NewEntryNamed(name);
   e->calendar = Calendar();
   LoadValues();
   return true;
@@ -130,8 +130,7 @@ bool DeditEditModel::Save() {
   // An entry deleted meanwhile comes back: the window's values are kept.
   DeditSeriesEntry* e = FindWorkingEntry(Name().c_str());
   if (!e) {
-    e = NewWorkingEntry();
-    SetEntryName(e, Name());
+    e = NewEntryNamed(Name());
   }
   MarkWorkingListChanged();
   e->changed = true;

@@ -431,7 +431,7 @@ void MOLVDataDocument::Copy() {
   DiscardSeriesClipboard();
   const std::string path = TemporaryDataFile();
   if (path.empty()) return;
-  if (Trapped([&] { session_.WriteSeriesTo(path, records); }))
+  if (Trapped([&] { session_.WriteSeriesTo(path, records, "Copying"); }))
     g_clipboard = path;
   else
     std::remove(path.c_str());

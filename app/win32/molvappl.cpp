@@ -344,9 +344,13 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
   app.ParseCommandLine(command_line);
   const std::vector<CommandLineArg>& args = app.Args().All();
   std::string proc;
-  if (CommandLineProcOption(args, &proc)) SetProcedureDirectory(proc);
+  if (CommandLineOptionValue(args, "PROC", &proc)) SetProcedureDirectory(proc);
   const std::vector<std::string> files = CommandLineFiles(args);
-  if (CommandLineHasRun(args)) {
+  if (CommandLineHasOption(args, "RUN")) {
+    // An unattended run asks nothing: a word it cannot read ends it.
+    const std::vector<std::string> unknown = CommandLineUnknownOptions(args);
+    for (const std::string& word : unknown) std::fprintf(stderr, "molvw32: unknown option %s\n", word.c_str());
+    if (!unknown.empty()) return 1;
     int status = 0;
     if (!files.empty()) {
       // The program's folder is where its file prompts start.
@@ -360,6 +364,7 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
     return status;
   }
   app.InstallWindowServices();
+  app.ReportUnknownOptions();
   // A program started minimised starts in batch mode.
   InteractiveMode = app.Frame() && IsIconic(app.Frame()) ? 0 : 1;
   const int16_t new_window = app.Prefs().new_window;

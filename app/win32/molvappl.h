@@ -59,6 +59,8 @@ class MOLVAppl : public EApplication {
   void StartUp() override;
   void OpenDroppedFiles(const std::vector<std::string>& paths) override;
   bool OpenDocumentFile(const std::string& path, int kind, bool activate) override;
+  // /RUN and /PROC=directory.
+  std::vector<std::string> CommandLineOptions() const override { return {"RUN", "PROC="}; }
   bool OpenRecentFile(const std::string& path, int kind) override;
   // The frame's commands, then Open Graph and Close All Graphs.
   bool DoCommand(int id) override;

@@ -108,7 +108,7 @@ int HeadlessYesNo(const char* question, bool yes_is_default) {
   return AskHeadless("[YESNO]", DialogKind::kYesNo, question, yes_is_default ? 1 : 0);
 }
 int HeadlessOkCancel(const char* text) { return AskHeadless("[OKCANCEL]", DialogKind::kOkCancel, text, 1); }
-int HeadlessYesNoCancel(const char* text) {
+int HeadlessYesNoCancel(const char* text, const char*) {
   return AskHeadless("[YESNOCANCEL]", DialogKind::kYesNoCancel, text, 1);
 }
 // No one can choose a file: the prompt is logged and answered with Cancel.

@@ -26,11 +26,12 @@ struct HookTable {
   void (*progress_end)();
   void (*progress_reset)();
   // Message boxes: alert; yes/no (1 yes, else 0); OK/cancel (1 OK, else 0);
-  // yes/no/cancel (1, 0 or -1).
+  // yes/no/cancel (1, 0 or -1), captioned (null or empty: no caption of its
+  // own) so that a question about a window can name it.
   void (*show_alert)(const char* text);
   int (*ask_yes_no)(const char* question, bool yes_is_default);
   int (*ask_ok_cancel)(const char* text);
-  int (*ask_yes_no_cancel)(const char* text);
+  int (*ask_yes_no_cancel)(const char* text, const char* caption);
   // Prompts for a unit's file name (out_name holds the default name and
   // receives the chosen path); false when the user cancels. mode: the unit's
   // mode bits (bit 0 update, bit 1 create or replace: a Save dialog, bit 2

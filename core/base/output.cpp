@@ -662,6 +662,7 @@ void EnginePrintfV(const char* format, FmtArgList args) {
 void EndStringOutput() { g_string_target = nullptr; }
 
 bool PictureToFormat(std::string& text, int* width, int* decimals) {
+  if (text.size() > kPictureMax) return false;
   const char* p = text.c_str();
   bool star = false;
   int before = 0, after = 0;

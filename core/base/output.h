@@ -114,7 +114,10 @@ void EndStringOutput();
 
 // Number pictures ('#', '.', '*') and real formats.
 // "*" -> "%lf"; n '#' -> "%n.0lf"; "*.##" -> "%.2lf"; "###.##" -> "%6.2lf";
-// ".##" -> "%3.2lf". False (text unchanged) for any other picture.
+// ".##" -> "%3.2lf". False (text unchanged) for any other picture, and for
+// one longer than kPictureMax: no line or cell holds a wider field, and a
+// field cut to fit would lose its last digits.
+constexpr size_t kPictureMax = 255;
 bool PictureToFormat(std::string& text, int* width, int* decimals);
 std::string FormatToPicture(const char* format);
 // The number right after the text's first character; -1 when no digit follows.

@@ -183,7 +183,7 @@ std::string ScanString(int quote, const char* stops) {
       ExprUngetChar(c);
       break;
     }
-    if (text.size() < 255) text += static_cast<char>(c);
+    text += static_cast<char>(c);
   }
   return text;
 }

@@ -57,6 +57,5 @@ ScannedNumber ScanNumber();
 ScannedNumber ScanNumber(int first);
 
 // A quoted string (quote given, the opening quote already read) or, with quote 0, a bare
-// word ending at a newline or one of the stop characters (pushed back). At most 255
-// characters are kept.
+// word ending at a newline or one of the stop characters (pushed back), kept whole.
 std::string ScanString(int quote, const char* stops);

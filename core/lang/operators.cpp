@@ -72,8 +72,9 @@ int32_t EvalStringCompare(const char* a, const char* b) {
 }
 
 // STRING + INTEGER and STRING + STRING: the right text after the left one's last
-// non-blank character, separated by one blank when the left text ended in blanks;
-// at most 255 characters in a fresh 256-byte buffer.
+// non-blank character, separated by one blank when the left text ended in blanks,
+// in a fresh buffer. Nothing is cut: a text cut to a fixed length would pass on
+// as another (a number picture without its decimals).
 void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integer) {
   char number[16];
   const char* tail = right.s ? right.s : "";
@@ -81,16 +82,17 @@ void EvalStringAppend(EvalCell& left, const EvalCell& right, bool right_is_integ
     std::snprintf(number, sizeof number, "%ld", static_cast<long>(right.i));
     tail = number;
   }
-  char* out = static_cast<char*>(HostTempAlloc(256));
   const char* head = left.s ? left.s : "";
-  size_t n = std::min<size_t>(std::strlen(head), 255);
+  size_t n = std::strlen(head);
+  const size_t tail_length = std::strlen(tail);
+  char* out = static_cast<char*>(HostTempAlloc(n + tail_length + 2));
   std::memcpy(out, head, n);
   if (n > 0 && out[n - 1] == ' ') {
     while (n > 0 && out[n - 1] == ' ') --n;
-    if (n < 255) out[n++] = ' ';
+    out[n++] = ' ';
   }
-  for (const char* p = tail; *p && n < 255; ++p) out[n++] = *p;
-  out[n] = 0;
+  std::memcpy(out + n, tail, tail_length);
+  out[n + tail_length] = 0;
   left.s = out;
   left.type = et::kString;
 }

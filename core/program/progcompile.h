@@ -118,6 +118,9 @@ struct ProcCallPlan {
     options.clear();
     args.clear();
     real_args = false;
+    value_expression.clear();
+    value_block = nullptr;
+    value_statement_end = -1;
   }
   bool ready = false;
   // Every piece of the frame is a plain scalar (or a by-address slot), the
@@ -140,6 +143,14 @@ struct ProcCallPlan {
   std::vector<Arg> args;
   int32_t nargs = 0;  // args.size()
   bool real_args = false;  // every argument binds by a plain copy of a REAL
+  // In place, a body that is one assignment of an expression to the value
+  // ("COMPUTE F = X*3-2") runs the expression alone: its result is the
+  // value, left where the call's value goes, with no store and no reload.
+  // Empty (value_block null) for any other body. The statement ends at
+  // value_statement_end (a position in the record's code).
+  std::vector<int64_t> value_expression;
+  int64_t* value_block = nullptr;  // value_expression's words
+  int64_t value_statement_end = -1;
 };
 
 // A compiled procedure, user function or block typed at top level.

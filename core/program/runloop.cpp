@@ -674,6 +674,51 @@ bool TakesNoTemporaries(const int64_t* block) {
   return false;
 }
 
+// A body run in place that is one statement assigning an expression to the
+// value: the expression as a block of its own, without the value's reference
+// before it and the store after it (plan.value_expression). An expression
+// that reads the value itself keeps the statement whole.
+void BuildValueExpression(ProcRecord* rec) {
+  ProcCallPlan& plan = rec->plan;
+  const int64_t* const code = rec->code.data();
+  const int64_t at = code[1];
+  if (code[at] != prog::Evaluate) return;
+  const int64_t* const block = code + at + 1;
+  const int64_t end = at + 1 + block[kCodeLength];
+  if (code[end] != prog::Return) return;
+  const ProcCallPlan::Slot& v = plan.slots[0];
+  const int64_t* const ip = block + kCodeStart;
+  const int64_t* const ret = block + block[kCodeReturnPos];
+  const int64_t assign = v.type == kTypeReal ? op::AssignReal : op::AssignInteger;
+  if (ret < ip + 4 || ip[0] != op::PushLocalValue || ip[1] != v.pos || ret[-1] != assign || ret[0] != op::End) return;
+  // The body takes no temporary, so only the steps TakesNoTemporaries knows are here.
+  for (const int64_t* q = ip + 2; q < ret - 1;) {
+    switch (*q++) {
+      case op::AssignInteger: case op::AssignReal: case op::Discard: case op::Pop: case op::End: return;
+      case op::PushLocalValue:
+        if (*q == v.pos) return;
+        q += 1;
+        break;
+      case op::PushLocalAddress:
+        if (*q == v.pos) return;
+        q += 2;
+        break;
+      case op::PushIntegerConstant: case op::IntegerToReal: q += 1; break;
+      case op::PushRealConstant: case op::PushGlobal: q += 2; break;
+      default: break;
+    }
+  }
+  std::vector<int64_t>& e = plan.value_expression;
+  e.assign(block, block + kCodeStart);
+  e.insert(e.end(), ip + 2, ret - 1);
+  e.push_back(op::End);
+  e[kCodeLength] = static_cast<int64_t>(e.size());
+  e[kCodeReturnPos] = static_cast<int64_t>(e.size()) - 1;
+  e[kCodeRunState] = 0;
+  plan.value_block = e.data();
+  plan.value_statement_end = end;
+}
+
 [[gnu::noinline]] void BuildCallPlan(ProcRecord* rec) {
   ProcCallPlan& plan = rec->plan;
   plan.Clear();
@@ -735,6 +780,7 @@ bool TakesNoTemporaries(const int64_t* block) {
     const int64_t value_type = code[rec->local_start + rec->params[0].pos] & 0xFFF;
     const ProcCallPlan::Slot& v = plan.slots[0];
     plan.in_place = (value_type == kTypeReal || value_type == kTypeInteger) && v.type == value_type && v.own_pos >= 0;
+    if (plan.in_place) BuildValueExpression(rec);
   }
   plan.nargs = static_cast<int32_t>(plan.args.size());
   plan.real_args = true;
@@ -1504,9 +1550,15 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   }
   EvalPopCells(nargs);
   for (const ProcCallPlan::Init& l : plan.locals) InitPlainFramePiece(l.how, &frame[l.pos]);
+  // The value starts missing, unless the body is its expression alone (which
+  // does not read it: the value is the expression's result).
   const ProcCallPlan::Slot& v = plan.slots[0];
-  if (v.how == ProcCallPlan::kReal) std::memcpy(&frame[v.own_pos], &MissingValue, sizeof(double));
-  else *reinterpret_cast<int32_t*>(&frame[v.own_pos]) = 0;
+  int64_t* body = plan.value_block;
+  if (!body) {
+    if (v.how == ProcCallPlan::kReal) std::memcpy(&frame[v.own_pos], &MissingValue, sizeof(double));
+    else *reinterpret_cast<int32_t*>(&frame[v.own_pos]) = 0;
+    body = first + 1;
+  }
   ++rec->active;
   call->caller_frame = HostLocalFrame();
   // The depth was tested above.
@@ -1514,7 +1566,7 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   HostSetLocalFrame(frame);
   g_statement_start = first;
   ++pump_detail::g_pump_count;
-  return first + 1;
+  return body;
 }
 
 // EnterInPlaceCall's general case: the plan made at the first call, the
@@ -1572,7 +1624,7 @@ int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call) {
   PumpTick();
   call->caller_frame = act.caller_frame;
   act.Keep();
-  return first + 1;
+  return plan.value_block ? plan.value_block : first + 1;
 }
 
 // The value: an INTEGER or REAL in the value's own storage, pushed where the
@@ -1587,22 +1639,49 @@ inline void PushInPlaceValue(const ProcRecord* rec, const int64_t* frame) {
 
 [[gnu::noinline]] int64_t* NextInPlaceStatements(ProcRecord* rec, InPlaceCall* call, int64_t* at);
 
+// Whether the return that follows a body's statement can be made here: its
+// word's tick neither breaks nor dispatches and the body's level is still
+// only noted.
+inline bool ReturnsWithoutActivation() {
+  return GetInterpreterMode() == kModeRunning && !QuitFlag && pump_detail::g_pending_break == 0 &&
+         pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1 && input_detail::g_noted.code != nullptr;
+}
+
+// The return's work when ReturnsWithoutActivation: the tick, the noted level
+// gone with its position unread, the caller's frame back.
+inline void ReturnWithoutActivation(ProcRecord* rec, InPlaceCall* call, int64_t* at) {
+  g_statement_start = at;
+  ++pump_detail::g_pump_count;
+  DropNotedInputCode();
+  --rec->active;
+  HostSetLocalFrame(call->caller_frame);
+}
+
 int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* at) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
-  // The common end: the return follows, its word's tick neither breaks nor
-  // dispatches, the body's level is still only noted and the value's cell is
-  // free; what the loop below does for it, without the activation. Nothing
-  // here calls out, so none of the caller's registers need saving.
-  if (*at != prog::Evaluate && GetInterpreterMode() == kModeRunning && !QuitFlag &&
-      pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 1 &&
-      input_detail::g_noted.code != nullptr && EvalStackTop() + 1 < kEvalStackSize) {
-    g_statement_start = at;
-    ++pump_detail::g_pump_count;
-    // The noted level goes with its position unread.
-    DropNotedInputCode();
-    --rec->active;
-    HostSetLocalFrame(call->caller_frame);
-    const ProcCallPlan::Slot& v = rec->plan.slots[0];
+  const ProcCallPlan& plan = rec->plan;
+  const ProcCallPlan::Slot& v = plan.slots[0];
+  // Nothing here calls out, so none of the caller's registers need saving.
+  if (int64_t* const block = plan.value_block; block && at == block + block[kCodeLength]) {
+    // The body was its value's expression: the result, in the cell where the
+    // value goes, is the value (typed as a store of it would leave it).
+    EvalCell& out = eval_stack::cells[eval_stack::top + 1];
+    out.type = v.type;
+    at = rec->code.data() + plan.value_statement_end;
+    if (ReturnsWithoutActivation()) [[likely]] {
+      ReturnWithoutActivation(rec, call, at);
+      ++eval_stack::top;
+      return nullptr;
+    }
+    int64_t* const value = rec->code.data() + rec->local_start + v.own_pos;
+    if (v.type == kTypeReal) std::memcpy(value, &out.d, 8);
+    else std::memcpy(value, &out.i, 4);
+    return NextInPlaceStatements(rec, call, at);
+  }
+  // The common end: the return follows and the value's cell is free; what
+  // the loop below does for it, without the activation.
+  if (*at != prog::Evaluate && ReturnsWithoutActivation() && EvalStackTop() + 1 < kEvalStackSize) {
+    ReturnWithoutActivation(rec, call, at);
     const int64_t* const value = rec->code.data() + rec->local_start + v.own_pos;
     EvalCell& out = eval_stack::cells[++eval_stack::top];
     out.type = v.type;

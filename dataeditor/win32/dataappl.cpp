@@ -1,6 +1,5 @@
 #include "dataeditor/win32/dataappl.h"
 
-#include <cstdio>
 #include <vector>
 
 #include "app/session.h"
@@ -81,12 +80,7 @@ void MOLVDataAppl::ActivateDocument(DocumentNode* node) {
 }
 
 void MOLVDataAppl::OpenCommandLineFiles() {
-  for (const CommandLineArg& arg : Args().All())
-    if (arg.is_switch) {
-      char text[300];
-      std::snprintf(text, sizeof text, "Unrecognizable Option %s\n", arg.text.c_str());
-      Alert(text);
-    }
+  ReportUnknownOptions();
   for (const std::string& file : CommandLineFiles(Args().All())) OpenDocumentFile(file, datakind::kDataFile, true);
   if (auto* first = static_cast<EDocument*>(First())) first->Activate();
 }

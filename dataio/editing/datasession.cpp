@@ -7,6 +7,7 @@
 #include "core/base/errors.h"
 #include "core/base/names.h"
 #include "core/io/iounits.h"
+#include "dataio/engine/engineflags.h"
 
 namespace {
 constexpr size_t kReadBufferBytes = size_t{1} << 16;
@@ -259,7 +260,8 @@ void DataFileSession::StoreSeries(const std::vector<DataFileNewSeries>& series) 
   });
 }
 
-void DataFileSession::WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records) {
+void DataFileSession::WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records,
+                                    const char* progress_title) {
   if (!stream_) RaiseError(1803, path_);
   // Another window's file replaced under it would be written back over by
   // its next change; its own file is the user's to rewrite.
@@ -268,9 +270,15 @@ void DataFileSession::WriteSeriesTo(const std::string& target, const std::vector
   BeginReplacementOrRaise(&replacement, target);
   DataFileHandle th;
   CreateDataFile(replacement.stream(), &th, 4);
-  for (int32_t r : records) {
-    SelectDataFileEntry(&handle_, r);
-    CopyDataFileSeries(&handle_, &th);
+  {
+    ProgressBoxScope box(progress_title);
+    const int32_t count = static_cast<int32_t>(std::min<size_t>(records.size(), INT32_MAX));
+    box.SetRange(1, count);
+    for (int32_t i = 0; i < count; ++i) {
+      SelectDataFileEntry(&handle_, records[static_cast<size_t>(i)]);
+      CopyDataFileSeries(&handle_, &th);
+      box.SetPosition(i + 1);
+    }
   }
   if (!FlushDataFile(&th)) RaiseError(1808);
   if (!replacement.Commit(nullptr)) RaiseError(1808);

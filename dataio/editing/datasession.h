@@ -100,8 +100,10 @@ class DataFileSession {
   // anything is written.
   void StoreSeries(const std::vector<DataFileNewSeries>& series);
   // A new version-4 data file at target (replaced whole when it exists)
-  // holding the series of the records, in that order.
-  void WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records);
+  // holding the series of the records, in that order; a progress box of the
+  // title counts the series meanwhile.
+  void WriteSeriesTo(const std::string& target, const std::vector<int32_t>& records,
+                     const char* progress_title = "Saving File");
 
  private:
   // Opens path_ and checks its identity and structure.

@@ -2,11 +2,14 @@
 #include "dataio/editing/datasession.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <list>
 #include <map>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/calendar/calconvert.h"
 #include "core/program/envopts.h"
@@ -25,6 +28,117 @@
 #include "core/base/typecodes.h"
 #include "dataio/native/fileops.h"
 
+// The entries of the working list in order, with an index of their names:
+// storing or finding a series by name costs the same however many the list
+// holds. The index holds the first entry of each name; entries of the same
+// name follow it in the list's order through their own links. Entries are
+// only appended, so the order of appending is the list's.
+class WorkingList {
+ public:
+  using Entries = std::vector<std::unique_ptr<DeditSeriesEntry>>;
+  const Entries& entries() const { return entries_; }
+  void Reserve(size_t n) {
+    entries_.reserve(n);
+    first_.reserve(n);
+  }
+
+  DeditSeriesEntry* Append(const char* name) {
+    DeditSeriesEntry* e = entries_.emplace_back(std::make_unique<DeditSeriesEntry>()).get();
+    e->order_ = ++appended_;
+    CopyName(e, name);
+    Link(e);
+    return e;
+  }
+
+  // False when the entry is not in the list.
+  bool Erase(DeditSeriesEntry* e) {
+    const auto it = std::find_if(entries_.begin(), entries_.end(), [e](const auto& p) { return p.get() == e; });
+    if (it == entries_.end() || !Unlink(e)) return false;
+    entries_.erase(it);
+    return true;
+  }
+
+  // Every entry marked deleted, in one pass.
+  void EraseDeleted() {
+    for (const auto& p : entries_)
+      if (p->deleted) Unlink(p.get());
+    std::erase_if(entries_, [](const auto& p) { return p->deleted; });
+  }
+
+  // The first entry not deleted under the name's key.
+  DeditSeriesEntry* Find(const char* name) const {
+    const auto found = first_.find(Key(name));
+    if (found == first_.end()) return nullptr;
+    for (DeditSeriesEntry* e = found->second; e; e = e->same_name_next_)
+      if (!e->deleted) return e;
+    return nullptr;
+  }
+
+  void Rename(DeditSeriesEntry* e, const char* name) {
+    if (Key(name) == Key(e->name_)) {
+      CopyName(e, name);
+      return;
+    }
+    if (!Unlink(e)) ProgramBug("Dedit", __LINE__);
+    CopyName(e, name);
+    Link(e);
+  }
+
+  void Clear() {
+    first_.clear();
+    entries_.clear();
+  }
+
+ private:
+  // A name as NameEqual sees it: upper case, blank-padded to 16.
+  using NameKey = std::array<char, kNameLength>;
+  struct KeyHash {
+    size_t operator()(const NameKey& k) const { return std::hash<std::string_view>{}({k.data(), k.size()}); }
+  };
+  static NameKey Key(const char* name) {
+    NameKey k;
+    NamePadUpper(k.data(), name);
+    return k;
+  }
+  static void CopyName(DeditSeriesEntry* e, const char* name) {
+    char padded[kNameLength];
+    NamePad(padded, name);
+    NameUnpad(e->name_, padded);
+  }
+  // Puts the entry among those of its name, in the list's order.
+  void Link(DeditSeriesEntry* e) {
+    const auto [found, made] = first_.try_emplace(Key(e->name_), e);
+    e->same_name_next_ = nullptr;
+    if (made) return;
+    DeditSeriesEntry*& head = found->second;
+    if (e->order_ < head->order_) {
+      e->same_name_next_ = head;
+      head = e;
+      return;
+    }
+    DeditSeriesEntry* p = head;
+    while (p->same_name_next_ && p->same_name_next_->order_ < e->order_) p = p->same_name_next_;
+    e->same_name_next_ = p->same_name_next_;
+    p->same_name_next_ = e;
+  }
+  // Takes the entry out of the index; false when it is not there.
+  bool Unlink(DeditSeriesEntry* e) {
+    const auto found = first_.find(Key(e->name_));
+    if (found == first_.end()) return false;
+    DeditSeriesEntry** link = &found->second;
+    while (*link && *link != e) link = &(*link)->same_name_next_;
+    if (!*link) return false;
+    *link = e->same_name_next_;
+    e->same_name_next_ = nullptr;
+    if (!found->second) first_.erase(found);
+    return true;
+  }
+
+  Entries entries_;
+  std::unordered_map<NameKey, DeditSeriesEntry*, KeyHash> first_;
+  uint64_t appended_ = 0;
+};
+
 namespace {
 constexpr int32_t kDeditMode = kUnitWrite | kUnitBinary | kUnitQuietFail;
 // The file-kind argument of the open: native data files, no second prompt.
@@ -32,8 +146,9 @@ constexpr int kDataFileKind = 8;
 
 struct DeditState {
   IOUnit* unit = nullptr;  // null: no file being edited
-  std::list<DeditSeriesEntry> list;
+  WorkingList list;
   bool list_changed = false;
+  bool save_failed = false;  // the last SAV failed and nothing changed since
   bool new_file = false;  // not on disk yet
   std::string path;       // the file's path
   DataFileHandle handle;  // on the unit's stream (read only: SAV never writes in place)
@@ -49,18 +164,17 @@ void CloseListWindows() {
 
 bool Ask(const char* question, bool yes_is_default) { return Hooks().ask_yes_no(question, yes_is_default) == 1; }
 
-void CopyName(char* out17, const char* name) {
-  char padded[kNameLength];
+std::string UpperName(const char* name) {
+  char padded[kNameLength + 1] = {};
   NamePadUpper(padded, name);
-  NameUnpad(out17, padded);
+  return padded;
 }
 
 // An entry of the working list from the current directory entry of a file.
 void AddEntryFromFile(DataFileHandle* h) {
-  DeditSeriesEntry* e = NewWorkingEntry();
-  char name[kNameFieldLength];
+  char name[kNameFieldLength + 1] = {};
   GetDataFileEntryName(h, name);
-  NameUnpad(e->name, name);
+  DeditSeriesEntry* e = NewWorkingEntry(name);
   GetDataFileEntryCalendar(h, &e->calendar);
   e->offset = GetDataFileEntryOffset(h);
   e->record = GetDataFileEntryRecord(h);
@@ -69,8 +183,9 @@ void AddEntryFromFile(DataFileHandle* h) {
 }
 
 void ForgetFile() {
-  g.list.clear();
+  g.list.Clear();
   g.list_changed = false;
+  g.save_failed = false;
   g.new_file = false;
   g.path.clear();
   g.identity = FileIdentity{};
@@ -109,9 +224,11 @@ void ReportStaleTemporaries(const std::string& path) {
   for (const std::string& stale : StaleReplacementFiles(path)) ReportWarning(1872, stale, path);
 }
 
-void ReadDirectoryIntoList() {
-  RewindDataFileDirectory(&g.handle);
-  while (NextDataFileEntry(&g.handle)) AddEntryFromFile(&g.handle);
+// The list of the file's series, read as the whole file is checked: a record
+// on two chains would be handed out again by the first save.
+void CheckFileIntoList() {
+  g.list.Reserve(static_cast<size_t>(std::max(CountDataFileSeries(&g.handle), 0)));
+  CheckDataFileStructure(&g.handle, AddEntryFromFile);
 }
 
 void EnvMol(const char* file) {
@@ -175,9 +292,7 @@ void DeditOpen(const char* file_name, bool new_file, bool version3) {
     } undo;
     g.identity = IdentifyFile(path);
     OpenDataFileOrRaise(g.unit->stream, &g.handle, name.c_str());
-    // A record on two chains would be handed out again by the first save.
-    CheckDataFileStructure(&g.handle);
-    ReadDirectoryIntoList();
+    CheckFileIntoList();
     undo.done = true;
     OutputPrintf("Editing data file \"%s\", %ld series\n", name, CountDataFileSeries(&g.handle));
     ReportStaleTemporaries(path);
@@ -196,11 +311,18 @@ void DeditSave() {
   CloseListWindows();
   // A new file is created by its first save, even with no series in it.
   if (!g.list_changed && !g.new_file) return;
-  for (const DeditSeriesEntry& e : g.list) {
+  // Until the list is saved, a failure is remembered: the question at the
+  // end of the run does not try the same save again.
+  struct Failure {
+    bool saved = false;
+    ~Failure() { g.save_failed = !saved; }
+  } failure;
+  for (const auto& p : g.list.entries()) {
+    const DeditSeriesEntry& e = *p;
     if (!e.changed || e.deleted) continue;
     char name[kNameLength + 1];
-    std::strncpy(name, e.name, sizeof name);
-    if (!IsValidSeriesName(name)) RaiseError(113, e.name);
+    std::strncpy(name, e.name(), sizeof name);
+    if (!IsValidSeriesName(name)) RaiseError(113, e.name());
   }
   // The file must be the one opened: what another writer put there since
   // would otherwise be lost under the list's view of the old file.
@@ -223,8 +345,8 @@ void DeditSave() {
   } else if (convert) {
     // Series about to be deleted are not carried over.
     std::map<int32_t, bool> dropped;
-    for (const DeditSeriesEntry& e : g.list)
-      if (e.deleted && e.record != 0) dropped[e.record] = true;
+    for (const auto& e : g.list.entries())
+      if (e->deleted && e->record != 0) dropped[e->record] = true;
     CreateDataFile(t, &th, 4);
     RewindDataFileDirectory(&g.handle);
     while (NextDataFileEntry(&g.handle)) {
@@ -244,29 +366,31 @@ void DeditSave() {
     return it == moved.end() ? 0 : it->second;
   };
 
-  for (const DeditSeriesEntry& e : g.list) {
-    const int32_t record = in_new_file(e.record);
-    if (!e.deleted || record == 0) continue;
+  for (const auto& e : g.list.entries()) {
+    const int32_t record = in_new_file(e->record);
+    if (!e->deleted || record == 0) continue;
     SelectDataFileEntry(&th, record);
     DeleteDataFileEntry(&th);
   }
   FlushOrRaise(&th);
-  std::map<const DeditSeriesEntry*, int32_t> records;
-  for (const DeditSeriesEntry& e : g.list) {
+  // The record of each entry in the new file, in the list's order.
+  std::vector<int32_t> records(g.list.entries().size(), 0);
+  for (size_t i = 0; i < records.size(); ++i) {
+    const DeditSeriesEntry& e = *g.list.entries()[i];
     if (e.deleted) continue;
     const int32_t record = in_new_file(e.record);
     if (!e.changed) {
-      records[&e] = record;
+      records[i] = record;
       continue;
     }
     SelectDataFileEntry(&th, record);
-    SetDataFileEntryName(&th, e.name);
+    SetDataFileEntryName(&th, e.name());
     SetDataFileEntryCalendar(&th, e.calendar);
     SetDataFileEntryOffset(&th, e.offset);
-    if (e.own_comments) SetDataFileEntryComments(&th, e.comment_count, e.comments);
+    if (e.own_comments) SetDataFileEntryComments(&th, e.comment_count, e.comments ? e.comments->line : nullptr);
     if (e.loaded) WriteDataFileValues(&th, e.count, e.values.data());
     WriteDataFileEntry(&th);
-    records[&e] = GetDataFileEntryRecord(&th);
+    records[i] = GetDataFileEntryRecord(&th);
   }
   FlushOrRaise(&th);
   // The old bytes of a converted file are kept under ".b30" (gone again when
@@ -289,24 +413,24 @@ void DeditSave() {
   kept_copy.path.clear();
 
   // Saved: the list now describes the file.
-  for (auto it = g.list.begin(); it != g.list.end();) {
-    if (it->deleted) {
-      it = g.list.erase(it);
-      continue;
+  for (size_t i = 0; i < records.size(); ++i) {
+    DeditSeriesEntry& e = *g.list.entries()[i];
+    if (e.deleted) continue;
+    e.record = records[i];
+    if (e.changed) {
+      e.changed = false;
+      e.loaded = false;
+      e.values = {};
+      e.own_comments = false;
+      e.comments.reset();
     }
-    it->record = records[&*it];
-    if (it->changed) {
-      it->changed = false;
-      it->loaded = false;
-      it->values = {};
-      it->own_comments = false;
-    }
-    it->read_position = 0;
-    it->buffer.Clear();
-    ++it;
+    e.read_position = 0;
+    e.buffer.Clear();
   }
+  g.list.EraseDeleted();
   g.list_changed = false;
   g.new_file = false;
+  failure.saved = true;
   OpenEditedFile();
   // Saved, but the folder did not confirm the new name is on the disk.
   if (!durable) RaiseError(1808);
@@ -329,10 +453,15 @@ bool DeditIsEditing(const std::string& path) {
   return std::filesystem::equivalent(path, g.path, ec);
 }
 bool DeditListChanged() { return g.unit != nullptr && g.list_changed; }
-void MarkWorkingListChanged() { g.list_changed = true; }
+void MarkWorkingListChanged() {
+  g.list_changed = true;
+  g.save_failed = false;
+}
 
 bool OfferDeditSave() {
   if (!DeditListChanged()) return true;
+  // Its message has been given once; the list stays unsaved.
+  if (g.save_failed) return false;
   // The question itself can raise (a scripted answer that fits no button).
   ErrorTrapScope trap;
   try {
@@ -349,46 +478,34 @@ bool OfferDeditSave() {
 
 std::vector<DeditSeriesEntry*> WorkingEntries() {
   std::vector<DeditSeriesEntry*> out;
-  for (DeditSeriesEntry& e : g.list) out.push_back(&e);
+  out.reserve(g.list.entries().size());
+  for (const auto& e : g.list.entries()) out.push_back(e.get());
   return out;
 }
 
-DeditSeriesEntry* NewWorkingEntry() {
-  g.list.emplace_back();
-  return &g.list.back();
-}
+DeditSeriesEntry* NewWorkingEntry(const char* name) { return g.list.Append(name); }
 
 void DeleteWorkingEntry(DeditSeriesEntry* entry) {
-  for (auto it = g.list.begin(); it != g.list.end(); ++it) {
-    if (&*it == entry) {
-      g.list.erase(it);
-      return;
-    }
-  }
-  ProgramBug("Dedit", __LINE__);
+  if (!g.list.Erase(entry)) ProgramBug("Dedit", __LINE__);
 }
 
-DeditSeriesEntry* FindWorkingEntry(const char* name) {
-  for (DeditSeriesEntry& e : g.list)
-    if (!e.deleted && NameEqual(e.name, name)) return &e;
-  return nullptr;
-}
+DeditSeriesEntry* FindWorkingEntry(const char* name) { return g.list.Find(name); }
+
+void SetWorkingEntryName(DeditSeriesEntry* entry, const char* name) { g.list.Rename(entry, name); }
 
 namespace {
 DeditSeriesEntry* FoundOrNew(const char* name) {
-  DeditSeriesEntry* e = FindWorkingEntry(name);
-  if (!e) {
-    e = NewWorkingEntry();
-    CopyName(e->name, name);
-  }
+  const std::string upper = UpperName(name);
+  DeditSeriesEntry* e = FindWorkingEntry(upper.c_str());
+  if (!e) e = NewWorkingEntry(upper.c_str());
   e->values.clear();
   e->offset = 0;
   e->loaded = true;
   e->changed = true;
   e->read_position = 0;
   e->buffer.Clear();
-  g.list_changed = true;
-  CopyName(e->name, name);
+  MarkWorkingListChanged();
+  SetWorkingEntryName(e, upper.c_str());
   return e;
 }
 }  // namespace
@@ -443,7 +560,7 @@ double NextWorkingValue(DeditSeriesEntry* e) {
   if (e->record == 0) return MissingValue;
   if (e->read_position == 0) e->buffer.Clear();
   SelectDataFileEntry(&g.handle, e->record);
-  SetDataFileBlockBuffer(&g.handle, &e->buffer);
+  SetDataFileBlockBuffer(&g.handle, e->buffer.get());
   ++e->read_position;
   return ReadNextDataFileValue(&g.handle);
 }
@@ -470,7 +587,7 @@ WorkingListClosingHook SetWorkingListClosingHook(WorkingListClosingHook hook) {
 void GetWorkingComments(DeditSeriesEntry* e, char* out160) {
   std::memset(out160, 0, 2 * kCommentLength);
   if (e->own_comments) {
-    std::memcpy(out160, e->comments, 2 * kCommentLength);
+    if (e->comments) std::memcpy(out160, e->comments->line, 2 * kCommentLength);
     return;
   }
   if (e->record == 0 || !g.unit || g.new_file) return;

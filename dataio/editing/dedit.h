@@ -6,6 +6,7 @@
 // leaves the file as it was (and the list still changed).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,34 @@
 
 struct SeriesRecord;
 
+class WorkingList;
+
+// Two comment lines, each NUL-terminated within its 80 bytes.
+struct CommentLines {
+  char line[2][kCommentLength] = {};
+};
+
+// The block buffer through which an entry's values stream from the file,
+// made when they are first read: most entries of a large file never are.
+class EntryBlockBuffer {
+ public:
+  void Clear() {
+    if (buffer_) buffer_->Clear();
+  }
+  DataBlockBuffer* get() {
+    if (!buffer_) buffer_ = std::make_unique<DataBlockBuffer>();
+    return buffer_.get();
+  }
+
+ private:
+  std::unique_ptr<DataBlockBuffer> buffer_;
+};
+
 struct DeditSeriesEntry {
-  char name[17] = {};   // upper case
+  // Upper case (a file's own names as the file holds them), at most 16
+  // characters; changed only by SetWorkingEntryName, which keeps the list's
+  // index of names.
+  const char* name() const { return name_; }
   int32_t record = 0;   // its directory entry in the file (0 = not on the file yet)
   bool loaded = false;  // values held here; otherwise they are on the file
   std::vector<double> values;
@@ -25,11 +52,17 @@ struct DeditSeriesEntry {
   bool changed = false;
   int comment_count = 0;
   bool own_comments = false;  // otherwise the file's lines
-  char comments[2][kCommentLength] = {};
+  std::unique_ptr<CommentLines> comments;  // its own lines (most entries have none)
   CalendarScheme calendar;
   int32_t offset = 0;  // entries of the calendar before the first value
   bool selected = false;
-  DataBlockBuffer buffer;  // streams its values from the file
+  EntryBlockBuffer buffer;  // streams its values from the file
+
+ private:
+  friend class WorkingList;
+  char name_[17] = {};
+  uint64_t order_ = 0;  // of its appending: the list's order
+  DeditSeriesEntry* same_name_next_ = nullptr;  // the next entry of its name
 };
 
 // ---- The file ------------------------------------------------------------------
@@ -49,15 +82,20 @@ bool DeditListChanged();
 void MarkWorkingListChanged();
 // At program end: when the list has unsaved changes, asks "Save Changes to
 // DEDIT file?" (yes by default) and saves on yes. Errors are reported, not
-// raised; false when one was.
+// raised; false when one was, or when the last SAV failed and nothing
+// changed since (not tried again: its message has been given).
 bool OfferDeditSave();
 
 // ---- The working list -----------------------------------------------------------
 std::vector<DeditSeriesEntry*> WorkingEntries();
-DeditSeriesEntry* NewWorkingEntry();
+// Appends a cleared entry with the name (as SetWorkingEntryName stores it).
+DeditSeriesEntry* NewWorkingEntry(const char* name);
 void DeleteWorkingEntry(DeditSeriesEntry* entry);
-// The first entry not deleted with the name (case and trailing blanks ignored).
+// The first entry not deleted with the name (case and trailing blanks
+// ignored, as NameEqual compares), found through the list's index of names.
 DeditSeriesEntry* FindWorkingEntry(const char* name);
+// Names the entry: its first 16 characters, without trailing blanks, as given.
+void SetWorkingEntryName(DeditSeriesEntry* entry, const char* name);
 // The series over start..end (unset ends: its defined range), thinned by the
 // SMPL, becomes a working series under the name (empty: the series' own);
 // null when no entry is usable.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -531,6 +532,29 @@ void WriteField(const std::string& text) {
   g_writer.out->Write(text);
 }
 
+// C's "%#w.dg": the point is kept, as a FORTRAN G edit keeps it (without
+// one the field would read back with d implied decimals), and so are the
+// trailing zeros. The form is chosen here from the exponent the value has
+// once rounded to its digits, because the C library's own %#g drops digits
+// where that rounding carries into a new decade (999.5 in G10.3 came out as
+// "1.e+03").
+void GeneralKeepingPoint(char* buffer, size_t size, int w, int d, double value) {
+  if (!std::isfinite(value)) {
+    std::snprintf(buffer, size, "%*g", w, value);
+    return;
+  }
+  const int p = d == 0 ? 1 : d;
+  // A double's exact decimal expansion has fewer than 800 significant
+  // digits: rounding to more never carries.
+  char rounded[832];
+  std::snprintf(rounded, sizeof rounded, "%.*e", std::min(p - 1, 800), value);
+  const int x = std::atoi(std::strchr(rounded, 'e') + 1);
+  if (x >= -4 && x < p)
+    std::snprintf(buffer, size, "%#*.*f", w, p - 1 - x, value);
+  else
+    std::snprintf(buffer, size, "%#*.*e", w, p - 1, value);
+}
+
 }  // namespace
 
 void BeginFixedFormatWrite(const std::string& text, OutputTarget* out) {
@@ -555,9 +579,7 @@ void WriteFixedNumber(double value, const char* kind) {
       break;
     }
     case 'F': std::snprintf(buffer, sizeof buffer, "%*.*f", w, d, value); break;
-    // The point is kept, as a FORTRAN G edit keeps it: without one the
-    // field would read back with d implied decimals.
-    case 'G': std::snprintf(buffer, sizeof buffer, "%#*.*g", w, d, value); break;
+    case 'G': GeneralKeepingPoint(buffer, sizeof buffer, w, d, value); break;
     case 'E':
     case 'D': std::snprintf(buffer, sizeof buffer, "%*.*e", w, d, value); break;
     default: RaiseError(1823, std::string(1, g_writer.letter), kind);

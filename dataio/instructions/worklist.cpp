@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,9 @@ void SetComments(DeditSeriesEntry* e, int com_option, int32_t count) {
   } else {
     return;
   }
-  std::memset(e->comments, 0, sizeof e->comments);
+  e->comments = std::make_unique<CommentLines>();
   e->comment_count = static_cast<int>(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) StrCopyN(e->comments[i], lines[i].c_str(), kCommentLength - 1);
+  for (size_t i = 0; i < lines.size(); ++i) StrCopyN(e->comments->line[i], lines[i].c_str(), kCommentLength - 1);
   e->own_comments = true;
   e->changed = true;
   MarkWorkingListChanged();
@@ -137,7 +138,7 @@ void RenameInstruction() {
   StrCopyN(check, new_name.c_str(), kFieldTokenMax);
   if (new_name.size() > 16 || !IsValidSeriesName(check)) RaiseError(113, new_name);
   SetComments(e, kDeCom, SlotInt(3, 0));
-  StrCopyN(e->name, check, 16);
+  SetWorkingEntryName(e, check);
   e->changed = true;
   MarkWorkingListChanged();
 }
@@ -256,8 +257,10 @@ void KeepFileSeries(ImportedSeries&& s) {
   e->values = std::move(s.values);
   e->count = static_cast<int32_t>(e->values.size());
   if (!s.comments.empty()) {
+    e->comments = std::make_unique<CommentLines>();
     e->comment_count = static_cast<int>(s.comments.size());
-    for (int c = 0; c < e->comment_count; ++c) StrCopyN(e->comments[c], s.comments[c].c_str(), kCommentLength - 1);
+    for (int c = 0; c < e->comment_count; ++c)
+      StrCopyN(e->comments->line[c], s.comments[c].c_str(), kCommentLength - 1);
     e->own_comments = true;
   }
 }
@@ -328,7 +331,7 @@ std::vector<DeditSeriesEntry*> SelectEntries(const std::vector<std::string>& nam
   std::vector<DeditSeriesEntry*> chosen;
   if (names.empty()) {
     for (DeditSeriesEntry* e : WorkingEntries())
-      if (!e->deleted && (!like || NameMatchesPattern(e->name, like->c_str()))) chosen.push_back(e);
+      if (!e->deleted && (!like || NameMatchesPattern(e->name(), like->c_str()))) chosen.push_back(e);
     return chosen;
   }
   for (const std::string& name : names) {
@@ -355,7 +358,7 @@ void CatalogInstruction() {
   std::string text;
   int on_line = 0;
   for (DeditSeriesEntry* e : chosen) {
-    text += FormatToString("%-16.16s  ", e->name);
+    text += FormatToString("%-16.16s  ", e->name());
     if (full) {
       text += FormatToString("%-16.16s", FormatDateLabel(e->offset + 1, e->calendar, true).c_str());
       text += FormatToString(" - %-16.16s", FormatDateLabel(e->offset + e->count, e->calendar, true).c_str());
@@ -408,7 +411,7 @@ void FetchWorkingSeries(WriteItem* item, SeriesHeader* header) {
   item->defined = e->count > 0;
   item->data = EntryValues{};
   item->value = 0;
-  StrCopyN(item->name, e->name, kImportNameLength);
+  StrCopyN(item->name, e->name(), kImportNameLength);
   e->read_position = 0;
   e->buffer.Clear();
   if (header) {
@@ -425,7 +428,7 @@ void FetchWorkingSeries(WriteItem* item, SeriesHeader* header) {
 void FetchWorkingValue(int32_t entry, WriteItem* item) {
   DeditSeriesEntry* e = nullptr;
   for (DeditSeriesEntry* c : g_prt.entries)
-    if (NameEqual(c->name, item->name)) e = c;
+    if (NameEqual(c->name(), item->name)) e = c;
   // Entries of the calendar count from before the first value.
   if (e) entry -= e->offset;
   if (!e || entry < 1 || entry > e->count) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,113 @@
 
 namespace {
 DataBlockBuffer g_shared_buffer;
+
+// Records waiting to be written before they go out together (1 MB), and the
+// records read at once.
+size_t g_most_pending = 4096;
+constexpr int32_t kWindowRecords = 256;
+
+// Writes the waiting records, each run of consecutive ones with one seek and
+// one write. They are dropped whether or not that succeeds: a failed write
+// leaves the file's content unknown, and its replacement is given up.
+void WritePendingRecords(DataFileHandle* h) {
+  if (h->pending.empty()) return;
+  // The window may hold older bytes of the records written now.
+  h->window_records = 0;
+  std::map<int32_t, RawRecord> pending;
+  pending.swap(h->pending);
+  std::vector<uint8_t> run;
+  run.reserve(std::min(pending.size(), g_most_pending) * kDataRecordSize);
+  for (auto it = pending.begin(); it != pending.end();) {
+    const int32_t first = it->first;
+    run.clear();
+    for (int32_t next = first; it != pending.end() && it->first == next; ++it, ++next)
+      run.insert(run.end(), it->second.begin(), it->second.end());
+    const int seek = std::fseek(h->stream, static_cast<long>(first - 1) * kDataRecordSize, SEEK_SET);
+    if (seek != 0) RaiseError(1811, "Seek", seek);
+    if (!DataFileWrite(h->stream, run.data(), run.size())) RaiseError(1808);
+  }
+}
+
+// A record as the handle sees it: one waiting to be written, else from the
+// window, which is refilled from the record on when it does not hold it.
+// False when the record number is out of range or the record cannot be read.
+bool ReadRecord(DataFileHandle* h, int32_t record, uint8_t* out) {
+  if (!h->stream || record < 1 || record > kMaxRecordsVersion4) return false;
+  if (!h->pending.empty()) {
+    const auto it = h->pending.find(record);
+    if (it != h->pending.end()) {
+      std::memcpy(out, it->second.data(), kDataRecordSize);
+      return true;
+    }
+  }
+  if (record < h->window_first || record - h->window_first >= h->window_records) {
+    h->window_records = 0;
+    h->window.resize(static_cast<size_t>(kWindowRecords) * kDataRecordSize);
+    if (std::fseek(h->stream, static_cast<long>(record - 1) * kDataRecordSize, SEEK_SET) != 0) return false;
+    const size_t n = std::fread(h->window.data(), kDataRecordSize, kWindowRecords, h->stream);
+    if (n == 0) return false;
+    h->window_first = record;
+    h->window_records = static_cast<int32_t>(n);
+  }
+  std::memcpy(out, h->window.data() + static_cast<size_t>(record - h->window_first) * kDataRecordSize,
+              kDataRecordSize);
+  return true;
+}
+
+// Keeps a record to be written: error 1811 ("Seek") for a record the stream
+// cannot hold, as a write at once would give.
+void WriteRecord(DataFileHandle* h, int32_t record, const uint8_t* raw) {
+  if (!h->stream || record < 1 || record > kMaxRecordsVersion4) RaiseError(1811, "Seek", -1);
+  std::memcpy(h->pending[record].data(), raw, kDataRecordSize);
+  if (h->pending.size() >= g_most_pending) WritePendingRecords(h);
+}
+
+bool ReadDecoded(DataFileHandle* h, int32_t record, DataFileEntry* out, EntryCalendarStatus* status) {
+  RawRecord raw;
+  if (!ReadRecord(h, record, raw.data())) return false;
+  *status = DecodeEntry(raw.data(), h->version, out);
+  return true;
+}
+
+bool ReadDecoded(DataFileHandle* h, int32_t record, DataBlock* out) {
+  RawRecord raw;
+  if (!ReadRecord(h, record, raw.data())) return false;
+  DecodeBlock(raw.data(), h->version, out);
+  return true;
+}
+
+bool ReadDecoded(DataFileHandle* h, int32_t record, DataLinkView* out) {
+  RawRecord raw;
+  if (!ReadRecord(h, record, raw.data())) return false;
+  DecodeLinkView(raw.data(), h->version, out);
+  return true;
+}
+
+void WriteEncoded(DataFileHandle* h, int32_t record, const DataFileHeader& header) {
+  RawRecord raw;
+  EncodeHeader(header, h->version, raw.data());
+  WriteRecord(h, record, raw.data());
+}
+
+EntryCalendarStatus WriteEncoded(DataFileHandle* h, int32_t record, const DataFileEntry& entry) {
+  RawRecord raw;
+  const EntryCalendarStatus s = EncodeEntry(entry, h->version, raw.data());
+  WriteRecord(h, record, raw.data());
+  return s;
+}
+
+void WriteEncoded(DataFileHandle* h, int32_t record, const DataBlock& block) {
+  RawRecord raw;
+  EncodeBlock(block, h->version, raw.data());
+  WriteRecord(h, record, raw.data());
+}
+
+void WriteEncoded(DataFileHandle* h, int32_t record, const DataLinkView& view) {
+  RawRecord raw;
+  EncodeLinkView(view, h->version, raw.data());
+  WriteRecord(h, record, raw.data());
+}
 
 int32_t RecordLimit(const DataFileHandle* h) { return h->version == 3 ? kMaxVersion3Number : kMaxRecordsVersion4; }
 
@@ -64,26 +172,31 @@ void CheckEntry(const DataFileHandle* h, int32_t record, const DataFileEntry& e)
                 e.calendar.kind, e.calendar.count, e.calendar.per, e.calendar.base);
 }
 
-// Reads and checks an entry record; warnings for an unknown calendar on request.
-void ReadEntry(DataFileHandle* h, int32_t record, DataFileEntry* e, bool warn) {
+// Warning 1852 for an entry whose calendar is unknown: said once for each
+// series of an open file, however often it is read.
+void TellUnknownCalendar(DataFileHandle* h, int32_t record, const DataFileEntry& e) {
+  if (h->quiet_calendars || !h->unknown_calendars_told.insert(record).second) return;
+  const std::string name = NameText(e.name);
+  ReportWarning(1852, name);
+}
+
+// Reads and checks an entry record; with warn, warning 1852 when its calendar
+// is unknown. Whether it is.
+EntryCalendarStatus ReadEntry(DataFileHandle* h, int32_t record, DataFileEntry* e, bool warn) {
   if (!IsRecordLink(h, record))
     ChainFault("directory entry at record %d of %d", record, h->header.records_in_use);
   EntryCalendarStatus status;
-  if (!DecodeFileRecord(h->stream, h->version, record, e, &status))
+  if (!ReadDecoded(h, record, e, &status))
     ChainFault("directory entry at record %d cannot be read", record);
   CheckEntry(h, record, *e);
-  // Said once for each series of an open file, however often it is read.
-  if (warn && status == EntryCalendarStatus::kUnknown && !h->quiet_calendars &&
-      h->unknown_calendars_told.insert(record).second) {
-    const std::string name = NameText(e->name);
-    ReportWarning(1852, name);
-  }
+  if (warn && status == EntryCalendarStatus::kUnknown) TellUnknownCalendar(h, record, *e);
+  return status;
 }
 
 // Reads the link view of a record on a chain being walked.
 void ReadLinks(DataFileHandle* h, int32_t record, DataLinkView* v, const char* chain) {
   if (!IsRecordLink(h, record)) ChainFault("%s links to record %d of %d", chain, record, h->header.records_in_use);
-  if (!DecodeFileRecord(h->stream, h->version, record, v)) ChainFault("%s: record %d cannot be read", chain, record);
+  if (!ReadDecoded(h, record, v)) ChainFault("%s: record %d cannot be read", chain, record);
   if (!IsLinkOrEnd(h, v->next))
     ChainFault("%s: record %d links to record %d of %d", chain, record, v->next, h->header.records_in_use);
 }
@@ -141,10 +254,16 @@ void ReadChainBlock(DataFileHandle* h, const DataFileEntry& e, int32_t record,
   if (!IsRecordLink(h, record))
     ChainFault("the data of %s link to record %d of %d", NameText(e.name), record, h->header.records_in_use);
   if (!visited->insert(record).second) ChainFault("the data of %s loop at record %d", NameText(e.name), record);
-  if (!DecodeFileRecord(h->stream, h->version, record, out))
+  if (!ReadDecoded(h, record, out))
     ChainFault("the data of %s: record %d cannot be read", NameText(e.name), record);
 }
 }  // namespace
+
+size_t SetPendingRecordLimit(size_t records) {
+  const size_t old = g_most_pending;
+  g_most_pending = std::max<size_t>(records, 1);
+  return old;
+}
 
 void DataBlockBuffer::Clear() {
   block = DataBlock{};
@@ -171,6 +290,9 @@ void CreateDataFile(std::FILE* stream, DataFileHandle* h, int version) {
   h->buffer = nullptr;
   h->walk_steps = 0;
   h->warned_record = 0;
+  // Nothing of a file the handle held before (say, a write that failed).
+  h->pending.clear();
+  h->window_records = 0;
 }
 
 bool OpenDataFile(std::FILE* stream, DataFileHandle* h) {
@@ -220,9 +342,10 @@ bool FlushDataFile(DataFileHandle* h) {
   h->buffer = nullptr;
   if (!h->stream) return true;
   if (h->header_changed) {
-    EncodeFileRecord(h->stream, h->version, 1, h->header);
+    WriteEncoded(h, 1, h->header);
     h->header_changed = false;
   }
+  WritePendingRecords(h);
   return DataFileFlush(h->stream);
 }
 
@@ -230,8 +353,10 @@ int GetDataFileVersion(const DataFileHandle* h) { return h->version; }
 int32_t CountDataFileSeries(const DataFileHandle* h) { return h->header.series_count; }
 int32_t GetDataFileEntryRecord(const DataFileHandle* h) { return h->entry_record; }
 
-void CheckDataFileStructure(DataFileHandle* h) {
+void CheckDataFileStructure(DataFileHandle* h, const std::function<void(DataFileHandle*)>& visit) {
   LoadDataFileEntry(h, 0);
+  // The pass below reads the stream itself.
+  WritePendingRecords(h);
   const int32_t in_use = h->header.records_in_use;
   std::vector<uint8_t> taken(static_cast<size_t>(in_use) + 1, 0);
   auto take = [&](int32_t record, const char* what) {
@@ -250,12 +375,9 @@ void CheckDataFileStructure(DataFileHandle* h) {
       const int32_t n = std::min(kChunk, in_use - r + 1);
       if (std::fread(chunk.data(), kDataRecordSize, static_cast<size_t>(n), h->stream) != static_cast<size_t>(n))
         ChainFault("records %d to %d cannot be read", r, r + n - 1);
-      for (int32_t i = 0; i < n; ++i, ++r) {
-        DataLinkView v;
-        DecodeLinkView(chunk.data() + static_cast<size_t>(i) * kDataRecordSize, h->version, &v);
-        links[2 * static_cast<size_t>(r)] = v.prev;
-        links[2 * static_cast<size_t>(r) + 1] = v.next;
-      }
+      for (int32_t i = 0; i < n; ++i, ++r)
+        DecodeRecordLinks(chunk.data() + static_cast<size_t>(i) * kDataRecordSize, h->version,
+                          &links[2 * static_cast<size_t>(r)], &links[2 * static_cast<size_t>(r) + 1]);
     }
   }
   // The links of a record on a chain being walked.
@@ -266,11 +388,13 @@ void CheckDataFileStructure(DataFileHandle* h) {
     if (!IsLinkOrEnd(h, *next)) ChainFault("%s: record %d links to record %d of %d", chain, record, *next, in_use);
   };
   int32_t prev = 0, count = 0;
+  // Entries whose calendar is unknown: told once the whole file has passed.
+  std::vector<std::pair<int32_t, DataFileEntry>> unknown;
   for (int32_t r = h->header.first_entry; r != 0;) {
     if (!IsRecordLink(h, r)) ChainFault("the directory links to record %d of %d", r, in_use);
     take(r, "directory");
     DataFileEntry e;
-    ReadEntry(h, r, &e, false);
+    if (ReadEntry(h, r, &e, false) == EntryCalendarStatus::kUnknown && visit) unknown.emplace_back(r, e);
     if (e.prev != prev) HeaderFault("entry at record %d links back to %d, not %d", r, e.prev, prev);
     int32_t blocks = 0, back = 0;
     for (int32_t b = e.first_block; b != 0;) {
@@ -285,6 +409,12 @@ void CheckDataFileStructure(DataFileHandle* h) {
     }
     if (static_cast<int64_t>(blocks) * kValuesPerBlock < e.obs_count)
       ChainFault("the data of %s end before its %d observations", NameText(e.name), e.obs_count);
+    if (visit) {
+      h->entry = e;
+      h->entry_record = r;
+      visit(h);
+      h->entry_record = 0;
+    }
     ++count;
     prev = r;
     r = e.next;
@@ -298,6 +428,7 @@ void CheckDataFileStructure(DataFileHandle* h) {
     take(r, "free");
     r = next;
   }
+  for (const auto& [record, e] : unknown) TellUnknownCalendar(h, record, e);
 }
 
 // ---- Records ---------------------------------------------------------------------------
@@ -307,7 +438,7 @@ int32_t AllocateFileRecord(DataFileHandle* h) {
   if (h->header.free_head != 0) {
     record = h->header.free_head;
     DataLinkView v;
-    if (!IsRecordLink(h, record) || !DecodeFileRecord(h->stream, h->version, record, &v))
+    if (!IsRecordLink(h, record) || !ReadDecoded(h, record, &v))
       RaiseError(1811, "Read Record", record);
     if (!IsLinkOrEnd(h, v.next))
       ChainFault("free chain: record %d links to record %d of %d", record, v.next, h->header.records_in_use);
@@ -331,7 +462,7 @@ void FreeRecordChain(DataFileHandle* h, int32_t first) {
       if (++steps > h->header.records_in_use) ChainFault("a chain being freed loops");
     }
     v.next = h->header.free_head;
-    EncodeFileRecord(h->stream, h->version, r, v);
+    WriteEncoded(h, r, v);
   }
   h->header.free_head = first;
   h->header_changed = true;
@@ -391,7 +522,7 @@ void LoadDataFileEntry(DataFileHandle* h, int32_t record) {
 
 void WriteDataFileEntry(DataFileHandle* h) {
   if (h->entry_record == 0) return;
-  const EntryCalendarStatus s = EncodeFileRecord(h->stream, h->version, h->entry_record, h->entry);
+  const EntryCalendarStatus s = WriteEncoded(h, h->entry_record, h->entry);
   h->entry_changed = false;
   if (s == EntryCalendarStatus::kUnknown && h->warned_record != h->entry_record) {
     h->warned_record = h->entry_record;
@@ -528,7 +659,7 @@ void AppendDataFileValue(DataFileHandle* h, double value) {
     int32_t prev = 0;
     if (b->record != 0) {
       b->block.next = record;
-      EncodeFileRecord(h->stream, h->version, b->record, b->block);
+      WriteEncoded(h, b->record, b->block);
       prev = b->record;
     } else {
       b->first_block = record;
@@ -547,7 +678,7 @@ void FinishDataFileValues(DataFileHandle* h) {
   DataBlockBuffer* b = h->buffer;
   if (b && b->record != 0) {
     b->block.next = 0;
-    EncodeFileRecord(h->stream, h->version, b->record, b->block);
+    WriteEncoded(h, b->record, b->block);
     h->entry.first_block = b->first_block;
     h->entry.obs_count = b->values_written;
     b->Clear();
@@ -595,7 +726,7 @@ void CopyDataFileSeries(DataFileHandle* source, DataFileHandle* target) {
     const int32_t record = AllocateFileRecord(target);
     if (previous_target != 0) {
       work.next = record;
-      EncodeFileRecord(target->stream, target->version, previous_target, work);
+      WriteEncoded(target, previous_target, work);
     } else {
       target->entry.first_block = record;
     }
@@ -606,7 +737,7 @@ void CopyDataFileSeries(DataFileHandle* source, DataFileHandle* target) {
   }
   if (previous_target != 0) {
     work.next = 0;
-    EncodeFileRecord(target->stream, target->version, previous_target, work);
+    WriteEncoded(target, previous_target, work);
   }
   WriteDataFileEntry(target);
 }

@@ -9,9 +9,13 @@
 // error 1828. Nothing is handed to the date arithmetic that it cannot work
 // with: an entry whose calendar is unknown reads as undated (warning 1852).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <unordered_set>
+#include <vector>
 
 #include "core/calendar/calendar.h"
 #include "dataio/native/records.h"
@@ -46,7 +50,21 @@ struct DataFileHandle {
   // quiet_calendars none is (a file being rebuilt from one already read).
   std::unordered_set<int32_t> unknown_calendars_told;
   bool quiet_calendars = false;
+  // Records written wait here and reach the stream in runs of consecutive
+  // records, at FlushDataFile or once many wait: a file written series by
+  // series costs a few large writes, not a seek and a write for each record.
+  // Reads see them first.
+  std::map<int32_t, RawRecord> pending;
+  // Consecutive records read in one go, so that walking a directory and its
+  // data reads the file in large pieces rather than a seek for each record.
+  std::vector<uint8_t> window;
+  int32_t window_first = 0;
+  int32_t window_records = 0;
 };
+
+// How many records a handle keeps waiting before it writes them (1: each
+// at once, as they are made); returns the limit it replaces.
+size_t SetPendingRecordLimit(size_t records);
 
 // ---- File level ------------------------------------------------------------
 // An empty file's header (records in use 1); nothing is written until
@@ -61,8 +79,9 @@ bool OpenDataFile(std::FILE* stream, DataFileHandle* handle);
 // OpenDataFile with error 1827 (naming the file) for a stream that holds no
 // data file.
 void OpenDataFileOrRaise(std::FILE* stream, DataFileHandle* handle, const char* file_name);
-// Writes back a changed entry (and unloads it) and a changed header, then
-// flushes; false when the flush fails.
+// Writes back a changed entry (and unloads it), a changed header and every
+// record still waiting, then flushes; false when the flush fails (a failed
+// write of a record is error 1808, a failed seek 1811).
 bool FlushDataFile(DataFileHandle* handle);
 int GetDataFileVersion(const DataFileHandle* handle);
 int32_t CountDataFileSeries(const DataFileHandle* handle);
@@ -74,7 +93,12 @@ int32_t GetDataFileEntryRecord(const DataFileHandle* handle);
 // (else error 1827). An entry's calendar must be one a series can have (1827).
 // Faults met on the way are those of the walk (1827, 1828). Used before a
 // file is edited, so that no record in use is ever handed out again.
-void CheckDataFileStructure(DataFileHandle* handle);
+// With visit, each entry in directory order is made the current one and
+// visited as it passes (a reader of the directory need not walk it again);
+// warning 1852 is then given for each unknown calendar, as the walk of the
+// directory would, once the whole file has passed. No entry is current
+// afterwards.
+void CheckDataFileStructure(DataFileHandle* handle, const std::function<void(DataFileHandle*)>& visit = nullptr);
 
 // ---- Records ------------------------------------------------------------------
 // The head of the free chain, or a new record past the records in use (error

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 namespace {
 bool FlushOnly(std::FILE* stream) { return std::fflush(stream) == 0; }
 
-FilePlatformHooks g_hooks{FlushOnly, nullptr, nullptr, nullptr, nullptr};
+FilePlatformHooks g_hooks{FlushOnly, nullptr, nullptr, nullptr, nullptr, nullptr};
 int64_t g_fail_at = 0;
 int64_t g_count = 0;
 
@@ -84,6 +84,12 @@ bool DataFileSyncAhead(std::FILE* stream) { return std::fflush(stream) == 0 && g
 
 bool DataFileCopyBytes(std::FILE* from, std::FILE* to) {
   if (std::fseek(from, 0, SEEK_SET) != 0) return false;
+  if (g_hooks.copy_file) {
+    // One write operation, whatever the size.
+    if (!Allowed() || std::fflush(to) != 0) return false;
+    const int done = g_hooks.copy_file(from, to);
+    if (done != 0) return done > 0;
+  }
   char buffer[1 << 16];
   for (;;) {
     const size_t n = std::fread(buffer, 1, sizeof buffer, from);
@@ -104,6 +110,7 @@ FilePlatformHooks SetFilePlatformHooks(const FilePlatformHooks& hooks) {
   g_hooks.keep_owner = hooks.keep_owner;
   g_hooks.file_number = hooks.file_number;
   g_hooks.start_writeback = hooks.start_writeback;
+  g_hooks.copy_file = hooks.copy_file;
   return old;
 }
 

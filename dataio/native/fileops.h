@@ -47,6 +47,11 @@ struct FilePlatformHooks {
   // Starts writing what the file holds to the disk without waiting for it,
   // so that a later sync has less to wait for.
   void (*start_writeback)(std::FILE* stream) = nullptr;
+  // Copies all of from (from its start) to the end of to, the bytes never
+  // passing through the program and the copy starting on its way to the
+  // disk as it goes: 1 when done, 0 when the system cannot (nothing was
+  // copied), -1 when it failed.
+  int (*copy_file)(std::FILE* from, std::FILE* to) = nullptr;
 };
 // Installs the hooks (null members keep the defaults); returns the old set.
 FilePlatformHooks SetFilePlatformHooks(const FilePlatformHooks& hooks);

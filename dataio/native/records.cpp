@@ -1,6 +1,7 @@
 #include "dataio/native/records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,12 +12,30 @@
 
 namespace {
 // Little-endian fields at byte offsets of a record.
-int16_t Get16(const uint8_t* raw, int at) { return static_cast<int16_t>(GetOrderedInt16(raw + at, 1)); }
-int32_t Get32(const uint8_t* raw, int at) { return static_cast<int32_t>(GetOrderedInt32(raw + at, 1)); }
+// (Shifts of bytes, which the compiler makes one load or store where it can.)
+int16_t Get16(const uint8_t* raw, int at) {
+  const uint8_t* p = raw + at;
+  return static_cast<int16_t>(static_cast<uint16_t>(p[0] | p[1] << 8));
+}
+int32_t Get32(const uint8_t* raw, int at) {
+  const uint8_t* p = raw + at;
+  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+}
 double GetDouble(const uint8_t* raw, int at) { return GetOrderedDouble(raw + at, 1); }
-void Put16(uint8_t* raw, int at, int32_t v) { PutInt16(raw + at, 0, static_cast<uint16_t>(v)); }
-void Put32(uint8_t* raw, int at, int32_t v) { PutInt32(raw + at, 0, static_cast<uint32_t>(v)); }
+void Put16(uint8_t* raw, int at, int32_t v) {
+  const auto u = static_cast<uint16_t>(v);
+  raw[at] = static_cast<uint8_t>(u);
+  raw[at + 1] = static_cast<uint8_t>(u >> 8);
+}
+void Put32(uint8_t* raw, int at, int32_t v) {
+  const auto u = static_cast<uint32_t>(v);
+  for (int i = 0; i < 4; ++i) raw[at + i] = static_cast<uint8_t>(u >> (8 * i));
+}
 void PutValue(uint8_t* raw, int at, double v) { PutDouble(raw + at, 0, v); }
+
+// The file's values are little-endian doubles: where the machine's are too,
+// a block's 31 values move in one copy.
+constexpr bool kLittleEndianDoubles = std::endian::native == std::endian::little;
 
 bool Fits16(int64_t v) { return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max(); }
 int16_t Clamp16(int64_t v) {
@@ -375,16 +394,19 @@ void DecodeBlock(const uint8_t* raw, int version, DataBlock* b) {
     b->prev = Get32(raw, 0);
     b->next = Get32(raw, 4);
   }
+  if constexpr (kLittleEndianDoubles) {
+    std::memcpy(b->values, raw + 8, sizeof b->values);
+  } else {
+    for (int i = 0; i < kValuesPerBlock; ++i) b->values[i] = GetDouble(raw, 8 + 8 * i);
+  }
   // A NaN other than the missing value (written by another program) would
   // pass for a number: it is a missing value.
-  for (int i = 0; i < kValuesPerBlock; ++i) {
-    const double v = GetDouble(raw, 8 + 8 * i);
-    b->values[i] = std::isnan(v) ? MissingValue : v;
-  }
+  for (double& v : b->values)
+    if (std::isnan(v)) v = MissingValue;
 }
 
 void EncodeBlock(const DataBlock& b, int version, uint8_t* raw) {
-  std::memset(raw, 0, kDataRecordSize);
+  std::memset(raw, 0, 8);
   if (version == 3) {
     PutChecked16(raw, 0, b.prev);
     PutChecked16(raw, 2, b.next);
@@ -392,18 +414,27 @@ void EncodeBlock(const DataBlock& b, int version, uint8_t* raw) {
     Put32(raw, 0, b.prev);
     Put32(raw, 4, b.next);
   }
-  for (int i = 0; i < kValuesPerBlock; ++i) PutValue(raw, 8 + 8 * i, b.values[i]);
+  static_assert(8 + sizeof b.values == kDataRecordSize);
+  if constexpr (kLittleEndianDoubles) {
+    std::memcpy(raw + 8, b.values, sizeof b.values);
+  } else {
+    for (int i = 0; i < kValuesPerBlock; ++i) PutValue(raw, 8 + 8 * i, b.values[i]);
+  }
+}
+
+void DecodeRecordLinks(const uint8_t* raw, int version, int32_t* prev, int32_t* next) {
+  if (version == 3) {
+    *prev = Get16(raw, 0);
+    *next = Get16(raw, 2);
+  } else {
+    *prev = Get32(raw, 0);
+    *next = Get32(raw, 4);
+  }
 }
 
 void DecodeLinkView(const uint8_t* raw, int version, DataLinkView* v) {
   std::memcpy(v->raw.data(), raw, kDataRecordSize);
-  if (version == 3) {
-    v->prev = Get16(raw, 0);
-    v->next = Get16(raw, 2);
-  } else {
-    v->prev = Get32(raw, 0);
-    v->next = Get32(raw, 4);
-  }
+  DecodeRecordLinks(raw, version, &v->prev, &v->next);
 }
 
 void EncodeLinkView(const DataLinkView& v, int version, uint8_t* raw) {

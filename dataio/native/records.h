@@ -123,6 +123,8 @@ EntryCalendarStatus EncodeEntry(const DataFileEntry& entry, int version, uint8_t
 void DecodeBlock(const uint8_t* raw, int version, DataBlock* block);
 void EncodeBlock(const DataBlock& block, int version, uint8_t* raw);
 void DecodeLinkView(const uint8_t* raw, int version, DataLinkView* view);
+// The two links of any record, without its payload.
+void DecodeRecordLinks(const uint8_t* raw, int version, int32_t* prev, int32_t* next);
 void EncodeLinkView(const DataLinkView& view, int version, uint8_t* raw);
 
 // ---- Records on a stream ------------------------------------------------------

@@ -130,6 +130,8 @@ void IndexModelLoopInit(IndexModelWork* work, const IndexLoopOptions& options, c
   c.settings.subiteration_limit = options.subiterations;
   c.settings.trace = options.trace ? 1 : 0;
   if (IsValidValue(options.convergence) && options.convergence > 0) c.settings.convergence = options.convergence;
+  // The derivatives are analytic: they hold where f no longer resolves a step.
+  c.flat_relative = kSummedObjectiveRounding;
   HillClimbWorkInit(&c, work->n, false);
   VecCopy(x, c.x, work->n);
   c.objective = IndexModelValue;

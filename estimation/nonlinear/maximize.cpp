@@ -232,6 +232,9 @@ void MaximizeInstruction() {
 
   InitOptimiserFromOptions(&context, n, kTra, kSub, kCvc);
   context.settings.maximise = 1;
+  // BFGS and BHHH steps come from central differences (once BHHH's forward
+  // ones stall), true to well below f's rounding.
+  context.flat_relative = kSummedObjectiveRounding;
   context.objective = MaximizeObjective;
   context.user = &work;
   HillClimbWorkInit(&context, n, false);

@@ -84,6 +84,7 @@ struct ResultsBlock {
 enum : uint8_t {
   kCoefficientDropped = 1,   // a linear combination of the regressors before it
   kCoefficientDiverged = 2,  // the estimates grow without limit (separation)
+  kCoefficientOnBoundary = 3,  // held on the edge of the region its model allows
 };
 
 // capacity = nreg + extraSlots; every array from the temporary pool (labels

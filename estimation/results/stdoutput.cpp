@@ -105,8 +105,12 @@ void PrintConvergenceStatus(const ResultsBlock* block, const NonlinOptContext* c
   if (context->status == kOptConverged) {
     // The exponent form carries digits at any criterion (a fixed-point
     // figure shows a tight one as 0.0000000).
-    OutputPrintf("Convergence in %5ld Iterations. Final criterion was %.1lE <= %.1lE\n", context->iterations,
-                 context->criterion, context->settings.convergence);
+    if (context->rounding_floor)
+      OutputPrintf("Convergence in %5ld Iterations. Final criterion was %.1lE > %.1lE, the least rounding allows\n",
+                   context->iterations, context->criterion, context->settings.convergence);
+    else
+      OutputPrintf("Convergence in %5ld Iterations. Final criterion was %.1lE <= %.1lE\n", context->iterations,
+                   context->criterion, context->settings.convergence);
     return;
   }
   OutputPrintf("NO CONVERGENCE IN %ld ITERATIONS\nLAST CRITERION WAS %.1lE\n", context->iterations,

@@ -241,7 +241,7 @@ bool GaussNewtonTerms(const double* x, NlsystemWork* w, double* G, double* g) {
   VecZero(g, n);
   if (w->m > 0) {
     // D = sum J_t (x) z_t; G = D'W D, g = D'W g.
-    const int32_t d = w->d, m = w->m;
+    const int32_t d = w->d;
     Moments(w->residuals, w, w->g);
     w->D.assign(size_t(d) * n, 0.0);
     for (int32_t t = w->range.first; t <= w->range.last; ++t) {
@@ -408,6 +408,7 @@ void NlsystemInstruction() {
   std::vector<double> Gz;
   int state = 3;
   bool simple = true;
+  bool no_zu_dependence = false;  // the residual-autocovariance form with lags
   const auto* fixed_weights = ArgObject<const ArrayDescriptor>(kSw);
   const auto* mask = instruments ? ArgObject<const ArrayDescriptor>(kMas) : nullptr;
   if (instruments) {
@@ -433,8 +434,13 @@ void NlsystemInstruction() {
     const double* G0 = InstrumentWeights(zz, m, ArgObject<const ArrayDescriptor>(kWma));
     Gz.assign(G0, G0 + PackedSize(m));
     SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
-    simple = !ArgSwitch(kZud) && !ArgSwitch(kCen) && work.means.empty() && mask == nullptr &&
-             block.covarianceSettings.lags == 0 && block.covarianceSettings.kind != kCovCluster;
+    // None of ZUDEP, CENTER, ZUMEAN and MASK, and no clusters: the weights
+    // assume the residuals independent of the instruments; without lags
+    // that is sigma (x) Z'Z itself.
+    const bool independent = !ArgSwitch(kZud) && !ArgSwitch(kCen) && work.means.empty() && mask == nullptr &&
+                             block.covarianceSettings.kind != kCovCluster;
+    simple = independent && block.covarianceSettings.lags == 0;
+    no_zu_dependence = independent && !simple;
     work.Wg.assign(PackedSize(work.d), 0.0);
     if (fixed_weights != nullptr) {
       const double* v = SymmetricValues(fixed_weights, work.d);
@@ -642,7 +648,7 @@ void NlsystemInstruction() {
 
   const char* title = ArgObject<const char>(kTit);
   const char* gmm_titles[] = {"GMM-Input Weight Matrix", "GMM-Single Weight Matrix",
-                              simple ? "GMM-Continuously Updated Weight Matrix" : "GMM-No ZU Dependence"};
+                              no_zu_dependence ? "GMM-No ZU Dependence" : "GMM-Continuously Updated Weight Matrix"};
   if (title == nullptr) title = instruments ? gmm_titles[state - 1] : "Non-Linear System Estimation";
   PrintMethodHeader(&block, ArgSwitch(kPri), title, nullptr);
   if (!block.noOutput) PrintConvergenceStatus(&block, &context);

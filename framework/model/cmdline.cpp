@@ -1,9 +1,28 @@
 #include "framework/model/cmdline.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace {
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+bool IsQuote(char c) { return c == '"' || c == '\''; }
+
+// A name's last part has a dot after its first character and only letters,
+// digits and '_' after that dot: "zz.prg", not ".profile" or "a.b/c".
+bool EndsInExtension(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = last.find_last_of('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == last.size()) return false;
+  return std::all_of(last.begin() + static_cast<std::ptrdiff_t>(dot) + 1, last.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
+bool Exists(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && std::filesystem::exists(path, ec);
+}
 }  // namespace
 
 std::string WithoutDoubleQuotes(const std::string& s) {
@@ -13,88 +32,77 @@ std::string WithoutDoubleQuotes(const std::string& s) {
   return out;
 }
 
-namespace {
-bool IsQuote(char c) { return c == '"' || c == '\''; }
-
-// A word that begins with '/' and holds another '/' in its name part (before
-// any '=' and outside quotes) is an absolute path, not a switch.
-bool StartsAbsolutePath(std::string_view text, size_t i) {
-  char quote = 0;
-  for (size_t j = i + 1; j < text.size(); ++j) {
-    const char c = text[j];
-    if (quote) {
-      if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == ' ' || c == '\t' || c == '=') return false;
-    if (IsQuote(c)) quote = c;
-    if (c == '/') return j > i + 1;
-  }
-  return false;
-}
-}  // namespace
-
-std::vector<CommandLineArg> ParseCommandLineText(std::string_view text) {
-  std::vector<CommandLineArg> args;
+std::vector<std::string> SplitCommandLineWords(std::string_view text) {
+  std::vector<std::string> words;
   size_t i = 0;
   for (;;) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    CommandLineArg arg;
-    bool path = false;
-    if (i < text.size() && text[i] == '/') {
-      path = StartsAbsolutePath(text, i);
-      if (!path) {
-        arg.is_switch = true;
-        ++i;
-      }
-    }
-    // A quote that opens the word ends it when it closes; one inside a word
-    // (PROC="a b") only keeps blanks, tabs and '/' within it.
+    if (i >= text.size()) break;
+    std::string word;
     char quote = 0;
-    bool opened_word = false;
-    bool in_value = false;
-    if (i < text.size() && IsQuote(text[i])) {
-      quote = text[i];
-      opened_word = true;
-      arg.text += text[i++];
-    }
+    const bool opened_word = IsQuote(text[i]);
     while (i < text.size()) {
       const char c = text[i];
-      if (!quote && (c == ' ' || c == '\t' || (c == '/' && !path && !in_value))) break;
+      if (!quote && (c == ' ' || c == '\t')) break;
       ++i;
-      if (quote && c == quote) {
-        arg.text += c;
+      word += c;
+      if (quote) {
+        if (c != quote) continue;
         quote = 0;
+        // A quote that opened the word ends it when it closes.
         if (opened_word) break;
-        continue;
+      } else if (IsQuote(c)) {
+        quote = c;
       }
-      if (!quote && IsQuote(c)) quote = c;
-      if (arg.is_switch && c == '=') in_value = true;
-      arg.text += (arg.is_switch && !in_value) ? Upper(c) : c;
     }
-    if (arg.text.empty()) break;
-    args.push_back(std::move(arg));
+    words.push_back(std::move(word));
   }
+  return words;
+}
+
+CommandLineArg ReadCommandLineWord(const std::string& word, const std::vector<std::string>& options) {
+  CommandLineArg arg;
+  arg.typed = word;
+  arg.path = WithoutDoubleQuotes(word);
+  const std::string& t = arg.path;
+  size_t prefix = 0;
+  if (t.rfind("--", 0) == 0) prefix = 2;
+  else if (!t.empty() && (t[0] == '/' || t[0] == '-')) prefix = 1;
+  if (prefix == 0) return arg;
+
+  const size_t eq = t.find('=', prefix);
+  std::string name = t.substr(prefix, eq == std::string::npos ? std::string::npos : eq - prefix);
+  std::transform(name.begin(), name.end(), name.begin(), Upper);
+  for (const std::string& option : options) {
+    const bool takes_value = !option.empty() && option.back() == '=';
+    const std::string option_name = takes_value ? option.substr(0, option.size() - 1) : option;
+    if (option_name != name || takes_value != (eq != std::string::npos)) continue;
+    arg.kind = CommandLineArg::kOption;
+    arg.name = name;
+    if (takes_value) arg.value = t.substr(eq + 1);
+    return arg;
+  }
+  if (Exists(t) || t.find('/', 1) != std::string::npos || EndsInExtension(t)) return arg;
+  arg.kind = CommandLineArg::kUnknownOption;
+  return arg;
+}
+
+std::vector<CommandLineArg> ReadCommandLineWords(const std::vector<std::string>& words,
+                                                 const std::vector<std::string>& options) {
+  std::vector<CommandLineArg> args;
+  for (const std::string& word : words) args.push_back(ReadCommandLineWord(word, options));
   return args;
 }
 
-int CommandLineArgs::Next(std::string* out) {
-  if (next_ >= args_.size()) return 0;
-  const CommandLineArg& arg = args_[next_++];
-  *out = arg.text;
-  return arg.is_switch ? 2 : 1;
+bool CommandLineHasOption(const std::vector<CommandLineArg>& args, const std::string& name) {
+  return std::any_of(args.begin(), args.end(),
+                     [&](const CommandLineArg& a) { return a.kind == CommandLineArg::kOption && a.name == name; });
 }
 
-bool CommandLineHasRun(const std::vector<CommandLineArg>& args) {
-  for (const CommandLineArg& arg : args)
-    if (arg.is_switch && arg.text == "RUN") return true;
-  return false;
-}
-
-bool CommandLineProcOption(const std::vector<CommandLineArg>& args, std::string* value) {
+bool CommandLineOptionValue(const std::vector<CommandLineArg>& args, const std::string& name, std::string* value) {
   for (const CommandLineArg& arg : args) {
-    if (arg.is_switch && arg.text.rfind("PROC=", 0) == 0) {
-      *value = WithoutDoubleQuotes(arg.text.substr(5));
+    if (arg.kind == CommandLineArg::kOption && arg.name == name) {
+      *value = arg.value;
       return true;
     }
   }
@@ -104,6 +112,13 @@ bool CommandLineProcOption(const std::vector<CommandLineArg>& args, std::string*
 std::vector<std::string> CommandLineFiles(const std::vector<CommandLineArg>& args) {
   std::vector<std::string> files;
   for (const CommandLineArg& arg : args)
-    if (!arg.is_switch) files.push_back(WithoutDoubleQuotes(arg.text));
+    if (arg.kind == CommandLineArg::kPath && !arg.path.empty()) files.push_back(arg.path);
   return files;
+}
+
+std::vector<std::string> CommandLineUnknownOptions(const std::vector<CommandLineArg>& args) {
+  std::vector<std::string> words;
+  for (const CommandLineArg& arg : args)
+    if (arg.kind == CommandLineArg::kUnknownOption) words.push_back(arg.typed);
+  return words;
 }

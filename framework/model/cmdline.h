@@ -1,44 +1,58 @@
-// Splitting the windowed program's command line into words and switches.
+// The command line of the programs: its words and what each one is. The
+// windowed programs split their one line of text into words; the headless
+// program gets its words from the shell. All three read a word by the same
+// rule (ReadCommandLineWord).
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
 
 struct CommandLineArg {
-  std::string text;
-  bool is_switch = false;
+  enum Kind { kPath, kOption, kUnknownOption };
+  Kind kind = kPath;
+  std::string typed;  // the word as typed, quotes kept
+  std::string name;   // an option's name, upper-cased ("RUN", "PROC")
+  std::string value;  // an option's value after '=', double quotes removed
+  std::string path;   // a path: the word with its double quotes removed
 };
 
-// Words are separated by blanks, tabs and '/'; a word after '/' is a switch,
-// unless its name holds another '/' (an absolute path such as /home/a.prg).
-// A quote (double or single) keeps blanks, tabs and '/' up to the same quote,
-// which ends the word when the quote opened it; quotes stay in the text.
-// Switches are upper-cased up to a '=' (a value such as a directory keeps its
-// case, and '/' does not end it); plain words are file names and keep their
-// case. A lone '/' ends the splitting.
-std::vector<CommandLineArg> ParseCommandLineText(std::string_view text);
+// Words are separated by blanks and tabs. A quote (double or single) keeps
+// blanks and tabs up to the same quote, which ends the word when the quote
+// opened it (PROC="a b" stays one word); quotes stay in the word.
+std::vector<std::string> SplitCommandLineWords(std::string_view text);
 
-// The argument list with its iteration cursor.
+// One word of a program whose options are `options`: names in upper case, a
+// name written with a trailing '=' ("PROC=") taking a value. The word is
+//  - that option when, after its '/' or '-' ("--" too), the part before any
+//    '=' is one of the names, with a value exactly when the name takes one;
+//  - otherwise a path when it names an existing file or folder, holds a
+//    further '/' or ends in a file extension (or does not begin with '/' or
+//    '-' at all);
+//  - otherwise an option the program does not know.
+CommandLineArg ReadCommandLineWord(const std::string& word, const std::vector<std::string>& options);
+
+std::vector<CommandLineArg> ReadCommandLineWords(const std::vector<std::string>& words,
+                                                 const std::vector<std::string>& options);
+
+// The argument list of a windowed program.
 class CommandLineArgs {
  public:
-  void Parse(std::string_view text) {
-    args_ = ParseCommandLineText(text.substr(0, 255));
-    next_ = 0;
+  // At most 255 characters of the text are read.
+  void Parse(std::string_view text, const std::vector<std::string>& options) {
+    args_ = ReadCommandLineWords(SplitCommandLineWords(text.substr(0, 255)), options);
   }
-  void Rewind() { next_ = 0; }
-  // 0 at the end, 1 for a plain argument, 2 for a switch.
-  int Next(std::string* out);
   const std::vector<CommandLineArg>& All() const { return args_; }
 
  private:
   std::vector<CommandLineArg> args_;
-  size_t next_ = 0;
 };
 
-// Whether any switch is RUN (without regard to case).
-bool CommandLineHasRun(const std::vector<CommandLineArg>& args);
-// The value of the first PROC=value switch with double quotes removed; false when none.
-bool CommandLineProcOption(const std::vector<CommandLineArg>& args, std::string* value);
-std::string WithoutDoubleQuotes(const std::string& s);
-// The plain words, double quotes removed.
+// Whether the option of that name (upper case) was given.
+bool CommandLineHasOption(const std::vector<CommandLineArg>& args, const std::string& name);
+// The value of the first option of that name; false when none.
+bool CommandLineOptionValue(const std::vector<CommandLineArg>& args, const std::string& name, std::string* value);
+// The words that are paths, in order (double quotes removed).
 std::vector<std::string> CommandLineFiles(const std::vector<CommandLineArg>& args);
+// The words that are options the program does not know, as typed.
+std::vector<std::string> CommandLineUnknownOptions(const std::vector<CommandLineArg>& args);
+std::string WithoutDoubleQuotes(const std::string& s);

@@ -202,3 +202,20 @@ bool CellInRect(CellRef top_left, CellRef bottom_right, CellRef cell) {
   return cell.column >= top_left.column && cell.column <= bottom_right.column && cell.row >= top_left.row &&
          cell.row <= bottom_right.row;
 }
+
+WheelTurns::Steps WheelTurns::Turn(int32_t delta, uint32_t lines_per_notch) {
+  if ((delta > 0 && pending_ < 0) || (delta < 0 && pending_ > 0)) pending_ = 0;
+  pending_ += delta;
+  const int32_t notches = pending_ / kNotch;
+  pending_ -= notches * kNotch;
+  Steps s;
+  if (lines_per_notch == kPageScroll) {
+    s.pages = true;
+    s.count = notches;
+  } else {
+    // No system asks for more than a screen's worth a notch; the cap keeps a
+    // wild setting from looping for long.
+    s.count = notches * static_cast<int32_t>(std::min<uint32_t>(lines_per_notch, 100));
+  }
+  return s;
+}

@@ -176,3 +176,21 @@ struct CellRef {
 };
 // True when the cell lies within the two corners, ends included.
 bool CellInRect(CellRef top_left, CellRef bottom_right, CellRef cell);
+
+// The mouse wheel as scroll steps. A wheel reports 120 a notch (a finer
+// wheel less, the rest waiting for its next report; a turn the other way
+// drops what waited); each notch scrolls the system's lines per notch, or a
+// page when the system asks for whole pages.
+class WheelTurns {
+ public:
+  static constexpr int32_t kNotch = 120;
+  static constexpr uint32_t kPageScroll = 0xFFFFFFFF;  // lines per notch meaning a page
+  struct Steps {
+    int32_t count = 0;  // positive up (the wheel turned away from the user), negative down
+    bool pages = false;
+  };
+  Steps Turn(int32_t delta, uint32_t lines_per_notch);
+
+ private:
+  int32_t pending_ = 0;
+};

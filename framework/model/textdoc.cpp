@@ -613,7 +613,8 @@ void TextDocumentModel::RefreshDisplay(bool keep_caret_visible) {
 }
 
 void TextDocumentModel::ShowCaretPosition() {
-  editor_.GoToLine(editor_.CaretLine());
+  // Into view as any edit brings it: a caret that passed the bottom (output
+  // running on) goes to the last row, so that what came before it shows.
   editor_.ClearBlock(false);
   RefreshDisplay(true);
 }

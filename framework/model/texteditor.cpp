@@ -2,6 +2,7 @@
 #include "framework/model/texteditor.h"
 
 #include <algorithm>
+#include <climits>
 
 using namespace texteditor;
 
@@ -51,8 +52,35 @@ std::string TextEditor::Text() const {
 void TextEditor::SetTabWidth(int32_t blanks) { tab_width_ = std::max(1, blanks); }
 
 void TextEditor::RequestRepaint(int request) {
-  // A whole repaint already asked for stays.
-  if (repaint_ != kRepaintAll) repaint_ = request;
+  switch (request) {
+    case kRepaintAll: dirty_all_ = true; break;
+    case kRepaintFromAbove: MarkLines(caret_line_ - 1, INT32_MAX); break;
+    case kRepaintCaretLine:
+    case 4: MarkLines(caret_line_, caret_line_); break;
+    default: break;
+  }
+}
+
+int TextEditor::RepaintRequest() const {
+  if (dirty_all_) return kRepaintAll;
+  if (dirty_first_ > dirty_last_) return kRepaintNone;
+  return dirty_first_ == dirty_last_ ? kRepaintCaretLine : kRepaintFromAbove;
+}
+
+void TextEditor::MarkLines(int32_t first, int32_t last) {
+  first = std::max(first, 0);
+  if (first > last) return;
+  if (dirty_first_ > dirty_last_) {
+    dirty_first_ = first, dirty_last_ = last;
+    return;
+  }
+  dirty_first_ = std::min(dirty_first_, first);
+  dirty_last_ = std::max(dirty_last_, last);
+}
+
+void TextEditor::MarkBlockLines() {
+  if (block_.kind == kNoBlock) return;
+  MarkLines(std::min(block_.start_line, block_.end_line), std::max(block_.start_line, block_.end_line));
 }
 
 void TextEditor::AlertBox(const char* text, const char* caption) {
@@ -157,6 +185,8 @@ bool TextEditor::GrowLineArrays(int32_t wanted) {
 
 void TextEditor::MoveLineSlots(int32_t line, int32_t n, char kind) {
   if (n <= 0) return;
+  // The lines below move: their rows all change.
+  MarkLines(line, INT32_MAX);
   if (kind == 'D') {
     const int32_t last = std::min(LineCount(), line + n);
     lines_.erase(lines_.begin() + line, lines_.begin() + last);
@@ -171,6 +201,7 @@ void TextEditor::ShiftLineText(int32_t line, int32_t column, int32_t n, char kin
   EditorLine& ln = L(line);
   const int32_t len = static_cast<int32_t>(ln.text.size());
   if (n <= 0) return;
+  MarkLines(line, line);
   if (kind == 'D') {
     column = std::clamp(column, 0, len);
     n = std::min(n, len - column);
@@ -332,13 +363,13 @@ void TextEditor::ReplaceLineStart(int32_t line, const std::string& text) {
   ln.text.replace(0, n, text, 0, n);
   for (size_t i = 0; i < n; ++i)
     if (ln.text[i] == '\0' || ln.text[i] == '\n') ln.text[i] = ' ';
-  RequestRepaint(kRepaintAll);
+  MarkLines(line, line);
   CountModification();
 }
 
 void TextEditor::SwapLine(int32_t line, EditorLine* other) {
   std::swap(L(line), *other);
-  RequestRepaint(kRepaintAll);
+  MarkLines(line, line);
   CountModification();
 }
 
@@ -359,10 +390,12 @@ void TextEditor::SetBlock(int32_t start_line, int32_t start_column, int32_t end_
                           bool repaint) {
   if (start_column < 0) PositionOfOffset(start_line, &start_line, &start_column);
   if (end_column < 0) PositionOfOffset(end_line, &end_line, &end_column);
+  MarkBlockLines();
   block_.kind = kCharBlock;
   block_.start_line = start_line, block_.start_column = start_column;
   block_.end_line = end_line, block_.end_column = end_column;
   block_.extend = false;
+  MarkBlockLines();
   caret_line_ = std::clamp(start_line, 0, LineCount() - 1);
   caret_column_ = ClampColumn(start_column);
   caret_row_ = caret_line_ - first_visible_;
@@ -373,6 +406,8 @@ void TextEditor::SetBlock(int32_t start_line, int32_t start_column, int32_t end_
 }
 
 void TextEditor::ClearBlock(bool repaint) {
+  // Its highlight goes at the next repaint, wherever the caret is then.
+  MarkBlockLines();
   block_.kind = kNoBlock;
   block_.extend = false;
   if (repaint) {
@@ -382,6 +417,7 @@ void TextEditor::ClearBlock(bool repaint) {
 }
 
 void TextEditor::AnchorBlockAtCaret() {
+  MarkBlockLines();
   block_.kind = kCharBlock;
   block_.start_line = block_.end_line = caret_line_;
   block_.start_column = block_.end_column = caret_column_;

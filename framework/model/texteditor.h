@@ -126,7 +126,11 @@ class TextEditor {
   int32_t TabWidth() const { return tab_width_; }
   // In blanks of font 0; at least 1.
   void SetTabWidth(int32_t blanks);
-  int RepaintRequest() const { return repaint_; }
+  // What the next Repaint paints: kRepaintNone, kRepaintCaretLine (one
+  // line), kRepaintFromAbove (a line and those below it) or kRepaintAll.
+  int RepaintRequest() const;
+  // Asks for rows to be painted at the next Repaint, relative to the caret
+  // as it is now; requests add up until then.
   void RequestRepaint(int request);
   const EditorBlock& Block() const { return block_; }
   EditorBlock& MutableBlock() { return block_; }
@@ -319,6 +323,11 @@ class TextEditor {
   void AppendRange(EditorLine& to, const EditorLine& from, size_t pos, size_t n) const;
   void AlertBox(const char* text, const char* caption = "");
   int32_t ClampColumn(int32_t column) const;
+  // Lines whose rows the next Repaint paints (last may be past the text);
+  // every change of the text or of the block marks what it touched, so
+  // that the screen follows whatever the caret does afterwards.
+  void MarkLines(int32_t first, int32_t last);
+  void MarkBlockLines();
   void ScrollIntoView();
   void LayoutRows();
   int32_t LineRowHeight(int32_t line, int32_t* ascent) const;
@@ -351,7 +360,12 @@ class TextEditor {
   SurfaceRect text_area_;
   int32_t visible_columns_ = 1, visible_rows_ = 1;
   int32_t caret_column_ = 0;
-  int repaint_ = texteditor::kRepaintNone;
+  // The lines to paint: dirty_first_ .. dirty_last_ (none when first > last), or all.
+  int32_t dirty_first_ = 0, dirty_last_ = -1;
+  bool dirty_all_ = false;
+  // Where the rows showed the text when last painted: a scroll since then
+  // paints them all.
+  int32_t painted_first_ = 0, painted_origin_ = 0;
   int32_t tab_width_ = 4;
   int32_t horizontal_position_ = -1, vertical_position_ = -1;
   int32_t text_width_ = 0, max_text_width_ = 0, horizontal_origin_ = 0;

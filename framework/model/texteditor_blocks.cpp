@@ -1,6 +1,7 @@
 // The engine's marked block, the clipboard, inserting whole texts, and search
 // and replace.
 #include <algorithm>
+#include <climits>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -336,6 +337,7 @@ bool TextEditor::InsertTextAt(int32_t line, int32_t at_column, const char* text,
   Compact(caret_line);
   for (EditorLine& l : added) Compact(l);
   lines_.insert(lines_.begin() + line + 1, std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  MarkLines(line, splits > 0 ? INT32_MAX : line);
   caret_line_ = line + static_cast<int32_t>(splits);
   insert_end_line_ = caret_line_;
   insert_end_column_ = static_cast<int32_t>(caret_column);

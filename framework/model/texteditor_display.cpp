@@ -353,28 +353,22 @@ void TextEditor::Repaint() {
   caret_column_ = ClampColumn(caret_column_);
   surface_->SetClip(text_area_);
   if (block_.extend && block_.kind != kNoBlock) {
+    // The highlight changes between its old end and the caret.
     const int32_t old_end = block_.end_line;
     block_.end_line = caret_line_;
     block_.end_column = caret_column_;
-    if (repaint_ != kRepaintAll) repaint_ = caret_line_ == old_end ? kRepaintCaretLine : kRepaintFromAbove;
+    MarkLines(std::min(old_end, caret_line_), std::max(old_end, caret_line_));
   }
   LayoutRows();
   caret_row_ = caret_line_ - first_visible_;
-  switch (repaint_) {
-    case kRepaintCaretLine:
-    case 4:
-      PaintRow(caret_row_);
-      break;
-    case kRepaintFromAbove:
-      for (int32_t r = std::max(0, caret_row_ - 1); r < visible_rows_; ++r) PaintRow(r);
-      break;
-    case kRepaintAll:
-      for (int32_t r = 0; r < visible_rows_; ++r) PaintRow(r);
-      break;
-    default:
-      break;
-  }
-  if (repaint_ == kRepaintFromAbove || repaint_ == kRepaintAll) {
+  // Rows that show other lines than at the last paint are all painted.
+  if (first_visible_ != painted_first_ || horizontal_origin_ != painted_origin_) dirty_all_ = true;
+  const int32_t first_row = dirty_all_ ? 0 : std::max(0, dirty_first_ - first_visible_);
+  const int32_t last_row =
+      dirty_all_ ? visible_rows_ - 1
+                 : static_cast<int32_t>(std::min<int64_t>(int64_t{dirty_last_} - first_visible_, visible_rows_ - 1));
+  for (int32_t r = first_row; r <= last_row; ++r) PaintRow(r);
+  if (dirty_all_ || (dirty_first_ <= dirty_last_ && dirty_last_ >= first_visible_ + visible_rows_)) {
     // The strip below the last row.
     const int32_t bottom = rows_.empty() ? 0 : rows_.back().top + rows_.back().height;
     const int32_t height = text_area_.bottom - text_area_.top;
@@ -388,7 +382,10 @@ void TextEditor::Repaint() {
   surface_->ClearClip();
   PlaceCaret();
   if (caret_created_) surface_->ShowCaret();
-  repaint_ = kRepaintNone;
+  dirty_all_ = false;
+  dirty_first_ = 0, dirty_last_ = -1;
+  painted_first_ = first_visible_;
+  painted_origin_ = horizontal_origin_;
   ReleaseEditorDC();
 }
 
@@ -396,7 +393,7 @@ void TextEditor::RefreshAfterResize() {
   AcquireEditorDC();
   if (fonts_stale_) CreateFonts();
   MeasureWindow();
-  repaint_ = kRepaintAll;
+  dirty_all_ = true;
   Repaint();
   if (!surface_->HasFocus()) ReleaseFonts();
   ReleaseEditorDC();
@@ -649,6 +646,7 @@ void TextEditor::SelectWord() {
   int32_t end = start;
   while (end < len && !blank(end)) ++end;
   while (end < len && blank(end)) ++end;
+  MarkBlockLines();
   block_.kind = kCharBlock;
   block_.start_line = block_.end_line = caret_line_;
   block_.start_column = start;

@@ -150,6 +150,15 @@ class FixedWidthSurface : public TextSurface {
   uint32_t text_colour = 0, background = 0;
   bool record_runs = false;  // DrawRun keeps its runs in runs
   std::vector<Run> runs;
+  // With keep_screen, DrawRun also keeps what the text area shows: a string
+  // a row (line_height pixels), a character a cell (char_width pixels), and
+  // 'h' in screen_highlight for each cell painted in the highlight colour.
+  bool keep_screen = false;
+  std::vector<std::string> screen, screen_highlight;
+  // The first `columns` cells of a row of the screen (cells count from the
+  // window's left edge, the horizontal origin taken off) without trailing blanks.
+  std::string ScreenRow(int32_t row, int32_t columns) const;
+  bool RowHighlighted(int32_t row) const;
   int invalidations = 0;
   bool caret_exists = false, caret_shown = false;
   int32_t caret_width = 0, caret_height = 0, caret_x = 0, caret_y = 0;

@@ -94,8 +94,8 @@ int AskYesNoBox(const char* question, bool yes_is_default) {
   return MessageBoxA(Framework().owner, question, "", MB_YESNO | (yes_is_default ? MB_DEFBUTTON1 : MB_DEFBUTTON2)) == IDYES;
 }
 int AskOkCancelBox(const char* text) { return MessageBoxA(Framework().owner, text, "", MB_OKCANCEL) == IDOK; }
-int AskYesNoCancelBox(const char* text) {
-  const int r = MessageBoxA(Framework().owner, text, "", MB_YESNOCANCEL);
+int AskYesNoCancelBox(const char* text, const char* caption) {
+  const int r = MessageBoxA(Framework().owner, text, caption ? caption : "", MB_YESNOCANCEL);
   return r == IDYES ? 1 : r == IDNO ? 0 : -1;
 }
 
@@ -187,10 +187,20 @@ void EApplication::CreateFrameWindow(const char* title) {
   DragAcceptFiles(frame_, TRUE);
 }
 
+namespace {
+// The menu that lists the open windows: the one holding Cascade, wherever
+// the program's menu bar puts it.
+HMENU WindowMenuOf(HMENU bar) {
+  for (int i = 0, n = bar ? GetMenuItemCount(bar) : 0; i < n; ++i)
+    if (HMENU sub = GetSubMenu(bar, i); sub && GetMenuState(sub, cmd::kCascade, MF_BYCOMMAND) != static_cast<UINT>(-1))
+      return sub;
+  return nullptr;
+}
+}  // namespace
+
 void EApplication::CreateFrameChildren(HWND frame) {
-  HMENU menu = GetMenu(frame);
   CLIENTCREATESTRUCT ccs{};
-  ccs.hWindowMenu = menu ? GetSubMenu(menu, cmd::kWindowMenuPosition - 1) : nullptr;
+  ccs.hWindowMenu = WindowMenuOf(GetMenu(frame));
   ccs.idFirstChild = cmd::kFirstMdiChild;
   mdi_client_ = CreateWindowExA(0, "MDICLIENT", nullptr,
                                 WS_CHILD | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL | MDIS_ALLCHILDSTYLES, 0, 0, 0, 0,
@@ -320,8 +330,15 @@ void EApplication::DropFiles(HDROP drop) {
 }
 
 bool EApplication::ParseCommandLine(const char* text) {
-  args_.Parse(text ? text : "");
+  args_.Parse(text ? text : "", CommandLineOptions());
   return true;
+}
+
+void EApplication::ReportUnknownOptions() {
+  for (const std::string& word : CommandLineUnknownOptions(args_.All())) {
+    const std::string text = "Unrecognizable Option " + word + "\n";
+    if (Hooks().show_alert) Hooks().show_alert(text.c_str());
+  }
 }
 
 bool EApplication::RunMessageLoop() {

@@ -43,7 +43,6 @@ constexpr int kFirstRecent = 25001;
 constexpr int kLastRecent = 25100;
 constexpr int kMdiClientId = 3244;
 constexpr int kFirstMdiChild = 20001;
-constexpr int kWindowMenuPosition = 6;  // 1-based
 }  // namespace cmd
 
 // The framework's clipboard kinds.
@@ -72,6 +71,11 @@ class EApplication : public EDocumentMaster, public EMenu, public DropCoordinato
   void DropFiles(HDROP drop);
   virtual void OpenDroppedFiles(const std::vector<std::string>& paths) {}
   virtual bool ParseCommandLine(const char* text);
+  // The program's command-line options (ReadCommandLineWord): none here.
+  virtual std::vector<std::string> CommandLineOptions() const { return {}; }
+  // "Unrecognizable Option /X" in a box for each option word the program
+  // does not know.
+  void ReportUnknownOptions();
   virtual bool OpenDocumentFile(const std::string& path, int kind, bool activate) { return false; }
   virtual bool OpenRecentFile(const std::string& path, int kind) { return false; }
   virtual void InstallUiCallbacks();

@@ -282,7 +282,10 @@ void EDialog::SetControlText(int index, const std::string& text, int length) {
   HWND c = ControlWindow(index);
   if (!c) return;
   const std::string shown = length > 0 ? text.substr(0, static_cast<size_t>(length)) : text;
+  HWND outer = setting_text_;
+  setting_text_ = c;
   SendMessageA(c, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  setting_text_ = outer;
   FitCheckBoxToText(window_, c);
 }
 
@@ -387,6 +390,7 @@ INT_PTR EDialog::Procedure(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
     }
     case WM_COMMAND: {
       const int id = LOWORD(wparam);
+      if (lparam != 0 && reinterpret_cast<HWND>(lparam) == setting_text_) return 1;
       if (id == CancelId()) {
         Cancel();
       } else if (id == OkId()) {

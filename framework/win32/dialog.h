@@ -40,7 +40,8 @@ class EDialog {
   void ToggleCheck(int index);
   void SetEditSelection(int index, int start, int end);
   // With a positive length only the text's first length bytes; a check box
-  // or radio button is then fitted to its text.
+  // or radio button is then fitted to its text. The change the control
+  // reports meanwhile does not reach OnCommand: only the user edits.
   void SetControlText(int index, const std::string& text, int length = 0);
   // Line feeds become carriage return and line feed.
   void SetMultilineText(int index, const std::string& text);
@@ -140,6 +141,9 @@ class EDialog {
   bool owner_disabled_ = false;
   bool RunModalLoop(HINSTANCE instance);
   int focus_control_ = 0;
+  // The control whose text the program is setting: its notifications then
+  // are not the user's edits.
+  HWND setting_text_ = nullptr;
   std::string caption_;
   HDC paint_dc_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/win32/dialog.h"
+#include "framework/win32/display.h"
 #include "framework/win32/state.h"
 
 namespace {
@@ -221,7 +222,7 @@ LRESULT BoundControlProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam, bool
       return 0;
     }
     case WM_MOUSEWHEEL:
-      if (object) object->OnVScroll(static_cast<short>(HIWORD(wparam)) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+      if (object) ScrollByWheel(GET_WHEEL_DELTA_WPARAM(wparam), [&](int code) { object->OnVScroll(code, 0); });
       if (table) SetFocus(hwnd);
       return 0;
     default:

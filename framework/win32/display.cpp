@@ -1,6 +1,7 @@
 #include "framework/win32/display.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -58,6 +59,16 @@ int MapScrollCode(int code) {
     case SB_BOTTOM: return scrollcode::kBottom;
     default: return 0;
   }
+}
+
+void ScrollByWheel(int32_t delta, const std::function<void(int code)>& scroll) {
+  // One wheel at a time turns: one count of what waits for a whole notch.
+  static WheelTurns turns;
+  UINT lines = 3;
+  if (!SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+  const WheelTurns::Steps steps = turns.Turn(delta, lines);
+  const int code = steps.pages ? (steps.count > 0 ? SB_PAGEUP : SB_PAGEDOWN) : (steps.count > 0 ? SB_LINEUP : SB_LINEDOWN);
+  for (int32_t i = 0; i < std::abs(steps.count); ++i) scroll(code);
 }
 
 EDisplay::~EDisplay() {

@@ -3,6 +3,7 @@
 // axis arithmetic is framework/model/scrolling.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "framework/model/scrolling.h"
 #include "framework/win32/winapi.h"
@@ -20,6 +21,11 @@ HFONT CreateTableFont(HDC dc);
 // scroll codes (scrollcode::); 0 for anything else.
 int MapNavigationKey(WPARAM key);
 int MapScrollCode(int code);
+
+// A WM_MOUSEWHEEL's delta as vertical scroll-bar codes (SB_LINEUP or
+// SB_LINEDOWN, SB_PAGEUP or SB_PAGEDOWN) given to `scroll` once a step:
+// the system's lines per notch (SPI_GETWHEELSCROLLLINES).
+void ScrollByWheel(int32_t delta, const std::function<void(int code)>& scroll);
 
 class EDisplay {
  public:

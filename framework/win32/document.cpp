@@ -98,7 +98,8 @@ bool EDocument::CloseWindow() {
 
 bool EDocument::CloseAsking(bool ask_first) {
   if (ask_first && Hooks().ask_yes_no_cancel) {
-    const int answer = Hooks().ask_yes_no_cancel("Save Changes Before Close?");
+    // Captioned with the title: of several windows closing, each box names its own.
+    const int answer = Hooks().ask_yes_no_cancel("Save Changes Before Close?", title_.c_str());
     if (answer < 0) return false;
     if (answer > 0 && !Save()) return false;
   }
@@ -515,7 +516,7 @@ LRESULT DocumentProc(EDocument* doc, HWND hwnd, UINT msg, WPARAM wparam, LPARAM 
       doc->OnVScroll(LOWORD(wparam), ScrollPosition(hwnd, SB_VERT, wparam));
       return 0;
     case WM_MOUSEWHEEL:
-      doc->OnVScroll(GET_WHEEL_DELTA_WPARAM(wparam) > 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+      ScrollByWheel(GET_WHEEL_DELTA_WPARAM(wparam), [&](int code) { doc->OnVScroll(code, 0); });
       return 0;
     default:
       break;

@@ -96,6 +96,13 @@ void VgrWriteKey(const std::vector<std::string>& labels, const GraphSetup& setup
 void VgrWriteSeriesData(const GraphSetup& setup);
 void VgrWriteBarData(const GraphSetup& setup);
 void VgrWriteScatterData(const GraphSetup& setup);
+// A histogram on a value axis: bin i of the scale (from lower + i * interval
+// to the next label) gets a bar of height counts[i] that stands on the bin's
+// edges as x_map places them. Recorded as ScatterData bars at the bins'
+// centres, which the players widen to the midpoints between neighbours: the
+// bins' edges (two bins at least).
+void VgrWriteHistogram(const AxisScale& bins, const int* counts, const GraphAxisMap& x_map,
+                       const GraphAxisMap& y_map, bool colour);
 // The box plot of count ascending values (pointers, as sorted by
 // BuildSortedValidIndex) between left and right.
 void VgrWriteBoxPlot(const double* const* sorted, int32_t count, int32_t left, int32_t right, const GraphAxisMap& map);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "graphics/compose/compose.h"
 #include "graphics/format/graphfile.h"
@@ -45,6 +46,36 @@ void VgrWriteSeriesData(const GraphSetup& setup) {
     }
     VgrWriteInt32(-1);
   }
+}
+
+void VgrWriteHistogram(const AxisScale& bins, const int* counts, const GraphAxisMap& x_map,
+                       const GraphAxisMap& y_map, bool colour) {
+  const int32_t n = std::max(bins.labels, 0);
+  const double interval = bins.step * bins.steps_per_label;
+  const double lower = bins.step * bins.first_tick;
+  std::vector<double> centres(static_cast<size_t>(n)), heights(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) {
+    centres[static_cast<size_t>(i)] = lower + (i + 0.5) * interval;
+    heights[static_cast<size_t>(i)] = counts[i];
+  }
+  GraphSetup setup;
+  setup.colour = colour;
+  setup.scatter = true;
+  setup.style = 4;
+  setup.first = 1;
+  setup.last = n;
+  const auto slice = [n](std::vector<double>& v) {
+    GraphSeriesSlice s;
+    s.values = EntryValues{v.data(), 1, n};
+    s.first = 1;
+    s.last = n;
+    return s;
+  };
+  setup.series.push_back(slice(centres));
+  setup.second.push_back(slice(heights));
+  setup.horizontal_map = x_map;
+  setup.value_map = y_map;
+  VgrWriteScatterData(setup);
 }
 
 void VgrWriteBarData(const GraphSetup& setup) {

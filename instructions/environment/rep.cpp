@@ -313,14 +313,16 @@ void Show(ReportTable& t, const RepOptions& o, RepUnitBinder* binder) {
       RaiseError(9001, "REPORT(FORMAT=" + name + ")");
     }
     const std::string name = o.unit.value_or("COPY");
+    // A unit that cannot be opened has been reported by its opener (a
+    // batch run's warning names the file); nothing is written, as by COPY.
     OutputTarget* out = binder->OpenForWriting(name, entry.binary);
-    if (!out) RaiseError(1803, name);
+    if (!out) return;
     ReportExport(t, code, *out);
     binder->FinishWriting();
     return;
   }
   if (o.unit) {
-    if (!binder->PrintListing(*o.unit, t)) RaiseError(1803, *o.unit);
+    binder->PrintListing(*o.unit, t);
     return;
   }
   ShowReport(t, nullptr);

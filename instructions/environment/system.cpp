@@ -335,7 +335,7 @@ void MessageInstruction() {
   switch (OptionInt(kMesSty)) {
     case kStyleOkCancel: answer = Hooks().ask_ok_cancel(text.c_str()); break;
     case kStyleYesNo: answer = Hooks().ask_yes_no(text.c_str(), OptionInt(kMesDef) == 1); break;
-    case kStyleYesNoCancel: answer = Hooks().ask_yes_no_cancel(text.c_str()); break;
+    case kStyleYesNoCancel: answer = Hooks().ask_yes_no_cancel(text.c_str(), nullptr); break;
     default: Hooks().show_alert(text.c_str()); break;
   }
   if (OptionGiven(kMesSta) && OptionPointer(kMesSta)) *static_cast<int32_t*>(OptionPointer(kMesSta)) = answer;

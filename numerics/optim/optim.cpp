@@ -50,6 +50,11 @@ void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent) {
   context->check = DirectionCheck{};
   context->retries = 0;
   context->central_differences = 0;
+  context->flat_relative = 0;
+  context->line_unresolved = 0;
+  context->unresolved_best = HUGE_VAL;
+  context->unresolved_stale = 0;
+  context->rounding_floor = 0;
   context->subiterations = 0;
   context->flags = 0;
   context->criterion = 0;

@@ -59,6 +59,9 @@ struct NonlinOptSettings {
 NonlinOptSettings& GlobalNonlinOptSettings();
 
 using OptObjectiveFn = double (*)(const double* x, void* user);
+// Moves x into the region where the model can be evaluated; true when it
+// moved it.
+using OptAdmitFn = bool (*)(double* x, void* user);
 using OptContextFn = void (*)(NonlinOptContext* context, void* user);
 
 // Gauss-Newton callbacks (see numerics/optim/optim_gauss.h).
@@ -96,6 +99,11 @@ struct DirectionCheck {
 inline constexpr int32_t kFlagSignsSwitched = 1;
 inline constexpr int32_t kFlagDirectionAdjusted = 2;
 
+// The relative rounding error of an objective summed over many entries
+// that its callers allow for (NonlinOptContext::flat_relative): well above
+// that of a few terms, below the gain of any step that f does resolve.
+inline constexpr double kSummedObjectiveRounding = 1e-12;
+
 // Status values.
 inline constexpr uint8_t kOptRunning = 0;
 inline constexpr uint8_t kOptConverged = 1;
@@ -125,6 +133,25 @@ struct NonlinOptContext {
   int32_t flags = 0;
   int32_t retries = 0;
   uint8_t central_differences = 0;  // DifferenceGradient has moved to central differences
+  // The relative rounding error of f below which the line search takes a
+  // step on the gradient's word (SearchAlongDirection); 0, the default, never.
+  // Set by callers whose gradient is true to well below that error: analytic,
+  // or central differences.
+  double flat_relative = 0;
+  // The last line search took its step where f could not resolve the gain
+  // (SearchAlongDirection). Over a run of such iterations, the smallest
+  // criterion and the iterations since it last halved.
+  uint8_t line_unresolved = 0;
+  double unresolved_best = 0;
+  int32_t unresolved_stale = 0;
+  // Converged where rounding keeps the criterion above the one asked for
+  // (HillClimbConvergence).
+  uint8_t rounding_floor = 0;
+  // Optional. The line searches pass every trial point through it, so that a
+  // step leaving the model's region ends on its edge and the parameters that
+  // are free still move, instead of the whole step being cut back to nothing.
+  OptAdmitFn admit = nullptr;
+  void* admit_user = nullptr;
 
   // Hill-climbing block: n(n+1) + 6n doubles.
   bool hill_permanent = false;

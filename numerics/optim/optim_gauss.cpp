@@ -2,7 +2,9 @@
 #include "numerics/optim/optim_gauss.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
+#include <vector>
 
 #include "core/base/hooks.h"
 #include "core/base/mem.h"
@@ -26,6 +28,78 @@ void ReportProgress(const NonlinOptContext* context) {
   char text[64];
   FormatToBuffer(text, sizeof text, "Iteration %3d, Criterion %11.5lf", context->current_iteration, criterion);
   Hooks().set_progress_message(text);
+}
+
+// On the edge of the model's region the Gauss-Newton step may point out of
+// it along a direction in which the residuals barely change (a moving-average
+// root on the unit circle, where the likelihood folds over): its component
+// there is huge and meaningless, and taking it as free also spoils the
+// components of the others. Each direction a short probe step is turned back
+// from is held fixed: the step and the metric become those of the remaining
+// directions, H - H N (N'HN)^-1 N'H, as for coefficients held by a
+// constraint. A direction is held only where the sum of squares rises a
+// short way back into the region: where it falls, the edge is no place to
+// stay and the full step lets the coefficients leave it.
+void HoldEdgeDirections(NonlinOptContext* context, double f0, void* user) {
+  const int32_t n = context->n;
+  const int64_t packed = PackedSize(n);
+  double* x = context->x;
+  double* d = context->direction;
+  double* H = context->H;
+  std::vector<std::vector<double>> normals;
+  const std::vector<double> origin(x, x + n);
+  std::vector<double> probe(static_cast<size_t>(n)), admitted(static_cast<size_t>(n));
+  for (int32_t round = 0; round < n; ++round) {
+    double largest = 0, scale = 1;
+    for (int32_t i = 0; i < n; ++i) {
+      largest = std::max(largest, std::fabs(d[i]));
+      scale = std::max(scale, std::fabs(x[i]));
+    }
+    if (!(largest > 0) || !std::isfinite(largest)) return;
+    const double eta = 1e-6 * scale / largest;
+    for (int32_t i = 0; i < n; ++i) admitted[size_t(i)] = probe[size_t(i)] = x[i] - eta * d[i];
+    if (!context->admit(admitted.data(), context->admit_user)) return;
+    std::vector<double> cut(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) cut[size_t(i)] = probe[size_t(i)] - admitted[size_t(i)];
+    for (const std::vector<double>& u : normals) {
+      const double along = VecDot(cut.data(), u.data(), n);
+      for (int32_t i = 0; i < n; ++i) cut[size_t(i)] -= along * u[size_t(i)];
+    }
+    const double length = std::sqrt(VecDot(cut.data(), cut.data(), n));
+    if (!(length > 1e-3 * eta * largest)) return;
+    for (double& v : cut) v /= length;
+    const double back = 1e-3 * scale;
+    for (int32_t i = 0; i < n; ++i) x[i] -= back * cut[size_t(i)];
+    context->admit(x, context->admit_user);
+    const double inside = SumOfSquaresAt(context, user);
+    ++context->function_calls;
+    VecCopy(origin.data(), x, n);
+    if (IsValidValue(inside) && IsValidValue(f0) && inside < f0) return;
+    normals.push_back(std::move(cut));
+    // HN, N'HN and the held metric.
+    const int32_t k = static_cast<int32_t>(normals.size());
+    const size_t ks = static_cast<size_t>(k);
+    std::vector<double> hn(static_cast<size_t>(n) * ks), nhn(ks * ks), scaleLu(ks), work(ks);
+    std::vector<int32_t> perm(ks);
+    for (int32_t a = 0; a < k; ++a) PackedSymTimesVector(H, normals[size_t(a)].data(), &hn[size_t(a) * size_t(n)], n);
+    for (int32_t a = 0; a < k; ++a)
+      for (int32_t b = 0; b < k; ++b) nhn[size_t(a) + size_t(b) * ks] = VecDot(normals[size_t(a)].data(), &hn[size_t(b) * size_t(n)], n);
+    int32_t parity = 0;
+    if (!LuDecompose(nhn.data(), k, perm.data(), scaleLu.data(), &parity)) return;
+    std::vector<double> reduced(H, H + packed), column(ks);
+    for (int32_t j = 0; j < n; ++j) {
+      // (N'HN)^-1 N'H e_j, then row i of H N times it.
+      for (int32_t a = 0; a < k; ++a) column[size_t(a)] = hn[size_t(a) * size_t(n) + size_t(j)];
+      LuSolve(nhn.data(), column.data(), k, perm.data(), work.data(), false);
+      for (int32_t i = j; i < n; ++i) {
+        double v = 0;
+        for (int32_t a = 0; a < k; ++a) v += hn[size_t(a) * size_t(n) + size_t(i)] * column[size_t(a)];
+        reduced[size_t(PackedIndex(i, j))] -= v;
+      }
+    }
+    VecCopy(reduced.data(), H, static_cast<int32_t>(packed));
+    PackedSymTimesVector(H, context->gradient, d, n);
+  }
 }
 
 }  // namespace
@@ -87,8 +161,8 @@ void GaussNewtonStep(double* value, NonlinOptContext* context, void* user) {
   const int32_t n = context->n;
   const double f0 = *value;
   double* x = context->x;
-  const double* d = context->direction;
   context->flags = 0;
+  if (context->admit != nullptr) HoldEdgeDirections(context, f0, user);
   const double previous_norm = context->check.adjusted_norm;
   const double slope = 2 * CheckSearchDirection(context->gradient, context);
   if (previous_norm > 0 && !(context->check.adjusted_norm < 0.9 * previous_norm)) context->check.measure += 0.7;
@@ -97,10 +171,8 @@ void GaussNewtonStep(double* value, NonlinOptContext* context, void* user) {
   SearchAlongDirection(context, f0, slope, SumOfSquaresAt, user, context->objective, user);
   LineSearchState& ls = context->line;
   if (ls.best_step < 0.25) context->check.measure += 0.3;
-  for (int32_t i = 0; i < n; ++i) {
-    context->change[i] = ls.best_step * d[i];
-    x[i] = context->saved[i] - context->change[i];
-  }
+  SettleStepChange(context);
+  for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
   context->distance = ls.accepted_step = ls.best_step;
   HillClimbConvergence(slope, context);
   if (context->settings.trace) PrintIterationTrace(context, context->current_iteration, f0, ls.best_value);
@@ -130,6 +202,7 @@ void MarquardtStep(double* value, NonlinOptContext* context, void* user) {
     PackedCholeskyInvert(context->H, n, 2, nullptr, nullptr);
     PackedSymTimesVector(context->H, context->gradient, context->change, n);
     for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
+    if (context->admit != nullptr) context->admit(x, context->admit_user);
     f_t = SumOfSquaresAt(context, user);
     ++context->function_calls;
     if (IsValidValue(f_t) && f_t < f0) {

@@ -22,6 +22,29 @@ int32_t g_alpha_cycle = 0;
 
 constexpr double kDifferenceStep = 1e-6;
 
+// The rounding floor of the criterion: unresolved steps in a row, no larger
+// than the step whose gain f resolves (about the square root of its
+// relative rounding error), whose criterion has not halved in this many
+// iterations. Slow linear convergence (outer-product metrics) halves it in
+// fewer.
+constexpr int32_t kFloorIterations = 5;
+constexpr double kFloorCriterion = 1e-6;
+
+// Tracks the run of unresolved iterations; true once it has reached the floor.
+bool AtRoundingFloor(NonlinOptContext* context) {
+  if (!context->line_unresolved || !(context->criterion <= kFloorCriterion)) {
+    context->unresolved_best = HUGE_VAL;
+    context->unresolved_stale = 0;
+    return false;
+  }
+  if (context->criterion < 0.5 * context->unresolved_best) {
+    context->unresolved_best = context->criterion;
+    context->unresolved_stale = 0;
+    return false;
+  }
+  return ++context->unresolved_stale >= kFloorIterations;
+}
+
 double ChooseAlpha(NonlinOptContext* context) {
   const double setting = context->settings.alpha;
   if (!(context->check.measure >= 1.5 || context->retries != 0)) {
@@ -85,6 +108,24 @@ double ObjectiveAtX(NonlinOptContext* context, void* data) {
 
 }  // namespace
 
+bool SetTrialPoint(NonlinOptContext* context, double step) {
+  const int32_t n = context->n;
+  for (int32_t i = 0; i < n; ++i) context->x[i] = context->saved[i] - step * context->direction[i];
+  return context->admit != nullptr && context->admit(context->x, context->admit_user);
+}
+
+void SettleStepChange(NonlinOptContext* context) {
+  const int32_t n = context->n;
+  const double best = context->line.best_step;
+  const double* d = context->direction;
+  for (int32_t i = 0; i < n; ++i) context->change[i] = best != 0 ? best * d[i] : 0.0;
+  if (best == 0 || context->admit == nullptr) return;
+  std::vector<double> point(static_cast<size_t>(n));
+  for (int32_t i = 0; i < n; ++i) point[size_t(i)] = context->saved[i] - context->change[i];
+  if (!context->admit(point.data(), context->admit_user)) return;
+  for (int32_t i = 0; i < n; ++i) context->change[i] = context->saved[i] - point[size_t(i)];
+}
+
 void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, TrialValueFn trial, void* trial_data,
                           OptObjectiveFn objective, void* user) {
   const int32_t n = context->n;
@@ -98,14 +139,35 @@ void SearchAlongDirection(NonlinOptContext* context, double f0, double slope, Tr
   context->subiterations = 0;
   if (slope == 0) return;
   const bool exact = context->settings.exact_line || context->retries >= 1;
+  // Near the optimum what the whole direction can gain is below the rounding
+  // error of f, so f cannot tell a better point from a worse one. A first
+  // trial that f finds no worse than that is then taken on the gradient's
+  // word; refusing it would stop the run some sqrt(eps) short of the optimum.
+  const double flat = context->flat_relative * std::fabs(f0);
+  const bool unresolved = IsValidValue(f0) && slope <= flat;
+  context->line_unresolved = 0;
   for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
     context->subiterations = k;
     const double step = ls.trial_step;
-    for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - step * d[i];
+    const bool moved = SetTrialPoint(context, step);
     const double f_t = trial(context, trial_data);
     ++context->function_calls;
     ls.trial_value = f_t;
-    const double ratio = IsValidValue(f_t) ? (f0 - f_t) / (step * slope) : 0;
+    if (k == 1 && unresolved && IsValidValue(f_t) && f_t - f0 <= flat) {
+      ls.best_step = step;
+      ls.best_value = f_t;
+      context->line_unresolved = 1;
+      return;
+    }
+    // A trial moved onto the region's edge is judged by the decrease that
+    // the slope promises for the displacement it actually made.
+    double predicted = step * slope;
+    if (moved) {
+      double along = 0;
+      for (int32_t i = 0; i < n; ++i) along += context->gradient[i] * (context->saved[i] - x[i]);
+      predicted = slope * along / VecDot(context->gradient, d, n);
+    }
+    const double ratio = IsValidValue(f_t) && predicted > 0 ? (f0 - f_t) / predicted : 0;
     const int32_t code = LineSearchStep(ratio, exact, context);
     if (code == 0 || ls.trial_step * slope < 1e-100) break;
   }
@@ -168,9 +230,7 @@ void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext*
 
   context->distance = ls.accepted_step = ls.best_step;
   if (ls.best_step < 0.25) context->check.measure += 0.3;
-  // No step taken is no change, even along a direction that is not finite
-  // (a gradient from a missing value): the coefficients must not turn missing.
-  for (int32_t i = 0; i < n; ++i) context->change[i] = ls.best_step != 0 ? ls.best_step * d[i] : 0.0;
+  SettleStepChange(context);
   HillClimbConvergence(slope, context);
   for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
   *value = ls.best_value;
@@ -310,12 +370,24 @@ int32_t LineSearchStep(double ratio, bool exact, NonlinOptContext* context) {
 bool HillClimbConvergence(double slope, NonlinOptContext* context) {
   (void)slope;
   context->status = kOptRunning;
+  context->rounding_floor = 0;
   bool passed;
   bool bad_step = false;
+  bool held = false;  // the region's edge held the full step back
   if (context->line.best_step == 0) {
     // No trial improved: the zero change proves nothing, so the full step
-    // must pass the test.
-    context->criterion = MaxRelativeChange(context->x, context->direction, context->n);
+    // must pass the test; on the edge of the model's region, the part of it
+    // that stays inside.
+    const int32_t n = context->n;
+    std::vector<double> full(context->direction, context->direction + n);
+    if (context->admit != nullptr) {
+      std::vector<double> point(static_cast<size_t>(n));
+      for (int32_t i = 0; i < n; ++i) point[size_t(i)] = context->saved[i] - full[size_t(i)];
+      held = context->admit(point.data(), context->admit_user);
+      if (held)
+        for (int32_t i = 0; i < n; ++i) full[size_t(i)] = context->saved[i] - point[size_t(i)];
+    }
+    context->criterion = MaxRelativeChange(context->x, full.data(), n);
     bad_step = !(context->criterion <= context->settings.convergence);
     passed = true;
   } else {
@@ -325,13 +397,23 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
     const DirectionCheck& check = context->check;
     const bool bad = bad_step || check.measure > 1 || check.adjusted_norm > 1;
     // A small gradient excuses bad diagnostics, not a step that failed the
-    // criterion: that would report convergence with the criterion unmet.
-    const bool excused = !bad_step && context->retries == 3 && check.adjusted_norm <= 0.000001;
+    // criterion: that would report convergence with the criterion unmet. So
+    // does the edge of the model's region when what it leaves of the full
+    // step passes: the diagnostics judge the part of the step cut off, and
+    // no retry can move the coefficients along the edge.
+    const bool excused =
+        !bad_step && ((context->retries == 3 && check.adjusted_norm <= 0.000001) || held);
     if (bad && !excused) {
       if (++context->retries > 3) context->status = kOptStalled;
       return true;
     }
     if (context->iterations > 0) context->status = kOptConverged;
+  } else if (AtRoundingFloor(context) && context->iterations > 0) {
+    // Small steps that f cannot resolve and that stop shrinking: they are
+    // the gradient's rounding error, which no further iteration removes.
+    // Converged, at the floor that sets.
+    context->status = kOptConverged;
+    context->rounding_floor = 1;
   }
   context->retries = 0;
   return false;
@@ -353,6 +435,9 @@ void BhhhDiagonalHessian(NonlinOptContext* context, void*) {
 }
 
 void BfgsUpdateInverseHessian(NonlinOptContext* context, void*) {
+  // A step that f could not resolve is too short for the gradient's change
+  // along it to be more than rounding: it says nothing about the curvature.
+  if (context->line_unresolved) return;
   const int32_t n = context->n;
   double* s = context->s;
   double* y = context->y;

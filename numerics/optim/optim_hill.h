@@ -21,6 +21,12 @@ void HillClimbIterate(double* value, OptObjectiveFn objective, NonlinOptContext*
 // Repairs the direction so that its angle with the gradient is acceptable;
 // returns the slope g'd.
 double CheckSearchDirection(const double* gradient, NonlinOptContext* context);
+// x = saved - step * direction, passed through the model's admit callback
+// when there is one; true when that moved it.
+bool SetTrialPoint(NonlinOptContext* context, double step);
+// change = saved - (the point of the best step, admitted), 0 when no step
+// was taken (even along a direction that is not finite).
+void SettleStepChange(NonlinOptContext* context);
 // The value at the trial point context->x.
 using TrialValueFn = double (*)(NonlinOptContext* context, void* data);
 // The line search of the hill climber and Gauss-Newton from the value f0 at

@@ -100,6 +100,7 @@ double LineMinimise(double* minimiser, double a, double b, LineFunction f, doubl
 double LineSearchObjective(double step, void* data) {
   auto* line = static_cast<LineSearchData*>(data);
   for (int32_t i = 0; i < line->n; ++i) line->x[i] = line->saved[i] - step * line->direction[i];
+  if (line->admit != nullptr) line->admit(line->x, line->admit_user);
   const double value = line->objective(line->x, line->user);
   ++*line->function_calls;
   return value;
@@ -114,6 +115,8 @@ LineSearchData MakeLineSearchData(NonlinOptContext* context) {
   data.user = context->user;
   data.n = context->n;
   data.function_calls = &context->function_calls;
+  data.admit = context->admit;
+  data.admit_user = context->admit_user;
   return data;
 }
 
@@ -139,8 +142,7 @@ void ConjugateGradientRun(NonlinOptContext* context, void* user) {
     ls.trial_step = 1;
     // Bracket the minimum (the exact mode of the step rule), then close in.
     for (int32_t k = 1; k <= context->settings.subiteration_limit; ++k) {
-      const double step = ls.trial_step;
-      for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - step * d[i];
+      SetTrialPoint(context, ls.trial_step);
       ls.trial_value = context->objective(x, user);
       ++context->function_calls;
       if (LineSearchStep(0, true, context) == 0) break;
@@ -150,10 +152,8 @@ void ConjugateGradientRun(NonlinOptContext* context, void* user) {
     ls.best_step = ls.trial_step = step;
     ls.best_value = ls.trial_value = best;
     context->subiterations = -1;
-    for (int32_t i = 0; i < n; ++i) {
-      context->change[i] = step * d[i];
-      x[i] = context->saved[i] - context->change[i];
-    }
+    SettleStepChange(context);
+    for (int32_t i = 0; i < n; ++i) x[i] = context->saved[i] - context->change[i];
     const double f_before = f;
     f = best;
     context->iterations = it;

@@ -11,7 +11,8 @@ using LineFunction = double (*)(double step, void* data);
 // ranks below every valid one.
 double LineMinimise(double* minimiser, double a, double b, LineFunction f, double tol, void* data);
 
-// What LineSearchObjective needs: x = saved - step * direction.
+// What LineSearchObjective needs: x = saved - step * direction, admitted
+// into the model's region when there is an admit callback.
 struct LineSearchData {
   OptObjectiveFn objective = nullptr;
   const double* saved = nullptr;
@@ -20,6 +21,8 @@ struct LineSearchData {
   void* user = nullptr;
   int32_t n = 0;
   int32_t* function_calls = nullptr;
+  OptAdmitFn admit = nullptr;
+  void* admit_user = nullptr;
 };
 // Sets x and returns the objective there, counting one function call.
 double LineSearchObjective(double step, void* data);

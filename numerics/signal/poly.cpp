@@ -17,6 +17,9 @@ extern "C" {
 void dgeqr2_(const int* m, const int* n, double* a, const int* lda, double* tau, double* work, int* info);
 void dorg2r_(const int* m, const int* n, const int* k, double* a, const int* lda, const double* tau, double* work,
              int* info);
+void dgeev_(const char* jobvl, const char* jobvr, const int* n, double* a, const int* lda, double* wr, double* wi,
+            double* vl, const int* ldvl, double* vr, const int* ldvr, double* work, const int* lwork, int* info,
+            size_t jobvl_length, size_t jobvr_length);
 }
 
 namespace {
@@ -221,6 +224,27 @@ int32_t PolyRealRoots(const double* c, int32_t n, double* out) {
   for (const Complex& z : roots)
     if (z.im == 0.0) out[count++] = z.re;
   return count;
+}
+
+bool PolyCompanionRoots(const double* c, int32_t n, Complex* out) {
+  if (n <= 0) return true;
+  for (int32_t i = 0; i <= n; ++i)
+    if (!IsValidValue(c[i])) return false;
+  if (c[n] == 0.0) return false;
+  // Column-major companion of the monic polynomial: the first row holds
+  // -c_(n-1)/c_n .. -c_0/c_n, the subdiagonal ones.
+  const size_t nn = static_cast<size_t>(n);
+  std::vector<double> a(nn * nn, 0.0), wr(nn), wi(nn), work(4 * nn + 4);
+  for (int32_t j = 0; j < n; ++j) a[static_cast<size_t>(j) * nn] = -c[n - 1 - j] / c[n];
+  for (int32_t i = 1; i < n; ++i) a[static_cast<size_t>(i - 1) * nn + static_cast<size_t>(i)] = 1.0;
+  const int dim = n, one = 1, lwork = static_cast<int>(work.size());
+  int info = 0;
+  double none = 0.0;
+  dgeev_("N", "N", &dim, a.data(), &dim, wr.data(), wi.data(), &none, &one, &none, &one, work.data(), &lwork, &info,
+         1, 1);
+  if (info != 0) return false;
+  for (int32_t i = 0; i < n; ++i) InsertByModulus(out, i, Complex{wr[static_cast<size_t>(i)], wi[static_cast<size_t>(i)]});
+  return true;
 }
 
 // ---------------------------------------------------------------- Lyapunov

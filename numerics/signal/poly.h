@@ -43,6 +43,13 @@ void PolyComplexRoots(const double* c, int32_t n, Complex* out);
 // The real roots (imaginary part exactly 0 after cleaning) in the same order;
 // returns their number.
 int32_t PolyRealRoots(const double* c, int32_t n, double* out);
+// The n complex roots of the real polynomial c (degree n, c_n != 0) as the
+// eigenvalues of its balanced companion matrix (LAPACK DGEEV), by decreasing
+// modulus. Unlike Laguerre with deflation it keeps its accuracy on clusters
+// of roots of one modulus, such as those of a seasonal factor 1 + c z^12:
+// the tests of stationarity and invertibility rely on it. False (out
+// untouched) for a missing or zero leading coefficient or a failed LAPACK call.
+bool PolyCompanionRoots(const double* c, int32_t n, Complex* out);
 
 // S (packed) with S = A S A' + Q (Q packed) by solving the n(n+1)/2 linear
 // equations (LU). Returns 1, or 0 when that system is singular (S then holds

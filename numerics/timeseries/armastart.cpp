@@ -88,6 +88,6 @@ bool LagPolyIsInvertible(const LagFilter* poly, double* coefficients, Complex* r
   while (n > 0 && coefficients[n] == 0.0) --n;
   if (n == 0) return true;
   if (!roots) roots = static_cast<Complex*>(MemAllocTemp(n, sizeof(Complex)));
-  PolyComplexRoots(coefficients, n, roots);
+  if (!PolyCompanionRoots(coefficients, n, roots)) return false;
   return ComplexAbs(roots[n - 1].re, roots[n - 1].im) >= 0.99;
 }

@@ -9,8 +9,12 @@
 #include <sstream>
 #include <string>
 
+#include "core/workspace/ranges.h"
+#include "core/workspace/series.h"
 #include "dataio/editing/dedit.h"
+#include "dataio/native/datafile.h"
 #include "dataio/native/fileops.h"
+#include "tests/error_of.h"
 #include "tests/program_fixture.h"
 
 namespace {
@@ -79,6 +83,80 @@ TEST_F(SafeWriteTest, FailedCopyLeavesTheOldFile) {
   const std::string out = Run("OPEN DATA keep.mol\nDATA(FORMAT=MOL)\nDISPLAY %AVG(A) %AVG(B) %AVG(C)\n", &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("##"), std::string::npos) << out;
+}
+
+// Every write of a SAVE into an existing file fails in turn, the copy of its
+// old bytes made inside the system among them: error 1808 (1835 for the
+// rename) each time, the file as it was and no temporary left. The last write,
+// the folder's sync, follows the rename: the file is then saved.
+TEST_F(SafeWriteTest, FailedSaveLeavesTheOldFile) {
+  int status = 0;
+  Run(kThreeSeries, &status);
+  ASSERT_EQ(status, 0);
+  const std::string before = Read("keep.mol");
+  int64_t writes = 0;
+  auto save = [&](int64_t k) {
+    DeditOpen("keep.mol", false, false);
+    StoreSeriesInWorkingList("Z", SeriesFindOrCreateByName("C"), kRangeUnset, kRangeUnset);
+    FailDataFileWriteAt(k);
+    const int32_t code = ErrorOf([] { DeditSave(); });
+    if (k == 0) writes = DataFileWriteCount();
+    FailDataFileWriteAt(0);
+    DeditClose();
+    return code;
+  };
+  ASSERT_EQ(save(0), 0);
+  const std::string saved = Read("keep.mol");
+  ASSERT_GT(writes, 3);
+  for (int64_t k = 1; k < writes; ++k) {
+    fs::remove(dir_ / "keep.mol");
+    Write("keep.mol", before);
+    const int32_t code = save(k);
+    EXPECT_TRUE(code == 1808 || code == 1835) << "write " << k << ": " << code;
+    EXPECT_EQ(Read("keep.mol"), before) << "write " << k;
+    EXPECT_FALSE(HasTemporaries()) << "write " << k;
+  }
+  fs::remove(dir_ / "keep.mol");
+  Write("keep.mol", before);
+  EXPECT_EQ(save(writes), 1808);
+  EXPECT_EQ(Read("keep.mol"), saved);
+}
+
+// SAV writes the records it makes in gathered runs: the files must be byte
+// for byte those of a writer that puts each record out as it is made
+// (saved_*.mol, written by this program before the writes were gathered),
+// however many records wait before they go out (one: each at once; a few:
+// runs that cross series and are cut mid-chain, with entries rewritten after
+// their records went out). The program makes a new file; an edit of it that
+// deletes a series, replaces one (its blocks freed and taken back), adds one
+// (in the deleted one's records) and renames one; a new version-3 file.
+TEST_F(SafeWriteTest, SavedFilesAreTheBytesOfARecordByRecordWriter) {
+  const char* const saves =
+      "CALENDAR(M) 1990 1\nALLOCATE 2000:12\nSET A = T*0.5\nSET B = -T\nSET C = T*T/7\nSET E = 1/T\n"
+      "DEDIT(NEW) made.mol\nSTORE A B C E\nSAVE\nQUIT\n"
+      "DOS \"cp made.mol edited.mol\"\nDEDIT edited.mol\nSET D = 100+T\nSET C = T/3\nDELETE A\nSTORE D C\n"
+      "RENAME B BB\nSAVE\nQUIT\n"
+      "DEDIT(NEW,V3) made3.mol\nSTORE C D E\nSAVE\nQUIT\n";
+  const size_t limit = SetPendingRecordLimit(1);
+  const std::string data = std::string(MOLV_TEST_DATA_DIR) + "/native/";
+  auto fixture = [&](const char* name) {
+    std::ifstream in(data + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  for (size_t waiting : {size_t{1}, size_t{3}, size_t{7}, limit}) {
+    SCOPED_TRACE(waiting);
+    for (const char* f : {"made.mol", "edited.mol", "made3.mol"}) fs::remove(dir_ / f);
+    SetPendingRecordLimit(waiting);
+    int status = 0;
+    const std::string out = Run(saves, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_TRUE(Read("made.mol") == fixture("saved_new.mol"));
+    EXPECT_TRUE(Read("edited.mol") == fixture("saved_edited.mol"));
+    EXPECT_TRUE(Read("made3.mol") == fixture("saved_new_v3.mol"));
+  }
+  SetPendingRecordLimit(limit);
 }
 
 // Appending records to a native file would leave them out of its directory.

@@ -419,7 +419,9 @@ TEST(DialogBoundControls, InputGoesToTheBoundObject) {
   EXPECT_EQ(in_list.keys, (std::vector<int>{VK_DOWN, VK_RIGHT}));
   using M = EMouse;
   EXPECT_EQ(in_list.mice, (std::vector<int>{M::kButtonDown, M::kMove, M::kButtonUp, M::kDoubleClick, M::kButtonUp}));
-  EXPECT_EQ(in_list.scrolls, (std::vector<int>{SB_LINEUP, SB_LINEDOWN}));
+  // A notch scrolls the system's 3 lines.
+  EXPECT_EQ(in_list.scrolls,
+            (std::vector<int>{SB_LINEUP, SB_LINEUP, SB_LINEUP, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN}));
   EXPECT_EQ(d.commands, (std::vector<Command>(4, Command{3, WM_COMMAND, 0})));
 
   // The table tells of every handled mouse event but of no key.

@@ -18,8 +18,9 @@ std::vector<std::string> g_log;
 int g_answer = -1;  // of "Save Changes Before Close?": 1 yes, 0 no, -1 cancel
 std::vector<std::string> g_questions;
 
-int Answer(const char* text) {
-  g_questions.push_back(text ? text : "");
+// Kept with the box's caption, as "caption: question".
+int Answer(const char* text, const char* caption) {
+  g_questions.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
   return g_answer;
 }
 
@@ -120,7 +121,7 @@ class Documents : public ::testing::Test {
     EXPECT_TRUE(App()->CloseDocument(nullptr));
     Hooks().ask_yes_no_cancel = saved_ask_;
   }
-  int (*saved_ask_)(const char*) = nullptr;
+  decltype(Hooks().ask_yes_no_cancel) saved_ask_ = nullptr;
 };
 
 TEST_F(Documents, CreateActivateAndClose) {
@@ -205,7 +206,8 @@ TEST_F(Documents, DependantsCloseFirstAndARefusalStopsTheClose) {
   a->Activate();
   g_answer = -1;  // Cancel
   Command(10005);
-  EXPECT_EQ(g_questions, std::vector<std::string>{"Save Changes Before Close?"});
+  // The question names the window it is about, not the one closed.
+  EXPECT_EQ(g_questions, std::vector<std::string>{"y: Save Changes Before Close?"});
   // The end of the session is refused the same way; the frame stays.
   EXPECT_EQ(SendMessageA(App()->Frame(), WM_QUERYENDSESSION, 0, 0), FALSE);
   EXPECT_TRUE(IsWindow(App()->Frame()));

@@ -26,8 +26,9 @@ std::vector<std::string> g_alerts;
 void RecordAlert(const char* text) { g_alerts.push_back(text ? text : ""); }
 int g_answer = 1;
 std::vector<std::string> g_questions;
-int Answer(const char* text) {
-  g_questions.push_back(text ? text : "");
+// Kept with the box's caption, as "caption: question".
+int Answer(const char* text, const char* caption) {
+  g_questions.push_back(std::string(caption ? caption : "") + ": " + (text ? text : ""));
   return g_answer;
 }
 
@@ -116,7 +117,8 @@ TEST(MatrixEditor, ModalEditIsSavedOnYesAndDroppedOnNo) {
           return true;
         });
     EXPECT_EQ(undo_text, "Undo Edit");
-    EXPECT_EQ(g_questions, std::vector<std::string>{"Save Changes Before Close?"});
+    // Captioned with the window's title, the matrix's name.
+    EXPECT_EQ(g_questions, std::vector<std::string>{"A: Save Changes Before Close?"});
     const char* expected = answer == 1 ? "9.5" : "1";
     EXPECT_NE(out.find(std::string("DISPLAY A\n")), std::string::npos) << out;
     EXPECT_NE(out.find(expected, out.find("DISPLAY A\n")), std::string::npos) << answer << "\n" << out;

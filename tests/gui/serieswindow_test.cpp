@@ -28,9 +28,13 @@ MOLVAppl* App() { return static_cast<MOLVAppl*>(EApplication::Get()); }
 
 std::vector<std::string> g_alerts, g_questions;
 void RecordAlert(const char* text) { g_alerts.push_back(text ? text : ""); }
-// "Save Changes Before Close?" must not wait for a user.
-int AnswerNo(const char* question) {
-  g_questions.push_back(question ? question : "");
+// "Save Changes Before Close?" must not wait for a user; kept with the
+// box's caption, as "caption: question".
+std::string Asked(const char* question, const char* caption) {
+  return std::string(caption ? caption : "") + ": " + (question ? question : "");
+}
+int AnswerNo(const char* question, const char* caption) {
+  g_questions.push_back(Asked(question, caption));
   return 0;
 }
 int AnswerYes(const char* question, bool) {
@@ -82,8 +86,8 @@ bool NameNewSeries(DataFileSession*, std::string* name, std::vector<std::string>
   *name = "NEWQ";
   return true;
 }
-int AnswerYesToSave(const char* question) {
-  g_questions.push_back(question ? question : "");
+int AnswerYesToSave(const char* question, const char* caption) {
+  g_questions.push_back(Asked(question, caption));
   return 1;
 }
 
@@ -278,7 +282,8 @@ TEST_F(SeriesWindows, DataFileEditorWritesItsSeriesIntoTheFile) {
   Key(doc->EditBox(), VK_RETURN);
   Hooks().ask_yes_no_cancel = AnswerYesToSave;
   EXPECT_TRUE(doc->CloseWindow());
-  EXPECT_EQ(g_questions, std::vector<std::string>{"Save Changes Before Close?"});
+  // Captioned with the editor's title, the series' name.
+  EXPECT_EQ(g_questions, std::vector<std::string>{"M2: Save Changes Before Close?"});
   {
     DataFileSession again;
     again.Open(path);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 #include "core/base/complex.h"
 #include "core/base/missing.h"
@@ -35,7 +36,7 @@ bool StationaryProduct(const LagProduct& ar) {
   while (n > 0 && c[size_t(n)] == 0.0) --n;
   if (n == 0) return true;
   std::vector<Complex> roots(static_cast<size_t>(n));
-  PolyComplexRoots(c.data(), n, roots.data());
+  if (!PolyCompanionRoots(c.data(), n, roots.data())) return false;
   return ComplexAbs(roots[size_t(n) - 1].re, roots[size_t(n) - 1].im) > 1.0;
 }
 
@@ -52,7 +53,131 @@ bool InvertibleProduct(const LagProduct& ma) {
   return LagPolyIsInvertible(&f, c.data(), roots.data(), false);
 }
 
+// A moving-average factor 1 + sum c_i L^lags_i as a dense polynomial in
+// u = L^unit, unit the largest common divisor of the lags, trimmed to its
+// true degree; false for a lag that is not positive, a lag listed twice or a
+// missing coefficient.
+struct FactorPolynomial {
+  int32_t unit = 0, degree = 0;
+  std::vector<double> p;
+  std::vector<Complex> roots;  // by decreasing modulus
+  bool Build(const std::vector<int32_t>& lags, const double* c) {
+    unit = 1, degree = 0;
+    p.assign(1, 1.0);
+    roots.clear();
+    if (lags.empty()) return true;
+    unit = 0;
+    for (int32_t l : lags) {
+      if (l <= 0) return false;
+      unit = std::gcd(unit, l);
+    }
+    degree = *std::max_element(lags.begin(), lags.end()) / unit;
+    p.assign(size_t(degree) + 1, 0.0);
+    p[0] = 1.0;
+    std::vector<bool> seen(size_t(degree) + 1, false);
+    for (size_t i = 0; i < lags.size(); ++i) {
+      const size_t u = size_t(lags[i] / unit);
+      if (seen[u] || !IsValidValue(c[i])) return false;
+      seen[u] = true;
+      p[u] = c[i];
+    }
+    while (degree > 0 && p[size_t(degree)] == 0.0) --degree;
+    roots.assign(static_cast<size_t>(degree), Complex{0.0, 0.0});
+    return degree == 0 || PolyCompanionRoots(p.data(), degree, roots.data());
+  }
+};
+
+// The roots of one moving-average factor that lie inside the unit circle
+// moved onto it (projected) and reflected to 1/conj(r) outside it, each
+// rebuilt into coefficients for the factor's lags. Only a factor whose lags
+// are 1..k times their common divisor can be rebuilt from its roots; others
+// are left to the invertibility test. False when no root is inside.
+bool FactorAlternatives(const std::vector<int32_t>& lags, const double* c, std::vector<double>* projected,
+                        std::vector<double>* reflected) {
+  FactorPolynomial f;
+  if (!f.Build(lags, c) || f.degree == 0) return false;
+  if (*std::max_element(lags.begin(), lags.end()) / f.unit != static_cast<int32_t>(lags.size())) return false;
+  // A root this close to the circle counts as on it, so that a factor
+  // rebuilt from moved roots is not moved again for its rounding.
+  std::vector<double> modulus(static_cast<size_t>(f.degree));
+  bool inside = false;
+  for (int32_t j = 0; j < f.degree; ++j) {
+    modulus[size_t(j)] = ComplexAbs(f.roots[size_t(j)].re, f.roots[size_t(j)].im);
+    inside = inside || modulus[size_t(j)] < 1.0 - 1e-10;
+  }
+  if (!inside) return false;
+  for (std::vector<double>* out : {projected, reflected}) {
+    // prod (1 - u / r_j): real up to rounding, as the roots come in conjugate pairs.
+    std::vector<Complex> q(size_t(f.degree) + 1, Complex{0.0, 0.0});
+    q[0] = Complex{1.0, 0.0};
+    for (int32_t j = 0; j < f.degree; ++j) {
+      Complex r = f.roots[size_t(j)];
+      const double m = modulus[size_t(j)];
+      if (m < 1.0 - 1e-10) {
+        const double by = out == projected ? m : m * m;
+        r.re /= by;
+        r.im /= by;
+      }
+      const Complex inv = ComplexDivide(1.0, 0.0, r.re, r.im);
+      for (int32_t i = j + 1; i >= 1; --i) {
+        const Complex t = ComplexMultiply(q[size_t(i - 1)].re, q[size_t(i - 1)].im, inv.re, inv.im);
+        q[size_t(i)].re -= t.re;
+        q[size_t(i)].im -= t.im;
+      }
+    }
+    out->resize(lags.size());
+    for (size_t i = 0; i < lags.size(); ++i) {
+      const int32_t u = lags[i] / f.unit;
+      (*out)[i] = u <= f.degree ? q[size_t(u)].re : 0.0;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool ArimaAdmitMovingAverage(double* x, ArimaModel* m) {
+  if (!m->exact) return false;
+  struct Moved {
+    int32_t first;
+    std::vector<double> projected, reflected;
+  };
+  std::vector<Moved> moved;
+  for (const auto& [lags, first] : {std::pair{&m->maLags, m->maFirst}, std::pair{&m->smaLags, m->smaFirst}}) {
+    Moved f{first, {}, {}};
+    if (FactorAlternatives(*lags, x + first, &f.projected, &f.reflected)) moved.push_back(std::move(f));
+  }
+  if (moved.empty()) return false;
+  // Each moved factor either goes onto the circle or to its reflection (the
+  // same likelihood as the trial itself, had it been computable): of these
+  // the point of the highest likelihood. On the circle first, so that a tie
+  // holds the factor there.
+  const size_t n = m->params.size();
+  std::vector<double> candidate(x, x + n), best(x, x + n);
+  double bestValue = MissingValue;
+  const uint32_t combinations = 1u << moved.size();
+  for (uint32_t mask = 0; mask < combinations; ++mask) {
+    for (size_t k = 0; k < moved.size(); ++k) {
+      const std::vector<double>& c = (mask >> k) & 1u ? moved[k].reflected : moved[k].projected;
+      std::copy(c.begin(), c.end(), candidate.begin() + moved[k].first);
+    }
+    const double value = ArimaExactLikelihood(candidate.data(), EntryValues{}, m);
+    if (mask == 0 || (IsValidValue(value) && (!IsValidValue(bestValue) || value < bestValue))) {
+      best = candidate;
+      bestValue = value;
+    }
+  }
+  std::copy(best.begin(), best.end(), x);
+  return true;
+}
+
+double MovingAverageFactorRootModulus(const std::vector<int32_t>& lags, const double* c) {
+  FactorPolynomial f;
+  if (!f.Build(lags, c)) return MissingValue;
+  if (f.degree == 0) return INFINITY;
+  const Complex& r = f.roots[size_t(f.degree) - 1];
+  return ComplexAbs(r.re, r.im);
+}
 
 void MultiplyLagPolynomials(const std::vector<int32_t>& rl, const double* rc, const std::vector<int32_t>& sl,
                             const double* sc, LagProduct* out, bool negate) {
@@ -308,10 +433,17 @@ bool ArimaResidualsML(const double* x, EntryValues e, const EntryRange& range, v
 void ArimaDerivative(const double* x, EntryValues d, int32_t i, EntryValues e, const EntryRange& range, void* user) {
   auto* m = static_cast<ArimaModel*>(user);
   std::vector<double> trial(x, x + m->params.size());
-  trial[size_t(i)] += 1e-6;
-  const bool ok = m->exact ? ArimaResidualsML(trial.data(), d, range, user) : ArimaResidualsLS(trial.data(), d, range, user);
+  auto residuals = [&](double step) {
+    trial[size_t(i)] = x[i] + step;
+    return m->exact ? ArimaResidualsML(trial.data(), d, range, user) : ArimaResidualsLS(trial.data(), d, range, user);
+  };
+  // On the edge of the region where the model can be evaluated the step
+  // goes back into it.
+  double step = 1e-6;
+  bool ok = residuals(step);
+  if (!ok) ok = residuals(step = -1e-6);
   for (int32_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t) || !IsValidValue(e[t])) continue;
-    d[t] = ok ? (d[t] - e[t]) * 1000000.0 : MissingValue;
+    d[t] = ok ? (d[t] - e[t]) / step : MissingValue;
   }
 }

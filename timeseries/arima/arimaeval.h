@@ -86,5 +86,20 @@ bool StationaryStateCovariance(double* P0, int32_t n, const LagProduct& ar, cons
 // innovations go to e (when not empty), f_t to the model.
 double ArimaExactLikelihood(const double* x, EntryValues e, ArimaModel* m);
 bool ArimaResidualsML(const double* x, EntryValues e, const EntryRange& range, void* user);
-// Forward differences with the absolute step 1e-6.
+// Under the exact likelihood, brings a regular or seasonal moving-average
+// factor with roots inside the unit circle back to the invertible region:
+// those roots are either moved onto the circle or reflected to 1/conj(r),
+// whichever (factor by factor) gives the higher likelihood; the reflection
+// has the likelihood of the point itself, as the likelihood folds at the
+// circle. A factor whose optimum lies on the circle is so held there while
+// the other coefficients still move, and one whose optimum lies inside is
+// not trapped on it. True when x changed. Least squares admits every point.
+bool ArimaAdmitMovingAverage(double* x, ArimaModel* m);
+// The smallest root modulus of the moving-average factor 1 + sum c_i L^lags_i
+// as a polynomial in L^k, k the lags' largest common divisor (so that a
+// seasonal factor's root is not flattened toward 1 by the span); infinity
+// for a factor of degree 0, missing when it cannot be formed.
+double MovingAverageFactorRootModulus(const std::vector<int32_t>& lags, const double* c);
+// Forward differences with the absolute step 1e-6 (backward where the
+// forward step cannot be evaluated).
 void ArimaDerivative(const double* x, EntryValues d, int32_t i, EntryValues e, const EntryRange& range, void* user);

@@ -26,6 +26,7 @@
 #include "instructions/shared/eqfilter.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
+#include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
 #include "numerics/optim/optim_gauss.h"
 #include "numerics/optim/optim_hill.h"
@@ -43,6 +44,9 @@ enum {
   kReg, kEnt, kMet, kPme, kPit, kMax, kDem, kDer, kSmp, kTit,
 };
 enum Method { kGauss = 1, kBfgs, kSimplex, kGenetic, kConjugate, kInitialGuess, kEvaluate };
+// A factor whose smallest root (in L^k, k its lags' common divisor) is this
+// close to modulus 1 sits on the invertibility boundary.
+constexpr double kBoundaryTolerance = 1e-4;
 
 const char* MethodName(int32_t m) {
   static const char* const names[] = {"Gauss-Newton", "BFGS", "Simplex", "Genetic", "Conjugate Gradient",
@@ -62,6 +66,7 @@ bool Residuals(const double* x, EntryValues e, const EntryRange& range, void* us
 void Derivative(const double* x, EntryValues d, int32_t i, EntryValues e, const EntryRange& range, void* user) {
   ArimaDerivative(x, d, i, e, range, &static_cast<BoxJenkWork*>(user)->model);
 }
+bool Admit(double* x, void* user) { return ArimaAdmitMovingAverage(x, &static_cast<BoxJenkWork*>(user)->model); }
 double Objective(const double* x, void* user) {
   auto* w = static_cast<BoxJenkWork*>(user);
   NonlinOptContext* c = w->context;
@@ -241,8 +246,78 @@ void ArmaInitialGuess(ResultsBlock* block, ArimaModel* m) {
   block->hasCovariance = 0;
 }
 
-void FormatLabel(char* out, const char* name, int32_t lag) {
-  std::snprintf(out, kRegressorLabelSize, "%s{%ld}", name, static_cast<long>(lag));
+// prefix name{lag} in a label: a name too long for it is cut so that the lag
+// stays (the labels of two lags must not come out the same).
+void FormatLabel(char* out, const char* prefix, const char* name, int32_t lag) {
+  char suffix[16];  // "{-2147483648}" at most
+  const int length = std::snprintf(suffix, sizeof suffix, "{%d}", static_cast<int>(lag));
+  const size_t room = size_t(kRegressorLabelSize - 1) - static_cast<size_t>(length);
+  size_t used = 0;
+  for (const char* part : {prefix, name})
+    for (const char* c = part; *c != '\0' && used < room; ++c) out[used++] = *c;
+  std::memcpy(out + used, suffix, static_cast<size_t>(length) + 1);
+}
+
+// The covariance of the other coefficients with the held ones fixed,
+// C_oo - C_oh C_hh^-1 C_ho, in place; the held rows and columns become 0.
+void HoldCoefficients(double* packed, int32_t n, const std::vector<bool>& held) {
+  std::vector<int32_t> h, o;
+  for (int32_t i = 0; i < n; ++i) (held[size_t(i)] ? h : o).push_back(i);
+  const int32_t nh = static_cast<int32_t>(h.size());
+  const size_t size = static_cast<size_t>(nh);
+  std::vector<double> chh(size * size), scale(size), work(size);
+  std::vector<int32_t> perm(static_cast<size_t>(nh));
+  for (int32_t a = 0; a < nh; ++a)
+    for (int32_t b = 0; b < nh; ++b) chh[size_t(a) + size_t(b) * size_t(nh)] = packed[PackedIndex(h[size_t(a)], h[size_t(b)])];
+  int32_t parity = 0;
+  // A singular block: the held coefficients were already out of the others'
+  // covariance (a generalised inverse), which then stays as it is.
+  if (LuDecompose(chh.data(), nh, perm.data(), scale.data(), &parity)) {
+    std::vector<std::vector<double>> solved;  // C_hh^-1 C_h,o_j for each other j
+    for (int32_t j : o) {
+      std::vector<double> col(static_cast<size_t>(nh));
+      for (int32_t a = 0; a < nh; ++a) col[size_t(a)] = packed[PackedIndex(h[size_t(a)], j)];
+      LuSolve(chh.data(), col.data(), nh, perm.data(), work.data(), false);
+      solved.push_back(std::move(col));
+    }
+    for (size_t x = 0; x < o.size(); ++x)
+      for (size_t y = 0; y <= x; ++y) {
+        double s = 0;
+        for (int32_t a = 0; a < nh; ++a) s += packed[PackedIndex(o[x], h[size_t(a)])] * solved[y][size_t(a)];
+        packed[PackedIndex(o[x], o[y])] -= s;
+      }
+  }
+  for (int32_t i : h)
+    for (int32_t j = 0; j < n; ++j) packed[PackedIndex(i, j)] = 0.0;
+}
+
+// Under the likelihood the moving-average factors are held on the unit
+// circle when their roots reach it (the likelihood folds there). An estimate
+// on that edge has no sampling distribution a standard error could describe:
+// each such factor gets warning 1426, its coefficients lose their standard
+// errors and the others' covariance is taken with them fixed.
+void MarkBoundaryFactors(ResultsBlock* block, const ArimaModel& m) {
+  struct Factor {
+    const std::vector<int32_t>* lags;
+    int32_t first;
+    const char* name;
+  };
+  const Factor factors[] = {{&m.maLags, m.maFirst, "regular"}, {&m.smaLags, m.smaFirst, "seasonal"}};
+  const int32_t n = block->nreg;
+  std::vector<bool> held(static_cast<size_t>(n), false);
+  bool any = false;
+  for (const Factor& f : factors) {
+    const double modulus = MovingAverageFactorRootModulus(*f.lags, block->coefficients + f.first);
+    if (!(std::fabs(modulus - 1.0) <= kBoundaryTolerance)) continue;
+    ReportWarning(1426, f.name);
+    for (size_t i = 0; i < f.lags->size(); ++i) held[size_t(f.first) + i] = true;
+    any = true;
+  }
+  if (!any || !block->hasCovariance) return;
+  HoldCoefficients(block->covariance, n, held);
+  if (block->coefficientFlags == nullptr) MarkAllCoefficients(block, 0);
+  for (int32_t i = 0; i < n; ++i)
+    if (held[size_t(i)]) block->coefficientFlags[i] = kCoefficientOnBoundary;
 }
 
 void BoxJenkInstruction() {
@@ -345,28 +420,22 @@ void BoxJenkInstruction() {
   {
     int32_t k = 0;
     if (m.hasConstant) std::snprintf(BlockLabel(&block, k++), kRegressorLabelSize, "CONSTANT");
-    for (int32_t l : m.arLags) { m.params[size_t(k)] = 0.8 / nAr; FormatLabel(BlockLabel(&block, k++), "AR", l); }
-    for (int32_t l : m.sarLags) { m.params[size_t(k)] = 0.7 / nSar; FormatLabel(BlockLabel(&block, k++), "SAR", l); }
-    for (int32_t l : m.maLags) { m.params[size_t(k)] = 0.3 / nMa; FormatLabel(BlockLabel(&block, k++), "MA", l); }
-    for (int32_t l : m.smaLags) { m.params[size_t(k)] = 0.2 / nSma; FormatLabel(BlockLabel(&block, k++), "SMA", l); }
+    for (int32_t l : m.arLags) { m.params[size_t(k)] = 0.8 / nAr; FormatLabel(BlockLabel(&block, k++), "", "AR", l); }
+    for (int32_t l : m.sarLags) { m.params[size_t(k)] = 0.7 / nSar; FormatLabel(BlockLabel(&block, k++), "", "SAR", l); }
+    for (int32_t l : m.maLags) { m.params[size_t(k)] = 0.3 / nMa; FormatLabel(BlockLabel(&block, k++), "", "MA", l); }
+    for (int32_t l : m.smaLags) { m.params[size_t(k)] = 0.2 / nSma; FormatLabel(BlockLabel(&block, k++), "", "SMA", l); }
     for (const TransferInput& in : m.inputs) {
       const char* name = in.series != nullptr ? SeriesGetName(in.series) : "CONSTANT";
       for (int32_t l : in.numeratorLags) {
         if (in.fromCard) {
-          char base[kRegressorLabelSize];
-          std::snprintf(base, sizeof base, "N_%s", name);
-          FormatLabel(BlockLabel(&block, k++), base, l + in.delay);
+          FormatLabel(BlockLabel(&block, k++), "N_", name, l + in.delay);
         } else if (in.delay != 0) {
-          FormatLabel(BlockLabel(&block, k++), name, in.delay);
+          FormatLabel(BlockLabel(&block, k++), "", name, in.delay);
         } else {
           std::snprintf(BlockLabel(&block, k++), kRegressorLabelSize, "%s", name);
         }
       }
-      for (int32_t l : in.denominatorLags) {
-        char base[kRegressorLabelSize];
-        std::snprintf(base, sizeof base, "D_%s", name);
-        FormatLabel(BlockLabel(&block, k++), base, l);
-      }
+      for (int32_t l : in.denominatorLags) FormatLabel(BlockLabel(&block, k++), "D_", name, l);
     }
     VecCopy(m.params.data(), block.coefficients, total);
     if (const auto* ini = ArgObject<const ArrayDescriptor>(kIni)) {
@@ -460,6 +529,9 @@ void BoxJenkInstruction() {
   context.initial_hessian = StartHessian;
   context.update_hessian = BfgsUpdateInverseHessian;
   if (exact) {
+    // The likelihood's region: moving averages on or outside the unit circle.
+    context.admit = Admit;
+    context.admit_user = &work;
     m.states = std::max(m.pStar, m.qStar + 1);
     m.f = AllocEntryValues(a, b);
   }
@@ -504,6 +576,13 @@ void BoxJenkInstruction() {
   for (int32_t t = a; t <= b; ++t)
     if (!RangeUsesEntry(&range, t)) residuals[t] = MissingValue;
   ArimaLoadCoefficients(block.coefficients, &m);
+  if (exact && block.hasCovariance) {
+    // The optimiser's residuals are the innovations scaled by
+    // exp(mean log f / 2), the variance that scales the covariance is that
+    // of the innovations themselves.
+    VecScale(block.covariance, static_cast<int32_t>(PackedSize(total)), std::exp(m.meanLogF));
+  }
+  if (exact && method >= kGauss && method <= kConjugate) MarkBoundaryFactors(&block, m);
 
   block.kind = kRegKindCoefficients | kRegKindCovariance;
   block.statisticForm = kFormSmallSample;

@@ -161,8 +161,11 @@ WizardOutcome OtherDataText(const std::string& path, OtherDataType type, const O
                    TrimBlanks(FormatDateLabel(preview.last_entry, preview.calendar, true))};
   for (const std::string& name : preview.names) params.push_back(name);
   std::string text = OpenDataLine(quoted);
+  // The calendar the user confirmed in the date dialog, annual ones too: DATA
+  // reads the dates of its range under it.
   const CalendarScheme& c = preview.calendar;
-  if (c.param > 1 || c.structure == kCalendarPanel || c.structure == kCalendarIntraday) text += BuildCalendarLine(c);
+  if (IsDatedScheme(c) || c.structure == kCalendarPanel || c.structure == kCalendarIntraday)
+    text += BuildCalendarLine(c);
   text += AllLine(preview.last_entry, c);
   WizardWriteInstruction(&text, "DATA", &options, &params);
   return WizardOutcome::Accept(std::move(text));

@@ -54,8 +54,9 @@ struct OtherDataPreview {
   int32_t skips = 0;          // lines before the table
   std::vector<std::string> names;  // accepted names, in order
 };
-// The lines: OPEN DATA, the calendar line when the file's calendar has a
-// count above 1 or a panel or intraday structure, ALL at the last entry, and
+// The lines: OPEN DATA, the calendar line when the calendar read (the one
+// confirmed in the date dialog) is dated or has a panel or intraday
+// structure, ALL at the last entry, and
 // DATA with FORMAT= (XLS; PRN with labels, FREE without, for the text types;
 // WKS; DBF), ORG=ROWS or ORG=COLUMNS, SKIPS= when series were skipped, then
 // the first and last entries and the names. A type the wizard cannot read

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -23,6 +24,8 @@
 #include "graphics/play/picture.h"
 #include "graphics/play/player.h"
 #include "tests/graphics/graph_fixture.h"
+#include "tests/graphics/histogram_view.h"
+#include "tests/hook_recorder.h"
 #include "tests/program_fixture.h"
 
 namespace {
@@ -72,6 +75,46 @@ ViewSeries Annual(const std::string& name, int32_t year, std::vector<double> val
   s.values = std::move(values);
   return s;
 }
+// The cells of a CSV of tests/gui/data (R's write.csv), quotes removed.
+std::vector<std::vector<std::string>> GuiDataCells(const std::string& file) {
+  std::ifstream in(std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/" + file);
+  EXPECT_TRUE(in.good()) << file;
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> cells;
+    std::stringstream fields(line);
+    std::string cell;
+    while (std::getline(fields, cell, ',')) {
+      if (cell.size() >= 2 && cell.front() == '"') cell = cell.substr(1, cell.size() - 2);
+      cells.push_back(cell);
+    }
+    rows.push_back(cells);
+  }
+  return rows;
+}
+// A column by its header ("NA" is missing).
+std::vector<double> GuiDataColumn(const std::string& file, const std::string& name) {
+  const auto rows = GuiDataCells(file);
+  std::vector<double> values;
+  if (rows.empty()) return values;
+  const size_t k = static_cast<size_t>(std::find(rows[0].begin(), rows[0].end(), name) - rows[0].begin());
+  for (size_t r = 1; r < rows.size(); ++r)
+    values.push_back(k < rows[r].size() && rows[r][k] != "NA" ? std::stod(rows[r][k]) : MissingValue);
+  return values;
+}
+// The numbers of the rows after the header.
+std::vector<std::vector<double>> GuiDataRows(const std::string& file) {
+  std::vector<std::vector<double>> out;
+  const auto rows = GuiDataCells(file);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    std::vector<double> row;
+    for (const std::string& cell : rows[r]) row.push_back(std::stod(cell));
+    out.push_back(row);
+  }
+  return out;
+}
+
 ViewSeries Huron() { return Annual("HURON", 1875, CsvColumn("lakehuron.csv")); }
 ViewSeries Lynx() { return Annual("LYNX", 1821, CsvColumn("lynx.csv")); }
 ViewSeries Ramp(const std::string& name, int32_t n) {
@@ -151,26 +194,51 @@ TEST(AnalysisViewCounts, BinsLagsAndBoxSlots) {
   }
 }
 
+// Each bar spans its bin's edges on the printed value axis, within a
+// pixel; USMacroG's GDP (R, AER) in the 16 bins of 500 from 1500 with R's
+// table(cut(..., right = FALSE)) counts (tests/gui/data/make_r_exports.R).
+TEST_F(AnalysisViews, FrequencyPlotBarsStandOnTheirBins) {
+  struct Case {
+    ViewSeries series;
+    std::vector<double> edges;  // expected, when known
+    std::vector<int> counts;
+  };
+  std::vector<Case> cases;
+  for (int32_t n : {20, 100, 300}) cases.push_back({Ramp("R" + std::to_string(n), n), {}, {}});
+  Case gdp{Annual("GDP", 1950, GuiDataColumn("usmacrog.csv", "gdp")), {}, {}};
+  for (const std::vector<double>& row : GuiDataRows("gdp_bins.csv")) {
+    if (gdp.edges.empty()) gdp.edges.push_back(row[0]);
+    gdp.edges.push_back(row[1]);
+    gdp.counts.push_back(static_cast<int>(row[2]));
+  }
+  ASSERT_EQ(gdp.series.values.size(), 204u);
+  ASSERT_EQ(gdp.counts.size(), 16u);
+  cases.push_back(gdp);
+  for (const Case& c : cases) {
+    ASSERT_TRUE(RecordFrequencyPlot(c.series).recorded) << c.series.name;
+    const HistogramView view = ViewHistogram(RecordingBytes(), 1000, 700);
+    ExpectBarsOnTheirBins(view, c.series.name, 1.0, c.counts);
+    if (!c.edges.empty()) EXPECT_EQ(view.edges, c.edges);
+    // At least the bins asked, at most half as many again.
+    const int b = FrequencyPlotBins(static_cast<int32_t>(c.series.values.size()));
+    EXPECT_GE(static_cast<int>(view.bars.size()), b) << c.series.name;
+    EXPECT_LE(static_cast<int>(view.bars.size()), b * 3 / 2) << c.series.name;
+    DiscardRecording();
+  }
+}
+
 TEST_F(AnalysisViews, FrequencyPlotCountsEveryValidValueOnce) {
   ViewSeries s = Huron();
   s.values[3] = MissingValue;
   const ViewOutcome o = RecordFrequencyPlot(s);
   ASSERT_TRUE(o.recorded);
   EXPECT_EQ(o.title, "Frequency Plot: HURON");
-  const auto records = ViewRecords();
-  const auto data = OfKind(records, gop::SeriesData);
-  ASSERT_EQ(data.size(), 1u);
-  // Head: count, first, last, style ...; then per series its style and
-  // (entry, position) pairs. The bins hold the 97 valid values.
-  const auto& ops = data[0]->operands;
-  EXPECT_EQ(ops[3].value, 3);
-  const int32_t bins = ops[2].value;
-  EXPECT_GE(bins, FrequencyPlotBins(98));
-  EXPECT_LE(bins, FrequencyPlotBins(98) * 3 / 2);
-  const auto axes = OfKind(records, gop::HorizontalAxis);
-  ASSERT_EQ(axes.size(), 1u);
-  PlayedCounts p = Played(RecordingBytes());
-  EXPECT_GT(p.lines, 0);
+  // The bins hold the 97 valid values.
+  const HistogramView view = ViewHistogram(RecordingBytes(), 1000, 700);
+  ASSERT_FALSE(view.bars.empty());
+  long total = 0;
+  for (const HistogramView::Bar& bar : view.bars) total += std::lround(view.CountAt(bar.top));
+  EXPECT_EQ(total, 97);
   // No valid value: "No Data", nothing recorded.
   ViewSeries empty = Annual("E", 1990, {MissingValue, MissingValue});
   const ViewOutcome none = RecordFrequencyPlot(empty);
@@ -253,6 +321,16 @@ TEST_F(AnalysisViews, BoxPlotsSitInTheirSlots) {
     const auto labels = OfKind(records, gop::LabelAxis);
     ASSERT_EQ(labels.size(), 1u);
     EXPECT_EQ(Texts(*labels[0]).size(), static_cast<size_t>(c.count));
+    DiscardRecording();
+  }
+  // The progress box tells both passes over the series.
+  {
+    HookRecorder hooks;
+    ASSERT_TRUE(RecordBoxPlots({Huron(), Lynx()}).recorded);
+    EXPECT_EQ(hooks.events,
+              (std::vector<std::string>{"begin Generating Box Plots", "message Scanning Data", "range 1 2", "position 1",
+                                        "position 2", "message Drawing Plots", "range 1 2", "position 1", "position 2",
+                                        "pop"}));
     DiscardRecording();
   }
   // The series window's single box plot: the slot from 16383 to 32766.

@@ -116,13 +116,19 @@ TEST_F(DataFileCatalogTest, FilterAndSort) {
     c.Filter().test_comments = k.comments;
     c.Filter().name_pattern = k.pattern;
     c.Filter().comment_text = k.words;
+    HookRecorder hooks;
     c.Refresh(true);
     EXPECT_EQ(Names(c), k.listed) << k.what;
     EXPECT_EQ(c.FindTyped("G"), -1) << "type-ahead needs a sorted list";
+    EXPECT_TRUE(hooks.events.empty()) << "no sort, no progress box";
   }
   DataFileCatalog c(&s);
   c.Filter().sort_on_name = true;
-  c.Refresh(true);
+  {
+    HookRecorder hooks;
+    c.Refresh(true);
+    EXPECT_EQ(hooks.events, (std::vector<std::string>{"begin Reindexing File", "pop"}));
+  }
   // Names compare blank-padded: A before A_1.
   EXPECT_EQ(Names(c), (std::vector<std::string>{"A", "A_1", "B", "GDP", "GNP"}));
   EXPECT_EQ(c.FindTyped("A_"), 1);
@@ -316,8 +322,13 @@ TEST_F(DataFileCatalogTest, BadNamesAndTakenNamesAreRefused) {
   EXPECT_EQ(s.Entry(s.FindSeries("A")).comment_count, 2);
   const int32_t fresh = s.SetNameAndComments(0, "FRESH", {});
   EXPECT_EQ(s.Entry(fresh).count, 0);
-  // Save As of two series in the order asked.
-  s.WriteSeriesTo(Path("copy.mol"), {s.FindSeries("FRESH"), s.FindSeries("A")});
+  // Save As of two series in the order asked, counted in its progress box.
+  {
+    HookRecorder hooks;
+    s.WriteSeriesTo(Path("copy.mol"), {s.FindSeries("FRESH"), s.FindSeries("A")});
+    EXPECT_EQ(hooks.events, (std::vector<std::string>{"begin Saving File", "range 1 2", "position 1", "position 2",
+                                                      "pop"}));
+  }
   DataFileSession t;
   t.Open(Path("copy.mol"));
   EXPECT_EQ(FileNames(t), (std::vector<std::string>{"FRESH", "A"}));

@@ -32,16 +32,16 @@ class GlobalsRowsTest : public ProgramRunTest {
 TEST_F(GlobalsRowsTest, RowsShowKindAndValueSortedByName) {
   int status = 0;
   Run("COMPUTE ZR = 0.1\nCOMPUTE IN = -7\nDECLARE RECTANGULAR M(3,4)\nCALENDAR(Q) 1990 1\nALLOCATE 8\n"
-      "SET AS = T\nCOMPUTE BIG = 1.5E300\n",
+      "SET AS = T\nCOMPUTE BIG = 1.5E300\nCOMPUTE NR = %NA\n",
       &status);
   ASSERT_EQ(status, 0);
   GlobalsRows rows;
   EList list;
   rows.Refill(list);
   ASSERT_EQ(list.GetCount(), rows.Count());
-  EXPECT_EQ(RowsOf(rows, list, {"ZR", "IN", "M", "AS", "BIG"}),
+  EXPECT_EQ(RowsOf(rows, list, {"ZR", "IN", "M", "AS", "BIG", "NR"}),
             (std::vector<std::string>{"AS|SERIES|", "BIG|REAL|1.5e+300", "IN|INTEGER|-7",
-                                      "M|RECTANGULAR|3 x 4", "ZR|REAL|0.1"}));
+                                      "M|RECTANGULAR|3 x 4", "NR|REAL|NA", "ZR|REAL|0.1"}));
   // Every name of the table, built-in functions and reserved variables too, in name order.
   for (int32_t i = 1; i < list.GetCount(); ++i)
     EXPECT_LT(rows.CellText(list.GetItem(i - 1), 0), rows.CellText(list.GetItem(i), 0));

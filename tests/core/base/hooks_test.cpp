@@ -94,7 +94,7 @@ TEST(HeadlessHooks, QuestionsTakeTheirDefault) {
   EXPECT_EQ(Hooks().ask_yes_no("Save Changes to DEDIT file?", true), 1);
   EXPECT_EQ(Hooks().ask_yes_no("Really?", false), 0);
   EXPECT_EQ(Hooks().ask_ok_cancel("Go on?"), 1);
-  EXPECT_EQ(Hooks().ask_yes_no_cancel("Keep?"), 1);
+  EXPECT_EQ(Hooks().ask_yes_no_cancel("Keep?", nullptr), 1);
   char name[16] = "x";
   EXPECT_FALSE(Hooks().prompt_unit_file("DATA", name, sizeof name, 3, 1));
   EXPECT_STREQ(name, "");
@@ -149,7 +149,7 @@ TEST(HeadlessHooks, BoxesAndMenusAreLogged) {
   OutputCapture out;
   OutputPrintf("partial");
   Hooks().show_alert("one\ntwo");
-  EXPECT_EQ(Hooks().ask_yes_no_cancel("Quit?"), 0);
+  EXPECT_EQ(Hooks().ask_yes_no_cancel("Quit?", "Window"), 0);
   InterpreterGuiHooks& gui = GuiHooks();
   gui.add_user_menu("File", 5);
   gui.add_user_menu_item(1, "Open");

@@ -233,6 +233,16 @@ TEST(Pictures, PictureToFormat) {
       EXPECT_EQ(d, c.decimals) << c.picture;
     }
   }
+  // The widest field a line holds, and one character more: refused whole,
+  // not read as a picture without its decimals.
+  std::string widest = std::string(252, '#') + ".##";
+  int w = 0, d = 0;
+  EXPECT_TRUE(PictureToFormat(widest, &w, &d));
+  EXPECT_EQ(widest, "%255.2lf");
+  const std::string wider = std::string(253, '#') + ".##";
+  std::string text = wider;
+  EXPECT_FALSE(PictureToFormat(text, &w, &d));
+  EXPECT_EQ(text, wider);
   EXPECT_EQ(FormatToPicture("%10.3lf"), "######.###");
   EXPECT_EQ(FormatToPicture("%5lf"), "#####");
   EXPECT_EQ(FormatToPicture("%.2lf"), "*.##");

@@ -488,12 +488,16 @@ TEST_F(Expr, LimitsGiveNumberedErrors) {
   ResetEvalStack();
 }
 
-TEST_F(Expr, LongStringsAreCut) {
+// A text cut to a fixed length would pass on as another (a picture without
+// its decimals): literals and joined texts are kept whole.
+TEST_F(Expr, LongStringsAreKeptWhole) {
   const std::string long_text(300, 'q');
   EvalCell r = Run("\"" + long_text + "\"");
-  EXPECT_EQ(std::string(r.s), std::string(255, 'q'));
+  EXPECT_EQ(std::string(r.s), long_text);
   r = Run("\"" + std::string(250, 'a') + "\"+\"" + std::string(20, 'b') + "\"");
-  EXPECT_EQ(std::strlen(r.s), 255u);
+  EXPECT_EQ(std::string(r.s), std::string(250, 'a') + std::string(20, 'b'));
+  r = Run("\"" + std::string(300, 'a') + "  \"+\"b\"");
+  EXPECT_EQ(std::string(r.s), std::string(300, 'a') + " b");
 }
 
 TEST_F(Expr, StringResultOutlivesItsRunLevel) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <string>
@@ -377,6 +378,112 @@ TEST_F(DeditTest, ScriptedAnswersToTheClosingSave) {
     EXPECT_FALSE(HasTemporaries());
     DeditClose();
   }
+}
+
+// The list's index of names finds what a comparison of every name would:
+// case, trailing blanks and characters past the 16th do not count; of two
+// entries of one name the first in the list is found, also after one was
+// renamed away and back; deleted entries are passed over; storing a name
+// replaces its entry, in the file's order.
+TEST_F(DeditTest, EntriesAreFoundByNameThroughEveryChange) {
+  {
+    // A file with two series named A, the second in lower case.
+    std::FILE* f = std::fopen(Path("dup.mol").c_str(), "w+b");
+    ASSERT_NE(f, nullptr);
+    DataFileHandle h;
+    CreateDataFile(f, &h, 4);
+    AppendSeries(&h, "A", Annual(2000), 3, 1.0);
+    AppendSeries(&h, "LONGNAME_SIXTEEN", Annual(2000), 3, 2.0);
+    AppendSeries(&h, "A", Annual(2000), 3, 3.0);
+    std::memcpy(h.entry.name, "a", 1);
+    h.entry_changed = true;
+    ASSERT_TRUE(FlushDataFile(&h));
+    std::fclose(f);
+  }
+  DeditOpen(Path("dup.mol").c_str(), false, false);
+  ASSERT_EQ(WorkingEntries().size(), 3u);
+  DeditSeriesEntry* first = WorkingEntries()[0];
+  // The first value of the series found under each name (0: none found).
+  auto found = [&](std::vector<const char*> names) {
+    std::vector<double> v;
+    for (const char* n : names) {
+      DeditSeriesEntry* e = FindWorkingEntry(n);
+      v.push_back(e ? WorkingValues(e)[0] : 0.0);
+    }
+    return v;
+  };
+  const std::vector<const char*> names = {"A", "a  ", "B", "longname_sixteen", "LONGNAME_SIXTEEN_AND_MORE",
+                                          "LONGNAME_SIXTEE"};
+  EXPECT_EQ(found(names), (std::vector<double>{1, 1, 0, 2, 2, 0}));
+  SetWorkingEntryName(first, "B");
+  EXPECT_EQ(found(names), (std::vector<double>{3, 3, 1, 2, 2, 0}));
+  SetWorkingEntryName(first, "A");
+  EXPECT_EQ(found(names), (std::vector<double>{1, 1, 0, 2, 2, 0}));
+  first->deleted = true;
+  MarkWorkingListChanged();
+  EXPECT_EQ(found(names), (std::vector<double>{3, 3, 0, 2, 2, 0}));
+  // Stored names replace the entries they name.
+  StoreSeriesInWorkingList("a", Series("X5", Seq(4, 5.0)), kRangeUnset, kRangeUnset);
+  StoreSeriesInWorkingList("longname_sixteen_too", Series("X7", Seq(4, 7.0)), kRangeUnset, kRangeUnset);
+  EXPECT_EQ(WorkingEntries().size(), 3u);
+  EXPECT_EQ(found(names), (std::vector<double>{5, 5, 0, 7, 7, 0}));
+  EXPECT_STREQ(FindWorkingEntry("a")->name(), "A");
+  DeditSave();
+  auto saved = Saved("dup.mol");
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].first, "LONGNAME_SIXTEEN");
+  EXPECT_EQ(saved[0].second, Seq(4, 7.0));
+  EXPECT_EQ(saved[1].first, "A               ");
+  EXPECT_EQ(found(names), (std::vector<double>{5, 5, 0, 7, 7, 0}));
+  // Deleted and stored again: a new entry, at the end of the file.
+  FindWorkingEntry("LONGNAME_SIXTEEN")->deleted = true;
+  StoreSeriesInWorkingList("LONGNAME_SIXTEEN", Series("X9", Seq(2, 9.0)), kRangeUnset, kRangeUnset);
+  EXPECT_EQ(found(names), (std::vector<double>{5, 5, 0, 9, 9, 0}));
+  DeditSave();
+  saved = Saved("dup.mol");
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0].first, "A               ");
+  EXPECT_EQ(saved[1].first, "LONGNAME_SIXTEEN");
+  EXPECT_EQ(saved[1].second, Seq(2, 9.0));
+  EXPECT_EQ(WorkingEntries().size(), 2u);
+}
+
+// A save of more records than wait to be written at once gives the bytes of
+// one that writes each record as it is made: for a new file, and for an edit
+// that frees records, takes them back and appends.
+TEST_F(DeditTest, GatheredWritesGiveTheBytesOfRecordByRecordWrites) {
+  const size_t limit = SetPendingRecordLimit(1);
+  auto series = [](const char* prefix, int k) {
+    std::string name = prefix;
+    name += std::to_string(k);
+    return name;
+  };
+  std::vector<std::vector<uint8_t>> made, edited;
+  for (size_t waiting : {size_t{1}, limit}) {
+    SetPendingRecordLimit(waiting);
+    const std::string name = series("big", static_cast<int>(waiting)) + ".mol";
+    DeditOpen(Path(name).c_str(), true, false);
+    for (int k = 0; k < 600; ++k)
+      StoreSeriesInWorkingList(series("S", k).c_str(), Series("X200", Seq(200, k)), kRangeUnset,
+                               kRangeUnset);
+    DeditSave();
+    made.push_back(Bytes(Path(name)));
+    for (int k = 0; k < 600; k += 7) FindWorkingEntry(series("S", k).c_str())->deleted = true;
+    for (int k = 1; k < 600; k += 5)
+      StoreSeriesInWorkingList(series("S", k).c_str(), Series("X250", Seq(250, -k)), kRangeUnset,
+                               kRangeUnset);
+    for (int k = 0; k < 50; ++k)
+      StoreSeriesInWorkingList(series("N", k).c_str(), Series("X40", Seq(40, k)), kRangeUnset,
+                               kRangeUnset);
+    DeditSave();
+    edited.push_back(Bytes(Path(name)));
+    DeditClose();
+  }
+  SetPendingRecordLimit(limit);
+  ASSERT_GT(made[0].size(), limit * kDataRecordSize);
+  EXPECT_TRUE(made[0] == made[1]);
+  EXPECT_TRUE(edited[0] == edited[1]);
+  EXPECT_EQ(Saved("big1.mol").size(), 600u - 86u + 17u + 50u);  // 17 deleted ones stored again
 }
 
 // Every save, rerun with its k-th write failing for each k: a numbered error,

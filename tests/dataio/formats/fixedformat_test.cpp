@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "core/base/missing.h"
@@ -91,6 +94,29 @@ TEST(FixedFormat, WritesValuesInTheirFields) {
       {"(2X,F4.1,' kg')", 1.25, "   1.2 kg\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Written(c.format, c.value), c.text) << c.format << " " << c.value;
+}
+
+// G fields against C's "%#w.dg" (musl's printf, tests/dataio/data/formats/
+// make_g_edit_reference.py): carries into every decade and the switches
+// between the fixed and exponent forms.
+TEST(FixedFormat, GFieldsAsCPrintsThem) {
+  std::ifstream in(MOLV_TEST_DATA_DIR "/formats/g_edit_reference.csv");
+  ASSERT_TRUE(in) << "no reference";
+  std::string line;
+  int rows = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line[0] == 'w') continue;
+    std::istringstream fields(line);
+    std::string width, digits, value, text;
+    std::getline(fields, width, ',');
+    std::getline(fields, digits, ',');
+    std::getline(fields, value, ',');
+    std::getline(fields, text);
+    const std::string format = "(G" + width + "." + digits + ")";
+    EXPECT_EQ(Written(format, std::strtod(value.c_str(), nullptr)), text + "\n") << format << " " << value;
+    ++rows;
+  }
+  EXPECT_GT(rows, 0);
 }
 
 TEST(FixedFormat, WriterRefusesWhatADescriptorCannotHold) {

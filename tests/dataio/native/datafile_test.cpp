@@ -363,22 +363,35 @@ TEST_F(DataFileTest, CalendarFieldsBeyondTheFileAreRefused) {
   EXPECT_EQ(ErrorCode([&] { SetDataFileEntryCalendar(&h, Annual(40000)); }), 1853);
 }
 
+// A record written at once fails where it is written; records that wait
+// fail when they go out, at the latest when the file is flushed.
 TEST_F(DataFileTest, FailedWriteIsError1808) {
-  DataFileHandle h;
-  CreateDataFile(NewFile("fail.mol"), &h, 4);
-  SelectDataFileEntry(&h, 0);
-  std::vector<double> v(40, 2.0);
-  FailDataFileWriteAt(1);
-  EXPECT_EQ(ErrorCode([&] { WriteDataFileValues(&h, 40, v.data()); }), 1808);
-  FailDataFileWriteAt(0);
+  const size_t limit = SetPendingRecordLimit(1);
+  for (size_t waiting : {size_t{1}, limit}) {
+    SetPendingRecordLimit(waiting);
+    DataFileHandle h;
+    CreateDataFile(NewFile("fail" + std::to_string(waiting) + ".mol"), &h, 4);
+    SelectDataFileEntry(&h, 0);
+    std::vector<double> v(40, 2.0);
+    FailDataFileWriteAt(1);
+    EXPECT_EQ(ErrorCode([&] { WriteDataFileValues(&h, 40, v.data()); }), waiting == 1 ? 1808 : 0);
+    EXPECT_EQ(ErrorCode([&] { FlushDataFile(&h); }), waiting == 1 ? 0 : 1808);
+    FailDataFileWriteAt(0);
+  }
+  SetPendingRecordLimit(limit);
 }
 
 // Random appends, rewrites and deletions against a model of the contents: the
 // file stays whole (every record on one chain, the directory agreeing with the
-// header) and reads back what the model holds, in both versions.
+// header) and reads back what the model holds, in both versions, whether the
+// records written wait till the flush or go out a few at a time between the
+// reads of others.
 TEST_F(DataFileTest, RandomEditsKeepTheFileWhole) {
-  for (int version : {4, 3}) {
-    const std::string name = "random" + std::to_string(version) + ".mol";
+  const size_t limit = SetPendingRecordLimit(1);
+  for (const auto& [waiting, version] :
+       {std::pair<size_t, int>{limit, 4}, {limit, 3}, {size_t{3}, 4}, {size_t{3}, 3}}) {
+    SetPendingRecordLimit(waiting);
+    const std::string name = "random" + std::to_string(version) + "_" + std::to_string(waiting) + ".mol";
     DataFileHandle h;
     CreateDataFile(NewFile(name), &h, version);
     std::mt19937 rng(20240601u + static_cast<unsigned>(version));
@@ -420,6 +433,7 @@ TEST_F(DataFileTest, RandomEditsKeepTheFileWhole) {
     }
     EXPECT_FALSE(NextDataFileEntry(&r));
   }
+  SetPendingRecordLimit(limit);
 }
 
 }  // namespace

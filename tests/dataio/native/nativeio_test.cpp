@@ -122,20 +122,27 @@ TEST_F(NativeIoTest, AFileThatIsNoDataFileReadsNothingQuietly) {
   EXPECT_TRUE(g_messages.empty());
 }
 
+// Records written one at a time, or gathered into runs (fewer writes).
 TEST_F(NativeIoTest, EveryFailedWriteIsError1808) {
   const std::vector<MemoryWriteList::Entry> list = {{"A", PerYear(1, 1990, 1), std::vector<double>(40, 1.0)},
                                                     {"B", PerYear(1, 1990, 1), {2}}};
-  FailDataFileWriteAt(0);
-  WriteFile(NewFile("clean.mol"), list);
-  const int64_t writes = DataFileWriteCount();
-  ASSERT_GT(writes, 3);
-  for (int64_t k = 1; k <= writes; ++k) {
-    SCOPED_TRACE(k);
-    std::FILE* f = NewFile("fail" + std::to_string(k) + ".mol");
-    FailDataFileWriteAt(k);
-    EXPECT_EQ(ErrorCode([&] { WriteFile(f, list); }), 1808);
+  const size_t limit = SetPendingRecordLimit(1);
+  for (size_t waiting : {size_t{1}, limit}) {
+    SCOPED_TRACE(waiting);
+    SetPendingRecordLimit(waiting);
+    FailDataFileWriteAt(0);
+    WriteFile(NewFile("clean.mol"), list);
+    const int64_t writes = DataFileWriteCount();
+    ASSERT_GT(writes, waiting == 1 ? 3 : 1);
+    for (int64_t k = 1; k <= writes; ++k) {
+      SCOPED_TRACE(k);
+      std::FILE* f = NewFile("fail" + std::to_string(waiting) + "_" + std::to_string(k) + ".mol");
+      FailDataFileWriteAt(k);
+      EXPECT_EQ(ErrorCode([&] { WriteFile(f, list); }), 1808);
+    }
   }
   FailDataFileWriteAt(0);
+  SetPendingRecordLimit(limit);
 }
 
 }  // namespace

@@ -1,57 +1,97 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/model/cmdline.h"
 #include "framework/model/layout.h"
 
 namespace {
-struct SplitCase {
-  const char* text;
-  std::vector<CommandLineArg> want;
-};
-
-TEST(CommandLine, SplitsWordsSwitchesAndQuotes) {
-  const SplitCase cases[] = {
-      {"ab /x \"c d\"/e", {{"ab", false}, {"X", true}, {"\"c d\"", false}, {"E", true}}},
-      {"  \tprog.prg", {{"prog.prg", false}}},
-      {"a/b\tc", {{"a", false}, {"B", true}, {"c", false}}},
-      // Quoted and absolute paths stay whole.
-      {"'x y/z' \"/a b/c\"", {{"'x y/z'", false}, {"\"/a b/c\"", false}}},
-      {"/home/me/a.prg /run", {{"/home/me/a.prg", false}, {"RUN", true}}},
-      {"/proc=\"/My Dir\" f", {{"PROC=\"/My Dir\"", true}, {"f", false}}},
-      {"/PROC=/x/y", {{"PROC=/x/y", true}}},
-      {"/Proc=Lib run", {{"PROC=Lib", true}, {"run", false}}},
-      // A lone '/' (an empty word) ends the splitting.
-      {"a / b", {{"a", false}}},
+TEST(CommandLine, SplitsAtBlanksAndTabsQuotesKeepThem) {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"ab /x \"c d\"/e", {"ab", "/x", "\"c d\"", "/e"}},
+      {"  \tprog.prg\t", {"prog.prg"}},
+      // A '/' inside a word no longer splits it.
+      {"sub/prog.prg ../w/p.prg", {"sub/prog.prg", "../w/p.prg"}},
+      {"'x y/z' \"/a b/c\"", {"'x y/z'", "\"/a b/c\""}},
+      {"/proc=\"/My Dir\" f", {"/proc=\"/My Dir\"", "f"}},
+      {"a / b", {"a", "/", "b"}},
       {"", {}},
   };
-  for (const SplitCase& c : cases) {
-    const std::vector<CommandLineArg> got = ParseCommandLineText(c.text);
-    ASSERT_EQ(got.size(), c.want.size()) << c.text;
-    for (size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].text, c.want[i].text) << c.text << " word " << i;
-      EXPECT_EQ(got[i].is_switch, c.want[i].is_switch) << c.text << " word " << i;
-    }
-  }
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLineWords(c.text), c.words) << c.text;
 }
 
-TEST(CommandLine, RunProcAndFiles) {
+// One rule for every program: its options first, then what looks like a
+// path, then options it does not know.
+TEST(CommandLine, ReadsEachWordByOneRule) {
+  const std::string dir = ::testing::TempDir() + "molv_cmdline_word";
+  std::filesystem::create_directories(dir + "/noext");
+  const std::string existing = dir + "/noext";
+  using K = CommandLineArg::Kind;
+  const std::vector<std::string> windowed{"RUN", "PROC="};
+  const std::vector<std::string> none;
+  const struct {
+    std::string word;
+    const std::vector<std::string>* options;
+    K kind;
+    const char* name;   // an option's name
+    const char* value;  // an option's value, or a path
+  } cases[] = {
+      {"/RUN", &windowed, K::kOption, "RUN", ""},
+      {"/run", &windowed, K::kOption, "RUN", ""},
+      {"-Run", &windowed, K::kOption, "RUN", ""},
+      {"/PROC=lib", &windowed, K::kOption, "PROC", "lib"},
+      {"/proc=\"/My Dir\"", &windowed, K::kOption, "PROC", "/My Dir"},
+      {"/Proc=Lib/x", &windowed, K::kOption, "PROC", "Lib/x"},
+      // An option's value is given exactly when the option takes one.
+      {"/PROC", &windowed, K::kUnknownOption, "", ""},
+      {"/RUN=1", &windowed, K::kUnknownOption, "", ""},
+      // Paths: a further '/', a file extension, an existing file or folder,
+      // or any word that does not begin with '/' or '-'.
+      {"/zz.prg", &windowed, K::kPath, "", "/zz.prg"},
+      {"/home/me/a.prg", &windowed, K::kPath, "", "/home/me/a.prg"},
+      {"sub/prog.prg", &windowed, K::kPath, "", "sub/prog.prg"},
+      {"../w/prog.prg", &windowed, K::kPath, "", "../w/prog.prg"},
+      {existing, &windowed, K::kPath, "", existing.c_str()},
+      {"\"My File.prg\"", &windowed, K::kPath, "", "My File.prg"},
+      {"run", &windowed, K::kPath, "", "run"},
+      {"/", &windowed, K::kPath, "", "/"},
+      {"/RUN.prg", &windowed, K::kPath, "", "/RUN.prg"},
+      // The rest is an option the program does not know, kept as typed.
+      {"/X", &none, K::kUnknownOption, "", ""},
+      {"/RUN", &none, K::kUnknownOption, "", ""},
+      {"-x", &windowed, K::kUnknownOption, "", ""},
+      {"/.molv_no_such", &windowed, K::kUnknownOption, "", ""},
+      {"/a.", &windowed, K::kUnknownOption, "", ""},
+  };
+  for (const auto& c : cases) {
+    const CommandLineArg arg = ReadCommandLineWord(c.word, *c.options);
+    EXPECT_EQ(arg.kind, c.kind) << c.word;
+    EXPECT_EQ(arg.typed, c.word);
+    if (c.kind == K::kOption) {
+      EXPECT_EQ(arg.name, c.name) << c.word;
+      EXPECT_EQ(arg.value, c.value) << c.word;
+    }
+    if (c.kind == K::kPath) EXPECT_EQ(arg.path, c.value) << c.word;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(CommandLine, OptionsFilesAndUnknownWordsOfALine) {
   CommandLineArgs args;
-  args.Parse("/run \"My File.prg\" /PROC=\"lib\" second.prg");
-  EXPECT_TRUE(CommandLineHasRun(args.All()));
+  args.Parse("/run \"My File.prg\" /PROC=\"lib\" /X sub/second.prg /PROC=other", {"RUN", "PROC="});
+  EXPECT_TRUE(CommandLineHasOption(args.All(), "RUN"));
   std::string proc;
-  ASSERT_TRUE(CommandLineProcOption(args.All(), &proc));
+  ASSERT_TRUE(CommandLineOptionValue(args.All(), "PROC", &proc));
   EXPECT_EQ(proc, "lib");
-  EXPECT_EQ(CommandLineFiles(args.All()), (std::vector<std::string>{"My File.prg", "second.prg"}));
-  std::string word;
-  EXPECT_EQ(args.Next(&word), 2);
-  EXPECT_EQ(args.Next(&word), 1);
-  EXPECT_EQ(word, "\"My File.prg\"");
-  args.Rewind();
-  EXPECT_EQ(args.Next(&word), 2);
-  EXPECT_EQ(word, "RUN");
-  args.Parse("file.prg");
-  EXPECT_FALSE(CommandLineHasRun(args.All()));
-  EXPECT_FALSE(CommandLineProcOption(args.All(), &proc));
+  EXPECT_EQ(CommandLineFiles(args.All()), (std::vector<std::string>{"My File.prg", "sub/second.prg"}));
+  EXPECT_EQ(CommandLineUnknownOptions(args.All()), std::vector<std::string>{"/X"});
+  args.Parse("file.prg /RUN", {});
+  EXPECT_FALSE(CommandLineHasOption(args.All(), "RUN"));
+  EXPECT_FALSE(CommandLineOptionValue(args.All(), "PROC", &proc));
+  EXPECT_EQ(CommandLineUnknownOptions(args.All()), std::vector<std::string>{"/RUN"});
 }
 
 TEST(FrameLayout, ChildrenOfTheClientArea) {

@@ -237,4 +237,35 @@ TEST(DragDrop, OptionBitsAndTracking) {
   d.SetOptions(0);
   EXPECT_FALSE(d.Armed() || d.Dragging());
 }
+
+// Reports of the wheel in turn, each with the steps it scrolls: a notch of
+// 120 scrolls the lines per notch; finer reports add up to a notch; a turn
+// the other way drops what waited.
+TEST(WheelTurns, NotchesScrollTheSystemsLinesEach) {
+  struct Case {
+    const char* what;
+    uint32_t lines;
+    std::vector<int32_t> deltas, steps;
+    bool pages;
+  } cases[] = {
+      {"a notch away", 3, {120}, {3}, false},
+      {"a notch towards the user", 3, {-120}, {-3}, false},
+      {"two notches in one report", 3, {-240}, {-6}, false},
+      {"a fine wheel", 3, {40, 40, 40, 40}, {0, 0, 3, 0}, false},
+      {"a turn back", 3, {60, -60, -60}, {0, 0, -3}, false},
+      {"one line a notch", 1, {-120}, {-1}, false},
+      {"wheel scrolling off", 0, {-120}, {0}, false},
+      {"a page a notch", WheelTurns::kPageScroll, {-120, 240}, {-1, 2}, true},
+  };
+  for (const Case& c : cases) {
+    WheelTurns turns;
+    for (size_t i = 0; i < c.deltas.size(); ++i) {
+      const WheelTurns::Steps s = turns.Turn(c.deltas[i], c.lines);
+      EXPECT_EQ(s.count, c.steps[i]) << c.what << ", report " << i;
+      if (s.count != 0) {
+        EXPECT_EQ(s.pages, c.pages) << c.what;
+      }
+    }
+  }
+}
 }  // namespace

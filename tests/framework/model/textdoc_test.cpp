@@ -25,6 +25,25 @@ std::string UndoName(const TextDocumentModel& d) {
   return d.GetUndoName(&name) ? name : "-";
 }
 
+// The rows show the text: each row the part of its line within the window
+// (blank past the text's end), nothing highlighted without a block.
+void ExpectScreenShowsText(const TextFixture& f, const std::string& what) {
+  const TextEditor& e = f.e;
+  const int32_t width = f.surface.char_width, columns = (e.TextWidth() + 1) / width;
+  for (int32_t r = 0; r < e.VisibleRows(); ++r) {
+    const int32_t line = e.FirstVisibleLine() + r;
+    const std::string whole = line < e.LineCount() ? e.LineText(line) : "";
+    // The first character wholly in the window.
+    const size_t first = static_cast<size_t>((e.HorizontalOrigin() + width - 1) / width);
+    std::string text = whole.substr(std::min(whole.size(), first), static_cast<size_t>(columns));
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(f.surface.ScreenRow(r, columns), text) << what << ", row " << r;
+    if (!e.HasBlock()) {
+      EXPECT_FALSE(f.surface.RowHighlighted(r)) << what << ", row " << r;
+    }
+  }
+}
+
 TEST(TextDocument, EveryEditUndoesAndRedoes) {
   struct Row {
     const char* what;
@@ -75,20 +94,27 @@ TEST(TextDocument, EveryEditUndoesAndRedoes) {
   };
   for (const Row& r : rows) {
     TextFixture f;
+    f.surface.keep_screen = true;
     f.Load(r.text);
     f.e.SetCaretAt(r.caret.first, r.caret.second);
+    f.e.RefreshAfterResize();  // the window's first paint
     r.edit(f);
+    f.doc.RefreshDisplay(true);  // as the window does after each command
     EXPECT_EQ(f.Lines(), r.edited) << r.what;
+    ExpectScreenShowsText(f, r.what);
     EXPECT_EQ(UndoName(f.doc), r.step) << r.what;
     const Caret after = f.Caret();
     ASSERT_TRUE(f.doc.CanUndo()) << r.what;
     f.doc.Undo();
     EXPECT_EQ(f.Lines(), r.text) << r.what << ": undone";
+    // Shown at once, not at the next repaint of the window.
+    ExpectScreenShowsText(f, std::string(r.what) + ": undone");
     if (r.kind != undokind::kInsertion || r.what == std::string("paste")) {
       EXPECT_EQ(f.Caret(), r.caret) << r.what << ": undone";
     }
     f.doc.Redo();
     EXPECT_EQ(f.Lines(), r.edited) << r.what << ": redone";
+    ExpectScreenShowsText(f, std::string(r.what) + ": redone");
     if (r.kind != undokind::kInsertion && r.kind != undokind::kSplit) {
       EXPECT_EQ(f.Caret(), after) << r.what;
     }
@@ -276,7 +302,9 @@ TEST(TextDocument, WizardInsertionsUndoAsOneStep) {
 
 TEST(TextDocument, ReplaceIsAStep) {
   TextFixture f;
+  f.surface.keep_screen = true;
   f.Load({"banana", "x", "an"});
+  f.e.RefreshAfterResize();
   EditorSearch& s = f.e.Search();
   s.replace_find = "an", s.replacement = "AN", s.prompt = false;
   f.doc.ReplaceAllEdit();
@@ -284,8 +312,52 @@ TEST(TextDocument, ReplaceIsAStep) {
   EXPECT_EQ(UndoName(f.doc), "Replace");
   f.doc.Undo();
   EXPECT_EQ(f.Lines(), (Lines{"banana", "x", "an"}));
+  ExpectScreenShowsText(f, "undone");
   f.doc.Redo();
   EXPECT_EQ(f.Lines(), (Lines{"bANANa", "x", "AN"}));
+  ExpectScreenShowsText(f, "redone");
+}
+
+// Output that runs past the bottom leaves the caret on the last row, so
+// that a result is seen whole; the rows above it show the text.
+TEST(TextDocument, OutputPastTheBottomLeavesTheCaretOnTheLastRow) {
+  TextFixture f;
+  f.surface.keep_screen = true;
+  f.Load({"LINREG Y"});
+  f.e.RefreshAfterResize();
+  const int32_t rows = f.e.VisibleRows();
+  ASSERT_GT(rows, 10);
+  f.doc.GoToNextLineStart(0);
+  f.doc.BeginOutput(true);
+  for (int i = 0; i < rows + 5; ++i) f.doc.AppendOutputText("line " + std::to_string(i) + "\n");
+  f.doc.FlushPendingOutput(true);
+  EXPECT_EQ(f.e.CaretLine(), rows + 6);
+  EXPECT_EQ(f.e.CaretRow(), rows - 1);
+  EXPECT_EQ(f.e.FirstVisibleLine(), f.e.CaretLine() - (rows - 1));
+  ExpectScreenShowsText(f, "after the output");
+  // Output within the window leaves the rows where they are.
+  const int32_t first = f.e.FirstVisibleLine();
+  f.doc.SetInsertionPoint(textpos::Make(first + 2, 0));
+  f.doc.BeginOutput(true);
+  f.doc.AppendOutputText("more\n");
+  f.doc.FlushPendingOutput(true);
+  EXPECT_EQ(f.e.FirstVisibleLine(), first);
+  ExpectScreenShowsText(f, "output within the window");
+}
+
+// A marked block that runs is unmarked on the screen too, whatever the
+// output (none here) repaints.
+TEST(TextDocument, ABlockThatRunsLeavesNoHighlight) {
+  TextFixture f;
+  f.surface.keep_screen = true;
+  f.Load({"CALENDAR(A) 1947", "ALLOCATE 1962:1", ""});
+  f.e.RefreshAfterResize();
+  f.doc.SelectRange(textpos::Make(0, 0), textpos::Make(1, 15));
+  ASSERT_TRUE(f.surface.RowHighlighted(0));
+  f.doc.BeginOutput(true);
+  f.doc.FlushPendingOutput(true);
+  EXPECT_FALSE(f.e.HasBlock());
+  ExpectScreenShowsText(f, "after the run");
 }
 
 TEST(TextDocument, TheDialogsProposeTheMarkedTextAndRememberTheirOptions) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -569,9 +570,19 @@ DWORD WINAPI RunTests(void*) {
     std::fprintf(stderr, "HAL refused: the window or the run is gone\n");
     g_failed = 1;
   }
-  // The program ends as a user ends it: a changed window, the frame closed,
-  // the save question answered No.
+  // The program ends as a user ends it: three changed windows, the frame
+  // closed, the save question answered No for each, each box captioned with
+  // the title of the window it asks about.
   Type(Active(), "x");
+  for (int i = 0; i < 2; ++i) {
+    const size_t before = Children().size();
+    Command(cmd::kNew);
+    WaitFor([&] { return Children().size() == before + 1 && Idle(); });
+    Type(Active(), "x");
+  }
+  std::vector<std::string> titles, asked_about;
+  for (HWND w : Children())
+    if (MOLVTextDocument* doc = Doc(w)) titles.push_back(doc->Title());
   PostMessageA(Frame(), WM_CLOSE, 0, 0);
   for (;;) {
     HWND box = nullptr;
@@ -581,8 +592,18 @@ DWORD WINAPI RunTests(void*) {
       std::fprintf(stderr, "unexpected box at the end: %s\n", BoxText(box).c_str());
       g_failed = 1;
     }
+    asked_about.push_back(Caption(box));
     Click(box, IDNO);
     if (!WaitFor([&] { return !IsWindow(box); })) break;
+  }
+  std::sort(titles.begin(), titles.end());
+  std::sort(asked_about.begin(), asked_about.end());
+  if (titles.size() != 3 || asked_about != titles) {
+    std::string seen;
+    for (const std::string& t : asked_about) seen += " [" + t + "]";
+    std::fprintf(stderr, "the save questions at the end did not name the %zu changed windows:%s\n", titles.size(),
+                 seen.c_str());
+    g_failed = 1;
   }
   return 0;
 }

@@ -182,12 +182,14 @@ void SelectRows(MOLVHashList* list, const std::vector<std::string>& names) {
 TEST(Globals, ListShowsDefinesAndDeletes) {
   MOLVTextDocument* doc = InputWindow();
   ASSERT_NE(doc, nullptr);
-  for (const char* line : {"COMPUTE GVB = 2", "COMPUTE GVA = 1.5", "DECLARE RECTANGULAR GVM(3,4)"}) Enter(doc, line);
+  for (const char* line : {"COMPUTE GVB = 2", "COMPUTE GVA = 1.5", "DECLARE RECTANGULAR GVM(3,4)", "COMPUTE GVN = %NA"})
+    Enter(doc, line);
   Command(cmd::kShowAllSymbols);
   MOLVHashList* list = ActiveOf<MOLVHashList>();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(Caption(list->Window()), "List of Global Variables");
-  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVA 1.5", "GVB 2", "GVM 3 x 4"}));
+  // A REAL holding the missing value reads NA.
+  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVA 1.5", "GVB 2", "GVM 3 x 4", "GVN NA"}));
   // Reserved names and built-in functions are listed too.
   EXPECT_GE(RowOf(list, "SQRT"), 0);
   // A matrix's row opens it in the matrix viewer (a double click or Enter).
@@ -201,12 +203,13 @@ TEST(Globals, ListShowsDefinesAndDeletes) {
   });
 
   Enter(doc, "COMPUTE GVAB = 7");
-  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVA 1.5", "GVAB 7", "GVB 2", "GVM 3 x 4"}));
+  EXPECT_EQ(RowsStarting(list, "GV"),
+            (std::vector<std::string>{"GVA 1.5", "GVAB 7", "GVB 2", "GVM 3 x 4", "GVN NA"}));
 
   SelectRows(list, {"GVA", "GVM"});
   EXPECT_FALSE(MenuState(cmd::kDelete) & MF_GRAYED);
   Command(cmd::kDelete);
-  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVAB 7", "GVB 2"}));
+  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVAB 7", "GVB 2", "GVN NA"}));
   Enter(doc, "DISPLAY GVA");
   EXPECT_TRUE(HasLine(Output(), "## GVA is not defined"));
 
@@ -219,7 +222,7 @@ TEST(Globals, ListShowsDefinesAndDeletes) {
   Click(box, IDOK);
   ASSERT_TRUE(WaitFor([&] { return !IsWindow(box); }));
   ASSERT_TRUE(Idle());
-  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVAB 7"}));
+  EXPECT_EQ(RowsStarting(list, "GV"), (std::vector<std::string>{"GVAB 7", "GVN NA"}));
   EXPECT_GE(RowOf(list, "SQRT"), 0);
   OnProgramThread([] { App()->RefreshMenusIfChanged(); });
   EXPECT_TRUE(MenuState(cmd::kDelete) & MF_GRAYED);

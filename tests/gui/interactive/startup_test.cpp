@@ -5,6 +5,8 @@
 // would; they end it by closing the frame and check its exit status.
 #include "tests/gui/gtest_winelib.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include "framework/win32/winpaths.h"
 #include "tests/gui/gui_support.h"
 #include "tests/gui/interactive/driving.h"
+// After the headers above, which take windows.h without its min and max.
+#include "tests/gui/common/dialogs.h"
 
 namespace {
 constexpr int kBatchModeCommand = 10110;
@@ -138,6 +142,77 @@ TEST(StartUp, StartedMinimisedRunsInBatchMode) {
   // ...and Batch Mode leads to interactive mode with its untitled window.
   SendMessageA(program.frame(), WM_COMMAND, kBatchModeCommand, 0);
   ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()) == std::vector<std::string>{"NONAME00.TXT{io}"}; }));
+  EXPECT_EQ(program.Close(), 0);
+}
+// A run of molvw32.exe from a shell in the folder, to its end: the exit
+// status (124: it was still waiting after a minute) and its standard error.
+int RunToEnd(const std::string& dir, const std::string& args, std::string* err) {
+  const std::string line = "cd " + Quoted(dir) + " && timeout 60 " + Quoted(ModuleDirectory() + "molvw32.exe") + " " +
+                           args + " >out.txt 2>err.txt";
+  const int status = std::system(line.c_str());
+  *err = ReadTextFile(dir + "/err.txt");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// /RUN never waits for anyone: a file that cannot be opened ends the run
+// with its message and status 1; paths with folders, upward too, run and
+// write their output beside the program.
+TEST(StartUp, RunTakesPathsWithFoldersAndAsksNothing) {
+  const std::string dir = GuiRunFolder("startup") + "/run";
+  for (const char* sub : {"", "/sub", "/w", "/other"}) mkdir((dir + sub).c_str(), 0755);
+  for (const char* out : {"/sub/prog.OUT", "/w/prog.OUT"}) unlink((dir + out).c_str());
+  std::ofstream(dir + "/sub/prog.prg") << "DISPLAY 6*7\n";
+  std::ofstream(dir + "/w/prog.prg") << "DISPLAY 5*5\n";
+  const struct {
+    const char* folder;  // below dir
+    const char* args;
+    int status;
+    const char* message;  // on standard error
+    const char* output;   // a file below dir that the run writes
+    const char* holds;
+  } cases[] = {
+      {"", "/RUN missing.prg", 1, "cannot open missing.prg", nullptr, nullptr},
+      {"", "/RUN /zz.prg", 1, "cannot open /zz.prg", nullptr, nullptr},
+      {"", "/RUN /X sub/prog.prg", 1, "unknown option /X", nullptr, nullptr},
+      {"", "/RUN sub/prog.prg", 0, nullptr, "/sub/prog.OUT", "42"},
+      {"/other", "-run ../w/prog.prg", 0, nullptr, "/w/prog.OUT", "25"},
+  };
+  for (const auto& c : cases) {
+    std::string err;
+    EXPECT_EQ(RunToEnd(dir + c.folder, c.args, &err), c.status) << c.args << "\n" << err;
+    if (c.message) {
+      EXPECT_NE(err.find(c.message), std::string::npos) << c.args << "\n" << err;
+    }
+    if (c.output) {
+      EXPECT_NE(ReadTextFile(dir + c.output).find(c.holds), std::string::npos) << c.args;
+    }
+  }
+  EXPECT_EQ(access((dir + "/sub.OUT").c_str(), F_OK), -1);
+}
+
+// In interactive mode an option the program does not know gets its box,
+// which quotes it as typed; the files named open all the same.
+TEST(StartUp, AnUnknownOptionIsNamedInItsBox) {
+  const std::string dir = GuiRunFolder("startup");
+  std::ofstream(dir + "/a.prg") << "DISPLAY 1\n";
+  Started program(Quoted(ModuleDirectory() + "molvw32.exe") + " /X " + Quoted(dir + "/a.prg"));
+  ASSERT_NE(program.frame(), nullptr);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(program.frame(), &pid);
+  guidialogs::DialogSearch search{"Alert", pid};
+  ASSERT_TRUE(WaitFor([&] {
+    search.found = nullptr;
+    EnumWindows(guidialogs::MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  }));
+  EXPECT_EQ(guidialogs::BoxText(search.found).rfind("Unrecognizable Option /X", 0), 0u)
+      << guidialogs::BoxText(search.found);
+  PostMessageA(search.found, WM_COMMAND, IDOK, 0);
+  // The file's window, once it has its roles.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::vector<std::string> captions = ChildCaptions(program.frame());
+    return captions.size() == 1 && EndsWith(captions[0], "/a.prg{io}");
+  }));
   EXPECT_EQ(program.Close(), 0);
 }
 }  // namespace

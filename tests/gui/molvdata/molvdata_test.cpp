@@ -1,9 +1,9 @@
 // The data-file editor program as a user drives it: the program runs its own
-// start-up on the main thread with two data files and an option word on its
-// command line; the tests drive it from a second thread with menu commands
-// and clicks in its dialogs, and read back the windows, menus, boxes and
-// the files it writes (files of other formats read back by the headless
-// program). The tests share the one program and its data-file windows, in
+// start-up on the main thread with three data files (one named by a relative
+// path with folders) and an option word on its command line; the tests
+// drive it from a second thread with menu commands and clicks in its
+// dialogs, and read back the windows, menus, boxes and the files it writes
+// (files of other formats read back by the headless program). The tests share the one program and its data-file windows, in
 // order; its end (the settings written at exit) is checked when they are
 // done.
 #include "tests/gui/gtest_winelib.h"
@@ -13,22 +13,29 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/base/errors.h"
 #include "core/base/missing.h"
 #include "app/model/datafileexport.h"
+#include "app/win32/graphdoc.h"
+#include "core/base/hooks.h"
 #include "dataeditor/model/menustates.h"
 #include "dataeditor/win32/dataappl.h"
 #include "dataeditor/win32/filedoc.h"
 #include "dataio/editing/datasession.h"
 #include "dataio/native/datafile.h"
+#include "framework/win32/state.h"
 #include "framework/win32/winpaths.h"
+#include "graphics/play/picture.h"
 #include "tests/core/calendar/calendar_schemes.h"
+#include "tests/graphics/histogram_view.h"
 #include "tests/gui/common/nile_import.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/gui_support.h"
@@ -155,6 +162,56 @@ std::vector<double> Seq(int n, double from) {
   return v;
 }
 
+// A data file written in one pass: each series annual from 1900.
+void WriteSeriesFile(const std::string& path, const std::vector<std::pair<std::string, std::vector<double>>>& series) {
+  std::FILE* f = std::fopen(path.c_str(), "w+b");
+  ASSERT_NE(f, nullptr) << path;
+  DataFileHandle h;
+  CreateDataFile(f, &h, 4);
+  for (const auto& [name, values] : series) {
+    SelectDataFileEntry(&h, 0);
+    SetDataFileEntryName(&h, name.c_str());
+    SetDataFileEntryCalendar(&h, PerYear(1, 1900, 1));
+    WriteDataFileValues(&h, static_cast<int32_t>(values.size()), values.data());
+  }
+  EXPECT_TRUE(FlushDataFile(&h));
+  std::fclose(f);
+}
+
+// The file of the frequency plots, named on the command line by a path
+// relative to the program's folder, with folders: series of 20, 100 and
+// 300 values and the GDP of R's USMacroG (tests/gui/data).
+std::string PathHist() { return g_dir + "/rel/hist.mol"; }
+// The folder the program runs in: the one that holds gui-runs/.
+std::string RunBase() { return g_dir.substr(0, g_dir.rfind("/gui-runs/")); }
+std::string HistRelative() { return PathHist().substr(RunBase().size() + 1); }
+
+std::vector<double> Wave(int n) {
+  std::vector<double> v;
+  for (int i = 1; i <= n; ++i) v.push_back(std::sin(0.37 * i) * i);
+  return v;
+}
+
+// The second column of a CSV as R's write.csv writes it.
+std::vector<double> SecondColumn(const std::string& file) {
+  std::ifstream in(file);
+  std::string line;
+  std::getline(in, line);
+  std::vector<double> values;
+  while (std::getline(in, line)) {
+    const size_t a = line.find(',');
+    values.push_back(std::stod(line.substr(a + 1, line.find(',', a + 1) - a - 1)));
+  }
+  return values;
+}
+
+std::string GuiData(const std::string& name) { return std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/" + name; }
+
+// A file large enough that its sort, save and box plots take a while: 2000
+// series of 500 values.
+std::string PathBig() { return g_dir + "/big.mol"; }
+constexpr int kBigSeries = 2000;
+
 // a.mol: annual A (1990-1999, one comment line), B (1995-2004) and C
 // (2000-2009, a fraction, a negative and a missing value); b.mol: quarterly X.
 void MakeFixtures() {
@@ -186,13 +243,25 @@ void MakeFixtures() {
   chmod(read_only.c_str(), 0644);
   std::ofstream(read_only, std::ios::binary | std::ios::trunc) << ReadFile(PathB());
   chmod(read_only.c_str(), 0444);
+  mkdir((g_dir + "/rel").c_str(), 0755);
+  WriteSeriesFile(PathHist(), {{"R20", Wave(20)}, {"R100", Wave(100)}, {"R300", Wave(300)},
+                               {"GDP", SecondColumn(GuiData("usmacrog.csv"))}});
+  std::vector<std::pair<std::string, std::vector<double>>> big;
+  for (int i = 0; i < kBigSeries; ++i) {
+    std::vector<double> v = Wave(500);
+    for (double& x : v) x += i;
+    big.emplace_back("S" + std::to_string(kBigSeries - i), std::move(v));
+  }
+  WriteSeriesFile(PathBig(), big);
+  unlink((g_dir + "/saved.mol").c_str());
 }
 
 // ---- Tests ------------------------------------------------------------------------------
 
-TEST(MOLVData, TwoFilesOnTheCommandLineTheFirstActiveTheOptionRefused) {
-  // Checked by the driver before the tests: one box for /X.
-  ASSERT_TRUE(WaitFor([] { return Captions().size() == 2; }));
+TEST(MOLVData, ThreeFilesOnTheCommandLineTheFirstActiveTheOptionRefused) {
+  // Checked by the driver before the tests: one box for /X, none for the
+  // relative path with its folders.
+  ASSERT_TRUE(WaitFor([] { return Captions().size() == 3; }));
   ASSERT_NE(Current(), nullptr);
   EXPECT_EQ(Current()->Path(), PathA());
   EXPECT_EQ(Caption(Frame()).substr(0, 13), "MOLVData 7.00");
@@ -226,7 +295,7 @@ TEST(MOLVData, MenuStatesFollowTheSelectionAndReadOnly) {
   EXPECT_FALSE(Enabled(dmenu::kImportFirst));
   EXPECT_FALSE(Enabled(dmenu::kRename));
   SendMessageA(r->Window(), WM_CLOSE, 0, 0);
-  ASSERT_TRUE(WaitFor([] { return Captions().size() == 2; }));
+  ASSERT_TRUE(WaitFor([] { return Captions().size() == 3; }));
   Activate(PathA());
 }
 
@@ -561,22 +630,235 @@ TEST(MOLVData, ImportDBaseIntoTheDataFileWindow) {
   EXPECT_EQ(ReadFile(w->Session().Path()), before);
 }
 
+// ---- The frame's Window menu, the list dialog, plots and progress boxes ------------------
+
+HMENU SubMenuNamed(const std::string& text) {
+  HMENU bar = GetMenu(Frame());
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    char name[64] = "";
+    GetMenuStringA(bar, static_cast<UINT>(i), name, sizeof name, MF_BYPOSITION);
+    if (text == name) return GetSubMenu(bar, i);
+  }
+  return nullptr;
+}
+
+// The texts of the open windows' items a menu lists.
+std::vector<std::string> WindowItems(HMENU menu) {
+  std::vector<std::string> out;
+  for (int i = 0; menu && i < GetMenuItemCount(menu); ++i)
+    if (GetMenuItemID(menu, i) >= static_cast<UINT>(cmd::kFirstMdiChild)) {
+      char text[300] = "";
+      GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+      out.push_back(text);
+    }
+  return out;
+}
+
+TEST(MOLVData, TheWindowMenuListsTheOpenWindows) {
+  const std::vector<std::string> listed = WindowItems(SubMenuNamed("&Window"));
+  ASSERT_EQ(listed.size(), Captions().size());
+  for (const std::string& caption : Captions()) {
+    const bool found = std::any_of(listed.begin(), listed.end(),
+                                   [&](const std::string& item) { return item.find(caption) != std::string::npos; });
+    EXPECT_TRUE(found) << caption;
+  }
+  EXPECT_TRUE(WindowItems(SubMenuNamed("&Graphics")).empty());
+}
+
+// The window of a file named absolutely or from the program's folder.
+MOLVFileDocument* WindowOf(const std::string& path) {
+  const std::string relative = path.substr(RunBase().size() + 1);
+  for (HWND w = GetWindow(App()->MdiClient(), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT))
+    if (auto* doc = dynamic_cast<MOLVFileDocument*>(App()->FindByWindow(w)); doc && (doc->Path() == path || doc->Path() == relative))
+      return doc;
+  return nullptr;
+}
+
+void ActivateWindow(MOLVFileDocument* w) {
+  SendMessageA(App()->MdiClient(), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(w->Window()), 0);
+  WaitFor([&] { return Current() == w; });
+}
+
+// "Names which match" shows the filter as it is: unticked until the user
+// types a name to match.
+TEST(MOLVData, NamesWhichMatchIsTickedOnlyByTyping) {
+  PostCommand(dmenu::kList);
+  HWND d = WaitDialog("List Which Series");
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(Caption(GetDlgItem(d, 1005)), "*");
+  EXPECT_EQ(SendDlgItemMessageA(d, 1004, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(SendDlgItemMessageA(d, 1006, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  HWND field = GetDlgItem(d, 1005);
+  SendMessageA(field, EM_SETSEL, 0, -1);
+  SendMessageA(field, WM_CHAR, 'A', 0);
+  EXPECT_EQ(Caption(field), "A");
+  EXPECT_EQ(SendDlgItemMessageA(d, 1004, BM_GETCHECK, 0, 0), BST_CHECKED);
+  Click(d, IDCANCEL);
+  ASSERT_TRUE(Closed(d));
+}
+
+// The GDP bins as R's table(cut(..., right = FALSE)) counts them.
+std::vector<int> GdpCounts() {
+  std::ifstream in(GuiData("gdp_bins.csv"));
+  std::string line;
+  std::getline(in, line);
+  std::vector<int> counts;
+  while (std::getline(in, line)) counts.push_back(std::stoi(line.substr(line.rfind(',') + 1)));
+  return counts;
+}
+
+// Each bar of a frequency plot stands on its bin of the printed value axis,
+// within a pixel of the window it is shown in.
+TEST(MOLVData, FrequencyPlotBarsStandOnTheirBins) {
+  MOLVFileDocument* w = WindowOf(PathHist());
+  ASSERT_NE(w, nullptr);
+  ActivateWindow(w);
+  for (const char* name : {"R20", "R100", "R300", "GDP"}) {
+    Select(w, {name});
+    Command(dmenu::kFrequencyPlot);
+    const std::string title = std::string("Frequency Plot: ") + name;
+    ASSERT_TRUE(WaitFor([&] { return HasWindow(title); })) << title;
+    auto* graph = dynamic_cast<EGraphDoc*>(App()->GetActiveDocument());
+    ASSERT_NE(graph, nullptr);
+    ASSERT_NE(graph->Picture(), nullptr);
+    // The window's recording played at the window's size, on the thread
+    // that plays it (the players share one drawing state).
+    HistogramView view;
+    OnProgramThread([&] {
+      std::string bytes;
+      graph->Picture()->SaveAs(&bytes);
+      RECT r;
+      GetClientRect(graph->Window(), &r);
+      view = ViewHistogram(std::vector<uint8_t>(bytes.begin(), bytes.end()), r.right - r.left, r.bottom - r.top);
+    });
+    const bool gdp = std::string(name) == "GDP";
+    ExpectBarsOnTheirBins(view, title, 1.0, gdp ? GdpCounts() : std::vector<int>{});
+    if (gdp) {
+      ASSERT_EQ(view.edges.size(), 17u);
+      EXPECT_EQ(view.edges.front(), 1500);
+      EXPECT_EQ(view.edges.back(), 9500);
+    }
+    SendMessageA(graph->Window(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !HasWindow(title); }));
+    ActivateWindow(w);
+  }
+}
+
+// The progress boxes the long work of a data-file window shows: the title
+// each box showed, whether it was on the screen, how far its bar went.
+struct ShownBox {
+  std::string title;
+  bool visible = false;
+  int32_t furthest = -1;
+};
+std::mutex g_boxes_mutex;
+std::vector<ShownBox> g_boxes;
+void (*g_open_box)(const char*) = nullptr;
+void (*g_set_bar)(int32_t) = nullptr;
+
+void NoteOpenedBox(const char* title) {
+  g_open_box(title);
+  HWND box = Framework().progress_window;
+  char shown[128] = "";
+  if (box) GetDlgItemTextA(box, 1002, shown, sizeof shown);
+  std::lock_guard<std::mutex> lock(g_boxes_mutex);
+  g_boxes.push_back({shown, box != nullptr && IsWindowVisible(box) != 0, -1});
+}
+void NoteBar(int32_t position) {
+  g_set_bar(position);
+  std::lock_guard<std::mutex> lock(g_boxes_mutex);
+  if (!g_boxes.empty()) g_boxes.back().furthest = std::max(g_boxes.back().furthest, position);
+}
+
+std::vector<ShownBox> BoxesShownBy(const std::function<void()>& work) {
+  OnProgramThread([] {
+    g_open_box = Hooks().open_progress_box;
+    g_set_bar = Hooks().set_progress_bar;
+    Hooks().open_progress_box = NoteOpenedBox;
+    Hooks().set_progress_bar = NoteBar;
+  });
+  {
+    std::lock_guard<std::mutex> lock(g_boxes_mutex);
+    g_boxes.clear();
+  }
+  work();
+  OnProgramThread([] {
+    Hooks().open_progress_box = g_open_box;
+    Hooks().set_progress_bar = g_set_bar;
+  });
+  std::lock_guard<std::mutex> lock(g_boxes_mutex);
+  return g_boxes;
+}
+
+TEST(MOLVData, LongWorkShowsItsProgressBox) {
+  PostMessageA(Frame(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({DosPathOf(PathBig())})), 0);
+  ASSERT_TRUE(AnswerListDialog());
+  ASSERT_TRUE(WaitFor([] { return WindowOf(PathBig()) != nullptr; }));
+  MOLVFileDocument* w = WindowOf(PathBig());
+  ActivateWindow(w);
+  ASSERT_EQ(w->Catalog().Count(), kBigSeries);
+
+  // Sort on name: "Reindexing File".
+  std::vector<ShownBox> boxes = BoxesShownBy([] {
+    PostCommand(dmenu::kList);
+    HWND d = WaitDialog("List Which Series");
+    ASSERT_NE(d, nullptr);
+    SendMessageA(GetDlgItem(d, 1008), BM_CLICK, 0, 0);  // "Sort on name?"
+    ASSERT_EQ(SendDlgItemMessageA(d, 1008, BM_GETCHECK, 0, 0), BST_CHECKED);
+    Click(d, IDOK);
+    ASSERT_TRUE(Closed(d));
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Reindexing File");
+  EXPECT_TRUE(boxes[0].visible);
+  EXPECT_EQ(w->Catalog().Listed(0).info.name, "S1");
+  EXPECT_EQ(w->Catalog().Listed(1).info.name, "S10");
+
+  // Save As of every series: "Saving File", its bar to the end.
+  const std::string saved = g_dir + "/saved.mol";
+  Select(w, {});
+  boxes = BoxesShownBy([&] {
+    PostCommand(dmenu::kSaveAs);
+    ASSERT_TRUE(AnswerPrompt("Save As", saved));
+    ASSERT_TRUE(Finished());
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Saving File");
+  EXPECT_TRUE(boxes[0].visible);
+  EXPECT_EQ(boxes[0].furthest, 32767);
+  DataFileSession copy;
+  copy.Open(saved);
+  EXPECT_EQ(copy.Entries().size(), static_cast<size_t>(kBigSeries));
+
+  // Box plots of every series: "Generating Box Plots".
+  Command(dmenu::kSelectAll);
+  boxes = BoxesShownBy([] {
+    Command(dmenu::kBoxPlot);
+    ASSERT_TRUE(WaitFor([] { return HasWindow("Box Plots"); }));
+  });
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].title, "Generating Box Plots");
+  EXPECT_TRUE(boxes[0].visible);
+  EXPECT_EQ(boxes[0].furthest, 32767);
+  EXPECT_EQ(Framework().progress_window, nullptr);
+}
+
 DWORD g_failed = 0;
 std::atomic<bool> g_program_done{false};
 
 DWORD WINAPI RunTests(void*) {
-  // The option word's box comes before the loop runs.
-  if (const std::string text = AnswerAlert(); text.rfind("Unrecognizable Option X", 0) != 0) {
-    std::fprintf(stderr, "no box for the option /X\n");
+  // The option word's box comes before the loop runs, quoting the word.
+  if (const std::string text = AnswerAlert(); text.rfind("Unrecognizable Option /X", 0) != 0) {
+    std::fprintf(stderr, "no box for the option /X: %s\n", text.c_str());
     g_failed = 1;
   }
   // Each file of the command line asks which series to list.
-  for (int file = 0; file < 2; ++file)
+  for (int file = 0; file < 3; ++file)
     if (!AnswerListDialog()) {
       std::fprintf(stderr, "no \"List Which Series\" for a file of the command line\n");
       g_failed = 1;
     }
-  WaitFor([] { return EApplication::Get() && Frame() && Captions().size() == 2; });
+  WaitFor([] { return EApplication::Get() && Frame() && Captions().size() == 3; });
   g_failed |= RUN_ALL_TESTS();
   App()->Prefs().path = g_dir + "/tsp";
   PostMessageA(Frame(), WM_CLOSE, 0, 0);
@@ -587,9 +869,10 @@ DWORD WINAPI RunTests(void*) {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   MakeFixtures();
+  if (chdir(RunBase().c_str()) != 0) return 1;
   g_program_thread = GetCurrentThreadId();
   HANDLE driver = CreateThread(nullptr, 0, RunTests, nullptr, 0, nullptr);
-  const std::string command_line = PathA() + " \"" + PathB() + "\" /X";
+  const std::string command_line = PathA() + " \"" + PathB() + "\" " + HistRelative() + " /X";
   const int status = RunDataEditorProgram(GetModuleHandleA(nullptr), command_line.c_str(), SW_SHOWNORMAL);
   g_program_done = true;
   WaitForSingleObject(driver, INFINITE);

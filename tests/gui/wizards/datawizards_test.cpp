@@ -4,6 +4,7 @@
 // what running them read.
 #include "tests/gui/gtest_winelib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "tests/gui/gui_support.h"
 #include "tests/gui/test_files.h"
 #include "tests/gui/interactive/driver.h"
+#include "tests/gui/interactive/painted.h"
 #include "tests/gui/wizards/wizard_driver.h"
 #include "wizards/model/workspace.h"
 #include "wizards/win32/wizarddialog.h"
@@ -152,6 +154,17 @@ TEST(DataWizards, MolvFormatReadsTheSelectedSeries) {
   ASSERT_TRUE(Idle());
   EXPECT_EQ(Lines(in).size(), before);
 
+  // The data-file window over the lower right of the input window.
+  OnProgramThread([in, w] {
+    RECT r;
+    GetClientRect(in->Window(), &r);
+    MoveWindow(w->Window(), r.right / 2, r.bottom / 2, r.right, r.bottom, TRUE);
+  });
+  RECT a, b, both;
+  GetWindowRect(in->Window(), &a);
+  GetWindowRect(w->Window(), &b);
+  ASSERT_TRUE(IntersectRect(&both, &a, &b));
+  ASSERT_FALSE(EqualRect(&both, &a));
   SetPasteAndExecute(true);
   d = OpenWizard(kMolvData, "New Series Date");
   ASSERT_NE(d, nullptr);
@@ -167,6 +180,11 @@ TEST(DataWizards, MolvFormatReadsTheSelectedSeries) {
   // Q is read as it is.
   EXPECT_EQ(Values("M", {5, 12}), (std::vector<double>{3, 34.5}));
   EXPECT_EQ(Values("Q", {1, 8}), (std::vector<double>{1.25, 8.25}));
+  // The marked insertion ran: no block is left, nor its highlight on the
+  // screen (before the mend its first lines stayed painted marked).
+  ASSERT_TRUE(Idle());
+  EXPECT_FALSE(in->HasSelection());
+  EXPECT_EQ(WindowPixelsOff(in), 0);
   SendMessageA(w->Window(), WM_CLOSE, 0, 0);
   ASSERT_TRUE(Idle());
 }
@@ -248,6 +266,70 @@ TEST(DataWizards, OtherFormatsAsksTheNamesOfAnUnlabelledFile) {
                        "DATA(FORMAT=FREE,ORG=COLUMNS) 1990:03 1991:01 U V"});
   EXPECT_EQ(Values("U", {1, 3}), (std::vector<double>{1, 3}));
   EXPECT_EQ(Values("V", {2}), (std::vector<double>{20}));
+}
+
+// R's tables through Data (Other Formats) keep the calendar confirmed in the
+// date dialog, annual too: the text sets it, and LINREG then dates its
+// sample (tests/gui/data/make_r_exports.R writes the files).
+TEST(DataWizards, OtherFormatsKeepTheConfirmedCalendar) {
+  MOLVTextDocument* in = Input();
+  SetPasteAndExecute(true);
+  const struct {
+    const char* file;
+    int frequency;  // the date dialog's radio button, by index
+    const char* year;
+    const char* period;
+    std::vector<std::string> lines;  // CALENDAR, ALL and the start of DATA
+    const char* regression;          // LINREG's two lines
+    const char* sample;
+  } cases[] = {
+      {"longley.csv", 8, "1947", "", {"CALENDAR(A) 1947", "ALL 1962:01", "DATA(FORMAT=PRN,ORG=COLUMNS) 1947:01 1962:01"},
+       "LINREG EMPLOYED\n# CONSTANT GNP", "Annual Data From 1947:01 To 1962:01"},
+      {"usmacrog.csv", 7, "1950", "1", {"CALENDAR(Q) 1950", "ALL 2000:04", "DATA(FORMAT=PRN,ORG=COLUMNS) 1950:01 2000:04"},
+       "LINREG CONSUMPTION\n# CONSTANT DPI", "Quarterly Data From 1950:01 To 2000:04"},
+      {"seatbelts.csv", 6, "1969", "1", {"CALENDAR(M) 1969", "ALL 1984:12", "DATA(FORMAT=PRN,ORG=COLUMNS) 1969:01 1984:12"},
+       "LINREG DRIVERS\n# CONSTANT KMS", "Monthly Data From 1969:01 To 1984:12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string csv = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/" + c.file;
+    ASSERT_NE(ChooseOtherFile(csv, 4), nullptr);  // Comma Delimited
+    HWND format = WaitDialog("Import Format");
+    ASSERT_NE(format, nullptr);
+    idrive::Press(format, IDOK);
+    ASSERT_TRUE(Closed(format));
+    HWND date = WaitDialog("New Series Date");
+    ASSERT_NE(date, nullptr);
+    SendMessageA(GetDlgItem(date, 1000 + c.frequency), BM_CLICK, 0, 0);
+    SetText(date, 13, c.year);
+    if (*c.period) SetText(date, 15, c.period);
+    idrive::Press(date, IDOK);
+    ASSERT_TRUE(Closed(date));
+    ASSERT_TRUE(WaitWritten(in, "OPEN DATA \"" + csv + "\""));
+    ASSERT_TRUE(WaitFor([&] {
+      for (const std::string& l : Lines(in))
+        if (l.rfind(c.lines.back(), 0) == 0) return true;
+      return false;
+    })) << Tail(in);
+    ASSERT_TRUE(Idle());
+    const std::vector<std::string> lines = Lines(in);
+    const auto open = std::find(lines.rbegin(), lines.rend(), "OPEN DATA \"" + csv + "\"");
+    ASSERT_NE(open, lines.rend());
+    const size_t at = static_cast<size_t>(lines.rend() - open);
+    ASSERT_LE(at + 3, lines.size()) << Tail(in);
+    EXPECT_EQ(lines[at], c.lines[0]);
+    EXPECT_EQ(lines[at + 1], c.lines[1]);
+    EXPECT_EQ(lines[at + 2].rfind(c.lines[2], 0), 0u) << lines[at + 2];
+    // The lines have run once the series are there.
+    const std::string regression = c.regression;
+    const size_t newline = regression.find('\n');
+    const std::string first = regression.substr(regression.find(' ') + 1, newline - regression.find(' ') - 1);
+    ASSERT_FALSE(std::isnan(Values(first, {1}).front())) << first;
+    ASSERT_TRUE(Idle());
+    Enter(in, regression.substr(0, newline));
+    Enter(in, regression.substr(newline + 1));
+    EXPECT_TRUE(HasLine(in, c.sample)) << Tail(in);
+  }
 }
 
 }  // namespace

@@ -352,9 +352,14 @@ TEST_F(RepTest, ShowExportsThroughAUnit) {
   EXPECT_EQ(binder.Text("CSV"), "\"Var\",\"Value\"\n\"A&B\",12\n\"C\"," + FormatToString("%lf", MissingValue) + "\n");
   show.format = "XY";
   EXPECT_EQ(RaisedNumber([&] { Run(show); }), 1843);
+  // A unit that does not open has been reported by its opener: nothing is
+  // written and the run goes on, as with COPY.
   show.format = "FREE";
   show.unit = "LOCKED";
-  EXPECT_EQ(RaisedNumber([&] { Run(show); }), 1803);
+  EXPECT_EQ(RaisedNumber([&] { Run(show); }), 0);
+  show.format.reset();
+  EXPECT_EQ(RaisedNumber([&] { Run(show); }), 0);
+  EXPECT_EQ(binder.Text("LOCKED"), "<none>");
 }
 
 TEST_F(RepTest, ShowListsOnAUnitOrTheOutput) {
@@ -424,7 +429,8 @@ TEST_F(RepTest, ExportThroughIOUnits) {
   const std::string bad = ::testing::TempDir() + "no_such_dir/out.txt";
   AssignIOUnitFile("BAD", bad.c_str(), 0);
   show.unit = "BAD";
-  EXPECT_EQ(RaisedNumber([&] { RunRep(report, show, {}, nullptr, nullptr); }), 1803);
+  EXPECT_EQ(RaisedNumber([&] { RunRep(report, show, {}, nullptr, nullptr); }), 0);
+  EXPECT_FALSE(std::ifstream(bad).good());
   std::remove(copy.c_str());
   std::remove(web.c_str());
   DeleteAllIOUnits();

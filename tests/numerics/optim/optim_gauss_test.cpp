@@ -361,6 +361,42 @@ TEST(GaussNewton, LinearModelTakesTwoIterations) {
   EXPECT_EQ(g_progress, "Iteration   1, Criterion 99999.00000");
 }
 
+// The slope may not pass 1.5; its unconstrained optimum is 1.99.
+bool SlopeAtMost(double* b, void*) {
+  if (b[1] <= 1.5) return false;
+  b[1] = 1.5;
+  return true;
+}
+
+TEST(GaussNewton, EdgeOfTheRegionHoldsACoefficientAndFreesTheOthers) {
+  LineRun run(2, false);
+  run.c.admit = SlopeAtMost;
+  EXPECT_TRUE(GaussNewtonRun(&run.c, nullptr));
+  EXPECT_EQ(run.c.status, kOptConverged);
+  EXPECT_EQ(run.c.x[1], 1.5);
+  EXPECT_NEAR(run.c.x[0], (48.1 - 1.5 * 21) / 6, 1e-10);  // the intercept's optimum given the slope
+  // The metric left is that of the intercept alone: 1 / 6, none for the slope.
+  EXPECT_NEAR(run.c.H[PackedIndex(0, 0)], 1.0 / 6, 1e-10);
+  EXPECT_NEAR(run.c.H[PackedIndex(1, 1)], 0.0, 1e-10);
+  EXPECT_LE(run.c.iterations, 4);
+}
+
+TEST(GaussNewton, DirectionThatIsNotFiniteLeavesTheCoefficients) {
+  // Derivatives that cannot be computed make the direction missing: no trial
+  // succeeds, and the coefficients must stay as they were.
+  LineRun run(2, false);
+  run.c.derivative_fn = [](const double*, EntryValues d, int32_t, EntryValues, const EntryRange& range, void*) {
+    for (int32_t t = range.first; t <= range.last; ++t) d[t] = MissingValue;
+  };
+  run.c.x[0] = 2, run.c.x[1] = 1;
+  double f = 0;
+  run.c.current_iteration = 1;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  GaussNewtonStep(&f, &run.c, nullptr);
+  EXPECT_EQ(run.c.x[0], 2);
+  EXPECT_EQ(run.c.x[1], 1);
+}
+
 TEST(GaussNewton, NoParametersEvaluatesOnce) {
   LineRun run(0, false);
   run.c.residual_fn = [](const double*, EntryValues e, const EntryRange& range, void*) {

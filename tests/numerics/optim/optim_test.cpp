@@ -196,6 +196,11 @@ TEST(HillClimb, BfgsUpdateKeepsHWithoutCurvature) {
   PackedSymTimesVector(c.H, c.y, Hy, 2);
   EXPECT_NEAR(Hy[0], 1, 1e-14);
   EXPECT_NEAR(Hy[1], 2, 1e-14);
+  // After a step the objective could not resolve, the pair is rounding: H stays.
+  load({1, 0, 1}, {0, 0}, {1, 2}, {0, 0}, {3, 1});
+  c.line_unresolved = 1;
+  BfgsUpdateInverseHessian(&c, nullptr);
+  EXPECT_EQ(std::vector<double>(c.H, c.H + 3), (std::vector<double>{1, 0, 1}));
 }
 
 TEST(HillClimb, DirectionCheck) {
@@ -325,6 +330,68 @@ TEST(HillClimb, NoImprovingTrialConvergesOnlyOnASmallFullStep) {
   c.check.adjusted_norm = 0.5;
   for (int pass = 1; pass <= 4; ++pass) EXPECT_TRUE(HillClimbConvergence(0, &c));
   EXPECT_EQ(c.status, kOptStalled);
+}
+
+// A bowl far above zero: f cannot resolve gains below about 1e-8, so near
+// its minimum every trial looks the same as the start.
+double HighBowl(const double* x, void*) { return 1e8 + (x[0] - 1) * (x[0] - 1); }
+void HighBowlGradient(NonlinOptContext* c, void*) { c->gradient[0] = 2 * (c->x[0] - 1); }
+// The same gradient with a rounding error of 1e-9 that changes sign at
+// every call, as a gradient by differences has.
+int g_noisy_calls = 0;
+void NoisyHighBowlGradient(NonlinOptContext* c, void*) {
+  c->gradient[0] = 2 * (c->x[0] - 1) + (++g_noisy_calls % 2 ? 1e-9 : -1e-9);
+}
+
+TEST(HillClimb, StepsBelowTheRoundingOfTheObjectiveFollowTheGradient) {
+  // 1e-5 from the minimum the Newton step gains 1e-10, which f cannot show:
+  // the step is taken all the same and the run ends at the minimum.
+  HillSetup s(1, HighBowl, HighBowlGradient, {1 + 1e-5});
+  s.c.H[0] = 0.5;
+  s.c.initial_hessian = s.c.update_hessian = NoHessianUpdate;
+  s.c.settings.convergence = 1e-12;
+  s.c.flat_relative = kSummedObjectiveRounding;
+  HillClimbRun(&s.c, nullptr);
+  EXPECT_EQ(s.c.status, kOptConverged);
+  EXPECT_EQ(s.c.rounding_floor, 0);
+  EXPECT_EQ(s.c.x[0], 1);
+  EXPECT_LE(s.c.criterion, 1e-12);
+  // A caller that does not vouch for its gradient there keeps the refusal.
+  HillSetup t(1, HighBowl, HighBowlGradient, {1 + 1e-5});
+  t.c.H[0] = 0.5;
+  t.c.initial_hessian = t.c.update_hessian = NoHessianUpdate;
+  t.c.settings.convergence = 1e-12;
+  HillClimbRun(&t.c, nullptr);
+  EXPECT_NE(t.c.status, kOptConverged);
+  EXPECT_EQ(t.c.x[0], 1 + 1e-5);
+}
+
+TEST(HillClimb, ConvergesAtTheFloorTheGradientsRoundingSets) {
+  // Steps of 5e-10 either way, which no iteration removes: converged, and
+  // marked as short of a criterion of 1e-14.
+  g_noisy_calls = 0;
+  HillSetup s(1, HighBowl, NoisyHighBowlGradient, {1.5});
+  s.c.H[0] = 0.5;
+  s.c.initial_hessian = s.c.update_hessian = NoHessianUpdate;
+  s.c.settings.convergence = 1e-14;
+  s.c.flat_relative = kSummedObjectiveRounding;
+  HillClimbRun(&s.c, nullptr);
+  EXPECT_EQ(s.c.status, kOptConverged);
+  EXPECT_EQ(s.c.rounding_floor, 1);
+  EXPECT_GT(s.c.criterion, 1e-14);
+  EXPECT_LE(s.c.criterion, 2e-9);
+  EXPECT_NEAR(s.c.x[0], 1, 2e-9);
+  EXPECT_LT(s.c.iterations, 10);
+  // At a criterion the noise meets, the same run converges plainly.
+  g_noisy_calls = 0;
+  HillSetup t(1, HighBowl, NoisyHighBowlGradient, {1.5});
+  t.c.H[0] = 0.5;
+  t.c.initial_hessian = t.c.update_hessian = NoHessianUpdate;
+  t.c.settings.convergence = 1e-8;
+  t.c.flat_relative = kSummedObjectiveRounding;
+  HillClimbRun(&t.c, nullptr);
+  EXPECT_EQ(t.c.status, kOptConverged);
+  EXPECT_EQ(t.c.rounding_floor, 0);
 }
 
 // An objective that cannot be computed anywhere but its start.

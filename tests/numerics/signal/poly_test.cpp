@@ -105,6 +105,24 @@ TEST(PolyRoots, SmallCases) {
   EXPECT_TRUE(IsMissing(r[0].re) && IsMissing(r[1].im));
 }
 
+TEST(PolyRoots, CompanionRootsOfASeasonalFactor) {
+  // (1 + 0.06z)(1 + 1.2231z^12): twelve roots of modulus 1.2231^(-1/12) =
+  // 0.98334 and one of 1/0.06.
+  const double a = 0.06, b = 1.2231;
+  Vec c(14, 0.0);
+  c[0] = 1, c[1] = a, c[12] = b, c[13] = a * b;
+  std::vector<Complex> r(13);
+  ASSERT_TRUE(PolyCompanionRoots(c.data(), 13, r.data()));
+  EXPECT_NEAR(Abs(r[0]), 1 / a, 1e-12);
+  for (size_t i = 1; i < 13; ++i) EXPECT_NEAR(Abs(r[i]), std::pow(b, -1.0 / 12), 1e-13) << i;
+  for (size_t i = 1; i < 13; ++i) EXPECT_GE(Abs(r[i - 1]), Abs(r[i]));
+  // Nothing to solve for: a zero or missing leading coefficient.
+  c[13] = 0;
+  EXPECT_FALSE(PolyCompanionRoots(c.data(), 13, r.data()));
+  c[13] = MissingValue;
+  EXPECT_FALSE(PolyCompanionRoots(c.data(), 13, r.data()));
+}
+
 struct RefPoly {
   Vec c;
   std::vector<Complex> roots;

@@ -105,6 +105,10 @@ TEST_F(ArmaStart, Invertibility) {
       {{4}, {0.5}, false, true},           // 0.5^(-1/4) = 1.19
       {{1, 12}, {0.3, 0.5}, false, true},  // seasonal: smallest modulus 1.029
       {{1, 12}, {0.3, 0.99}, false, false}, // 0.974
+      // An airline product (1 - 0.0598L)(1 - 1.2231L^12) met by an
+      // optimiser: twelve roots of modulus 0.9834, which Laguerre with
+      // deflation placed near 0.991 for these very coefficients.
+      {{12, 1, 13}, {-0x1.391ea2706ec5p+0, -0x1.e982f9f4eb0acp-5, 0x1.e982f9f4eb0acp-5 * 0x1.391ea2706ec5p+0}, false, false},
       {{1, 2}, {0.5, 0.0}, false, true},   // a zero top coefficient is no root at 0
       {{}, {}, false, true},
   };

@@ -74,7 +74,9 @@ TEST_F(ArimaEval, StationaryCovarianceIsTheProcessVariance) {
     ASSERT_TRUE(StationaryStateCovariance(P.data(), n, ar, ma));
     EXPECT_NEAR(P[0], c.variance, 1e-13) << c.phi << " " << c.theta;
     // The second state is the one-step prediction: variance gamma_0 - 1.
-    if (n > 1) EXPECT_NEAR(P[size_t(n) + 1], c.variance - 1.0, 1e-13);
+    if (n > 1) {
+      EXPECT_NEAR(P[size_t(n) + 1], c.variance - 1.0, 1e-13);
+    }
   }
   // A unit root has no stationary covariance.
   LagProduct ar, ma;
@@ -132,6 +134,85 @@ TEST_F(ArimaEval, LikelihoodRefusesNonInvertibleAndExplosiveModels) {
   EXPECT_FALSE(IsValidValue(ArimaExactLikelihood(&phi, e, &ar.m)));
   phi = 0.5;
   EXPECT_TRUE(IsValidValue(ArimaExactLikelihood(&phi, e, &ar.m)));
+}
+
+TEST_F(ArimaEval, LikelihoodFoldsAtTheUnitCircle) {
+  // A root r and 1/r give the same concentrated likelihood, so the exact
+  // model of theta = 1.005 (still computed: root modulus 0.995) is that of
+  // 1/1.005.
+  Fixture ma(false);
+  double theta = 1.005, reflected = 1 / 1.005;
+  const double beyond = ArimaExactLikelihood(&theta, EntryValues{}, &ma.m);
+  ASSERT_TRUE(IsValidValue(beyond));
+  EXPECT_NEAR(ArimaExactLikelihood(&reflected, EntryValues{}, &ma.m), beyond, 1e-9 * std::fabs(beyond));
+}
+
+TEST_F(ArimaEval, AdmitBringsMovingAveragesBackToTheInvertibleRegion) {
+  Fixture ma(false);
+  // Inside the region, and on its edge, nothing moves.
+  for (double start : {0.5, -1.0, 1.0}) {
+    double theta = start;
+    EXPECT_FALSE(ArimaAdmitMovingAverage(&theta, &ma.m)) << start;
+    EXPECT_EQ(theta, start);
+  }
+  // Beyond it: onto the circle or to the reflection, whichever fits better.
+  double theta = 1.5;
+  ASSERT_TRUE(ArimaAdmitMovingAverage(&theta, &ma.m));
+  double edge = 1.0, mirror = 1 / 1.5;
+  const double atEdge = ArimaExactLikelihood(&edge, EntryValues{}, &ma.m);
+  const double atMirror = ArimaExactLikelihood(&mirror, EntryValues{}, &ma.m);
+  EXPECT_NEAR(theta, atEdge <= atMirror ? edge : mirror, 1e-9);
+  // Least squares has no such region.
+  ma.m.exact = false;
+  theta = 1.5;
+  EXPECT_FALSE(ArimaAdmitMovingAverage(&theta, &ma.m));
+  EXPECT_EQ(theta, 1.5);
+}
+
+TEST_F(ArimaEval, FactorOfTwoCoefficientsIsAdmittedWhole) {
+  // (1 - 2u)(1 + 1.25u) = 1 - 0.75u - 2.5u^2: roots 0.5 and -0.8.
+  Fixture ma(false);
+  ma.m.maLags = {1, 2};
+  ma.m.smaFirst = 2;
+  ma.m.qStar = 2;
+  ma.m.states = 3;
+  ma.m.params.assign(2, 0.0);
+  double c[2] = {-0.75, -2.5};
+  EXPECT_NEAR(MovingAverageFactorRootModulus({1, 2}, c), 0.5, 1e-14);
+  ASSERT_TRUE(ArimaAdmitMovingAverage(c, &ma.m));
+  EXPECT_GE(MovingAverageFactorRootModulus({1, 2}, c), 1.0 - 1e-9);
+  EXPECT_TRUE(IsValidValue(ArimaExactLikelihood(c, EntryValues{}, &ma.m)));
+}
+
+TEST_F(ArimaEval, FactorRootModulusIsInTheFactorsOwnLag) {
+  struct Case {
+    std::vector<int32_t> lags;
+    std::vector<double> c;
+    double modulus;
+  };
+  const Case cases[] = {
+      {{12}, {-1.0}, 1.0},             // on the circle, not 1^(1/12) by chance
+      {{12}, {0.5}, 2.0},              // in L^12; 2^(1/12) in L
+      {{1, 2}, {-0.78, -0.22}, 1.0},   // (1 - u)(1 + 0.22u)
+      {{4, 8}, {0.0, 0.25}, 2.0},      // 1 + 0.25u^2 in u = L^4
+  };
+  for (const Case& k : cases) EXPECT_NEAR(MovingAverageFactorRootModulus(k.lags, k.c.data()), k.modulus, 1e-14);
+  EXPECT_EQ(MovingAverageFactorRootModulus({}, nullptr), INFINITY);
+}
+
+TEST_F(ArimaEval, DerivativeStepsBackFromTheEdgeOfStationarity) {
+  // phi + 1e-6 is not stationary: the step goes the other way.
+  Fixture ar(true);
+  EntryValues e = AllocEntryValues(1, 200), d = AllocEntryValues(1, 200);
+  double phi = 1.0 - 5e-7;
+  ASSERT_TRUE(ArimaResidualsML(&phi, e, ar.m.range, &ar.m));
+  ArimaDerivative(&phi, d, 0, e, ar.m.range, &ar.m);
+  double changed = 0;
+  for (int32_t t = 1; t <= 200; ++t) {
+    ASSERT_TRUE(IsValidValue(d[t])) << t;
+    changed += std::fabs(d[t]);
+  }
+  EXPECT_GT(changed, 0.0);
 }
 
 TEST_F(ArimaEval, ExplosiveLeastSquaresRecursionFails) {

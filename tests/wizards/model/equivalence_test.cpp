@@ -382,4 +382,26 @@ TEST_F(WizardEquivalence, DataFromALabelledTextFile) {
   EXPECT_EQ(OtherDataText(path, OtherDataType::kDif, preview).text, "");
 }
 
+// An annual calendar confirmed in the date dialog is written too: R's
+// write.csv(longley), its rows the years 1947 to 1962, reads as annual data.
+TEST_F(WizardEquivalence, DataFromAnAnnualTableKeepsItsCalendar) {
+  const std::string path = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/longley.csv";
+  OtherDataPreview preview;
+  preview.calendar.kind = kFreqPerYear;
+  preview.calendar.param = 1;
+  preview.calendar.base = 0;
+  preview.calendar.start_year = 1947;
+  preview.calendar.start_period = 1;
+  preview.last_entry = 16;
+  preview.labels_found = true;
+  preview.names = {"GNP", "EMPLOYED"};
+  const WizardOutcome o = OtherDataText(path, OtherDataType::kComma, preview);
+  ASSERT_TRUE(o.accepted);
+  EXPECT_EQ(o.text, "OPEN DATA \"" + path +
+                        "\"\nCALENDAR(A) 1947\nALL 1962:01\nDATA(FORMAT=PRN,ORG=COLUMNS) 1947:01 1962:01 GNP EMPLOYED\n");
+  Check({"annual table", "END(RESET)\n", [&] { return o; },
+         "CALENDAR(A) 1947\nALLOCATE 1962:1\nOPEN DATA '" + path + "'\nDATA(FOR=PRN,ORG=COL) 1947:1 1962:1 GNP EMPLOYED",
+         {"GNP", "EMPLOYED"}, "PRINT 1961:1 1962:1 EMPLOYED\n"});
+}
+
 }  // namespace
