@@ -121,13 +121,20 @@ int WorkerThreads() {
 void SetWorkerThreads(int n) { g_fixed = n > 0 ? n : 0; }
 
 namespace {
+// The pool serves one job at a time: a part that runs parts of its own, or
+// a second thread while the pool is busy, runs them on its own thread.
+std::atomic<bool> g_pool_busy{false};
+
 void Run(int parts, const std::function<void(int part)>& work, const std::function<void()>* own) {
   const int threads = std::min(parts, WorkerThreads());
-  if (threads <= 1) {
+  if (threads <= 1 || g_pool_busy.exchange(true)) {
     if (own) (*own)();
     for (int p = 0; p < parts; ++p) work(p);
     return;
   }
+  struct Free {
+    ~Free() { g_pool_busy.store(false); }
+  } free;
   ThePool().Run(parts, threads, work, own);
 }
 }  // namespace

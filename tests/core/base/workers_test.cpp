@@ -118,3 +118,26 @@ TEST(WorkerPool, TheCallersOwnWorkMayFailWhileThePartsRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A part that runs parts of its own, and two threads that run parts at
+// once: each job is done whole (the pool serves one, the others run on
+// their own threads).
+TEST(WorkerPool, NestedAndConcurrentJobsAreDoneWhole) {
+  ThreadsScope threads(4);
+  std::vector<std::atomic<int>> cells(8 * 16);
+  RunParts(8, [&](int outer) { RunParts(16, [&](int inner) { ++cells[static_cast<size_t>(outer * 16 + inner)]; }); });
+  for (const auto& c : cells) ASSERT_EQ(c.load(), 1);
+  std::atomic<int> sums[2] = {0, 0};
+  auto job = [&](int which) {
+    for (int round = 0; round < 200; ++round) RunParts(10, [&](int part) { sums[which] += part; });
+  };
+  std::thread other(job, 1);
+  job(0);
+  other.join();
+  EXPECT_EQ(sums[0].load(), 200 * 45);
+  EXPECT_EQ(sums[1].load(), 200 * 45);
+}
+
+}  // namespace
