@@ -22,6 +22,23 @@ done
 run "whole column under 450000 KB" 0 "ulimit -v 450000; '$molv' /RUN whole.prg"
 count whole.OUT "      1.00000" 1
 
+# Ten values of a 50 MB column under limits near the program's own needs:
+# they are read, or the read ends with the out-of-memory error; the output
+# before DATA stays.
+{ echo X; yes 1 | head -c 50000000; } >big.csv
+printf 'DISPLAY "before"\nOPEN DATA big.csv\nDATA(FORMAT=CDF,ORG=OBS) 1 10 X\nDISPLAY X(10)\n' >big.prg
+for limit in 600000 800000 1000000; do
+  case_name="50 MB head under $limit KB"
+  sh -c "ulimit -v $limit; '$molv' /RUN big.prg" >out.txt 2>err.txt
+  status=$?
+  case $status in
+    0) count big.OUT "      1.00000" 1 ;;
+    1) grep -q 'Out of memory' big.OUT || fail "exit status 1 without the out-of-memory error" ;;
+    *) fail "exit status $status" ;;
+  esac
+  count big.OUT "before" 2
+done
+
 # A table of about 5 MB copied over (cp truncates, then writes) and emptied
 # again and again while it is read.
 /usr/bin/python3 - <<'EOP'

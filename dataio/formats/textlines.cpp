@@ -9,7 +9,9 @@
 #include <array>
 #include <atomic>
 #include <charconv>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/base/missing.h"
@@ -80,56 +82,95 @@ bool SameBytes(const std::array<int64_t, 8>& a, const std::array<int64_t, 8>& b)
   return a[5] != b[5] || (a[6] == b[6] && a[7] == b[7]);
 }
 
-// The mapped file being read. A file that another program truncates loses
-// its pages past the new end, and reading one would end the process with a
-// bus error: the handler puts zeros in their place and notes the loss (the
-// reader then stops with error 1893). Any other bus error goes where it went.
-std::atomic<char*> g_mapped{nullptr};
-std::atomic<size_t> g_mapped_size{0};
-std::atomic<bool> g_pages_lost{false};
-size_t g_page_size = 4096;
+// The mapped files being read (one a read: reads may nest, or run on
+// several threads). A file that another program truncates loses its pages
+// past the new end, and reading one would end the process with a bus error,
+// on whichever thread met it: the handler, installed while any file is
+// watched, puts zeros in their place and notes the loss (the reader then
+// stops with error 1893). Any other bus error goes where it went. The
+// handler touches only lock-free atomics and calls mmap and sigaction.
+struct Watch {
+  std::atomic<char*> base{nullptr};
+  std::atomic<size_t> size{0};
+  std::atomic<bool> lost{false};
+};
+static_assert(std::atomic<char*>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+constexpr int kWatches = 8;
+Watch g_watches[kWatches];
+std::atomic<size_t> g_page_size{4096};
+std::mutex g_watch_mutex;  // taking and freeing watches, and the handler's installation
+int g_watching = 0;
 struct sigaction g_previous_bus;
 
 void OnBusError(int number, siginfo_t* info, void* context) {
-  char* const base = g_mapped.load();
-  const size_t size = g_mapped_size.load();
-  char* const at = static_cast<char*>(info->si_addr);
-  if (base && at >= base && at < base + size) {
-    const size_t page = static_cast<size_t>(at - base) / g_page_size * g_page_size;
-    if (mmap(base + page, size - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
-      g_pages_lost.store(true);
-      return;
+  const int saved_errno = errno;
+  if (info && info->si_code == BUS_ADRERR) {
+    char* const at = static_cast<char*>(info->si_addr);
+    for (Watch& w : g_watches) {
+      char* const base = w.base.load();
+      const size_t size = w.size.load();
+      if (!base || at < base || at >= base + size) continue;
+      const size_t page_size = g_page_size.load();
+      const size_t page = static_cast<size_t>(at - base) / page_size * page_size;
+      if (mmap(base + page, size - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        w.lost.store(true);
+        errno = saved_errno;
+        return;
+      }
     }
   }
+  errno = saved_errno;
   if (g_previous_bus.sa_flags & SA_SIGINFO) {
     g_previous_bus.sa_sigaction(number, info, context);
   } else if (g_previous_bus.sa_handler != SIG_DFL && g_previous_bus.sa_handler != SIG_IGN) {
     g_previous_bus.sa_handler(number);
   } else {
-    // The fault comes again on return, and ends the process as it would have.
+    // A fault comes again on return and ends the process as it would have;
+    // a bus error sent by another process is sent on (it waits until the
+    // handler returns).
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigaction(SIGBUS, &fallback, nullptr);
+    if (!info || info->si_code <= 0) raise(number);
   }
 }
 
-void WatchMapping(char* base, size_t size) {
-  g_page_size = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  g_pages_lost.store(false);
-  g_mapped_size.store(size);
-  g_mapped.store(base);
-  struct sigaction handler {};
-  handler.sa_sigaction = OnBusError;
-  handler.sa_flags = SA_SIGINFO;
-  sigemptyset(&handler.sa_mask);
-  sigaction(SIGBUS, &handler, &g_previous_bus);
+// The slot watching the mapping, or -1 when every slot is taken.
+int WatchMapping(char* base, size_t size) {
+  std::lock_guard hold(g_watch_mutex);
+  int slot = 0;
+  while (slot < kWatches && g_watches[slot].base.load()) ++slot;
+  if (slot == kWatches) return -1;
+  if (g_watching++ == 0) {
+    g_page_size.store(static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+    // The handler in place is kept before ours replaces it, so that a bus
+    // error meanwhile finds it.
+    sigaction(SIGBUS, nullptr, &g_previous_bus);
+    struct sigaction handler {};
+    handler.sa_sigaction = OnBusError;
+    handler.sa_flags = SA_SIGINFO;
+    sigemptyset(&handler.sa_mask);
+    sigaction(SIGBUS, &handler, nullptr);
+  }
+  Watch& w = g_watches[slot];
+  w.lost.store(false);
+  w.size.store(size);
+  w.base.store(base);
+  return slot;
 }
 
-void StopWatching() {
-  if (!g_mapped.load()) return;
-  sigaction(SIGBUS, &g_previous_bus, nullptr);
-  g_mapped.store(nullptr);
-  g_mapped_size.store(0);
+bool WatchLostPages(int slot) { return slot >= 0 && g_watches[slot].lost.load(); }
+
+// Before the mapping goes; the handler that was there before the first
+// watch is put back after the last.
+void StopWatching(int slot) {
+  if (slot < 0) return;
+  std::lock_guard hold(g_watch_mutex);
+  Watch& w = g_watches[slot];
+  w.base.store(nullptr);
+  w.size.store(0);
+  if (--g_watching == 0) sigaction(SIGBUS, &g_previous_bus, nullptr);
 }
 
 }  // namespace
@@ -206,6 +247,8 @@ TextTableLines::Attached TextTableLines::Attach() {
   // is not read while another program may be filling it.
   const auto bytes = static_cast<size_t>(st.st_size);
   TextBuffer data(fd, bytes);
+  int watch = -1;
+  if (data.mapped() && (watch = WatchMapping(data.get(), data.size())) < 0) data.reset();
   if (bytes > 0 && !data.get()) {
     data = TextBuffer(bytes);
     if (!data.get()) return Attached::kNo;
@@ -219,11 +262,12 @@ TextTableLines::Attached TextTableLines::Attach() {
   std::FILE* memory = fmemopen(data.get() ? data.get() : &nothing, bytes, "r");
   if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(bytes)), SEEK_SET) != 0) {
     if (memory) std::fclose(memory);
+    StopWatching(watch);
     return Attached::kNo;
   }
-  if (data.mapped()) WatchMapping(data.get(), data.size());
   size_ = static_cast<int64_t>(bytes);
   data_ = std::move(data);
+  watch_ = watch;
   file_ = f;
   unit_ = u;
   memory_ = memory;
@@ -235,7 +279,9 @@ TextTableLines::Attached TextTableLines::Attach() {
   return Attached::kYes;
 }
 
-bool TextTableLines::PagesLost() const { return memory_ && data_.mapped() && g_pages_lost.load(); }
+bool TextTableLines::PagesLost() const { return memory_ && WatchLostPages(watch_); }
+
+TextTableLines::~TextTableLines() { StopWatching(watch_); }
 
 bool TextTableLines::Changed() const {
   if (!memory_) return false;
@@ -254,7 +300,8 @@ void TextTableLines::Detach() {
   if (DataReader().stream == memory_) DataReader().stream = file_;
   std::fclose(memory_);
   memory_ = nullptr;
-  if (data_.mapped()) StopWatching();
+  StopWatching(watch_);
+  watch_ = -1;
   std::clearerr(file_);
   std::fseek(file_, here < 0 ? 0 : here, SEEK_SET);
   file_ = nullptr;

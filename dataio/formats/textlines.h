@@ -51,6 +51,10 @@ class TextBuffer {
 class TextTableLines {
  public:
   enum class Attached { kNo, kYes, kChanged };
+  TextTableLines() = default;
+  ~TextTableLines();
+  TextTableLines(const TextTableLines&) = delete;
+  TextTableLines& operator=(const TextTableLines&) = delete;
   // Swaps the data unit's stream for one over its file's bytes in memory:
   // the file mapped (its pages in the system's cache, nothing copied), or a
   // copy when it cannot be mapped. kNo (the scanner reads the file) for a
@@ -169,6 +173,7 @@ class TextTableLines {
   TextBuffer data_;
   int64_t size_ = 0;
   std::array<int64_t, 8> stamp_{};  // of the file when attached
+  int watch_ = -1;  // the bus-error handler's slot of a mapped file
   std::FILE* memory_ = nullptr;
   std::FILE* file_ = nullptr;  // the unit's own stream while swapped
   IOUnit* unit_ = nullptr;

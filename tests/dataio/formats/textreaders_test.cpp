@@ -1,7 +1,10 @@
 // The PRN/CDF table reader over real files: its layout rules and, under the
 // sanitizers, mutated tables that must end in a result or a numbered error.
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -75,7 +78,8 @@ class PrnReaderTest : public FileEngineTest {
         const double v = SeriesValueAt(rec, t);
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        o.series += " " + std::to_string(bits);
+        o.series += ' ';
+        o.series += std::to_string(bits);
       }
       o.series += "\n";
     }
@@ -194,54 +198,96 @@ TEST_F(PrnReaderTest, AQuotedFieldIsWhatItsTextIs) {
 // Another program truncates, rewrites or replaces the file while DATA reads
 // it: the read gives what the file held before (a file renamed over it is
 // another file) or error 1893, never a bus error or a mixture of the two.
+// The large table's parts are sorted and parsed on helper threads, which
+// then meet the lost pages.
 TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesItsOldContentOrAnError) {
   auto table = [](int lines, int scale) {
     std::string t = "A,B\n";
     for (int i = 1; i <= lines; ++i) t += std::to_string(i) + "," + std::to_string(i * scale) + "\n";
     return t;
   };
-  const std::string old_text = table(3000, 3), new_text = table(2000, 7);
+  SetWorkerThreads(4);
   const std::string path = (dir_ / "t.prn").string();
-  const Outcome old_read = ReadOutcome(old_text, true, true);
-  const Outcome new_read = ReadOutcome(new_text, true, true);
-  ASSERT_EQ(old_read.code, 0);
-  enum Action { kTruncate, kCut, kRewrite, kReplace };
-  auto act = [&](Action a) {
-    switch (a) {
-      case kTruncate: ASSERT_EQ(truncate(path.c_str(), 0), 0); break;
-      case kCut: ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(old_text.size() / 2 + 3)), 0); break;
-      case kRewrite: std::ofstream(path, std::ios::binary | std::ios::trunc) << new_text; break;
-      case kReplace: {
-        const std::string next = path + ".new";
-        std::ofstream(next, std::ios::binary) << new_text;
-        ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
-        break;
+  for (int lines : {3000, 300000}) {
+    const std::string old_text = table(lines, 3), new_text = table(lines * 2 / 3, 7);
+    // The same length, other values: only the file's times tell it.
+    std::string same_size = old_text;
+    std::replace(same_size.begin(), same_size.end(), '1', '2');
+    const Outcome old_read = ReadOutcome(old_text, true, true);
+    const Outcome new_read = ReadOutcome(new_text, true, true);
+    ASSERT_EQ(old_read.code, 0);
+    enum Action { kTruncate, kCut, kRewrite, kSameSize, kReplace };
+    auto act = [&](Action a) {
+      switch (a) {
+        case kTruncate: ASSERT_EQ(truncate(path.c_str(), 0), 0); break;
+        case kCut: ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(old_text.size() / 2 + 3)), 0); break;
+        case kRewrite: std::ofstream(path, std::ios::binary | std::ios::trunc) << new_text; break;
+        case kSameSize: std::ofstream(path, std::ios::binary | std::ios::in) << same_size; break;
+        case kReplace: {
+          const std::string next = path + ".new";
+          std::ofstream(next, std::ios::binary) << new_text;
+          ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
+          break;
+        }
+      }
+    };
+    // When the file is taken up, when its lines are sorted (the sizing pass)
+    // and when the values are parsed (the pages read then are gone).
+    for (int moment : {0, 1, 2}) {
+      for (Action a : {kTruncate, kCut, kRewrite, kSameSize, kReplace}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines, moment " + std::to_string(moment) + ", action " +
+                     std::to_string(a));
+        bool done = false;
+        SetTableReadHook([&](int m) {
+          if (done || m != moment) return;
+          done = true;
+          act(a);
+        });
+        const Outcome got = ReadOutcome(old_text, true, true);
+        SetTableReadHook(nullptr);
+        EXPECT_TRUE(done);
+        if (a == kReplace) {
+          ExpectSameOutcome(got, old_read);
+        } else {
+          EXPECT_EQ(got.code, 1893);
+        }
       }
     }
-  };
-  // When the file is taken up, when its lines are sorted (the sizing pass)
-  // and when the values are parsed (the pages read then are gone).
-  for (int moment : {0, 1, 2}) {
-    for (Action a : {kTruncate, kCut, kRewrite, kReplace}) {
-      SCOPED_TRACE("moment " + std::to_string(moment) + ", action " + std::to_string(a));
-      bool done = false;
-      SetTableReadHook([&](int m) {
-        if (done || m != moment) return;
-        done = true;
-        act(a);
-      });
-      const Outcome got = ReadOutcome(old_text, true, true);
-      SetTableReadHook(nullptr);
-      EXPECT_TRUE(done);
-      if (a == kReplace) {
-        ExpectSameOutcome(got, old_read);
-      } else {
-        EXPECT_EQ(got.code, 1893);
-      }
-    }
+    // The unit was closed: the next read starts afresh.
+    ExpectSameOutcome(ReadOutcome(new_text, true, true), new_read);
   }
-  // The unit was closed: the next read starts afresh.
-  ExpectSameOutcome(ReadOutcome(new_text, true, true), new_read);
+  SetWorkerThreads(0);
+}
+
+// The reader's bus-error handler stands only while a file is read: a bus
+// error that is not its own (here one sent to the thread) reaches the
+// handler that was in place, which is put back afterwards.
+std::atomic<int> g_foreign_bus_errors{0};
+void CountForeignBusError(int, siginfo_t*, void*) { ++g_foreign_bus_errors; }
+
+TEST_F(PrnReaderTest, TheBusErrorHandlerBeforeTheReadGetsOthersAndIsPutBack) {
+  struct sigaction counting {}, before {};
+  counting.sa_sigaction = CountForeignBusError;
+  counting.sa_flags = SA_SIGINFO;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(sigaction(SIGBUS, &counting, &before), 0);
+  g_foreign_bus_errors = 0;
+  bool reader_handler = false;
+  SetTableReadHook([&](int m) {
+    if (m != 1) return;
+    struct sigaction now {};
+    sigaction(SIGBUS, nullptr, &now);
+    reader_handler = now.sa_sigaction != CountForeignBusError;
+    raise(SIGBUS);
+  });
+  const Outcome got = ReadOutcome("A,B\n1,2\n3,4\n", true, true);
+  SetTableReadHook(nullptr);
+  EXPECT_EQ(got.code, 0);
+  EXPECT_TRUE(reader_handler);
+  EXPECT_EQ(g_foreign_bus_errors.load(), 1);
+  struct sigaction after {};
+  sigaction(SIGBUS, &before, &after);
+  EXPECT_TRUE((after.sa_flags & SA_SIGINFO) && after.sa_sigaction == CountForeignBusError);
 }
 
 TEST_F(PrnReaderTest, DamagedFieldsAreBadValuesOnTheirLine) {
@@ -400,7 +446,8 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   // The same rows under row labels, and the table turned (names first) read by variable.
   std::string labelled = "\"\"," + text;
   for (size_t at = labelled.find('\n') + 1, row = 1; at < labelled.size(); ++row) {
-    labelled.insert(at, "\"" + std::to_string(row) + "\",");
+    const std::string label = '"' + std::to_string(row) + "\",";
+    labelled.insert(at, label);
     at = labelled.find('\n', at) + 1;
   }
   std::string turned;
