@@ -34,7 +34,7 @@ constexpr int64_t kMaxParts = 4096;
 // Files mapped whole: up to this size; larger ones are scanned.
 constexpr int64_t kMaxMemoryBytes = int64_t{1} << 34;
 // Values parsed ahead of the reader at a time: about this many at most.
-constexpr int64_t kWaveValues = int64_t{4} << 20;
+constexpr int64_t kWaveValues = int64_t{1} << 20;
 // A field longer than this is left to the scanner (it cuts fields at 255).
 constexpr size_t kMaxPlainField = 200;
 
@@ -188,7 +188,7 @@ TextBuffer::TextBuffer(size_t n) {
 }
 
 TextBuffer::TextBuffer(int fd, size_t n) {
-  void* p = n ? mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
+  void* p = n ? mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   if (p != MAP_FAILED) {
     madvise(p, n, MADV_SEQUENTIAL);
     data_ = static_cast<char*>(p);
@@ -428,6 +428,14 @@ void TextTableLines::ScanPart(Part* part) const {
     part->widest = std::max(part->widest, line.count);
     at = line.end;
   }
+  ReleasePages(part->begin, part->end);
+}
+
+void TextTableLines::ReleasePages(int64_t begin, int64_t end) const {
+  if (!data_.mapped()) return;
+  const auto page = static_cast<int64_t>(g_page_size.load());
+  const int64_t first = (begin + page - 1) / page * page, last = end / page * page;
+  if (last > first) madvise(data_.get() + first, static_cast<size_t>(last - first), MADV_DONTNEED);
 }
 
 // A field that is no plain number after all (1e, 1-2, a number out of range)
@@ -467,6 +475,7 @@ bool TextTableLines::ParseAhead() {
       if (p.values.capacity() > 0) spare.push_back(std::move(p.values));
       p.values = {};
       p.bad = {};
+      if (p.parsed) ReleasePages(p.begin, p.end);
       p.parsed = false;
     }
     // Two parts a thread, less when they hold many values (short lines).

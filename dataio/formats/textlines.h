@@ -148,6 +148,10 @@ class TextTableLines {
   static LineScan ScanLine(const char* base, int64_t at, int64_t stop);
   void ScanPart(Part* part) const;
   void ParsePart(Part* part) const;
+  // The pages of a mapped file's bytes [begin, end) leave the process's
+  // memory (they stay in the system's cache, and come back when read
+  // again): a part sorted, or passed by the reader.
+  void ReleasePages(int64_t begin, int64_t end) const;
   // The values of the cursor's part and the few after it, on the worker
   // threads; those of the parts before it are let go. False when the
   // memory for them cannot be had.
