@@ -418,9 +418,14 @@ TextTableLines::LineScan TextTableLines::ScanLine(const char* base, int64_t at, 
 
 void TextTableLines::ScanPart(Part* part) const {
   const char* const base = data_.get();
-  part->all_known = part->all_plain = true;
+  part->all_known = part->all_plain = part->uniform = true;
+  auto same_shape = [](const LineScan& a, const LineScan& b) {
+    return a.fields == b.fields && a.count == b.count && a.tail == b.tail && a.values == b.values;
+  };
   for (int64_t at = part->begin; at < part->end;) {
     const LineScan line = ScanLine(base, at, part->end);
+    if (part->lines == 0) part->shape = line;
+    part->uniform = part->uniform && same_shape(line, part->shape);
     ++part->lines;
     part->value_count += line.values;
     part->all_known = part->all_known && line.count >= 0;
@@ -429,6 +434,28 @@ void TextTableLines::ScanPart(Part* part) const {
     at = line.end;
   }
   ReleasePages(part->begin, part->end);
+}
+
+// A line of a uniform part differs from the others only in its end and in
+// where its tail begins (past its first comma, else at its end), and both
+// are found by memchr: the cursor's walk costs little more than the bytes'
+// reading.
+TextTableLines::LineScan TextTableLines::LineAt(const Part& part, int64_t at) const {
+  const char* const base = data_.get();
+  if (!part.uniform) return ScanLine(base, at, part.end);
+  LineScan line = part.shape;
+  const char* const p = base + at;
+  const auto rest = static_cast<size_t>(part.end - at);
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', rest));
+  const char* const stop = nl ? nl : p + rest;
+  line.end = nl ? nl + 1 - base : part.end;
+  if (line.tail >= 0) {
+    const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(stop - p)));
+    line.tail_at = static_cast<int32_t>(comma ? comma + 1 - p : stop - p);
+  } else {
+    line.tail_at = 0;
+  }
+  return line;
 }
 
 void TextTableLines::ReleasePages(int64_t begin, int64_t end) const {
@@ -449,7 +476,7 @@ void TextTableLines::ParsePart(Part* part) const {
   double* out = part->values.data();
   int64_t index = 0;
   for (int64_t at = part->begin; at < part->end; ++index) {
-    const LineScan line = ScanLine(base, at, part->end);
+    const LineScan line = LineAt(*part, at);
     const char* f = base + at + (line.fields >= 0 ? 0 : line.tail_at);
     for (int32_t k = 0; k < line.values; ++k) {
       const char* q = f;
@@ -556,7 +583,7 @@ void TextTableLines::GiveUp() {
 void TextTableLines::EnterLine() {
   if (part_ >= parts_.size()) return;
   if (index_ == 0) at_ = parts_[part_].begin;
-  line_ = ScanLine(data_.get(), at_, parts_[part_].end);
+  line_ = LineAt(parts_[part_], at_);
 }
 
 void TextTableLines::Step() {
@@ -621,13 +648,13 @@ bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
     int64_t index = from_cursor ? index_ : 0;
     int64_t at = from_cursor ? at_ : part.begin;
     int64_t values = from_cursor ? value_at_ : 0;
-    LineScan line = from_cursor ? line_ : ScanLine(data_.get(), at, part.end);
+    LineScan line = from_cursor ? line_ : LineAt(part, at);
     while (at < offset) {
       values += line.values;
       at = line.end;
       ++index;
       if (at >= part.end) return false;
-      line = ScanLine(data_.get(), at, part.end);
+      line = LineAt(part, at);
     }
     if (at != offset) return false;
     part_ = p;

@@ -9,9 +9,11 @@
 // cell, a long field) is left to the field scanner, from its first
 // character, so that what is read and every message and line number are as
 // the scanner alone would give them. Nothing is kept a line: sorting counts
-// each part's lines, the cursor sorts its own line again, and values are
-// made a few parts ahead of the cursor. A file that another program
-// truncates or rewrites meanwhile is told (Changed), never a crash.
+// each part's lines, the cursor sorts its own line again (in a part whose
+// lines all sort alike, most parts of a table, it needs only the line's end
+// and first comma), and values are made a few parts ahead of the cursor.
+// A file that another program truncates or rewrites meanwhile is told
+// (Changed), never a crash.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -141,11 +143,18 @@ class TextTableLines {
     int32_t widest = 0;      // the largest known field count
     bool all_known = false;  // every line's fields are known
     bool all_plain = false;  // every line is plain numbers
+    // Every line sorts alike but for its end and where its tail begins
+    // (most parts of a table): a line is then found by its line end and its
+    // first comma alone.
+    bool uniform = false;
+    LineScan shape;
     bool parsed = false;
     std::vector<double> values;
     std::vector<int64_t> bad;  // its lines with a field that is no number after all
   };
   static LineScan ScanLine(const char* base, int64_t at, int64_t stop);
+  // The line at offset at of the part, as ScanLine sorts it.
+  LineScan LineAt(const Part& part, int64_t at) const;
   void ScanPart(Part* part) const;
   void ParsePart(Part* part) const;
   // The pages of a mapped file's bytes [begin, end) leave the process's

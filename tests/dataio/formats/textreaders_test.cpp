@@ -493,4 +493,39 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   EXPECT_LE(static_cast<double>(taken), 1.05 * static_cast<double>(text.size()));
 }
 
+
+// Parts whose lines all sort alike are walked by their line ends and first
+// commas: a dated table (its lines ended as on Windows, a bad cell in one
+// part) reads as the scanner reads it.
+TEST_F(PrnReaderTest, LargeDatedTablesReadAsTheScannerReadsThem) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> u(-1e6, 1e6);
+  std::string text = "DATE";
+  for (int k = 1; k <= 20; ++k) text += ",V" + std::to_string(k);
+  text += "\r\n";
+  char cell[32];
+  for (int line = 0; line < 9000; ++line) {
+    text += std::to_string(1990 + line / 12) + ':' + std::to_string(line % 12 + 1);
+    for (int k = 0; k < 20; ++k) {
+      const auto r = std::to_chars(cell, cell + sizeof cell, u(gen));
+      text += ',';
+      if (line == 4321 && k == 7)
+        text += 'x';  // a bad cell: its part is walked line by line
+      else
+        text.append(cell, r.ptr);
+    }
+    text += "\r\n";
+  }
+  ASSERT_GT(text.size(), size_t{3} << 20);
+  // Under a workspace calendar, and with the calendar taken from the dates.
+  for (const CalendarScheme& calendar : {PerYear(12, 1990, 1), UndatedCalendar()}) {
+    calendar_ = calendar;
+    const Outcome scanner = ReadOutcome(text, true, false);
+    EXPECT_EQ(scanner.code, 0);
+    EXPECT_EQ(scanner.series.substr(0, 11), "V1 1..9000:");
+    SetWorkerThreads(8);
+    ExpectSameOutcome(ReadOutcome(text, true, true), scanner);
+  }
+  SetWorkerThreads(0);
+}
 }  // namespace
