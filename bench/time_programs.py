@@ -24,6 +24,10 @@ A workload with a line "* GROWTH f AT MOST r" is also run at f times its size
 after the main one gives molv's own time at both sizes and its growth, which
 should stay at most r (a cost that grows with the size alone).
 
+A workload with a line "* PEAK AT MOST m MB" has a memory target: a table
+after the growth one gives each molv's peak resident memory at the
+workload's size against m (a target for scale 1).
+
 Results are checked before times count: a program that prints a line
 "RESULT x y ..." (molv's in its .OUT, written by DISPLAY "RESULT" ...; a
 twin's on standard output) is compared with molv's, number by number, to the
@@ -93,6 +97,7 @@ RESULT_LINE = re.compile(r"^RESULT\s+(.*?)\s*$", re.M)
 RESULT_TOLERANCE = re.compile(r"^\* RESULT TOLERANCE\s+(\S+)\s*$", re.M)
 RESULT_FILE = re.compile(r"^\* RESULT FILE\s+(\S+)\s*$", re.M)
 GROWTH_LINE = re.compile(r"^\* GROWTH\s+(\S+)\s+AT MOST\s+(\S+)\s*$", re.M)
+PEAK_LINE = re.compile(r"^\* PEAK AT MOST\s+(\S+)\s+MB\s*$", re.M)
 DEFAULT_TOLERANCE = 1e-9
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
@@ -251,6 +256,14 @@ def growth_spec(workload):
     text = open(path).read() if os.path.exists(path) else ""
     m = GROWTH_LINE.search(text)
     return (float(m.group(1)), float(m.group(2))) if m else None
+
+
+def peak_spec(workload):
+    """The MB of the workload's PEAK line, or None."""
+    path = os.path.join(PROGRAMS, workload + ".prg")
+    text = open(path).read() if os.path.exists(path) else ""
+    m = PEAK_LINE.search(text)
+    return float(m.group(1)) if m else None
 
 
 def run_once(argv, cwd, stdin=None):
@@ -438,6 +451,7 @@ def main():
             subprocess.run(session + ["stop", wine_dir])
     print_table(args, molvs, rows)
     print_growth(rows)
+    print_peaks(args, rows)
     print_interactive(interactive_rows)
 
 
@@ -572,6 +586,22 @@ def print_growth(rows):
             small, large = own_time(result, label), own_time(result, label, GROWN)
             ratio = "%.2f" % (large / small) if small > 0 else "-"
             print("| %s | %s | %.3f | %.3f | %g | %s | %g |" % (w, label, small, large, factor, ratio, most))
+
+
+def print_peaks(args, rows):
+    limited = [(row, peak_spec(row[0])) for row in rows if peak_spec(row[0])]
+    if not limited:
+        return
+    print()
+    print("Memory: molv's peak resident MB at the workload's size (scale %g) against its target at scale 1."
+          % args.scale)
+    print()
+    print("| workload | program | MB | at most | within |")
+    print("|---|---|---|---|---|")
+    for (w, result, _, _, _, labels), most in limited:
+        for label in labels:
+            mb = result[label][2]
+            print("| %s | %s | %.0f | %g | %s |" % (w, label, mb, most, "yes" if mb <= most else "NO"))
 
 
 def print_table(args, molvs, rows):

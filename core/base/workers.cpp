@@ -34,35 +34,51 @@ class Pool {
     while (static_cast<int>(helpers_.size()) < threads - 1) {
       try {
         helpers_.emplace_back([this] { Serve(); });
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: those there take the parts
+      } catch (...) {
+        break;  // no more threads (or room for them) to be had: those there take the parts
       }
     }
     work_ = &work;
     parts_ = parts;
     next_.store(0);
+    failure_ = nullptr;
     busy_ = static_cast<int>(helpers_.size());
     ++generation_;
     lock.unlock();
     wake_.notify_all();
-    std::exception_ptr failure;
+    std::exception_ptr own_failure;
     if (own) {
       try {
         (*own)();
       } catch (...) {
-        failure = std::current_exception();
+        own_failure = std::current_exception();
       }
     }
     TakeParts(work, parts);
+    // Every helper lets go of the work before it (and what it refers to)
+    // may go: only then does a failure leave.
     lock.lock();
     done_.wait(lock, [this] { return busy_ == 0; });
     work_ = nullptr;
+    std::exception_ptr failure = own_failure ? own_failure : failure_;
+    failure_ = nullptr;
+    lock.unlock();
     if (failure) std::rethrow_exception(failure);
   }
 
  private:
+  // A part that fails keeps its exception for the caller (the first one
+  // only) and leaves the parts not yet begun undone.
   void TakeParts(const std::function<void(int)>& work, int parts) {
-    for (int p = next_.fetch_add(1); p < parts; p = next_.fetch_add(1)) work(p);
+    for (int p = next_.fetch_add(1); p < parts; p = next_.fetch_add(1)) {
+      try {
+        work(p);
+      } catch (...) {
+        next_.store(parts);
+        std::lock_guard hold(mutex_);
+        if (!failure_) failure_ = std::current_exception();
+      }
+    }
   }
   void Serve() {
     uint64_t seen = 0;
@@ -87,6 +103,7 @@ class Pool {
   int busy_ = 0;
   uint64_t generation_ = 0;
   std::atomic<int> next_{0};
+  std::exception_ptr failure_;
 };
 
 // Never destroyed: its threads wait to the end of the process.
@@ -104,13 +121,20 @@ int WorkerThreads() {
 void SetWorkerThreads(int n) { g_fixed = n > 0 ? n : 0; }
 
 namespace {
+// The pool serves one job at a time: a part that runs parts of its own, or
+// a second thread while the pool is busy, runs them on its own thread.
+std::atomic<bool> g_pool_busy{false};
+
 void Run(int parts, const std::function<void(int part)>& work, const std::function<void()>* own) {
   const int threads = std::min(parts, WorkerThreads());
-  if (threads <= 1) {
+  if (threads <= 1 || g_pool_busy.exchange(true)) {
     if (own) (*own)();
     for (int p = 0; p < parts; ++p) work(p);
     return;
   }
+  struct Free {
+    ~Free() { g_pool_busy.store(false); }
+  } free;
   ThePool().Run(parts, threads, work, own);
 }
 }  // namespace

@@ -404,41 +404,64 @@ bool SetFieldToken(const char* text, size_t length) {
   return fits;
 }
 
-int ClassifyFieldToken() {
-  // What is left of a cut field is not the number or date that was written.
-  if (g_reader.token_damaged) return kTokenLiteral;
-  size_t len = std::strlen(FieldToken);
+namespace {
+// The class of a text as it stands: the first pattern that consumes all of it.
+int ClassifyText(const char* text, size_t len) {
   int cls;
-  if (double value; len > 0 && PlainNumber(FieldToken, len, &cls, &value)) return cls;
+  if (double value; len > 0 && PlainNumber(text, len, &cls, &value)) return cls;
   // Every pattern but the missing-value words (NA, na, Na, N/A) begins with
   // a quote, a digit, a sign, a point or a blank: a token that begins with
   // any other letter is text (most names in a header).
-  if (const char c = FieldToken[0]; AsciiIsAlpha(static_cast<unsigned char>(c)) && c != 'N' && c != 'n')
+  if (const char c = len > 0 ? text[0] : '\0'; AsciiIsAlpha(static_cast<unsigned char>(c)) && c != 'N' && c != 'n')
     return kTokenLiteral;
   bool blank = true;
   for (size_t i = 0; i < len; ++i)
-    if (FieldToken[i] != ' ') blank = false;
+    if (text[i] != ' ') blank = false;
   if (blank) return kTokenEmpty;
-  if (IsQuote(FieldToken[0])) {
-    const char q = FieldToken[0];
-    FieldToken[0] = '\'';
-    if (len > 1 && FieldToken[len - 1] == q) {
-      FieldToken[len - 1] = '\'';
-    } else {
-      while (len > 1 && FieldToken[len - 1] == ' ') --len;
-      if (len < kFieldTokenMax) FieldToken[len++] = '\'';
-      FieldToken[len] = '\0';
-    }
-  }
-  // The scan sees the token with one blank appended; a match must consume
-  // exactly the token.
+  // The scan sees the text with one blank appended; a match must consume
+  // exactly the text.
   char scan[kFieldTokenMax + 2];
-  std::memcpy(scan, FieldToken, len);
+  std::memcpy(scan, text, len);
   scan[len] = ' ';
   scan[len + 1] = '\0';
   for (const Pattern& row : kPatterns)
     if (RowMatches(row, scan, static_cast<long>(len))) return row.token_class;
   return kTokenLiteral;
+}
+
+// The text between a quoted token's quotes, without the blanks around it.
+void QuotedText(const char* token, size_t len, const char** text, size_t* text_len) {
+  size_t b = 1, e = len;
+  if (e > b && IsQuote(token[e - 1])) --e;
+  while (b < e && IsSpace(token[b])) ++b;
+  while (e > b && IsSpace(token[e - 1])) --e;
+  *text = token + b;
+  *text_len = e - b;
+}
+}  // namespace
+
+int ClassifyFieldToken() {
+  // What is left of a cut field is not the number or date that was written.
+  if (g_reader.token_damaged) return kTokenLiteral;
+  size_t len = std::strlen(FieldToken);
+  if (len == 0 || !IsQuote(FieldToken[0])) return ClassifyText(FieldToken, len);
+  // The token keeps single quotes (as messages then show it), but its class
+  // is that of the text inside: "1.5" is a number, "1999:11" a date, never
+  // the other way round. Only quotes round nothing but blanks keep a class
+  // of their own.
+  const char q = FieldToken[0];
+  FieldToken[0] = '\'';
+  if (len > 1 && FieldToken[len - 1] == q) {
+    FieldToken[len - 1] = '\'';
+  } else {
+    while (len > 1 && FieldToken[len - 1] == ' ') --len;
+    if (len < kFieldTokenMax) FieldToken[len++] = '\'';
+    FieldToken[len] = '\0';
+  }
+  const char* text;
+  size_t text_len;
+  QuotedText(FieldToken, len, &text, &text_len);
+  return text_len > 0 ? ClassifyText(text, text_len) : ClassifyText(FieldToken, len);
 }
 
 const char* GetTokenClassName(int token_class) {
@@ -485,15 +508,19 @@ void CopyFieldToken(char* out, size_t max) {
 }
 
 double ParseFieldNumber() {
-  const size_t len = std::strlen(FieldToken);
+  const char* t = FieldToken;
+  size_t len = std::strlen(FieldToken);
+  // A quoted number is the number inside the quotes (a scan stops at the
+  // closing one).
+  if (len > 0 && IsQuote(t[0])) QuotedText(FieldToken, len, &t, &len);
   double v;
   int cls;
-  if (!RememberedNumber(FieldToken, len, &v) && !(len > 0 && PlainNumber(FieldToken, len, &cls, &v))) {
+  if (!RememberedNumber(t, len, &v) && !(len > 0 && PlainNumber(t, len, &cls, &v))) {
     size_t p = 0;
-    if (!ScanReal(FieldToken, &p, &v)) return MissingValue;
+    if (!ScanReal(t, &p, &v)) return MissingValue;
     // Exponents written with D, as the classifier accepts them.
-    if (FieldToken[p] == 'D' || FieldToken[p] == 'd') {
-      std::string text(FieldToken);
+    if (t[p] == 'D' || t[p] == 'd') {
+      std::string text(t);
       text[p] = 'E';
       p = 0;
       if (!ScanReal(text.c_str(), &p, &v)) return MissingValue;
@@ -553,20 +580,6 @@ bool FieldDateIsPossible() {
     return true;
   }
   return date.period <= 12 && date.day >= 1 && date.day <= MonthLength(FourDigitYear(date.year), date.period);
-}
-
-bool ParseQuotedFieldNumber(double* value) {
-  if (g_reader.token_damaged) return false;
-  const size_t len = std::strlen(FieldToken);
-  if (len < 3 || !IsQuote(FieldToken[0]) || FieldToken[len - 1] != FieldToken[0]) return false;
-  const std::string inner(FieldToken + 1, len - 2);
-  size_t p = 0;
-  double v;
-  if (!ScanReal(inner.c_str(), &p, &v)) return false;
-  while (IsSpace(inner[p])) ++p;
-  if (p != inner.size()) return false;
-  *value = (g_reader.na_code && v == *g_reader.na_code) ? MissingValue : v;
-  return true;
 }
 
 int32_t ParseFieldEntry() {

@@ -51,12 +51,15 @@ DataReaderState& DataReader();
 // Puts a text into the token; a longer text is cut to 255 characters with
 // warning 1836, and the answer is false.
 bool SetFieldToken(const char* text, size_t length);
+// The token's class (kToken...). A quoted token is given single quotes and
+// classes as the text inside them ("1.5" a number, "1999:11" a date).
 int ClassifyFieldToken();
 const char* GetTokenClassName(int token_class);
 char* TrimFieldToken();
 void QuoteFieldToken();
 // out holds at least max + 1 bytes.
 void CopyFieldToken(char* out, size_t max);
+// The token as a number (a quoted one: the text inside the quotes).
 double ParseFieldNumber();
 // For a DATE token: year, period (1 for a one-part date) and day (0 unless
 // given); the separator goes to separator when asked.
@@ -80,9 +83,6 @@ class FieldTokenKeeper {
 // before the token is trimmed (a quoted year is a date only while quoted);
 // the token is left as it is.
 bool FieldDateIsPossible();
-// A quoted token that holds a whole number ("5", '.5'): its value (missing
-// when it equals the MIS code). False for any other token.
-bool ParseQuotedFieldNumber(double* value);
 // The token's date as an entry of the reader's calendar; kEntryNone when the
 // token is not a date or no calendar is set.
 int32_t ParseFieldEntry();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string_view>
 
 #include "core/base/errors.h"
@@ -377,12 +378,20 @@ void Settle(void* handle) {
   } clear{batch};
   std::vector<std::unique_ptr<PendingFile>>& files = batch.files;
   const int n = static_cast<int>(files.size());
-  RunParts(n, [&files](int k) {
-    PendingFile& p = *files[static_cast<size_t>(k)];
-    p.text.reserve(p.text.size() + p.values.size() * 16);
-    for (double v : p.values) AppendMicroTspValue(&p.text, v);
-    p.values = std::vector<double>();
-  });
+  // The text of a file that cannot be had is told once every file's part
+  // has finished; nothing is written then.
+  try {
+    RunParts(n, [&files](int k) {
+      PendingFile& p = *files[static_cast<size_t>(k)];
+      p.text.reserve(p.text.size() + p.values.size() * 16);
+      for (double v : p.values) AppendMicroTspValue(&p.text, v);
+      p.values = std::vector<double>();
+    });
+  } catch (const std::bad_alloc&) {
+    int64_t bytes = 0;
+    for (const auto& f : files) bytes = std::max<int64_t>(bytes, static_cast<int64_t>(f->values.size()) * 16);
+    RaiseOutOfMemory(bytes);
+  }
   // Made and written in order up to the first that fails.
   int made = 0, failure = 0, failure_errno = 0;
   for (; made < n; ++made) {

@@ -1,9 +1,11 @@
 #include "dataio/engine/exportengine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -201,45 +203,56 @@ void WriteRowsInBlocks(OutputTarget& out, RowAppender append_row, const std::vec
     }
     b.parts = static_cast<int>((rows + kPartRows - 1) / kPartRows);
     if (b.texts.size() < static_cast<size_t>(b.parts)) b.texts.resize(static_cast<size_t>(b.parts));
-    RunPartsBeside(
-        b.parts,
-        [&](int part) {
-          const size_t begin = static_cast<size_t>(part) * kPartRows, end = std::min(rows, begin + kPartRows);
-          size_t room = kRowTextSlack;
-          for (size_t r = begin; r < end; ++r) room += RowTextRoom(dates ? b.labels[r].size() : 0, count);
-          PartText& text = b.texts[static_cast<size_t>(part)];
-          char* const first = text.Reserve(room);
-          char* at = first;
-          std::vector<Column> own;
-          std::vector<double> row;
-          if (h.fetch_value_anywhere) {
-            own = columns;
-            row.resize(width);
-          }
-          for (size_t r = begin; r < end; ++r) {
-            // Fetched rows fill their own buffer and leave the block empty: no
-            // pointer arithmetic on it.
-            const double* v = b.values.empty() ? nullptr : b.values.data() + r * width;
-            if (h.fetch_value_anywhere) {
-              const TableKey& k = b.keys[r];
-              for (size_t i = 0; i < width; ++i) {
-                const Direct& d = direct[i];
-                if (!d.on) {
-                  row[i] = CellValue(h, cal, own[i], k);
-                  continue;
-                }
-                const int64_t e = k.key + d.offset;
-                const double x = e >= d.low && e <= d.high ? own[i].item.data[e] : MissingValue;
-                row[i] = IsValidValue(x) && !std::isnan(x) ? x : std::numeric_limits<double>::quiet_NaN();
-              }
-              v = row.data();
+    // A part whose text cannot be had stops the block: the pool hands its
+    // failure over once every part has finished, and it is told here.
+    std::atomic<size_t> refused{0};
+    auto make_part = [&](int part) {
+      const size_t begin = static_cast<size_t>(part) * kPartRows, end = std::min(rows, begin + kPartRows);
+      size_t room = kRowTextSlack;
+      for (size_t r = begin; r < end; ++r) room += RowTextRoom(dates ? b.labels[r].size() : 0, count);
+      PartText& text = b.texts[static_cast<size_t>(part)];
+      char* first;
+      try {
+        first = text.Reserve(room);
+      } catch (const std::bad_alloc&) {
+        refused.store(room);
+        throw;
+      }
+      char* at = first;
+      std::vector<Column> own;
+      std::vector<double> row;
+      if (h.fetch_value_anywhere) {
+        own = columns;
+        row.resize(width);
+      }
+      for (size_t r = begin; r < end; ++r) {
+        // Fetched rows fill their own buffer and leave the block empty: no
+        // pointer arithmetic on it.
+        const double* v = b.values.empty() ? nullptr : b.values.data() + r * width;
+        if (h.fetch_value_anywhere) {
+          const TableKey& k = b.keys[r];
+          for (size_t i = 0; i < width; ++i) {
+            const Direct& d = direct[i];
+            if (!d.on) {
+              row[i] = CellValue(h, cal, own[i], k);
+              continue;
             }
-            at = append_row(at, dates ? &b.labels[r] : nullptr, v, count);
+            const int64_t e = k.key + d.offset;
+            const double x = e >= d.low && e <= d.high ? own[i].item.data[e] : MissingValue;
+            row[i] = IsValidValue(x) && !std::isnan(x) ? x : std::numeric_limits<double>::quiet_NaN();
           }
-          *at = '\0';
-          text.size = static_cast<size_t>(at - first);
-        },
-        write_ready);
+          v = row.data();
+        }
+        at = append_row(at, dates ? &b.labels[r] : nullptr, v, count);
+      }
+      *at = '\0';
+      text.size = static_cast<size_t>(at - first);
+    };
+    try {
+      RunPartsBeside(b.parts, make_part, write_ready);
+    } catch (const std::bad_alloc&) {
+      RaiseOutOfMemory(static_cast<int64_t>(refused.load()));
+    }
     ready = true;
     current = 1 - current;
     blocks[current].keys.clear();

@@ -198,12 +198,11 @@ void ReadObservationValues(int32_t i, int32_t count, ReadItem* items) {
       continue;
     }
     if (it.skip) continue;
+    // A number in quotes ("5", ".5") classes as the number it holds.
     const int cls = s.reader.classify();
-    // A number in quotes ("5", ".5") is the number, as other programs read it;
-    // the classes would take it for a year or a missing-value word.
     if (cls == kTokenInteger || cls == kTokenReal)
       it.value = s.reader.value();
-    else if (!ParseQuotedFieldNumber(&it.value) && cls != kTokenNA && cls != kTokenBlanks && cls != kTokenEmpty)
+    else if (cls != kTokenNA && cls != kTokenBlanks && cls != kTokenEmpty)
       g_bad_cells.NoteBad(k, i);
   }
 }

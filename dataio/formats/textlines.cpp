@@ -1,12 +1,17 @@
 #include "dataio/formats/textlines.h"
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
+#include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "core/base/missing.h"
@@ -26,10 +31,18 @@ bool g_enabled = true;
 // Their ends depend on the file alone, never on the number of threads.
 constexpr int64_t kPartBytes = int64_t{1} << 20;
 constexpr int64_t kMaxParts = 4096;
-// Files kept whole in memory: up to this size; larger ones are scanned.
+// Files mapped whole: up to this size; larger ones are scanned.
 constexpr int64_t kMaxMemoryBytes = int64_t{1} << 34;
+// Values parsed ahead of the reader at a time: about this many at most.
+constexpr int64_t kWaveValues = int64_t{1} << 20;
 // A field longer than this is left to the scanner (it cuts fields at 255).
 constexpr size_t kMaxPlainField = 200;
+
+std::function<void(int)> g_read_hook;
+
+void Moment(int moment) {
+  if (g_read_hook) g_read_hook(moment);
+}
 
 bool PlainNumberChar(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
@@ -53,9 +66,119 @@ IOUnit* ReadUnit() {
   return u ? ResolvedIOUnit(u) : nullptr;
 }
 
+// What tells a file from itself changed: a write or truncation moves its
+// modification and change times. A file renamed over or removed keeps its
+// bytes: only its link count and change time move.
+std::array<int64_t, 8> Stamp(const struct stat& st) {
+  return {static_cast<int64_t>(st.st_dev),        static_cast<int64_t>(st.st_ino),
+          static_cast<int64_t>(st.st_size),       static_cast<int64_t>(st.st_mtim.tv_sec),
+          static_cast<int64_t>(st.st_mtim.tv_nsec), static_cast<int64_t>(st.st_nlink),
+          static_cast<int64_t>(st.st_ctim.tv_sec), static_cast<int64_t>(st.st_ctim.tv_nsec)};
+}
+
+bool SameBytes(const std::array<int64_t, 8>& a, const std::array<int64_t, 8>& b) {
+  for (size_t k = 0; k < 5; ++k)
+    if (a[k] != b[k]) return false;
+  return a[5] != b[5] || (a[6] == b[6] && a[7] == b[7]);
+}
+
+// The mapped files being read (one a read: reads may nest, or run on
+// several threads). A file that another program truncates loses its pages
+// past the new end, and reading one would end the process with a bus error,
+// on whichever thread met it: the handler, installed while any file is
+// watched, puts zeros in their place and notes the loss (the reader then
+// stops with error 1893). Any other bus error goes where it went. The
+// handler touches only lock-free atomics and calls mmap and sigaction.
+struct Watch {
+  std::atomic<char*> base{nullptr};
+  std::atomic<size_t> size{0};
+  std::atomic<bool> lost{false};
+};
+static_assert(std::atomic<char*>::is_always_lock_free && std::atomic<size_t>::is_always_lock_free &&
+              std::atomic<bool>::is_always_lock_free);
+constexpr int kWatches = 8;
+Watch g_watches[kWatches];
+std::atomic<size_t> g_page_size{4096};
+std::mutex g_watch_mutex;  // taking and freeing watches, and the handler's installation
+int g_watching = 0;
+struct sigaction g_previous_bus;
+
+void OnBusError(int number, siginfo_t* info, void* context) {
+  const int saved_errno = errno;
+  if (info && info->si_code == BUS_ADRERR) {
+    char* const at = static_cast<char*>(info->si_addr);
+    for (Watch& w : g_watches) {
+      char* const base = w.base.load();
+      const size_t size = w.size.load();
+      if (!base || at < base || at >= base + size) continue;
+      const size_t page_size = g_page_size.load();
+      const size_t page = static_cast<size_t>(at - base) / page_size * page_size;
+      if (mmap(base + page, size - page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        w.lost.store(true);
+        errno = saved_errno;
+        return;
+      }
+    }
+  }
+  errno = saved_errno;
+  if (g_previous_bus.sa_flags & SA_SIGINFO) {
+    g_previous_bus.sa_sigaction(number, info, context);
+  } else if (g_previous_bus.sa_handler != SIG_DFL && g_previous_bus.sa_handler != SIG_IGN) {
+    g_previous_bus.sa_handler(number);
+  } else {
+    // A fault comes again on return and ends the process as it would have;
+    // a bus error sent by another process is sent on (it waits until the
+    // handler returns).
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigaction(SIGBUS, &fallback, nullptr);
+    if (!info || info->si_code <= 0) raise(number);
+  }
+}
+
+// The slot watching the mapping, or -1 when every slot is taken.
+int WatchMapping(char* base, size_t size) {
+  std::lock_guard hold(g_watch_mutex);
+  int slot = 0;
+  while (slot < kWatches && g_watches[slot].base.load()) ++slot;
+  if (slot == kWatches) return -1;
+  if (g_watching++ == 0) {
+    g_page_size.store(static_cast<size_t>(sysconf(_SC_PAGESIZE)));
+    // The handler in place is kept before ours replaces it, so that a bus
+    // error meanwhile finds it.
+    sigaction(SIGBUS, nullptr, &g_previous_bus);
+    struct sigaction handler {};
+    handler.sa_sigaction = OnBusError;
+    handler.sa_flags = SA_SIGINFO;
+    sigemptyset(&handler.sa_mask);
+    sigaction(SIGBUS, &handler, nullptr);
+  }
+  Watch& w = g_watches[slot];
+  w.lost.store(false);
+  w.size.store(size);
+  w.base.store(base);
+  return slot;
+}
+
+bool WatchLostPages(int slot) { return slot >= 0 && g_watches[slot].lost.load(); }
+
+// Before the mapping goes; the handler that was there before the first
+// watch is put back after the last.
+void StopWatching(int slot) {
+  if (slot < 0) return;
+  std::lock_guard hold(g_watch_mutex);
+  Watch& w = g_watches[slot];
+  w.base.store(nullptr);
+  w.size.store(0);
+  if (--g_watching == 0) sigaction(SIGBUS, &g_previous_bus, nullptr);
+}
+
 }  // namespace
 
+void SetTableReadHook(std::function<void(int moment)> hook) { g_read_hook = std::move(hook); }
+
 TextBuffer::TextBuffer(size_t n) {
+  // Pages made in one step, not met one at a time by the copy.
   void* p = n ? mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0)
               : MAP_FAILED;
   if (p != MAP_FAILED) {
@@ -65,11 +188,12 @@ TextBuffer::TextBuffer(size_t n) {
 }
 
 TextBuffer::TextBuffer(int fd, size_t n) {
-  void* p = n ? mmap(nullptr, n, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0) : MAP_FAILED;
-  if (p != MAP_FAILED) madvise(p, n, MADV_SEQUENTIAL);
+  void* p = n ? mmap(nullptr, n, PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
   if (p != MAP_FAILED) {
+    madvise(p, n, MADV_SEQUENTIAL);
     data_ = static_cast<char*>(p);
     size_ = n;
+    mapped_ = true;
   }
 }
 
@@ -79,6 +203,7 @@ void TextBuffer::reset() {
   if (data_) munmap(data_, size_);
   data_ = nullptr;
   size_ = 0;
+  mapped_ = false;
 }
 
 TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
@@ -86,6 +211,7 @@ TextBuffer& TextBuffer::operator=(TextBuffer&& other) noexcept {
     reset();
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
+    std::swap(mapped_, other.mapped_);
   }
   return *this;
 }
@@ -96,7 +222,7 @@ void EnableTableLines(bool on) { g_enabled = on; }
 
 TableLinesScope::TableLinesScope() : saved_(g_active) {
   g_active = &lines_;
-  lines_.Attach();
+  attached_ = lines_.Attach();
 }
 
 TableLinesScope::~TableLinesScope() {
@@ -104,44 +230,63 @@ TableLinesScope::~TableLinesScope() {
   g_active = saved_;
 }
 
-void TextTableLines::Attach() {
-  if (!g_enabled) return;
+TextTableLines::Attached TextTableLines::Attach() {
+  if (!g_enabled) return Attached::kNo;
   IOUnit* u = ReadUnit();
-  if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream || (u->mode & kUnitWrite)) return;
-  if (CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u) return;
+  if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream || (u->mode & kUnitWrite))
+    return Attached::kNo;
+  if (CurrentInputUnit() == nullptr || ResolvedIOUnit(CurrentInputUnit()) != u) return Attached::kNo;
   std::FILE* f = u->stream;
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > kMaxMemoryBytes) return;
-  const long here = std::ftell(f);
-  if (here < 0) return;
-  // Pages made in one step, not met one at a time by the copy.
-  // The file's pages as they are in the system's cache (no copy, nothing to
-  // clear); else a copy, read past the stream's buffer (the stream is told
-  // where it stands again when the unit gets it back).
   const int fd = fileno(f);
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxMemoryBytes) return Attached::kNo;
+  const long here = std::ftell(f);
+  if (here < 0) return Attached::kNo;
+  // The file's pages as they are in the system's cache (no copy); else a
+  // copy, read past the stream's buffer. An empty file is an empty copy: it
+  // is not read while another program may be filling it.
   const auto bytes = static_cast<size_t>(st.st_size);
   TextBuffer data(fd, bytes);
-  size_t got = data.get() ? bytes : 0;
-  if (!data.get()) data = TextBuffer(bytes);
-  if (!data.get()) return;
-  while (got < data.size()) {
-    const ssize_t n = pread(fd, data.get() + got, data.size() - got, static_cast<off_t>(got));
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
+  int watch = -1;
+  if (data.mapped() && (watch = WatchMapping(data.get(), data.size())) < 0) data.reset();
+  if (bytes > 0 && !data.get()) {
+    data = TextBuffer(bytes);
+    if (!data.get()) return Attached::kNo;
+    for (size_t got = 0; got < bytes;) {
+      const ssize_t n = pread(fd, data.get() + got, bytes - got, static_cast<off_t>(got));
+      if (n <= 0) return Attached::kChanged;  // shorter than it was a moment ago
+      got += static_cast<size_t>(n);
+    }
   }
-  std::FILE* memory = got > 0 ? fmemopen(data.get(), got, "r") : nullptr;
-  if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(got)), SEEK_SET) != 0) {
+  static char nothing = 0;
+  std::FILE* memory = fmemopen(data.get() ? data.get() : &nothing, bytes, "r");
+  if (!memory || std::fseek(memory, std::min<long>(here, static_cast<long>(bytes)), SEEK_SET) != 0) {
     if (memory) std::fclose(memory);
-    return;
+    StopWatching(watch);
+    return Attached::kNo;
   }
+  size_ = static_cast<int64_t>(bytes);
   data_ = std::move(data);
-  size_ = static_cast<int64_t>(got);
+  watch_ = watch;
   file_ = f;
   unit_ = u;
   memory_ = memory;
+  stamp_ = Stamp(st);
   u->stream = memory;
   u->data = memory;
   DataReader().stream = memory;
+  Moment(0);
+  return Attached::kYes;
+}
+
+bool TextTableLines::PagesLost() const { return memory_ && WatchLostPages(watch_); }
+
+TextTableLines::~TextTableLines() { StopWatching(watch_); }
+
+bool TextTableLines::Changed() const {
+  if (!memory_) return false;
+  struct stat st;
+  return PagesLost() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
 }
 
 void TextTableLines::Detach() {
@@ -155,6 +300,8 @@ void TextTableLines::Detach() {
   if (DataReader().stream == memory_) DataReader().stream = file_;
   std::fclose(memory_);
   memory_ = nullptr;
+  StopWatching(watch_);
+  watch_ = -1;
   std::clearerr(file_);
   std::fseek(file_, here < 0 ? 0 : here, SEEK_SET);
   file_ = nullptr;
@@ -189,127 +336,194 @@ bool HeadIsOneField(const char* p, const char* q) {
 }
 }  // namespace
 
-// Sorts the lines. A line is split at its first comma into its head (the
+// Sorts one line. A line is split at its first comma into its head (the
 // first field: a date, a label or a number) and its tail. A tail of plain
-// number characters between single commas gets its values; a head that is a
-// plain number too makes the line plain. The field count is kept where it is
-// what the scanner counts: a tail as above after a head of one field (no
+// number characters between single commas holds values; a head that is a
+// plain number too makes the line plain. The field count is known where it
+// is what the scanner counts: a tail as above after a head of one field (no
 // blank, tab, quote, NUL or carriage return in it). The values are parsed
 // later, a wave of parts at a time, so that they are used while still in the
 // cache.
-void TextTableLines::ScanPart(int64_t begin, int64_t end, Part* part) const {
-  const char* const base = data_.get();
-  const char* p = base + begin;
-  const char* const stop = base + end;
-  part->end = end;
-  part->lines.reserve(static_cast<size_t>((end - begin) / 24 + 16));
-  int32_t values = 0;
-  while (p < stop) {
-    Line line{p - base, -1, -1, -1, 0, -1, values};
-    const char* q = p;
-    bool head_number = true;
-    while (q < stop && *q != ',' && *q != '\n') {
-      head_number = head_number && PlainNumberChar(*q);
-      ++q;
+TextTableLines::LineScan TextTableLines::ScanLine(const char* base, int64_t at, int64_t stop_at) {
+  LineScan line;
+  const char* const p = base + at;
+  const char* const stop = base + stop_at;
+  const char* q = p;
+  // Digits with at most one point and a leading minus always read whole:
+  // only other heads of number characters (exponents, signs) are parsed.
+  bool head_number = true, simple_number = true;
+  int points = 0;
+  while (q < stop && *q != ',' && *q != '\n') {
+    const char c = *q;
+    if (!(c >= '0' && c <= '9')) {
+      points += c == '.';
+      simple_number = simple_number && (c == '.' || (c == '-' && q == p));
+      head_number = head_number && PlainNumberChar(c);
     }
-    double v;
-    head_number = head_number && ParsePlainField(p, q, &v);
-    const bool head_simple = head_number || HeadIsOneField(p, q);
-    // The tail: fields of plain number characters between single commas.
-    int32_t tail = 0;
-    bool tail_plain = true;
-    const char* tail_at = q;
-    if (q < stop && *q == ',') {
-      tail_at = ++q;
-      for (const char* f = q;;) {
-        while (q < stop && PlainNumberChar(*q)) ++q;
-        if (q == f) {
-          tail_plain = false;
-          break;
-        }
-        ++tail;
-        if (q == stop || *q == '\n') break;
-        // The scanner drops every carriage return; one before the line end
-        // is common (files written on Windows), any other is left to it.
-        if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
-          ++q;
-          break;
-        }
-        if (*q != ',') {
-          tail_plain = false;
-          break;
-        }
-        f = ++q;
-      }
-    }
-    if (tail_plain && tail_at - p <= INT32_MAX) {
-      line.tail_at = static_cast<int32_t>(tail_at - p);
-      if (head_number) {
-        line.fields = line.count = 1 + tail;
-        line.first = values;
-        values += 1 + tail;
-      } else {
-        line.count = head_simple ? 1 + tail : -1;
-        line.tail_first = values;
-        values += tail;
-      }
-      line.tail = tail;
-      if (line.fields >= 0) line.tail_first = line.first + 1;
-    }
-    if (q < stop && *q != '\n') {
-      q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
-      if (!q) q = stop;
-    }
-    part->lines.push_back(line);
-    p = q < stop ? q + 1 : stop;
+    ++q;
   }
-  part->value_count = values;
+  const size_t head_length = static_cast<size_t>(q - p);
+  const bool has_digit = head_length > static_cast<size_t>(points) + (head_length > 0 && *p == '-' ? 1 : 0);
+  double v;
+  if (simple_number && points <= 1 && has_digit && head_length <= kMaxPlainField)
+    head_number = true;
+  else
+    head_number = head_number && ParsePlainField(p, q, &v);
+  const bool head_simple = head_number || HeadIsOneField(p, q);
+  // The tail: fields of plain number characters between single commas.
+  int32_t tail = 0;
+  bool tail_plain = true;
+  const char* tail_at = q;
+  if (q < stop && *q == ',') {
+    tail_at = ++q;
+    for (const char* f = q;;) {
+      while (q < stop && PlainNumberChar(*q)) ++q;
+      if (q == f || tail == INT32_MAX - 1) {
+        tail_plain = false;
+        break;
+      }
+      ++tail;
+      if (q == stop || *q == '\n') break;
+      // The scanner drops every carriage return; one before the line end
+      // is common (files written on Windows), any other is left to it.
+      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
+        ++q;
+        break;
+      }
+      if (*q != ',') {
+        tail_plain = false;
+        break;
+      }
+      f = ++q;
+    }
+  }
+  if (tail_plain && tail_at - p <= INT32_MAX) {
+    line.tail_at = static_cast<int32_t>(tail_at - p);
+    line.tail = tail;
+    if (head_number) {
+      line.fields = line.count = 1 + tail;
+      line.values = 1 + tail;
+    } else {
+      line.count = head_simple ? 1 + tail : -1;
+      line.values = tail;
+    }
+  }
+  if (q < stop && *q != '\n') {
+    q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
+    if (!q) q = stop;
+  }
+  line.end = q < stop ? q + 1 - base : stop_at;
+  return line;
+}
+
+void TextTableLines::ScanPart(Part* part) const {
+  const char* const base = data_.get();
+  part->all_known = part->all_plain = part->uniform = true;
+  auto same_shape = [](const LineScan& a, const LineScan& b) {
+    return a.fields == b.fields && a.count == b.count && a.tail == b.tail && a.values == b.values;
+  };
+  for (int64_t at = part->begin; at < part->end;) {
+    const LineScan line = ScanLine(base, at, part->end);
+    if (part->lines == 0) part->shape = line;
+    part->uniform = part->uniform && same_shape(line, part->shape);
+    ++part->lines;
+    part->value_count += line.values;
+    part->all_known = part->all_known && line.count >= 0;
+    part->all_plain = part->all_plain && line.fields >= 0;
+    part->widest = std::max(part->widest, line.count);
+    at = line.end;
+  }
+  ReleasePages(part->begin, part->end);
+}
+
+// A line of a uniform part differs from the others only in its end and in
+// where its tail begins (past its first comma, else at its end), and both
+// are found by memchr: the cursor's walk costs little more than the bytes'
+// reading.
+TextTableLines::LineScan TextTableLines::LineAt(const Part& part, int64_t at) const {
+  const char* const base = data_.get();
+  if (!part.uniform) return ScanLine(base, at, part.end);
+  LineScan line = part.shape;
+  const char* const p = base + at;
+  const auto rest = static_cast<size_t>(part.end - at);
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', rest));
+  const char* const stop = nl ? nl : p + rest;
+  line.end = nl ? nl + 1 - base : part.end;
+  if (line.tail >= 0) {
+    const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(stop - p)));
+    line.tail_at = static_cast<int32_t>(comma ? comma + 1 - p : stop - p);
+  } else {
+    line.tail_at = 0;
+  }
+  return line;
+}
+
+void TextTableLines::ReleasePages(int64_t begin, int64_t end) const {
+  if (!data_.mapped()) return;
+  const auto page = static_cast<int64_t>(g_page_size.load());
+  const int64_t first = (begin + page - 1) / page * page, last = end / page * page;
+  if (last > first) madvise(data_.get() + first, static_cast<size_t>(last - first), MADV_DONTNEED);
 }
 
 // A field that is no plain number after all (1e, 1-2, a number out of range)
 // leaves its line to the scanner: it counts the line's fields as they were
 // counted here.
 void TextTableLines::ParsePart(Part* part) const {
+  part->bad.clear();
   part->values.resize(static_cast<size_t>(part->value_count));
   const char* const base = data_.get();
   const char* const stop = base + part->end;
-  for (Line& line : part->lines) {
-    if (line.tail < 0) continue;
-    const bool whole = line.fields >= 0;
-    const char* f = base + line.offset + (whole ? 0 : line.tail_at);
-    double* out = part->values.data() + (whole ? line.first : line.tail_first);
-    const int32_t n = whole ? line.fields : line.tail;
-    for (int32_t k = 0; k < n; ++k) {
+  double* out = part->values.data();
+  int64_t index = 0;
+  for (int64_t at = part->begin; at < part->end; ++index) {
+    const LineScan line = LineAt(*part, at);
+    const char* f = base + at + (line.fields >= 0 ? 0 : line.tail_at);
+    for (int32_t k = 0; k < line.values; ++k) {
       const char* q = f;
       while (q < stop && PlainNumberChar(*q)) ++q;
       if (!ParsePlainField(f, q, out + k)) {
-        line.fields = line.tail = -1;
+        part->bad.push_back(index);
         break;
       }
       f = q + 1;
     }
+    out += line.values;
+    at = line.end;
   }
   part->parsed = true;
 }
 
-void TextTableLines::ParseAhead() {
-  // Values of parts passed are let go; their room serves the next ones.
-  std::vector<std::vector<double>> spare;
-  for (size_t k = 0; k < part_ && k < parts_.size(); ++k) {
-    if (parts_[k].values.capacity() > 0) spare.push_back(std::move(parts_[k].values));
-    parts_[k].values = {};
-  }
-  const size_t wave = static_cast<size_t>(std::max(1, WorkerThreads())) * 2;
-  std::vector<Part*> todo;
-  for (size_t k = part_; k < parts_.size() && todo.size() < wave; ++k) {
-    if (parts_[k].parsed) continue;
-    if (!spare.empty()) {
-      parts_[k].values = std::move(spare.back());
-      spare.pop_back();
+bool TextTableLines::ParseAhead() {
+  try {
+    // Values of parts passed are let go; their room serves the next ones.
+    std::vector<std::vector<double>> spare;
+    for (size_t k = 0; k < part_ && k < parts_.size(); ++k) {
+      Part& p = parts_[k];
+      if (p.values.capacity() > 0) spare.push_back(std::move(p.values));
+      p.values = {};
+      p.bad = {};
+      if (p.parsed) ReleasePages(p.begin, p.end);
+      p.parsed = false;
     }
-    todo.push_back(&parts_[k]);
+    // Two parts a thread, less when they hold many values (short lines).
+    const size_t wave = static_cast<size_t>(std::max(1, WorkerThreads())) * 2;
+    int64_t wave_values = 0;
+    std::vector<Part*> todo;
+    for (size_t k = part_; k < parts_.size() && todo.size() < wave && wave_values < kWaveValues; ++k) {
+      if (parts_[k].parsed) continue;
+      wave_values += parts_[k].value_count;
+      if (!spare.empty()) {
+        parts_[k].values = std::move(spare.back());
+        spare.pop_back();
+      }
+      todo.push_back(&parts_[k]);
+    }
+    Moment(2);
+    RunParts(static_cast<int>(todo.size()), [&](int k) { ParsePart(todo[static_cast<size_t>(k)]); });
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  RunParts(static_cast<int>(todo.size()), [&](int k) { ParsePart(todo[static_cast<size_t>(k)]); });
+  return true;
 }
 
 void TextTableLines::Prepare() {
@@ -325,27 +539,82 @@ void TextTableLines::Prepare() {
   // Part ends: the first line end at or after each even share of the bytes.
   const int64_t total = size_ - begin;
   const int64_t n = std::clamp<int64_t>(total / kPartBytes, 1, kMaxParts);
-  std::vector<int64_t> ends{begin};
-  for (int64_t i = 1; i < n; ++i) {
-    int64_t at = begin + total * i / n;
-    if (at <= ends.back()) continue;
-    const void* nl = std::memchr(data_.get() + at - 1, '\n', static_cast<size_t>(size_ - at + 1));
-    if (!nl) break;
-    at = static_cast<const char*>(nl) - data_.get() + 1;
-    if (at > ends.back() && at < size_) ends.push_back(at);
-  }
-  ends.push_back(size_);
   try {
+    std::vector<int64_t> ends{begin};
+    for (int64_t i = 1; i < n; ++i) {
+      int64_t at = begin + total * i / n;
+      if (at <= ends.back()) continue;
+      const void* nl = std::memchr(data_.get() + at - 1, '\n', static_cast<size_t>(size_ - at + 1));
+      if (!nl) break;
+      at = static_cast<const char*>(nl) - data_.get() + 1;
+      if (at > ends.back() && at < size_) ends.push_back(at);
+    }
+    ends.push_back(size_);
     parts_.resize(ends.size() - 1);
-    RunParts(static_cast<int>(parts_.size()), [&](int k) { ScanPart(ends[k], ends[k + 1], &parts_[k]); });
+    for (size_t k = 0; k < parts_.size(); ++k) {
+      parts_[k].begin = ends[k];
+      parts_[k].end = ends[k + 1];
+    }
+    RunParts(static_cast<int>(parts_.size()), [&](int k) { ScanPart(&parts_[static_cast<size_t>(k)]); });
   } catch (const std::bad_alloc&) {
     parts_.clear();
     return;
   }
+  int64_t before = 0;
+  for (Part& p : parts_) {
+    p.before = before;
+    before += p.lines;
+  }
   prepared_ = true;
-  part_ = index_ = 0;
-  ordinal_ = 0;
-  while (part_ < parts_.size() && parts_[part_].lines.empty()) ++part_;
+  part_ = 0;
+  index_ = ordinal_ = value_at_ = 0;
+  while (part_ < parts_.size() && parts_[part_].lines == 0) ++part_;
+  EnterLine();
+  Moment(1);
+}
+
+void TextTableLines::GiveUp() {
+  Sync();
+  prepared_ = ahead_ = taken_ = false;
+  parts_.clear();
+  part_ = 0;
+}
+
+void TextTableLines::EnterLine() {
+  if (part_ >= parts_.size()) return;
+  if (index_ == 0) at_ = parts_[part_].begin;
+  line_ = LineAt(parts_[part_], at_);
+}
+
+void TextTableLines::Step() {
+  if (index_ + 1 >= parts_[part_].lines) {
+    NextPart();
+    return;
+  }
+  ++index_;
+  ++ordinal_;
+  value_at_ += line_.values;
+  at_ = line_.end;
+  EnterLine();
+}
+
+void TextTableLines::NextPart() {
+  ordinal_ = parts_[part_].before + parts_[part_].lines;
+  index_ = 0;
+  value_at_ = 0;
+  do ++part_;
+  while (part_ < parts_.size() && parts_[part_].lines == 0);
+  EnterLine();
+}
+
+void TextTableLines::Advance() {
+  Step();
+  DataReader().line = static_cast<int32_t>(first_line_ + ordinal_);
+}
+
+bool TextTableLines::LineBad() const {
+  const Part& p = parts_[part_];
+  return p.parsed && !p.bad.empty() && std::binary_search(p.bad.begin(), p.bad.end(), index_);
 }
 
 // The scanner's unit, read from memory with nothing held back, or null.
@@ -361,79 +630,69 @@ IOUnit* TextTableLines::ScannerUnit() const {
 // The cursor to the line that starts at offset; false when none does or the
 // scanner's line number is not its.
 bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
-  auto at = [&](size_t p, size_t i) { return parts_[p].lines[i].offset; };
-  if (part_ < parts_.size() && at(part_, index_) != offset) {
+  const bool here = part_ < parts_.size() && at_ == offset;
+  if (!here && part_ < parts_.size() && line_.end == offset && offset < size_) {
     // The scanner read the line: the next one.
-    size_t p = part_, i = index_ + 1;
-    while (p < parts_.size() && i >= parts_[p].lines.size()) ++p, i = 0;
-    if (p < parts_.size() && at(p, i) == offset) {
-      part_ = p;
-      index_ = i;
-      ++ordinal_;
-    }
-  }
-  if (!(part_ < parts_.size() && at(part_, index_) == offset)) {
+    Step();
+  } else if (!here) {
     const auto pit = std::upper_bound(parts_.begin(), parts_.end(), offset, [](int64_t o, const Part& p) {
-      return p.lines.empty() || o < p.lines.front().offset;
+      return p.lines == 0 || o < p.begin;
     });
     if (pit == parts_.begin()) return false;
     const size_t p = static_cast<size_t>(pit - parts_.begin()) - 1;
-    const auto& lines = parts_[p].lines;
-    const auto lit = std::lower_bound(lines.begin(), lines.end(), offset,
-                                      [](const Line& l, int64_t o) { return l.offset < o; });
-    if (lit == lines.end() || lit->offset != offset) return false;
-    int64_t before = 0;
-    for (size_t q = 0; q < p; ++q) before += static_cast<int64_t>(parts_[q].lines.size());
+    const Part& part = parts_[p];
+    if (offset >= part.end) return false;
+    // From the cursor when it stands before the place in the same part,
+    // else from the part's start: lines are found by walking them.
+    const bool from_cursor = p == part_ && at_ <= offset;
+    int64_t index = from_cursor ? index_ : 0;
+    int64_t at = from_cursor ? at_ : part.begin;
+    int64_t values = from_cursor ? value_at_ : 0;
+    LineScan line = from_cursor ? line_ : LineAt(part, at);
+    while (at < offset) {
+      values += line.values;
+      at = line.end;
+      ++index;
+      if (at >= part.end) return false;
+      line = LineAt(part, at);
+    }
+    if (at != offset) return false;
     part_ = p;
-    index_ = static_cast<size_t>(lit - lines.begin());
-    ordinal_ = before + static_cast<int64_t>(index_);
+    index_ = index;
+    at_ = at;
+    value_at_ = values;
+    line_ = line;
+    ordinal_ = part.before + index;
   }
   // The numbers told must be the scanner's numbers.
-  return first_line_ + ordinal_ == line_number;
+  return part_ < parts_.size() && first_line_ + ordinal_ == line_number;
 }
 
-const TextTableLines::Line* TextTableLines::Locate() {
-  if (!prepared_) return nullptr;
+bool TextTableLines::Locate() {
+  if (!prepared_) return false;
   if (!ahead_) {
     // The scanner's place must be a line start.
     IOUnit* u = ScannerUnit();
     if (!u || !u->at_line_start || u->read_offset != u->line_offset || !FindLine(u->line_offset, u->line))
-      return nullptr;
+      return false;
   }
-  if (part_ >= parts_.size()) return nullptr;
-  return &parts_[part_].lines[index_];
+  return part_ < parts_.size();
 }
 
-const TextTableLines::Line* TextTableLines::LocateTail() {
-  if (!prepared_ || ahead_) return nullptr;
+bool TextTableLines::LocateTail() {
+  if (!prepared_ || ahead_) return false;
   // The scanner read the head and its comma, and stands at the tail.
   IOUnit* u = ScannerUnit();
-  if (!u || u->at_line_start || !FindLine(u->line_offset, u->line) || part_ >= parts_.size()) return nullptr;
-  const Line& l = parts_[part_].lines[index_];
-  return l.tail >= 0 && u->read_offset == l.offset + l.tail_at ? &l : nullptr;
+  if (!u || u->at_line_start || !FindLine(u->line_offset, u->line)) return false;
+  return Tail() >= 0 && u->read_offset == at_ + line_.tail_at;
 }
 
 int32_t TextTableLines::LineFields() {
-  if (taken_) return -1;
-  const Line* l = Locate();
-  return l ? l->count : -1;
+  if (taken_ || !Locate()) return -1;
+  return line_.count;
 }
 
-bool TextTableLines::PlainLine() {
-  if (taken_) return false;
-  const Line* l = Locate();
-  return l && l->fields >= 0;
-}
-
-void TextTableLines::Advance() {
-  ++ordinal_;
-  if (++index_ >= parts_[part_].lines.size()) {
-    index_ = 0;
-    do ++part_;
-    while (part_ < parts_.size() && parts_[part_].lines.empty());
-  }
-  DataReader().line = static_cast<int32_t>(first_line_ + ordinal_);
-}
+bool TextTableLines::PlainLine() { return !taken_ && Locate() && Fields() >= 0; }
 
 void TextTableLines::Pass() {
   ahead_ = true;
@@ -452,6 +711,56 @@ void TextTableLines::PassTableLine(bool scanner_next) {
   if (empty) SkipEmptyLines(2);
 }
 
+int64_t TextTableLines::PassCountedLines(int64_t max, int32_t* widest, int32_t* first) {
+  *widest = 0;
+  *first = -1;
+  if (taken_ || !Locate()) return 0;
+  int64_t n = 0;
+  while (n < max && part_ < parts_.size() && line_.count >= 0) {
+    if (n == 0) *first = line_.count;
+    const Part& p = parts_[part_];
+    if (index_ == 0 && p.all_known && p.lines <= max - n) {
+      *widest = std::max(*widest, p.widest);
+      n += p.lines;
+      NextPart();
+      continue;
+    }
+    *widest = std::max(*widest, line_.count);
+    ++n;
+    Step();
+  }
+  if (n > 0) {
+    ahead_ = true;
+    DataReader().line = static_cast<int32_t>(first_line_ + ordinal_);
+  }
+  return n;
+}
+
+int64_t TextTableLines::PassPlainLines(int64_t max) {
+  if (taken_ || !Locate()) return 0;
+  int64_t n = 0;
+  while (n < max && part_ < parts_.size() && Fields() >= 0) {
+    const Part& p = parts_[part_];
+    // Parsing may have found lines that are no plain numbers after all.
+    if (index_ == 0 && p.all_plain && p.bad.empty() && p.lines <= max - n) {
+      n += p.lines;
+      NextPart();
+      continue;
+    }
+    ++n;
+    Step();
+  }
+  if (n == 0) return 0;
+  ahead_ = true;
+  DataReader().line = static_cast<int32_t>(first_line_ + ordinal_);
+  // Plain lines follow one another without empty lines between them: only
+  // the last one passed may have empty lines after it.
+  if (LineFields() >= 0) return n;
+  Sync();
+  SkipEmptyLines(2);
+  return n;
+}
+
 void TextTableLines::Sync() {
   if (!ahead_) return;
   if (taken_) {
@@ -459,48 +768,44 @@ void TextTableLines::Sync() {
     Advance();
   }
   ahead_ = false;
-  const int64_t offset = part_ < parts_.size() ? parts_[part_].lines[index_].offset : size_;
+  const int64_t offset = part_ < parts_.size() ? at_ : size_;
   SeekInputPosition(offset, static_cast<int32_t>(first_line_ + ordinal_));
 }
 
 bool TextTableLines::HeadToken() {
-  if (taken_) return false;
-  const Line* l = Locate();
-  if (!l || l->count < 0) return false;
-  const char* const p = data_.get() + l->offset;
+  if (taken_ || !Locate() || line_.count < 0) return false;
+  const char* const p = data_.get() + at_;
   // The head ends at the comma before the tail, or at the line's end.
-  const char* q = p + l->tail_at - (l->tail > 0 ? 1 : 0);
-  SetFieldToken(p, static_cast<size_t>(q - p));
+  SetFieldToken(p, static_cast<size_t>(line_.tail_at - (line_.tail > 0 ? 1 : 0)));
   DataReader().token_damaged = false;
   return true;
 }
 
 bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head) {
-  const Line* l = taken_ ? nullptr : after_head ? LocateTail() : Locate();
+  const bool found = !taken_ && (after_head ? LocateTail() : Locate());
   // A first column that is not read (row labels) under a head of one field:
   // the values of the tail go to the items after it.
-  const bool label = l && !after_head && l->fields < 0 && count > 0 && items[0].skip && l->count >= 0;
-  auto enough = [&] { return l && (label ? l->tail + 1 : after_head ? l->tail : l->fields) >= count; };
-  if (enough() && !parts_[part_].parsed) {
-    try {
-      ParseAhead();
-    } catch (const std::bad_alloc&) {
-      l = nullptr;
-    }
+  const bool label = found && !after_head && Fields() < 0 && count > 0 && items[0].skip && line_.count >= 0;
+  auto enough = [&] { return found && (label ? Tail() + 1 : after_head ? Tail() : Fields()) >= count; };
+  if (enough() && !parts_[part_].parsed && !ParseAhead()) {
+    GiveUp();
+    return false;
   }
   if (!enough()) {
     Sync();
     return false;
   }
-  const double* v = parts_[part_].values.data() + (after_head || label ? l->tail_first : l->first);
-  if (label) --v;  // item k takes tail value k - 1
+  // The line's values in its part: the head's first when it is a number.
+  const double* values = parts_[part_].values.data() + value_at_;
+  const double* tail = values + (line_.fields >= 0 ? 1 : 0);
   const double* na = DataReader().na_code;
   for (int32_t k = 0; k < count; ++k) {
     ReadItem& it = items[k];
     if (it.skip) {
       it.value = MissingValue;
     } else {
-      const double x = v[k];
+      // Under row labels item k takes tail value k - 1 (item 0 is skipped).
+      const double x = label ? tail[k - 1] : after_head ? tail[k] : values[k];
       it.value = na && IsValidValue(x) && x == *na ? MissingValue : x;
     }
   }
@@ -514,18 +819,13 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head)
 bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
   if (!taken_) {
     // The first value of the line: the scanner has read its name.
-    const Line* l = LocateTail();
-    if (!l || l->tail < needed) return false;
+    if (!LocateTail() || Tail() < needed) return false;
     if (!parts_[part_].parsed) {
-      try {
-        ParseAhead();
-      } catch (const std::bad_alloc&) {
+      if (!ParseAhead()) {
+        GiveUp();
         return false;
       }
-      if (l->tail < needed) {  // a field that is no number after all
-        Sync();
-        return false;
-      }
+      if (Tail() < needed) return false;  // a field that is no number after all
     }
     ahead_ = true;
     taken_ = true;
@@ -534,9 +834,9 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
   } else if (!taken_after_head_ || row_next_ < 0) {
     return false;
   }
-  const Line& l = parts_[part_].lines[index_];
-  if (row_next_ >= l.tail) return false;
-  const double x = parts_[part_].values[static_cast<size_t>(l.tail_first + row_next_++)];
+  if (row_next_ >= line_.tail) return false;
+  const int64_t first = value_at_ + (line_.fields >= 0 ? 1 : 0);
+  const double x = parts_[part_].values[static_cast<size_t>(first + row_next_++)];
   const double* na = DataReader().na_code;
   item->value = item->skip || (na && IsValidValue(x) && x == *na) ? MissingValue : x;
   return true;

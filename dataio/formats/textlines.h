@@ -1,18 +1,25 @@
 // A text table held in memory, read from its file once. While a PRN or CDF
 // table is read, the data unit's stream is swapped for one over the file's
 // bytes in memory (the sizing passes and the values then cost no further
-// reads), and the
-// lines of the table are sorted beforehand, on several threads for a large
-// file: a line of plain numbers between single commas (most lines of a CSV
-// file) is parsed there, into its values, and the readers pass over it
-// without the field scanner. Any other line (names, dates, quotes, blanks,
-// NA words, D exponents, a leading plus, an empty cell, a long field) is left
-// to the field scanner, from its first character, so that what is read and
-// every message and line number are as the scanner alone would give them.
+// reads), and the lines of the table are sorted beforehand, on several
+// threads for a large file: a line of plain numbers between single commas
+// (most lines of a CSV file) is parsed there, into its values, and the
+// readers pass over it without the field scanner. Any other line (names,
+// dates, quotes, blanks, NA words, D exponents, a leading plus, an empty
+// cell, a long field) is left to the field scanner, from its first
+// character, so that what is read and every message and line number are as
+// the scanner alone would give them. Nothing is kept a line: sorting counts
+// each part's lines, the cursor sorts its own line again (in a part whose
+// lines all sort alike, most parts of a table, it needs only the line's end
+// and first comma), and values are made a few parts ahead of the cursor.
+// A file that another program truncates or rewrites meanwhile is told
+// (Changed), never a crash.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstddef>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -34,19 +41,34 @@ class TextBuffer {
   TextBuffer& operator=(TextBuffer&& other) noexcept;
   char* get() const { return data_; }
   size_t size() const { return size_; }
+  bool mapped() const { return mapped_; }
   void reset();
 
  private:
   char* data_ = nullptr;
   size_t size_ = 0;
+  bool mapped_ = false;
 };
 
 class TextTableLines {
  public:
-  // Swaps the data unit's stream for one over its file's bytes in memory
-  // (mapped, or read once); nothing is done (and the scanner reads the file) for a unit
-  // that is no plain file read from disk, or an empty or huge one.
-  void Attach();
+  enum class Attached { kNo, kYes, kChanged };
+  TextTableLines() = default;
+  ~TextTableLines();
+  TextTableLines(const TextTableLines&) = delete;
+  TextTableLines& operator=(const TextTableLines&) = delete;
+  // Swaps the data unit's stream for one over its file's bytes in memory:
+  // the file mapped (its pages in the system's cache, nothing copied), or a
+  // copy when it cannot be mapped. kNo (the scanner reads the file) for a
+  // unit that is no plain file read from disk, a huge one, or when the
+  // memory cannot be had; kChanged for a file that shrank while copied.
+  Attached Attach();
+  // The file changed since Attach: written, truncated or emptied by another
+  // program (a file renamed over it is another file, and this one stays as
+  // it was). Pages of the mapping that a truncation took read as zeros, and
+  // are told at once by PagesLost.
+  bool Changed() const;
+  bool PagesLost() const;
   // Back to the unit's own stream, at the place reached.
   void Detach();
   bool attached() const { return memory_ != nullptr; }
@@ -71,6 +93,13 @@ class TextTableLines {
   // the stream is made good unless the next line's fields are known and
   // scanner_next is false.
   void PassTableLine(bool scanner_next = false);
+  // Passes (as Pass does each) the lines from the reader's place on whose
+  // fields are known, at most max: their number; the widest count in
+  // *widest and the first line's in *first. Whole parts go at once.
+  int64_t PassCountedLines(int64_t max, int32_t* widest, int32_t* first);
+  // Passes (as PassTableLine does each) the lines of plain numbers from the
+  // reader's place on, at most max: their number.
+  int64_t PassPlainLines(int64_t max);
   // The stream back at the place the lines reached.
   void Sync();
   // The values of the line at the reader's place into items[0..count) (a
@@ -95,49 +124,93 @@ class TextTableLines {
   int64_t bytes() const { return size_; }
 
  private:
-  struct Line {
-    int64_t offset;      // of its first character in the file
-    int32_t fields;      // a plain line's fields; -1: not plain
-    int32_t first;       // a plain line's first value in the part's values
-    int32_t count;       // the scanner's field count when known, else -1
-    int32_t tail_at;     // bytes from the line start to its tail
-    int32_t tail;        // fields of a plain tail; -1: none
-    int32_t tail_first;  // the tail's first value
+  // What sorting found in one line: kept only for the line at the cursor.
+  struct LineScan {
+    int64_t end = 0;     // the next line's offset
+    int32_t fields = -1;  // a plain line's fields; -1: not plain
+    int32_t count = -1;   // the scanner's field count when known, else -1
+    int32_t tail_at = 0;  // bytes from the line start to its tail
+    int32_t tail = -1;    // fields of a plain tail; -1: none
+    int32_t values = 0;   // values it keeps in its part: fields, else tail
   };
+  // About a megabyte of lines, sorted on a worker thread; a line's values
+  // are made (a few parts at a time) only when they are read.
   struct Part {
-    std::vector<Line> lines;
-    int64_t end = 0;  // of its last line, its line end included
-    int32_t value_count = 0;
+    int64_t begin = 0, end = 0;  // offsets of its first line and past its last
+    int64_t lines = 0;
+    int64_t before = 0;  // lines of the parts before it
+    int64_t value_count = 0;
+    int32_t widest = 0;      // the largest known field count
+    bool all_known = false;  // every line's fields are known
+    bool all_plain = false;  // every line is plain numbers
+    // Every line sorts alike but for its end and where its tail begins
+    // (most parts of a table): a line is then found by its line end and its
+    // first comma alone.
+    bool uniform = false;
+    LineScan shape;
     bool parsed = false;
     std::vector<double> values;
+    std::vector<int64_t> bad;  // its lines with a field that is no number after all
   };
-  void ScanPart(int64_t begin, int64_t end, Part* part) const;
+  static LineScan ScanLine(const char* base, int64_t at, int64_t stop);
+  // The line at offset at of the part, as ScanLine sorts it.
+  LineScan LineAt(const Part& part, int64_t at) const;
+  void ScanPart(Part* part) const;
   void ParsePart(Part* part) const;
+  // The pages of a mapped file's bytes [begin, end) leave the process's
+  // memory (they stay in the system's cache, and come back when read
+  // again): a part sorted, or passed by the reader.
+  void ReleasePages(int64_t begin, int64_t end) const;
   // The values of the cursor's part and the few after it, on the worker
-  // threads; those of the parts before it are let go.
-  void ParseAhead();
+  // threads; those of the parts before it are let go. False when the
+  // memory for them cannot be had.
+  bool ParseAhead();
   IOUnit* ScannerUnit() const;
   bool FindLine(int64_t offset, int32_t line_number);
-  const Line* Locate();
-  const Line* LocateTail();
+  bool Locate();
+  bool LocateTail();
+  // The cursor's line as parsing left it: a line with a field that is no
+  // number after all is no plain line and has no plain tail.
+  bool LineBad() const;
+  int32_t Fields() const { return LineBad() ? -1 : line_.fields; }
+  int32_t Tail() const { return LineBad() ? -1 : line_.tail; }
+  // The cursor to the next line (Advance also tells the reader its number).
+  void Step();
   void Advance();
+  // The cursor to the first line of the part after the cursor's.
+  void NextPart();
+  void EnterLine();
+  // After a failed allocation every further line is the scanner's.
+  void GiveUp();
 
   TextBuffer data_;
   int64_t size_ = 0;
+  std::array<int64_t, 8> stamp_{};  // of the file when attached
+  int watch_ = -1;  // the bus-error handler's slot of a mapped file
   std::FILE* memory_ = nullptr;
   std::FILE* file_ = nullptr;  // the unit's own stream while swapped
   IOUnit* unit_ = nullptr;
   std::vector<Part> parts_;
   bool prepared_ = false;
   int32_t first_line_ = 0;  // the number of the first line sorted
-  // The cursor: part, line of the part, lines before it.
-  size_t part_ = 0, index_ = 0;
+  // The cursor: part, line of the part, lines before it, its offset, the
+  // first of its values in the part's values, and what it holds.
+  size_t part_ = 0;
+  int64_t index_ = 0;
   int64_t ordinal_ = 0;
+  int64_t at_ = 0;
+  int64_t value_at_ = 0;
+  LineScan line_;
   bool ahead_ = false;  // the cursor, not the stream, holds the reader's place
   bool taken_ = false;  // the values of the cursor's line were taken
   bool taken_after_head_ = false;
   int32_t row_next_ = -1;  // TakeRowValue: the next value of the line's tail
 };
+
+// For tests: hook(moment) runs when the file is attached (0), when its
+// lines are sorted (1) and each time values are parsed ahead (2); an empty
+// hook takes it away.
+void SetTableReadHook(std::function<void(int moment)> hook);
 
 // Off: every line goes through the field scanner (tests compare the two).
 void EnableTableLines(bool on);
@@ -148,6 +221,8 @@ TextTableLines* ActiveTableLines();
 class TableLinesScope {
  public:
   TableLinesScope();
+  // The file changed while it was attached.
+  bool changed() const { return attached_ == TextTableLines::Attached::kChanged || lines_.Changed(); }
   ~TableLinesScope();
   TableLinesScope(const TableLinesScope&) = delete;
   TableLinesScope& operator=(const TableLinesScope&) = delete;
@@ -155,4 +230,5 @@ class TableLinesScope {
  private:
   TextTableLines lines_;
   TextTableLines* saved_;
+  TextTableLines::Attached attached_;
 };

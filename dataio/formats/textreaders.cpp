@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "core/base/errors.h"
 #include "core/io/charinput.h"
@@ -68,11 +69,26 @@ void SkipTableLine() {
   SkipEmptyLines(2);
 }
 
+// A file that another program changed while it was read is error 1893 (the
+// values stored so far stay, as with the engine's other errors), never what
+// is left of it or a mixture of two.
+void RefuseChangedFile(bool changed) {
+  if (!changed) return;
+  const std::string name = ResolvedIOUnit(DataReader().unit)->file;
+  CloseReadUnit();
+  RaiseError(1893, name);
+}
+
+void RefuseChangedTable() {
+  if (TextTableLines* t = ActiveTableLines()) RefuseChangedFile(t->Changed());
+}
+
 // The values of a line, sorted beforehand (by observation; with dates, those
 // after the date the scanner has read).
 bool PrnLineValues(int32_t count, ReadItem* items) {
   TextTableLines* t = ActiveTableLines();
   if (!t) return false;
+  RefuseChangedFile(t->PagesLost());
   // By variable the values of a series' line come one at a time.
   if (DataEngine().by_variable) return count == 1 && t->TakeRowValue(Import().observations, items);
   return t->TakeValues(count, items, DataEngine().dates);
@@ -83,43 +99,6 @@ bool PrnLineValues(int32_t count, ReadItem* items) {
 struct LayoutScanScope {
   LayoutScanScope() { DataReader().layout_scan = true; }
   ~LayoutScanScope() { DataReader().layout_scan = false; }
-};
-
-// What the first column of a by-observation table holds below its header.
-// A quoted whole number classifies as a year; a column of them is a column of
-// years only when every cell is one and they rise from a year above 1.
-// Otherwise they are row numbers as R writes them ("1", "2" ... or those left
-// after a subset) or numbers kept as text: never dates.
-struct FirstColumn {
-  bool starts_with_year = false;  // the first cell is a date of one part
-  bool all_years = true;
-  bool rising = true;  // read as four-digit years, two-digit ones as 19xx
-  int32_t first_year = 0;
-  int32_t last_year = 0;
-  int32_t cells = 0;
-
-  // Before the token is recorded as a date (the parse trims it).
-  void Add(int token_class) {
-    DateRecord d;
-    bool is_year;
-    {
-      FieldTokenKeeper keep;
-      is_year = token_class == kTokenDate1 && ParseFieldDate(&d);
-    }
-    if (cells++ == 0) {
-      starts_with_year = is_year;
-      first_year = is_year ? d.year : 0;
-    }
-    if (!is_year) {
-      all_years = false;
-      return;
-    }
-    const int32_t year = FourDigitYear(d.year);
-    if (cells > 1 && year <= last_year) rising = false;
-    last_year = year;
-  }
-  // Once true, it stays true whatever cells follow.
-  bool NumbersNotYears() const { return starts_with_year && (!all_years || !rising || first_year == 1); }
 };
 
 }  // namespace
@@ -212,12 +191,13 @@ bool PrnReadOpen() {
   }
   while (!DataReader().end_of_file && empty_run < 3) {
     if (lines) {
-      if (const int32_t fields = lines->LineFields(); fields >= 0) {
-        ++rows;
+      // Lines whose fields are known, as many as follow one another.
+      int32_t widest = 0, first = 0;
+      if (const int64_t n = lines->PassCountedLines(INT32_MAX - rows, &widest, &first); n > 0) {
+        if (rows == 0) g_first_line_fields = first;
+        rows += static_cast<int32_t>(n);
         empty_run = 0;
-        columns = std::max(columns, fields);
-        if (rows == 1) g_first_line_fields = fields;
-        lines->Pass();
+        columns = std::max(columns, widest);
         continue;
       }
       lines->Sync();
@@ -238,6 +218,7 @@ bool PrnReadOpen() {
   s.line_items = columns;
   PrintVerbose("File is %ld rows by %ld columns\n", static_cast<long>(rows), static_cast<long>(columns));
   PrintVerbose("First row in table has %ld columns\n", static_cast<long>(g_first_line_fields));
+  RefuseChangedTable();
   MoveTo(g_table_start);
   return true;
 }
@@ -265,21 +246,18 @@ bool PrnScanLayout() {
   }
   const int32_t header_fields = field;
   SkipTableLine();
-  FirstColumn first_column;
   if (!by_variable) {
     // Later lines: their first field only (a plain number is no date).
     TextTableLines* lines = ActiveTableLines();
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (lines) {
         if (lines->PlainLine()) {
-          first_column.Add(kTokenReal);
-          lines->PassTableLine();
+          line += static_cast<int32_t>(lines->PassPlainLines(s.table_lines - line + 1)) - 1;
           continue;
         }
         // A label or date before plain numbers: its text from memory.
         if (lines->HeadToken()) {
-          first_column.Add(ClassifyFieldToken());
-          if (!first_column.NumbersNotYears() && IsTableDateItem()) {
+          if (IsTableDateItem()) {
             RecordDate(&first_seen);
             if (p == 0) p = line;
           }
@@ -288,17 +266,9 @@ bool PrnScanLayout() {
         }
         lines->Sync();
       }
-      if (NextFieldInLine()) {
-        first_column.Add(ClassifyFieldToken());
-        // Once the column is known to hold numbers, not years, its cells are
-        // no dates: row numbers past the largest year a table date can hold
-        // (R's row names of a long table) are no error.
-        if (!first_column.NumbersNotYears() && IsTableDateItem()) {
-          RecordDate(&first_seen);
-          if (p == 0) p = line;
-        }
-      } else {
-        first_column.Add(kTokenEmpty);
+      if (NextFieldInLine() && IsTableDateItem()) {
+        RecordDate(&first_seen);
+        if (p == 0) p = line;
       }
       SkipTableLine();
     }
@@ -319,7 +289,7 @@ bool PrnScanLayout() {
     }
   } else {
     rows -= 1;  // the header of names
-    const bool no_dates = p != 2 || first_column.NumbersNotYears();
+    const bool no_dates = p != 2;
     // Under an empty header cell, a first column that holds no dates holds
     // row labels: the engine reads past it (ReadSeriesNameItem).
     const bool label_column = blank_first_header && no_dates;
@@ -346,12 +316,15 @@ bool PrnScanLayout() {
     s.observations = rows;
     s.line_items = series_columns;
   }
+  RefuseChangedTable();
   InferSourceCalendar();
   return true;
 }
 
 void ReadPrnTable() {
   TableLinesScope lines;
+  RefuseChangedFile(lines.changed());
   ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true);
+  RefuseChangedFile(lines.changed());
   DataReader().tab_separates = false;
 }

@@ -31,6 +31,9 @@ df.to_csv("pandas_monthly.csv", quoting=csv.QUOTE_ALL)
 # The default index (0, 1, 2 ...) under an empty header; two long names alike
 # in their first 16 characters.
 pd.DataFrame({"unemployment_rate_sa": [4.0, 4.1, 3.9], "unemployment_rate_nsa": [4.2, 3.8, 3.7]}).to_csv("pandas_index.csv")
+# Every field quoted, the first column numbers with decimals: no dates.
+pd.DataFrame({"x": [1.5, 3.25, 0.125], "y": [2, 4, 8]}).to_csv("pandas_quoted.csv", index=False,
+                                                              quoting=csv.QUOTE_ALL)
 
 wb = xlwt.Workbook()
 ws = wb.add_sheet("Rates")

@@ -17,7 +17,8 @@ DISPLAY SEPAL_LENGTH(1) PETAL_WIDTH(150)
 OPEN DATA codes.csv
 DATA(FORMAT=CDF,ORG=OBS) /
 PRINT 1 3 CODE VALUE
-* Row names that are years are the dates of the rows.
+* Row names that are years ("1947", quoted) are numbers, as R's row numbers
+* are: labels, skipped; the rows fill the range from its start.
 CALENDAR(A) 1946
 ALLOCATE 1962:1
 OPEN DATA longley.csv
@@ -48,3 +49,9 @@ CALENDAR
 OPEN DATA sales_bom.csv
 DATA(FORMAT=CDF,ORG=OBS) / SALES COST
 PRINT 1 3 SALES COST
+* pandas with every field quoted, numbers with decimals first: numbers, no
+* dates (a quoted field is what the text inside its quotes is).
+CALENDAR
+OPEN DATA pandas_quoted.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+PRINT 1 3 X Y

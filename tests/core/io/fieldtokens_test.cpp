@@ -27,7 +27,7 @@ TEST(FieldTokens, ClassificationTable) {
       {"2.5e-3", 2},       {".5", 2},          {"1990:4", 5},        {"1990Q4", 5},       {"1990q4", 5},
       {"1990M12", 5},      {"1990-4", 5},      {"1990/4", 5},        {"1990P2", 5},       {"1990:4:15", 6},
       {"1990/4/15", 6},    {"1990:4-15", 7},   {"1990X4", 7},        {"'1990:4'", 5},     {"'1990:4", 5},
-      {"\"1990:4\"", 5},   {"^1990", 4},       {"'1990'", 4},        {"'1990:4:15'", 6},  {"NA", 3},
+      {"\"1990:4\"", 5},   {"^1990", 1},       {"'1990'", 1},        {"'1990:4:15'", 6},  {"NA", 3},
       {"na", 3},           {"Na", 3},          {"N/A", 3},           {".", 3},            {".X", 3},
       {".XY", 3},          {".XYZ", 7},        {"'NA'", 3},          {"'.'", 3},          {"'.A'", 3},
       {"nA", 7},           {"", 9},            {"   ", 9},            {"' '", 8},
@@ -40,6 +40,9 @@ TEST(FieldTokens, ClassificationTable) {
       {"1e+", 7},          {"+-5", 7},         {"-inf", 7},          {"+nan", 7},         {".e5", 3},
       {"0000000000000000000001", 1},           {"1.5d3", 2},         {"-", 7},            {"+", 7},
       {"e5", 7},           {"E", 7},           {"Nope", 7},          {"N/A/B", 7},        {"x1990:4", 7},
+      // A quoted token classes as the text inside its quotes.
+      {"\"1.5\"", 2},      {"'3.25'", 2},      {"\" 12 \"", 1},      {"\"1999-11-30\"", 6}, {"^1999:11", 5},
+      {"\"N/A\"", 3},      {"\"12abc\"", 7},   {"\"\"", 8},          {"\"  \"", 8},       {"\"'1990'\"", 4},
   };
   for (const Case& c : cases) EXPECT_EQ(Classify(c.text), c.cls) << "[" << c.text << "]";
   EXPECT_STREQ(GetTokenClassName(1), "INTEGER");
@@ -57,7 +60,7 @@ TEST(FieldTokens, NumbersAndDates) {
   struct Case {
     const char* text;
     double value;
-  } cases[] = {{"12", 12}, {"1.5D3", 1500}, {"-2.5e1", -25}, {"7abc", 7}};
+  } cases[] = {{"12", 12}, {"1.5D3", 1500}, {"-2.5e1", -25}, {"7abc", 7}, {"\" 1.5\"", 1.5}, {"'-2D1'", -20}};
   for (const Case& c : cases) {
     SetFieldToken(c.text, std::strlen(c.text));
     EXPECT_EQ(ParseFieldNumber(), c.value) << c.text;
@@ -106,12 +109,16 @@ TEST(FieldTokens, NumbersAndDates) {
   ASSERT_TRUE(ParseFieldDate(&d, &sep));
   EXPECT_EQ(d.period, 3);
   EXPECT_EQ(sep, 'Q');
-  SetFieldToken("'2001'", 6);
+  // A year quoted twice is the one-part date left: period 1. Quoted once it
+  // is a number, as it is unquoted.
+  SetFieldToken("\"'2001'\"", 8);
   ASSERT_TRUE(ParseFieldDate(&d));
   EXPECT_EQ(d.year, 2001);
   EXPECT_EQ(d.period, 1);
-  SetFieldToken("2001", 4);
-  EXPECT_FALSE(ParseFieldDate(&d));
+  for (const char* year : {"2001", "'2001'"}) {
+    SetFieldToken(year, std::strlen(year));
+    EXPECT_FALSE(ParseFieldDate(&d)) << year;
+  }
 
   // Entries of the reader's calendar: quarterly from 1990:1.
   CalendarScheme quarterly;

@@ -51,7 +51,8 @@ TEST_F(CalendarInferenceTest, DatesGiveTheirCalendar) {
       {"three periods, monthly target", {"1990:1", "1990:2", "1990:3"}, monthly, kFreqPerYear, 12, 1990, 1, 0},
       {"three periods, 6 a year target", {"1990:1", "1990:2", "1990:3"}, six, kFreqPerYear, 6, 1990, 1, 0},
       {"three periods, annual target", {"1990:1", "1990:2", "1990:3"}, annual, kFreqPerYear, 4, 1990, 1, 0},
-      {"years only", {"'1990'", "'1991'", "'1992'"}, monthly, kFreqPerYear, 1, 1990, 1, 0},
+      // A quoted year is a number: only a year quoted twice is a one-part date.
+      {"years only", {"\"'1990'\"", "\"'1991'\"", "\"'1992'\""}, monthly, kFreqPerYear, 1, 1990, 1, 0},
       {"Monday to Friday", Days(1, 5, 1), monthly, kFreqDaysPerWeek, 5, 2024, 1, 1},
       {"seven days", Days(1, 7, 1), monthly, kFreqEveryNDays, 1, 2024, 1, 1},
       {"weekly", Days(1, 29, 7), monthly, kFreqEveryNDays, 7, 2024, 1, 1},

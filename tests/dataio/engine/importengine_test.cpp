@@ -85,8 +85,8 @@ TEST_F(ImportEngineTest, AnnualIntoMonthlyRepeatsEachYear) {
   DataEngine().dates = true;
   Import().target = PerYear(12, 1990, 1);
   SeriesRecord* x = SeriesFindOrCreateByName("X");
-  // A one-part date is a quoted year, as spreadsheets give it.
-  ReadTable({{"", "X"}, {"'1990'", "5"}, {"'1991'", "7.5"}}, {x});
+  // Years as the first period of each year.
+  ReadTable({{"", "X"}, {"1990:1", "5"}, {"1991:1", "7.5"}}, {x});
   std::vector<double> want(12, 5.0);
   want.insert(want.end(), 12, 7.5);
   EXPECT_TRUE(SameValues(Values(x, 1, 24), want));

@@ -1,6 +1,12 @@
 // The PRN/CDF table reader over real files: its layout rules and, under the
 // sanitizers, mutated tables that must end in a result or a numbered error.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +78,8 @@ class PrnReaderTest : public FileEngineTest {
         const double v = SeriesValueAt(rec, t);
         uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        o.series += " " + std::to_string(bits);
+        o.series += ' ';
+        o.series += std::to_string(bits);
       }
       o.series += "\n";
     }
@@ -147,7 +154,8 @@ TEST_F(PrnReaderTest, RowLabelsUnderAnEmptyHeaderCellAreSkipped) {
       {"R's row numbers after a subset", "\"\",\"A\"\n\"3\",5\n\"1100\",6\n\"4\",7\n", 1, true},
       {"text labels", "\"\",\"A\"\n\"Mazda RX4\",5\n\"Mazda RX4 Wag\",6\n", 1, true},
       {"pandas' index", ",A\n0,5\n1,6\n", 1, true},
-      {"years are dates", "\"\",\"A\"\n\"1949\",5\n\"1950\",6\n", 3, false},
+      {"quoted years are numbers too", "\"\",\"A\"\n\"1949\",5\n\"1950\",6\n", 1, true},
+      {"dates", "\"\",\"A\"\n\"1949:1\",5\n\"1950:1\",6\n", 3, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +165,129 @@ TEST_F(PrnReaderTest, RowLabelsUnderAnEmptyHeaderCellAreSkipped) {
     EXPECT_TRUE(SameValues(Values(Series("A"), c.entry, c.entry + 1), {5, 6}));
     EXPECT_EQ(Messages(), c.labels ? std::vector<std::string>{skipped} : std::vector<std::string>{});
   }
+}
+
+// Every field quoted (pandas' QUOTE_ALL, R's write.csv of text): a field is
+// what the text inside its quotes is.
+TEST_F(PrnReaderTest, AQuotedFieldIsWhatItsTextIs) {
+  struct Case {
+    const char* what;
+    const char* text;
+    CalendarScheme calendar;
+    int32_t entry;  // where the values 5 and 6 of A land
+  };
+  const Case cases[] = {
+      {"numbers", "\"X\",\"A\"\n\"1.5\",\"5\"\n\"3.25\",\"6\"\n", UndatedCalendar(), 1},
+      {"numbers in blanks", "\"X\",\"A\"\n\" 1.5 \",\" 5\"\n' 3.25',\"6 \"\n", UndatedCalendar(), 1},
+      {"months", "\"DATE\",\"A\"\n\"1999:11\",\"5\"\n\"1999:12\",\"6\"\n", PerYear(12, 1999, 1), 11},
+      {"days", "\"DATE\",\"A\"\n\"1999-11-30\",\"5\"\n\"1999-12-01\",\"6\"\n", PerYear(12, 1999, 1), 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CurrentCalendar = c.calendar;
+    Messages().clear();
+    ASSERT_EQ(Read(c.text), 0);
+    EXPECT_TRUE(SameValues(Values(Series("A"), c.entry, c.entry + 1), {5, 6}));
+    EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  }
+  CurrentCalendar = UndatedCalendar();
+  ASSERT_EQ(Read("\"X\",\"A\"\n\"1.5\",\"5\"\n\"3.25\",\"6\"\n"), 0);
+  EXPECT_TRUE(SameValues(Values(Series("X"), 1, 2), {1.5, 3.25}));
+}
+
+// Another program truncates, rewrites or replaces the file while DATA reads
+// it: the read gives what the file held before (a file renamed over it is
+// another file) or error 1893, never a bus error or a mixture of the two.
+// The large table's parts are sorted and parsed on helper threads, which
+// then meet the lost pages.
+TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesItsOldContentOrAnError) {
+  auto table = [](int lines, int scale) {
+    std::string t = "A,B\n";
+    for (int i = 1; i <= lines; ++i) t += std::to_string(i) + "," + std::to_string(i * scale) + "\n";
+    return t;
+  };
+  SetWorkerThreads(4);
+  const std::string path = (dir_ / "t.prn").string();
+  for (int lines : {3000, 300000}) {
+    const std::string old_text = table(lines, 3), new_text = table(lines * 2 / 3, 7);
+    // The same length, other values: only the file's times tell it.
+    std::string same_size = old_text;
+    std::replace(same_size.begin(), same_size.end(), '1', '2');
+    const Outcome old_read = ReadOutcome(old_text, true, true);
+    const Outcome new_read = ReadOutcome(new_text, true, true);
+    ASSERT_EQ(old_read.code, 0);
+    enum Action { kTruncate, kCut, kRewrite, kSameSize, kReplace };
+    auto act = [&](Action a) {
+      switch (a) {
+        case kTruncate: ASSERT_EQ(truncate(path.c_str(), 0), 0); break;
+        case kCut: ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(old_text.size() / 2 + 3)), 0); break;
+        case kRewrite: std::ofstream(path, std::ios::binary | std::ios::trunc) << new_text; break;
+        case kSameSize: std::ofstream(path, std::ios::binary | std::ios::in) << same_size; break;
+        case kReplace: {
+          const std::string next = path + ".new";
+          std::ofstream(next, std::ios::binary) << new_text;
+          ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
+          break;
+        }
+      }
+    };
+    // When the file is taken up, when its lines are sorted (the sizing pass)
+    // and when the values are parsed (the pages read then are gone).
+    for (int moment : {0, 1, 2}) {
+      for (Action a : {kTruncate, kCut, kRewrite, kSameSize, kReplace}) {
+        SCOPED_TRACE(std::to_string(lines) + " lines, moment " + std::to_string(moment) + ", action " +
+                     std::to_string(a));
+        bool done = false;
+        SetTableReadHook([&](int m) {
+          if (done || m != moment) return;
+          done = true;
+          act(a);
+        });
+        const Outcome got = ReadOutcome(old_text, true, true);
+        SetTableReadHook(nullptr);
+        EXPECT_TRUE(done);
+        if (a == kReplace) {
+          ExpectSameOutcome(got, old_read);
+        } else {
+          EXPECT_EQ(got.code, 1893);
+        }
+      }
+    }
+    // The unit was closed: the next read starts afresh.
+    ExpectSameOutcome(ReadOutcome(new_text, true, true), new_read);
+  }
+  SetWorkerThreads(0);
+}
+
+// The reader's bus-error handler stands only while a file is read: a bus
+// error that is not its own (here one sent to the thread) reaches the
+// handler that was in place, which is put back afterwards.
+std::atomic<int> g_foreign_bus_errors{0};
+void CountForeignBusError(int, siginfo_t*, void*) { ++g_foreign_bus_errors; }
+
+TEST_F(PrnReaderTest, TheBusErrorHandlerBeforeTheReadGetsOthersAndIsPutBack) {
+  struct sigaction counting {}, before {};
+  counting.sa_sigaction = CountForeignBusError;
+  counting.sa_flags = SA_SIGINFO;
+  sigemptyset(&counting.sa_mask);
+  ASSERT_EQ(sigaction(SIGBUS, &counting, &before), 0);
+  g_foreign_bus_errors = 0;
+  bool reader_handler = false;
+  SetTableReadHook([&](int m) {
+    if (m != 1) return;
+    struct sigaction now {};
+    sigaction(SIGBUS, nullptr, &now);
+    reader_handler = now.sa_sigaction != CountForeignBusError;
+    raise(SIGBUS);
+  });
+  const Outcome got = ReadOutcome("A,B\n1,2\n3,4\n", true, true);
+  SetTableReadHook(nullptr);
+  EXPECT_EQ(got.code, 0);
+  EXPECT_TRUE(reader_handler);
+  EXPECT_EQ(g_foreign_bus_errors.load(), 1);
+  struct sigaction after {};
+  sigaction(SIGBUS, &before, &after);
+  EXPECT_TRUE((after.sa_flags & SA_SIGINFO) && after.sa_sigaction == CountForeignBusError);
 }
 
 TEST_F(PrnReaderTest, DamagedFieldsAreBadValuesOnTheirLine) {
@@ -315,7 +446,8 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   // The same rows under row labels, and the table turned (names first) read by variable.
   std::string labelled = "\"\"," + text;
   for (size_t at = labelled.find('\n') + 1, row = 1; at < labelled.size(); ++row) {
-    labelled.insert(at, "\"" + std::to_string(row) + "\",");
+    const std::string label = '"' + std::to_string(row) + "\",";
+    labelled.insert(at, label);
     at = labelled.find('\n', at) + 1;
   }
   std::string turned;
@@ -361,4 +493,39 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   EXPECT_LE(static_cast<double>(taken), 1.05 * static_cast<double>(text.size()));
 }
 
+
+// Parts whose lines all sort alike are walked by their line ends and first
+// commas: a dated table (its lines ended as on Windows, a bad cell in one
+// part) reads as the scanner reads it.
+TEST_F(PrnReaderTest, LargeDatedTablesReadAsTheScannerReadsThem) {
+  std::mt19937_64 gen(7);
+  std::uniform_real_distribution<double> u(-1e6, 1e6);
+  std::string text = "DATE";
+  for (int k = 1; k <= 20; ++k) text += ",V" + std::to_string(k);
+  text += "\r\n";
+  char cell[32];
+  for (int line = 0; line < 9000; ++line) {
+    text += std::to_string(1990 + line / 12) + ':' + std::to_string(line % 12 + 1);
+    for (int k = 0; k < 20; ++k) {
+      const auto r = std::to_chars(cell, cell + sizeof cell, u(gen));
+      text += ',';
+      if (line == 4321 && k == 7)
+        text += 'x';  // a bad cell: its part is walked line by line
+      else
+        text.append(cell, r.ptr);
+    }
+    text += "\r\n";
+  }
+  ASSERT_GT(text.size(), size_t{3} << 20);
+  // Under a workspace calendar, and with the calendar taken from the dates.
+  for (const CalendarScheme& calendar : {PerYear(12, 1990, 1), UndatedCalendar()}) {
+    calendar_ = calendar;
+    const Outcome scanner = ReadOutcome(text, true, false);
+    EXPECT_EQ(scanner.code, 0);
+    EXPECT_EQ(scanner.series.substr(0, 11), "V1 1..9000:");
+    SetWorkerThreads(8);
+    ExpectSameOutcome(ReadOutcome(text, true, true), scanner);
+  }
+  SetWorkerThreads(0);
+}
 }  // namespace

@@ -1,0 +1,69 @@
+#!/bin/sh
+# The PRN/CDF reader under an address-space limit and over a file that
+# another process rewrites and truncates while it is read: every run ends
+# with exit 0 or a numbered error (exit 1) and keeps the output before DATA,
+# never a signal: cli_table_reader.sh PROGRAM SCRATCH_FOLDER
+# (Not run in the sanitizer build, whose shadow memory needs more address
+# space than the limits allow.)
+molv=$1
+work=$2
+. "$(dirname "$0")/cli_common.sh"
+
+# One column of 5,000,000 lines (10 MB): the reader keeps nothing a line, so
+# ten values, or all of them, take a small part of these limits.
+{ echo X; yes 1 | head -c 10000000; } >column.csv
+printf 'DISPLAY "before"\nOPEN DATA column.csv\nDATA(FORMAT=CDF,ORG=OBS) 1 10 X\nDISPLAY X(10)\n' >head.prg
+printf 'ALLOCATE 5000000\nOPEN DATA column.csv\nDATA(FORMAT=CDF,ORG=OBS) / X\nDISPLAY X(5000000)\n' >whole.prg
+for limit in 250000 450000 700000; do
+  run "head under $limit KB" 0 "ulimit -v $limit; '$molv' /RUN head.prg"
+  count head.OUT "      1.00000" 1
+  count head.OUT "##" 0
+done
+run "whole column under 450000 KB" 0 "ulimit -v 450000; '$molv' /RUN whole.prg"
+count whole.OUT "      1.00000" 1
+
+# Ten values of a 50 MB column under limits near the program's own needs:
+# they are read, or the read ends with the out-of-memory error; the output
+# before DATA stays.
+{ echo X; yes 1 | head -c 50000000; } >big.csv
+printf 'DISPLAY "before"\nOPEN DATA big.csv\nDATA(FORMAT=CDF,ORG=OBS) 1 10 X\nDISPLAY X(10)\n' >big.prg
+for limit in 600000 800000 1000000; do
+  case_name="50 MB head under $limit KB"
+  sh -c "ulimit -v $limit; '$molv' /RUN big.prg" >out.txt 2>err.txt
+  status=$?
+  case $status in
+    0) count big.OUT "      1.00000" 1 ;;
+    1) grep -q 'Out of memory' big.OUT || fail "exit status 1 without the out-of-memory error" ;;
+    *) fail "exit status $status" ;;
+  esac
+  count big.OUT "before" 2
+done
+
+# A table of about 5 MB copied over (cp truncates, then writes) and emptied
+# again and again while it is read.
+/usr/bin/python3 - <<'EOP'
+lines = ["A,B,C,D,E"] + ["%d,%.6f,%.3e,%d,%.2f" % (i, i / 7.0, i * 1.5e3, i % 97, i * 0.01) for i in range(1, 120001)]
+open("table.csv", "w").write("\n".join(lines) + "\n")
+EOP
+cp table.csv changing.csv
+printf 'DISPLAY "before"\nALLOCATE 120000\nOPEN DATA changing.csv\nDATA(FORMAT=CDF,ORG=OBS) / A E\nDISPLAY A(10) E(10)\n' >changing.prg
+(while :; do cp table.csv changing.csv; : >changing.csv; done) >/dev/null 2>&1 &
+writer=$!
+trap 'kill $writer 2>/dev/null' EXIT
+i=0
+while [ $i -lt 20 ]; do
+  case_name="read $i of a changing file"
+  sh -c "'$molv' /RUN changing.prg" >out.txt 2>err.txt
+  status=$?
+  case $status in
+    0) ;;
+    1) grep -q '^## ' changing.OUT || fail "exit status 1 without a numbered error" ;;
+    *) fail "exit status $status" ;;
+  esac
+  count changing.OUT "before" 2
+  i=$((i + 1))
+done
+kill $writer
+trap - EXIT
+
+finish
