@@ -138,21 +138,29 @@ if(TARGET kpxtool)
   add_dependencies(molv_gui_tests kpxtool)
 endif()
 
+# A test program that drives the interactive program (its resources linked
+# in, molvw32.exe beside it) from test threads of its own.
+function(molv_gui_driver_tests target)
+  add_executable(${target} ${ARGN})
+  molv_winelib_target(${target})
+  add_dependencies(${target} molvw32_resources molvw32_wine)
+  set_target_properties(${target} PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
+    LINK_DEPENDS ${molvw32_res})
+  target_link_options(${target} PRIVATE -mconsole ${molvw32_res})
+  target_link_libraries(${target} PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+  target_compile_definitions(${target} PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+endfunction()
+
 # Interactive mode: the program's own start-up on the main thread, driven by
 # the tests from a second thread. interactive_test.cpp holds main and the
 # first tests; the other files' tests run after its own. The start-up tests
 # are a program of their own.
 file(GLOB gui_interactive_srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/gui/interactive/*_test.cpp)
 list(FILTER gui_interactive_srcs EXCLUDE REGEX "/(startup|interactive)_test\\.cpp$")
-add_executable(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp
-                                          ${gui_interactive_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
-molv_winelib_target(molv_gui_interactive_tests)
-add_dependencies(molv_gui_interactive_tests molvw32_resources molvw32_wine)
-set_target_properties(molv_gui_interactive_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
-  LINK_DEPENDS ${molvw32_res})
-target_link_options(molv_gui_interactive_tests PRIVATE -mconsole ${molvw32_res})
-target_link_libraries(molv_gui_interactive_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports} -lz)
-target_compile_definitions(molv_gui_interactive_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+molv_gui_driver_tests(molv_gui_interactive_tests ${CMAKE_SOURCE_DIR}/tests/gui/interactive/interactive_test.cpp
+                      ${gui_interactive_srcs} ${CMAKE_SOURCE_DIR}/tests/gui/screenshot.cpp)
+# zlib reads and writes the screenshots.
+target_link_libraries(molv_gui_interactive_tests PRIVATE -lz)
 
 # Start-up as a user starts the program: molvw32.exe in a process of its own,
 # read from outside.
@@ -164,36 +172,15 @@ target_link_options(molv_gui_startup_tests PRIVATE -mconsole)
 target_link_libraries(molv_gui_startup_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
 
 # The wizards in interactive mode, driven the same way.
-add_executable(molv_gui_wizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/wizards_test.cpp
-               ${CMAKE_SOURCE_DIR}/tests/gui/wizards/systemwizards_test.cpp
-               ${CMAKE_SOURCE_DIR}/tests/gui/wizards/datawizards_test.cpp)
-molv_winelib_target(molv_gui_wizards_tests)
-add_dependencies(molv_gui_wizards_tests molvw32_resources molvw32_wine)
-set_target_properties(molv_gui_wizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
-  LINK_DEPENDS ${molvw32_res})
-target_link_options(molv_gui_wizards_tests PRIVATE -mconsole ${molvw32_res})
-target_link_libraries(molv_gui_wizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
-# R's tables of tests/gui/data go through Data (Other Formats).
-target_compile_definitions(molv_gui_wizards_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+molv_gui_driver_tests(molv_gui_wizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/wizards_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/gui/wizards/systemwizards_test.cpp
+                      ${CMAKE_SOURCE_DIR}/tests/gui/wizards/datawizards_test.cpp)
 
 # The regression and time-series model wizards, in a session of their own.
-add_executable(molv_gui_modelwizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/modelwizards_test.cpp)
-molv_winelib_target(molv_gui_modelwizards_tests)
-add_dependencies(molv_gui_modelwizards_tests molvw32_resources molvw32_wine)
-set_target_properties(molv_gui_modelwizards_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
-  LINK_DEPENDS ${molvw32_res})
-target_link_options(molv_gui_modelwizards_tests PRIVATE -mconsole ${molvw32_res})
-target_link_libraries(molv_gui_modelwizards_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
+molv_gui_driver_tests(molv_gui_modelwizards_tests ${CMAKE_SOURCE_DIR}/tests/gui/wizards/modelwizards_test.cpp)
 
 # Every dialog of the interactive program opened and its labels measured.
-add_executable(molv_gui_labels_tests ${CMAKE_SOURCE_DIR}/tests/gui/labels/labels_test.cpp)
-molv_winelib_target(molv_gui_labels_tests)
-add_dependencies(molv_gui_labels_tests molvw32_resources molvw32_wine)
-set_target_properties(molv_gui_labels_tests PROPERTIES SUFFIX .exe RUNTIME_OUTPUT_DIRECTORY ${MOLV_WINE_DIR}/bin
-  LINK_DEPENDS ${molvw32_res})
-target_link_options(molv_gui_labels_tests PRIVATE -mconsole ${molvw32_res})
-target_link_libraries(molv_gui_labels_tests PRIVATE molv_win32 molv_gtest_pic ${molv_wine_imports})
-target_compile_definitions(molv_gui_labels_tests PRIVATE MOLV_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+molv_gui_driver_tests(molv_gui_labels_tests ${CMAKE_SOURCE_DIR}/tests/gui/labels/labels_test.cpp)
 
 # ---- Tests under Xvfb and Wine (label gui) -------------------------------------
 # One session per run: the fixture starts Xvfb, the prefix and a persistent
