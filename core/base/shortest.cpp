@@ -49,7 +49,7 @@ namespace {
 // text would be a number at least 1 away, outside its rounding interval),
 // fixed unless trailing zeros make the scientific form shorter.
 char* WholeNumberChars(char* out, uint64_t n) {
-  char space[32];  // n's digits end at space + 16
+  char space[32] = {};  // n's digits end at space + 16; zeroed, as CopyShort reads whole chunks
   EightDigits(space, static_cast<uint32_t>(n / 100000000));
   EightDigits(space + 8, static_cast<uint32_t>(n % 100000000));
   const int point = DecimalDigits(n);
