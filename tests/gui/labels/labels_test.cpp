@@ -388,11 +388,17 @@ TEST(Labels, DataFileDialogs) {
   CheckLabels(which, "MOLVDATACONTENTS");
   ASSERT_NE(which, nullptr);
   Push(which, IDOK);
+  // The toolbar's Rename goes to the active window: wait until the new one is
+  // it (a busy machine activates it after the program is idle).
   MOLVDataDocument* w = nullptr;
   ASSERT_TRUE(WaitFor([&] {
-    const std::vector<MOLVDataDocument*> windows = DocumentsOf<MOLVDataDocument>();
-    w = windows.empty() ? nullptr : windows.front();
-    return w != nullptr && Idle();
+    bool active = false;
+    OnProgramThread([&] {
+      for (MOLVDataDocument* d : DocumentsOf<MOLVDataDocument>())
+        if (d->Path() == copy) w = d;
+      active = w != nullptr && App()->GetActiveDocument() == w;
+    });
+    return active && Idle();
   }));
   OnProgramThread([&] { w->SetRange(0, 0, true); });
   PostMessageA(Frame(), WM_USER, datafile::kRename, 0);
