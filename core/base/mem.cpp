@@ -86,7 +86,13 @@ unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(
 
 template <class... A>
 void Trace(const char* format, A... args) {
-  if (g.trace && g.trace_file) std::fprintf(g.trace_file, format, args...);
+  if (!g.trace || !g.trace_file) return;
+  // A line without arguments is written as it is (no format to read).
+  if constexpr (sizeof...(A) == 0) {
+    std::fputs(format, g.trace_file);
+  } else {
+    std::fprintf(g.trace_file, format, args...);
+  }
 }
 
 void FillGuard(void* p, int64_t n) {

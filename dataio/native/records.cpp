@@ -21,7 +21,8 @@ int32_t Get32(const uint8_t* raw, int at) {
   const uint8_t* p = raw + at;
   return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
 }
-double GetDouble(const uint8_t* raw, int at) { return GetOrderedDouble(raw + at, 1); }
+// Used only where doubles are not little-endian.
+[[maybe_unused]] double GetDouble(const uint8_t* raw, int at) { return GetOrderedDouble(raw + at, 1); }
 void Put16(uint8_t* raw, int at, int32_t v) {
   const auto u = static_cast<uint16_t>(v);
   raw[at] = static_cast<uint8_t>(u);
@@ -31,7 +32,7 @@ void Put32(uint8_t* raw, int at, int32_t v) {
   const auto u = static_cast<uint32_t>(v);
   for (int i = 0; i < 4; ++i) raw[at + i] = static_cast<uint8_t>(u >> (8 * i));
 }
-void PutValue(uint8_t* raw, int at, double v) { PutDouble(raw + at, 0, v); }
+[[maybe_unused]] void PutValue(uint8_t* raw, int at, double v) { PutDouble(raw + at, 0, v); }
 
 // The file's values are little-endian doubles: where the machine's are too,
 // a block's 31 values move in one copy.
