@@ -14,9 +14,17 @@
 namespace {
 
 SeriesFileRead g_how;
+// A series being read. Missing values past those kept are only counted: a
+// long gap between two dates, met one entry at a time, is filled in one step
+// when a value follows or the series ends.
+struct OpenSeries : ImportedSeries {
+  size_t length = 0;  // entries met
+};
 // The series being read, by the reader's item (a table reads them side by
 // side); handed back and freed when finished.
-std::vector<std::unique_ptr<ImportedSeries>> g_open;
+std::vector<std::unique_ptr<OpenSeries>> g_open;
+
+bool IsTheMissingValue(double v) { return std::memcmp(&v, &MissingValue, sizeof v) == 0; }
 
 std::map<int, SeriesFileReader>& Readers() {
   static std::map<int, SeriesFileReader> readers;
@@ -39,7 +47,7 @@ bool SelectSeries(ReadItem* item) {
     return false;
   }
   if (g_how.wanted && !g_how.wanted(name)) return false;
-  auto series = std::make_unique<ImportedSeries>();
+  auto series = std::make_unique<OpenSeries>();
   series->name = name;
   item->record = series.get();
   g_open.push_back(std::move(series));
@@ -48,35 +56,38 @@ bool SelectSeries(ReadItem* item) {
 }
 
 void StoreValue(int32_t entry, ReadItem* item) {
-  auto* s = static_cast<ImportedSeries*>(item->record);
+  auto* s = static_cast<OpenSeries*>(item->record);
   // The series keeps its place: its values start after the offset.
   if (s) entry -= s->offset;
   if (!s || entry < 1) return;
   const size_t need = static_cast<size_t>(entry);
+  s->length = std::max(s->length, need);
   if (s->values.size() < need) {
-    // Grown by a tenth of the room at a time, not of the size: a series read
-    // entry by entry is copied a bounded number of times per entry.
+    if (IsTheMissingValue(item->accumulated)) return;
+    // Grown by half the room at a time: a series read entry by entry is
+    // copied about twice in all; FinishSeries gives back what is left over.
     const size_t room = s->values.capacity();
-    if (need > room) s->values.reserve(std::max(need, room + std::max<size_t>(10, room / 10)));
+    if (need > room) s->values.reserve(std::max(need, room + std::max<size_t>(16, room / 2)));
     s->values.resize(need, MissingValue);
   }
   s->values[need - 1] = item->accumulated;
 }
 
 void FinishSeries(ReadItem* item, const CalendarScheme&, const SeriesHeader* header) {
-  auto* s = static_cast<ImportedSeries*>(item->record);
+  auto* s = static_cast<OpenSeries*>(item->record);
   if (!s) return;
   item->record = nullptr;
   const auto found = std::find_if(g_open.begin(), g_open.end(), [&](const auto& p) { return p.get() == s; });
   if (found == g_open.end()) return;
-  std::unique_ptr<ImportedSeries> own = std::move(*found);
+  std::unique_ptr<OpenSeries> own = std::move(*found);
   g_open.erase(found);
+  own->values.resize(own->length, MissingValue);
   own->values.shrink_to_fit();
   own->calendar = Import().target;
   if (header && header->comment_count > 0)
     for (int c = 0; c < std::min<int>(header->comment_count, 2); ++c)
       own->comments.emplace_back(header->comments[c], strnlen(header->comments[c], kHeaderCommentLength));
-  if (g_how.take) g_how.take(std::move(*own));
+  if (g_how.take) g_how.take(std::move(static_cast<ImportedSeries&>(*own)));
 }
 
 }  // namespace
@@ -95,7 +106,7 @@ void InstallSeriesFileHooks(SeriesFileRead how) {
   s.hooks.store_value = StoreValue;
   s.hooks.before_series = [](ReadItem* item) {
     TakeSourceCalendar();
-    if (auto* series = static_cast<ImportedSeries*>(item->record)) series->offset = Import().source_offset;
+    if (auto* series = static_cast<OpenSeries*>(item->record)) series->offset = Import().source_offset;
   };
   s.hooks.after_open2 = [] {
     ImportState& st = Import();

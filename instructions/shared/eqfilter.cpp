@@ -71,6 +71,16 @@ std::vector<int32_t> LagListOf(int type, int64_t word, double real) {
     const int32_t p = base == kTypeInteger ? static_cast<int32_t>(word) : static_cast<int32_t>(real);
     for (int32_t k = 1; k <= p; ++k) lags.push_back(k);
   } else if (const auto* array = reinterpret_cast<const ArrayDescriptor*>(word)) {
+    // Only an array of numbers holds its descriptor in the value word: a
+    // series or an equation given here would be read as one.
+    const uint16_t aggregate = TypeAggregate(static_cast<TypeCode>(type & kTypeMask));
+    const bool is_array = aggregate == kAggVector || aggregate == kAggRectangular || aggregate == kAggSymmetric;
+    const TypeCode element = TypeBase(static_cast<TypeCode>(type & kTypeMask));
+    if (!is_array || (element != kTypeInteger && element != kTypeReal)) {
+      char found[48] = "";
+      TypeNameText(static_cast<TypeCode>(type & kTypeMask), found);
+      RaiseCompileOrRunError(122, "INTEGER or VECTOR", found);
+    }
     int32_t rows = 0, columns = 0;
     ArrayGetData(array, &rows, &columns);
     const int64_t n = CountArrayElements(rows, columns, array->shape);

@@ -115,6 +115,39 @@ TEST_F(DataFileImportTest, ExportedTablesReadBack) {
   }
 }
 
+// Dates a thousand years apart: the entries between are missing and the
+// missing values met last stay in the series (a gap is counted while read,
+// and filled once a value follows or the series ends).
+TEST_F(DataFileImportTest, ALongGapBetweenDatesIsMissing) {
+  std::FILE* f = NewFile("gap.mol");
+  DataFileHandle h;
+  CreateDataFile(f, &h, 4);
+  ASSERT_TRUE(FlushDataFile(&h));
+  std::fflush(f);
+  DataFileSession s;
+  s.Open(Path("gap.mol"));
+  const std::string csv = Write("gap.csv", "DATE,A,B\n1990:11,1,NA\n1990:12,NA,2\n2990:11,3,NA\n");
+  ASSERT_EQ(ImportIntoDataFile(s, csv, 3), 2);
+  const std::vector<DataFileSeriesInfo> entries = s.Entries();
+  for (const char* name : {"A", "B"}) {
+    const DataFileSeriesInfo* e = Find(entries, name);
+    ASSERT_NE(e, nullptr) << name;
+    EXPECT_EQ(FormatDateLabel(e->offset + 1, e->calendar, true), "1990:11") << name;
+    const std::vector<double> v = s.ReadSeries(e->record);
+    ASSERT_EQ(v.size(), 12001u) << name;
+    int valid = 0;
+    for (double x : v) valid += IsValidValue(x) ? 1 : 0;
+    EXPECT_EQ(valid, name[0] == 'A' ? 2 : 1) << name;
+  }
+  const std::vector<double> a = s.ReadSeries(Find(entries, "A")->record);
+  EXPECT_EQ(a[0], 1);
+  EXPECT_TRUE(IsMissing(a[1]));
+  EXPECT_EQ(a[12000], 3);
+  const std::vector<double> b = s.ReadSeries(Find(entries, "B")->record);
+  EXPECT_EQ(b[1], 2);
+  EXPECT_TRUE(IsMissing(b[12000]));
+}
+
 // An undated table takes the calendar of the dates dialog; Cancel there, or
 // an error while reading, leaves the file's bytes as they were.
 TEST_F(DataFileImportTest, UndatedTableAsksForDatesAndFailuresStoreNothing) {
