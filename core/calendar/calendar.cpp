@@ -259,6 +259,18 @@ void EntryToDate(int32_t entry, const CalendarScheme& s, DateRecord* date, int32
   PeriodToDate(Clamp32(e + 1), s, date);
 }
 
+namespace {
+// The day number of period f + 1 of a calendar counted in days.
+int64_t DayOfDayPeriod(int64_t f, const CalendarScheme& s) {
+  if (s.kind == kFreqEveryNDays) return s.base + PositiveParam(s) * f;
+  const int64_t d = DaysPerWeek(s);
+  const int64_t w = BaseWeekdayIndex(s);
+  const int64_t m = std::min(w, d);
+  const int64_t g = FloorDiv(m + f, d);
+  return s.base + 7 * g + m + f - w - d * g;
+}
+}  // namespace
+
 void PeriodToDate(int32_t k, const CalendarScheme& s, DateRecord* date) {
   *date = DateRecord{};
   const int64_t f = static_cast<int64_t>(k) - 1;
@@ -272,16 +284,9 @@ void PeriodToDate(int32_t k, const CalendarScheme& s, DateRecord* date) {
       date->day = 1;
       break;
     }
-    case kFreqDaysPerWeek: {
-      const int64_t d = DaysPerWeek(s);
-      const int64_t w = BaseWeekdayIndex(s);
-      const int64_t m = std::min(w, d);
-      const int64_t g = FloorDiv(m + f, d);
-      DateFromDayNumber(s.base + 7 * g + m + f - w - d * g, date);
-      break;
-    }
+    case kFreqDaysPerWeek:
     case kFreqEveryNDays:
-      DateFromDayNumber(s.base + PositiveParam(s) * f, date);
+      DateFromDayNumber(DayOfDayPeriod(f, s), date);
       break;
     case kFreqEveryNYears:
       date->year = Clamp32(s.start_year + PositiveParam(s) * f);
@@ -376,6 +381,20 @@ bool LagStaysInIndividual(int32_t entry, int32_t lag, const CalendarScheme& s) {
   if (s.structure != kCalendarPanel || s.per < 1) return true;
   const int64_t at = FloorMod(static_cast<int64_t>(entry) - 1, s.per) - lag;
   return at >= 0 && at <= s.per - 1;
+}
+
+bool EntryDaySpan(int32_t entry, const CalendarScheme& s, double* start, double* end) {
+  if (IsStructured(s) || (s.kind != kFreqDaysPerWeek && s.kind != kFreqEveryNDays)) return false;
+  const int64_t day = DayOfDayPeriod(static_cast<int64_t>(entry) - 1, s);
+  // Dates of the years 0-99 stand for 19xx, and years past 32 bits are cut:
+  // those take the way through the date.
+  static const int64_t first_two_digit = DayNumberFromDate(0, 1, 1), past_two_digit = DayNumberFromDate(100, 1, 1);
+  constexpr int64_t kFar = int64_t{365} * 1000000000;
+  if ((day >= first_two_digit && day < past_two_digit) || day > kFar || day < -kFar) return false;
+  const double n = static_cast<double>(day);
+  *start = s.kind == kFreqEveryNDays ? n - PositiveParam(s) + 1.0 : n;
+  *end = n + 1.0;
+  return true;
 }
 
 void PeriodBounds(const DateRecord& date, const CalendarScheme& s, double* start, double* end) {

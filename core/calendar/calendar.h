@@ -98,6 +98,10 @@ int32_t CombineEntryOrdered(const CalendarScheme& scheme, int32_t first, int32_t
 bool LagStaysInIndividual(int32_t entry, int32_t lag, const CalendarScheme& scheme);
 // [start, end) of the date's period in day numbers; error 1503 for an unknown kind.
 void PeriodBounds(const DateRecord& date, const CalendarScheme& scheme, double* start, double* end);
+// The same days for entry k of a plain calendar counted in days (days a week,
+// every N days) straight from the entry, without its date: false for other
+// calendars, and for the entries whose dates take the way through the date.
+bool EntryDaySpan(int32_t entry, const CalendarScheme& scheme, double* start, double* end);
 double DaysInPeriod(int32_t entry, const CalendarScheme& scheme);
 int CountWeekdayInPeriod(int32_t entry, int weekday, const CalendarScheme& scheme);
 bool IsMonthMultiple(const CalendarScheme& scheme);

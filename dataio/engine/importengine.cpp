@@ -215,9 +215,12 @@ double Weight(int32_t k) {
   if (s.mode == kConvertUndated) return 0.0;
   if (g_span.on) {
     if (g_span.entry != k) {
-      DateRecord date;
-      EntryToDate(k, s.target, &date, nullptr);
-      PeriodBounds(date, s.target, &g_span.target_start, &g_span.target_end);
+      // A daily target walked over a long span: its days follow from k.
+      if (!EntryDaySpan(k, s.target, &g_span.target_start, &g_span.target_end)) {
+        DateRecord date;
+        EntryToDate(k, s.target, &date, nullptr);
+        PeriodBounds(date, s.target, &g_span.target_start, &g_span.target_end);
+      }
       g_span.entry = k;
     }
     if (s.mode == kConvertExpand)

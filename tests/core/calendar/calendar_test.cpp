@@ -321,6 +321,39 @@ TEST(CalendarEntries, PeriodBoundsAndWeekdayCounts) {
   EXPECT_EQ(RaisedError([&] { PeriodBounds(date, odd, &s, &e); }), 1503);
 }
 
+// The days of an entry of a calendar counted in days, taken straight from
+// the entry, are those its date gives, across weeks, years, the years 0-99
+// (which dates read as 19xx) and before year 1; other calendars decline.
+TEST(CalendarEntries, EntryDaySpanIsThePeriodBoundsOfTheDate) {
+  std::vector<CalendarScheme> schemes;
+  for (int d = 1; d <= 7; ++d)
+    for (int day : {1, 3, 6}) schemes.push_back(DayBased(kFreqDaysPerWeek, d, 1990, 1, day));
+  for (int n : {1, 3, 7, 10}) schemes.push_back(DayBased(kFreqEveryNDays, n, 2000, 1, 3));
+  schemes.push_back(DayBased(kFreqDaysPerWeek, 5, 150, 2, 28));
+  schemes.push_back(DayBased(kFreqEveryNDays, 1, 150, 2, 28));
+  schemes.push_back(DayBased(kFreqEveryNDays, 2, -3, 12, 30));
+  int taken = 0, declined = 0;
+  for (const CalendarScheme& s : schemes)
+    for (int32_t entry = -60000; entry <= 60000; entry += 7) {
+      double start = 0, end = 0;
+      if (!EntryDaySpan(entry, s, &start, &end)) {
+        ++declined;
+        continue;
+      }
+      ++taken;
+      DateRecord date;
+      EntryToDate(entry, s, &date, nullptr);
+      double want_start = 0, want_end = 0;
+      PeriodBounds(date, s, &want_start, &want_end);
+      ASSERT_EQ(start, want_start) << s.kind << " " << s.param << " entry " << entry;
+      ASSERT_EQ(end, want_end) << s.kind << " " << s.param << " entry " << entry;
+    }
+  EXPECT_GT(taken, 0);
+  EXPECT_GT(declined, 0);  // the years 0-99
+  double start = 0, end = 0;
+  EXPECT_FALSE(EntryDaySpan(1, PerYear(12, 1990, 3), &start, &end));
+}
+
 TEST(CalendarEntries, MovingTheStartAndPacking) {
   CalendarScheme monthly = PerYear(12, 1990, 3);
   EXPECT_TRUE(IsMonthMultiple(monthly));
