@@ -73,12 +73,13 @@ std::vector<int32_t> LagListOf(int type, int64_t word, double real) {
   } else if (const auto* array = reinterpret_cast<const ArrayDescriptor*>(word)) {
     // Only an array of numbers holds its descriptor in the value word: a
     // series or an equation given here would be read as one.
-    const uint16_t aggregate = TypeAggregate(static_cast<TypeCode>(type & kTypeMask));
-    const bool is_array = aggregate == kAggVector || aggregate == kAggRectangular || aggregate == kAggSymmetric;
-    const TypeCode element = TypeBase(static_cast<TypeCode>(type & kTypeMask));
-    if (!is_array || (element != kTypeInteger && element != kTypeReal)) {
+    const auto code = static_cast<TypeCode>(base);
+    const uint16_t aggregate = TypeAggregate(code);
+    const bool array_of_numbers = (AggregateAttributes(aggregate) & kAggIsArray) != 0 && aggregate <= kAggSymmetric &&
+                                  (TypeBase(code) == kTypeInteger || TypeBase(code) == kTypeReal);
+    if (!array_of_numbers) {
       char found[48] = "";
-      TypeNameText(static_cast<TypeCode>(type & kTypeMask), found);
+      TypeNameText(code, found);
       RaiseCompileOrRunError(122, "INTEGER or VECTOR", found);
     }
     int32_t rows = 0, columns = 0;
