@@ -23,6 +23,15 @@ struct SeriesRecord;
 // (x, work, with derivatives) -> f; missing when log L cannot be computed.
 using IndexEvaluator = double (*)(const double* x, IndexModelWork* work, bool derivatives);
 
+// Models whose data can separate: binary (dependent 0 or 1), ordered and
+// multinomial (dependent the category index 0 .. categoryCount - 1).
+enum SeparationModel : uint8_t {
+  kSeparationNone = 0,
+  kSeparationBinary = 1,
+  kSeparationOrdered = 2,
+  kSeparationMultinomial = 3,
+};
+
 struct IndexModelWork {
   EntryValues dependent;             // coded dependent value per entry
   EntryValues upperLimits, lowerLimits;
@@ -50,8 +59,7 @@ struct IndexModelWork {
   int32_t entry = 0;                // the entry being evaluated
   int32_t groupsSeen = 0, groupsUsed = 0;
   EntryValues situations;           // choice-situation identifiers (conditional logit)
-  // The outcome model whose separation is checked (SeparationModel).
-  uint8_t separation = 0;
+  SeparationModel separation = kSeparationNone;  // the rows of the separation check
   int32_t separatedBy = -1;         // the regressor named by a separated fit, else -1
 };
 
@@ -102,14 +110,6 @@ void DescribeIndexModelBlock(ResultsBlock* block, int32_t k, int32_t n, bool rob
 void PrintIndexModelHeader(ResultsBlock* block, const NonlinOptContext& context, bool print, const char* title);
 // The coefficient table(s), publication and the convergence variables.
 void PublishIndexModel(ResultsBlock* block, const NonlinOptContext& context, bool vcv);
-// Models whose data can separate: binary (dependent 0 or 1), ordered and
-// multinomial (dependent the category index 0 .. categoryCount - 1).
-enum SeparationModel : uint8_t {
-  kSeparationNone = 0,
-  kSeparationBinary = 1,
-  kSeparationOrdered = 2,
-  kSeparationMultinomial = 3,
-};
 // An index from the coded value table: sorted distinct values and counts.
 struct ValueTable {
   double* values = nullptr;

@@ -1,12 +1,17 @@
 // The separation check on binary rows s x (s = +1 for a one, -1 for a
-// zero): complete and quasi-complete separation, overlapping outcomes, and
-// a direction kept out of the null space of collinear columns.
+// zero): complete and quasi-complete separation, overlapping outcomes, a
+// direction kept out of the null space of collinear columns, and the
+// verdicts of scipy's HiGHS on random outcomes
+// (data/make_separation_reference.py).
 #include "numerics/optim/separation.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tests/numerics/optim/optim_support.h"
@@ -110,6 +115,47 @@ TEST(Separation, ADummyWhoseGroupIsAllOnesIsTheOnlyDirection) {
   EXPECT_NEAR(w.d[1], 0.0, 1e-12);
   EXPECT_NEAR(w.d[2], 0.0, 1e-12);
   EXPECT_GT(w.d[3], 0.5);
+}
+
+TEST(Separation, VerdictsOfHighsOnRandomOutcomes) {
+  std::ifstream in(std::string(MOLV_TEST_DATA_DIR) + "/separation_reference.txt");
+  ASSERT_TRUE(in.good());
+  std::string line, name;
+  int cases = 0, separated = 0;
+  while (std::getline(in, line)) {
+    std::istringstream head(line);
+    std::string word;
+    int64_t R = 0;
+    int expected = 0;
+    Rows rows;
+    head >> word >> name >> R >> rows.P >> expected;
+    ASSERT_EQ(word, "case");
+    ASSERT_TRUE(std::getline(in, line));
+    std::istringstream values(line);
+    values >> word;
+    for (double v; values >> v;) rows.values.push_back(v);
+    ASSERT_EQ(static_cast<int64_t>(rows.values.size()), R * rows.P) << name;
+    TempLevel level;
+    std::vector<double> d(static_cast<size_t>(rows.P));
+    const bool verdict = Separates(rows, d.data());
+    EXPECT_EQ(verdict, expected != 0) << name;
+    if (verdict) {
+      // The direction separates: no row against it, some along it.
+      double top = 0;
+      for (int64_t i = 0; i < R; ++i) {
+        double a = 0;
+        for (int32_t j = 0; j < rows.P; ++j) a += rows.values[static_cast<size_t>(i * rows.P + j)] * d[static_cast<size_t>(j)];
+        EXPECT_GE(a, -1e-9) << name << " row " << i;
+        top = std::max(top, a);
+      }
+      EXPECT_GT(top, 1e-7) << name;
+    }
+    ++cases;
+    separated += expected;
+  }
+  EXPECT_EQ(cases, 240);
+  EXPECT_GT(separated, 100);
+  EXPECT_GT(cases - separated, 80);
 }
 
 TEST(Separation, NothingToCheck) {
