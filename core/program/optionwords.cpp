@@ -95,6 +95,8 @@ constexpr OptionWordRow kOptionWords[] = {
     {"WIN", "FOR", "FORM"},
     {"PRE", "VTI", "VTIME"},
     {"GRT", "VAL", "VALIGN"},
+    {"NNT", "VAL", "VALIDATE"},
+    {"DSG", "EXP", "EXPAND"},
     // Every other instruction.
     {"", "ACR", "ACROSS"},
     {"", "ACT", "ACTION"},
@@ -442,6 +444,7 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {"DLM", "TYP", "CON", "CONTROL"},
     {"NLP", "MUT", "SIM", "SIMPLE"},
     {"ESM", "SEA", "MUL", "MULTIPLICATIVE"},
+    {"DSG", "EXP", "LOG", "LOGLINEAR"},
     // Every other option.
     {"", "", "DRI", "DRIFT"},
     {"", "", "BYC", "BYCOLUMN"},

@@ -293,6 +293,11 @@ std::string AnchorText(const std::string& name) {
   return a;
 }
 
+// A function's anchor: %ABS and ABS are two functions ("pct-abs", "abs").
+std::string FunctionAnchor(const std::string& name) {
+  return name[0] == '%' ? "pct" + std::string(name.size() > 1 ? "-" : "") + AnchorText(name) : AnchorText(name);
+}
+
 int GroupOf(int32_t code) { return code < 100 ? 0 : code / 100; }
 
 const char kGenerated[] =
@@ -413,7 +418,7 @@ std::string FunctionsPage() {
       arguments = "any number of values of any type";
     } else {
       for (size_t i = 0; i < args.size(); ++i) {
-        if (i) arguments += ", ";
+        if (i) arguments += "; ";
         if (i < names.size() && names.size() == args.size()) arguments += names[i] + ": ";
         arguments += SignatureType(args[i]);
       }
@@ -421,7 +426,7 @@ std::string FunctionsPage() {
     }
     std::string result = list[0] == 11 ? "the type of the first argument" : SignatureType(list[0]);
     if (f.code == fn::PCT) result = "the type of the last argument";
-    o << "| <a id=\"" << AnchorText(f.name) << "\"></a>`" << f.name << "` | " << EscapeCell(arguments) << " | "
+    o << "| <a id=\"" << FunctionAnchor(f.name) << "\"></a>`" << f.name << "` | " << EscapeCell(arguments) << " | "
       << EscapeCell(result) << " | " << EscapeCell(index.Description(e)) << " |\n";
   }
   return o.str();
@@ -508,7 +513,7 @@ std::string IndexPage(const Descriptions& d) {
     if (entries.empty()) continue;
     o << "**" << lookup::kFunctionCategories[c] << "**: ";
     for (size_t i = 0; i < entries.size(); ++i)
-      o << (i ? ", " : "") << "[" << index.Name(entries[i]) << "](functions.md#" << AnchorText(index.Name(entries[i]))
+      o << (i ? ", " : "") << "[" << index.Name(entries[i]) << "](functions.md#" << FunctionAnchor(index.Name(entries[i]))
         << ")";
     o << "\n\n";
   }
