@@ -350,7 +350,8 @@ std::string InstructionsPage(const Descriptions& d) {
       if (!desc->second.cards.empty() || !desc->second.sets.empty()) o << "\n";
     }
     const std::string params = TemplateInWords(r->param_template);
-    if (!r->param_template) o << "Parameters: none read by the table (the statement is the instruction's own).\n\n";
+    if (!r->param_template)
+      o << (r->code < 100 ? "Parameters: as the statement's own syntax above.\n\n" : "Parameters: none.\n\n");
     else o << "Parameters: " << (params.empty() ? "none" : params) << ".\n\n";
     OptionList* options = InstructionOptions(*r);
     if (!options || options->empty()) {
