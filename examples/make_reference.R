@@ -1,0 +1,90 @@
+# Writes reference.csv: the key figures of every example as R computes them,
+# at full precision, with the tolerance each is compared to (rtol relative,
+# atol absolute: |molv - R| <= rtol |R| + atol). check_examples.py reads it.
+# R 4.2.2 with AER 1.2-10, sandwich 3.0-2, lmtest 0.9-40, plm 2.6-2,
+# urca 1.3-3, quantreg 5.94, boot 1.3-28.1 (Debian's r-cran-* packages).
+# Run from examples/: Rscript make_reference.R
+suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)})
+rows <- list()
+ref <- function(example, key, value, rtol = 1e-9, atol = 0) {
+  value <- unname(as.numeric(value))
+  stopifnot(length(value) == 1, is.finite(value))
+  rows[[length(rows) + 1]] <<- data.frame(example = example, key = key, value = sprintf("%.17g", value),
+                                          rtol = rtol, atol = atol)
+}
+
+cps <- read.csv("data/cps1985.csv")
+
+# wage_ols
+m <- lm(log(wage) ~ education + experience + I(experience^2) + female, cps)
+s <- summary(m)
+ref("wage_ols", "b_educ", coef(m)[2])
+ref("wage_ols", "se_educ", coef(s)[2, 2])
+ref("wage_ols", "b_female", coef(m)[5])
+ref("wage_ols", "se_female", coef(s)[5, 2])
+ref("wage_ols", "rsquared", s$r.squared)
+ref("wage_ols", "rbarsq", s$adj.r.squared)
+ref("wage_ols", "sigma", s$sigma)
+ref("wage_ols", "fstat", s$fstatistic[1])
+ref("wage_ols", "logl", logLik(m))
+a <- anova(lm(log(wage) ~ education + female, cps), m)
+ref("wage_ols", "exclude_f", a$F[2])
+ref("wage_ols", "exclude_p", a$`Pr(>F)`[2], rtol = 1e-5)
+
+# wage_robust
+ref("wage_robust", "hc0_educ", sqrt(vcovHC(m, type = "HC0")[2, 2]))
+ref("wage_robust", "hc0_female", sqrt(vcovHC(m, type = "HC0")[5, 5]))
+ref("wage_robust", "hc1_educ", sqrt(vcovHC(m, type = "HC1")[2, 2]))
+bp <- bptest(m)
+ref("wage_robust", "bp_stat", bp$statistic)
+ref("wage_robust", "bp_p", bp$p.value)
+
+# hac_consumption
+macro <- read.csv("data/usmacro.csv")
+dc <- 100 * diff(log(macro$consumption)); dy <- 100 * diff(log(macro$dpi)); n <- length(dc)
+m <- lm(dc[-1] ~ dy[-1] + dc[-n])
+ref("hac_consumption", "b_dy", coef(m)[2])
+ref("hac_consumption", "hac_dy", sqrt(NeweyWest(m, lag = 4, prewhite = FALSE, adjust = FALSE)[2, 2]))
+ref("hac_consumption", "hac_lag", sqrt(NeweyWest(m, lag = 4, prewhite = FALSE, adjust = FALSE)[3, 3]))
+ref("hac_consumption", "hac_adjusted_dy", sqrt(NeweyWest(m, lag = 4, prewhite = FALSE, adjust = TRUE)[2, 2]))
+ref("hac_consumption", "nobs", nobs(m), rtol = 0)
+
+# iv_cigarettes
+cig <- subset(read.csv("data/cigarettes.csv"), year == 1995)
+cig <- transform(cig, rprice = price / cpi, rincome = income / population / cpi,
+                 tdiff = (taxs - tax) / cpi, rtax = tax / cpi)
+first <- lm(log(rprice) ~ log(rincome) + tdiff + rtax, cig)
+ref("iv_cigarettes", "first_f", anova(lm(log(rprice) ~ log(rincome), cig), first)$F[2])
+iv <- ivreg(log(packs) ~ log(rprice) + log(rincome) | log(rincome) + tdiff + rtax, data = cig)
+siv <- summary(iv, diagnostics = TRUE)
+ref("iv_cigarettes", "b_price", coef(iv)[2])
+ref("iv_cigarettes", "se_price", coef(siv)[2, 2])
+ref("iv_cigarettes", "b_income", coef(iv)[3])
+ref("iv_cigarettes", "se_income", coef(siv)[3, 2])
+sargan <- siv$diagnostics["Sargan", "statistic"]
+ref("iv_cigarettes", "j_stat", sargan * (nrow(cig) - 3) / nrow(cig))
+ref("iv_cigarettes", "sargan", sargan)
+ref("iv_cigarettes", "sargan_p", siv$diagnostics["Sargan", "p-value"])
+
+# probit_mroz
+mroz <- read.csv("data/mroz.csv")
+f <- inlf ~ k5 + k618 + age + wcoll + hcoll + lwg + inc
+tight <- glm.control(epsilon = 1e-14, maxit = 100)
+lg <- glm(f, binomial, mroz, control = tight)
+X <- model.matrix(f, mroz)
+# glm's vcov() is taken at the weights of its last iteration but one: the
+# information at the estimates, X'WX, is what both programs mean.
+p1 <- fitted(lg)
+ref("probit_mroz", "logit_k5", coef(lg)[2], rtol = 1e-7)
+ref("probit_mroz", "logit_se_k5", sqrt(solve(crossprod(X * sqrt(p1 * (1 - p1))))[2, 2]), rtol = 1e-7)
+ref("probit_mroz", "logit_logl", logLik(lg))
+pr <- glm(f, binomial(link = "probit"), mroz, control = tight)
+eta <- drop(X %*% coef(pr)); q <- 2 * mroz$inlf - 1
+lam <- dnorm(q * eta) / pnorm(q * eta)
+observed <- solve(crossprod(X * sqrt(lam * (lam + q * eta))))
+ref("probit_mroz", "probit_k5", coef(pr)[2], rtol = 1e-7)
+ref("probit_mroz", "probit_se_k5", sqrt(observed[2, 2]), rtol = 1e-7)
+ref("probit_mroz", "probit_logl", logLik(pr))
+ref("probit_mroz", "probit_me_k5", dnorm(sum(colMeans(X) * coef(pr))) * coef(pr)[2], rtol = 1e-7)
+
+write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
