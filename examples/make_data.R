@@ -35,8 +35,13 @@ macro <- data.frame(date = seq(as.Date("1950-01-01"), by = "quarter", length.out
 out(macro, "usmacro.csv")
 
 # Grunfeld's investment data: 10 firms, 1935 to 1954.
+# inv and value are renamed: INV and VALUE are built-in functions, and a
+# series cannot take a function's name.
 data(Grunfeld, package = "plm")
-out(Grunfeld, "grunfeld.csv")
+gr <- Grunfeld
+names(gr)[names(gr) == "inv"] <- "invest"
+names(gr)[names(gr) == "value"] <- "fvalue"
+out(gr, "grunfeld.csv")
 
 # Traffic fatalities, 48 states, 1982 to 1988 (jail: a factor with one NA).
 data(Fatalities)

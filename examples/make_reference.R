@@ -87,4 +87,34 @@ ref("probit_mroz", "probit_se_k5", sqrt(observed[2, 2]), rtol = 1e-7)
 ref("probit_mroz", "probit_logl", logLik(pr))
 ref("probit_mroz", "probit_me_k5", dnorm(sum(colMeans(X) * coef(pr))) * coef(pr)[2], rtol = 1e-7)
 
+# panel_grunfeld
+gr <- read.csv("data/grunfeld.csv")
+fe <- plm(invest ~ fvalue + capital, gr, index = c("firm", "year"), model = "within")
+ref("panel_grunfeld", "fe_value", coef(fe)[1])
+ref("panel_grunfeld", "fe_se_value", sqrt(vcov(fe)[1, 1]))
+ref("panel_grunfeld", "fe_se_capital", sqrt(vcov(fe)[2, 2]))
+# Random effects with the components this program estimates: the error
+# variance SSR/(n-N) of the within fit, and the individual variance from the
+# within fit's raw residuals y - Xb (effects included) about their mean,
+# (S - s2 (n-1)) n / (n^2 - sum T_i^2) with S their sum of squares.
+X <- as.matrix(gr[, c("fvalue", "capital")]); y <- gr$invest; id <- gr$firm
+n <- nrow(gr); Ti <- tabulate(id); N <- length(Ti)
+s2 <- deviance(fe) / (n - N)
+r <- y - X %*% coef(fe)
+su2 <- (sum((r - mean(r))^2) - s2 * (n - 1)) * n / (n^2 - sum(Ti^2))
+theta <- (1 - sqrt(s2 / (s2 + Ti * su2)))[id]
+gmean <- function(v) ave(v, id)
+Xs <- cbind(1 - theta, X - theta * apply(X, 2, gmean)); ys <- y - theta * gmean(y)
+Vre <- s2 * solve(crossprod(Xs)); bre <- drop(Vre %*% crossprod(Xs, ys)) / s2
+ref("panel_grunfeld", "re_value", bre[2])
+ref("panel_grunfeld", "re_se_value", sqrt(Vre[2, 2]))
+ref("panel_grunfeld", "re_sigma2_e", s2)
+ref("panel_grunfeld", "re_sigma2_u", su2)
+Xw <- X - apply(X, 2, gmean)
+d <- coef(fe) - bre[2:3]
+ref("panel_grunfeld", "hausman", drop(t(d) %*% solve(s2 * solve(crossprod(Xw)) - Vre[2:3, 2:3]) %*% d))
+re <- plm(invest ~ fvalue + capital, gr, index = c("firm", "year"), model = "random")
+print(ercomp(re)$sigma2, digits = 15)   # the components given to PREGRESS
+ref("panel_grunfeld", "swar_value", coef(re)[2])
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
