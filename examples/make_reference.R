@@ -117,4 +117,20 @@ re <- plm(invest ~ fvalue + capital, gr, index = c("firm", "year"), model = "ran
 print(ercomp(re)$sigma2, digits = 15)   # the components given to PREGRESS
 ref("panel_grunfeld", "swar_value", coef(re)[2])
 
+# arima_airline: the optimisers stop at slightly different points of a flat
+# likelihood (5 digits); the Hessians are numerical in both programs.
+x <- ts(log(read.csv("data/airpassengers.csv")$passengers), start = 1949, frequency = 12)
+w <- diff(diff(x, 12))
+m <- arima(w, c(0, 0, 1), list(order = c(0, 0, 1), period = 12), include.mean = FALSE,
+           method = "ML", optim.control = list(reltol = 1e-15))
+ref("arima_airline", "ma1", coef(m)[1], rtol = 1e-5)
+ref("arima_airline", "sma1", coef(m)[2], rtol = 1e-5)
+ref("arima_airline", "logl", logLik(m), rtol = 1e-11)
+ref("arima_airline", "se_ma1", sqrt(vcov(m)[1, 1]), rtol = 1e-4)
+ref("arima_airline", "se_sma1", sqrt(vcov(m)[2, 2]), rtol = 1e-4)
+p <- predict(arima(x, c(0, 1, 1), list(order = c(0, 1, 1), period = 12),
+                   fixed = coef(m), transform.pars = FALSE), 12)
+ref("arima_airline", "forecast_dec", p$pred[12], rtol = 1e-7)
+ref("arima_airline", "forecast_se_dec", p$se[12], rtol = 1e-4)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
