@@ -133,4 +133,49 @@ p <- predict(arima(x, c(0, 1, 1), list(order = c(0, 1, 1), period = 12),
 ref("arima_airline", "forecast_dec", p$pred[12], rtol = 1e-7)
 ref("arima_airline", "forecast_se_dec", p$se[12], rtol = 1e-4)
 
+# var_macro: the VAR by least squares equation by equation, Sigma = U'U/T,
+# and the orthogonalised responses from its Cholesky factor.
+y <- as.matrix(macro[-1, c("inflation", "unemp")]); n <- nrow(y)
+X <- cbind(y[2:(n - 1), ], y[1:(n - 2), ], 1); Y <- y[3:n, ]
+B <- solve(crossprod(X), crossprod(X, Y)); U <- Y - X %*% B; T <- nrow(Y)
+Sigma <- crossprod(U) / T
+ref("var_macro", "sigma11", Sigma[1, 1])
+ref("var_macro", "sigma21", Sigma[2, 1])
+ref("var_macro", "logl", -T * log(2 * pi) - T / 2 * log(det(Sigma)) - T)
+e1 <- lm(Y[, 1] ~ X - 1); e2 <- lm(Y[, 2] ~ X - 1)
+ref("var_macro", "granger_u_to_pi", anova(lm(Y[, 1] ~ X[, c(1, 3, 5)] - 1), e1)$F[2])
+ref("var_macro", "granger_pi_to_u", anova(lm(Y[, 2] ~ X[, c(2, 4, 5)] - 1), e2)$F[2])
+A1 <- t(B[1:2, ]); A2 <- t(B[3:4, ]); P <- t(chol(Sigma))
+Psi <- list(diag(2), A1)
+for (h in 3:12) Psi[[h]] <- A1 %*% Psi[[h - 1]] + A2 %*% Psi[[h - 2]]
+ref("var_macro", "irf_u_to_pi_4", (Psi[[4]] %*% P)[1, 2])
+ref("var_macro", "irf_pi_to_u_8", (Psi[[8]] %*% P)[2, 1])
+ref("var_macro", "irf_pi_to_pi_12", (Psi[[12]] %*% P)[1, 1])
+
+# unitroot_gdp
+adf <- ur.df(log(macro$gdp), type = "trend", lags = 4)
+ref("unitroot_gdp", "tau3", adf@teststat[1, "tau3"])
+ref("unitroot_gdp", "phi3", adf@teststat[1, "phi3"])
+ref("unitroot_gdp", "gamma", coef(adf@testreg)[2])
+ref("unitroot_gdp", "nobs", length(residuals(adf@testreg)), rtol = 0)
+
+# coint_consumption
+lc <- log(macro$consumption); ly <- log(macro$dpi)
+static <- lm(lc ~ ly); u <- residuals(static)
+ref("coint_consumption", "static_slope", coef(static)[2])
+ref("coint_consumption", "eg_tau", ur.df(u, type = "none", lags = 1)@teststat[1])
+n <- length(lc)
+ecm <- lm(diff(lc)[-1] ~ diff(ly)[-1] + u[2:(n - 1)] + diff(lc)[-(n - 1)])
+ref("coint_consumption", "ecm_adjust", coef(ecm)[3])
+ref("coint_consumption", "ecm_se_adjust", coef(summary(ecm))[3, 2])
+
+# chow_wages
+pooled <- lm(log(wage) ~ education + experience + I(experience^2), cps)
+full <- lm(log(wage) ~ (education + experience + I(experience^2)) * factor(female), cps)
+chow <- anova(pooled, full)
+ref("chow_wages", "chow_f", chow$F[2])
+ref("chow_wages", "chow_p", chow$`Pr(>F)`[2], rtol = 1e-5)
+ref("chow_wages", "educ_women", coef(lm(log(wage) ~ education + experience + I(experience^2),
+                                        subset(cps, female == 1)))[2])
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
