@@ -178,4 +178,24 @@ ref("chow_wages", "chow_p", chow$`Pr(>F)`[2], rtol = 1e-5)
 ref("chow_wages", "educ_women", coef(lm(log(wage) ~ education + experience + I(experience^2),
                                         subset(cps, female == 1)))[2])
 
+# cluster_fatalities
+fat <- read.csv("data/fatalities.csv")
+fat$frate <- 10000 * fat$fatal / fat$pop
+m <- lm(frate ~ beertax + jailm + factor(year), fat)
+vc0 <- vcovCL(m, cluster = ~ state, type = "HC0", cadjust = FALSE)
+ref("cluster_fatalities", "b_beertax", coef(m)[2])
+ref("cluster_fatalities", "cl_beertax", sqrt(vc0[2, 2]))
+ref("cluster_fatalities", "cl_jail", sqrt(vc0[3, 3]))
+ref("cluster_fatalities", "cl_r_default_beertax", sqrt(vcovCL(m, cluster = ~ state)[2, 2]))
+ref("cluster_fatalities", "nobs", nobs(m), rtol = 0)
+
+# tobit_affairs
+af <- read.csv("data/affairs.csv")
+tb <- tobit(affairs ~ age + yearsmarried + religiousness + occupation + rating, data = af,
+            control = survreg.control(rel.tolerance = 1e-13, iter.max = 100))
+ref("tobit_affairs", "b_rating", coef(tb)[6], rtol = 1e-7)
+ref("tobit_affairs", "se_rating", sqrt(vcov(tb)[6, 6]), rtol = 1e-6)
+ref("tobit_affairs", "sigma", tb$scale, rtol = 1e-7)
+ref("tobit_affairs", "logl", logLik(tb), rtol = 1e-10)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
