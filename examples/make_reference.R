@@ -198,4 +198,22 @@ ref("tobit_affairs", "se_rating", sqrt(vcov(tb)[6, 6]), rtol = 1e-6)
 ref("tobit_affairs", "sigma", tb$scale, rtol = 1e-7)
 ref("tobit_affairs", "logl", logLik(tb), rtol = 1e-10)
 
+# export_table
+m1 <- lm(log(wage) ~ education, cps)
+m2 <- update(m1, . ~ . + experience + I(experience^2))
+m3 <- update(m2, . ~ . + female)
+ref("export_table", "b_educ_m1", coef(m1)[2])
+ref("export_table", "se_exper_m2", sqrt(vcov(m2)[3, 3]))
+ref("export_table", "b_female_m3", coef(m3)[5])
+ref("export_table", "se_female_m3", sqrt(vcov(m3)[5, 5]))
+
+# bootstrap_cars: the bootstrap standard error of the slope, B = 100000
+# resamples of pairs in R; the program's 2000 resamples draw other numbers,
+# so the two agree to the Monte Carlo error (about 1.6% for 2000): 6%.
+cars <- read.csv("data/cars.csv")
+set.seed(1)
+bt <- boot(cars, function(d, i) coef(lm(dist ~ speed, d[i, ]))[2], R = 100000)
+ref("bootstrap_cars", "slope", coef(lm(dist ~ speed, cars))[2])
+ref("bootstrap_cars", "boot_se", sd(bt$t[, 1]), rtol = 0.06)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
