@@ -699,10 +699,3 @@ std::string OptionChoicesText(int32_t code, const OptionEntry& option) {
   }
   return text;
 }
-
-bool OptionHasWord(int32_t code, const OptionEntry& option) {
-  if (std::strlen(option.name) > 2 && !FindOptionWord(code, option.name)) return false;
-  for (const char* key : option.keywords)
-    if (std::strlen(key) == 3 && !FindChoiceWord(code, option.name, key)) return false;
-  return true;
-}

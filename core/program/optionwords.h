@@ -20,6 +20,3 @@ std::string OptionChoicesText(int32_t code, const OptionEntry& option);
 std::string TypeChoicesText(int32_t kind_word);
 // The word of the instruction being read (LINREG), as messages name it.
 const char* CurrentInstructionWord();
-// True when the option (or every keyword of a choice) has a word in the tables
-// (a name of three letters or fewer may be its own word); the reference's check.
-bool OptionHasWord(int32_t code, const OptionEntry& option);

@@ -461,6 +461,20 @@ std::string ReservedPage(const Descriptions& d) {
   return o.str();
 }
 
+// One line per category of a lookup: its names, each linked to its row.
+void CategoryIndex(std::ostringstream& o, const lookup::LookupIndex& index, const char* const* titles,
+                   const char* page, std::string (*anchor)(const std::string&)) {
+  for (int c = 1; c < lookup::kCategoryCount; ++c) {
+    const std::vector<int32_t> entries = index.Filter(lookup::CategoryMask(c));
+    if (entries.empty()) continue;
+    o << "**" << titles[c] << "**: ";
+    for (size_t i = 0; i < entries.size(); ++i)
+      o << (i ? ", " : "") << "[" << index.Name(entries[i]) << "](" << page << "#" << anchor(index.Name(entries[i]))
+        << ")";
+    o << "\n\n";
+  }
+}
+
 std::string IndexPage(const Descriptions& d) {
   std::ostringstream o;
   o << "# Reference\n\n" << kGenerated;
@@ -508,26 +522,9 @@ std::string IndexPage(const Descriptions& d) {
   }
   o << line << "\n\n";
   o << "## Functions by category\n\n";
-  lookup::LookupIndex index = lookup::LookupIndex::Functions();
-  for (int c = 1; c < lookup::kCategoryCount; ++c) {
-    const std::vector<int32_t> entries = index.Filter(lookup::CategoryMask(c));
-    if (entries.empty()) continue;
-    o << "**" << lookup::kFunctionCategories[c] << "**: ";
-    for (size_t i = 0; i < entries.size(); ++i)
-      o << (i ? ", " : "") << "[" << index.Name(entries[i]) << "](functions.md#" << FunctionAnchor(index.Name(entries[i]))
-        << ")";
-    o << "\n\n";
-  }
+  CategoryIndex(o, lookup::LookupIndex::Functions(), lookup::kFunctionCategories, "functions.md", FunctionAnchor);
   o << "## Reserved variables by category\n\n";
-  lookup::LookupIndex ids = lookup::LookupIndex::Identifiers();
-  for (int c = 1; c < lookup::kCategoryCount; ++c) {
-    const std::vector<int32_t> entries = ids.Filter(lookup::CategoryMask(c));
-    if (entries.empty()) continue;
-    o << "**" << lookup::kIdentifierCategories[c] << "**: ";
-    for (size_t i = 0; i < entries.size(); ++i)
-      o << (i ? ", " : "") << "[" << ids.Name(entries[i]) << "](reserved.md#" << AnchorText(ids.Name(entries[i])) << ")";
-    o << "\n\n";
-  }
+  CategoryIndex(o, lookup::LookupIndex::Identifiers(), lookup::kIdentifierCategories, "reserved.md", AnchorText);
   return o.str();
 }
 
