@@ -471,6 +471,8 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {"NLP", "MUT", "SIM", "SIMPLE"},
     {"ESM", "SEA", "MUL", "MULTIPLICATIVE"},
     {"DSG", "EXP", "LOG", "LOGLINEAR"},
+    {"", "ORG", "VAR", "VARIABLE"},
+    {"", "ORG", "OBS", "OBSERVATION"},
     // Every other option.
     {"", "", "DRI", "DRIFT"},
     {"", "", "BYC", "BYCOLUMN"},

@@ -209,7 +209,7 @@ std::string TemplateInWords(const ParamTemplateWord* w) {
         break;
       case kParamList:
         ++w;
-        parts.push_back("a list of: " + ValueInWords(*w & 0x7FFF) + " (an array gives one item per element)");
+        parts.push_back("a list, each item " + ValueInWords(*w & 0x7FFF) + " (an array gives one item per element)");
         break;
       case kParamPerEntry:
         parts.push_back(w[1] == 0 ? A(TypeName(n)) + " expression evaluated at each entry, to the end of the statement"
