@@ -313,6 +313,11 @@ std::string EscapeCell(std::string s) {
   return out;
 }
 
+std::string GroupTitle(const Descriptions& d, int group) {
+  auto it = d.groups.find(group);
+  return it != d.groups.end() ? it->second : "Group " + std::to_string(group);
+}
+
 std::string InstructionsPage(const Descriptions& d) {
   std::ostringstream o;
   o << "# Instructions\n\n" << kGenerated;
@@ -321,7 +326,7 @@ std::string InstructionsPage(const Descriptions& d) {
        "`LINREG`, `LINR` and `LIN` are one instruction. The index by subject and the alphabetical index are in "
        "[README.md](README.md).\n\n";
   o << "A parameter written `*` is left out. Options follow the instruction's name in parentheses, without a "
-       "blank: `LINREG(ROBUSTERRORS,NOPRINT) y`. A switch is on when named, off with `NO` before its name, or "
+       "blank: `LINREG(ROBUST,NOPRINT) y`. A switch is on when named, off with `NO` before its name, or "
        "takes an integer (0 off); a choice takes one of its words or the number of one; a value option takes an "
        "expression of its type after `=`.\n\n";
   int group = -1;
@@ -329,8 +334,7 @@ std::string InstructionsPage(const Descriptions& d) {
     const int g = GroupOf(r->code);
     if (g != group) {
       group = g;
-      auto it = d.groups.find(g);
-      o << "## " << (it != d.groups.end() ? it->second : "Group " + std::to_string(g)) << "\n\n";
+      o << "## " << GroupTitle(d, g) << "\n\n";
     }
     o << "<a id=\"" << AnchorOf(*r) << "\"></a>\n";
     o << "### " << RowWord(*r) << "\n\n";
@@ -497,8 +501,7 @@ std::string IndexPage(const Descriptions& d) {
       if (!line.empty()) o << line << "\n\n";
       line.clear();
       group = g;
-      auto it = d.groups.find(g);
-      o << "**" << (it != d.groups.end() ? it->second : "Group " + std::to_string(g)) << "**: ";
+      o << "**" << GroupTitle(d, g) << "**: ";
     }
     line += (line.empty() ? "" : ", ") + Link(*r, "instructions.md");
   }
