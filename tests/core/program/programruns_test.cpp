@@ -333,56 +333,46 @@ struct ResetCase {
   const char* use;
 };
 
+// THEIL set up on an equation and run once.
+constexpr const char* kTheilSetUp =
+    "ALLOCATE 20\n"
+    "SET Y = SIN(T)\n"
+    "LINREG(NOPRINT,DEFINE=ARY) Y 2 20\n"
+    "# CONSTANT Y{1}\n"
+    "THEIL(SETUP) 1 3 20\n"
+    "# ARY\n"
+    "THEIL 10\n";
+
+// A VAR with the Kalman arrays it makes, estimated.
+constexpr const char* kSystemSetUp =
+    "ALLOCATE 30\n"
+    "SET Y = SIN(T)\n"
+    "SET Z = COS(T)\n"
+    "SYSTEM 1 TO 2\n"
+    "VARIABLES Y Z\n"
+    "LAGS 1\n"
+    "DET CONSTANT\n"
+    "KFSET(LIKELIHOOD=LK) XK1 XK2\n"
+    "END(SYSTEM)\n"
+    "ESTIMATE(NOPRINT) 2 20\n";
+
 const ResetCase kResetCases[] = {
     {"theil",
-     "ALLOCATE 20\n"
-     "SET Y = SIN(T)\n"
-     "LINREG(NOPRINT,DEFINE=ARY) Y 2 20\n"
-     "# CONSTANT Y{1}\n"
-     "THEIL(SETUP) 1 3 20\n"
-     "# ARY\n"
-     "THEIL 10\n",
+     kTheilSetUp,
      "THEIL 12\n"},
     {"theil_dump",
-     "ALLOCATE 20\n"
-     "SET Y = SIN(T)\n"
-     "LINREG(NOPRINT,DEFINE=ARY) Y 2 20\n"
-     "# CONSTANT Y{1}\n"
-     "THEIL(SETUP) 1 3 20\n"
-     "# ARY\n"
-     "THEIL 10\n",
+     kTheilSetUp,
      "THEIL(DUMP)\n"},
     {"theil_reserved",
-     "ALLOCATE 20\n"
-     "SET Y = SIN(T)\n"
-     "LINREG(NOPRINT,DEFINE=ARY) Y 2 20\n"
-     "# CONSTANT Y{1}\n"
-     "THEIL(SETUP) 1 3 20\n"
-     "# ARY\n",
+     kTheilSetUp,
      "DISPLAY %THEIL\n"},
     {"system",
-     "ALLOCATE 30\n"
-     "SET Y = SIN(T)\n"
-     "SET Z = COS(T)\n"
-     "SYSTEM 1 TO 2\n"
-     "VARIABLES Y Z\n"
-     "LAGS 1\n"
-     "DET CONSTANT\n"
-     "END(SYSTEM)\n",
+     kSystemSetUp,
      "ALLOCATE 30\n"
      "SET Y = SIN(T)\n"
      "ESTIMATE\n"},
     {"system_kalman",
-     "ALLOCATE 30\n"
-     "SET Y = SIN(T)\n"
-     "SET Z = COS(T)\n"
-     "SYSTEM 1 TO 2\n"
-     "VARIABLES Y Z\n"
-     "LAGS 1\n"
-     "DET CONSTANT\n"
-     "KFSET(LIKELIHOOD=LK) XK1 XK2\n"
-     "END(SYSTEM)\n"
-     "ESTIMATE(NOPRINT) 2 20\n",
+     kSystemSetUp,
      "ALLOCATE 30\n"
      "KALMAN\n"},
     {"modify",
