@@ -126,6 +126,17 @@ extern bool g_reset_pending;
 }
 // Inline: the reader calls it for every character.
 inline void ClearResetPending() { errors_detail::g_reset_pending = false; }
+// The input characters that were not echoed, newest last: a compile error
+// shows the last few when the input is not echoed (ShowRecentInput).
+namespace errors_detail {
+constexpr uint32_t kUnechoedRing = 32;  // a power of two; the error shows the newest 19
+[[gnu::visibility("hidden")]] extern char g_unechoed[kUnechoedRing];
+[[gnu::visibility("hidden")]] extern uint32_t g_unechoed_count;
+}  // namespace errors_detail
+inline void RememberUnechoed(int ch) {
+  using namespace errors_detail;
+  g_unechoed[g_unechoed_count++ & (kUnechoedRing - 1)] = static_cast<char>(ch);
+}
 void SetResetPending(bool on);
 
 struct ErrorEnvironment {
