@@ -22,7 +22,10 @@
 //     (decides the ">>>>"/"<<<<" lines around a compile error).
 //   - ErrorEnv().echo_decider: whether a character read from a unit is echoed
 //     (ENV ECHO and the input level, or the compile listing). The character
-//     reader calls EchoCallback for every character it reads.
+//     reader calls EchoCallback for a line's first character and its end, and
+//     for those inside a line does what the decider would answer (the echo
+//     mode of the input layer); whoever replaces the decider or input_echoed
+//     has the reader's mode asked again (InvalidateEchoMode).
 //   - AddErrorResetCallback: work of the error reset owned elsewhere (clear
 //     ReadingDeviceFlag, clear the series-assignment flag, pop the input
 //     sources to the interactive level, discard a graph under composition).
