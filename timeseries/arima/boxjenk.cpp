@@ -97,15 +97,16 @@ void StartHessian(NonlinOptContext* c, void*) {
   VecScale(c->H, static_cast<int32_t>(PackedSize(c->n)), 0.5);
 }
 
-std::vector<int32_t> LagsTimes(int option, int32_t multiplier) {
+// The lags of an option times the multiplier (the span of a seasonal part).
+std::vector<int32_t> LagsTimes(int option, const char* name, int32_t multiplier) {
   std::vector<int32_t> lags;
-  if (OptionGiven(option)) lags = LagListFromOption(option);
+  if (OptionGiven(option)) lags = LagListFromOption(option, name, multiplier);
   for (int32_t& l : lags) l *= multiplier;
   return lags;
 }
 
 // A card field: an INTEGER n (lags 1..n) or an array of lags.
-std::vector<int32_t> CardLags(int type, const char* bytes) {
+std::vector<int32_t> CardLags(int type, const char* bytes, const char* what) {
   int64_t word = 0;
   double real = 0;
   std::memcpy(&word, bytes, sizeof word);
@@ -115,7 +116,7 @@ std::vector<int32_t> CardLags(int type, const char* bytes) {
     std::memcpy(&v, bytes, sizeof v);
     word = v;
   }
-  return LagListOf(type, word, real);
+  return LagListOf(type, word, real, what);
 }
 
 int32_t CardInteger(int type, const char* bytes) {
@@ -129,7 +130,7 @@ int32_t CardInteger(int type, const char* bytes) {
   return v;
 }
 
-TransferInput ReadInputCard() {
+TransferInput ReadInputCard(int32_t card) {
   int32_t got = 0;
   const auto* items = static_cast<const char*>(ReadSupplementaryList(kTypeAny, 4, &got, true));
   const std::vector<int> types = SupplementaryListTypes();
@@ -146,10 +147,10 @@ TransferInput ReadInputCard() {
       std::memcpy(&p, bytes, sizeof p);
       in.series = SeriesByNumber(HostSeriesNumber(p));
       have_series = true;
-    } else if (k == 1) {
-      in.numeratorLags = CardLags(type, bytes);
-    } else if (k == 2) {
-      in.denominatorLags = CardLags(type, bytes);
+    } else if (k == 1 || k == 2) {
+      char what[48];
+      std::snprintf(what, sizeof what, "INPUTS card %d %s", static_cast<int>(card), k == 1 ? "numerator" : "denominator");
+      (k == 1 ? in.numeratorLags : in.denominatorLags) = CardLags(type, bytes, what);
     } else {
       in.delay = CardInteger(type, bytes);
     }
@@ -332,11 +333,12 @@ void BoxJenkInstruction() {
   BoxJenkWork work;
   ArimaModel& m = work.model;
   m.exact = exact;
-  m.arLags = LagsTimes(kAr, 1);
-  m.sarLags = LagsTimes(kSar, span);
-  m.maLags = LagsTimes(kMa, 1);
-  m.smaLags = LagsTimes(kSma, span);
+  m.arLags = LagsTimes(kAr, "AR", 1);
+  m.sarLags = LagsTimes(kSar, "SAR", span);
+  m.maLags = LagsTimes(kMa, "MA", 1);
+  m.smaLags = LagsTimes(kSma, "SMA", span);
   const int32_t d = std::max(OptionInt(kDif), 0), D = std::max(OptionInt(kSdi), 0);
+  RequireLagWithinData(d + static_cast<double>(span) * D, D == 0 ? "DIFFS" : d == 0 ? "SDIFFS" : "DIFFS and SDIFFS");
   const LagFilter diff = MakeDifferenceFilter(d, D, span);
   const int32_t dLag = d + span * D;
   const int32_t nAr = static_cast<int32_t>(m.arLags.size()), nSar = static_cast<int32_t>(m.sarLags.size());
@@ -363,7 +365,7 @@ void BoxJenkInstruction() {
       m.inputs.push_back(in);
     }
   } else {
-    for (int32_t i = 0; i < OptionInt(kInp); ++i) m.inputs.push_back(ReadInputCard());
+    for (int32_t i = 0; i < OptionInt(kInp); ++i) m.inputs.push_back(ReadInputCard(i + 1));
   }
   for (TransferInput& in : m.inputs) {
     in.numeratorFirst = total;
