@@ -412,6 +412,11 @@ void BoxJenkInstruction() {
     range.firstDefaulted = false;
   }
   BuildMaskFromExpression(&range, ArgCode(kSmp));
+  // The entries the sample leaves out, apart from those masked below only
+  // because a value or a lag is missing.
+  std::vector<uint8_t> sampled;
+  const int32_t sampledFirst = range.first;
+  if (range.mask) sampled.assign(range.mask.At(range.first), range.mask.At(range.last) + 1);
   MaskMissingForRegressors(&range, reads.data(), readCount);
   TrimRangeToMask(&range, true);
   RangeRequireEntries(&range);
@@ -449,14 +454,16 @@ void BoxJenkInstruction() {
   }
 
   // The differenced dependent series; under the likelihood entries the sample
-  // leaves out are missing before differencing.
+  // leaves out are missing before differencing. An entry masked only for a
+  // missing lag keeps its value: the differences that do not reach the
+  // missing one stay in the likelihood.
   const int32_t dataFirst = a - m.presample;
   {
     EntryValues raw = AllocEntryValues(dataFirst - dLag, b);
     const EntryValues yv = SeriesLagView(y, 0);
     for (int32_t t = raw.first; t <= b; ++t) {
-      const double v = yv.Covers(t) ? yv[t] : MissingValue;
-      raw[t] = t >= a && !RangeUsesEntry(&range, t) ? MissingValue : v;
+      const bool dropped = t >= a && !sampled.empty() && sampled[size_t(t - sampledFirst)] == 0;
+      raw[t] = !dropped && yv.Covers(t) ? yv[t] : MissingValue;
     }
     m.w = AllocEntryValues(dataFirst, b);
     EntryRange all;
