@@ -295,8 +295,8 @@ void HoldCoefficients(double* packed, int32_t n, const std::vector<bool>& held) 
 // Under the likelihood the moving-average factors are held on the unit
 // circle when their roots reach it (the likelihood folds there). An estimate
 // on that edge has no sampling distribution a standard error could describe:
-// each such factor gets warning 1426, its coefficients lose their standard
-// errors and the others' covariance is taken with them fixed.
+// such factors get one warning 1426 that names them, their coefficients lose
+// their standard errors and the others' covariance is taken with them fixed.
 void MarkBoundaryFactors(ResultsBlock* block, const ArimaModel& m) {
   struct Factor {
     const std::vector<int32_t>* lags;
@@ -306,15 +306,21 @@ void MarkBoundaryFactors(ResultsBlock* block, const ArimaModel& m) {
   const Factor factors[] = {{&m.maLags, m.maFirst, "regular"}, {&m.smaLags, m.smaFirst, "seasonal"}};
   const int32_t n = block->nreg;
   std::vector<bool> held(static_cast<size_t>(n), false);
-  bool any = false;
+  std::vector<const char*> names;
   for (const Factor& f : factors) {
     const double modulus = MovingAverageFactorRootModulus(*f.lags, block->coefficients + f.first);
     if (!(std::fabs(modulus - 1.0) <= kBoundaryTolerance)) continue;
-    ReportWarning(1426, f.name);
+    names.push_back(f.name);
     for (size_t i = 0; i < f.lags->size(); ++i) held[size_t(f.first) + i] = true;
-    any = true;
   }
-  if (!any || !block->hasCovariance) return;
+  if (names.empty()) return;
+  char which[96];
+  if (names.size() == 1)
+    std::snprintf(which, sizeof which, "%s moving-average factor has a root", names[0]);
+  else
+    std::snprintf(which, sizeof which, "%s and %s moving-average factors have roots", names[0], names[1]);
+  ReportWarning(1426, which, names.size() == 1 ? "its" : "their");
+  if (!block->hasCovariance) return;
   HoldCoefficients(block->covariance, n, held);
   if (block->coefficientFlags == nullptr) MarkAllCoefficients(block, 0);
   for (int32_t i = 0; i < n; ++i)
