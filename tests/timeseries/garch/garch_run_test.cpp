@@ -32,8 +32,8 @@ TEST_F(GarchRunTest, RefusalsBeforeAnythingRuns) {
       {"DECLARE SYMMETRIC HI(3,3)\nCOMPUTE HI = %IDENTITY(3)\nGARCH(HES=HI) 1 40 Y\n", 605},
       {"DECLARE SYMMETRIC PR(2,2)\nGARCH(PRE=PR,MET=EVA) 1 40 Y\n", 605},
       // The recursions need every entry of the range.
-      {"SET Y 7 7 = %NA\nGARCH 1 40 Y\n", 1420},
-      {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", 1420},
+      {"SET Y 7 7 = %NA\nGARCH 1 40 Y\n", 1449},
+      {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", 1449},
       {"GARCH(MV=ADC) 1 40 Y Z\n", 1442},
       {"GARCH(EXP) 1 40 Y Z\n", 1443},
       {"GARCH(MET=EVA) 1 40 Y\n", 0},
@@ -50,6 +50,28 @@ TEST_F(GarchRunTest, RefusalsBeforeAnythingRuns) {
       {"GARCH(REG,XRE,MET=EVA) 1 40 Y\n# CONSTANT %MVGAVGE{2} %GARCHV\n# Z\n", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Error(c.program), c.error) << c.program;
+}
+
+// A gap inside the range is named by its first entry, as GARCH's own
+// requirement (a missing value, a SMPL, a missing lag of a regressor).
+TEST_F(GarchRunTest, AGapNamesItsEntry) {
+  const struct {
+    const char* program;
+    const char* entry;
+  } cases[] = {
+      {"SET Y 7 8 = %NA\nGARCH 1 40 Y\n", "7"},
+      {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", "9"},
+      {"SET Z 20 20 = %NA\nGARCH(REG) 1 40 Y\n# CONSTANT Z{2}\n", "22"},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    const std::string out = ProgramRunTest::Run(std::string("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n") +
+                                                    c.program,
+                                                &status);
+    EXPECT_NE(out.find(std::string("## GARCH needs consecutive entries: the range has a gap at entry ") + c.entry + "\n"),
+              std::string::npos)
+        << c.program << out;
+  }
 }
 
 // Models the analytic forms do not cover run on numerical derivatives with a
