@@ -62,7 +62,7 @@ void ResolveReturnOrEnd() {
       } else if (std::strcmp(word, "RES") == 0) {
         CurrentInstructionCode = ins::END_RES;
       } else {
-        RaiseSyntaxError(203, word);
+        RaiseSyntaxError(203, word, "END");
       }
       SkipRestOfStatement();
       InputUnreadChar('\n');
