@@ -15,10 +15,14 @@ namespace {
 class GarchRunTest : public ProgramRunTest {
  protected:
   GarchRunTest() : ProgramRunTest("garch") {}
+  // The output of text run over two series of 40 entries.
+  std::string Output(const std::string& text, int* status) {
+    return ProgramRunTest::Run("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n" + text, status);
+  }
   int32_t Error(const std::string& text) {
     SetLastErrorNumber(0);
     int status = -1;
-    ProgramRunTest::Run("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n" + text, &status);
+    Output(text, &status);
     return status == 0 ? 0 : LastErrorNumber();
   }
 };
@@ -65,9 +69,7 @@ TEST_F(GarchRunTest, AGapNamesItsEntry) {
   };
   for (const auto& c : cases) {
     int status = -1;
-    const std::string out = ProgramRunTest::Run(std::string("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n") +
-                                                    c.program,
-                                                &status);
+    const std::string out = Output(c.program, &status);
     EXPECT_NE(out.find(std::string("## GARCH needs consecutive entries: the range has a gap at entry ") + c.entry + "\n"),
               std::string::npos)
         << c.program << out;
@@ -90,9 +92,7 @@ TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
   };
   for (const auto& c : cases) {
     int status = -1;
-    const std::string out = ProgramRunTest::Run(std::string("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n") +
-                                                    c.program,
-                                                &status);
+    const std::string out = Output(c.program, &status);
     EXPECT_EQ(out.find("## Analytic derivatives") != std::string::npos, c.warns) << c.program << out;
   }
 }
@@ -100,10 +100,9 @@ TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
 // A MODEL's equations get their coefficients and their own series' residuals.
 TEST_F(GarchRunTest, ModelEquationsGetTheirEstimatesAndResiduals) {
   int status = -1;
-  ProgramRunTest::Run(
-      "ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\nEQUATION E Y\n# CONSTANT\n"
-      "EQUATION F Z\n# CONSTANT Y{1}\nGROUP M E F\nGARCH(MOD=M,MV=DIAGONAL,NOPRINT,RVECTORS=RV)\n"
-      "COMPUTE B = %BETA\n",
+  Output(
+      "EQUATION E Y\n# CONSTANT\nEQUATION F Z\n# CONSTANT Y{1}\nGROUP M E F\n"
+      "GARCH(MOD=M,MV=DIAGONAL,NOPRINT,RVECTORS=RV)\nCOMPUTE B = %BETA\n",
       &status);
   ASSERT_EQ(status, 0);
   auto* e = Variable<EquationRecord>("E");
