@@ -52,10 +52,10 @@ T* SlotObject(int n) {
   return Given(n) ? static_cast<T*>(Slot(n).value.p) : nullptr;
 }
 
-std::vector<int32_t> LagsFromSlot(int n) {
+std::vector<int32_t> LagsFromSlot(int n, const char* name) {
   if (!Given(n)) return {};
   const ParameterSlot& s = Slot(n);
-  return LagListOf(s.type, s.value.w, s.value.d);
+  return LagListOf(s.type, s.value.w, s.value.d, name);
 }
 
 std::vector<SeriesLagPair> CardPairs(int32_t entries) {
@@ -111,8 +111,8 @@ void EquationInstruction() {
     if (view.coefficients) coefficients.assign(view.coefficients, view.coefficients + view.count);
     if (dependent == nullptr) dependent = view.dependent;
   } else {
-    const std::vector<int32_t> ar = OptionGiven(kEqAr) ? LagListFromOption(kEqAr) : LagsFromSlot(3);
-    const std::vector<int32_t> ma = OptionGiven(kEqMa) ? LagListFromOption(kEqMa) : LagsFromSlot(4);
+    const std::vector<int32_t> ar = OptionGiven(kEqAr) ? LagListFromOption(kEqAr, "AR") : LagsFromSlot(3, "AR");
+    const std::vector<int32_t> ma = OptionGiven(kEqMa) ? LagListFromOption(kEqMa, "MA") : LagsFromSlot(4, "MA");
     const bool arma = !ar.empty() || !ma.empty();
     const bool empty = On(kEqEmp);
     const bool read_card = !empty && (!arma || On(kEqReg));

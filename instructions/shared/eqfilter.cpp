@@ -1,8 +1,12 @@
 #include "instructions/shared/eqfilter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 #include "core/base/errors.h"
+#include "core/base/missing.h"
 #include "core/base/typecodes.h"
 #include "core/calendar/calendar.h"
 #include "core/program/lagcards.h"
@@ -64,12 +68,43 @@ int32_t CalendarSeasonalSpan() {
   return 1;
 }
 
-std::vector<int32_t> LagListOf(int type, int64_t word, double real) {
+namespace {
+
+// The last entry the workspace holds data for: the default length or the end
+// of the longest series, whichever is later (0 with neither).
+int64_t DataHorizon() {
+  int64_t last = std::max<int64_t>(DefaultLength, 0);
+  for (SeriesRecord* s = SeriesIterBegin(1); s != nullptr; s = SeriesIterNext()) {
+    int32_t first = 0, end = 0;
+    SeriesGetDefinedRange(s, &first, &end);
+    last = std::max<int64_t>(last, end);
+  }
+  return last;
+}
+
+std::string NumberText(double v) {
+  if (!IsValidValue(v)) return "NA";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+}  // namespace
+
+void RequireLagWithinData(double entries, const char* what) {
+  if (entries <= std::max<int32_t>(DefaultLength, 0)) return;
+  const int64_t horizon = DataHorizon();
+  if (entries > static_cast<double>(horizon)) RaiseError(137, what, NumberText(entries).c_str(), horizon);
+}
+
+std::vector<int32_t> LagListOf(int type, int64_t word, double real, const char* what, int32_t multiplier) {
   std::vector<int32_t> lags;
   const int base = type & kTypeMask;
   if (base == kTypeInteger || base == kTypeReal) {
-    const int32_t p = base == kTypeInteger ? static_cast<int32_t>(word) : static_cast<int32_t>(real);
-    for (int32_t k = 1; k <= p; ++k) lags.push_back(k);
+    const double p = base == kTypeInteger ? static_cast<double>(static_cast<int32_t>(word)) : real;
+    if (!IsValidValue(p) || p < 0 || p != std::floor(p)) RaiseError(136, what, NumberText(p).c_str());
+    RequireLagWithinData(p * multiplier, what);
+    for (int32_t k = 1; k <= static_cast<int32_t>(p); ++k) lags.push_back(k);
   } else if (const auto* array = reinterpret_cast<const ArrayDescriptor*>(word)) {
     // Only an array of numbers holds its descriptor in the value word: a
     // series or an equation given here would be read as one.
@@ -88,16 +123,23 @@ std::vector<int32_t> LagListOf(int type, int64_t word, double real) {
     const bool integer = TypeBase(array->elementType) == kTypeInteger;
     for (int64_t k = 0; k < n; ++k) {
       const auto* at = static_cast<const char*>(array->data) + k * array->elementSize;
-      lags.push_back(integer ? *reinterpret_cast<const int32_t*>(at)
-                             : static_cast<int32_t>(*reinterpret_cast<const double*>(at)));
+      const double lag = integer ? *reinterpret_cast<const int32_t*>(at) : *reinterpret_cast<const double*>(at);
+      if (!IsValidValue(lag) || lag < 1 || lag != std::floor(lag)) RaiseError(134, what, NumberText(lag).c_str());
+      RequireLagWithinData(lag * multiplier, what);
+      lags.push_back(static_cast<int32_t>(lag));
     }
+    // Two coefficients on one lag cannot be told apart.
+    std::vector<int32_t> sorted(lags);
+    std::sort(sorted.begin(), sorted.end());
+    const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+    if (twice != sorted.end()) RaiseError(135, what, *twice);
   }
   return lags;
 }
 
-std::vector<int32_t> LagListFromOption(int option) {
+std::vector<int32_t> LagListFromOption(int option, const char* name, int32_t multiplier) {
   const OptionValue& o = Option(option);
   double real = 0.0;
-  if ((o.type & kTypeMask) == kTypeReal) real = OptionReal(option, 0.0);
-  return LagListOf(o.type, o.value, real);
+  if ((o.type & kTypeMask) == kTypeReal) real = OptionReal(option, MissingValue);
+  return LagListOf(o.type, o.value, real, name, multiplier);
 }

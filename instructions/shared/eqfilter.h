@@ -14,8 +14,17 @@ struct EquationRecord;
 LagFilter FilterFromEquationOrCard(EquationRecord* eq);
 // The seasonal span of the calendar: periods per year, or days per week; 1 otherwise.
 int32_t CalendarSeasonalSpan();
-// A lag list given as one INTEGER p (lags 1..p) or an array of lags (the
-// value word holds the array's descriptor).
-std::vector<int32_t> LagListOf(int type, int64_t word, double real);
-// The same for an option given as an INTEGER or an array.
-std::vector<int32_t> LagListFromOption(int option);
+// A lag of this many entries reaches past every entry of the workspace's
+// data (the default length, the end of the longest series) and can never be
+// evaluated: error 137 naming what, before anything is sized by it. The
+// series are looked at only for a lag past the default length.
+void RequireLagWithinData(double entries, const char* what);
+// A lag list given as one count p (lags 1..p) or an array of lags (the value
+// word holds the array's descriptor). A count is a whole number of 0 or more
+// (error 136), a listed lag a whole number of 1 or more (134) listed once
+// (135); a lag that, times the multiplier (a seasonal span), reaches past
+// every entry of the workspace's data is refused (137) before anything is
+// sized by it. what names the option or field in those errors.
+std::vector<int32_t> LagListOf(int type, int64_t word, double real, const char* what, int32_t multiplier = 1);
+// The same for an option given as an INTEGER, a REAL or an array.
+std::vector<int32_t> LagListFromOption(int option, const char* name, int32_t multiplier = 1);

@@ -1,11 +1,11 @@
 * Moving-average factors that end on the unit circle. The likelihood folds
 * there (a root r and 1/r fit alike), so the estimates are held on the
-* circle: the fit converges, warns for each such factor, and gives its
-* coefficients no standard errors; the run goes on. Reference values are
-* R 4.2.2's arima on R's ldeaths, in boxjenk_boundary.files/reference.csv
-* (make_boxjenk_boundary_reference.R). The likelihood maximised here is
-* that of R's (0,0,1)(0,0,1) model of the differenced series; R's model of
-* the levels ("levels") differs by 2e-5.
+* circle: the fit converges, warns once, naming the factors on it, and
+* gives their coefficients no standard errors; the run goes on. Reference
+* values are R 4.2.2's arima on R's ldeaths, in
+* boxjenk_boundary.files/reference.csv (make_boxjenk_boundary_reference.R).
+* The likelihood maximised here is that of R's (0,0,1)(0,0,1) model of the
+* differenced series; R's model of the levels ("levels") differs by 2e-5.
 CALENDAR(M) 1974 1
 ALLOCATE 1979:12
 OPEN DATA ldeaths.csv

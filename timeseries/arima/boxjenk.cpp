@@ -97,15 +97,16 @@ void StartHessian(NonlinOptContext* c, void*) {
   VecScale(c->H, static_cast<int32_t>(PackedSize(c->n)), 0.5);
 }
 
-std::vector<int32_t> LagsTimes(int option, int32_t multiplier) {
+// The lags of an option times the multiplier (the span of a seasonal part).
+std::vector<int32_t> LagsTimes(int option, const char* name, int32_t multiplier) {
   std::vector<int32_t> lags;
-  if (OptionGiven(option)) lags = LagListFromOption(option);
+  if (OptionGiven(option)) lags = LagListFromOption(option, name, multiplier);
   for (int32_t& l : lags) l *= multiplier;
   return lags;
 }
 
 // A card field: an INTEGER n (lags 1..n) or an array of lags.
-std::vector<int32_t> CardLags(int type, const char* bytes) {
+std::vector<int32_t> CardLags(int type, const char* bytes, const char* what) {
   int64_t word = 0;
   double real = 0;
   std::memcpy(&word, bytes, sizeof word);
@@ -115,7 +116,7 @@ std::vector<int32_t> CardLags(int type, const char* bytes) {
     std::memcpy(&v, bytes, sizeof v);
     word = v;
   }
-  return LagListOf(type, word, real);
+  return LagListOf(type, word, real, what);
 }
 
 int32_t CardInteger(int type, const char* bytes) {
@@ -129,7 +130,7 @@ int32_t CardInteger(int type, const char* bytes) {
   return v;
 }
 
-TransferInput ReadInputCard() {
+TransferInput ReadInputCard(int32_t card) {
   int32_t got = 0;
   const auto* items = static_cast<const char*>(ReadSupplementaryList(kTypeAny, 4, &got, true));
   const std::vector<int> types = SupplementaryListTypes();
@@ -146,10 +147,10 @@ TransferInput ReadInputCard() {
       std::memcpy(&p, bytes, sizeof p);
       in.series = SeriesByNumber(HostSeriesNumber(p));
       have_series = true;
-    } else if (k == 1) {
-      in.numeratorLags = CardLags(type, bytes);
-    } else if (k == 2) {
-      in.denominatorLags = CardLags(type, bytes);
+    } else if (k == 1 || k == 2) {
+      char what[48];
+      std::snprintf(what, sizeof what, "INPUTS card %d %s", static_cast<int>(card), k == 1 ? "numerator" : "denominator");
+      (k == 1 ? in.numeratorLags : in.denominatorLags) = CardLags(type, bytes, what);
     } else {
       in.delay = CardInteger(type, bytes);
     }
@@ -294,8 +295,8 @@ void HoldCoefficients(double* packed, int32_t n, const std::vector<bool>& held) 
 // Under the likelihood the moving-average factors are held on the unit
 // circle when their roots reach it (the likelihood folds there). An estimate
 // on that edge has no sampling distribution a standard error could describe:
-// each such factor gets warning 1426, its coefficients lose their standard
-// errors and the others' covariance is taken with them fixed.
+// such factors get one warning 1426 that names them, their coefficients lose
+// their standard errors and the others' covariance is taken with them fixed.
 void MarkBoundaryFactors(ResultsBlock* block, const ArimaModel& m) {
   struct Factor {
     const std::vector<int32_t>* lags;
@@ -305,15 +306,21 @@ void MarkBoundaryFactors(ResultsBlock* block, const ArimaModel& m) {
   const Factor factors[] = {{&m.maLags, m.maFirst, "regular"}, {&m.smaLags, m.smaFirst, "seasonal"}};
   const int32_t n = block->nreg;
   std::vector<bool> held(static_cast<size_t>(n), false);
-  bool any = false;
+  std::vector<const char*> names;
   for (const Factor& f : factors) {
     const double modulus = MovingAverageFactorRootModulus(*f.lags, block->coefficients + f.first);
     if (!(std::fabs(modulus - 1.0) <= kBoundaryTolerance)) continue;
-    ReportWarning(1426, f.name);
+    names.push_back(f.name);
     for (size_t i = 0; i < f.lags->size(); ++i) held[size_t(f.first) + i] = true;
-    any = true;
   }
-  if (!any || !block->hasCovariance) return;
+  if (names.empty()) return;
+  char which[96];
+  if (names.size() == 1)
+    std::snprintf(which, sizeof which, "%s moving-average factor has a root", names[0]);
+  else
+    std::snprintf(which, sizeof which, "%s and %s moving-average factors have roots", names[0], names[1]);
+  ReportWarning(1426, which, names.size() == 1 ? "its" : "their");
+  if (!block->hasCovariance) return;
   HoldCoefficients(block->covariance, n, held);
   if (block->coefficientFlags == nullptr) MarkAllCoefficients(block, 0);
   for (int32_t i = 0; i < n; ++i)
@@ -332,11 +339,12 @@ void BoxJenkInstruction() {
   BoxJenkWork work;
   ArimaModel& m = work.model;
   m.exact = exact;
-  m.arLags = LagsTimes(kAr, 1);
-  m.sarLags = LagsTimes(kSar, span);
-  m.maLags = LagsTimes(kMa, 1);
-  m.smaLags = LagsTimes(kSma, span);
+  m.arLags = LagsTimes(kAr, "AR", 1);
+  m.sarLags = LagsTimes(kSar, "SAR", span);
+  m.maLags = LagsTimes(kMa, "MA", 1);
+  m.smaLags = LagsTimes(kSma, "SMA", span);
   const int32_t d = std::max(OptionInt(kDif), 0), D = std::max(OptionInt(kSdi), 0);
+  RequireLagWithinData(d + static_cast<double>(span) * D, D == 0 ? "DIFFS" : d == 0 ? "SDIFFS" : "DIFFS and SDIFFS");
   const LagFilter diff = MakeDifferenceFilter(d, D, span);
   const int32_t dLag = d + span * D;
   const int32_t nAr = static_cast<int32_t>(m.arLags.size()), nSar = static_cast<int32_t>(m.sarLags.size());
@@ -363,7 +371,7 @@ void BoxJenkInstruction() {
       m.inputs.push_back(in);
     }
   } else {
-    for (int32_t i = 0; i < OptionInt(kInp); ++i) m.inputs.push_back(ReadInputCard());
+    for (int32_t i = 0; i < OptionInt(kInp); ++i) m.inputs.push_back(ReadInputCard(i + 1));
   }
   for (TransferInput& in : m.inputs) {
     in.numeratorFirst = total;
@@ -410,6 +418,11 @@ void BoxJenkInstruction() {
     range.firstDefaulted = false;
   }
   BuildMaskFromExpression(&range, ArgCode(kSmp));
+  // The entries the sample leaves out, apart from those masked below only
+  // because a value or a lag is missing.
+  std::vector<uint8_t> sampled;
+  const int32_t sampledFirst = range.first;
+  if (range.mask) sampled.assign(range.mask.At(range.first), range.mask.At(range.last) + 1);
   MaskMissingForRegressors(&range, reads.data(), readCount);
   TrimRangeToMask(&range, true);
   RangeRequireEntries(&range);
@@ -447,14 +460,16 @@ void BoxJenkInstruction() {
   }
 
   // The differenced dependent series; under the likelihood entries the sample
-  // leaves out are missing before differencing.
+  // leaves out are missing before differencing. An entry masked only for a
+  // missing lag keeps its value: the differences that do not reach the
+  // missing one stay in the likelihood.
   const int32_t dataFirst = a - m.presample;
   {
     EntryValues raw = AllocEntryValues(dataFirst - dLag, b);
     const EntryValues yv = SeriesLagView(y, 0);
     for (int32_t t = raw.first; t <= b; ++t) {
-      const double v = yv.Covers(t) ? yv[t] : MissingValue;
-      raw[t] = t >= a && !RangeUsesEntry(&range, t) ? MissingValue : v;
+      const bool dropped = t >= a && !sampled.empty() && sampled[size_t(t - sampledFirst)] == 0;
+      raw[t] = !dropped && yv.Covers(t) ? yv[t] : MissingValue;
     }
     m.w = AllocEntryValues(dataFirst, b);
     EntryRange all;

@@ -374,7 +374,8 @@ void GarchInstruction() {
   while (range.last > range.first && !RangeUsesEntry(&range, range.last)) --range.last;
   RangeRequireEntries(&range);
   // The recursions run entry by entry: a gap cannot be skipped.
-  if (RangeCountEntries(&range) != range.last - range.first + 1) RaiseError(1420);
+  for (int32_t t = range.first; t <= range.last; ++t)
+    if (!RangeUsesEntry(&range, t)) RaiseError(1449, "GARCH", t);
   const int32_t T = range.last - range.first + 1;
 
   GarchModel model;

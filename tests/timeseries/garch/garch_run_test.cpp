@@ -15,10 +15,14 @@ namespace {
 class GarchRunTest : public ProgramRunTest {
  protected:
   GarchRunTest() : ProgramRunTest("garch") {}
+  // The output of text run over two series of 40 entries.
+  std::string Output(const std::string& text, int* status) {
+    return ProgramRunTest::Run("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n" + text, status);
+  }
   int32_t Error(const std::string& text) {
     SetLastErrorNumber(0);
     int status = -1;
-    ProgramRunTest::Run("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n" + text, &status);
+    Output(text, &status);
     return status == 0 ? 0 : LastErrorNumber();
   }
 };
@@ -32,8 +36,8 @@ TEST_F(GarchRunTest, RefusalsBeforeAnythingRuns) {
       {"DECLARE SYMMETRIC HI(3,3)\nCOMPUTE HI = %IDENTITY(3)\nGARCH(HES=HI) 1 40 Y\n", 605},
       {"DECLARE SYMMETRIC PR(2,2)\nGARCH(PRE=PR,MET=EVA) 1 40 Y\n", 605},
       // The recursions need every entry of the range.
-      {"SET Y 7 7 = %NA\nGARCH 1 40 Y\n", 1420},
-      {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", 1420},
+      {"SET Y 7 7 = %NA\nGARCH 1 40 Y\n", 1449},
+      {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", 1449},
       {"GARCH(MV=ADC) 1 40 Y Z\n", 1442},
       {"GARCH(EXP) 1 40 Y Z\n", 1443},
       {"GARCH(MET=EVA) 1 40 Y\n", 0},
@@ -52,6 +56,26 @@ TEST_F(GarchRunTest, RefusalsBeforeAnythingRuns) {
   for (const auto& c : cases) EXPECT_EQ(Error(c.program), c.error) << c.program;
 }
 
+// A gap inside the range is named by its first entry, as GARCH's own
+// requirement (a missing value, a SMPL, a missing lag of a regressor).
+TEST_F(GarchRunTest, AGapNamesItsEntry) {
+  const struct {
+    const char* program;
+    const char* entry;
+  } cases[] = {
+      {"SET Y 7 8 = %NA\nGARCH 1 40 Y\n", "7"},
+      {"SMPL(SERIES=T<>9)\nGARCH 1 40 Y\n", "9"},
+      {"SET Z 20 20 = %NA\nGARCH(REG) 1 40 Y\n# CONSTANT Z{2}\n", "22"},
+  };
+  for (const auto& c : cases) {
+    int status = -1;
+    const std::string out = Output(c.program, &status);
+    EXPECT_NE(out.find(std::string("## GARCH needs consecutive entries: the range has a gap at entry ") + c.entry + "\n"),
+              std::string::npos)
+        << c.program << out;
+  }
+}
+
 // Models the analytic forms do not cover run on numerical derivatives with a
 // warning; the covered ones say nothing.
 TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
@@ -68,9 +92,7 @@ TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
   };
   for (const auto& c : cases) {
     int status = -1;
-    const std::string out = ProgramRunTest::Run(std::string("ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\n") +
-                                                    c.program,
-                                                &status);
+    const std::string out = Output(c.program, &status);
     EXPECT_EQ(out.find("## Analytic derivatives") != std::string::npos, c.warns) << c.program << out;
   }
 }
@@ -78,10 +100,9 @@ TEST_F(GarchRunTest, AnalyticDerivativesWarnWhereTheyDoNotApply) {
 // A MODEL's equations get their coefficients and their own series' residuals.
 TEST_F(GarchRunTest, ModelEquationsGetTheirEstimatesAndResiduals) {
   int status = -1;
-  ProgramRunTest::Run(
-      "ENV NOECHO\nALLOCATE 40\nSET Y = SIN(T*T)\nSET Z = COS(T*T)\nEQUATION E Y\n# CONSTANT\n"
-      "EQUATION F Z\n# CONSTANT Y{1}\nGROUP M E F\nGARCH(MOD=M,MV=DIAGONAL,NOPRINT,RVECTORS=RV)\n"
-      "COMPUTE B = %BETA\n",
+  Output(
+      "EQUATION E Y\n# CONSTANT\nEQUATION F Z\n# CONSTANT Y{1}\nGROUP M E F\n"
+      "GARCH(MOD=M,MV=DIAGONAL,NOPRINT,RVECTORS=RV)\nCOMPUTE B = %BETA\n",
       &status);
   ASSERT_EQ(status, 0);
   auto* e = Variable<EquationRecord>("E");

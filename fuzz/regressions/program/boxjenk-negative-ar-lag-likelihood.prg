@@ -1,0 +1,2 @@
+SET X 1 12 = T*T
+BOXJENK(AR=||-1,2||,MAXL) X

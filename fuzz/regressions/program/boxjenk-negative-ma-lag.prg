@@ -1,0 +1,2 @@
+SET X 1 12 = T*T
+BOXJENK(MA=||-1||) X
