@@ -279,14 +279,14 @@ TextTableLines::Attached TextTableLines::Attach() {
   return Attached::kYes;
 }
 
-bool TextTableLines::PagesLost() const { return memory_ && WatchLostPages(watch_); }
+bool TextTableLines::ChangeSeen() const { return memory_ && (change_seen_ || WatchLostPages(watch_)); }
 
 TextTableLines::~TextTableLines() { StopWatching(watch_); }
 
 bool TextTableLines::Changed() const {
   if (!memory_) return false;
   struct stat st;
-  return PagesLost() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
+  return ChangeSeen() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
 }
 
 void TextTableLines::Detach() {
@@ -307,7 +307,7 @@ void TextTableLines::Detach() {
   file_ = nullptr;
   unit_ = nullptr;
   parts_.clear();
-  prepared_ = ahead_ = taken_ = false;
+  prepared_ = ahead_ = taken_ = change_seen_ = false;
   data_.reset();
   size_ = 0;
 }
@@ -448,6 +448,9 @@ TextTableLines::LineScan TextTableLines::LineAt(const Part& part, int64_t at) co
   const auto rest = static_cast<size_t>(part.end - at);
   const char* nl = static_cast<const char*>(std::memchr(p, '\n', rest));
   const char* const stop = nl ? nl : p + rest;
+  // Only a line that another program wrote since the sorting can be this
+  // long in a part whose lines sorted alike.
+  if (stop - p > INT32_MAX) return ScanLine(base, at, part.end);
   line.end = nl ? nl + 1 - base : part.end;
   if (line.tail >= 0) {
     const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(stop - p)));
@@ -467,16 +470,24 @@ void TextTableLines::ReleasePages(int64_t begin, int64_t end) const {
 
 // A field that is no plain number after all (1e, 1-2, a number out of range)
 // leaves its line to the scanner: it counts the line's fields as they were
-// counted here.
+// counted here. The bytes are read again here, and another program may
+// have written others since they were counted: the counts bound what is
+// written, and lines or values other than counted mark the part changed.
 void TextTableLines::ParsePart(Part* part) const {
   part->bad.clear();
   part->values.resize(static_cast<size_t>(part->value_count));
   const char* const base = data_.get();
   const char* const stop = base + part->end;
   double* out = part->values.data();
-  int64_t index = 0;
-  for (int64_t at = part->begin; at < part->end; ++index) {
+  const double* const out_end = out + part->value_count;
+  int64_t index = 0, at = part->begin;
+  bool same = true;
+  for (; at < part->end; ++index) {
     const LineScan line = LineAt(*part, at);
+    if (index == part->lines || line.values > out_end - out) {
+      same = false;
+      break;
+    }
     const char* f = base + at + (line.fields >= 0 ? 0 : line.tail_at);
     for (int32_t k = 0; k < line.values; ++k) {
       const char* q = f;
@@ -490,6 +501,7 @@ void TextTableLines::ParsePart(Part* part) const {
     out += line.values;
     at = line.end;
   }
+  part->changed = !same || index != part->lines || out != out_end;
   part->parsed = true;
 }
 
@@ -520,7 +532,25 @@ bool TextTableLines::ParseAhead() {
     }
     Moment(2);
     RunParts(static_cast<int>(todo.size()), [&](int k) { ParsePart(todo[static_cast<size_t>(k)]); });
+    for (const Part* p : todo) change_seen_ = change_seen_ || p->changed;
   } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool TextTableLines::LineValuesHeld() {
+  if (!parts_[part_].parsed && !ParseAhead()) {
+    GiveUp();
+    return false;
+  }
+  // The cursor finds its lines in bytes read again too: its count of the
+  // values before its line bounds nothing unless it agrees with the part's.
+  const Part& p = parts_[part_];
+  const auto held = static_cast<int64_t>(p.values.size());
+  if (p.changed || value_at_ < 0 || line_.values < 0 || value_at_ + line_.values > held) change_seen_ = true;
+  if (change_seen_) {
+    GiveUp();
     return false;
   }
   return true;
@@ -587,7 +617,12 @@ void TextTableLines::EnterLine() {
 }
 
 void TextTableLines::Step() {
-  if (index_ + 1 >= parts_[part_].lines) {
+  const Part& p = parts_[part_];
+  const bool last = index_ + 1 >= p.lines;
+  // The part's last counted line ends where the part does, and no other
+  // one: else the bytes walked are not those counted.
+  if (last != (line_.end >= p.end)) change_seen_ = true;
+  if (last) {
     NextPart();
     return;
   }
@@ -649,14 +684,22 @@ bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
     int64_t at = from_cursor ? at_ : part.begin;
     int64_t values = from_cursor ? value_at_ : 0;
     LineScan line = from_cursor ? line_ : LineAt(part, at);
-    while (at < offset) {
+    while (at < offset && index < part.lines) {
       values += line.values;
       at = line.end;
       ++index;
-      if (at >= part.end) return false;
+      if (at >= part.end) break;
       line = LineAt(part, at);
     }
-    if (at != offset) return false;
+    if (at != offset || index >= part.lines) {
+      // The part's counted lines tile its bytes, and the scanner's line
+      // starts are theirs: one that is none of them, or past them, was read
+      // from other bytes than were counted (and walking the part again for
+      // each such line would take the square of its lines).
+      change_seen_ = true;
+      GiveUp();
+      return false;
+    }
     part_ = p;
     index_ = index;
     at_ = at;
@@ -670,6 +713,10 @@ bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
 
 bool TextTableLines::Locate() {
   if (!prepared_) return false;
+  if (change_seen_) {
+    GiveUp();
+    return false;
+  }
   if (!ahead_) {
     // The scanner's place must be a line start.
     IOUnit* u = ScannerUnit();
@@ -681,6 +728,10 @@ bool TextTableLines::Locate() {
 
 bool TextTableLines::LocateTail() {
   if (!prepared_ || ahead_) return false;
+  if (change_seen_) {
+    GiveUp();
+    return false;
+  }
   // The scanner read the head and its comma, and stands at the tail.
   IOUnit* u = ScannerUnit();
   if (!u || u->at_line_start || !FindLine(u->line_offset, u->line)) return false;
@@ -776,7 +827,7 @@ bool TextTableLines::HeadToken() {
   if (taken_ || !Locate() || line_.count < 0) return false;
   const char* const p = data_.get() + at_;
   // The head ends at the comma before the tail, or at the line's end.
-  SetFieldToken(p, static_cast<size_t>(line_.tail_at - (line_.tail > 0 ? 1 : 0)));
+  SetFieldToken(p, static_cast<size_t>(std::max(0, line_.tail_at - (line_.tail > 0 ? 1 : 0))));
   DataReader().token_damaged = false;
   return true;
 }
@@ -787,10 +838,7 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head)
   // the values of the tail go to the items after it.
   const bool label = found && !after_head && Fields() < 0 && count > 0 && items[0].skip && line_.count >= 0;
   auto enough = [&] { return found && (label ? Tail() + 1 : after_head ? Tail() : Fields()) >= count; };
-  if (enough() && !parts_[part_].parsed && !ParseAhead()) {
-    GiveUp();
-    return false;
-  }
+  if (enough() && !LineValuesHeld()) return false;
   if (!enough()) {
     Sync();
     return false;
@@ -820,13 +868,8 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
   if (!taken_) {
     // The first value of the line: the scanner has read its name.
     if (!LocateTail() || Tail() < needed) return false;
-    if (!parts_[part_].parsed) {
-      if (!ParseAhead()) {
-        GiveUp();
-        return false;
-      }
-      if (Tail() < needed) return false;  // a field that is no number after all
-    }
+    if (!LineValuesHeld()) return false;
+    if (Tail() < needed) return false;  // a field that is no number after all
     ahead_ = true;
     taken_ = true;
     taken_after_head_ = true;

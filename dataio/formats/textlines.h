@@ -13,7 +13,9 @@
 // lines all sort alike, most parts of a table, it needs only the line's end
 // and first comma), and values are made a few parts ahead of the cursor.
 // A file that another program truncates or rewrites meanwhile is told
-// (Changed), never a crash.
+// (Changed), never a crash or a hang: what sorting counted on the bytes only
+// bounds what is made of them when they are read again (parsed, walked by
+// the cursor), and bytes that no longer agree with the counts end the read.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -66,9 +68,10 @@ class TextTableLines {
   // The file changed since Attach: written, truncated or emptied by another
   // program (a file renamed over it is another file, and this one stays as
   // it was). Pages of the mapping that a truncation took read as zeros, and
-  // are told at once by PagesLost.
+  // bytes read again that no longer hold what was counted on them, are told
+  // at once by ChangeSeen.
   bool Changed() const;
-  bool PagesLost() const;
+  bool ChangeSeen() const;
   // Back to the unit's own stream, at the place reached.
   void Detach();
   bool attached() const { return memory_ != nullptr; }
@@ -149,6 +152,9 @@ class TextTableLines {
     bool uniform = false;
     LineScan shape;
     bool parsed = false;
+    // Parsing read other bytes than sorting counted (another program
+    // rewrote them): its values are not used.
+    bool changed = false;
     std::vector<double> values;
     std::vector<int64_t> bad;  // its lines with a field that is no number after all
   };
@@ -182,6 +188,10 @@ class TextTableLines {
   void EnterLine();
   // After a failed allocation every further line is the scanner's.
   void GiveUp();
+  // The cursor's part parsed, and the values of its line inside the part's:
+  // false (every further line the scanner's, the change noted) when parsing
+  // or the cursor met bytes that differ from those counted.
+  bool LineValuesHeld();
 
   TextBuffer data_;
   int64_t size_ = 0;
@@ -201,6 +211,7 @@ class TextTableLines {
   int64_t at_ = 0;
   int64_t value_at_ = 0;
   LineScan line_;
+  bool change_seen_ = false;  // bytes read again differed from those counted
   bool ahead_ = false;  // the cursor, not the stream, holds the reader's place
   bool taken_ = false;  // the values of the cursor's line were taken
   bool taken_after_head_ = false;

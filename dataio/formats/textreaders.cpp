@@ -88,10 +88,11 @@ void RefuseChangedTable() {
 bool PrnLineValues(int32_t count, ReadItem* items) {
   TextTableLines* t = ActiveTableLines();
   if (!t) return false;
-  RefuseChangedFile(t->PagesLost());
   // By variable the values of a series' line come one at a time.
-  if (DataEngine().by_variable) return count == 1 && t->TakeRowValue(Import().observations, items);
-  return t->TakeValues(count, items, DataEngine().dates);
+  const bool taken = DataEngine().by_variable ? count == 1 && t->TakeRowValue(Import().observations, items)
+                                              : t->TakeValues(count, items, DataEngine().dates);
+  RefuseChangedFile(t->ChangeSeen());
+  return taken;
 }
 
 // The sizing passes read every field again later: long fields are told of

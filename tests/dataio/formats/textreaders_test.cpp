@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/base/workers.h"
 
@@ -255,6 +256,102 @@ TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesItsOldContentOrAnError) {
     }
     // The unit was closed: the next read starts afresh.
     ExpectSameOutcome(ReadOutcome(new_text, true, true), new_read);
+  }
+  SetWorkerThreads(0);
+}
+
+// Another program writes a table of another line layout over the file (cp
+// truncates and writes; a rewrite in place keeps the length) after its lines
+// were counted, or just before their values are parsed: the values parsed
+// from the new bytes never overrun what was counted on the old ones, and
+// the read gives the old content, the new content or error 1893.
+TEST_F(PrnReaderTest, ATableOfAnotherLayoutWrittenOverTheFileWhileItIsRead) {
+  auto table = [](const char* header, int lines, auto line) {
+    std::string t = header;
+    for (int i = 1; i <= lines; ++i) t += line(i);
+    return t;
+  };
+  // A line in a thousand holds a blank: the scanner's (and the cursor walks
+  // its part line by line).
+  const std::string old_text = table("A,B\n", 200000, [](int i) {
+    return std::to_string(i) + (i % 1000 == 0 ? ", " : ",") + std::to_string(2 * i) + "\n";
+  });
+  const std::string shorter = table("A,B\n", 200000, [](int i) { return std::to_string(i % 10) + "," + std::to_string(i % 7) + "\n"; });
+  const std::string longer = table("A,B\n", 200000, [](int i) { return std::to_string(i * 1000003.25) + "," + std::to_string(i) + "e3\n"; });
+  const std::string other = table("\"\",\"A\",\"B\",\"C\"\n", 150000, [](int i) {
+    return "\"r" + std::to_string(i) + "\"," + std::to_string(i) + ",2,3\n";
+  });
+  // Shorter lines in the same bytes: more lines and values in each part.
+  std::string same_length = shorter;
+  while (same_length.size() < old_text.size()) same_length += "1,2\n";
+  same_length.resize(old_text.size());
+  const std::string path = (dir_ / "t.prn").string();
+  SetWorkerThreads(4);
+  const Outcome old_read = ReadOutcome(old_text, true, true);
+  ASSERT_EQ(old_read.code, 0);
+  struct Case {
+    const char* what;
+    const std::string* text;
+    bool in_place;
+  };
+  const Case cases[] = {{"shorter lines", &shorter, false},
+                        {"longer lines", &longer, false},
+                        {"another table", &other, false},
+                        {"shorter lines in place, the same length", &same_length, true}};
+  for (const Case& c : cases) {
+    const Outcome new_read = ReadOutcome(*c.text, true, true);
+    for (int moment : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", moment " + std::to_string(moment));
+      bool done = false;
+      SetTableReadHook([&](int m) {
+        if (done || m != moment) return;
+        done = true;
+        std::ofstream(path, std::ios::binary | (c.in_place ? std::ios::in : std::ios::trunc)) << *c.text;
+      });
+      const Outcome got = ReadOutcome(old_text, true, true);
+      SetTableReadHook(nullptr);
+      EXPECT_TRUE(done);
+      EXPECT_TRUE(got.code == 1893 || got == old_read || got == new_read) << got.code;
+    }
+  }
+  SetWorkerThreads(0);
+}
+
+// Another program writes shorter lines over the file in place, a block at
+// a time, from the moment it is taken up: its parts are counted on old, new
+// or mixed bytes, and walked and parsed on others. The read ends in error
+// 1893 or a whole content, and soon (a walk that trusted a part's counted
+// lines took the square of its lines).
+TEST_F(PrnReaderTest, ATableRewrittenInPlaceWhileItsLinesAreCountedEndsSoon) {
+  std::string old_text = "A,B,C,D,E\n";
+  for (int i = 1; i <= 300000; ++i)
+    old_text += std::to_string(i) + "," + std::to_string(i / 7.0) + "," + std::to_string(i * 1.5e3) + ",1,2\n";
+  std::string shorter = "A,B,C,D,E\n";
+  for (int i = 1; shorter.size() < old_text.size(); ++i)
+    shorter += std::to_string(i % 10) + "," + std::to_string(i % 7) + ",1,2,3\n";
+  shorter.resize(old_text.size());
+  const std::string path = (dir_ / "t.prn").string();
+  SetWorkerThreads(8);
+  const Outcome old_read = ReadOutcome(old_text, true, true);
+  const Outcome new_read = ReadOutcome(shorter, true, true);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    std::thread writer;
+    SetTableReadHook([&](int m) {
+      if (m != 0 || writer.joinable()) return;
+      writer = std::thread([&] {
+        std::ofstream f(path, std::ios::binary | std::ios::in);
+        for (size_t at = 0; at < shorter.size(); at += 65536) {
+          f.write(shorter.data() + at, static_cast<std::streamsize>(std::min<size_t>(65536, shorter.size() - at)));
+          f.flush();
+        }
+      });
+    });
+    const Outcome got = ReadOutcome(old_text, true, true);
+    SetTableReadHook(nullptr);
+    ASSERT_TRUE(writer.joinable());
+    writer.join();
+    EXPECT_TRUE(got.code == 1893 || got == old_read || got == new_read) << got.code;
   }
   SetWorkerThreads(0);
 }
