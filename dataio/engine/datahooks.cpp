@@ -8,6 +8,7 @@
 #include "core/io/fieldtokens.h"
 #include "core/base/names.h"
 #include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
 #include "dataio/engine/engineflags.h"
 
 namespace {
@@ -72,6 +73,16 @@ EntryRange ReachableEntries(const EntryRange& r) {
   return reach;
 }
 
+// A column name that no series can have: a built-in function's, or a
+// reserved name that is not a series (T, CONSTANT, %BETA ...). Any other
+// name defined in the workspace is the user's, refused as it stands.
+bool NameHoldsNoSeries(const char* name) {
+  constexpr uint16_t kSeriesReal = 0x42;
+  SymbolEntry e;
+  if (!SymLookup(name, &e, kLookupAll)) return false;
+  return e.kind == kSymBuiltinFunction || (e.reserved && !(SymIsVariableKind(e.kind) && e.type == kSeriesReal));
+}
+
 }  // namespace
 
 void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRange& range) {
@@ -85,6 +96,7 @@ void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRan
   s.hooks.store_value = Store;
   s.hooks.target_in_range = InRange;
   s.hooks.skip_target = Excluded;
+  s.hooks.name_taken = NameHoldsNoSeries;
   s.range = range;
   s.wanted = static_cast<int32_t>(g_data.listed.size());
 }

@@ -637,7 +637,7 @@ bool ReadSeriesNameItem(int32_t index) {
   if (text) {
     const std::string header = FieldToken;
     std::string name;
-    if (!names.Take(header.c_str(), &name)) g_import.refuse_column = true;
+    if (!names.Take(header.c_str(), &name, g_import.hooks.name_taken)) g_import.refuse_column = true;
     SetFieldToken(name.c_str(), name.size());
     return true;
   }

@@ -75,6 +75,10 @@ struct ImportHooks {
   void (*finish_series)(ReadItem* item, const CalendarScheme& calendar, const SeriesHeader* header) = nullptr;
   void (*name_hook)(const char* name, int32_t line) = nullptr;  // ScanTableLayout
   bool (*after_open3)() = nullptr;                              // ScanTableLayout
+  // True for a column's series name that the caller cannot give a series
+  // (DATA: a built-in function or a reserved name): the column is read
+  // under another name (ColumnNames).
+  bool (*name_taken)(const char* name) = nullptr;
 };
 
 // Conversion modes; 1-7 are the COM choices AVE GEO SUM MAX MIN FIR LAS.
