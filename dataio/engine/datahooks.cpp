@@ -31,6 +31,14 @@ void Store(int32_t entry, ReadItem* item) {
   if (double* v = item->target.At(entry)) *v = item->accumulated;
 }
 
+// Entries in range with storage for each, none left out by the sample.
+double* StoreRun(ReadItem* item, int32_t first, int32_t last) {
+  if (first > last || last > Import().range.last || !Import().range.mask.Empty()) return nullptr;
+  double* a = item->target.At(first);
+  double* b = item->target.At(last);
+  return a && b && b - a == int64_t{last} - first ? a : nullptr;
+}
+
 // The target entries whose periods the source's observations cover. A dated
 // table may skip periods: its last date decides.
 void CoveredBySource(int32_t* first, int32_t* last) {
@@ -94,6 +102,7 @@ void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRan
   s.hooks.select_series = SelectListedSeries;
   s.hooks.before_series = PrepareListedTarget;
   s.hooks.store_value = Store;
+  s.hooks.target_run = StoreRun;
   s.hooks.target_in_range = InRange;
   s.hooks.skip_target = Excluded;
   s.hooks.name_taken = NameHoldsNoSeries;

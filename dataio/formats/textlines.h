@@ -122,6 +122,14 @@ class TextTableLines {
   // After TakeValues or TakeRowValue: past the line and the empty lines
   // after it; false when no line was taken.
   bool PassTakenLine();
+  // By observation, a run of lines from the reader's place (a line start)
+  // whose values TakeValues would give (a line an observation, at most max
+  // lines), parsed on the worker threads straight into targets[k] (item k's
+  // value of the run's first line; null: not stored), the MIS code missing.
+  // Their number; 0 when the line at the reader's place is no such line, or
+  // the bytes were found changed (ChangeSeen). The reader then stands past
+  // the run as PassTakenLine leaves it.
+  int64_t TakeRun(int64_t max, int32_t count, const ReadItem* items, double* const* targets);
 
   // Bytes of the file read into memory (tests).
   int64_t bytes() const { return size_; }
@@ -159,10 +167,30 @@ class TextTableLines {
     std::vector<int64_t> bad;  // its lines with a field that is no number after all
   };
   static LineScan ScanLine(const char* base, int64_t at, int64_t stop);
+  static bool ScanSimpleLine(const char* p, const char* stop, LineScan* line);
+  static int64_t CountSimpleNumberLines(const char* base, int64_t* at, int64_t stop_at);
   // The line at offset at of the part, as ScanLine sorts it.
   LineScan LineAt(const Part& part, int64_t at) const;
   void ScanPart(Part* part) const;
   void ParsePart(Part* part) const;
+  // One part's share of a run: lines from `first` (at offset `at`, after
+  // `values_before` values of the part) into the targets from line `to` of
+  // the run, at most `lines`; what was done.
+  struct RunPiece {
+    size_t part = 0;
+    int64_t first = 0, at = 0, values_before = 0, lines = 0, to = 0;
+    int64_t done = 0, last_at = 0, last_values_before = 0;
+    bool changed = false;
+  };
+  struct RunTargets {
+    int32_t count;
+    bool label;  // the first item is a column of row labels: values from the tail
+    double* const* targets;
+    const double* na;
+  };
+  void ParseRunPiece(RunPiece* piece, const RunTargets& run) const;
+  // A line (sorted as line) whose values the run can take.
+  static bool RunLine(const LineScan& line, const RunTargets& run);
   // The pages of a mapped file's bytes [begin, end) leave the process's
   // memory (they stay in the system's cache, and come back when read
   // again): a part sorted, or passed by the reader.
