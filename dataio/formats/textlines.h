@@ -11,7 +11,9 @@
 // the scanner alone would give them. Nothing is kept a line: sorting counts
 // each part's lines, the cursor sorts its own line again (in a part whose
 // lines all sort alike, most parts of a table, it needs only the line's end
-// and first comma), and values are made a few parts ahead of the cursor.
+// and first comma), and values are made a few parts ahead of the cursor;
+// copied without dates, a run of such lines is parsed on the worker threads
+// straight into the series (TakeRun).
 // A file that another program truncates or rewrites meanwhile is told
 // (Changed), never a crash or a hang: what sorting counted on the bytes only
 // bounds what is made of them when they are read again (parsed, walked by
