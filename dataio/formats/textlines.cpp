@@ -648,7 +648,7 @@ void TextTableLines::Prepare() {
     std::vector<int64_t> ends{begin};
     // The table's first line (its names, most often) is a part of its own,
     // so that the lines after it can sort alike.
-    if (const void* nl = std::memchr(data_.get() + begin, '\n', static_cast<size_t>(size_ - begin))) {
+    if (const void* nl = begin < size_ ? std::memchr(data_.get() + begin, '\n', static_cast<size_t>(size_ - begin)) : nullptr) {
       const int64_t at = static_cast<const char*>(nl) - data_.get() + 1;
       if (at < size_) ends.push_back(at);
     }
