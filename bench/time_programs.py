@@ -40,7 +40,8 @@ result differs, or that gives none where molv gives one, gets no ratio
 A workload's size is the number in its "COMPUTE [INTEGER] N = ..." line; a
 twin gets it as its first argument, or in place of the text @N@ in its file;
 --scale multiplies it. The compile workload is written here: N COMPUTE lines
-inside a DO loop that runs once; compile_typed is the same program with 20,000
+inside a DO loop that runs once; compile_repeated the same with two lines
+repeated over and over; compile_typed is the compile program with 20,000
 lines typed on standard input (each reads its program there), where a
 statement that fails is rolled back: its time must grow in proportion to the
 lines.
@@ -85,7 +86,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 # The first workloads, in this order; every other NAME.prg follows by name.
 FIRST = ["scalar_loop", "series", "calls_function", "calls_function_integer", "calls_procedure", "display", "empty", "compile",
-         "compile_typed", "strings", "matrix"]
+         "compile_repeated", "compile_typed", "strings", "matrix"]
 # The graph engine's workloads: graph_workload against gnuplot.
 GRAPH_WORKLOADS = ["graph_series", "graph_contour"]
 GRAPH_SERIES_ENTRIES = 100000
@@ -202,13 +203,28 @@ def copy_with_size(src, dst, size):
     return used
 
 
+def repeated_sources(n):
+    """compile_repeated: the compile workload's n lines, two lines over and over."""
+    prg = ["* N lines, two repeated, in a DO loop that runs once.", "COMPUTE S = 0.0", "DO I=1,1"]
+    prg += [" COMPUTE S = S + 0.5", " COMPUTE S = S * 0.75"] * (n // 2) + [" COMPUTE S = S + 0.5"] * (n % 2)
+    prg += ["END DO", 'DISPLAY "RESULT" *.############ S', ""]
+    lua = ["local s = 0.0", "local i = 1", "while i <= 1 do"]
+    lua += ["  s = s + 0.5", "  s = s * 0.75"] * (n // 2) + ["  s = s + 0.5"] * (n % 2)
+    lua += ["  i = i + 1", "end", 'print(string.format("RESULT %.17g", s))', ""]
+    py = ["def main():", "    s = 0.0", "    for i in range(1, 2):"]
+    py += ["        s = s + 0.5", "        s = s * 0.75"] * (n // 2) + ["        s = s + 0.5"] * (n % 2)
+    py += ['    print("RESULT %.17g" % s)', "main()", ""]
+    return {"prg": "\n".join(prg), "lua": "\n".join(lua), "py": "\n".join(py)}
+
+
 def prepare(workload, scale, work, args):
     """Writes the workload's programs into work; returns (molv files, twins)
     with twins [(key, label, argv, stdin)]."""
     twins = []
-    if workload in ("compile", "compile_typed"):
-        n = max(1, int((COMPILE_LINES if workload == "compile" else TYPED_LINES) * scale))
-        for ext, text in compile_sources(n).items():
+    if workload in ("compile", "compile_typed", "compile_repeated"):
+        n = max(1, int((TYPED_LINES if workload == "compile_typed" else COMPILE_LINES) * scale))
+        sources = repeated_sources(n) if workload == "compile_repeated" else compile_sources(n)
+        for ext, text in sources.items():
             with open(os.path.join(work, workload + "." + ext), "w") as f:
                 f.write(text)
         typed = workload == "compile_typed"

@@ -14,6 +14,8 @@
 
 namespace errors_detail {
 bool g_reset_pending = false;
+char g_unechoed[kUnechoedRing] = {};
+uint32_t g_unechoed_count = 0;
 }  // namespace errors_detail
 
 namespace {
@@ -34,9 +36,7 @@ std::vector<ErrorResetCallback> g_reset_callbacks;
 bool g_catalogue_open = false;
 std::unordered_map<int32_t, std::string> g_catalogue;
 
-constexpr int kEchoRingSize = 20;
-char g_echo_ring[kEchoRingSize] = {};
-int g_echo_next = 0;
+constexpr int kRecentShown = 19;  // characters ShowRecentInput looks at
 
 struct OutputScope {
   OutputScope() { ++g_output_depth; }
@@ -174,13 +174,16 @@ void ShowRecentInput() {
   }
   // The 19 newest characters, oldest first; the shown text starts after the
   // last newline before the newest one.
-  char recent[kEchoRingSize];
+  using errors_detail::g_unechoed;
+  using errors_detail::g_unechoed_count;
+  using errors_detail::kUnechoedRing;
+  char recent[kRecentShown];
   int n = 0;
-  for (int k = 1; k < kEchoRingSize; ++k) recent[n++] = g_echo_ring[(g_echo_next + k) % kEchoRingSize];
+  for (int k = kRecentShown; k > 0; --k) recent[n++] = g_unechoed[(g_unechoed_count - k) & (kUnechoedRing - 1)];
   int from = 0;
   for (int k = 0; k < n - 1; ++k)
     if (recent[k] == '\n') from = k + 1;
-  char text[kEchoRingSize + 1];
+  char text[kRecentShown + 1];
   int len = 0;
   for (int k = from; k < n; ++k)
     if (recent[k] && recent[k] != '\n') text[len++] = recent[k];
@@ -193,8 +196,7 @@ void EchoCallback(int ch, bool at_line_start) {
     OutputPutChar(ch);
     return;
   }
-  g_echo_ring[g_echo_next] = static_cast<char>(ch);
-  g_echo_next = (g_echo_next + 1) % kEchoRingSize;
+  RememberUnechoed(ch);
 }
 
 void RaiseErrorV(int32_t number, FmtArgList args) {

@@ -22,7 +22,10 @@
 //     (decides the ">>>>"/"<<<<" lines around a compile error).
 //   - ErrorEnv().echo_decider: whether a character read from a unit is echoed
 //     (ENV ECHO and the input level, or the compile listing). The character
-//     reader calls EchoCallback for every character it reads.
+//     reader calls EchoCallback for a line's first character and its end, and
+//     for those inside a line does what the decider would answer (the echo
+//     mode of the input layer); whoever replaces the decider or input_echoed
+//     has the reader's mode asked again (InvalidateEchoMode).
 //   - AddErrorResetCallback: work of the error reset owned elsewhere (clear
 //     ReadingDeviceFlag, clear the series-assignment flag, pop the input
 //     sources to the interactive level, discard a graph under composition).
@@ -126,6 +129,17 @@ extern bool g_reset_pending;
 }
 // Inline: the reader calls it for every character.
 inline void ClearResetPending() { errors_detail::g_reset_pending = false; }
+// The input characters that were not echoed, newest last: a compile error
+// shows the last few when the input is not echoed (ShowRecentInput).
+namespace errors_detail {
+constexpr uint32_t kUnechoedRing = 32;  // a power of two; the error shows the newest 19
+[[gnu::visibility("hidden")]] extern char g_unechoed[kUnechoedRing];
+[[gnu::visibility("hidden")]] extern uint32_t g_unechoed_count;
+}  // namespace errors_detail
+inline void RememberUnechoed(int ch) {
+  using namespace errors_detail;
+  g_unechoed[g_unechoed_count++ & (kUnechoedRing - 1)] = static_cast<char>(ch);
+}
 void SetResetPending(bool on);
 
 struct ErrorEnvironment {

@@ -10,6 +10,12 @@
 #include "core/base/missing.h"
 #include "core/base/pump.h"
 
+namespace output_detail {
+char g_line[kOutputLineMax + 1];
+int g_pos = 0;
+std::string* g_string_target = nullptr;
+}  // namespace output_detail
+
 namespace {
 
 // Past this depth a %Y format is printed literally (a format that names
@@ -33,9 +39,9 @@ bool SameSink(const OutputSink& a, const OutputSink& b) {
   return g_units.writer && a.callback == g_units.writer &&
          g_units.resolve(static_cast<IOUnit*>(a.data)) == g_units.resolve(static_cast<IOUnit*>(b.data));
 }
-char g_line[kOutputLineMax + 1];
-int g_pos = 0;
-std::string* g_string_target = nullptr;
+using output_detail::g_line;
+using output_detail::g_pos;
+using output_detail::g_string_target;
 size_t g_string_line_start = 0;
 
 void HandleSinkRefusal() {
@@ -522,24 +528,12 @@ void OutputNewPage() {
   SendToSink(kSinkNewPage, "");
 }
 
-namespace {
-[[gnu::noinline]] void PutCharThroughWriter(char c) {
+void OutputPutCharSlow(char c) {
   Writer w{Writer::kLine};
   w.Put(&c, 1);
 }
-}  // namespace
 
-void OutputPutChar(int ch) {
-  g_string_target = nullptr;
-  const char c = static_cast<char>(ch);
-  // The echo sends every character of a program here: a plain one goes
-  // straight into the line (the rest out of line, so that this stays a leaf).
-  if (c != '\n' && g_pos < kOutputLineMax - 1) {
-    g_line[g_pos++] = c;
-    return;
-  }
-  PutCharThroughWriter(c);
-}
+void OutputPutChar(int ch) { OutputPutCharInline(ch); }
 
 void OutputPutText(const char* text, size_t n) {
   g_string_target = nullptr;

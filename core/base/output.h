@@ -63,6 +63,25 @@ void SetOutputUnit(IOUnit* unit);
 void FlushOutputLine();
 void OutputNewPage();
 void OutputPutChar(int ch);
+namespace output_detail {
+// The line in progress (the echo of a program writes it a character at a time).
+[[gnu::visibility("hidden")]] extern char g_line[];
+[[gnu::visibility("hidden")]] extern int g_pos;
+[[gnu::visibility("hidden")]] extern std::string* g_string_target;
+}  // namespace output_detail
+[[gnu::noinline]] void OutputPutCharSlow(char c);
+// OutputPutChar inline: a plain character goes straight into the line, the
+// rest (a line end, a full line) through the writer.
+inline void OutputPutCharInline(int ch) {
+  using namespace output_detail;
+  g_string_target = nullptr;
+  const char c = static_cast<char>(ch);
+  if (c != '\n' && g_pos < kOutputLineMax - 1) {
+    g_line[g_pos++] = c;
+    return;
+  }
+  OutputPutCharSlow(c);
+}
 // Appends n characters as they stand (no conversions), like OutputPutChar.
 void OutputPutText(const char* text, size_t n);
 // Characters written since the line start (the current column).

@@ -12,6 +12,7 @@ namespace input_detail {
 IOUnit* g_current_input = nullptr;
 const IOUnit* g_look_ahead_unit = nullptr;
 InputEchoFn g_echo = nullptr;
+uint8_t g_echo_mode = kEchoAsk;
 uint8_t g_mode = kModeTopLevel;
 bool g_echo_state = true;
 int g_depth = 0;
@@ -116,7 +117,10 @@ bool LevelEcho(const InputSourceEntry& level) {
 }
 }  // namespace
 
-void SetInterpreterMode(uint8_t mode) { g_mode = mode; }
+void SetInterpreterMode(uint8_t mode) {
+  g_mode = mode;
+  InvalidateEchoMode();
+}
 void SetCompilationOpenTest(bool (*test)()) { g_compilation_open = test; }
 
 EndOfInputFn SetEndOfInputCallback(EndOfInputFn fn) {
@@ -135,7 +139,22 @@ void SetCodeBlockFreer(void (*freer)(void*)) { g_code_freer = freer; }
 InputEchoFn SetInputEchoCallback(InputEchoFn fn) {
   const InputEchoFn old = g_echo;
   g_echo = fn;
+  InvalidateEchoMode();
   return old;
+}
+
+namespace {
+EchoModeFn g_echo_mode_source = nullptr;
+}  // namespace
+
+void SetEchoModeSource(EchoModeFn source) {
+  g_echo_mode_source = source;
+  InvalidateEchoMode();
+}
+
+void EchoThroughCallback(int ch, bool was_at_line_start) {
+  if (g_echo) g_echo(ch, was_at_line_start);
+  input_detail::g_echo_mode = g_echo_mode_source && g_echo ? g_echo_mode_source() : kEchoAsk;
 }
 
 void ResetInputStack() {
@@ -143,6 +162,7 @@ void ResetInputStack() {
   g_depth = 0;
   g_ndeferred = 0;
   g_echo_state = true;
+  InvalidateEchoMode();
   g_current_input = nullptr;
   g_search_level = -1;
   SetLookAhead(LookAhead{});
@@ -181,6 +201,7 @@ bool PushInputUnit(IOUnit* unit, int flags) {
   ResolveIOUnitAliases(false);
   g_current_input = unit;
   g_echo_state = LevelEcho(level);
+  InvalidateEchoMode();
   return g_echo_state;
 }
 
@@ -203,6 +224,7 @@ int PushInputCode(void* code, int64_t* begin) {
   SetPushbackBase(PushbackTop());
   g_code = {begin, begin + begin[2], begin + begin[1]};
   g_mode = kModeRunning;
+  InvalidateEchoMode();
   return g_depth + g_ndeferred - 1;
 }
 
@@ -225,6 +247,7 @@ void PushNotedCode() {
 
 // The level below a popped one becomes the one read or run.
 void ResumeLevel(const InputSourceEntry& top) {
+  InvalidateEchoMode();
   if (top.kind == 1) {
     g_current_input = top.unit;
     g_echo_state = LevelEcho(top);
@@ -245,6 +268,7 @@ void PopDeferredCode() {
     const int64_t* below = g_deferred[g_ndeferred - 1].begin;
     g_code = {const_cast<int64_t*>(below), const_cast<int64_t*>(below) + below[2], d.caller_position};
     g_mode = kModeRunning;
+    InvalidateEchoMode();
     return;
   }
   ResumeLevel(g_levels[g_depth - 1]);
@@ -353,6 +377,7 @@ void SetCurrentInputUnit(IOUnit* unit) {
   g_current_input = unit;
   top->unit = unit;
   g_echo_state = LevelEcho(*top);
+  InvalidateEchoMode();
   // Another file starts on a fresh line, as a file run by SOURCE does.
   if (!same_file) InputUnreadChar('\n');
 }
@@ -366,6 +391,7 @@ void StartInputFromUnit(IOUnit* unit, FILE* stream) {
   g_depth = 1;
   g_current_input = unit;
   g_echo_state = false;
+  InvalidateEchoMode();
   unit->stream = stream;
   unit->data = stream;
   const long pos = stream ? std::ftell(stream) : -1;
@@ -436,7 +462,7 @@ int ReadInputCharSlow() {
     } else {
       u->at_line_start = false;
     }
-    if (g_echo) g_echo(ch, was_at_line_start);
+    EchoThroughCallback(ch, was_at_line_start);
     return ch;
   }
 }

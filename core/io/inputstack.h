@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/base/errors.h"
+#include "core/base/output.h"
 #include "core/io/iounits.h"
 
 enum InputPushFlags : int { kInputInteractive = 1, kInputEcho = 2, kInputCloseOnPop = 4 };
@@ -144,6 +145,22 @@ void RestoreCodeLevels();
 using InputEchoFn = void (*)(int ch, bool was_at_line_start);
 InputEchoFn SetInputEchoCallback(InputEchoFn fn);
 
+// What the callback would do with a character inside a line, known ahead so
+// that the reader does it itself: copy it to the output line (kEchoOut), or
+// keep it for an error's echo of the recent input (kEchoQuiet); kEchoAsk
+// calls the callback. A line's first character always reaches the callback.
+// The source (the program layer's standard echo) is asked again after any
+// change that can alter the answer (InvalidateEchoMode).
+constexpr uint8_t kEchoAsk = 0, kEchoOut = 1, kEchoQuiet = 2;
+using EchoModeFn = uint8_t (*)();
+void SetEchoModeSource(EchoModeFn source);
+namespace input_detail {
+[[gnu::visibility("hidden")]] extern uint8_t g_echo_mode;
+}
+inline void InvalidateEchoMode() { input_detail::g_echo_mode = kEchoAsk; }
+// The callback for a character, then the mode asked again.
+[[gnu::noinline]] void EchoThroughCallback(int ch, bool was_at_line_start);
+
 // The next character of the current source, counted and echoed.
 int ReadInputCharSlow();
 namespace input_detail {
@@ -162,9 +179,19 @@ inline int ReadInputChar() {
     if (c != EOF && c != '\r' && c != '\n') [[likely]] {
       ++u->read_offset;
       ClearResetPending();
+      if (!u->at_line_start) [[likely]] {
+        if (g_echo_mode == kEchoOut) {
+          OutputPutCharInline(c);
+          return c;
+        }
+        if (g_echo_mode == kEchoQuiet) {
+          RememberUnechoed(c);
+          return c;
+        }
+      }
       const bool was_at_line_start = u->at_line_start;
       u->at_line_start = false;
-      if (g_echo) g_echo(c, was_at_line_start);
+      EchoThroughCallback(c, was_at_line_start);
       return c;
     }
     // Line ends, carriage returns and the end go the long way.

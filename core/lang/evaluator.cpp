@@ -276,6 +276,7 @@ void EvalConvertCell(int wanted, int offset) {
       case et::kComplex: c.c = Complex{static_cast<double>(c.i), 0.0}; return;
       case et::kSeries: c.p = HostSeriesByNumber(c.i); return;
       case et::kCSeries: c.p = HostComplexSeriesByNumber(c.i); return;
+      case et::kEquation: c.p = EquationByNumber(c.i); return;
       case et::kEntryValue: return;
       default: break;
     }

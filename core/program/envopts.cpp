@@ -6,6 +6,7 @@
 
 #include "core/io/charinput.h"
 #include "core/base/errors.h"
+#include "core/io/inputstack.h"
 #include "core/io/iounits.h"
 #include "core/program/toplevel.h"
 
@@ -103,6 +104,7 @@ void Apply(const std::string& key, bool negated, int64_t number, const std::stri
     SetErrorMode(negated ? kErrorNormal : kErrorSilent);
   } else if (key == "ECH") {
     EchoFlag = !negated;
+    InvalidateEchoMode();
   } else if (key == "GSA") {
     GraphFilePattern = text;
   } else if (key == "GFO") {
@@ -202,6 +204,7 @@ void ParseEnvironmentOptions(const char* text) {
 
 void ResetEnvironmentOptions() {
   EchoFlag = true;
+  InvalidateEchoMode();
   OutputColumns = 135;
   ShowGraphsFlag = false;
   PrintGraphsFlag = false;

@@ -28,6 +28,7 @@ struct InstructionRecord {
   OptionList* option_list;                  // null = no options; read through InstructionOptions
   InstructionHandler handler;               // null = not available in this build
   OptionListBuilder build_options = nullptr;  // non-null until the option list is built
+  const char* word = nullptr;                 // the name as written in full (LINREG); null: the three letters
 };
 
 struct InstructionAlias {
@@ -54,6 +55,8 @@ int InstructionTableSize();
 const InstructionAlias* FindInstructionAlias(const char* key);
 const CompilerStatementRow* FindCompilerStatement(int32_t code);
 const OptionAliasRow* FindOptionAlias(int32_t code, const char* old_name, int after_row = -1);
+// The option alias rows of the instruction, in table order.
+std::vector<const OptionAliasRow*> OptionAliasesOf(int32_t code);
 
 // Index of the first row whose three-letter name matches the key (NUL-padded), or -1.
 int FindInstructionRowByName(const char* key);

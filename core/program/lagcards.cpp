@@ -15,6 +15,7 @@
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
 #include "core/lang/exprhost.h"
+#include "core/lang/exprtypes.h"
 #include "core/io/inputstack.h"
 #include "core/base/mem.h"
 #include "core/workspace/series.h"
@@ -222,12 +223,12 @@ struct ValueList {
     const int plain = from & 0xFFF;
     types.push_back(plain);
     if (type == kTypeInteger) {
-      int32_t v = plain == kTypeReal ? static_cast<int32_t>(c.d) : c.i;
-      if (plain == kTypeSeriesReal()) v = HostSeriesNumber(c.p);
+      // A real gives its whole part; a series, its number.
+      const int32_t v = plain == kTypeReal ? static_cast<int32_t>(c.d) : ConvertedTo(kTypeInteger, c, plain).i;
       const char* p = reinterpret_cast<const char*>(&v);
       bytes.insert(bytes.end(), p, p + 4);
     } else if (type == kTypeReal) {
-      double d = plain == kTypeInteger ? static_cast<double>(c.i) : c.d;
+      const double d = ConvertedTo(kTypeReal, c, plain).d;
       const char* p = reinterpret_cast<const char*>(&d);
       bytes.insert(bytes.end(), p, p + 8);
     } else if (type == kTypeLabel && plain == kTypeString) {
@@ -237,26 +238,51 @@ struct ValueList {
       for (int k = 0; k < 16 && text[k]; ++k) label[k] = text[k];
       bytes.insert(bytes.end(), label, label + 16);
     } else {
-      const char* p = reinterpret_cast<const char*>(&c.c);
+      const EvalCell v = ConvertedTo(type, c, plain);
+      const char* p = reinterpret_cast<const char*>(&v.c);
       bytes.insert(bytes.end(), p, p + 16);
     }
   }
-  static int kTypeSeriesReal() { return TypeCompose(kTypeReal, kAggSeries); }
+
+  // The value in the list's type, converted as a typed card's field is when
+  // compiled for that type (an integer names a series or an equation by its
+  // number, a real becomes a complex number); any other pair is error 122.
+  static EvalCell ConvertedTo(int want, const EvalCell& c, int have) {
+    if (want == kTypeAny || have == want || have == 0) return c;
+    EvalCell& cell = EvalCellAt(1);
+    if (&cell != &c) cell = c;
+    cell.type = have;
+    EvalConvertCell(want, 1);
+    return cell;
+  }
 };
+
+void AddElements(ValueList& list, ElementIterator* it) {
+  for (;;) {
+    const int t = ElementIteratorNext(it);
+    if (t <= 0) break;
+    list.Add(*EvalResultCell(), t);
+  }
+}
 
 void AddResult(ValueList& list, int result, bool spread) {
   if (result == -1 && spread) {
-    ElementIterator* it = CurrentElementIterator();
-    for (;;) {
-      const int t = ElementIteratorNext(it);
-      if (t <= 0) break;
-      list.Add(*EvalResultCell(), t);
-    }
+    AddElements(list, CurrentElementIterator());
     return;
   }
   if (result == 0) {
     if (list.type != kTypeInteger) RaiseError(705);
     list.Zero();
+    return;
+  }
+  // A compiled card's fields are compiled for any type, since which type its
+  // reader wants is known only when the instruction runs: here an array
+  // spreads into its elements, as a typed card's does when compiled for it.
+  const int have = result & 0xFFF;
+  if (spread && list.type != kTypeAny && have != list.type && et::IsArray(have)) {
+    ElementIterator it;
+    ElementIteratorStart(EvalResultCell()->p, list.type, &it);
+    AddElements(list, &it);
     return;
   }
   list.Add(*EvalResultCell(), result);

@@ -10,6 +10,7 @@
 #include "core/lang/exprcompile.h"
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
+#include "core/program/optionwords.h"
 #include "core/base/mem.h"
 #include "core/workspace/symbols.h"
 
@@ -66,14 +67,14 @@ int64_t ValueFromResult(int type, int passing_kind, int mode) {
 void Append(CodeWord w) { IntArrayAppend(CompileCodeBuffer(), w); }
 }  // namespace
 
-void CheckOptionValueStart(const char* option_name, bool switch_or_choice) {
+void CheckOptionValueStart(const char* option_name, bool switch_or_choice, const std::string& choices) {
   const int ch = InputSkipBlanks();
   char word[17] = {};
   PeekWordPrefix(16, word);
   // Where the value should start: the next option, the list's end or the statement's.
-  if (ch == ',' || ch == ')' || ch == '\n' || ch == kEndOfInput) RaiseSyntaxError(207, "(none)", option_name);
+  if (ch == ',' || ch == ')' || ch == '\n' || ch == kEndOfInput) RaiseSyntaxError(207, "(none)", option_name, choices);
   if (switch_or_choice && std::isalpha(static_cast<unsigned char>(word[0])) && !SymLookup(word, nullptr, kLookupAll))
-    RaiseSyntaxError(207, word, option_name);
+    RaiseSyntaxError(207, word, option_name, choices);
 }
 
 OptionBlock* CurrentOptionBlock() { return g_current; }
@@ -143,7 +144,7 @@ void ParseOptions(OptionList* list, int mode) {
           std::memcpy(name, alias->new_name, 4);
           index = FindOption(list, name);
         }
-        if (index < 0) RaiseSyntaxError(203, name);
+        if (index < 0) RaiseSyntaxError(203, name, CurrentInstructionWord());
         if (g_current->entries[index].given) RaiseSyntaxError(204, name);
       }
       g_current->entries[index].given = 1;
@@ -203,10 +204,12 @@ void ParseOptions(OptionList* list, int mode) {
       }
       char word_read[17] = {};
       PeekWordPrefix(16, word_read);
-      CheckOptionValueStart(name, is_switch || is_choice);
+      const char* word = OptionWord(CurrentInstructionCode, opt);
+      const std::string choices = OptionChoicesText(CurrentInstructionCode, opt);
+      CheckOptionValueStart(word, is_switch || is_choice, choices);
       if (!CompileExpression(template_word, kCtxOption)) {
         if (!is_switch && !is_choice) return;
-        RaiseSyntaxError(207, word_read, name);
+        RaiseSyntaxError(207, word_read, word, choices);
       }
       const int passing_kind = (template_word >> 12) & 0x7;
       if (mode == kOptionsCompile) {

@@ -1,6 +1,7 @@
 // The options block that instruction handlers read, and the option parser.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/base/complex.h"
 #include "core/program/instable.h"
@@ -29,7 +30,8 @@ void ParseOptions(OptionList* list, int mode);
 // Before an option's value (after '='): compile error 207 when the value is missing,
 // or, for a switch or a choice, when it is a word that is no defined name (keywords
 // are matched before). Shared with the options of a procedure call.
-void CheckOptionValueStart(const char* option_name, bool switch_or_choice);
+// choices: what the option takes, as the message lists it.
+void CheckOptionValueStart(const char* option_name, bool switch_or_choice, const std::string& choices);
 // Reads a compiled options record at *pos (the run loop's side of compile mode).
 void LoadCompiledOptions(const OptionList* list, const int64_t* code, int64_t* pos);
 

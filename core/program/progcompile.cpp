@@ -318,6 +318,7 @@ void FinishLevel() {
   DynArrayFree(L.local);
   SetSymbolJournal(nullptr, nullptr);
   g_levels.pop_back();
+  InvalidateEchoMode();
   AttachSymbolJournal();
   if (g_levels.empty()) {
     SetCurrentLocalTable(nullptr);
@@ -1025,6 +1026,16 @@ ErrorEnvironment* g_echo_env = nullptr;
   return g_previous_decider ? g_previous_decider(ch, at_line_start) : false;
 }
 
+// The reader's echo mode while CompileEchoDecider stands: what it answers
+// for a character inside a line.
+uint8_t CompileEchoMode() {
+  const ErrorEnvironment& env = ErrorEnv();
+  if (env.echo_decider != CompileEchoDecider || env.input_echoed != &InputIsEchoed) return kEchoAsk;
+  if (GetInterpreterMode() == kModeCompiling && !g_levels.empty())
+    return EchoFlag && InputEchoState() ? kEchoOut : kEchoQuiet;
+  return g_previous_decider == &TopLevelEchoDecider ? TopLevelEchoMode() : kEchoAsk;
+}
+
 bool CompileEchoDecider(int ch, bool at_line_start) {
   // Asked for every character read: inside a listed line the answer is yes
   // while the block is compiled and its input echoed.
@@ -1053,6 +1064,7 @@ void DropTopLevel() {
   DynArrayFree(L.local);
   SetSymbolJournal(nullptr, nullptr);
   g_levels.pop_back();
+  InvalidateEchoMode();
   AttachSymbolJournal();
 }
 
@@ -1174,7 +1186,6 @@ void AppendExpressionToCode() {
   const std::vector<int64_t>& code = CurrentExpressionCode();
   IntArrayAppendFrom(Code(), static_cast<int32_t>(code.size()), code.data());
 }
-
 void DropInstructionWords(bool uncount) {
   Level& L = Top();
   IntArraySetCount(L.code, IntArrayCount(L.code) - 3);
@@ -1190,6 +1201,7 @@ void StartCompileIfStatement(int32_t code) {
   if (static_cast<int>(g_levels.size()) >= kMaxLevels) RaiseSyntaxError(1032, kMaxLevels);
   SetSymbolJournal(nullptr, nullptr);
   g_levels.emplace_back();
+  InvalidateEchoMode();
   Level& L = g_levels.back();
   L.code = IntArrayCreate(2000, kPoolPermanent);
   L.local = IntArrayCreate(2000, kPoolPermanent);
@@ -1231,6 +1243,7 @@ void FreeCompileLevels() {
 void ResetCompileLevels() {
   SetSymbolJournal(nullptr, nullptr);
   g_levels.clear();
+  InvalidateEchoMode();
   g_have_label = false;
   g_else_body_follows = false;
   SetCurrentLocalTable(nullptr);
@@ -1256,5 +1269,6 @@ void InstallProgramCompiler() {
   if (ErrorEnv().echo_decider != CompileEchoDecider) {
     g_previous_decider = ErrorEnv().echo_decider;
     ErrorEnv().echo_decider = CompileEchoDecider;
+    SetEchoModeSource(CompileEchoMode);
   }
 }

@@ -27,6 +27,7 @@
 #include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/program/options.h"
+#include "core/program/optionwords.h"
 #include "core/base/output.h"
 #include "core/program/params.h"
 #include "core/program/progcodes.h"
@@ -1191,6 +1192,20 @@ void AppendBlock(std::vector<int64_t>& out) {
   out.insert(out.end(), code.begin(), code.end());
 }
 
+// What a procedure's option takes, as error 207 lists it: the choices' three
+// letters (all a call compares), "0, 1" for a switch, the type for a value.
+std::string OptionChoicesText(const OptionRecordView& v) {
+  if (v.kind == 0) return "0, 1";
+  if (v.kind > 0) return TypeChoicesText(static_cast<int>(v.kind));
+  std::string text;
+  for (int32_t k = 0; k < v.n_choices; ++k) {
+    char key[4] = {};
+    std::memcpy(key, &v.choices[k], 3);
+    text += (k ? ", " : "") + std::string(key);
+  }
+  return text;
+}
+
 int64_t PackKey(const char* key) {
   int64_t w = 0;
   std::memcpy(&w, key, std::strlen(key) < 3 ? std::strlen(key) : 3);
@@ -1237,7 +1252,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
       ReadThreeLetterWord(key);
       size_t idx = 0;
       while (idx < records.size() && records[idx].key != PackKey(key)) ++idx;
-      if (idx == records.size()) RaiseSyntaxError(203, std::string(key));
+      if (idx == records.size()) RaiseSyntaxError(203, std::string(key), rec->name);
       if (given[idx]) RaiseSyntaxError(204, std::string(key));
       given[idx] = true;
       const OptionRecordView& v = records[idx];
@@ -1246,7 +1261,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
       if (v.kind == 0) {
         if (ch == '=') {
           InputGetChar();
-          CheckOptionValueStart(key, true);
+          CheckOptionValueStart(key, true, OptionChoicesText(v));
           if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(208, std::string(key));
           out.push_back(kTypeInteger);
           AppendBlock(out);
@@ -1272,8 +1287,9 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
         } else {
           char text[17] = {};
           PeekWordPrefix(16, text);
-          CheckOptionValueStart(key, true);
-          if (!CompileExpression(kTypeInteger, kCtxOption)) RaiseSyntaxError(207, std::string(text), std::string(key));
+          CheckOptionValueStart(key, true, OptionChoicesText(v));
+          if (!CompileExpression(kTypeInteger, kCtxOption))
+            RaiseSyntaxError(207, std::string(text), std::string(key), OptionChoicesText(v));
           out.push_back(kTypeInteger);
           AppendBlock(out);
         }
@@ -1281,7 +1297,7 @@ void ReadCall(ProcRecord* rec, std::vector<int64_t>& out) {
         if (negated) RaiseSyntaxError(205, std::string(key), std::string(key));
         if (ch != '=') RaiseSyntaxError(208, std::string(key));
         InputGetChar();
-        CheckOptionValueStart(key, false);
+        CheckOptionValueStart(key, false, OptionChoicesText(v));
         if (!CompileExpression(static_cast<int>(v.kind), kCtxOption)) RaiseSyntaxError(208, std::string(key));
         out.push_back(v.kind);
         AppendBlock(out);

@@ -41,6 +41,28 @@ bool g_library_pending = false;
 
 bool IsWordChar(int ch) { return ch != kEndOfInput && ch >= 0 && ch < 256 && AsciiIsAlnum(ch); }
 
+// An instruction word's alias and table row, looked up once: a program names
+// the same few instructions line after line, so each word seen is kept
+// (direct-mapped by its three letters; the tables never change).
+struct KnownWord {
+  uint32_t key = 0;  // the three letters, 0 for an empty slot
+  const InstructionAlias* alias = nullptr;
+  int row = -1;
+};
+
+const KnownWord& KnownInstructionWord(const char* key) {
+  static KnownWord known[64];
+  uint32_t k = 0;
+  std::memcpy(&k, key, 3);
+  KnownWord& slot = known[((k * 2654435761u) >> 26) & 63];
+  if (slot.key != k || k == 0) {
+    slot.key = k;
+    slot.alias = FindInstructionAlias(key);
+    slot.row = FindInstructionRowByName(slot.alias ? slot.alias->replacement : key);
+  }
+  return slot;
+}
+
 void SetRecognition(int row) {
   CurrentInstructionIndex = row;
   CurrentInstructionCode = InstructionTable()[row].code;
@@ -62,7 +84,7 @@ void ResolveReturnOrEnd() {
       } else if (std::strcmp(word, "RES") == 0) {
         CurrentInstructionCode = ins::END_RES;
       } else {
-        RaiseSyntaxError(203, word);
+        RaiseSyntaxError(203, word, "END");
       }
       SkipRestOfStatement();
       InputUnreadChar('\n');
@@ -95,13 +117,13 @@ bool LookupInstruction(OptionList** options, const ParamTemplateWord** param_tem
   } else {
     RaiseSyntaxError(302);
   }
-  if (const InstructionAlias* alias = FindInstructionAlias(key)) {
+  const KnownWord& known = KnownInstructionWord(key);
+  if (const InstructionAlias* alias = known.alias) {
     std::memcpy(key, alias->replacement, 4);
     if (alias->pushback) InputUnreadString(alias->pushback);
   }
-  const int row = FindInstructionRowByName(key);
-  if (row < 0) RaiseSyntaxError(301, key);
-  SetRecognition(row);
+  if (known.row < 0) RaiseSyntaxError(301, key);
+  SetRecognition(known.row);
   std::memcpy(CurrentInstructionName, key, 4);
   if (CurrentInstructionCode == ins::RET || CurrentInstructionCode == ins::END) ResolveReturnOrEnd();
   InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
@@ -148,11 +170,22 @@ void PrintStartBanner() {
 
 bool InputIsEchoed() { return EchoFlag && InputEchoState(); }
 
-namespace {
-bool EchoDecider(int, bool) {
+bool TopLevelEchoDecider(int, bool) {
   // While a block is compiled the compile listing decides.
   if (GetInterpreterMode() == kModeCompiling) return false;
   return InputIsEchoed();
+}
+
+uint8_t TopLevelEchoMode() {
+  return GetInterpreterMode() != kModeCompiling && InputIsEchoed() ? kEchoOut : kEchoQuiet;
+}
+
+namespace {
+// The reader's echo mode while the standard decider stands.
+uint8_t StandardEchoMode() {
+  const ErrorEnvironment& env = ErrorEnv();
+  if (env.echo_decider != TopLevelEchoDecider || env.input_echoed != InputIsEchoed) return kEchoAsk;
+  return TopLevelEchoMode();
 }
 void ErrorResetOfInput() {
   ReadingDeviceFlag = 0;
@@ -165,8 +198,9 @@ void InstallInputCallbacks() {
   SetStatementEndTest(IsStatementEnd);
   SetInputEchoCallback(EchoCallback);
   SetEndOfInputCallback(EndOfInputCallback);
-  ErrorEnv().echo_decider = EchoDecider;
+  ErrorEnv().echo_decider = TopLevelEchoDecider;
   ErrorEnv().input_echoed = InputIsEchoed;
+  SetEchoModeSource(StandardEchoMode);
   AddErrorResetCallback(ErrorResetOfInput);
 }
 

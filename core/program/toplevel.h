@@ -33,6 +33,11 @@ void ResetInterpreter(bool keep_close_on_pop);
 // Whether the input now read is echoed (ENV ECHO and the input level): the
 // error layer's input_echoed, installed by InstallInputCallbacks.
 bool InputIsEchoed();
+// The echo decision outside compilations (the error layer's echo_decider,
+// installed by InstallInputCallbacks) and its answer for a character inside
+// a line, as the reader's echo mode (kEchoOut or kEchoQuiet).
+bool TopLevelEchoDecider(int ch, bool at_line_start);
+uint8_t TopLevelEchoMode();
 // While PauseCount is at least 1 the loop runs this instead of reading; it
 // returns when the pause may have ended. Headless (null): a pause ends at once.
 void SetPausedLoop(void (*loop)());

@@ -232,7 +232,7 @@ void ReadVariables(bool is_input) {
   if (!is_input) {
     const std::optional<std::string> f = OptionText(kReFor);
     code = LookupDataFormat(f ? f->c_str() : nullptr, 1);
-    if (code != 1 && code != 2 && code != 9 && code != 14) RaiseError(1843, f.value_or(""));
+    if (code != 1 && code != 2 && code != 9 && code != 14) RaiseError(1843, f.value_or(""), DataFormatNames({1, 2, 9, 14}));
     if (code == 9) CompileFormat(*f, nullptr);
   }
   const bool binary = code == 2;
@@ -455,7 +455,7 @@ void WriteInstruction() {
   if (vars.empty()) return;
   const std::optional<std::string> f = OptionText(kWrFor);
   const int code = LookupDataFormat(f ? f->c_str() : nullptr, 1);
-  if (code != 1 && code != 2 && code != 9) RaiseError(1843, f.value_or(""));
+  if (code != 1 && code != 2 && code != 9) RaiseError(1843, f.value_or(""), DataFormatNames({1, 2, 9}));
   if (code == 9) CompileFormat(*f, nullptr);
   const bool binary = code == 2;
   const std::string unit_name = OptionText(kWrUni).value_or("OUTPUT");

@@ -270,7 +270,7 @@ void StoreFromFile(const std::string& format) {
   // The formats STO converts: those whose readers are built here.
   if (code != 3 && code != 14 && code != 4 && code != 5 && code != 6 && code != 7 && code != 8 && code != 12 &&
       code != 16 && code != 20)
-    RaiseError(1843, format);
+    RaiseError(1843, format, DataFormatNames({3, 14, 4, 5, 6, 7, 8, 12, 16, 20}));
   const bool binary = IsBinaryDataFormat(code);
   // An ODBC data source is named by the unit ODBC, not read as a file.
   std::string dsn;

@@ -48,7 +48,7 @@ void BinaryChoice(bool probit) {
   work.distribution = probit ? kDistProbit : kDistLogit;
   work.observationLogLik = BinaryLogLik;
   work.observationDerivatives = BinaryDerivatives;
-  work.outcomeLogProbability = IndexOutcomeLogProbability;
+  work.separation = kSeparationBinary;
   IndexModelWorkInit(&work, k, k, &block.regressorAccessor, &range);
   double* x = block.coefficients;
   VecFill(x, k, 0.0);

@@ -120,11 +120,11 @@ void DdvInstruction() {
       work.entryHook = OrderedEntryHook;
       work.observationLogLik = OrderedLogLik;
       work.observationDerivatives = OrderedDerivatives;
-      work.outcomeLogProbability = IndexOutcomeLogProbability;
+      work.separation = kSeparationOrdered;
       break;
     case kMultinomial:
       work.evaluator = MultinomialEvaluate;
-      work.outcomeLogProbability = MultinomialOutcomeLogProbability;
+      work.separation = kSeparationMultinomial;
       break;
     case kConditional: work.evaluator = ConditionalEvaluate; break;
     case kCount:
@@ -136,7 +136,7 @@ void DdvInstruction() {
       work.observationLogLik = BinaryLogLik;
       work.observationDerivatives = BinaryDerivatives;
       work.fittedValue = BinaryFitted;
-      work.outcomeLogProbability = IndexOutcomeLogProbability;
+      work.separation = kSeparationBinary;
       break;
   }
   IndexModelWorkInit(&work, k, n, &block.regressorAccessor, &range);

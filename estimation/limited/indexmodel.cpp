@@ -18,6 +18,7 @@
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/optim/optim_hill.h"
+#include "numerics/optim/separation.h"
 #include "numerics/regression/momentrows.h"
 #include "numerics/regression/regwork.h"
 #include "numerics/regression/robustcov.h"
@@ -252,61 +253,107 @@ int32_t ValueTableIndex(const ValueTable& table, double value) {
   return p != end && *p == value ? static_cast<int32_t>(p - table.values) : -1;
 }
 
-double IndexOutcomeLogProbability(IndexModelWork* work, int32_t entry, const double* x) {
-  const double index = VecDot(work->rowBuffer, x, work->k);
-  if (work->entryHook) work->entryHook(work, entry, x);
-  return work->observationLogLik(index, work->dependent[entry], work);
+namespace {
+
+// The constraint rows of the work's model over its usable entries, the
+// regressors scaled by their largest magnitudes: along a direction d with
+// a'd > 0 the probability of the observed outcome rises towards 1. Each
+// entry has the same number of rows (a row of zeros where it has fewer).
+struct SeparationRows {
+  IndexModelWork* work = nullptr;
+  std::vector<int32_t> entries;
+  std::vector<double> scale, x;  // k each; x the scaled row of `fetched`
+  int32_t perEntry = 1;
+  int32_t fetched = -1;
+};
+
+void FetchSeparationRow(int64_t i, double* a, void* user) {
+  auto& rows = *static_cast<SeparationRows*>(user);
+  IndexModelWork* work = rows.work;
+  const int32_t k = work->k, P = work->n, J = work->categoryCount;
+  const int32_t t = rows.entries[static_cast<size_t>(i / rows.perEntry)];
+  const auto r = static_cast<int32_t>(i % rows.perEntry);
+  const double* x = rows.x.data();
+  if (rows.fetched != t) {
+    RowAccessorFetch(work->rowAccessor, t, work->rowBuffer);
+    for (int32_t j = 0; j < k; ++j) rows.x[static_cast<size_t>(j)] = work->rowBuffer[j] / rows.scale[static_cast<size_t>(j)];
+    rows.fetched = t;
+  }
+  std::fill(a, a + P, 0.0);
+  const auto y = static_cast<int32_t>(work->dependent[t]);
+  switch (work->separation) {
+    case kSeparationBinary:
+      // The index rises for a one and falls for a zero.
+      for (int32_t j = 0; j < k; ++j) a[j] = y != 0 ? x[j] : -x[j];
+      break;
+    case kSeparationOrdered:
+      // Row 0: the index rises past the lower cut of its category; row 1:
+      // the upper cut rises past the index. None past the end categories.
+      if (r == 0 && y > 0) {
+        for (int32_t j = 0; j < k; ++j) a[j] = x[j];
+        a[k + y - 1] = -1.0;
+      }
+      if (r == 1 && y < J - 1) {
+        for (int32_t j = 0; j < k; ++j) a[j] = -x[j];
+        a[k + y] = 1.0;
+      }
+      break;
+    default: {
+      // Multinomial: the own category's index rises against rival r (the
+      // categories other than its own in order; category 0's index is 0).
+      const int32_t c = r < y ? r : r + 1;
+      for (int32_t j = 0; j < k; ++j) {
+        if (y > 0) a[(y - 1) * k + j] += x[j];
+        if (c > 0) a[(c - 1) * k + j] -= x[j];
+      }
+      break;
+    }
+  }
 }
 
-int32_t FindSeparation(IndexModelWork* work, int32_t rank) {
-  if (work->outcomeLogProbability == nullptr) return -1;
-  const NonlinOptContext& c = work->context;
-  const int32_t k = work->k, n = work->n;
-  const double* x = c.x;
-  // 1 - P within a few units of rounding.
-  constexpr double kRounding = 16 * 2.220446049250313e-16;
-  std::vector<double> lo(static_cast<size_t>(k), HUGE_VAL), hi(static_cast<size_t>(k), -HUGE_VAL);
-  int32_t used = 0, certain = 0;
+}  // namespace
+
+int32_t FindSeparation(IndexModelWork* work) {
+  if (work->separation == kSeparationNone) return -1;
+  const int32_t k = work->k, P = work->n, J = work->categoryCount;
   const EntryRange& range = *work->range;
+  SeparationRows rows;
+  rows.work = work;
+  rows.scale.assign(static_cast<size_t>(k), 0.0);
+  rows.x.assign(static_cast<size_t>(k), 0.0);
+  std::vector<double> lo(static_cast<size_t>(k), HUGE_VAL), hi(static_cast<size_t>(k), -HUGE_VAL);
   for (int32_t t = range.first; t <= range.last; ++t) {
     if (!RowAccessorFetch(work->rowAccessor, t, work->rowBuffer)) continue;
-    work->entry = t;
+    rows.entries.push_back(t);
     for (int32_t j = 0; j < k; ++j) {
-      lo[static_cast<size_t>(j)] = std::min(lo[static_cast<size_t>(j)], work->rowBuffer[j]);
-      hi[static_cast<size_t>(j)] = std::max(hi[static_cast<size_t>(j)], work->rowBuffer[j]);
+      const double v = work->rowBuffer[j];
+      rows.scale[static_cast<size_t>(j)] = std::max(rows.scale[static_cast<size_t>(j)], std::fabs(v));
+      lo[static_cast<size_t>(j)] = std::min(lo[static_cast<size_t>(j)], v);
+      hi[static_cast<size_t>(j)] = std::max(hi[static_cast<size_t>(j)], v);
     }
-    ++used;
-    if (work->outcomeLogProbability(work, t, x) >= -kRounding) ++certain;
   }
-  if (certain == 0) return -1;
-  std::vector<double> step(static_cast<size_t>(n));
-  bool moved = false;
-  for (int32_t i = 0; i < n; ++i) {
-    const double s = x[i] - c.saved[i];
-    step[static_cast<size_t>(i)] = s;
-    moved = moved || (std::fabs(x[i]) >= 1 ? std::fabs(s / x[i]) : std::fabs(s)) > c.settings.convergence;
-  }
-  // Else the curvature lost rank that the regressors have: the weights of
-  // the perfectly predicted observations vanished along the growth.
-  if (certain < used && !moved) {
-    if (rank >= n) return -1;
-    std::vector<double> cross(static_cast<size_t>(PackedSize(k)), 0.0);
-    for (int32_t t = range.first; t <= range.last; ++t)
-      if (RowAccessorFetch(work->rowAccessor, t, work->rowBuffer)) PackedAddOuterProduct(cross.data(), work->rowBuffer, k);
-    if (InvertPacked(cross.data(), k) < k) return -1;
-  }
-  // The direction of growth: the last step, or the estimates when it is nil.
-  const double* d = moved ? step.data() : x;
-  const int32_t blocks = work->cutPoints != nullptr ? 1 : std::max(n / std::max(k, 1), 1);
-  int32_t best = 0;
-  double largest = -1;
+  for (double& s : rows.scale)
+    if (!(s > 0)) s = 1.0;
+  rows.perEntry = work->separation == kSeparationBinary    ? 1
+                  : work->separation == kSeparationOrdered ? 2
+                                                           : std::max(J - 1, 1);
+  std::vector<double> d(static_cast<size_t>(P));
+  const auto R = static_cast<int64_t>(rows.entries.size()) * rows.perEntry;
+  if (!FindSeparatingDirection(R, P, FetchSeparationRow, &rows, d.data())) return -1;
+  // The regressor whose term moves the index most across the data; the
+  // constant's never does, so it is named only when nothing else is.
+  const int32_t blocks = work->separation == kSeparationMultinomial ? J - 1 : 1;
+  int32_t best = -1, best_term = 0;
+  double largest = 0, largest_term = 0;
   for (int32_t j = 0; j < k; ++j) {
-    double change = 0;
-    for (int32_t b = 0; b < blocks; ++b) change = std::max(change, std::fabs(d[b * k + j]));
-    const double weight = change * (hi[static_cast<size_t>(j)] - lo[static_cast<size_t>(j)]);
-    if (weight > largest) largest = weight, best = j;
+    double term = 0;
+    for (int32_t b = 0; b < blocks; ++b) term = std::max(term, std::fabs(d[static_cast<size_t>(b * k + j)]));
+    const double swing =
+        term * (hi[static_cast<size_t>(j)] - lo[static_cast<size_t>(j)]) / rows.scale[static_cast<size_t>(j)];
+    if (swing > largest) largest = swing, best = j;
+    if (term > largest_term) largest_term = term, best_term = j;
   }
-  return best;
+  return best >= 0 ? best : best_term;
 }
 
 double LikelihoodRatioSignificance(double statistic, int32_t degrees) {
@@ -370,7 +417,7 @@ double EstimateIndexModel(ResultsBlock* block, IndexModelWork* work, const doubl
   if (rank != nullptr) *rank = kept;
   FinishIndexEstimates(block, work, robust);
   DescribeIndexModelBlock(block, work->k, work->n, robust);
-  work->separatedBy = FindSeparation(work, kept);
+  work->separatedBy = FindSeparation(work);
   if (work->separatedBy >= 0) {
     ReportWarning(1437, BlockLabel(block, work->separatedBy));
     work->context.status = kOptRunning;

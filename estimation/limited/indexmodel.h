@@ -23,6 +23,15 @@ struct SeriesRecord;
 // (x, work, with derivatives) -> f; missing when log L cannot be computed.
 using IndexEvaluator = double (*)(const double* x, IndexModelWork* work, bool derivatives);
 
+// Models whose data can separate: binary (dependent 0 or 1), ordered and
+// multinomial (dependent the category index 0 .. categoryCount - 1).
+enum SeparationModel : uint8_t {
+  kSeparationNone = 0,
+  kSeparationBinary = 1,
+  kSeparationOrdered = 2,
+  kSeparationMultinomial = 3,
+};
+
 struct IndexModelWork {
   EntryValues dependent;             // coded dependent value per entry
   EntryValues upperLimits, lowerLimits;
@@ -50,9 +59,7 @@ struct IndexModelWork {
   int32_t entry = 0;                // the entry being evaluated
   int32_t groupsSeen = 0, groupsUsed = 0;
   EntryValues situations;           // choice-situation identifiers (conditional logit)
-  // Discrete-choice models: log P(observed outcome) at an entry whose row is
-  // in rowBuffer, for the separation check; null where there is none.
-  double (*outcomeLogProbability)(IndexModelWork* work, int32_t entry, const double* x) = nullptr;
+  SeparationModel separation = kSeparationNone;  // the rows of the separation check
   int32_t separatedBy = -1;         // the regressor named by a separated fit, else -1
 };
 
@@ -113,16 +120,12 @@ struct ValueTable {
 ValueTable BuildValueTable(const EntryValues& v, const EntryRange& range);
 // Position of value in the table, -1 when absent.
 int32_t ValueTableIndex(const ValueTable& table, double value);
-// log P(observed outcome) through the entry hook and observationLogLik.
-double IndexOutcomeLogProbability(IndexModelWork* work, int32_t entry, const double* x);
-// A fit at context.x (context.saved: before its last iteration, rank that
-// of its curvature) is separated when some observations' fitted
-// probabilities of their outcomes are 1 to rounding and the coefficients
-// grow: they moved by more than the criterion in the last iteration, or
-// every observation is predicted perfectly, or the curvature has lower rank
-// than the regressors. Returns the regressor leading the combination that
-// grows (the largest change times its spread), else -1.
-int32_t FindSeparation(IndexModelWork* work, int32_t rank);
+// Whether the data of the work's model separate (FindSeparatingDirection
+// over its constraint rows, the regressors scaled to at most 1 in size):
+// the regressor whose share of the separating index varies most across the
+// usable entries (its coefficient in the direction times its spread), else
+// -1. A verdict on the data, whatever the fit reached.
+int32_t FindSeparation(IndexModelWork* work);
 // The chi-squared upper tail for the LR test.
 double LikelihoodRatioSignificance(double statistic, int32_t degrees);
 

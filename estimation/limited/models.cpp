@@ -189,20 +189,6 @@ double MultinomialEvaluate(const double* x, IndexModelWork* work, bool derivativ
   return std::isfinite(sum) ? -sum : MissingValue;
 }
 
-double MultinomialOutcomeLogProbability(IndexModelWork* work, int32_t entry, const double* x) {
-  const int32_t k = work->k, J = work->categoryCount;
-  const int32_t y = static_cast<int32_t>(work->dependent[entry]);
-  std::vector<double> eta(static_cast<size_t>(J), 0.0);
-  double top = 0;
-  for (int32_t j = 1; j < J; ++j) {
-    eta[static_cast<size_t>(j)] = VecDot(work->rowBuffer, x + static_cast<int64_t>(j - 1) * k, k);
-    top = std::max(top, eta[static_cast<size_t>(j)]);
-  }
-  double total = 0;
-  for (int32_t j = 0; j < J; ++j) total += std::exp(eta[static_cast<size_t>(j)] - top);
-  return eta[static_cast<size_t>(y)] - top - std::log(total);
-}
-
 double ConditionalEvaluate(const double* x, IndexModelWork* work, bool derivatives) {
   const int32_t k = work->k;
   NonlinOptContext& c = work->context;

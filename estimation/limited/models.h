@@ -32,7 +32,5 @@ double OrderedDerivatives(double index, double y, IndexModelWork* work);
 
 // Multinomial logit over (J-1) blocks of k coefficients; y the category index.
 double MultinomialEvaluate(const double* x, IndexModelWork* work, bool derivatives);
-// log P(observed category) at the entry whose row is in rowBuffer.
-double MultinomialOutcomeLogProbability(IndexModelWork* work, int32_t entry, const double* x);
 // Conditional logit over the runs of equal situation identifiers; y != 0 chosen.
 double ConditionalEvaluate(const double* x, IndexModelWork* work, bool derivatives);

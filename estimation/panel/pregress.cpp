@@ -376,7 +376,9 @@ void PregressInstruction() {
   for (int32_t i = 0; i < k; ++i) block.coefficients[i] = fit.b[Z(i)];
   std::copy(fit.covariance.begin(), fit.covariance.end(), block.covariance);
   block.rank = fit.rank;
+  // Unravelled regressors are other coefficients: the marks are for the fitted ones.
   if (ArgSwitch(kUnr)) UnravelEncodedRegressors(&block, 0);
+  else MarkDroppedCoefficients(&block, block.rank, kCoefficientAbsorbed);
   MakeRegressorLabels(block.regressors, block.nreg, block.labels);
   block.kind = kRegKindCoefficients | kRegKindCovariance | kRegKindLinearIndex | kRegKindRegressors |
                kRegKindSingleEquation | kRegKindLeastSquares;

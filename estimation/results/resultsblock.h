@@ -85,6 +85,7 @@ enum : uint8_t {
   kCoefficientDropped = 1,   // a linear combination of the regressors before it
   kCoefficientDiverged = 2,  // the estimates grow without limit (separation)
   kCoefficientOnBoundary = 3,  // held on the edge of the region its model allows
+  kCoefficientAbsorbed = 4,  // as Dropped, once a panel's effects or differences are taken out
 };
 
 // capacity = nreg + extraSlots; every array from the temporary pool (labels

@@ -186,10 +186,15 @@ void PrintCoefficientTable(const CoefficientTableRequest& r) {
   }
   OutputPrintf("\n");
   if (stats && r.flags != nullptr)
-    for (int32_t k = 0; k < r.count; ++k)
+    for (int32_t k = 0; k < r.count; ++k) {
+      const char* label = r.labels + static_cast<int64_t>(position(k)) * kRegressorLabelSize;
       if (r.flags[position(k)] == kCoefficientDropped)
-        OutputPrintf("%s was dropped: it is a linear combination of the regressors before it\n",
-                     r.labels + static_cast<int64_t>(position(k)) * kRegressorLabelSize);
+        OutputPrintf("%s was dropped: it is a linear combination of the regressors before it\n", label);
+      else if (r.flags[position(k)] == kCoefficientAbsorbed)
+        OutputPrintf("%s was dropped: the panel transformation leaves it a linear combination of the regressors "
+                     "before it\n",
+                     label);
+    }
   OutputPrintf("\n");
 }
 
@@ -460,12 +465,12 @@ void PrintSymmetricMatrix(const char* labels, const double* packed, int32_t n, c
   }
 }
 
-void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank) {
+void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank, uint8_t flag) {
   block->coefficientFlags = nullptr;
   if (rank >= block->nreg || block->covariance == nullptr) return;
   block->coefficientFlags = static_cast<uint8_t*>(MemAllocTemp(std::max(block->nreg, 1), 1));
   for (int32_t i = 0; i < block->nreg; ++i)
-    block->coefficientFlags[i] = block->covariance[PackedIndex(i, i)] == 0.0 ? kCoefficientDropped : 0;
+    block->coefficientFlags[i] = block->covariance[PackedIndex(i, i)] == 0.0 ? flag : 0;
 }
 
 void MarkAllCoefficients(ResultsBlock* block, uint8_t flag) {

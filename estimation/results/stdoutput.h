@@ -77,8 +77,9 @@ void PrintSymmetricMatrix(const char* labels, const double* packed, int32_t n, c
                           bool correlations);
 // After a generalised inverse of rank below nreg: the coefficients whose
 // variance it left exactly 0 are marked as dropped for collinearity (their
-// standard error, t and significance are NA, and the table says so).
-void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank);
+// standard error, t and significance are NA, and the table says so and why:
+// kCoefficientDropped or kCoefficientAbsorbed).
+void MarkDroppedCoefficients(ResultsBlock* block, int32_t rank, uint8_t flag = kCoefficientDropped);
 // Every coefficient gets the flag (kCoefficientDiverged: no standard errors).
 void MarkAllCoefficients(ResultsBlock* block, uint8_t flag);
 void ComputeStandardErrors(ResultsBlock* block);

@@ -628,16 +628,29 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   have_entries_ = true;
   if (!draw || axis_width_ <= 0) return;
 
+  // Entry numbers are the workspace's own, but for an undated scheme, whose
+  // base says what its first entry shows.
+  const int64_t numbered_first = !IsDatedScheme(s) ? int64_t{s.base} + first - 1 : first;
+  // A panel's range within one individual is dated by the calendar each
+  // individual repeats; any other panel range is numbered.
+  int32_t dated_first = first;
+  if (s.structure == kCalendarPanel && s.per >= 1 && first >= 1 && last >= first &&
+      (first - 1) / s.per == (last - 1) / s.per) {
+    s.structure = kCalendarPlain;
+    dated_first = (first - 1) % s.per + 1;
+  }
   // A scheme that cannot be read as dates, a reversed range or a huge one is numbered.
   bool dated = IsDatedScheme(s) && s.structure == kCalendarPlain && last >= first &&
                entries_ <= kMaxDatedEntries && s.kind >= kFreqPerYear && s.kind <= kFreqEveryNYears &&
                s.param >= 1;
-  if (dated) MoveCalendarStart(&s, first);
+  // Moved to start at the first entry, the calendar numbers the axis's
+  // entries from 1: entry e of the axis is entry 1 + e of the moved scheme.
+  if (dated) MoveCalendarStart(&s, dated_first);
   // The month a dated entry falls in (0 where the calendar has no months).
   const auto date_of = [&](int64_t e, int32_t* month) {
     DateRecord d;
     int32_t sub = 0;
-    EntryToDate(static_cast<int32_t>(first + e), s, &d, &sub);
+    EntryToDate(static_cast<int32_t>(1 + e), s, &d, &sub);
     *month = 0;
     if (s.kind == kFreqPerYear && s.param % 12 == 0) *month = (d.period - 1) / (s.param / 12) + 1;
     else if (s.kind == kFreqDaysPerWeek || s.kind == kFreqEveryNDays) *month = d.period;
@@ -669,8 +682,7 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
   int rows = 0;
   SetLineStyle(0, 0, 0);
   if (!dated) {
-    // Entry numbers: entry e shows base + e - 1.
-    const int64_t lo = int64_t{s.base} + first - 1, hi = lo + entries_ - 1;
+    const int64_t lo = numbered_first, hi = lo + entries_ - 1;
     int32_t ww = 0, lw = 0, h = 0;
     measure("__", &ww, &h);
     measure(std::to_string(hi), &lw, &h);
@@ -767,7 +779,7 @@ void GraphPlayer::DateAxis(const GraphRecord& r) {
     const auto day_of = [&](int64_t e) {
       DateRecord d;
       int32_t sub = 0;
-      EntryToDate(static_cast<int32_t>(first + e), s, &d, &sub);
+      EntryToDate(static_cast<int32_t>(1 + e), s, &d, &sub);
       return d;
     };
     int64_t every = 0, from = 0;

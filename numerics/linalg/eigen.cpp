@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
@@ -54,73 +55,194 @@ void ComplexSqrt(double xr, double xi, double* yr, double* yi) {
 }
 
 // ---------------------------------------------------------------- symmetric
+//
+// The classical loops (tred2, tql2) step down columns of a row-major array.
+// Here the same operations, each on the same operands and every sum taken in
+// the same order, walk the packed lower triangle row by row, and the
+// transformations are accumulated a panel of columns at a time: the results
+// are those of the classical loops bit for bit, at a fraction of the memory
+// traffic. Eigenvectors cost the accumulation and the rotations of Z; without
+// them only the reduction and the QL arithmetic on d and e remain.
 
-// Works on a[i][j] at Z[i*n + j] (row-major); SymTridiagQlEigen transposes
-// Z into column-major eigenvector columns before its rotations.
-void SymTridiagonalize(const double* S, int32_t n, double* Z, double* d, double* e) {
-  if (n <= 0) return;
-  auto a = [&](int32_t i, int32_t j) -> double& { return Z[static_cast<int64_t>(i) * n + j]; };
-  for (int32_t i = 0; i < n; ++i)
-    for (int32_t j = 0; j < n; ++j) a(i, j) = j <= i ? S[Row0(i) + j] : 0.0;
+namespace {
+
+constexpr int32_t kReductionRows = 4;  // rows whose products are summed side by side
+constexpr int32_t kPanelColumns = 16;  // columns of Z accumulated together
+
+// Rows [0, rows) of the packed lower triangle a in one pass: the update of the
+// previous step, a_jk -= uP_j eP_k + eP_j uP_k (k <= j), when uP is given;
+// then, when u is given, this step's product p = A u with each p_j summed as
+// the classical loop sums it: a_jk u_k for k = 0..j, then a_kj u_k for
+// k = j+1, j+2, ... (the later rows' a_kj u_k are added as those rows pass).
+void ReductionPass(double* a, int32_t rows, const double* uP, const double* eP, const double* u, double* p) {
+  constexpr int32_t R = kReductionRows;
+  auto update = [&](double* row, int32_t j) {
+    const double uj = uP[j], ej = eP[j];
+    for (int32_t k = 0; k <= j; ++k) row[k] -= uj * eP[k] + ej * uP[k];
+  };
+  int32_t j = 0;
+  for (; j + R <= rows; j += R) {
+    double* r[R];
+    for (int32_t q = 0; q < R; ++q) r[q] = a + Row0(j + q);
+    if (uP)
+      for (int32_t q = 0; q < R; ++q) update(r[q], j + q);
+    if (!u) continue;
+    // Columns k < j: the R rows' sums side by side; their terms into p_k in row order.
+    double s[R] = {};
+    for (int32_t k = 0; k < j; ++k) {
+      const double uk = u[k];
+      for (int32_t q = 0; q < R; ++q) s[q] += r[q][k] * uk;
+    }
+    double ur[R];
+    for (int32_t q = 0; q < R; ++q) ur[q] = u[j + q];
+    for (int32_t k = 0; k < j; ++k) {
+      double t = p[k];
+      for (int32_t q = 0; q < R; ++q) t += r[q][k] * ur[q];
+      p[k] = t;
+    }
+    // The corner: each row ends its own sum, then adds to the block's earlier p_k.
+    for (int32_t q = 0; q < R; ++q) {
+      for (int32_t k = j; k <= j + q; ++k) s[q] += r[q][k] * u[k];
+      p[j + q] = s[q];
+      for (int32_t k = j; k < j + q; ++k) p[k] += r[q][k] * ur[q];
+    }
+  }
+  for (; j < rows; ++j) {
+    double* row = a + Row0(j);
+    if (uP) update(row, j);
+    if (!u) continue;
+    double s = 0.0;
+    for (int32_t k = 0; k <= j; ++k) s += row[k] * u[k];
+    const double uj = u[j];
+    for (int32_t k = 0; k < j; ++k) p[k] += row[k] * uj;
+    p[j] = s;
+  }
+}
+
+// Householder reduction of the packed lower triangle a (n) to tridiagonal
+// form: e as tred2 gives it, h[i] the step's h (0 for a step skipped); row i
+// of a keeps the step's vector u in its first i places and the final diagonal
+// at i. p is n of work.
+void ReduceToTridiagonal(double* a, int32_t n, double* h, double* e, double* p) {
+  const double* uP = nullptr;  // the pending update: u of the previous step, and e[0..i]
   for (int32_t i = n - 1; i > 0; --i) {
+    double* ai = a + Row0(i);
+    if (uP) {
+      const double uj = uP[i], ej = e[i];
+      for (int32_t k = 0; k <= i; ++k) ai[k] -= uj * e[k] + ej * uP[k];
+    }
     const int32_t l = i - 1;
-    double h = 0.0, scale = 0.0;
+    double hi = 0.0;
+    const double* u = nullptr;
     if (l > 0) {
-      for (int32_t k = 0; k < i; ++k) scale += std::fabs(a(i, k));
+      double scale = 0.0;
+      for (int32_t k = 0; k < i; ++k) scale += std::fabs(ai[k]);
       if (scale == 0.0) {
-        e[i] = a(i, l);
+        e[i] = ai[l];
       } else {
         for (int32_t k = 0; k < i; ++k) {
-          a(i, k) /= scale;
-          h += a(i, k) * a(i, k);
+          ai[k] /= scale;
+          hi += ai[k] * ai[k];
         }
-        double f = a(i, l);
-        double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
+        const double f = ai[l];
+        const double g = f >= 0.0 ? -std::sqrt(hi) : std::sqrt(hi);
         e[i] = scale * g;
-        h -= f * g;
-        a(i, l) = f - g;
-        f = 0.0;
-        for (int32_t j = 0; j < i; ++j) {
-          a(j, i) = a(i, j) / h;
-          g = 0.0;
-          for (int32_t k = 0; k <= j; ++k) g += a(j, k) * a(i, k);
-          for (int32_t k = j + 1; k < i; ++k) g += a(k, j) * a(i, k);
-          e[j] = g / h;
-          f += e[j] * a(i, j);
-        }
-        const double hh = f / (h + h);
-        for (int32_t j = 0; j < i; ++j) {
-          f = a(i, j);
-          e[j] = g = e[j] - hh * f;
-          for (int32_t k = 0; k <= j; ++k) a(j, k) -= (f * e[k] + g * a(i, k));
-        }
+        hi -= f * g;
+        ai[l] = f - g;
+        u = ai;
       }
     } else {
-      e[i] = a(i, l);
+      e[i] = ai[l];
     }
-    d[i] = h;
-  }
-  d[0] = 0.0;
-  e[0] = 0.0;
-  for (int32_t i = 0; i < n; ++i) {
-    if (d[i] != 0.0) {
+    // e[0..i-1] still hold the pending eP while the pass reads them.
+    ReductionPass(a, i, uP, e, u, p);
+    if (u) {
+      double f = 0.0;
       for (int32_t j = 0; j < i; ++j) {
-        double g = 0.0;
-        for (int32_t k = 0; k < i; ++k) g += a(i, k) * a(k, j);
-        for (int32_t k = 0; k < i; ++k) a(k, j) -= g * a(k, i);
+        e[j] = p[j] / hi;
+        f += e[j] * u[j];
       }
+      const double hh = f / (hi + hi);
+      for (int32_t j = 0; j < i; ++j) e[j] = e[j] - hh * u[j];
     }
-    d[i] = a(i, i);
-    a(i, i) = 1.0;
-    for (int32_t j = 0; j < i; ++j) a(j, i) = a(i, j) = 0.0;
+    uP = u;
+    h[i] = hi;
   }
+  if (n > 0) {
+    h[0] = 0.0;
+    e[0] = 0.0;
+  }
+}
+
+// Two doubles side by side: the panel's columns are worked in pairs.
+typedef double Pair __attribute__((vector_size(16)));
+
+// Z (column-major) = the product of the reduction's transformations, as the
+// classical accumulation builds it: at step i (ascending) each column j < i
+// takes g = sum_k u_k Q(k,j) (k = 0..i-1, in order), then Q(k,j) -= g w_k with
+// w_k = u_k / h_i; column i starts as the unit vector after step i. Columns
+// never meet, so a panel of them is carried through every step at once, row
+// by row (panel holds n rows of kPanelColumns / 2 pairs).
+void AccumulateTransformations(const double* a, int32_t n, const double* h, double* Z, Pair* panel) {
+  constexpr int32_t W = kPanelColumns, P = W / 2;
+  for (int32_t j0 = 0; j0 < n; j0 += W) {
+    const int32_t width = std::min(W, n - j0);
+    std::fill(panel, panel + static_cast<int64_t>(n) * P, Pair{0.0, 0.0});
+    for (int32_t i = j0; i < n; ++i) {
+      const int32_t active = std::min(width, i - j0);
+      if (active > 0 && h[i] != 0.0) {
+        const double* u = a + Row0(i);
+        const double hi = h[i];
+        Pair g[P];
+#pragma GCC unroll 8
+        for (int32_t c = 0; c < P; ++c) g[c] = Pair{0.0, 0.0};
+        for (int32_t k = 0; k < i; ++k) {
+          const Pair uk = Pair{u[k], u[k]};
+          const Pair* row = panel + static_cast<int64_t>(k) * P;
+#pragma GCC unroll 8
+          for (int32_t c = 0; c < P; ++c) g[c] += uk * row[c];
+        }
+        for (int32_t k = 0; k < i; ++k) {
+          const double w = u[k] / hi;
+          const Pair wk = Pair{w, w};
+          Pair* row = panel + static_cast<int64_t>(k) * P;
+#pragma GCC unroll 8
+          for (int32_t c = 0; c < P; ++c) row[c] -= g[c] * wk;
+        }
+        // Columns not yet begun were carried along: they start from zeros.
+        if (active < width)
+          for (int32_t k = 0; k < i; ++k) {
+            double* row = reinterpret_cast<double*>(panel + static_cast<int64_t>(k) * P);
+            std::fill(row + active, row + W, 0.0);
+          }
+      }
+      if (i < j0 + width) reinterpret_cast<double*>(panel + static_cast<int64_t>(i) * P)[i - j0] = 1.0;
+    }
+    const double* rows = reinterpret_cast<const double*>(panel);
+    for (int32_t c = 0; c < width; ++c) {
+      double* col = Z + static_cast<int64_t>(j0 + c) * n;
+      for (int32_t k = 0; k < n; ++k) col[k] = rows[static_cast<int64_t>(k) * W + c];
+    }
+  }
+}
+}  // namespace
+
+void SymTridiagonalize(const double* S, int32_t n, double* Z, double* d, double* e) {
+  if (n <= 0) return;
+  std::vector<double> a(S, S + Row0(n));
+  std::vector<double> h(static_cast<size_t>(n)), p(static_cast<size_t>(n));
+  ReduceToTridiagonal(a.data(), n, h.data(), e, p.data());
+  if (Z) {
+    std::vector<Pair> panel(static_cast<size_t>(n) * (kPanelColumns / 2));
+    AccumulateTransformations(a.data(), n, h.data(), Z, panel.data());
+  }
+  for (int32_t i = 0; i < n; ++i) d[i] = a[static_cast<size_t>(Row0(i) + i)];
 }
 
 int32_t SymTridiagQlEigen(int32_t n, double* Z, double* d, double* e) {
   if (n <= 0) return 0;
   for (int32_t i = 1; i < n; ++i) e[i - 1] = e[i];
   e[n - 1] = 0.0;
-  TransposeInPlace(Z, n);
   auto z = [&](int32_t r, int32_t c) -> double& { return Z[r + static_cast<int64_t>(c) * n]; };
   for (int32_t l = 0; l < n; ++l) {
     int32_t iter = 0;
@@ -163,10 +285,14 @@ int32_t SymTridiagQlEigen(int32_t n, double* Z, double* d, double* e) {
         p = s * r;
         d[i + 1] = g + p;
         g = c * r - b;
-        for (int32_t k = 0; k < n; ++k) {
-          const double fz = z(k, i + 1);
-          z(k, i + 1) = s * z(k, i) + c * fz;
-          z(k, i) = c * z(k, i) - s * fz;
+        if (Z) {
+          double* zi = &z(0, i);
+          double* zi1 = &z(0, i + 1);
+          for (int32_t k = 0; k < n; ++k) {
+            const double fz = zi1[k];
+            zi1[k] = s * zi[k] + c * fz;
+            zi[k] = c * zi[k] - s * fz;
+          }
         }
       }
       if (deflated) continue;
@@ -182,7 +308,7 @@ int32_t SymTridiagQlEigen(int32_t n, double* Z, double* d, double* e) {
       if (d[j] > d[best]) best = j;
     if (best != k) {
       std::swap(d[k], d[best]);
-      for (int32_t r = 0; r < n; ++r) std::swap(z(r, k), z(r, best));
+      if (Z) std::swap_ranges(&z(0, k), &z(0, k) + n, &z(0, best));
     }
   }
   return 0;

@@ -8,9 +8,11 @@
 #pragma once
 #include <cstdint>
 
-// S packed (n); Z n x n column-major; d, e n each.
+// S packed (n); Z n x n column-major, or null when only the eigenvalues are
+// wanted (the transformations are then not accumulated); d, e n each.
 void SymTridiagonalize(const double* S, int32_t n, double* Z, double* d, double* e);
 // Returns 0, or l + 1 when eigenvalue l did not converge in 30n iterations.
+// Z as SymTridiagonalize left it, or null: the eigenvalues come out the same.
 int32_t SymTridiagQlEigen(int32_t n, double* Z, double* d, double* e);
 
 // ar, ai (n x n column-major, destroyed); ortr, orti n each.

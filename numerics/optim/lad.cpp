@@ -274,8 +274,10 @@ double QuantileRegressionSimplexOn(double* A, int32_t T, int32_t k, double tau, 
       }
     }
     if (best_gain <= 0) {
+      // No exchange lowers the objective: the gain still to be had is 0
+      // (a negative best gain is the least rise, not a gain).
       context->status = deficient ? kOptRunning : kOptConverged;
-      context->criterion = best_gain;
+      context->criterion = 0.0;
       return Objective(residuals, T, tau);
     }
 

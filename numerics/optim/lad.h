@@ -21,7 +21,7 @@ bool PivotObservationTableau(double* A, int32_t rows, int32_t cols, int32_t c, i
 // rows 0..T-1 and the negated coefficients in rows T..T+k-1. The context's
 // iteration limit bounds the exchanges; its status (1 optimal, 0 limit
 // reached or X rank deficient), iterations done and criterion (the best
-// gain) are set.
+// gain of an exchange still open: 0 once none lowers the objective) are set.
 double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, double** tableau, double tau,
                                  NonlinOptContext* context);
 // The same on a tableau the caller fills in place of the copy: from

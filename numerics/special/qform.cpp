@@ -134,8 +134,8 @@ double QuadFormNormalCdf(const double* A, int32_t n, double x) {
   const size_t nn = static_cast<size_t>(n);
   for (size_t k = 0; k < nn * (nn + 1) / 2; ++k)
     if (!IsValidValue(A[k])) return MissingValue;
-  std::vector<double> Z(nn * nn), d(nn), e(nn);
-  SymTridiagonalize(A, n, Z.data(), d.data(), e.data());
-  if (SymTridiagQlEigen(n, Z.data(), d.data(), e.data()) != 0) return MissingValue;
+  std::vector<double> d(nn), e(nn);
+  SymTridiagonalize(A, n, nullptr, d.data(), e.data());
+  if (SymTridiagQlEigen(n, nullptr, d.data(), e.data()) != 0) return MissingValue;
   return QuadFormCdfFromEigen(d.data(), n, x);
 }

@@ -9,6 +9,9 @@ EIGEN(EXP=SH) S EV V
 DISPLAY *.############## EV
 DISPLAY *.############### SH
 DISPLAY %NORMSQR(S*V-V*%DIAG(EV))<1.0E-24 %NORMSQR(TR(V)*V-%IDENTITY(3))<1.0E-24
+* The eigenvalues alone, without the vectors: the same numbers.
+EIGEN S EW
+DISPLAY %NORMSQR(EW-EV)==0.0
 * The generalised problem S v = l B v (scipy's eigh(S, B)): V'BV = I.
 COMPUTE B = ||2|0.5,1|0,0,1||
 EIGEN(GEN=B) S EG VG

@@ -56,3 +56,32 @@ LGT(CVCRIT=1.0E-12,NOPRINT) W
 DISPLAY "outlier" %CONVERGED ABS(%BETA(1)/(-7.806284319353366)-1)<1.0E-9 ABS(%BETA(2)/0.743455649462225-1)<1.0E-9 $
   ABS(%STDERRS(1)/3.856996727148359-1)<1.0E-9 ABS(%STDERRS(2)/0.358025695861339-1)<1.0E-9 $
   ABS(%LOGL/(-4.41038905080774)-1)<1.0E-12
+* AER's MurderRates: every southern state executed (EXEC = 1 wherever
+* SOUTH = 1); NONCAUC and the constant overlap. SOUTH alone separates, and
+* it is the regressor named. glm reports convergence with standard errors of
+* 2920 (logit) and 581 (probit) for SOUTH; gretl 2022c notes
+* "Prob(EXEC = 1 | SOUTH = 1) = 1" and drops SOUTH
+* (make_separation_reference.txt).
+ALLOCATE 44
+OPEN DATA murderrates.csv
+DATA(FORMAT=CDF,ORG=OBS) / EXEC NONCAUC SOUTH
+PRB EXEC
+# CONSTANT NONCAUC SOUTH
+DISPLAY "murder probit" %CONVERGED %STDERRS
+LGT(NOPRINT) EXEC
+# CONSTANT NONCAUC SOUTH
+DISPLAY "murder logit" %CONVERGED %STDERRS
+DDV(DIST=LOGIT,NOPRINT) EXEC
+# CONSTANT NONCAUC SOUTH
+DISPLAY "murder ddv" %CONVERGED %STDERRS(3)
+* Ordered on the same data (the cut takes the constant's place).
+DDV(TYPE=ORDERED,NOPRINT) EXEC
+# NONCAUC SOUTH
+DISPLAY "murder ordered" %CONVERGED %STDERRS(2)
+* Without SOUTH the outcomes overlap: a maximum, as R finds it (and gretl,
+* which drops SOUTH).
+LGT(CVCRIT=1.0E-12,NOPRINT) EXEC
+# CONSTANT NONCAUC
+DISPLAY "murder overlap" %CONVERGED ABS(%BETA(1)/(-1.58801671771451)-1)<1.0E-9 ABS(%BETA(2)/80.34906682225318-1)<1.0E-9 $
+  ABS(%STDERRS(1)/0.927885027053951-1)<1.0E-9 ABS(%STDERRS(2)/34.392824490948577-1)<1.0E-9 $
+  ABS(%LOGL/(-12.4233487374775)-1)<1.0E-12

@@ -115,3 +115,20 @@ sur <- systemfit(eqs, method = "SUR", data = w, methodResidCov = "noDfCor", rest
 show("SUR beta", coef(sur)[1:3]); show("SUR se", sqrt(diag(vcov(sur)))[1:3]); show("SUR logL", logLik(sur))
 S <- crossprod(as.matrix(residuals(sur))) / 20
 show("SUR logL (final sigma)", -10 * (10 * log(2 * pi) + as.numeric(determinant(S)$modulus) + 10))
+
+# Regressors the panel transformation removes: a time-invariant one under
+# firm effects (FIRMNO), one that varies only by year under year effects
+# (YEARNO), and first differences without an intercept (the constant's
+# difference is 0; plm's fd keeps an intercept unless told not to). plm
+# drops the first two from its coefficients and leaves the others, their
+# standard errors and the residual degrees of freedom as without them.
+g$FIRMNO <- g$FIRM; g$YEARNO <- g$YEAR
+pgn <- pdata.frame(g[, c("FIRM", "YEAR", "INVEST", "FVALUE", "CAPITAL", "FIRMNO", "YEARNO")], index = c("FIRM", "YEAR"))
+fi <- plm(INVEST ~ FIRMNO + FVALUE + CAPITAL, pgn, model = "within")
+cat("FE time-invariant kept", names(coef(fi)), "\n"); show("FE time-invariant se", sqrt(diag(vcov(fi))))
+show("FE time-invariant df", df.residual(fi))
+ft <- plm(INVEST ~ YEARNO + FVALUE + CAPITAL, pgn, model = "within", effect = "time")
+cat("FE time-only kept", names(coef(ft)), "\n"); show("FE time-only beta", coef(ft)); show("FE time-only se", sqrt(diag(vcov(ft))))
+show("FE time-only df", df.residual(ft))
+fd0 <- plm(INVEST ~ FVALUE + CAPITAL - 1, pgn, model = "fd")
+show("FD no intercept beta", coef(fd0)); show("FD no intercept se", sqrt(diag(vcov(fd0)))); show("FD no intercept df", df.residual(fd0))

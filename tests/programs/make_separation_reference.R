@@ -1,7 +1,8 @@
 # The peers' verdicts on the separated fits of limited_separation.prg and the
-# estimates of its overlapping control (R 4.2.2; python3-statsmodels 0.13.5
-# run below through system()). Run from tests/programs:
-#   Rscript make_separation_reference.R
+# estimates of its overlapping control (R 4.2.2, AER 1.2-10; python3-statsmodels
+# 0.13.5 and gretl 2022c run below through system()). Run from tests/programs:
+#   Rscript make_separation_reference.R > make_separation_reference.txt
+# It writes AER's MurderRates into limited_separation.files/murderrates.csv.
 options(digits = 15)
 x <- 1:20; y <- as.numeric(x > 10)
 # Complete separation: glm warns that fitted probabilities are numerically 0
@@ -45,3 +46,28 @@ system(paste("/usr/bin/python3 -c '",
   "except Exception as e: print(\"statsmodels probit:\", type(e).__name__, e)",
   "r = sm.Logit(y, X).fit(disp=0); print(\"statsmodels logit converged:\", r.mle_retvals[\"converged\"])",
   "'", sep = "\n"))
+
+# MurderRates (AER): whether a state executed anyone in 1946-1950 (EXEC) on
+# its share of non-Caucasians (NONCAUC) and the South (SOUTH). Every southern
+# state executed: SOUTH alone separates (quasi-completely; NONCAUC and the
+# constant overlap). glm warns, reports convergence and gives SOUTH a huge
+# standard error; gretl names SOUTH and drops it.
+suppressMessages(library(AER))
+data(MurderRates)
+mr <- with(MurderRates, data.frame(EXEC = as.integer(executions > 0), NONCAUC = noncauc,
+                                   SOUTH = as.integer(southern == "yes")))
+dir.create("limited_separation.files", showWarnings = FALSE)
+write.csv(mr, "limited_separation.files/murderrates.csv", row.names = FALSE, quote = FALSE)
+print(table(SOUTH = mr$SOUTH, EXEC = mr$EXEC))
+for (link in c("logit", "probit")) {
+  f <- withCallingHandlers(glm(EXEC ~ NONCAUC + SOUTH, binomial(link = link), mr),
+                           warning = function(w) { cat("MurderRates", link, "warning:", conditionMessage(w), "\n"); invokeRestart("muffleWarning") })
+  cat("MurderRates", link, "converged", f$converged, "iterations", f$iter, "\n")
+  print(cbind(estimate = coef(f), se = sqrt(diag(vcov(f)))), digits = 6)
+}
+cat("MurderRates without SOUTH logit\n"); newton(mr$NONCAUC, mr$EXEC)
+inp <- tempfile(fileext = ".inp")
+writeLines(c(paste("open", normalizePath("limited_separation.files/murderrates.csv"), "--quiet"), "logit EXEC const NONCAUC SOUTH",
+             "probit EXEC const NONCAUC SOUTH"), inp)
+out <- system2("gretlcli", c("-b", inp), stdout = TRUE)
+cat("gretl:", grep("Prob\\(|Dropping|coefficient|const |NONCAUC |SOUTH ", out, value = TRUE), sep = "\n")

@@ -54,16 +54,17 @@ void Store(ArrayDescriptor* a, const void* values, int32_t rows, int32_t columns
   if (a) SetArrayValues(a, values, rows, columns);
 }
 
-// The eigenvalues (decreasing) and orthonormal eigenvectors (columns) of a
-// symmetric matrix, packed; error 2101 when the QL iterations fail.
+// The eigenvalues (decreasing) and, when vectors is given, the orthonormal
+// eigenvectors (columns) of a symmetric matrix, packed; error 2101 when the
+// QL iterations fail.
 void SymmetricEigen(const double* packed, int32_t n, std::vector<double>* values, std::vector<double>* vectors) {
   values->assign(static_cast<size_t>(n), 0.0);
-  vectors->assign(static_cast<size_t>(n) * n, 0.0);
+  if (vectors) vectors->assign(static_cast<size_t>(n) * n, 0.0);
+  double* z = vectors ? vectors->data() : nullptr;
   std::vector<double> e(static_cast<size_t>(n) + 1);
-  SymTridiagonalize(packed, n, vectors->data(), values->data(), e.data());
+  SymTridiagonalize(packed, n, z, values->data(), e.data());
   PumpMessagesPeriodically(1);
-  if (const int32_t failed = SymTridiagQlEigen(n, vectors->data(), values->data(), e.data()))
-    RaiseError(2101, "EIGEN", failed);
+  if (const int32_t failed = SymTridiagQlEigen(n, z, values->data(), e.data())) RaiseError(2101, "EIGEN", failed);
 }
 
 void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
@@ -98,9 +99,21 @@ void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
         c[PackedIndex(i, j)] = sum;
       }
   }
+  // The eigenvectors only when something reads them: parameter 3 or the shares.
+  ArrayDescriptor* const vectors_out = SlotArray(3);
+  ArrayDescriptor* const shares = OptionArray(kEigExp);
   std::vector<double> lambda, v;
-  SymmetricEigen(c.data(), n, &lambda, &v);
-  std::vector<double> vectors = v;
+  SymmetricEigen(c.data(), n, &lambda, vectors_out || shares ? &v : nullptr);
+  if (!vectors_out && !shares) {
+    Store(SlotArray(2), lambda.data(), n, 1);
+    return;
+  }
+  // The shares and the generalised problem's transformation read v as it came.
+  std::vector<double> vectors;
+  if (shares || !linv.empty())
+    vectors = v;
+  else
+    vectors.swap(v);
   if (!linv.empty())
     for (int32_t j = 0; j < n; ++j)
       for (int32_t i = 0; i < n; ++i) {
@@ -108,7 +121,7 @@ void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
         for (int32_t k = i; k < n; ++k) sum += linv[PackedIndex(k, i)] * v[k + static_cast<size_t>(j) * n];
         vectors[i + static_cast<size_t>(j) * n] = sum;
       }
-  if (ArrayDescriptor* shares = OptionArray(kEigExp)) {
+  if (shares) {
     // The share of variable i's variance that component j accounts for.
     std::vector<double> explained(static_cast<size_t>(n) * n);
     for (int32_t j = 0; j < n; ++j)
@@ -128,7 +141,7 @@ void EigenSymmetric(ArrayDescriptor* a, int32_t n) {
       }
     }
   Store(SlotArray(2), lambda.data(), n, 1);
-  Store(SlotArray(3), vectors.data(), n, n);
+  Store(vectors_out, vectors.data(), n, n);
 }
 
 void EigenGeneral(std::vector<double> ar, int32_t n) {

@@ -7,6 +7,7 @@
 
 #include "core/base/errors.h"
 #include "core/base/missing.h"
+#include "core/base/resethooks.h"
 #include "core/base/typecodes.h"
 #include "core/lang/models.h"
 #include "core/program/instable.h"
@@ -312,6 +313,10 @@ void TheilFinish() {
   ReportFree(table);
 }
 
+// The interpreter reset frees the equations and the model the set-up names:
+// until the next set-up THEIL is as in a fresh run (error 1303).
+void ForgetTheil() { g_theil_state = TheilState{}; }
+
 void TheilInstruction() {
   if (ArgSwitch(kThSet)) {
     TheilSetUp();
@@ -440,6 +445,7 @@ void RegisterForecastInstructions() {
   RegisterInstruction(ins::STE, kTemplate, &g_steps, StepsInstruction, BuildForecastOptions);
   SetCardFieldRule(ins::STE, fc::StepsCardField);
   RegisterInstruction(ins::THE, kTemplate, &g_theil, TheilInstruction, BuildForecastOptions);
+  AddInterpreterResetHook(ForgetTheil);
   static constexpr ParamTemplateWord kUfTemplate[] = {TemplateWord(kParamSeries, tc::SeriesReal),
                                                       TemplateWord(kParamRange, 0), 0};
   RegisterInstruction(ins::UFO, kUfTemplate, &g_uforecast, UforecastInstruction, BuildForecastOptions);

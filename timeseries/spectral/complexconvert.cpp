@@ -9,6 +9,7 @@
 #include "core/base/output.h"
 #include "core/program/envopts.h"
 #include "core/program/instable.h"
+#include "core/program/lagcards.h"
 #include "core/program/options.h"
 #include "core/program/progcodes.h"
 #include "core/workspace/ranges.h"
@@ -41,6 +42,13 @@ void ReadCardPairs(bool complex_first, std::vector<SeriesRecord*>* from, std::ve
   *to = ReadSeriesCard(!complex_first, true);
   if (to->size() != from->size())
     RaiseError(703, static_cast<int32_t>(from->size()), static_cast<int32_t>(to->size()));
+}
+
+// The second card of RTO and CTO names the series written: a name not
+// defined yet becomes a new series, in a compiled card as in a typed one.
+int RealToComplexCardField(int32_t card, int32_t) { return card == 1 ? kSeriesWord : 0; }
+int ComplexToRealCardField(int32_t card, int32_t) {
+  return card == 1 ? TemplateWord(kParamSeries, TypeCompose(kTypeReal, kAggSeries)) : 0;
 }
 
 int64_t NewStartShift(int first) {
@@ -241,6 +249,8 @@ void RegisterComplexConversionInstructions() {
                                                  TemplateWord(kParamValue, kComplexSeriesType), 0};
   RegisterInstruction(ins::RTO, kFormG, &g_real_to_complex_options, RunComplexSeriesInstruction, BuildComplexConversionOptions);
   RegisterInstruction(ins::CTO, kFormG, &g_complex_to_real_options, RunComplexSeriesInstruction, BuildComplexConversionOptions);
+  SetCardFieldRule(ins::RTO, RealToComplexCardField);
+  SetCardFieldRule(ins::CTO, ComplexToRealCardField);
   RegisterInstruction(ins::CCL, kFormH, nullptr, RunComplexSeriesInstruction);
   RegisterInstruction(ins::CPR, kFormI, &g_print_options, RunComplexSeriesInstruction, BuildComplexConversionOptions);
 }

@@ -13,6 +13,7 @@
 #include "dataio/editing/datasession.h"
 #include "dataio/native/datafile.h"
 #include "graphics/format/graphdump.h"
+#include "graphics/play/export.h"
 #include "graphics/record/recorder.h"
 #include "tests/core/calendar/calendar_schemes.h"
 #include "tests/dataio/engine/engine_fixture.h"
@@ -156,6 +157,21 @@ TEST_F(SeriesMenusTest, TransformationsGraphMatchesItsRecording) {
   }
   EXPECT_EQ(got, want);
   EXPECT_FALSE(RecordTransformationsGraph(EditorSeries{"M", PerYear(1, 1990, 1), 1, {MissingValue}}, {}));
+}
+
+// The axis of the Transformations graph dates its first value by the
+// series' own first entry.
+TEST_F(SeriesMenusTest, TransformationsGraphDatesTheSeriesOwnEntries) {
+  const auto first_year_label = [](const EditorSeries& s) {
+    EXPECT_TRUE(RecordTransformationsGraph(s, EditorGraphSettings{}));
+    const std::vector<uint8_t>& bytes = RecordingBytes();
+    std::string hpgl;
+    EXPECT_EQ(ExportGraph(kGraphTypeHpgl, bytes.data(), bytes.size(), &hpgl).status, GraphExportStatus::kDone);
+    const size_t at = hpgl.find("LB1");
+    return at == std::string::npos ? std::string() : hpgl.substr(at + 2, 4);
+  };
+  EXPECT_EQ(first_year_label(EditorSeries{"X", PerYear(1, 1990, 1), 1, {1, 4, 9, 16, 25}}), "1990");
+  EXPECT_EQ(first_year_label(EditorSeries{"X", PerYear(1, 1990, 1), 3, {1, 4, 9, 16, 25}}), "1992");
 }
 
 TEST(Scatter, RangesCoverEachPairInTheXCalendar) {

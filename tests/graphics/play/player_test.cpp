@@ -370,6 +370,92 @@ TEST_F(PlayerTest, DateAxisOfDaysNumbersTheDays) {
   }
 }
 
+// A date axis over entries first..last of its calendar labels them with the
+// calendar's own dates of those entries, whatever entry the range starts at:
+// its first and last years (or, for days and weeks, the days of the month and
+// the first month's name) are those of entries first and last. A panel's
+// range within one individual is dated as that individual's periods; one
+// across individuals is numbered with the entries' own numbers.
+TEST_F(PlayerTest, DateAxisOverASubRangeDatesItsOwnEntries) {
+  measurer_.x_per_char = 4;
+  const auto scheme = [](int16_t kind, int32_t param, int32_t year, int32_t period, int32_t day) {
+    CalendarScheme s;
+    s.kind = kind;
+    s.param = param;
+    s.start_year = static_cast<int16_t>(year);
+    s.start_period = static_cast<int16_t>(period);
+    s.start_day = static_cast<int16_t>(day);
+    s.base = kind == kFreqDaysPerWeek || kind == kFreqEveryNDays
+                 ? static_cast<int32_t>(DayNumberFromDate(year, period, day))
+                 : 0;
+    return s;
+  };
+  const auto panel = [](CalendarScheme s, int32_t per) {
+    s.structure = kCalendarPanel;
+    s.per = per;
+    return s;
+  };
+  const char* const kFullMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+  const struct {
+    const char* name;
+    CalendarScheme scheme;
+    int32_t first, last;
+  } cases[] = {
+      {"annual from 1900, 1920-1930", scheme(kFreqPerYear, 1, 1900, 1, 0), 21, 31},
+      {"annual from 1900, whole", scheme(kFreqPerYear, 1, 1900, 1, 0), 1, 31},
+      {"quarterly from 1990, 2000:1-2010:4", scheme(kFreqPerYear, 4, 1990, 1, 0), 41, 84},
+      {"quarterly from 1990:3, 1995:2-1999:1", scheme(kFreqPerYear, 4, 1990, 3, 0), 20, 34},
+      {"monthly from 1970, 1985:7-1988:2", scheme(kFreqPerYear, 12, 1970, 1, 0), 187, 218},
+      {"daily (5 a week) from 2021:3:1, 2021:4:13-2021:5:7", scheme(kFreqDaysPerWeek, 5, 2021, 3, 1), 31, 49},
+      {"daily (7 a week) from 2020:1:1, 2020:2:10-2020:3:2", scheme(kFreqDaysPerWeek, 7, 2020, 1, 1), 41, 62},
+      {"weekly from 2019:1:7, 2019:6:3-2019:11:25", scheme(kFreqEveryNDays, 7, 2019, 1, 7), 22, 47},
+      {"panel of 10 years from 1990, individual 2", panel(scheme(kFreqPerYear, 1, 1990, 1, 0), 10), 11, 20},
+      {"panel of 12 quarters from 2001, inside individual 3", panel(scheme(kFreqPerYear, 4, 2001, 1, 0), 12), 27,
+       34},
+  };
+  for (const auto& c : cases) {
+    const CalendarScheme s = c.scheme;
+    const std::vector<std::string> texts =
+        DrawnTexts(Play(Recording([&] { VgrWriteDateAxis(s, true, c.first, c.last); })));
+    std::vector<int> numbers;
+    std::vector<std::string> names;
+    for (const std::string& t : texts) {
+      if (std::isdigit(static_cast<unsigned char>(t[0]))) numbers.push_back(std::stoi(t));
+      else names.push_back(t);
+    }
+    ASSERT_GE(numbers.size(), 2u) << c.name;
+    DateRecord first, last;
+    EntryToDate(c.first, s, &first, nullptr);
+    EntryToDate(c.last, s, &last, nullptr);
+    const bool days = s.kind == kFreqDaysPerWeek || s.kind == kFreqEveryNDays;
+    EXPECT_EQ(numbers.front(), days ? first.day : first.year) << c.name;
+    EXPECT_EQ(numbers.back(), days ? last.day : last.year) << c.name;
+    if (days) {
+      ASSERT_FALSE(names.empty()) << c.name;
+      EXPECT_EQ(names.front(), kFullMonths[first.period - 1]) << c.name;
+      EXPECT_EQ(names.back(), kFullMonths[last.period - 1]) << c.name;
+    }
+  }
+}
+
+TEST_F(PlayerTest, PanelAxisAcrossIndividualsNumbersItsEntries) {
+  measurer_.x_per_char = 4;
+  CalendarScheme s;
+  s.kind = kFreqPerYear;
+  s.param = 1;
+  s.start_year = 1990;
+  s.start_period = 1;
+  s.structure = kCalendarPanel;
+  s.per = 10;
+  const std::vector<std::string> texts = DrawnTexts(Play(Recording([&] { VgrWriteDateAxis(s, true, 15, 34); })));
+  ASSERT_FALSE(texts.empty());
+  for (const std::string& t : texts) {
+    EXPECT_GE(std::stoi(t), 15) << t;
+    EXPECT_LE(std::stoi(t), 34) << t;
+  }
+}
+
 // A damaged count of days a week is read as the calendar reads it (at most
 // seven): the axis is the seven-day one, and finding its runs stays cheap.
 TEST_F(PlayerTest, DateAxisOfDamagedDaysPerWeek) {

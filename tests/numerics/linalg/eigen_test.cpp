@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
+#include <random>
 #include <vector>
 
 #include "core/base/missing.h"
@@ -108,6 +110,172 @@ TEST(EigenSymmetric, NonConvergenceReturnsIndex) {
   // A missing value never passes the negligibility test.
   const Vec s{1, 2, MissingValue, 0.5, 1, 3};
   EXPECT_EQ(SymEigen(s, 3).status, 1);
+}
+
+// The textbook loops (tred2 on a row-major array, tql2 after the transpose),
+// kept here as the oracle: the decomposition reorders their memory walk but
+// must give their results bit for bit, with and without eigenvectors.
+int32_t TextbookSymEigen(const Vec& S, int32_t n, Vec& Z, Vec& d) {
+  Z.assign(static_cast<size_t>(n) * n, 0.0);
+  d.assign(n, 0.0);
+  Vec e(n, 0.0);
+  double* const A = Z.data();
+  auto a = [A, n](int64_t i, int64_t j) -> double& { return A[i * n + j]; };
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j <= i; ++j) a(i, j) = S[static_cast<size_t>(i) * (i + 1) / 2 + j];
+  for (int32_t i = n - 1; i > 0; --i) {
+    const int32_t l = i - 1;
+    double h = 0.0, scale = 0.0;
+    if (l > 0) {
+      for (int32_t k = 0; k < i; ++k) scale += std::fabs(a(i, k));
+      if (scale == 0.0) {
+        e[i] = a(i, l);
+      } else {
+        for (int32_t k = 0; k < i; ++k) {
+          a(i, k) /= scale;
+          h += a(i, k) * a(i, k);
+        }
+        double f = a(i, l);
+        double g = f >= 0.0 ? -std::sqrt(h) : std::sqrt(h);
+        e[i] = scale * g;
+        h -= f * g;
+        a(i, l) = f - g;
+        f = 0.0;
+        for (int32_t j = 0; j < i; ++j) {
+          a(j, i) = a(i, j) / h;
+          g = 0.0;
+          for (int32_t k = 0; k <= j; ++k) g += a(j, k) * a(i, k);
+          for (int32_t k = j + 1; k < i; ++k) g += a(k, j) * a(i, k);
+          e[j] = g / h;
+          f += e[j] * a(i, j);
+        }
+        const double hh = f / (h + h);
+        for (int32_t j = 0; j < i; ++j) {
+          f = a(i, j);
+          e[j] = g = e[j] - hh * f;
+          for (int32_t k = 0; k <= j; ++k) a(j, k) -= (f * e[k] + g * a(i, k));
+        }
+      }
+    } else {
+      e[i] = a(i, l);
+    }
+    d[i] = h;
+  }
+  if (n > 0) d[0] = e[0] = 0.0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (d[i] != 0.0)
+      for (int32_t j = 0; j < i; ++j) {
+        double g = 0.0;
+        for (int32_t k = 0; k < i; ++k) g += a(i, k) * a(k, j);
+        for (int32_t k = 0; k < i; ++k) a(k, j) -= g * a(k, i);
+      }
+    d[i] = a(i, i);
+    a(i, i) = 1.0;
+    for (int32_t j = 0; j < i; ++j) a(j, i) = a(i, j) = 0.0;
+  }
+  for (int32_t i = 1; i < n; ++i) e[i - 1] = e[i];
+  if (n > 0) e[n - 1] = 0.0;
+  for (int32_t j = 0; j < n; ++j)
+    for (int32_t i = j + 1; i < n; ++i) std::swap(a(i, j), a(j, i));
+  auto z = [A, n](int64_t r, int64_t c) -> double& { return A[r + c * n]; };
+  for (int32_t l = 0; l < n; ++l) {
+    int32_t iter = 0;
+    for (;;) {
+      int32_t m = l;
+      for (; m < n - 1; ++m)
+        if (std::fabs(e[m]) <= (std::fabs(d[m]) + std::fabs(d[m + 1])) * 1e-12) break;
+      if (m == l) break;
+      if (++iter >= 30 * n) return l + 1;
+      const double t = (d[l + 1] - d[l]) / (2.0 * e[l]);
+      double r = std::sqrt(t * t + 1.0);
+      double g = d[m] - d[l] + e[l] / (t + (t >= 0.0 ? std::fabs(r) : -std::fabs(r)));
+      double s = 1.0, c = 1.0, p = 0.0;
+      bool deflated = false;
+      for (int32_t i = m - 1; i >= l; --i) {
+        const double f = s * e[i], b = c * e[i];
+        if (f == 0.0 && g == 0.0) {
+          d[i + 1] -= p;
+          e[m] = 0.0;
+          deflated = true;
+          break;
+        }
+        if (std::fabs(f) >= std::fabs(g)) {
+          c = g / f;
+          r = std::sqrt(c * c + 1.0);
+          e[i + 1] = f * r;
+          s = 1.0 / r;
+          c *= s;
+        } else {
+          s = f / g;
+          r = std::sqrt(s * s + 1.0);
+          e[i + 1] = g * r;
+          c = 1.0 / r;
+          s *= c;
+        }
+        g = d[i + 1] - p;
+        r = (d[i] - g) * s + 2.0 * c * b;
+        p = s * r;
+        d[i + 1] = g + p;
+        g = c * r - b;
+        for (int32_t k = 0; k < n; ++k) {
+          const double fz = z(k, i + 1);
+          z(k, i + 1) = s * z(k, i) + c * fz;
+          z(k, i) = c * z(k, i) - s * fz;
+        }
+      }
+      if (deflated) continue;
+      d[l] -= p;
+      e[l] = g;
+      e[m] = 0.0;
+    }
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    int32_t best = k;
+    for (int32_t j = k + 1; j < n; ++j)
+      if (d[j] > d[best]) best = j;
+    if (best != k) {
+      std::swap(d[k], d[best]);
+      for (int32_t r = 0; r < n; ++r) std::swap(z(r, k), z(r, best));
+    }
+  }
+  return 0;
+}
+
+bool SameBits(const Vec& a, const Vec& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+TEST(EigenSymmetric, SameBitsAsTheTextbookLoops) {
+  // Sizes around the row blocks and column panels; dense, partly zero rows
+  // (skipped steps), ties, a rank-one matrix and a missing value.
+  std::mt19937_64 gen(7);
+  std::normal_distribution<double> normal;
+  for (int32_t n : {1, 2, 3, 4, 5, 8, 9, 15, 16, 17, 33, 47}) {
+    for (int kind = 0; kind < 5; ++kind) {
+      Vec s;
+      for (int32_t i = 0; i < n; ++i)
+        for (int32_t j = 0; j <= i; ++j) {
+          const double x = normal(gen);
+          s.push_back(kind == 0   ? x
+                      : kind == 1 ? (j < i / 2 ? 0.0 : x)
+                      : kind == 2 ? (i == j ? double(i % 3) : 0.0)
+                      : kind == 3 ? 1.0
+                                  : std::sin(double((i + 1) * (j + 1) + i + j + 2)));
+        }
+      if (kind == 4 && n > 5) s[7] = MissingValue;
+      Vec want_z, want_d;
+      const int32_t want = TextbookSymEigen(s, n, want_z, want_d);
+      const SymResult r = SymEigen(s, n);
+      Vec d(n), e(n);
+      SymTridiagonalize(s.data(), n, nullptr, d.data(), e.data());
+      const int32_t values_only = SymTridiagQlEigen(n, nullptr, d.data(), e.data());
+      EXPECT_EQ(r.status, want) << n << " " << kind;
+      EXPECT_EQ(values_only, want) << n << " " << kind;
+      EXPECT_TRUE(SameBits(r.d, want_d)) << n << " " << kind;
+      EXPECT_TRUE(SameBits(r.z, want_z)) << n << " " << kind;
+      EXPECT_TRUE(SameBits(d, want_d)) << n << " " << kind;
+    }
+  }
 }
 
 // R orders by decreasing modulus; ours come in the order found, so both sides

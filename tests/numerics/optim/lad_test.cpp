@@ -27,6 +27,7 @@ struct Fit {
   std::vector<double> coef, residuals;
   uint8_t status = 0;
   int32_t iterations = 0;
+  double criterion = 0;
 };
 
 // data: T x (k + 1), column-major, y last.
@@ -43,6 +44,7 @@ Fit RunLad(const std::vector<double>& data, int32_t T, int32_t k, double tau, in
   fit.residuals.assign(A + static_cast<int64_t>(k) * (T + k), A + static_cast<int64_t>(k) * (T + k) + T);
   fit.status = c.status;
   fit.iterations = c.iterations;
+  fit.criterion = c.criterion;
   return fit;
 }
 
@@ -62,6 +64,9 @@ TEST(Lad, StacklossAgainstQuantreg) {
     const ReferenceMatrix& coef = LadReference().at(std::string(tag) + "_coef");
     const double objective = LadReference().at(std::string(tag) + "_objective").v[0];
     EXPECT_EQ(fit.status, kOptConverged) << tag;
+    // At the optimum no exchange gains: the criterion is 0, never the
+    // (negative) least rise of the objective.
+    EXPECT_EQ(fit.criterion, 0.0) << tag;
     EXPECT_NEAR(fit.objective, objective, 1e-11 * objective) << tag;
     for (int r = 0; r < 4; ++r) EXPECT_NEAR(fit.coef[r], coef.v[r], 1e-10 * (1 + std::fabs(coef.v[r]))) << tag << r;
     double sum = 0;
@@ -98,6 +103,7 @@ TEST(Lad, IterationLimit) {
   const Fit fit = RunLad(Stackloss(), 21, 4, 0.5, 2);
   EXPECT_EQ(fit.status, kOptRunning);
   EXPECT_EQ(fit.iterations, 2);
+  EXPECT_GT(fit.criterion, 0.0);
   EXPECT_GT(fit.objective, 21.04057971);
 }
 
@@ -126,6 +132,7 @@ TEST(Lad, RankDeficientRegressorsAreNotOptimal) {
   const std::vector<double> data = {1, 2, 3, 4, 2, 4, 6, 8, 1.5, 2.5, 3.5, 3};
   const Fit fit = RunLad(data, 4, 2, 0.5);
   EXPECT_EQ(fit.status, kOptRunning);
+  EXPECT_EQ(fit.criterion, 0.0);
 }
 
 TEST(Lad, CheckLossAndPivot) {

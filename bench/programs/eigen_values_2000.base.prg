@@ -1,0 +1,5 @@
+* eigen_values_2000.prg without EIGEN: the set-up whose time is taken off.
+COMPUTE [INTEGER] N = 2000
+DECLARE SYMMETRIC S
+DIM S(N,N)
+EWISE S(I,J) = SIN(I*J+I+J)

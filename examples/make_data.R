@@ -1,0 +1,78 @@
+# Writes the data files of the examples (examples/data/*.csv) from the data
+# sets of R's packages, with write.csv's defaults: a column of row names
+# under an empty header, quoted names and text, NA for a missing value.
+# Factors are written as R writes them (quoted text); where an example needs
+# a factor as a number, a 0/1 column is added beside it, as an R user would.
+# R 4.2.2 with AER 1.2-10, plm 2.6-2, carData 3.0-5, quantreg 5.94 (Debian's
+# r-cran-* packages). Run from examples/: Rscript make_data.R
+suppressMessages({library(AER); library(plm); library(quantreg)})
+out <- function(df, name) write.csv(df, file.path("data", name))
+yes <- function(f) as.integer(f == "yes")
+
+# Wages (CPS 1985): logs and dummies made here; the factors stay as text.
+data(CPS1985)
+cps <- CPS1985
+cps$female <- as.integer(cps$gender == "female")
+cps$unionm <- yes(cps$union)
+out(cps, "cps1985.csv")
+
+# Cigarette demand, 48 states in 1985 and 1995 (year and state are factors).
+data(CigarettesSW)
+out(CigarettesSW, "cigarettes.csv")
+
+# Married women's labour force participation (Mroz 1987).
+data(Mroz, package = "carData")
+mroz <- Mroz
+mroz$inlf <- yes(mroz$lfp)
+mroz$wcoll <- yes(mroz$wc)
+mroz$hcoll <- yes(mroz$hc)
+out(mroz, "mroz.csv")
+
+# US macroeconomic series, quarterly 1950:1 to 2000:4, with a date column.
+data(USMacroG)
+macro <- data.frame(date = seq(as.Date("1950-01-01"), by = "quarter", length.out = nrow(USMacroG)),
+                    as.data.frame(USMacroG))
+out(macro, "usmacro.csv")
+
+# Grunfeld's investment data: 10 firms, 1935 to 1954.
+# inv and value are renamed: INV and VALUE are built-in functions, and a
+# series cannot take a function's name.
+data(Grunfeld, package = "plm")
+gr <- Grunfeld
+names(gr)[names(gr) == "inv"] <- "invest"
+names(gr)[names(gr) == "value"] <- "fvalue"
+out(gr, "grunfeld.csv")
+
+# Traffic fatalities, 48 states, 1982 to 1988 (jail: a factor with one NA).
+data(Fatalities)
+fat <- Fatalities[, c("state", "year", "beertax", "jail", "drinkage", "unemp", "income", "fatal", "pop")]
+fat$jailm <- yes(fat$jail)
+out(fat, "fatalities.csv")
+
+# Airline passengers, monthly 1949:1 to 1960:12.
+out(data.frame(date = seq(as.Date("1949-01-01"), by = "month", length.out = 144),
+               passengers = as.numeric(AirPassengers)), "airpassengers.csv")
+
+# Doctor visits in Australia, 1977-78.
+data(DoctorVisits)
+dv <- DoctorVisits
+dv$female <- as.integer(dv$gender == "female")
+dv$privatem <- yes(dv$private)
+dv$freepoorm <- yes(dv$freepoor)
+dv$nchronicm <- yes(dv$nchronic)
+out(dv[, c("visits", "gender", "age", "income", "illness", "reduced", "health",
+           "female", "privatem", "freepoorm", "nchronicm")], "doctorvisits.csv")
+
+# Extramarital affairs (Fair 1978).
+data(Affairs)
+out(Affairs, "affairs.csv")
+
+# Enzyme reaction velocity (Puromycin).
+out(Puromycin, "puromycin.csv")
+
+# Engel's food expenditure data.
+data(engel)
+out(engel, "engel.csv")
+
+# Stopping distances of cars (1920s).
+out(cars, "cars.csv")

@@ -1,0 +1,219 @@
+# Writes reference.csv: the key figures of every example as R computes them,
+# at full precision, with the tolerance each is compared to (rtol relative,
+# atol absolute: |molv - R| <= rtol |R| + atol). check_examples.py reads it.
+# R 4.2.2 with AER 1.2-10, sandwich 3.0-2, lmtest 0.9-40, plm 2.6-2,
+# urca 1.3-3, quantreg 5.94, boot 1.3-28.1 (Debian's r-cran-* packages).
+# Run from examples/: Rscript make_reference.R
+suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)})
+rows <- list()
+ref <- function(example, key, value, rtol = 1e-9, atol = 0) {
+  value <- unname(as.numeric(value))
+  stopifnot(length(value) == 1, is.finite(value))
+  rows[[length(rows) + 1]] <<- data.frame(example = example, key = key, value = sprintf("%.17g", value),
+                                          rtol = rtol, atol = atol)
+}
+
+cps <- read.csv("data/cps1985.csv")
+
+# wage_ols
+m <- lm(log(wage) ~ education + experience + I(experience^2) + female, cps)
+s <- summary(m)
+ref("wage_ols", "b_educ", coef(m)[2])
+ref("wage_ols", "se_educ", coef(s)[2, 2])
+ref("wage_ols", "b_female", coef(m)[5])
+ref("wage_ols", "se_female", coef(s)[5, 2])
+ref("wage_ols", "rsquared", s$r.squared)
+ref("wage_ols", "rbarsq", s$adj.r.squared)
+ref("wage_ols", "sigma", s$sigma)
+ref("wage_ols", "fstat", s$fstatistic[1])
+ref("wage_ols", "logl", logLik(m))
+a <- anova(lm(log(wage) ~ education + female, cps), m)
+ref("wage_ols", "exclude_f", a$F[2])
+ref("wage_ols", "exclude_p", a$`Pr(>F)`[2], rtol = 1e-5)
+
+# wage_robust
+ref("wage_robust", "hc0_educ", sqrt(vcovHC(m, type = "HC0")[2, 2]))
+ref("wage_robust", "hc0_female", sqrt(vcovHC(m, type = "HC0")[5, 5]))
+ref("wage_robust", "hc1_educ", sqrt(vcovHC(m, type = "HC1")[2, 2]))
+bp <- bptest(m)
+ref("wage_robust", "bp_stat", bp$statistic)
+ref("wage_robust", "bp_p", bp$p.value)
+
+# hac_consumption
+macro <- read.csv("data/usmacro.csv")
+dc <- 100 * diff(log(macro$consumption)); dy <- 100 * diff(log(macro$dpi)); n <- length(dc)
+m <- lm(dc[-1] ~ dy[-1] + dc[-n])
+ref("hac_consumption", "b_dy", coef(m)[2])
+ref("hac_consumption", "hac_dy", sqrt(NeweyWest(m, lag = 4, prewhite = FALSE, adjust = FALSE)[2, 2]))
+ref("hac_consumption", "hac_lag", sqrt(NeweyWest(m, lag = 4, prewhite = FALSE, adjust = FALSE)[3, 3]))
+ref("hac_consumption", "hac_adjusted_dy", sqrt(NeweyWest(m, lag = 4, prewhite = FALSE, adjust = TRUE)[2, 2]))
+ref("hac_consumption", "nobs", nobs(m), rtol = 0)
+
+# iv_cigarettes
+cig <- subset(read.csv("data/cigarettes.csv"), year == 1995)
+cig <- transform(cig, rprice = price / cpi, rincome = income / population / cpi,
+                 tdiff = (taxs - tax) / cpi, rtax = tax / cpi)
+first <- lm(log(rprice) ~ log(rincome) + tdiff + rtax, cig)
+ref("iv_cigarettes", "first_f", anova(lm(log(rprice) ~ log(rincome), cig), first)$F[2])
+iv <- ivreg(log(packs) ~ log(rprice) + log(rincome) | log(rincome) + tdiff + rtax, data = cig)
+siv <- summary(iv, diagnostics = TRUE)
+ref("iv_cigarettes", "b_price", coef(iv)[2])
+ref("iv_cigarettes", "se_price", coef(siv)[2, 2])
+ref("iv_cigarettes", "b_income", coef(iv)[3])
+ref("iv_cigarettes", "se_income", coef(siv)[3, 2])
+sargan <- siv$diagnostics["Sargan", "statistic"]
+ref("iv_cigarettes", "j_stat", sargan * (nrow(cig) - 3) / nrow(cig))
+ref("iv_cigarettes", "sargan", sargan)
+ref("iv_cigarettes", "sargan_p", siv$diagnostics["Sargan", "p-value"])
+
+# probit_mroz
+mroz <- read.csv("data/mroz.csv")
+f <- inlf ~ k5 + k618 + age + wcoll + hcoll + lwg + inc
+tight <- glm.control(epsilon = 1e-14, maxit = 100)
+lg <- glm(f, binomial, mroz, control = tight)
+X <- model.matrix(f, mroz)
+# glm's vcov() is taken at the weights of its last iteration but one: the
+# information at the estimates, X'WX, is what both programs mean.
+p1 <- fitted(lg)
+ref("probit_mroz", "logit_k5", coef(lg)[2], rtol = 1e-7)
+ref("probit_mroz", "logit_se_k5", sqrt(solve(crossprod(X * sqrt(p1 * (1 - p1))))[2, 2]), rtol = 1e-7)
+ref("probit_mroz", "logit_logl", logLik(lg))
+pr <- glm(f, binomial(link = "probit"), mroz, control = tight)
+eta <- drop(X %*% coef(pr)); q <- 2 * mroz$inlf - 1
+lam <- dnorm(q * eta) / pnorm(q * eta)
+observed <- solve(crossprod(X * sqrt(lam * (lam + q * eta))))
+ref("probit_mroz", "probit_k5", coef(pr)[2], rtol = 1e-7)
+ref("probit_mroz", "probit_se_k5", sqrt(observed[2, 2]), rtol = 1e-7)
+ref("probit_mroz", "probit_logl", logLik(pr))
+ref("probit_mroz", "probit_me_k5", dnorm(sum(colMeans(X) * coef(pr))) * coef(pr)[2], rtol = 1e-7)
+
+# panel_grunfeld
+gr <- read.csv("data/grunfeld.csv")
+fe <- plm(invest ~ fvalue + capital, gr, index = c("firm", "year"), model = "within")
+ref("panel_grunfeld", "fe_value", coef(fe)[1])
+ref("panel_grunfeld", "fe_se_value", sqrt(vcov(fe)[1, 1]))
+ref("panel_grunfeld", "fe_se_capital", sqrt(vcov(fe)[2, 2]))
+# Random effects with the components this program estimates: the error
+# variance SSR/(n-N) of the within fit, and the individual variance from the
+# within fit's raw residuals y - Xb (effects included) about their mean,
+# (S - s2 (n-1)) n / (n^2 - sum T_i^2) with S their sum of squares.
+X <- as.matrix(gr[, c("fvalue", "capital")]); y <- gr$invest; id <- gr$firm
+n <- nrow(gr); Ti <- tabulate(id); N <- length(Ti)
+s2 <- deviance(fe) / (n - N)
+r <- y - X %*% coef(fe)
+su2 <- (sum((r - mean(r))^2) - s2 * (n - 1)) * n / (n^2 - sum(Ti^2))
+theta <- (1 - sqrt(s2 / (s2 + Ti * su2)))[id]
+gmean <- function(v) ave(v, id)
+Xs <- cbind(1 - theta, X - theta * apply(X, 2, gmean)); ys <- y - theta * gmean(y)
+Vre <- s2 * solve(crossprod(Xs)); bre <- drop(Vre %*% crossprod(Xs, ys)) / s2
+ref("panel_grunfeld", "re_value", bre[2])
+ref("panel_grunfeld", "re_se_value", sqrt(Vre[2, 2]))
+ref("panel_grunfeld", "re_sigma2_e", s2)
+ref("panel_grunfeld", "re_sigma2_u", su2)
+Xw <- X - apply(X, 2, gmean)
+d <- coef(fe) - bre[2:3]
+ref("panel_grunfeld", "hausman", drop(t(d) %*% solve(s2 * solve(crossprod(Xw)) - Vre[2:3, 2:3]) %*% d))
+re <- plm(invest ~ fvalue + capital, gr, index = c("firm", "year"), model = "random")
+print(ercomp(re)$sigma2, digits = 15)   # the components given to PREGRESS
+ref("panel_grunfeld", "swar_value", coef(re)[2])
+
+# arima_airline: the optimisers stop at slightly different points of a flat
+# likelihood (5 digits); the Hessians are numerical in both programs.
+x <- ts(log(read.csv("data/airpassengers.csv")$passengers), start = 1949, frequency = 12)
+w <- diff(diff(x, 12))
+m <- arima(w, c(0, 0, 1), list(order = c(0, 0, 1), period = 12), include.mean = FALSE,
+           method = "ML", optim.control = list(reltol = 1e-15))
+ref("arima_airline", "ma1", coef(m)[1], rtol = 1e-5)
+ref("arima_airline", "sma1", coef(m)[2], rtol = 1e-5)
+ref("arima_airline", "logl", logLik(m), rtol = 1e-11)
+ref("arima_airline", "se_ma1", sqrt(vcov(m)[1, 1]), rtol = 1e-4)
+ref("arima_airline", "se_sma1", sqrt(vcov(m)[2, 2]), rtol = 1e-4)
+p <- predict(arima(x, c(0, 1, 1), list(order = c(0, 1, 1), period = 12),
+                   fixed = coef(m), transform.pars = FALSE), 12)
+ref("arima_airline", "forecast_dec", p$pred[12], rtol = 1e-7)
+ref("arima_airline", "forecast_se_dec", p$se[12], rtol = 1e-4)
+
+# var_macro: the VAR by least squares equation by equation, Sigma = U'U/T,
+# and the orthogonalised responses from its Cholesky factor.
+y <- as.matrix(macro[-1, c("inflation", "unemp")]); n <- nrow(y)
+X <- cbind(y[2:(n - 1), ], y[1:(n - 2), ], 1); Y <- y[3:n, ]
+B <- solve(crossprod(X), crossprod(X, Y)); U <- Y - X %*% B; T <- nrow(Y)
+Sigma <- crossprod(U) / T
+ref("var_macro", "sigma11", Sigma[1, 1])
+ref("var_macro", "sigma21", Sigma[2, 1])
+ref("var_macro", "logl", -T * log(2 * pi) - T / 2 * log(det(Sigma)) - T)
+e1 <- lm(Y[, 1] ~ X - 1); e2 <- lm(Y[, 2] ~ X - 1)
+ref("var_macro", "granger_u_to_pi", anova(lm(Y[, 1] ~ X[, c(1, 3, 5)] - 1), e1)$F[2])
+ref("var_macro", "granger_pi_to_u", anova(lm(Y[, 2] ~ X[, c(2, 4, 5)] - 1), e2)$F[2])
+A1 <- t(B[1:2, ]); A2 <- t(B[3:4, ]); P <- t(chol(Sigma))
+Psi <- list(diag(2), A1)
+for (h in 3:12) Psi[[h]] <- A1 %*% Psi[[h - 1]] + A2 %*% Psi[[h - 2]]
+ref("var_macro", "irf_u_to_pi_4", (Psi[[4]] %*% P)[1, 2])
+ref("var_macro", "irf_pi_to_u_8", (Psi[[8]] %*% P)[2, 1])
+ref("var_macro", "irf_pi_to_pi_12", (Psi[[12]] %*% P)[1, 1])
+
+# unitroot_gdp
+adf <- ur.df(log(macro$gdp), type = "trend", lags = 4)
+ref("unitroot_gdp", "tau3", adf@teststat[1, "tau3"])
+ref("unitroot_gdp", "phi3", adf@teststat[1, "phi3"])
+ref("unitroot_gdp", "gamma", coef(adf@testreg)[2])
+ref("unitroot_gdp", "nobs", length(residuals(adf@testreg)), rtol = 0)
+
+# coint_consumption
+lc <- log(macro$consumption); ly <- log(macro$dpi)
+static <- lm(lc ~ ly); u <- residuals(static)
+ref("coint_consumption", "static_slope", coef(static)[2])
+ref("coint_consumption", "eg_tau", ur.df(u, type = "none", lags = 1)@teststat[1])
+n <- length(lc)
+ecm <- lm(diff(lc)[-1] ~ diff(ly)[-1] + u[2:(n - 1)] + diff(lc)[-(n - 1)])
+ref("coint_consumption", "ecm_adjust", coef(ecm)[3])
+ref("coint_consumption", "ecm_se_adjust", coef(summary(ecm))[3, 2])
+
+# chow_wages
+pooled <- lm(log(wage) ~ education + experience + I(experience^2), cps)
+full <- lm(log(wage) ~ (education + experience + I(experience^2)) * factor(female), cps)
+chow <- anova(pooled, full)
+ref("chow_wages", "chow_f", chow$F[2])
+ref("chow_wages", "chow_p", chow$`Pr(>F)`[2], rtol = 1e-5)
+ref("chow_wages", "educ_women", coef(lm(log(wage) ~ education + experience + I(experience^2),
+                                        subset(cps, female == 1)))[2])
+
+# cluster_fatalities
+fat <- read.csv("data/fatalities.csv")
+fat$frate <- 10000 * fat$fatal / fat$pop
+m <- lm(frate ~ beertax + jailm + factor(year), fat)
+vc0 <- vcovCL(m, cluster = ~ state, type = "HC0", cadjust = FALSE)
+ref("cluster_fatalities", "b_beertax", coef(m)[2])
+ref("cluster_fatalities", "cl_beertax", sqrt(vc0[2, 2]))
+ref("cluster_fatalities", "cl_jail", sqrt(vc0[3, 3]))
+ref("cluster_fatalities", "cl_r_default_beertax", sqrt(vcovCL(m, cluster = ~ state)[2, 2]))
+ref("cluster_fatalities", "nobs", nobs(m), rtol = 0)
+
+# tobit_affairs
+af <- read.csv("data/affairs.csv")
+tb <- tobit(affairs ~ age + yearsmarried + religiousness + occupation + rating, data = af,
+            control = survreg.control(rel.tolerance = 1e-13, iter.max = 100))
+ref("tobit_affairs", "b_rating", coef(tb)[6], rtol = 1e-7)
+ref("tobit_affairs", "se_rating", sqrt(vcov(tb)[6, 6]), rtol = 1e-6)
+ref("tobit_affairs", "sigma", tb$scale, rtol = 1e-7)
+ref("tobit_affairs", "logl", logLik(tb), rtol = 1e-10)
+
+# export_table
+m1 <- lm(log(wage) ~ education, cps)
+m2 <- update(m1, . ~ . + experience + I(experience^2))
+m3 <- update(m2, . ~ . + female)
+ref("export_table", "b_educ_m1", coef(m1)[2])
+ref("export_table", "se_exper_m2", sqrt(vcov(m2)[3, 3]))
+ref("export_table", "b_female_m3", coef(m3)[5])
+ref("export_table", "se_female_m3", sqrt(vcov(m3)[5, 5]))
+
+# bootstrap_cars: the bootstrap standard error of the slope, B = 100000
+# resamples of pairs in R; the program's 2000 resamples draw other numbers,
+# so the two agree to the Monte Carlo error (about 1.6% for 2000): 6%.
+cars <- read.csv("data/cars.csv")
+set.seed(1)
+bt <- boot(cars, function(d, i) coef(lm(dist ~ speed, d[i, ]))[2], R = 100000)
+ref("bootstrap_cars", "slope", coef(lm(dist ~ speed, cars))[2])
+ref("bootstrap_cars", "boot_se", sd(bt$t[, 1]), rtol = 0.06)
+
+write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)

@@ -1,0 +1,25 @@
+# The reference check catches what it is for: an instruction without a
+# description is named, and a committed page that differs from the tables is
+# reported. -DREFDOC=tool -DSRC=source tree -DWORK=scratch folder.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/pages)
+file(GLOB pages ${SRC}/docs/reference/*.md)
+file(COPY ${pages} DESTINATION ${WORK}/pages)
+
+# LINREG's block left out.
+file(READ ${SRC}/tools/refdoc/descriptions.txt text)
+string(REGEX REPLACE "\\[1003 LINREG\\][^[]*" "" text "${text}")
+file(WRITE ${WORK}/descriptions.txt "${text}")
+execute_process(COMMAND ${REFDOC} --check ${WORK}/pages ${WORK}/descriptions.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(rc EQUAL 0 OR NOT err MATCHES "no description of LINREG \\(code 1003\\)")
+  message(FATAL_ERROR "a missing description was not reported (status ${rc}):\n${err}")
+endif()
+
+# A page edited by hand.
+file(APPEND ${WORK}/pages/reserved.md "| `%EXTRA` | REAL | | |\n")
+execute_process(COMMAND ${REFDOC} --check ${WORK}/pages ${SRC}/tools/refdoc/descriptions.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(rc EQUAL 0 OR NOT err MATCHES "reserved.md differs")
+  message(FATAL_ERROR "an edited page was not reported (status ${rc}):\n${err}")
+endif()
