@@ -83,7 +83,8 @@ EntryRange ReachableEntries(const EntryRange& r) {
 
 // A column name that no series can have: a built-in function's, or a
 // reserved name that is not a series (T, CONSTANT, %BETA ...). Any other
-// name defined in the workspace is the user's, refused as it stands.
+// name defined in the workspace is the user's, refused as it stands. Asked
+// only when every column is read (no list).
 bool NameHoldsNoSeries(const char* name) {
   constexpr uint16_t kSeriesReal = 0x42;
   SymbolEntry e;
@@ -105,7 +106,8 @@ void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRan
   s.hooks.target_run = StoreRun;
   s.hooks.target_in_range = InRange;
   s.hooks.skip_target = Excluded;
-  s.hooks.name_taken = NameHoldsNoSeries;
+  // A list names the series read: the other columns keep their names, unread.
+  s.hooks.name_taken = g_data.listed.empty() ? NameHoldsNoSeries : nullptr;
   s.range = range;
   s.wanted = static_cast<int32_t>(g_data.listed.size());
 }

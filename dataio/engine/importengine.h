@@ -83,8 +83,8 @@ struct ImportHooks {
   void (*name_hook)(const char* name, int32_t line) = nullptr;  // ScanTableLayout
   bool (*after_open3)() = nullptr;                              // ScanTableLayout
   // True for a column's series name that the caller cannot give a series
-  // (DATA: a built-in function or a reserved name): the column is read
-  // under another name (ColumnNames).
+  // (DATA without a list: a built-in function or a reserved name): the
+  // column is read under another name (ColumnNames).
   bool (*name_taken)(const char* name) = nullptr;
   // Optional: where the item's target entries first..last lie in turn, all
   // of them in range and none passed over; null otherwise (the values then

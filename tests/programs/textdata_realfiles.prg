@@ -67,8 +67,9 @@ DISPLAY INV_(1) VALUE(200) CAPITAL(200) FIRM(200) YEAR(1)
 OPEN DATA reserved.csv
 DATA(FORMAT=CDF,ORG=OBS) /
 DISPLAY LOG_(2) T_(2) CONSTANT_(2) X(2)
-* A list names the column as it is read.
-CLEAR INV_ VALUE
+* With a list the columns keep their names: inv, not listed, is passed
+* over as before.
+CLEAR VALUE
 OPEN DATA grunfeld.csv
-DATA(FORMAT=CDF,ORG=OBS) 1 2 INV_ VALUE
-PRINT / INV_ VALUE
+DATA(FORMAT=CDF,ORG=OBS) 1 2 VALUE
+PRINT / VALUE
