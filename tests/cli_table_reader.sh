@@ -39,19 +39,32 @@ for limit in 600000 800000 1000000; do
   count big.OUT "before" 2
 done
 
-# A table of about 5 MB copied over (cp truncates, then writes) and emptied
-# again and again while it is read.
+# A table of about 5 MB copied over (cp truncates, then writes), emptied and
+# overwritten by one of another line layout again and again while it is read.
 /usr/bin/python3 - <<'EOP'
 lines = ["A,B,C,D,E"] + ["%d,%.6f,%.3e,%d,%.2f" % (i, i / 7.0, i * 1.5e3, i % 97, i * 0.01) for i in range(1, 120001)]
 open("table.csv", "w").write("\n".join(lines) + "\n")
 EOP
+# The same table with shorter lines: counted on one layout, parsed on the
+# other. It is copied over the file, and written over it in place cut to the
+# table's length.
+/usr/bin/python3 - <<'EOP'
+lines = ["A,B,C,D,E"] + ["%d,%d,%d,%d,%d" % (i % 10, i % 7, i % 3, i % 9, i % 5) for i in range(1, 400001)]
+table = open("table.csv").read()
+short = ("\n".join(lines) + "\n")[:len(table)]
+open("short.csv", "w").write(short)
+EOP
 cp table.csv changing.csv
-printf 'DISPLAY "before"\nALLOCATE 120000\nOPEN DATA changing.csv\nDATA(FORMAT=CDF,ORG=OBS) / A E\nDISPLAY A(10) E(10)\n' >changing.prg
-(while :; do cp table.csv changing.csv; : >changing.csv; done) >/dev/null 2>&1 &
+printf 'DISPLAY "before"\nALLOCATE 400000\nOPEN DATA changing.csv\nDATA(FORMAT=CDF,ORG=OBS) / A E\nDISPLAY A(10) E(10)\n' >changing.prg
+(while :; do
+  cp table.csv changing.csv; : >changing.csv
+  cp table.csv changing.csv; cp short.csv changing.csv
+  cp table.csv changing.csv; dd if=short.csv of=changing.csv conv=notrunc
+done) >/dev/null 2>&1 &
 writer=$!
 trap 'kill $writer 2>/dev/null' EXIT
 i=0
-while [ $i -lt 20 ]; do
+while [ $i -lt 30 ]; do
   case_name="read $i of a changing file"
   sh -c "'$molv' /RUN changing.prg" >out.txt 2>err.txt
   status=$?

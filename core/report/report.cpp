@@ -475,8 +475,12 @@ int32_t ReportAddFormat(ReportTable& table, const std::string& format) {
   return AppendBytes(table.formats, format.c_str(), static_cast<int64_t>(format.size()) + 1);
 }
 
+bool ReportHasFormat(const ReportTable& table, int32_t offset) {
+  return offset >= 0 && table.formats && offset < table.formats->count;
+}
+
 std::string ReportGetFormat(const ReportTable& table, int32_t offset) {
-  if (offset < 0 || !table.formats || offset >= table.formats->count) return "%lf";
+  if (!ReportHasFormat(table, offset)) return "%lf";
   return std::string(reinterpret_cast<const char*>(ReportBytes(table.formats) + offset));
 }
 

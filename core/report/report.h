@@ -141,6 +141,8 @@ int32_t ReportGetColumnAttr(const ReportTable& table, int32_t column);
 int32_t ReportGetRowAttr(const ReportTable& table, int32_t row);
 void ReportWidenColumns(ReportTable& table, int32_t first_column, int32_t last_column, int32_t width);
 int32_t ReportAddFormat(ReportTable& table, const std::string& format);
+// True when offset names a format of the table's pool (a cell's own picture).
+bool ReportHasFormat(const ReportTable& table, int32_t offset);
 std::string ReportGetFormat(const ReportTable& table, int32_t offset);
 std::string ReportGetCellFormat(const ReportTable& table, int32_t row, int32_t column);
 void ReportSetBlockFormat(ReportTable& table, int32_t r1, int32_t r2, int32_t c1, int32_t c2,

@@ -74,8 +74,8 @@ void ListTable(ReportTable& table, LineFn emit) {
 
 std::map<int, ReportWriterEntry>& WriterTable() {
   static std::map<int, ReportWriterEntry> writers = {
-      {1, {TabCellWriter, false}},  {17, {TabCellWriter, false}}, {15, {HtmlCellWriter, false}},
-      {14, {CdfCellWriter, false}}, {18, {TexCellWriter, false}}};
+      {1, {TabCellWriter, false}},        {17, {TabCellWriter, false}}, {15, {HtmlCellWriter, false, true}},
+      {14, {CdfCellWriter, false}},       {18, {TexCellWriter, false, true}}};
   return writers;
 }
 
@@ -165,7 +165,7 @@ void ReportFitColumnWidths(ReportTable& table, int32_t column) {
   }
 }
 
-bool ReportFormatCell(const ReportTable& table, int32_t row, int32_t column, ReportRendered* out) {
+bool ReportFormatCell(const ReportTable& table, int32_t row, int32_t column, ReportRendered* out, bool exact) {
   *out = ReportRendered{};
   ReportCell cell;
   if (!ReportGetCell(table, row, column, &cell)) return true;
@@ -176,7 +176,10 @@ bool ReportFormatCell(const ReportTable& table, int32_t row, int32_t column, Rep
       out->value_kind = kReportValueInteger;
       break;
     case kReportCellReal:
-      out->text = FormatToString(ReportGetFormat(table, cell.format).c_str(), cell.real);
+      if (exact && !ReportHasFormat(table, cell.format) && IsValidValue(cell.real))
+        out->text = CellValueText(cell.real, nullptr);
+      else
+        out->text = FormatToString(ReportGetFormat(table, cell.format).c_str(), cell.real);
       out->value = cell.real;
       out->value_kind = kReportValueReal;
       break;
@@ -235,7 +238,7 @@ void RegisterReportWriter(int format_code, CellWriter writer, bool binary) {
   WriterTable()[format_code] = ReportWriterEntry{writer, binary};
 }
 
-void ReportWriteTable(const ReportTable& table, CellWriter writer, OutputTarget& out) {
+void ReportWriteTable(const ReportTable& table, CellWriter writer, OutputTarget& out, bool exact) {
   static const char* const kFormat = "%lf";
   writer(out, kCellBeginTable, table.rows + 1, table.columns, nullptr, nullptr, kFormat);
   writer(out, kCellBeginRow, 0, 0, nullptr, nullptr, kFormat);
@@ -251,7 +254,7 @@ void ReportWriteTable(const ReportTable& table, CellWriter writer, OutputTarget&
     writer(out, kCellBeginRow, line, 0, nullptr, nullptr, kFormat);
     for (int32_t c = 0; c < table.columns; ++c) {
       ReportRendered cell;
-      ReportFormatCell(table, r, c, &cell);
+      ReportFormatCell(table, r, c, &cell, exact);
       switch (cell.value_kind) {
         case kReportValueEmpty: writer(out, kCellEmpty, line, c, nullptr, nullptr, kFormat); break;
         case kReportValueText: writer(out, kCellText, line, c, cell.text.c_str(), nullptr, kFormat); break;
@@ -268,7 +271,7 @@ void ReportWriteTable(const ReportTable& table, CellWriter writer, OutputTarget&
 bool ReportExport(ReportTable& table, int format_code, OutputTarget& out) {
   const ReportWriterEntry entry = ReportWriterForFormat(format_code);
   if (!entry.writer) return false;
-  ReportWriteTable(table, entry.writer, out);
+  ReportWriteTable(table, entry.writer, out, !entry.listed_numbers);
   out.Close();
   if (out.failed()) RaiseError(1808);
   return true;

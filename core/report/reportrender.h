@@ -23,7 +23,10 @@ struct ReportRendered {
 // One column, or all with kReportAllColumns.
 void ReportFitColumnWidths(ReportTable& table, int32_t column);
 // Renders one cell; the answer is false for a cell with ReportFlagAside.
-bool ReportFormatCell(const ReportTable& table, int32_t row, int32_t column, ReportRendered* out);
+// With exact, a real cell without a format of its own renders its value's
+// shortest exact text (as a data file takes it) instead of "%lf".
+bool ReportFormatCell(const ReportTable& table, int32_t row, int32_t column, ReportRendered* out,
+                      bool exact = false);
 
 // Plain-text listing: on a unit (null: the current output), to a target, or as a string.
 void ReportPrint(ReportTable& table, IOUnit* unit);
@@ -34,12 +37,16 @@ std::string ReportListing(ReportTable& table);
 struct ReportWriterEntry {
   CellWriter writer = nullptr;
   bool binary = false;
+  // Numbers as the listing shows them (HTML, TeX); the data formats take a
+  // real cell without a format of its own exactly.
+  bool listed_numbers = false;
 };
 ReportWriterEntry ReportWriterForFormat(int format_code);
 void RegisterReportWriter(int format_code, CellWriter writer, bool binary);
 
-// Sends the table through a writer (begin, header row, rows, end, close).
-void ReportWriteTable(const ReportTable& table, CellWriter writer, OutputTarget& out);
+// Sends the table through a writer (begin, header row, rows, end, close),
+// its cells rendered as ReportFormatCell with exact renders them.
+void ReportWriteTable(const ReportTable& table, CellWriter writer, OutputTarget& out, bool exact = false);
 // Writes the table in a format. False when no writer exists for the format;
 // a target that failed to take the output is run-time error 1808.
 bool ReportExport(ReportTable& table, int format_code, OutputTarget& out);

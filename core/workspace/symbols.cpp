@@ -387,7 +387,15 @@ void SymKindText(int kind, uint16_t type, char* out) {
     case kSymProcedure: std::strcpy(out, "PROCEDURE"); return;
     case kSymBuiltinFunction: std::strcpy(out, "FUNCTION"); return;
     case kSymUserFunction: std::strcpy(out, "User Function"); return;
-    default: TypeNameText(type, out); return;
+    default:
+      // A variable of type 0 is a reserved marker (CONSTANT, TO ...), whose
+      // type's printed name "Function" it is not.
+      if (kind == kSymVariable && (type & kTypeMask) == kTypeFunction) {
+        std::strcpy(out, "Reserved Name");
+        return;
+      }
+      TypeNameText(type, out);
+      return;
   }
 }
 

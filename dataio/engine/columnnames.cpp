@@ -42,9 +42,29 @@ std::string ColumnSeriesName(const char* text, bool* changed) {
   return name;
 }
 
-bool ColumnNames::Take(const char* text, std::string* name) {
+namespace {
+
+// True when the name was changed.
+bool AvoidTakenName(std::string* name, bool (*taken)(const char*)) {
+  bool changed = false;
+  while (!name->empty() && taken(name->c_str())) {
+    if (name->size() < static_cast<size_t>(kNameLength))
+      *name += '_';
+    else if (name->back() != '_')
+      name->back() = '_';
+    else
+      break;  // a full name ending in '_' that is taken: left to the caller's refusal
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace
+
+bool ColumnNames::Take(const char* text, std::string* name, bool (*taken)(const char* name)) {
   bool changed;
   *name = ColumnSeriesName(text, &changed);
+  if (taken && AvoidTakenName(name, taken)) changed = true;
   if (changed) ReportWarning(1856, text, *name);
   const bool same = *name == text;
   const auto [at, fresh] = seen_.try_emplace(*name, same ? "" : text);

@@ -25,10 +25,12 @@ class ColumnNames {
     seen_.reserve(expected);
   }
   // Takes the header text of the next column: its series name goes to name.
-  // Warning 1856 when the name differs from the text other than by case and
-  // length; warning 1857 naming both texts, and false, when an earlier
-  // column has the name (the first column keeps it).
-  bool Take(const char* text, std::string* name);
+  // A name that taken says no series can have (a function's, say) gets '_'
+  // after it (in place of its last character at the length of a name) until
+  // one is free. Warning 1856 when the name differs from the text other
+  // than by case and length; warning 1857 naming both texts, and false, when
+  // an earlier column has the name (the first column keeps it).
+  bool Take(const char* text, std::string* name, bool (*taken)(const char* name) = nullptr);
 
  private:
   // name -> the header text of the column that has it; empty when the text

@@ -8,6 +8,7 @@
 #include "core/io/fieldtokens.h"
 #include "core/base/names.h"
 #include "core/workspace/series.h"
+#include "core/workspace/symbols.h"
 #include "dataio/engine/engineflags.h"
 
 namespace {
@@ -28,6 +29,14 @@ bool Excluded(int32_t entry) {
 
 void Store(int32_t entry, ReadItem* item) {
   if (double* v = item->target.At(entry)) *v = item->accumulated;
+}
+
+// Entries in range with storage for each, none left out by the sample.
+double* StoreRun(ReadItem* item, int32_t first, int32_t last) {
+  if (first > last || last > Import().range.last || !Import().range.mask.Empty()) return nullptr;
+  double* a = item->target.At(first);
+  double* b = item->target.At(last);
+  return a && b && b - a == int64_t{last} - first ? a : nullptr;
 }
 
 // The target entries whose periods the source's observations cover. A dated
@@ -72,6 +81,17 @@ EntryRange ReachableEntries(const EntryRange& r) {
   return reach;
 }
 
+// A column name that no series can have: a built-in function's, or a
+// reserved name that is not a series (T, CONSTANT, %BETA ...). Any other
+// name defined in the workspace is the user's, refused as it stands. Asked
+// only when every column is read (no list).
+bool NameHoldsNoSeries(const char* name) {
+  constexpr uint16_t kSeriesReal = 0x42;
+  SymbolEntry e;
+  if (!SymLookup(name, &e, kLookupAll)) return false;
+  return e.kind == kSymBuiltinFunction || (e.reserved && !(SymIsVariableKind(e.kind) && e.type == kSeriesReal));
+}
+
 }  // namespace
 
 void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRange& range) {
@@ -83,8 +103,11 @@ void InstallDataHooks(SeriesRecord* const* listed, int32_t count, const EntryRan
   s.hooks.select_series = SelectListedSeries;
   s.hooks.before_series = PrepareListedTarget;
   s.hooks.store_value = Store;
+  s.hooks.target_run = StoreRun;
   s.hooks.target_in_range = InRange;
   s.hooks.skip_target = Excluded;
+  // A list names the series read: the other columns keep their names, unread.
+  s.hooks.name_taken = g_data.listed.empty() ? NameHoldsNoSeries : nullptr;
   s.range = range;
   s.wanted = static_cast<int32_t>(g_data.listed.size());
 }

@@ -131,6 +131,9 @@ void ReadObservationDate(int32_t i, int32_t j) {
   ImportState& s = g_import;
   // A whole series comes with its own calendar: its dates follow from it.
   if (!DataEngine().dates || s.series_by_series) {
+    // Copied without dates, observations fill the entries in turn: no date
+    // is asked of them (but by a hook that takes observations itself).
+    if (s.mode == kConvertUndated && !s.hooks.observation) return;
     EntryToDate(SourceEntry(i), s.source, &s.source_date, &s.source_position);
     return;
   }
@@ -356,6 +359,7 @@ void SetReaderCallbacks(bool (*next_item)(), void (*skip_line)(), int (*classify
   r.item_as_entry = item_as_entry;
   r.parse_date = parse_date;
   r.line_values = nullptr;
+  r.line_run = nullptr;
 }
 
 void ResetReadItem(ReadItem* item) {
@@ -434,8 +438,30 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   double w = 0;
   StartSpanCache();
   g_bad_cells.Clear(items);
+  // Lines of plain values copied without dates go from the reader straight
+  // into the targets, a run of lines at a time.
+  bool runs = s.reader.line_run && h.target_run && s.mode == kConvertUndated && !DataEngine().by_variable &&
+              !DataEngine().dates && !h.observation && s.range.last != kRangeUnset;
+  std::vector<double*> targets(runs ? static_cast<size_t>(count) : 0);
   for (int32_t i = 1; i <= s.observations; ++i) {
     if (!in_range(j)) break;
+    if (runs) {
+      const int64_t last = std::min<int64_t>(j + (int64_t{s.observations} - i), s.range.last);
+      for (int32_t k = 0; k < count && runs; ++k) {
+        targets[static_cast<size_t>(k)] = nullptr;
+        if (items[k].skip) continue;
+        targets[static_cast<size_t>(k)] = h.target_run(&items[k], static_cast<int32_t>(j), static_cast<int32_t>(last));
+        runs = targets[static_cast<size_t>(k)] != nullptr;
+      }
+      const int64_t n = runs ? s.reader.line_run(last - j + 1, count, items, targets.data()) : 0;
+      if (n > 0) {
+        // The run's last observation is i + n - 1; the next one's entry j + n.
+        i += static_cast<int32_t>(n - 1);
+        j += n;
+        w = 0;
+        continue;
+      }
+    }
     const auto pending = static_cast<int32_t>(j);
     ReadObservationDateAndSpan(i, pending);
     ReadObservationValues(i, count, items);
@@ -637,7 +663,7 @@ bool ReadSeriesNameItem(int32_t index) {
   if (text) {
     const std::string header = FieldToken;
     std::string name;
-    if (!names.Take(header.c_str(), &name)) g_import.refuse_column = true;
+    if (!names.Take(header.c_str(), &name, g_import.hooks.name_taken)) g_import.refuse_column = true;
     SetFieldToken(name.c_str(), name.size());
     return true;
   }

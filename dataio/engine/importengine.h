@@ -59,6 +59,13 @@ struct ReaderCallbacks {
   // items, the reader then inside the line), or false to read them item by
   // item. SetReaderCallbacks clears it.
   bool (*line_values)(int32_t count, ReadItem* items) = nullptr;
+  // By observation without dates, optional: the values of a run of lines
+  // from the reader's place, a line an observation, at most max lines,
+  // written as stored values (a missing one missing) straight into the
+  // targets: targets[k] holds item k's value of the run's first line, null
+  // for an item not stored. The reader stands past the run. Its number of
+  // lines; 0 when none, the reader's place kept. SetReaderCallbacks clears it.
+  int64_t (*line_run)(int64_t max, int32_t count, const ReadItem* items, double* const* targets) = nullptr;
 };
 
 // The reading instruction's hooks; any may be null unless noted.
@@ -75,6 +82,14 @@ struct ImportHooks {
   void (*finish_series)(ReadItem* item, const CalendarScheme& calendar, const SeriesHeader* header) = nullptr;
   void (*name_hook)(const char* name, int32_t line) = nullptr;  // ScanTableLayout
   bool (*after_open3)() = nullptr;                              // ScanTableLayout
+  // True for a column's series name that the caller cannot give a series
+  // (DATA without a list: a built-in function or a reserved name): the
+  // column is read under another name (ColumnNames).
+  bool (*name_taken)(const char* name) = nullptr;
+  // Optional: where the item's target entries first..last lie in turn, all
+  // of them in range and none passed over; null otherwise (the values then
+  // go through store_value entry by entry).
+  double* (*target_run)(ReadItem* item, int32_t first, int32_t last) = nullptr;
 };
 
 // Conversion modes; 1-7 are the COM choices AVE GEO SUM MAX MIN FIR LAS.

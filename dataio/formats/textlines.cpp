@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 #include "core/base/missing.h"
 #include "core/base/workers.h"
@@ -44,9 +45,13 @@ void Moment(int moment) {
   if (g_read_hook) g_read_hook(moment);
 }
 
-bool PlainNumberChar(char c) {
-  return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-}
+constexpr std::array<bool, 256> kPlainNumberChars = [] {
+  std::array<bool, 256> t{};
+  for (const char c : std::string_view("0123456789.-+eE")) t[static_cast<unsigned char>(c)] = true;
+  return t;
+}();
+
+inline bool PlainNumberChar(char c) { return kPlainNumberChars[static_cast<unsigned char>(c)]; }
 
 // One field of plain number characters as the field scanner's classifier
 // reads it: a number that from_chars reads whole and in range (so exactly as
@@ -279,14 +284,14 @@ TextTableLines::Attached TextTableLines::Attach() {
   return Attached::kYes;
 }
 
-bool TextTableLines::PagesLost() const { return memory_ && WatchLostPages(watch_); }
+bool TextTableLines::ChangeSeen() const { return memory_ && (change_seen_ || WatchLostPages(watch_)); }
 
 TextTableLines::~TextTableLines() { StopWatching(watch_); }
 
 bool TextTableLines::Changed() const {
   if (!memory_) return false;
   struct stat st;
-  return PagesLost() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
+  return ChangeSeen() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
 }
 
 void TextTableLines::Detach() {
@@ -307,7 +312,7 @@ void TextTableLines::Detach() {
   file_ = nullptr;
   unit_ = nullptr;
   parts_.clear();
-  prepared_ = ahead_ = taken_ = false;
+  prepared_ = ahead_ = taken_ = change_seen_ = false;
   data_.reset();
   size_ = 0;
 }
@@ -336,6 +341,45 @@ bool HeadIsOneField(const char* p, const char* q) {
 }
 }  // namespace
 
+// Most lines of a table: a head of digits (a leading minus, at most one
+// point) and a tail of plain number characters between single commas. They
+// sort as ScanLine's general walk below sorts them (line.end made relative
+// to p); anything else is left to that walk.
+bool TextTableLines::ScanSimpleLine(const char* p, const char* stop, LineScan* line) {
+  const char* q = p;
+  if (q < stop && *q == '-') ++q;
+  const char* const digits = q;
+  int points = 0;
+  while (q < stop && ((*q >= '0' && *q <= '9') || *q == '.')) points += *q++ == '.';
+  if (q - digits <= points || points > 1 || static_cast<size_t>(q - p) > kMaxPlainField) return false;
+  int32_t tail = 0;
+  const char* tail_at = q;
+  if (q < stop && *q == ',') {
+    tail_at = ++q;
+    for (;;) {
+      const char* const f = q;
+      while (q < stop && PlainNumberChar(*q)) ++q;
+      if (q == f || tail == INT32_MAX - 1) return false;
+      ++tail;
+      if (q == stop || *q == '\n') break;
+      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
+        ++q;
+        break;
+      }
+      if (*q != ',') return false;
+      ++q;
+    }
+  } else if (q < stop && *q != '\n') {
+    return false;
+  }
+  if (tail_at - p > INT32_MAX) return false;
+  line->tail_at = static_cast<int32_t>(tail_at - p);
+  line->tail = tail;
+  line->fields = line->count = line->values = 1 + tail;
+  line->end = q < stop ? q + 1 - p : stop - p;
+  return true;
+}
+
 // Sorts one line. A line is split at its first comma into its head (the
 // first field: a date, a label or a number) and its tail. A tail of plain
 // number characters between single commas holds values; a head that is a
@@ -348,6 +392,10 @@ TextTableLines::LineScan TextTableLines::ScanLine(const char* base, int64_t at, 
   LineScan line;
   const char* const p = base + at;
   const char* const stop = base + stop_at;
+  if (ScanSimpleLine(p, stop, &line)) {
+    line.end = line.end + at;
+    return line;
+  }
   const char* q = p;
   // Digits with at most one point and a leading minus always read whole:
   // only other heads of number characters (exponents, signs) are parsed.
@@ -432,8 +480,35 @@ void TextTableLines::ScanPart(Part* part) const {
     part->all_plain = part->all_plain && line.fields >= 0;
     part->widest = std::max(part->widest, line.count);
     at = line.end;
+    if (line.fields == 1 && line.tail == 0) {
+      // Lines of one simple number follow one another in a long column:
+      // they sort as this one does, counted here without their shapes.
+      const int64_t n = CountSimpleNumberLines(base, &at, part->end);
+      part->lines += n;
+      part->value_count += n;
+    }
   }
   ReleasePages(part->begin, part->end);
+}
+
+// Lines of one simple number (ScanSimpleLine's head, no tail) from *at: how
+// many follow one another; *at past them.
+int64_t TextTableLines::CountSimpleNumberLines(const char* base, int64_t* at, int64_t stop_at) {
+  const char* const stop = base + stop_at;
+  const char* p = base + *at;
+  int64_t n = 0;
+  while (p < stop) {
+    const char* q = p + (*p == '-' ? 1 : 0);
+    const char* const digits = q;
+    int points = 0;
+    while (q < stop && (static_cast<unsigned>(*q - '0') < 10 || *q == '.')) points += *q++ == '.';
+    if (q - digits <= points || points > 1 || static_cast<size_t>(q - p) > kMaxPlainField || (q < stop && *q != '\n'))
+      break;
+    ++n;
+    p = q < stop ? q + 1 : stop;
+  }
+  *at = p - base;
+  return n;
 }
 
 // A line of a uniform part differs from the others only in its end and in
@@ -448,6 +523,9 @@ TextTableLines::LineScan TextTableLines::LineAt(const Part& part, int64_t at) co
   const auto rest = static_cast<size_t>(part.end - at);
   const char* nl = static_cast<const char*>(std::memchr(p, '\n', rest));
   const char* const stop = nl ? nl : p + rest;
+  // Only a line that another program wrote since the sorting can be this
+  // long in a part whose lines sorted alike.
+  if (stop - p > INT32_MAX) return ScanLine(base, at, part.end);
   line.end = nl ? nl + 1 - base : part.end;
   if (line.tail >= 0) {
     const char* comma = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(stop - p)));
@@ -467,16 +545,24 @@ void TextTableLines::ReleasePages(int64_t begin, int64_t end) const {
 
 // A field that is no plain number after all (1e, 1-2, a number out of range)
 // leaves its line to the scanner: it counts the line's fields as they were
-// counted here.
+// counted here. The bytes are read again here, and another program may
+// have written others since they were counted: the counts bound what is
+// written, and lines or values other than counted mark the part changed.
 void TextTableLines::ParsePart(Part* part) const {
   part->bad.clear();
   part->values.resize(static_cast<size_t>(part->value_count));
   const char* const base = data_.get();
   const char* const stop = base + part->end;
   double* out = part->values.data();
-  int64_t index = 0;
-  for (int64_t at = part->begin; at < part->end; ++index) {
+  const double* const out_end = out + part->value_count;
+  int64_t index = 0, at = part->begin;
+  bool same = true;
+  for (; at < part->end; ++index) {
     const LineScan line = LineAt(*part, at);
+    if (index == part->lines || line.values > out_end - out) {
+      same = false;
+      break;
+    }
     const char* f = base + at + (line.fields >= 0 ? 0 : line.tail_at);
     for (int32_t k = 0; k < line.values; ++k) {
       const char* q = f;
@@ -490,6 +576,7 @@ void TextTableLines::ParsePart(Part* part) const {
     out += line.values;
     at = line.end;
   }
+  part->changed = !same || index != part->lines || out != out_end;
   part->parsed = true;
 }
 
@@ -520,7 +607,25 @@ bool TextTableLines::ParseAhead() {
     }
     Moment(2);
     RunParts(static_cast<int>(todo.size()), [&](int k) { ParsePart(todo[static_cast<size_t>(k)]); });
+    for (const Part* p : todo) change_seen_ = change_seen_ || p->changed;
   } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool TextTableLines::LineValuesHeld() {
+  if (!parts_[part_].parsed && !ParseAhead()) {
+    GiveUp();
+    return false;
+  }
+  // The cursor finds its lines in bytes read again too: its count of the
+  // values before its line bounds nothing unless it agrees with the part's.
+  const Part& p = parts_[part_];
+  const auto held = static_cast<int64_t>(p.values.size());
+  if (p.changed || value_at_ < 0 || line_.values < 0 || value_at_ + line_.values > held) change_seen_ = true;
+  if (change_seen_) {
+    GiveUp();
     return false;
   }
   return true;
@@ -541,6 +646,12 @@ void TextTableLines::Prepare() {
   const int64_t n = std::clamp<int64_t>(total / kPartBytes, 1, kMaxParts);
   try {
     std::vector<int64_t> ends{begin};
+    // The table's first line (its names, most often) is a part of its own,
+    // so that the lines after it can sort alike.
+    if (const void* nl = begin < size_ ? std::memchr(data_.get() + begin, '\n', static_cast<size_t>(size_ - begin)) : nullptr) {
+      const int64_t at = static_cast<const char*>(nl) - data_.get() + 1;
+      if (at < size_) ends.push_back(at);
+    }
     for (int64_t i = 1; i < n; ++i) {
       int64_t at = begin + total * i / n;
       if (at <= ends.back()) continue;
@@ -587,7 +698,12 @@ void TextTableLines::EnterLine() {
 }
 
 void TextTableLines::Step() {
-  if (index_ + 1 >= parts_[part_].lines) {
+  const Part& p = parts_[part_];
+  const bool last = index_ + 1 >= p.lines;
+  // The part's last counted line ends where the part does, and no other
+  // one: else the bytes walked are not those counted.
+  if (last != (line_.end >= p.end)) change_seen_ = true;
+  if (last) {
     NextPart();
     return;
   }
@@ -649,14 +765,22 @@ bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
     int64_t at = from_cursor ? at_ : part.begin;
     int64_t values = from_cursor ? value_at_ : 0;
     LineScan line = from_cursor ? line_ : LineAt(part, at);
-    while (at < offset) {
+    while (at < offset && index < part.lines) {
       values += line.values;
       at = line.end;
       ++index;
-      if (at >= part.end) return false;
+      if (at >= part.end) break;
       line = LineAt(part, at);
     }
-    if (at != offset) return false;
+    if (at != offset || index >= part.lines) {
+      // The part's counted lines tile its bytes, and the scanner's line
+      // starts are theirs: one that is none of them, or past them, was read
+      // from other bytes than were counted (and walking the part again for
+      // each such line would take the square of its lines).
+      change_seen_ = true;
+      GiveUp();
+      return false;
+    }
     part_ = p;
     index_ = index;
     at_ = at;
@@ -664,12 +788,23 @@ bool TextTableLines::FindLine(int64_t offset, int32_t line_number) {
     line_ = line;
     ordinal_ = part.before + index;
   }
-  // The numbers told must be the scanner's numbers.
-  return part_ < parts_.size() && first_line_ + ordinal_ == line_number;
+  if (part_ >= parts_.size()) return false;
+  // The scanner counts the same line ends from the same place: a line whose
+  // number is not the cursor's was read from other bytes than were counted.
+  if (first_line_ + ordinal_ != line_number) {
+    change_seen_ = true;
+    GiveUp();
+    return false;
+  }
+  return true;
 }
 
 bool TextTableLines::Locate() {
   if (!prepared_) return false;
+  if (change_seen_) {
+    GiveUp();
+    return false;
+  }
   if (!ahead_) {
     // The scanner's place must be a line start.
     IOUnit* u = ScannerUnit();
@@ -681,6 +816,10 @@ bool TextTableLines::Locate() {
 
 bool TextTableLines::LocateTail() {
   if (!prepared_ || ahead_) return false;
+  if (change_seen_) {
+    GiveUp();
+    return false;
+  }
   // The scanner read the head and its comma, and stands at the tail.
   IOUnit* u = ScannerUnit();
   if (!u || u->at_line_start || !FindLine(u->line_offset, u->line)) return false;
@@ -776,7 +915,7 @@ bool TextTableLines::HeadToken() {
   if (taken_ || !Locate() || line_.count < 0) return false;
   const char* const p = data_.get() + at_;
   // The head ends at the comma before the tail, or at the line's end.
-  SetFieldToken(p, static_cast<size_t>(line_.tail_at - (line_.tail > 0 ? 1 : 0)));
+  SetFieldToken(p, static_cast<size_t>(std::max(0, line_.tail_at - (line_.tail > 0 ? 1 : 0))));
   DataReader().token_damaged = false;
   return true;
 }
@@ -787,10 +926,7 @@ bool TextTableLines::TakeValues(int32_t count, ReadItem* items, bool after_head)
   // the values of the tail go to the items after it.
   const bool label = found && !after_head && Fields() < 0 && count > 0 && items[0].skip && line_.count >= 0;
   auto enough = [&] { return found && (label ? Tail() + 1 : after_head ? Tail() : Fields()) >= count; };
-  if (enough() && !parts_[part_].parsed && !ParseAhead()) {
-    GiveUp();
-    return false;
-  }
+  if (enough() && !LineValuesHeld()) return false;
   if (!enough()) {
     Sync();
     return false;
@@ -820,13 +956,8 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
   if (!taken_) {
     // The first value of the line: the scanner has read its name.
     if (!LocateTail() || Tail() < needed) return false;
-    if (!parts_[part_].parsed) {
-      if (!ParseAhead()) {
-        GiveUp();
-        return false;
-      }
-      if (Tail() < needed) return false;  // a field that is no number after all
-    }
+    if (!LineValuesHeld()) return false;
+    if (Tail() < needed) return false;  // a field that is no number after all
     ahead_ = true;
     taken_ = true;
     taken_after_head_ = true;
@@ -840,6 +971,192 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
   const double* na = DataReader().na_code;
   item->value = item->skip || (na && IsValidValue(x) && x == *na) ? MissingValue : x;
   return true;
+}
+
+namespace {
+// The value of the field of plain number characters at p, as ParsePlainField
+// reads it (digits alone, at most 15, are the integer they write, exactly
+// as from_chars makes it); *end past its last character.
+inline bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
+  const bool negative = p < stop && *p == '-';
+  const char* d = p + (negative ? 1 : 0);
+  const char* const digits = d;
+  uint64_t u = 0;
+  while (d < stop && *d >= '0' && *d <= '9' && d - digits < 16) u = u * 10 + static_cast<uint64_t>(*d++ - '0');
+  if (d > digits && d - digits <= 15 && (d == stop || !PlainNumberChar(*d))) {
+    *value = negative ? -static_cast<double>(u) : static_cast<double>(u);
+    *end = d;
+    return true;
+  }
+  const char* q = p;
+  while (q < stop && PlainNumberChar(*q)) ++q;
+  *end = q;
+  return ParsePlainField(p, q, value);
+}
+}  // namespace
+
+bool TextTableLines::RunLine(const LineScan& line, const RunTargets& run) {
+  return run.label ? line.fields < 0 && line.count >= 0 && line.tail >= 0 && line.tail + 1 >= run.count
+                   : line.fields >= run.count;
+}
+
+// The bytes are read again here: the part's counts bound what is written,
+// and a walk that disagrees with them marks the piece changed.
+void TextTableLines::ParseRunPiece(RunPiece* piece, const RunTargets& run) const {
+  const Part& part = parts_[piece->part];
+  const char* const base = data_.get();
+  const char* const stop = base + part.end;
+  // In a part whose lines sort alike, one line's shape tells them all.
+  const bool uniform = part.uniform && RunLine(part.shape, run);
+  if (part.uniform && !uniform) return;  // no line of it is the run's
+  const double* const na = run.na;
+  auto stored = [na](double v) { return na && v == *na ? MissingValue : v; };
+  // Past the line whose last field read ends at q.
+  auto next_line = [&](const char* q) {
+    const char* nl = q < stop && *q == '\n' ? q : static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
+    return nl ? nl + 1 - base : part.end;
+  };
+  int64_t at = piece->at, values_before = piece->values_before;
+  int64_t r = 0;
+  if (uniform && !run.label && run.count == 1) {
+    // One column (the commonest long table): each line's first field alone.
+    double* const t = run.targets[0] ? run.targets[0] + piece->to : nullptr;
+    int64_t last_at = at;
+    for (; r < piece->lines; ++r) {
+      if (at >= part.end) {
+        piece->changed = true;
+        return;
+      }
+      const char* const p = base + at;
+      const char* q;
+      double v;
+      // Digits alone, at most 15, then the line's end: the integer they
+      // write (as RunFieldValue makes it, without its general walk).
+      const char* const digits = p + (*p == '-' ? 1 : 0);
+      uint64_t u = 0;
+      q = digits;
+      while (q < stop && static_cast<unsigned>(*q - '0') < 10 && q - digits < 16) u = u * 10 + static_cast<unsigned>(*q++ - '0');
+      if (q > digits && q - digits <= 15 && q < stop && *q == '\n') {
+        v = *p == '-' ? -static_cast<double>(u) : static_cast<double>(u);
+      } else if (!RunFieldValue(p, stop, &q, &v)) {
+        break;
+      }
+      if (t) t[r] = na ? stored(v) : v;
+      last_at = at;
+      at = next_line(q);
+    }
+    if (r > 0) piece->last_at = last_at;
+    piece->last_values_before = values_before + (r > 0 ? r - 1 : 0) * part.shape.values;
+  } else {
+    const int32_t first_field = run.label ? 1 : 0;
+    for (; r < piece->lines; ++r) {
+      if (at >= part.end) {
+        piece->changed = true;
+        return;
+      }
+      const LineScan line = uniform ? part.shape : ScanLine(base, at, part.end);
+      if (!uniform && !RunLine(line, run)) break;
+      const char* f = base + at;
+      if (run.label) {
+        // The tail begins past the head's comma.
+        const char* nl = static_cast<const char*>(std::memchr(f, '\n', static_cast<size_t>(stop - f)));
+        const char* comma = static_cast<const char*>(std::memchr(f, ',', static_cast<size_t>((nl ? nl : stop) - f)));
+        if (!comma) break;
+        f = comma + 1;
+      }
+      const char* q = f;
+      bool plain = true;
+      for (int32_t k = first_field; k < run.count && plain; ++k) {
+        double v;
+        plain = RunFieldValue(f, stop, &q, &v);
+        if (double* const t = run.targets[k]; plain && t) t[piece->to + r] = stored(v);
+        f = q + 1;
+      }
+      if (!plain) break;  // a field that is no number after all: the line is the scanner's
+      piece->last_at = at;
+      piece->last_values_before = values_before;
+      values_before += line.values;
+      at = next_line(q);
+    }
+  }
+  piece->done = r;
+  // A part taken whole ends where its last counted line does.
+  if (piece->first + r == part.lines) {
+    if (at != part.end) piece->changed = true;
+    ReleasePages(part.begin, part.end);
+  }
+}
+
+int64_t TextTableLines::TakeRun(int64_t max, int32_t count, const ReadItem* items, double* const* targets) {
+  if (max <= 0 || count <= 0 || taken_ || !Locate()) return 0;
+  RunTargets run{count, items[0].skip && Fields() < 0, targets, DataReader().na_code};
+  if (LineBad() || !RunLine(line_, run)) return 0;
+  int64_t total = 0;
+  const RunPiece* last = nullptr;
+  std::vector<RunPiece> pieces;
+  try {
+    // Waves of a few parts a thread, each part's lines up to the first that
+    // is not the run's.
+    const size_t wave = static_cast<size_t>(std::max(1, WorkerThreads())) * 4;
+    size_t p = part_;
+    int64_t first = index_, at = at_, values_before = value_at_;
+    bool more = true;
+    while (more && total < max && p < parts_.size()) {
+      pieces.clear();
+      int64_t to = total;
+      for (; p < parts_.size() && pieces.size() < wave && to < max; ++p) {
+        const Part& part = parts_[p];
+        // Lines that parsing found no plain numbers after all are the scanner's.
+        if (part.lines == 0 || part.changed || (part.parsed && !part.bad.empty())) break;
+        RunPiece piece;
+        piece.part = p;
+        piece.first = first;
+        piece.at = at;
+        piece.values_before = values_before;
+        piece.lines = std::min(part.lines - first, max - to);
+        piece.to = to;
+        to += piece.lines;
+        pieces.push_back(piece);
+        first = 0;
+        at = p + 1 < parts_.size() ? parts_[p + 1].begin : size_;
+        values_before = 0;
+      }
+      if (pieces.empty()) break;
+      Moment(2);
+      RunParts(static_cast<int>(pieces.size()), [&](int k) { ParseRunPiece(&pieces[static_cast<size_t>(k)], run); });
+      for (const RunPiece& piece : pieces) {
+        if (piece.changed) {
+          change_seen_ = true;
+          GiveUp();
+          return 0;
+        }
+        total += piece.done;
+        if (piece.done > 0) last = &piece;
+        if (piece.done < piece.lines) {
+          more = false;
+          break;
+        }
+      }
+      if (last) {
+        // The cursor on the run's last line.
+        part_ = last->part;
+        index_ = last->first + last->done - 1;
+        at_ = last->last_at;
+        value_at_ = last->last_values_before;
+        ordinal_ = parts_[part_].before + index_;
+        line_ = LineAt(parts_[part_], at_);
+        last = nullptr;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    GiveUp();
+    return 0;
+  }
+  if (total == 0) return 0;
+  ahead_ = true;
+  taken_ = false;
+  PassTableLine();
+  return total;
 }
 
 bool TextTableLines::PassTakenLine() {

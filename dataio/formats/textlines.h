@@ -11,9 +11,13 @@
 // the scanner alone would give them. Nothing is kept a line: sorting counts
 // each part's lines, the cursor sorts its own line again (in a part whose
 // lines all sort alike, most parts of a table, it needs only the line's end
-// and first comma), and values are made a few parts ahead of the cursor.
+// and first comma), and values are made a few parts ahead of the cursor;
+// copied without dates, a run of such lines is parsed on the worker threads
+// straight into the series (TakeRun).
 // A file that another program truncates or rewrites meanwhile is told
-// (Changed), never a crash.
+// (Changed), never a crash or a hang: what sorting counted on the bytes only
+// bounds what is made of them when they are read again (parsed, walked by
+// the cursor), and bytes that no longer agree with the counts end the read.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -66,9 +70,10 @@ class TextTableLines {
   // The file changed since Attach: written, truncated or emptied by another
   // program (a file renamed over it is another file, and this one stays as
   // it was). Pages of the mapping that a truncation took read as zeros, and
-  // are told at once by PagesLost.
+  // bytes read again that no longer hold what was counted on them, are told
+  // at once by ChangeSeen.
   bool Changed() const;
-  bool PagesLost() const;
+  bool ChangeSeen() const;
   // Back to the unit's own stream, at the place reached.
   void Detach();
   bool attached() const { return memory_ != nullptr; }
@@ -119,6 +124,14 @@ class TextTableLines {
   // After TakeValues or TakeRowValue: past the line and the empty lines
   // after it; false when no line was taken.
   bool PassTakenLine();
+  // By observation, a run of lines from the reader's place (a line start)
+  // whose values TakeValues would give (a line an observation, at most max
+  // lines), parsed on the worker threads straight into targets[k] (item k's
+  // value of the run's first line; null: not stored), the MIS code missing.
+  // Their number; 0 when the line at the reader's place is no such line, or
+  // the bytes were found changed (ChangeSeen). The reader then stands past
+  // the run as PassTakenLine leaves it.
+  int64_t TakeRun(int64_t max, int32_t count, const ReadItem* items, double* const* targets);
 
   // Bytes of the file read into memory (tests).
   int64_t bytes() const { return size_; }
@@ -149,14 +162,37 @@ class TextTableLines {
     bool uniform = false;
     LineScan shape;
     bool parsed = false;
+    // Parsing read other bytes than sorting counted (another program
+    // rewrote them): its values are not used.
+    bool changed = false;
     std::vector<double> values;
     std::vector<int64_t> bad;  // its lines with a field that is no number after all
   };
   static LineScan ScanLine(const char* base, int64_t at, int64_t stop);
+  static bool ScanSimpleLine(const char* p, const char* stop, LineScan* line);
+  static int64_t CountSimpleNumberLines(const char* base, int64_t* at, int64_t stop_at);
   // The line at offset at of the part, as ScanLine sorts it.
   LineScan LineAt(const Part& part, int64_t at) const;
   void ScanPart(Part* part) const;
   void ParsePart(Part* part) const;
+  // One part's share of a run: lines from `first` (at offset `at`, after
+  // `values_before` values of the part) into the targets from line `to` of
+  // the run, at most `lines`; what was done.
+  struct RunPiece {
+    size_t part = 0;
+    int64_t first = 0, at = 0, values_before = 0, lines = 0, to = 0;
+    int64_t done = 0, last_at = 0, last_values_before = 0;
+    bool changed = false;
+  };
+  struct RunTargets {
+    int32_t count;
+    bool label;  // the first item is a column of row labels: values from the tail
+    double* const* targets;
+    const double* na;
+  };
+  void ParseRunPiece(RunPiece* piece, const RunTargets& run) const;
+  // A line (sorted as line) whose values the run can take.
+  static bool RunLine(const LineScan& line, const RunTargets& run);
   // The pages of a mapped file's bytes [begin, end) leave the process's
   // memory (they stay in the system's cache, and come back when read
   // again): a part sorted, or passed by the reader.
@@ -182,6 +218,10 @@ class TextTableLines {
   void EnterLine();
   // After a failed allocation every further line is the scanner's.
   void GiveUp();
+  // The cursor's part parsed, and the values of its line inside the part's:
+  // false (every further line the scanner's, the change noted) when parsing
+  // or the cursor met bytes that differ from those counted.
+  bool LineValuesHeld();
 
   TextBuffer data_;
   int64_t size_ = 0;
@@ -201,6 +241,7 @@ class TextTableLines {
   int64_t at_ = 0;
   int64_t value_at_ = 0;
   LineScan line_;
+  bool change_seen_ = false;  // bytes read again differed from those counted
   bool ahead_ = false;  // the cursor, not the stream, holds the reader's place
   bool taken_ = false;  // the values of the cursor's line were taken
   bool taken_after_head_ = false;

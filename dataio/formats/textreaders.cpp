@@ -88,10 +88,21 @@ void RefuseChangedTable() {
 bool PrnLineValues(int32_t count, ReadItem* items) {
   TextTableLines* t = ActiveTableLines();
   if (!t) return false;
-  RefuseChangedFile(t->PagesLost());
   // By variable the values of a series' line come one at a time.
-  if (DataEngine().by_variable) return count == 1 && t->TakeRowValue(Import().observations, items);
-  return t->TakeValues(count, items, DataEngine().dates);
+  const bool taken = DataEngine().by_variable ? count == 1 && t->TakeRowValue(Import().observations, items)
+                                              : t->TakeValues(count, items, DataEngine().dates);
+  RefuseChangedFile(t->ChangeSeen());
+  return taken;
+}
+
+// Lines of plain values without dates, a run at a time, straight into the
+// targets.
+int64_t PrnLineRun(int64_t max, int32_t count, const ReadItem* items, double* const* targets) {
+  TextTableLines* t = ActiveTableLines();
+  if (!t || DataEngine().by_variable || DataEngine().dates) return 0;
+  const int64_t n = t->TakeRun(max, count, items, targets);
+  RefuseChangedFile(t->ChangeSeen());
+  return n;
 }
 
 // The sizing passes read every field again later: long fields are told of
@@ -188,6 +199,7 @@ bool PrnReadOpen() {
   if (lines) {
     lines->Prepare();
     Import().reader.line_values = PrnLineValues;
+    Import().reader.line_run = PrnLineRun;
   }
   while (!DataReader().end_of_file && empty_run < 3) {
     if (lines) {

@@ -2,8 +2,8 @@
 # Writes the data files of textdata_realfiles.prg as other programs write them:
 # R's write.csv (its defaults: row names first under an empty header, text
 # and factors quoted), pandas' to_csv and a spreadsheet's CSV (gnumeric's
-# ssconvert of a workbook made with xlwt). Needs r-cran-aer, python3-pandas,
-# python3-xlwt and gnumeric; CI only reads the files it wrote.
+# ssconvert of a workbook made with xlwt). Needs r-cran-aer, r-cran-plm,
+# python3-pandas, python3-xlwt and gnumeric; CI only reads the files it wrote.
 set -e
 out="$(cd "$(dirname "$0")" && pwd)/textdata_realfiles.files"
 mkdir -p "$out"
@@ -17,6 +17,11 @@ write.csv(longley, "longley.csv")  # row names 1947 ... 1962: years
 write.csv(iris, "iris.csv")        # row names 1 ... 150, Species a factor
 # Numbers kept as text are quoted.
 write.csv(data.frame(code = c("5", ".5", "-2"), value = c(1.5, NA, 3)), "codes.csv", row.names = FALSE)
+# A column inv: the name of a function (plm's Grunfeld, needs r-cran-plm).
+data(Grunfeld, package = "plm")
+write.csv(Grunfeld, "grunfeld.csv")
+# Columns named after a function and reserved variables.
+write.csv(data.frame(log = c(1.5, 2), t = c(3, 4), constant = c(5, 6), x = c(7, 8)), "reserved.csv")
 R
 
 /usr/bin/python3 - <<'PY'

@@ -21,3 +21,12 @@ DISPLAY "after the HTML export"
 REPORT(ACTION=SHOW, FORMAT=free, UNIT=output)
 * Without a unit or window the report is shown on the output.
 REPORT(ACTION=SHOW)
+* The data formats take a number without a picture of its own exactly (the
+* listing shows it with six decimals); a number with a picture as it shows.
+REPORT(ACTION=DEFINE)
+REPORT(ATROW=1,ATCOL=1) 1.23E-9 123456789.125
+REPORT(ATROW=2,ATCOL=1) 1.23E-9 123456789.125
+REPORT(ACTION=FORMAT,ATROW=2,PICTURE="*.##")
+REPORT(ACTION=SHOW, UNIT=OUTPUT)
+REPORT(ACTION=SHOW, FORMAT=CDF, UNIT=OUTPUT)
+REPORT(ACTION=SHOW, FORMAT=TSD, UNIT=OUTPUT)

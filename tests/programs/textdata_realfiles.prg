@@ -55,3 +55,21 @@ CALENDAR
 OPEN DATA pandas_quoted.csv
 DATA(FORMAT=CDF,ORG=OBS) /
 PRINT 1 3 X Y
+* R's write.csv of plm's Grunfeld: its column inv names a function, so it is
+* read as INV_, with a warning; every other column is read.
+CALENDAR
+ALLOCATE 200
+OPEN DATA grunfeld.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+DISPLAY INV_(1) VALUE(200) CAPITAL(200) FIRM(200) YEAR(1)
+* Columns named after a function and reserved variables: each under its name
+* with '_' after it.
+OPEN DATA reserved.csv
+DATA(FORMAT=CDF,ORG=OBS) /
+DISPLAY LOG_(2) T_(2) CONSTANT_(2) X(2)
+* With a list the columns keep their names: inv, not listed, is passed
+* over as before.
+CLEAR VALUE
+OPEN DATA grunfeld.csv
+DATA(FORMAT=CDF,ORG=OBS) 1 2 VALUE
+PRINT / VALUE

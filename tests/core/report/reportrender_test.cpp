@@ -172,6 +172,29 @@ TEST_F(ReportRenderTest, TabExportWritesTabsBetweenCells) {
   EXPECT_TRUE(out.closed());
 }
 
+// A real cell without a format of its own: the data formats take its value
+// exactly, decorations kept; HTML and TeX show it as the listing does.
+TEST_F(ReportRenderTest, DataExportsKeepTheValueOfACellWithoutAFormat) {
+  ReportDefineColumn(t, 0, 0, 'N', "A");
+  ReportDefineColumn(t, 1, 0, 'N', "B");
+  ReportSetReal(t, 0, 0, 0, 1.23e-9);
+  ReportSetReal(t, 0, 1, ReportFlagStar, 123456789.125);
+  ReportSetReal(t, 1, 0, 0, 0.1);
+  ReportSetCellFormat(t, 1, 0, "%.2lf");
+  struct Case {
+    int format_code;
+    const char* text;
+  };
+  for (const Case& c : {Case{14, "\"A\",\"B\"\n1.23e-09,123456789.125*\n0.10,\"\"\n"},
+                        Case{1, "A\tB\n1.23e-09\t123456789.125*\n0.10\t\n"},
+                        Case{18, "$0.000000$ & $123456789.125000*$"}}) {
+    StringOutputTarget out;
+    ASSERT_TRUE(ReportExport(t, c.format_code, out));
+    EXPECT_NE(out.text().find(c.text), std::string::npos) << c.format_code << ": " << out.text();
+  }
+  EXPECT_NE(ReportListing(t).find("0.000000 123456789.125000*"), std::string::npos) << ReportListing(t);
+}
+
 TEST_F(ReportRenderTest, HtmlExportEscapesText) {
   FillSmallTable(t);
   StringOutputTarget out;

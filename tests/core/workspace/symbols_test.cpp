@@ -241,7 +241,7 @@ TEST_F(SymbolsTest, KindTexts) {
   };
   for (Case c : {Case{kSymProcedure, 0, "PROCEDURE"}, Case{kSymBuiltinFunction, 12, "FUNCTION"},
                  Case{kSymUserFunction, 2, "User Function"}, Case{kSymVariable, 0x32, "SYMMETRIC"},
-                 Case{kSymVariable, 0x42, "SERIES"}}) {
+                 Case{kSymVariable, 0x42, "SERIES"}, Case{kSymVariable, 0, "Reserved Name"}}) {
     SymKindText(c.kind, c.type, text);
     EXPECT_STREQ(text, c.text);
   }

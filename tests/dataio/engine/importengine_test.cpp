@@ -2,12 +2,14 @@
 // hooks storing into workspace series.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
 #include <sstream>
 
 #include "core/workspace/symbols.h"
+#include "dataio/engine/columnnames.h"
 #include "tests/dataio/engine/engine_fixture.h"
 
 namespace {
@@ -133,6 +135,27 @@ TEST_F(ImportEngineTest, UnnamedColumnsTakeTheListedNames) {
   ReadTable({{"1", "10"}, {"2", "20"}, {"3", "30"}}, {a, b});
   EXPECT_TRUE(SameValues(Values(a, 1, 3), {1, 2, 3}));
   EXPECT_TRUE(SameValues(Values(b, 1, 3), {10, 20, 30}));
+}
+
+// A column named after a built-in function or a reserved name that holds no
+// series is read under the name with '_' after it; the others as they are.
+TEST_F(ImportEngineTest, ColumnsNamedAfterFunctionsOrReservedNamesAreReadUnderAnotherName) {
+  ReadTable({{"inv", "t", "constant", "%nobs", "x"}, {"1", "2", "3", "4", "5"}, {"6", "7", "8", "9", "10"}}, {});
+  const char* names[] = {"INV_", "T_", "CONSTANT_", "%NOBS_", "X"};
+  for (int k = 0; k < 5; ++k)
+    EXPECT_TRUE(SameValues(Values(SeriesFindOrCreateByName(names[k]), 1, 2), {k + 1.0, k + 6.0})) << names[k];
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"Column inv is read as INV_", "Column t is read as T_",
+                                                  "Column constant is read as CONSTANT_",
+                                                  "Column %nobs is read as %NOBS_"}));
+  // At the length of a name its last character gives way; a name still
+  // taken then is left to the caller's refusal.
+  Messages().clear();
+  ColumnNames columns;
+  std::string name;
+  auto taken = [](const char* n) { return std::strncmp(n, "ABCDEFGHIJKLMNO", 15) == 0; };
+  EXPECT_TRUE(columns.Take("abcdefghijklmnopq", &name, taken));
+  EXPECT_EQ(name, "ABCDEFGHIJKLMNO_");
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Column abcdefghijklmnopq is read as ABCDEFGHIJKLMNO_"});
 }
 
 TEST_F(ImportEngineTest, ObservationsTheCallerTakesAreNotStored) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "core/base/workers.h"
 
@@ -30,7 +31,7 @@ class PrnReaderTest : public FileEngineTest {
  protected:
   // Reads the text as DATA(FORMAT=PRN) into every series it names; the error
   // number it ended with (0 for none).
-  int32_t Read(const std::string& text, bool by_observation = true) {
+  int32_t Read(const std::string& text, bool by_observation = true, EntryRange range = EntryRange{}) {
     const std::string path = (dir_ / "t.prn").string();
     std::ofstream(path, std::ios::binary) << text;
     ResetImportState();
@@ -39,7 +40,7 @@ class PrnReaderTest : public FileEngineTest {
     Import().target = CurrentCalendar;
     OpenIOUnitFile("DATA", path.c_str(), 0);
     IOUnit* unit = OpenIOUnit("DATA", 0, 0);
-    InstallDataHooks(nullptr, 0, EntryRange{});
+    InstallDataHooks(nullptr, 0, range);
     return ErrorCode([&] {
       datainstr::ReadingUnitScope reading(unit, false);
       ReadPrnTable();
@@ -57,14 +58,15 @@ class PrnReaderTest : public FileEngineTest {
   };
   // Reads the text into a fresh workspace, with the lines of plain numbers
   // sorted beforehand or (plain false) every line through the field scanner.
-  Outcome ReadOutcome(const std::string& text, bool by_observation, bool plain, const double* na_code = nullptr) {
+  Outcome ReadOutcome(const std::string& text, bool by_observation, bool plain, const double* na_code = nullptr,
+                      EntryRange range = EntryRange{}) {
     ResetWorkspace();
     CurrentCalendar = calendar_;
     Messages().clear();
     EnableTableLines(plain);
     Outcome o;
     DataReader().na_code = na_code;
-    o.code = Read(text, by_observation);
+    o.code = Read(text, by_observation, range);
     EnableTableLines(true);
     o.messages = Messages();
     for (int32_t n = 1; n <= SeriesCount(); ++n) {
@@ -200,10 +202,15 @@ TEST_F(PrnReaderTest, AQuotedFieldIsWhatItsTextIs) {
 // another file) or error 1893, never a bus error or a mixture of the two.
 // The large table's parts are sorted and parsed on helper threads, which
 // then meet the lost pages.
+// Two columns, and one column (its lines read in runs straight into the
+// series).
 TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesItsOldContentOrAnError) {
-  auto table = [](int lines, int scale) {
-    std::string t = "A,B\n";
-    for (int i = 1; i <= lines; ++i) t += std::to_string(i) + "," + std::to_string(i * scale) + "\n";
+  for (bool one_column : {false, true}) {
+  SCOPED_TRACE(one_column ? "one column" : "two columns");
+  auto table = [one_column](int lines, int scale) {
+    std::string t = one_column ? "A\n" : "A,B\n";
+    for (int i = 1; i <= lines; ++i)
+      t += one_column ? std::to_string(i * scale) + "\n" : std::to_string(i) + "," + std::to_string(i * scale) + "\n";
     return t;
   };
   SetWorkerThreads(4);
@@ -255,6 +262,103 @@ TEST_F(PrnReaderTest, AFileChangedWhileItIsReadGivesItsOldContentOrAnError) {
     }
     // The unit was closed: the next read starts afresh.
     ExpectSameOutcome(ReadOutcome(new_text, true, true), new_read);
+  }
+  SetWorkerThreads(0);
+  }
+}
+
+// Another program writes a table of another line layout over the file (cp
+// truncates and writes; a rewrite in place keeps the length) after its lines
+// were counted, or just before their values are parsed: the values parsed
+// from the new bytes never overrun what was counted on the old ones, and
+// the read gives the old content, the new content or error 1893.
+TEST_F(PrnReaderTest, ATableOfAnotherLayoutWrittenOverTheFileWhileItIsRead) {
+  auto table = [](const char* header, int lines, auto line) {
+    std::string t = header;
+    for (int i = 1; i <= lines; ++i) t += line(i);
+    return t;
+  };
+  // A line in a thousand holds a blank: the scanner's (and the cursor walks
+  // its part line by line).
+  const std::string old_text = table("A,B\n", 200000, [](int i) {
+    return std::to_string(i) + (i % 1000 == 0 ? ", " : ",") + std::to_string(2 * i) + "\n";
+  });
+  const std::string shorter = table("A,B\n", 200000, [](int i) { return std::to_string(i % 10) + "," + std::to_string(i % 7) + "\n"; });
+  const std::string longer = table("A,B\n", 200000, [](int i) { return std::to_string(i * 1000003.25) + "," + std::to_string(i) + "e3\n"; });
+  const std::string other = table("\"\",\"A\",\"B\",\"C\"\n", 150000, [](int i) {
+    return "\"r" + std::to_string(i) + "\"," + std::to_string(i) + ",2,3\n";
+  });
+  // Shorter lines in the same bytes: more lines and values in each part.
+  std::string same_length = shorter;
+  while (same_length.size() < old_text.size()) same_length += "1,2\n";
+  same_length.resize(old_text.size());
+  const std::string path = (dir_ / "t.prn").string();
+  SetWorkerThreads(4);
+  const Outcome old_read = ReadOutcome(old_text, true, true);
+  ASSERT_EQ(old_read.code, 0);
+  struct Case {
+    const char* what;
+    const std::string* text;
+    bool in_place;
+  };
+  const Case cases[] = {{"shorter lines", &shorter, false},
+                        {"longer lines", &longer, false},
+                        {"another table", &other, false},
+                        {"shorter lines in place, the same length", &same_length, true}};
+  for (const Case& c : cases) {
+    const Outcome new_read = ReadOutcome(*c.text, true, true);
+    for (int moment : {1, 2}) {
+      SCOPED_TRACE(std::string(c.what) + ", moment " + std::to_string(moment));
+      bool done = false;
+      SetTableReadHook([&](int m) {
+        if (done || m != moment) return;
+        done = true;
+        std::ofstream(path, std::ios::binary | (c.in_place ? std::ios::in : std::ios::trunc)) << *c.text;
+      });
+      const Outcome got = ReadOutcome(old_text, true, true);
+      SetTableReadHook(nullptr);
+      EXPECT_TRUE(done);
+      EXPECT_TRUE(got.code == 1893 || got == old_read || got == new_read) << got.code;
+    }
+  }
+  SetWorkerThreads(0);
+}
+
+// Another program writes shorter lines over the file in place, a block at
+// a time, from the moment it is taken up: its parts are counted on old, new
+// or mixed bytes, and walked and parsed on others. The read ends in error
+// 1893 or a whole content, and soon (a walk that trusted a part's counted
+// lines took the square of its lines).
+TEST_F(PrnReaderTest, ATableRewrittenInPlaceWhileItsLinesAreCountedEndsSoon) {
+  std::string old_text = "A,B,C,D,E\n";
+  for (int i = 1; i <= 300000; ++i)
+    old_text += std::to_string(i) + "," + std::to_string(i / 7.0) + "," + std::to_string(i * 1.5e3) + ",1,2\n";
+  std::string shorter = "A,B,C,D,E\n";
+  for (int i = 1; shorter.size() < old_text.size(); ++i)
+    shorter += std::to_string(i % 10) + "," + std::to_string(i % 7) + ",1,2,3\n";
+  shorter.resize(old_text.size());
+  const std::string path = (dir_ / "t.prn").string();
+  SetWorkerThreads(8);
+  const Outcome old_read = ReadOutcome(old_text, true, true);
+  const Outcome new_read = ReadOutcome(shorter, true, true);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    std::thread writer;
+    SetTableReadHook([&](int m) {
+      if (m != 0 || writer.joinable()) return;
+      writer = std::thread([&] {
+        std::ofstream f(path, std::ios::binary | std::ios::in);
+        for (size_t at = 0; at < shorter.size(); at += 65536) {
+          f.write(shorter.data() + at, static_cast<std::streamsize>(std::min<size_t>(65536, shorter.size() - at)));
+          f.flush();
+        }
+      });
+    });
+    const Outcome got = ReadOutcome(old_text, true, true);
+    SetTableReadHook(nullptr);
+    ASSERT_TRUE(writer.joinable());
+    writer.join();
+    EXPECT_TRUE(got.code == 1893 || got == old_read || got == new_read) << got.code;
   }
   SetWorkerThreads(0);
 }
@@ -493,6 +597,44 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
   EXPECT_LE(static_cast<double>(taken), 1.05 * static_cast<double>(text.size()));
 }
 
+
+// A long column, alone or under row labels, is read in runs of lines
+// straight into its series: values, messages and line numbers are the
+// scanner's whatever the lines among them hold, on any number of threads,
+// over a range that starts past the first entry too.
+TEST_F(PrnReaderTest, LongColumnsReadAsTheScannerReadsThem) {
+  const char* odd[] = {"1e",  "",    "-0",   "1.5", "007",  "-12345678901234567", "1234567890123456",
+                       "1e5", "NA",  "2\r",  "x",   "1-2",  ".5",                 "-.",
+                       "1e400", "3 ", "+1"};
+  std::string column = "X\n", labelled = "\"\",\"X\"\n";
+  for (int i = 1; i <= 600000; ++i) {
+    // Odd lines in some parts only (of about a megabyte): the others' lines
+    // all sort alike.
+    const bool odd_here = i % 997 == 0 && (i < 20000 || (i > 300000 && i < 310000));
+    const std::string v = odd_here ? odd[(i / 997) % std::size(odd)] : std::to_string(i % 1000000 - 500000);
+    column += v + "\n";
+    labelled += "\"" + std::to_string(i) + "\"," + v + "\n";
+  }
+  const double mis = -499995;
+  EntryRange later;
+  later.first = 7;
+  later.last = 450000;
+  for (const std::string* text : {&column, &labelled}) {
+    for (int variant = 0; variant < 3; ++variant) {
+      SCOPED_TRACE(std::string(text == &column ? "column" : "labelled") + ", variant " + std::to_string(variant));
+      const double* na = variant == 1 ? &mis : nullptr;
+      const EntryRange range = variant == 2 ? later : EntryRange{};
+      const Outcome scanner = ReadOutcome(*text, true, false, na, range);
+      ASSERT_EQ(scanner.code, 0);
+      ASSERT_GT(scanner.series.size(), 1000000u);
+      for (int threads : {1, 8}) {
+        SetWorkerThreads(threads);
+        ExpectSameOutcome(ReadOutcome(*text, true, true, na, range), scanner);
+      }
+    }
+  }
+  SetWorkerThreads(0);
+}
 
 // Parts whose lines all sort alike are walked by their line ends and first
 // commas: a dated table (its lines ended as on Windows, a bad cell in one
