@@ -97,12 +97,20 @@ void RequireLagWithinData(double entries, const char* what) {
   if (entries > static_cast<double>(horizon)) RaiseError(137, what, NumberText(entries).c_str(), horizon);
 }
 
+double CheckedLagCount(double p, const char* what) {
+  if (!IsValidValue(p) || p < 0 || p != std::floor(p)) RaiseError(136, what, NumberText(p).c_str());
+  return p;
+}
+
+double LagCountFromOption(int option, const char* name) {
+  return CheckedLagCount(OptionReal(option, 0.0), name);
+}
+
 std::vector<int32_t> LagListOf(int type, int64_t word, double real, const char* what, int32_t multiplier) {
   std::vector<int32_t> lags;
   const int base = type & kTypeMask;
   if (base == kTypeInteger || base == kTypeReal) {
-    const double p = base == kTypeInteger ? static_cast<double>(static_cast<int32_t>(word)) : real;
-    if (!IsValidValue(p) || p < 0 || p != std::floor(p)) RaiseError(136, what, NumberText(p).c_str());
+    const double p = CheckedLagCount(base == kTypeInteger ? static_cast<double>(static_cast<int32_t>(word)) : real, what);
     RequireLagWithinData(p * multiplier, what);
     for (int32_t k = 1; k <= static_cast<int32_t>(p); ++k) lags.push_back(k);
   } else if (const auto* array = reinterpret_cast<const ArrayDescriptor*>(word)) {

@@ -19,6 +19,13 @@ int32_t CalendarSeasonalSpan();
 // evaluated: error 137 naming what, before anything is sized by it. The
 // series are looked at only for a lag past the default length.
 void RequireLagWithinData(double entries, const char* what);
+// A count of lags or of differences: a whole number of 0 or more, else
+// error 136 naming what. Returned as given, to be checked against the data
+// before it is narrowed.
+double CheckedLagCount(double p, const char* what);
+// The same for an option typed REAL (an INTEGER given converts to it); 0
+// when the option is not given.
+double LagCountFromOption(int option, const char* name);
 // A lag list given as one count p (lags 1..p) or an array of lags (the value
 // word holds the array's descriptor). A count is a whole number of 0 or more
 // (error 136), a listed lag a whole number of 1 or more (134) listed once

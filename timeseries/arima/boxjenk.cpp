@@ -343,8 +343,9 @@ void BoxJenkInstruction() {
   m.sarLags = LagsTimes(kSar, "SAR", span);
   m.maLags = LagsTimes(kMa, "MA", 1);
   m.smaLags = LagsTimes(kSma, "SMA", span);
-  const int32_t d = std::max(OptionInt(kDif), 0), D = std::max(OptionInt(kSdi), 0);
-  RequireLagWithinData(d + static_cast<double>(span) * D, D == 0 ? "DIFFS" : d == 0 ? "SDIFFS" : "DIFFS and SDIFFS");
+  const double dd = LagCountFromOption(kDif, "DIFFS"), DD = LagCountFromOption(kSdi, "SDIFFS");
+  RequireLagWithinData(dd + span * DD, DD == 0 ? "DIFFS" : dd == 0 ? "SDIFFS" : "DIFFS and SDIFFS");
+  const auto d = static_cast<int32_t>(dd), D = static_cast<int32_t>(DD);
   const LagFilter diff = MakeDifferenceFilter(d, D, span);
   const int32_t dLag = d + span * D;
   const int32_t nAr = static_cast<int32_t>(m.arLags.size()), nSar = static_cast<int32_t>(m.sarLags.size());
@@ -644,6 +645,8 @@ void BoxJenkInstruction() {
 
 }  // namespace
 
+static const double kNoDifferences = 0.0;
+
 static void BuildBoxJenkOptions() {
   const int32_t any = TemplateWord(kParamValue, kTypeAny);
   g_options = {
@@ -661,8 +664,9 @@ static void BuildBoxJenkOptions() {
       OptTyped("SMA", any),
       OptTyped("INI", tc::VectorReal),
       OptTyped("SPA", kTypeInteger),
-      OptTyped("DIF", kTypeInteger),
-      OptTyped("SDI", kTypeInteger),
+      // Counts typed REAL so that a fraction or NA reaches the count check.
+      OptTyped("DIF", kTypeReal, reinterpret_cast<int64_t>(&kNoDifferences)),
+      OptTyped("SDI", kTypeReal, reinterpret_cast<int64_t>(&kNoDifferences)),
       OptSwitch("APP"),
       OptTyped("CVC", kTypeReal),
       OptTyped("SUB", kTypeInteger, 30),

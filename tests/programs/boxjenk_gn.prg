@@ -1,0 +1,37 @@
+* The default Gauss-Newton standard errors, sqrt(%SEESQ (J'J)^-1) with J
+* the derivatives of the residuals BOXJENK minimises, against the same
+* metric computed independently (numpy, its own Kalman filter in another
+* state-space form and its own Gauss-Newton iterations):
+* boxjenk_gn.files/reference.csv, from make_boxjenk_gn_reference.py. The
+* likelihood fits run over all of R's presidents with its six gaps, the
+* least-squares fits over entries 32 to 110, which have none.
+CALENDAR(Q) 1945 1
+ALLOCATE 1974:4
+OPEN DATA presidents.csv
+DATA(FORMAT=CDF,ORG=OBS) / PRES
+* Seasonal MA of the seasonal differences. R's arima reports 0.1457 here:
+* the Hessian, which the J'J metric falls well short of on this series
+* (make_boxjenk_gn_reference.py says why). BFGS gives the Hessian's.
+BOXJENK(SDIFFS=1,SMA=1,MAXL,CVC=1.0E-9,NOPRINT) PRES
+DISPLAY "SMA ML" %CONVERGED %NOBS ABS(%BETA(1)/(-0.49800098226013517)-1)<=1.0E-5 $
+  ABS(%STDERRS(1)/0.09528347622766531-1)<=1.0E-4 ABS(%LOGL-(-433.7943456223393))<=1.0E-8
+BOXJENK(SDIFFS=1,SMA=1,MAXL,MET=BFG,NOPRINT) PRES
+DISPLAY "SMA ML BFGS" ABS(%STDERRS(1)*SQRT(%NDF/(1.0*%NOBS))/0.14571769247959537-1)<=1.0E-4
+BOXJENK(DIFFS=1,MA=1,MAXL,CVC=1.0E-9,NOPRINT) PRES
+DISPLAY "MA ML" %CONVERGED %NOBS ABS(%BETA(1)/(-0.19671511035150321)-1)<=1.0E-5 $
+  ABS(%STDERRS(1)/0.09566804167658645-1)<=1.0E-4 ABS(%LOGL-(-402.49170879612484))<=1.0E-8
+BOXJENK(AR=1,CONST,MAXL,CVC=1.0E-9,NOPRINT) PRES
+DISPLAY "AR ML" %CONVERGED %NOBS ABS(%BETA(1)/56.15041734904462-1)<=1.0E-5 $
+  ABS(%BETA(2)/0.824153097483593-1)<=1.0E-5 ABS(%STDERRS(1)/4.706752458279529-1)<=1.0E-4 $
+  ABS(%STDERRS(2)/0.0550231399861882-1)<=1.0E-4 ABS(%LOGL-(-416.8922732714687))<=1.0E-8
+* Conditional least squares: residuals before the range's start are 0.
+BOXJENK(SDIFFS=1,SMA=1,CVC=1.0E-9,NOPRINT) PRES 1953:4 1972:2
+DISPLAY "SMA LS" %CONVERGED %NOBS ABS(%BETA(1)/(-0.2905926007487602)-1)<=1.0E-5 $
+  ABS(%STDERRS(1)/0.11204480273508662-1)<=1.0E-4 ABS(%RSS/9669.836443384775-1)<=1.0E-10
+BOXJENK(DIFFS=1,MA=1,CVC=1.0E-9,NOPRINT) PRES 1953:1 1972:2
+DISPLAY "MA LS" %CONVERGED %NOBS ABS(%BETA(1)/(-0.32791781000327186)-1)<=1.0E-5 $
+  ABS(%STDERRS(1)/0.1087118820022599-1)<=1.0E-4 ABS(%RSS/6247.308603078204-1)<=1.0E-10
+BOXJENK(AR=1,CONST,CVC=1.0E-9,NOPRINT) PRES 1953:1 1972:2
+DISPLAY "AR LS" %CONVERGED %NOBS ABS(%BETA(1)/62.44599869047879-1)<=1.0E-5 $
+  ABS(%BETA(2)/0.62233632101247-1)<=1.0E-5 ABS(%STDERRS(1)/2.553592633453111-1)<=1.0E-4 $
+  ABS(%STDERRS(2)/0.08334737550506605-1)<=1.0E-4 ABS(%RSS/5473.519390198057-1)<=1.0E-10
