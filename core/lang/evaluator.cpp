@@ -1,5 +1,6 @@
 #include "core/lang/evaluator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -217,6 +218,136 @@ void* ConvertArrayElements(const void* array, int to_type) {
   HostCopyArray(out, array);
   return out;
 }
+
+// A loop body of one statement that stores REAL arithmetic on global REAL and
+// INTEGER scalars and REAL constants into a global REAL: read once into steps
+// that test nothing (every address and type is in the code, and the depth is
+// known), then run pass after pass with the loop's own step between passes.
+// The operations are the machine's, in its order, so the values are the same.
+struct ScalarStep {
+  enum Kind : int32_t { kLoadReal, kLoadInteger, kConstant, kAdd, kSub, kMul, kDiv, kPow, kNeg };
+  Kind kind;
+  union {
+    const double* real;
+    const int32_t* integer;
+    double constant;
+  };
+};
+constexpr int kMaxScalarSteps = 24, kMaxScalarDepth = 8;
+
+struct ScalarStatement {
+  ScalarStep steps[kMaxScalarSteps];
+  int nsteps = 0;
+  double* target = nullptr;
+};
+
+// Reads the block; false for anything else (the machine runs it then). room:
+// the cells free above the run's result cell.
+bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
+  const int64_t* ip = block + kCodeStart;
+  const int64_t* const end = block + block[kCodeLength];
+  // The target: a global's address, as the store finds it.
+  if (ip[0] != op::PushGlobal || ip[1] == 0 || ip[2] == 0) return false;
+  out->target = reinterpret_cast<double*>(static_cast<intptr_t>(ip[1]));
+  ip += 3;
+  int depth = 0, deepest = 0;
+  for (;;) {
+    if (ip >= end || out->nsteps >= kMaxScalarSteps) return false;
+    ScalarStep& k = out->steps[out->nsteps];
+    switch (*ip) {
+      case op::PushGlobal: {
+        // A value fetched: a null reference is left to the machine.
+        if (ip + 3 >= end || ip[1] == 0 || ip[2] == 0) return false;
+        const void* p = reinterpret_cast<const void*>(static_cast<intptr_t>(ip[1]));
+        if (ip[3] == op::FetchReal) {
+          k.kind = ScalarStep::kLoadReal;
+          k.real = static_cast<const double*>(p);
+          ip += 4;
+        } else if (ip[3] == op::FetchInteger && ip + 5 < end && ip[4] == op::IntegerToReal && ip[5] == 0) {
+          k.kind = ScalarStep::kLoadInteger;
+          k.integer = static_cast<const int32_t*>(p);
+          ip += 6;
+        } else {
+          return false;
+        }
+        ++depth;
+        break;
+      }
+      case op::PushRealConstant:
+        if (ip + 2 >= end) return false;
+        k.kind = ScalarStep::kConstant;
+        k.constant = WordToDouble(ip + 1);
+        ip += 3;
+        ++depth;
+        break;
+      case op::AddReal: k.kind = ScalarStep::kAdd; goto binary;
+      case op::SubReal: k.kind = ScalarStep::kSub; goto binary;
+      case op::MulReal: k.kind = ScalarStep::kMul; goto binary;
+      case op::DivReal: k.kind = ScalarStep::kDiv; goto binary;
+      case op::PowReal: k.kind = ScalarStep::kPow; goto binary;
+      binary:
+        if (depth < 2) return false;
+        --depth;
+        ++ip;
+        break;
+      case op::NegReal:
+        if (depth < 1) return false;
+        k.kind = ScalarStep::kNeg;
+        ++ip;
+        break;
+      case op::AssignReal:
+        // The store ends the statement and its value is all that is left.
+        return depth == 1 && out->nsteps > 0 && ip + 1 < end && ip[1] == op::End && deepest + 1 < room;
+      default: return false;
+    }
+    deepest = std::max(deepest, depth);
+    if (deepest > kMaxScalarDepth) return false;
+    ++out->nsteps;
+  }
+}
+
+// Runs passes of the statement while the loop's step would go straight on to
+// the next (see the machine's end of a statement); returns the value stored last.
+double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index, int32_t step) {
+  double r[kMaxScalarDepth + 1];
+  const ScalarStep* const first = s.steps;
+  const ScalarStep* const last = s.steps + s.nsteps;
+  for (;;) {
+    double* top = r;  // the first free register
+    for (const ScalarStep* k = first; k != last; ++k) {
+      switch (k->kind) {
+        case ScalarStep::kLoadReal: std::memcpy(top++, k->real, sizeof(double)); break;
+        case ScalarStep::kLoadInteger: *top++ = static_cast<double>(*k->integer); break;
+        case ScalarStep::kConstant: *top++ = k->constant; break;
+        case ScalarStep::kAdd: --top; top[-1] = ops::RAddOne(top[-1], top[0]); break;
+        case ScalarStep::kSub: --top; top[-1] = ops::RSubOne(top[-1], top[0]); break;
+        case ScalarStep::kMul: --top; top[-1] = ops::RMulOne(top[-1], top[0]); break;
+        case ScalarStep::kDiv: --top; top[-1] = ops::RDiv(top[-1], top[0]); break;
+        case ScalarStep::kPow: --top; top[-1] = ops::RPow(top[-1], top[0]); break;
+        case ScalarStep::kNeg: top[-1] = ops::RNeg(top[-1]); break;
+      }
+    }
+    std::memcpy(s.target, &r[0], sizeof(double));
+    if (*count > 1 && pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) {
+      pump_detail::g_pump_count += 3;
+      --*count;
+      *index += step;
+      continue;
+    }
+    return r[0];
+  }
+}
+
+// The whole of a one-statement loop's run when its statement is one of those;
+// false (nothing done) otherwise.
+[[gnu::noinline]] bool RunScalarLoop(const int64_t* block, int base, int64_t* count, int32_t* index, int32_t step) {
+  ScalarStatement s;
+  if (!ReadScalarStatement(block, kEvalStackSize - base - 1, &s)) return false;
+  EvalCell& result = g_stack[base];
+  result.d = RunScalarPasses(s, count, index, step);
+  result.type = et::kReal;
+  return true;
+}
 }  // namespace
 
 void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts) {
@@ -384,6 +515,33 @@ int RunExpression(int64_t* block, StatementRun* run) {
   // switch, array element references apart): a run of statements goes on
   // inside the machine only while nothing else ran.
   bool own_steps_only = true;
+  // A loop body of one statement: its block, whose end goes straight on to the
+  // next pass (the statement's word is already where the run loop put it).
+  // Cleared with own_steps_only.
+  struct OneStatementLoop {
+    const int64_t* block = nullptr;
+    int64_t* count = nullptr;
+    int32_t* index = nullptr;
+    int32_t step = 0;
+    const int64_t* start = nullptr;  // the block's first step
+    EvalCell* sp = nullptr;          // the stack as each pass starts it
+  } loop;
+  const int64_t*& loop_block = loop.block;
+  if (run && block + block[kCodeLength] == run->jump && block == run->first + 1) {
+    loop.block = block;
+    loop.count = run->count;
+    loop.index = run->index;
+    loop.step = static_cast<int32_t>(run->step);
+    loop.start = block + kCodeStart;
+    loop.sp = &g_stack[saved_top + 1];
+    *run->statement_start = run->first;
+    *run->position = run->first;
+    if (RunScalarLoop(block, saved_top + 1, loop.count, loop.index, loop.step)) {
+      run->resume = run->jump;
+      run->own_steps_only = true;
+      return et::kReal;
+    }
+  }
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
   // A push past the stack's last cell is error 619, before anything changes.
@@ -530,6 +688,16 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #endif
 
   step_End:
+    // The jump back, the step and the statement's word, each with its tick.
+    if (block == loop.block && *loop.count > 1 && pump_detail::g_pending_break == 0 &&
+        pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) [[likely]] {
+      pump_detail::g_pump_count += 3;
+      --*loop.count;
+      *loop.index += loop.step;
+      ip = loop.start;
+      sp = loop.sp;
+      Next();
+    }
     if (in_place.function) [[unlikely]] {
       // A statement of the body run in place has ended: the next one, or back to the caller.
       g_top = saved_top;
@@ -619,8 +787,11 @@ int RunExpression(int64_t* block, StatementRun* run) {
       const bool null = p == nullptr || type == 0;
       if (ip[3] == op::IntegerToReal && ip[4] == 0) {
         ip += 5;
-        const double v = null ? MissingValue : static_cast<double>(*static_cast<const int32_t*>(p));
-        RealOperand(v, null ? 0 : et::kReal);
+        if (!null) [[likely]] {
+          const double v = static_cast<double>(*static_cast<const int32_t*>(p));
+          RealOperand(v, et::kReal);
+        }
+        RealOperand(MissingValue, 0);
       }
       ip += 3;
       const int32_t v = null ? 0 : *static_cast<const int32_t*>(p);
@@ -848,6 +1019,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
           const void* function = reinterpret_cast<const void*>(static_cast<intptr_t>(*ip));
           if (int64_t* body = g_in_place.enter(function, &in_place.call)) {
             in_place.function = function;
+            // The body moves the statement's word: each pass sets it again.
+            loop_block = nullptr;
             in_place.call.return_ip = ip + 1;
             in_place.call.caller_block = block;
             in_place.call.caller_base = saved_top;
@@ -1138,11 +1311,13 @@ int RunExpression(int64_t* block, StatementRun* run) {
         break;
     }
     own_steps_only = false;
+    loop_block = nullptr;
     ReloadTop();
     Next();
 
   do_loop_test: {
     own_steps_only = false;
+    loop_block = nullptr;
     InlineContext& x = contexts[ncontexts - 1];
     if (x.counter > x.end) {
       ip = x.return_to;
