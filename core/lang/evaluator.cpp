@@ -341,8 +341,16 @@ double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index,
 // The whole of a one-statement loop's run when its statement is one of those;
 // false (nothing done) otherwise.
 [[gnu::noinline]] bool RunScalarLoop(const int64_t* block, int base, int64_t* count, int32_t* index, int32_t step) {
+  // The last block refused is not read again (a loop comes back here after
+  // each dispatching tick); a block that later lies there is at worst run by
+  // the machine.
+  static const int64_t* refused = nullptr;
+  if (block == refused) return false;
   ScalarStatement s;
-  if (!ReadScalarStatement(block, kEvalStackSize - base - 1, &s)) return false;
+  if (!ReadScalarStatement(block, kEvalStackSize - base - 1, &s)) {
+    refused = block;
+    return false;
+  }
   EvalCell& result = g_stack[base];
   result.d = RunScalarPasses(s, count, index, step);
   result.type = et::kReal;
@@ -515,32 +523,14 @@ int RunExpression(int64_t* block, StatementRun* run) {
   // switch, array element references apart): a run of statements goes on
   // inside the machine only while nothing else ran.
   bool own_steps_only = true;
-  // A loop body of one statement: its block, whose end goes straight on to the
-  // next pass (the statement's word is already where the run loop put it).
-  // Cleared with own_steps_only.
-  struct OneStatementLoop {
-    const int64_t* block = nullptr;
-    int64_t* count = nullptr;
-    int32_t* index = nullptr;
-    int32_t step = 0;
-    const int64_t* start = nullptr;  // the block's first step
-    EvalCell* sp = nullptr;          // the stack as each pass starts it
-  } loop;
-  const int64_t*& loop_block = loop.block;
-  if (run && block + block[kCodeLength] == run->jump && block == run->first + 1) {
-    loop.block = block;
-    loop.count = run->count;
-    loop.index = run->index;
-    loop.step = static_cast<int32_t>(run->step);
-    loop.start = block + kCodeStart;
-    loop.sp = &g_stack[saved_top + 1];
+  // A loop body of one statement that RunScalarLoop takes runs there whole.
+  if (run && block + block[kCodeLength] == run->jump && block == run->first + 1 &&
+      RunScalarLoop(block, saved_top + 1, run->count, run->index, static_cast<int32_t>(run->step))) {
     *run->statement_start = run->first;
     *run->position = run->first;
-    if (RunScalarLoop(block, saved_top + 1, loop.count, loop.index, loop.step)) {
-      run->resume = run->jump;
-      run->own_steps_only = true;
-      return et::kReal;
-    }
+    run->resume = run->jump;
+    run->own_steps_only = true;
+    return et::kReal;
   }
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
@@ -688,16 +678,6 @@ int RunExpression(int64_t* block, StatementRun* run) {
 #endif
 
   step_End:
-    // The jump back, the step and the statement's word, each with its tick.
-    if (block == loop.block && *loop.count > 1 && pump_detail::g_pending_break == 0 &&
-        pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) [[likely]] {
-      pump_detail::g_pump_count += 3;
-      --*loop.count;
-      *loop.index += loop.step;
-      ip = loop.start;
-      sp = loop.sp;
-      Next();
-    }
     if (in_place.function) [[unlikely]] {
       // A statement of the body run in place has ended: the next one, or back to the caller.
       g_top = saved_top;
@@ -1019,8 +999,6 @@ int RunExpression(int64_t* block, StatementRun* run) {
           const void* function = reinterpret_cast<const void*>(static_cast<intptr_t>(*ip));
           if (int64_t* body = g_in_place.enter(function, &in_place.call)) {
             in_place.function = function;
-            // The body moves the statement's word: each pass sets it again.
-            loop_block = nullptr;
             in_place.call.return_ip = ip + 1;
             in_place.call.caller_block = block;
             in_place.call.caller_base = saved_top;
@@ -1311,13 +1289,11 @@ int RunExpression(int64_t* block, StatementRun* run) {
         break;
     }
     own_steps_only = false;
-    loop_block = nullptr;
     ReloadTop();
     Next();
 
   do_loop_test: {
     own_steps_only = false;
-    loop_block = nullptr;
     InlineContext& x = contexts[ncontexts - 1];
     if (x.counter > x.end) {
       ip = x.return_to;
