@@ -325,6 +325,7 @@ double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index,
         case ScalarStep::kDiv: --top; top[-1] = ops::RDiv(top[-1], top[0]); break;
         case ScalarStep::kPow: --top; top[-1] = ops::RPow(top[-1], top[0]); break;
         case ScalarStep::kNeg: top[-1] = ops::RNeg(top[-1]); break;
+        default: __builtin_unreachable();  // the reader makes no other kind
       }
     }
     std::memcpy(s.target, &r[0], sizeof(double));
