@@ -224,8 +224,14 @@ void* ConvertArrayElements(const void* array, int to_type) {
 // that test nothing (every address and type is in the code, and the depth is
 // known), then run pass after pass with the loop's own step between passes.
 // The operations are the machine's, in its order, so the values are the same.
+// The top value is kept apart from the cells below it, and an operator whose
+// right operand is a variable or a constant takes it in its own step.
+#define MOLV_SCALAR_OPERATORS(X) \
+  X(Add, ops::RAddOne) X(Sub, ops::RSubOne) X(Mul, ops::RMulOne) X(Div, ops::RDiv) X(Pow, ops::RPow)
 struct ScalarStep {
-  enum Kind : int32_t { kLoadReal, kLoadInteger, kConstant, kAdd, kSub, kMul, kDiv, kPow, kNeg };
+#define MOLV_SCALAR_KINDS(name, apply) k##name, k##name##Real, k##name##Integer, k##name##Constant,
+  enum Kind : int32_t { kLoadReal, kLoadInteger, kConstant, kNeg, MOLV_SCALAR_OPERATORS(MOLV_SCALAR_KINDS) };
+#undef MOLV_SCALAR_KINDS
   Kind kind;
   union {
     const double* real;
@@ -254,6 +260,21 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
   for (;;) {
     if (ip >= end || out->nsteps >= kMaxScalarSteps) return false;
     ScalarStep& k = out->steps[out->nsteps];
+    // An operator's step: the operand just pushed, when it is a variable or a
+    // constant, is taken by the operator (plain: the kind for an operand below).
+    auto binary = [&](ScalarStep::Kind plain) {
+      if (depth < 2) return false;
+      --depth;
+      ++ip;
+      ScalarStep& right = out->steps[out->nsteps - 1];
+      if (right.kind <= ScalarStep::kConstant) {
+        right.kind = static_cast<ScalarStep::Kind>(plain + 1 + right.kind);
+        --out->nsteps;  // counted again below
+      } else {
+        k.kind = plain;
+      }
+      return true;
+    };
     switch (*ip) {
       case op::PushGlobal: {
         // A value fetched: a null reference is left to the machine.
@@ -280,16 +301,11 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
         ip += 3;
         ++depth;
         break;
-      case op::AddReal: k.kind = ScalarStep::kAdd; goto binary;
-      case op::SubReal: k.kind = ScalarStep::kSub; goto binary;
-      case op::MulReal: k.kind = ScalarStep::kMul; goto binary;
-      case op::DivReal: k.kind = ScalarStep::kDiv; goto binary;
-      case op::PowReal: k.kind = ScalarStep::kPow; goto binary;
-      binary:
-        if (depth < 2) return false;
-        --depth;
-        ++ip;
-        break;
+      case op::AddReal: if (!binary(ScalarStep::kAdd)) return false; break;
+      case op::SubReal: if (!binary(ScalarStep::kSub)) return false; break;
+      case op::MulReal: if (!binary(ScalarStep::kMul)) return false; break;
+      case op::DivReal: if (!binary(ScalarStep::kDiv)) return false; break;
+      case op::PowReal: if (!binary(ScalarStep::kPow)) return false; break;
       case op::NegReal:
         if (depth < 1) return false;
         k.kind = ScalarStep::kNeg;
@@ -309,35 +325,44 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
 // Runs passes of the statement while the loop's step would go straight on to
 // the next (see the machine's end of a statement); returns the value stored last.
 double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index, int32_t step) {
-  double r[kMaxScalarDepth + 1];
+  double below[kMaxScalarDepth + 1];  // the cells under the top; the first holds nothing
+  double top = 0.0;
   const ScalarStep* const first = s.steps;
   const ScalarStep* const last = s.steps + s.nsteps;
   for (;;) {
-    double* top = r;  // the first free register
+    double* sp = below;  // the first free cell
     for (const ScalarStep* k = first; k != last; ++k) {
       switch (k->kind) {
-        case ScalarStep::kLoadReal: std::memcpy(top++, k->real, sizeof(double)); break;
-        case ScalarStep::kLoadInteger: *top++ = static_cast<double>(*k->integer); break;
-        case ScalarStep::kConstant: *top++ = k->constant; break;
-        case ScalarStep::kAdd: --top; top[-1] = ops::RAddOne(top[-1], top[0]); break;
-        case ScalarStep::kSub: --top; top[-1] = ops::RSubOne(top[-1], top[0]); break;
-        case ScalarStep::kMul: --top; top[-1] = ops::RMulOne(top[-1], top[0]); break;
-        case ScalarStep::kDiv: --top; top[-1] = ops::RDiv(top[-1], top[0]); break;
-        case ScalarStep::kPow: --top; top[-1] = ops::RPow(top[-1], top[0]); break;
-        case ScalarStep::kNeg: top[-1] = ops::RNeg(top[-1]); break;
+        case ScalarStep::kLoadReal: *sp++ = top; std::memcpy(&top, k->real, sizeof(double)); break;
+        case ScalarStep::kLoadInteger: *sp++ = top; top = static_cast<double>(*k->integer); break;
+        case ScalarStep::kConstant: *sp++ = top; top = k->constant; break;
+        case ScalarStep::kNeg: top = ops::RNeg(top); break;
+#define MOLV_SCALAR_CASES(name, apply)                                                        \
+  case ScalarStep::k##name: top = apply(*--sp, top); break;                                  \
+  case ScalarStep::k##name##Real: {                                                          \
+    double v;                                                                                \
+    std::memcpy(&v, k->real, sizeof v);                                                      \
+    top = apply(top, v);                                                                     \
+    break;                                                                                   \
+  }                                                                                          \
+  case ScalarStep::k##name##Integer: top = apply(top, static_cast<double>(*k->integer)); break; \
+  case ScalarStep::k##name##Constant: top = apply(top, k->constant); break;
+          MOLV_SCALAR_OPERATORS(MOLV_SCALAR_CASES)
+#undef MOLV_SCALAR_CASES
         default: __builtin_unreachable();  // the reader makes no other kind
       }
     }
-    std::memcpy(s.target, &r[0], sizeof(double));
+    std::memcpy(s.target, &top, sizeof(double));
     if (*count > 1 && pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) {
       pump_detail::g_pump_count += 3;
       --*count;
       *index += step;
       continue;
     }
-    return r[0];
+    return top;
   }
 }
+#undef MOLV_SCALAR_OPERATORS
 
 // The whole of a one-statement loop's run when its statement is one of those;
 // false (nothing done) otherwise.

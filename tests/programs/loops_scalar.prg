@@ -30,6 +30,24 @@ DO I=1,300
  COMPUTE Z = 0.0
 END DO I
 DISPLAY A B (A-B)*1.0E30
+COMPUTE A = 1.0, B = 1.0, X = 1.5, Y = 0.25
+DO I=1,400
+ COMPUTE A = A*0.5 + X - Y/X + (A+Y)**0.5 - I + (2.0+Y)**X + A/Y
+END DO I
+DO I=1,400
+ COMPUTE B = B*0.5 + X - Y/X + (B+Y)**0.5 - I + (2.0+Y)**X + B/Y
+ COMPUTE Z = 0.0
+END DO I
+DISPLAY A B (A-B)*1.0E30
+COMPUTE A = 1.0, B = 1.0
+DO I=1,400
+ COMPUTE A = A/1.5 - (1.0+A)**Y - 1.0/I + 2.0**(I/100.0)
+END DO I
+DO I=1,400
+ COMPUTE B = B/1.5 - (1.0+B)**Y - 1.0/I + 2.0**(I/100.0)
+ COMPUTE Z = 0.0
+END DO I
+DISPLAY A B (A-B)*1.0E30
 COMPUTE A = 0.0
 DO I=10,1,-2
  COMPUTE A = A*10.0 + I
