@@ -1,5 +1,6 @@
 #include "core/lang/evaluator.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -217,6 +218,170 @@ void* ConvertArrayElements(const void* array, int to_type) {
   HostCopyArray(out, array);
   return out;
 }
+
+// A loop body of one statement that stores REAL arithmetic on global REAL and
+// INTEGER scalars and REAL constants into a global REAL: read once into steps
+// that test nothing (every address and type is in the code, and the depth is
+// known), then run pass after pass with the loop's own step between passes.
+// The operations are the machine's, in its order, so the values are the same.
+// The top value is kept apart from the cells below it, and an operator whose
+// right operand is a variable or a constant takes it in its own step.
+#define MOLV_SCALAR_OPERATORS(X) \
+  X(Add, ops::RAddOne) X(Sub, ops::RSubOne) X(Mul, ops::RMulOne) X(Div, ops::RDiv) X(Pow, ops::RPow)
+struct ScalarStep {
+#define MOLV_SCALAR_KINDS(name, apply) k##name, k##name##Real, k##name##Integer, k##name##Constant,
+  enum Kind : int32_t { kLoadReal, kLoadInteger, kConstant, kNeg, MOLV_SCALAR_OPERATORS(MOLV_SCALAR_KINDS) };
+#undef MOLV_SCALAR_KINDS
+  Kind kind;
+  union {
+    const double* real;
+    const int32_t* integer;
+    double constant;
+  };
+};
+constexpr int kMaxScalarSteps = 24, kMaxScalarDepth = 8;
+
+struct ScalarStatement {
+  ScalarStep steps[kMaxScalarSteps];
+  int nsteps = 0;
+  double* target = nullptr;
+};
+
+// Reads the block; false for anything else (the machine runs it then). room:
+// the cells free above the run's result cell.
+bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
+  const int64_t* ip = block + kCodeStart;
+  const int64_t* const end = block + block[kCodeLength];
+  // The target: a global's address, as the store finds it.
+  if (ip[0] != op::PushGlobal || ip[1] == 0 || ip[2] == 0) return false;
+  out->target = reinterpret_cast<double*>(static_cast<intptr_t>(ip[1]));
+  ip += 3;
+  int depth = 0, deepest = 0;
+  for (;;) {
+    if (ip >= end || out->nsteps >= kMaxScalarSteps) return false;
+    ScalarStep& k = out->steps[out->nsteps];
+    // An operator's step: the operand just pushed, when it is a variable or a
+    // constant, is taken by the operator (plain: the kind for an operand below).
+    auto binary = [&](ScalarStep::Kind plain) {
+      if (depth < 2) return false;
+      --depth;
+      ++ip;
+      ScalarStep& right = out->steps[out->nsteps - 1];
+      if (right.kind <= ScalarStep::kConstant) {
+        right.kind = static_cast<ScalarStep::Kind>(plain + 1 + right.kind);
+        --out->nsteps;  // counted again below
+      } else {
+        k.kind = plain;
+      }
+      return true;
+    };
+    switch (*ip) {
+      case op::PushGlobal: {
+        // A value fetched: a null reference is left to the machine.
+        if (ip + 3 >= end || ip[1] == 0 || ip[2] == 0) return false;
+        const void* p = reinterpret_cast<const void*>(static_cast<intptr_t>(ip[1]));
+        if (ip[3] == op::FetchReal) {
+          k.kind = ScalarStep::kLoadReal;
+          k.real = static_cast<const double*>(p);
+          ip += 4;
+        } else if (ip[3] == op::FetchInteger && ip + 5 < end && ip[4] == op::IntegerToReal && ip[5] == 0) {
+          k.kind = ScalarStep::kLoadInteger;
+          k.integer = static_cast<const int32_t*>(p);
+          ip += 6;
+        } else {
+          return false;
+        }
+        ++depth;
+        break;
+      }
+      case op::PushRealConstant:
+        if (ip + 2 >= end) return false;
+        k.kind = ScalarStep::kConstant;
+        k.constant = WordToDouble(ip + 1);
+        ip += 3;
+        ++depth;
+        break;
+      case op::AddReal: if (!binary(ScalarStep::kAdd)) return false; break;
+      case op::SubReal: if (!binary(ScalarStep::kSub)) return false; break;
+      case op::MulReal: if (!binary(ScalarStep::kMul)) return false; break;
+      case op::DivReal: if (!binary(ScalarStep::kDiv)) return false; break;
+      case op::PowReal: if (!binary(ScalarStep::kPow)) return false; break;
+      case op::NegReal:
+        if (depth < 1) return false;
+        k.kind = ScalarStep::kNeg;
+        ++ip;
+        break;
+      case op::AssignReal:
+        // The store ends the statement and its value is all that is left.
+        return depth == 1 && out->nsteps > 0 && ip + 1 < end && ip[1] == op::End && deepest + 1 < room;
+      default: return false;
+    }
+    deepest = std::max(deepest, depth);
+    if (deepest > kMaxScalarDepth) return false;
+    ++out->nsteps;
+  }
+}
+
+// Runs passes of the statement while the loop's step would go straight on to
+// the next (see the machine's end of a statement); returns the value stored last.
+double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index, int32_t step) {
+  double below[kMaxScalarDepth + 1];  // the cells under the top; the first holds nothing
+  double top = 0.0;
+  const ScalarStep* const first = s.steps;
+  const ScalarStep* const last = s.steps + s.nsteps;
+  for (;;) {
+    double* sp = below;  // the first free cell
+    for (const ScalarStep* k = first; k != last; ++k) {
+      switch (k->kind) {
+        case ScalarStep::kLoadReal: *sp++ = top; std::memcpy(&top, k->real, sizeof(double)); break;
+        case ScalarStep::kLoadInteger: *sp++ = top; top = static_cast<double>(*k->integer); break;
+        case ScalarStep::kConstant: *sp++ = top; top = k->constant; break;
+        case ScalarStep::kNeg: top = ops::RNeg(top); break;
+#define MOLV_SCALAR_CASES(name, apply)                                                        \
+  case ScalarStep::k##name: top = apply(*--sp, top); break;                                  \
+  case ScalarStep::k##name##Real: {                                                          \
+    double v;                                                                                \
+    std::memcpy(&v, k->real, sizeof v);                                                      \
+    top = apply(top, v);                                                                     \
+    break;                                                                                   \
+  }                                                                                          \
+  case ScalarStep::k##name##Integer: top = apply(top, static_cast<double>(*k->integer)); break; \
+  case ScalarStep::k##name##Constant: top = apply(top, k->constant); break;
+          MOLV_SCALAR_OPERATORS(MOLV_SCALAR_CASES)
+#undef MOLV_SCALAR_CASES
+        default: __builtin_unreachable();  // the reader makes no other kind
+      }
+    }
+    std::memcpy(s.target, &top, sizeof(double));
+    if (*count > 1 && pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) {
+      pump_detail::g_pump_count += 3;
+      --*count;
+      *index += step;
+      continue;
+    }
+    return top;
+  }
+}
+#undef MOLV_SCALAR_OPERATORS
+
+// The whole of a one-statement loop's run when its statement is one of those;
+// false (nothing done) otherwise.
+[[gnu::noinline]] bool RunScalarLoop(const int64_t* block, int base, int64_t* count, int32_t* index, int32_t step) {
+  // The last block refused is not read again (a loop comes back here after
+  // each dispatching tick); a block that later lies there is at worst run by
+  // the machine.
+  static const int64_t* refused = nullptr;
+  if (block == refused) return false;
+  ScalarStatement s;
+  if (!ReadScalarStatement(block, kEvalStackSize - base - 1, &s)) {
+    refused = block;
+    return false;
+  }
+  EvalCell& result = g_stack[base];
+  result.d = RunScalarPasses(s, count, index, step);
+  result.type = et::kReal;
+  return true;
+}
 }  // namespace
 
 void* EvalArrayElementChecked(const void* array, int i, int j, int subscripts) {
@@ -384,6 +549,15 @@ int RunExpression(int64_t* block, StatementRun* run) {
   // switch, array element references apart): a run of statements goes on
   // inside the machine only while nothing else ran.
   bool own_steps_only = true;
+  // A loop body of one statement that RunScalarLoop takes runs there whole.
+  if (run && block + block[kCodeLength] == run->jump && block == run->first + 1 &&
+      RunScalarLoop(block, saved_top + 1, run->count, run->index, static_cast<int32_t>(run->step))) {
+    *run->statement_start = run->first;
+    *run->position = run->first;
+    run->resume = run->jump;
+    run->own_steps_only = true;
+    return et::kReal;
+  }
 #define SyncTop() (g_top = static_cast<int>(sp - g_stack) - 1)
 #define ReloadTop() (sp = &g_stack[g_top + 1])
   // A push past the stack's last cell is error 619, before anything changes.
@@ -619,8 +793,11 @@ int RunExpression(int64_t* block, StatementRun* run) {
       const bool null = p == nullptr || type == 0;
       if (ip[3] == op::IntegerToReal && ip[4] == 0) {
         ip += 5;
-        const double v = null ? MissingValue : static_cast<double>(*static_cast<const int32_t*>(p));
-        RealOperand(v, null ? 0 : et::kReal);
+        if (!null) [[likely]] {
+          const double v = static_cast<double>(*static_cast<const int32_t*>(p));
+          RealOperand(v, et::kReal);
+        }
+        RealOperand(MissingValue, 0);
       }
       ip += 3;
       const int32_t v = null ? 0 : *static_cast<const int32_t*>(p);
