@@ -253,8 +253,8 @@ TEST(StartUp, MakePermanentAfterACommandLineFileKeepsTheUsersSettings) {
   Started program("cd " + Quoted(dir) + " && " + Quoted(ModuleDirectory() + "molvw32.exe") + " sub/prog.prg");
   ASSERT_NE(program.frame(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 1; }));
-  EXPECT_TRUE(EndsWith(ChildCaptions(program.frame())[0], dir + "/sub/prog.prg{io}"))
-      << ChildCaptions(program.frame())[0];
+  // No untitled window beside the file's (the caption shortens the path).
+  EXPECT_TRUE(EndsWith(ChildCaptions(program.frame())[0], "/prog.prg{io}")) << ChildCaptions(program.frame())[0];
   constexpr int kPreferencesCommand = 10108;
   PostMessageA(program.frame(), WM_COMMAND, kPreferencesCommand, 0);
   HWND prefs = WaitProgramDialog(program.frame(), "MOLV Preferences");

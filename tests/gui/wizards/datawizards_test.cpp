@@ -332,13 +332,23 @@ TEST(DataWizards, OtherFormatsKeepTheConfirmedCalendar) {
   }
 }
 
+// A line that starts with the text is written, and the program waits again.
+bool WaitWrittenStart(MOLVTextDocument* in, const std::string& start) {
+  return WaitFor([&] {
+    for (const std::string& l : Lines(in))
+      if (l.rfind(start, 0) == 0) return true;
+    return false;
+  }) && Idle();
+}
+
 // The date dialog proposes the file's own calendar: R's write.csv(longley)
 // (the years as row names under an empty header) annual from 1947; a file
 // without dates (write.csv(CPS1985, row.names = FALSE)) Undated, even right
 // after a quarterly choice.
 TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
   MOLVTextDocument* in = Input();
-  SetPasteAndExecute(true);
+  // Written, not run: only the proposals matter here.
+  SetPasteAndExecute(false);
   const std::string longley = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/longley.csv";
   ASSERT_NE(ChooseOtherFile(longley, 4), nullptr);  // Comma Delimited
   HWND format = WaitDialog("Import Format");
@@ -353,8 +363,7 @@ TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
   // Taken as proposed.
   idrive::Press(date, IDOK);
   ASSERT_TRUE(Closed(date));
-  ASSERT_TRUE(WaitWritten(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1947:01 1962:01"));
-  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(WaitWrittenStart(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1947:01 1962:01 ")) << Tail(in);
 
   // A quarterly choice, then the file without dates.
   const std::string cps = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/cps1985_head.csv";
@@ -364,8 +373,7 @@ TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
   idrive::Press(format, IDOK);
   ASSERT_TRUE(Closed(format));
   AnswerQuarterly("1990", "1");
-  ASSERT_TRUE(WaitWritten(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1990:01 1993:04"));
-  ASSERT_TRUE(Idle());
+  ASSERT_TRUE(WaitWrittenStart(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1990:01 1993:04 ")) << Tail(in);
   ASSERT_NE(ChooseOtherFile(cps, 4), nullptr);
   format = WaitDialog("Import Format");
   ASSERT_NE(format, nullptr);
@@ -380,6 +388,7 @@ TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
   idrive::Press(date, IDCANCEL);
   ASSERT_TRUE(Closed(date));
   ASSERT_TRUE(Idle());
+  SetPasteAndExecute(true);
 }
 
 }  // namespace
