@@ -50,6 +50,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "molvw32: %s is run with /RUN\n", files.front().c_str());
     return Usage(stderr, 1);
   }
+  // Each program runs in its own folder: a procedure folder named on the
+  // command line is the one seen from here.
+  if (!proc_dir.empty()) proc_dir = AbsoluteProgramPath(proc_dir);
   StartSession(argv[0], proc_dir);
   if (!answers.empty() && !LoadScriptedAnswers(answers)) {
     std::fprintf(stderr, "molvw32: cannot read the answers file %s\n", answers.c_str());

@@ -18,6 +18,7 @@
 #include "core/base/output.h"
 #include "core/base/paths.h"
 #include "core/base/pump.h"
+#include "core/program/envopts.h"
 #include "core/program/toplevel.h"
 #include "dataio/editing/dedit.h"
 #include "dataio/native/fileops.h"
@@ -75,6 +76,34 @@ bool FlushRunOutput(IOUnit* unit) {
 
 IOUnit* Screen() { return FindIOUnit("SCREEN", kFindMustExist); }
 
+// The program file's folder as the current folder for the length of a run:
+// the names it gives without a folder (data it opens, files it writes,
+// sources) are those beside it. The folder the run started from comes back.
+class ProgramFolderScope {
+ public:
+  explicit ProgramFolderScope(const std::string& program) {
+    std::error_code ec;
+    home_ = std::filesystem::current_path(ec);
+    if (ec) home_.clear();
+    const std::filesystem::path folder = std::filesystem::path(program).parent_path();
+    if (folder.empty()) return;
+    std::filesystem::current_path(folder, ec);
+    entered_ = !ec;
+  }
+  // The program's folder is the current one.
+  bool Entered() const { return entered_; }
+  ~ProgramFolderScope() {
+    std::error_code ec;
+    if (!home_.empty()) std::filesystem::current_path(home_, ec);
+  }
+  ProgramFolderScope(const ProgramFolderScope&) = delete;
+  ProgramFolderScope& operator=(const ProgramFolderScope&) = delete;
+
+ private:
+  std::filesystem::path home_;
+  bool entered_ = false;
+};
+
 // A graph page left open at the end is finished; false when keeping it failed.
 bool FinishOpenGraph() {
   ErrorTrapScope trap;
@@ -118,27 +147,44 @@ void StartSession(const char* program_path, const std::string& procedure_directo
   if (!procedure_directory.empty()) SetProcedureDirectory(procedure_directory);
 }
 
-int RunProgramFile(const std::string& path) {
+std::string AbsoluteProgramPath(const std::string& path) {
   std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    std::fprintf(stderr, "molvw32: %s is a directory\n", path.c_str());
+  const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.lexically_normal().string();
+}
+
+int RunProgramFile(const std::string& typed_path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(typed_path, ec)) {
+    std::fprintf(stderr, "molvw32: %s is a directory\n", typed_path.c_str());
     return 1;
   }
+  // Taken whole before the folder changes: the output goes beside the program.
+  const std::string path = AbsoluteProgramPath(typed_path);
   const std::string out_name = BatchOutputName(path);
   if (OutputIsProgramFile(path)) {
-    std::fprintf(stderr, "molvw32: %s is the program file itself: %s is not run\n", out_name.c_str(), path.c_str());
+    std::fprintf(stderr, "molvw32: %s is the program file itself: %s is not run\n",
+                 BatchOutputName(typed_path).c_str(), typed_path.c_str());
     return 1;
   }
+  // Every file starts as a fresh run does: no ENV option or graph-save count
+  // of the file before it holds.
+  ResetEnvironmentOptions();
+  ResetGraphSaves();
+  ProgramFolderScope folder(path);
+  // Inside its folder the program is read by its own name: what it names
+  // by a bare name (SOURCE files among them) is looked for there once.
+  const std::string input_name = folder.Entered() ? std::filesystem::path(path).filename().string() : path;
   IOUnit* input = nullptr;
   IOUnit* output = nullptr;
   {
     ErrorTrapScope trap;
     try {
-      OpenIOUnitFile("INPUT", path.c_str(), 0);
+      OpenIOUnitFile("INPUT", input_name.c_str(), 0);
       // A run nobody watches asks for no other file.
       input = OpenIOUnit("INPUT", kUnitQuietFail, 0);
       if (!input || input->status <= 0) {
-        std::fprintf(stderr, "molvw32: cannot open %s\n", path.c_str());
+        std::fprintf(stderr, "molvw32: cannot open %s\n", typed_path.c_str());
         return 1;
       }
       // The program is read in large pieces: fewer system calls.
@@ -153,12 +199,12 @@ int RunProgramFile(const std::string& path) {
       OpenIOUnitFile("OUTPUT", out_name.c_str(), kUnitWrite | kUnitCreate);
       output = OpenIOUnit("OUTPUT", kUnitWrite | kUnitCreate, 0);
       if (!output || output->status <= 0) {
-        std::fprintf(stderr, "molvw32: cannot create %s\n", out_name.c_str());
+        std::fprintf(stderr, "molvw32: cannot create %s\n", BatchOutputName(typed_path).c_str());
         CloseIOUnit(input);
         return 1;
       }
     } catch (const InterpreterUnwind& u) {
-      std::fprintf(stderr, "molvw32: cannot run %s (error %d)\n", path.c_str(), u.code);
+      std::fprintf(stderr, "molvw32: cannot run %s (error %d)\n", typed_path.c_str(), u.code);
       return 1;
     }
   }

@@ -10,8 +10,14 @@ void StartInterpreter();
 // owns the process's signals) Ctrl+C as the user break.
 void StartSession(const char* program_path, const std::string& procedure_directory, bool break_signal = true);
 // Runs a program file into the file of the same name with the batch extension.
-// Exit status: 0 on success, 1 when the run stopped on an error or could not start.
+// The program's folder is the current folder while it runs (the folder of the
+// call comes back afterwards), and the ENV options and graph-save count start
+// afresh. Exit status: 0 on success, 1 when the run stopped on an error or
+// could not start.
 int RunProgramFile(const std::string& path);
+// The path made absolute against the current folder, "." and ".." resolved;
+// the path itself when that cannot be done.
+std::string AbsoluteProgramPath(const std::string& path);
 // The extension of batch output files (setting BATCH; "OUT" when empty).
 void SetBatchExtension(const std::string& extension);
 // The program path with its extension replaced by the batch extension.

@@ -47,6 +47,30 @@ run relative_folders 0 "cd progs && '$molv' /RUN ../w/up.prg && cd .. && '$molv'
 has w/up.OUT 42
 has progs/answer.OUT 42
 
+# The program's folder is the current folder of its run: the data file
+# beside it is found from any folder, a file it writes by name lands beside
+# it, and the folder the run started from comes back for the next file.
+mkdir -p far/sub elsewhere
+printf '6\n7\n' >far/sub/beside.txt
+printf 'ALLOCATE 1\nOPEN DATA beside.txt\nDATA(FORMAT=FREE) 1 1 A B\nDISPLAY A(1)*B(1)\nOPEN COPY made.txt\nCOPY(FORMAT=FREE) 1 1 B\nCLOSE COPY\n' >far/sub/prog.prg
+run beside_from_elsewhere 0 "cd elsewhere && '$molv' /RUN ../far/sub/prog.prg"
+has far/sub/prog.OUT 42
+count far/sub/prog.OUT "[FILE]" 0
+has far/sub/made.txt 7
+[ ! -e elsewhere/made.txt ] || fail "the program wrote into the folder it was run from"
+rm -f far/sub/prog.OUT progs/answer.OUT
+run beside_then_next 0 "'$molv' /RUN far/sub/prog.prg progs/answer.prg"
+has far/sub/prog.OUT 42
+has progs/answer.OUT 42
+
+# Each file starts as a fresh run does: ENV NOECHO of the first leaves the
+# second's lines echoed.
+printf 'ENV NOECHO\nDISPLAY "first"\n' >progs/quiet.prg
+printf 'DISPLAY "second"\n' >progs/loud.prg
+run fresh_environment 0 "'$molv' /RUN progs/quiet.prg progs/loud.prg"
+count progs/quiet.OUT 'DISPLAY "first"' 0
+has progs/loud.OUT 'DISPLAY "second"'
+
 # The answers of the dialogs: one file for every program of the run, in turn.
 printf 'MES(STY=YES,STA=K) "First?"\nDISPLAY K\n' >progs/ask1.prg
 cp progs/ask1.prg progs/ask2.prg

@@ -47,6 +47,11 @@ bool RunDateDialog(const std::string& series_name, CalendarScheme* calendar, boo
   return g_runner && g_runner(series_name, calendar, start_from_given);
 }
 
+bool RunImportDateDialog(CalendarScheme* calendar, bool proposed) {
+  if (!proposed) *calendar = StartOfProcess();
+  return RunDateDialog("Data File", calendar, true);
+}
+
 const CalendarScheme& RememberedDateCalendar() { return g_remembered; }
 void ResetRememberedDateCalendar() { g_remembered = StartOfProcess(); }
 

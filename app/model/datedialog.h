@@ -72,3 +72,9 @@ void ResetRememberedDateCalendar();
 using DateDialogRunner = bool (*)(const std::string& series_name, CalendarScheme* calendar, bool start_from_given);
 DateDialogRunner SetDateDialogRunner(DateDialogRunner runner);
 bool RunDateDialog(const std::string& series_name, CalendarScheme* calendar, bool start_from_given);
+// The date dialog of an import (Data (Other Formats), the data-file window's
+// Import), titled "Data File": it proposes the calendar given when it comes
+// from the file (proposed true: its dates, or the years labelling its rows),
+// else Undated. An earlier choice is never proposed: rows of people are no
+// years.
+bool RunImportDateDialog(CalendarScheme* calendar, bool proposed);

@@ -1,6 +1,7 @@
 #include "app/model/preferences.h"
 
 #include <cstdint>
+#include <filesystem>
 
 #include "framework/model/fields.h"
 
@@ -49,6 +50,15 @@ int16_t Truncated(DialogControls& dialog, int index, int16_t old) {
   if (ParseRealFieldText(dialog.ControlText(index, 60), &v, kNoFieldBound, kNoFieldBound, true) != 0) return old;
   return static_cast<int16_t>(v);
 }
+
+// A relative default folder would move with the current folder, which each
+// program opened changes: it is kept whole.
+std::string WholeFolder(const std::string& text) {
+  if (text.empty()) return text;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(text, ec);
+  return ec ? text : whole.lexically_normal().string();
+}
 }  // namespace
 
 void AcceptFields(DialogControls& dialog, const Checks& checks, Settings* s) {
@@ -58,7 +68,7 @@ void AcceptFields(DialogControls& dialog, const Checks& checks, Settings* s) {
   s->buffer_out = checks.buffer_out;
   s->batch = BatchExtension(dialog.ControlText(kBatch, 255), s->batch);
   s->proc = dialog.ControlText(kProc, kDirectoryLength);
-  s->path = dialog.ControlText(kPath, kDirectoryLength);
+  s->path = WholeFolder(dialog.ControlText(kPath, kDirectoryLength));
   s->search = dialog.ControlText(kSearch, kDirectoryLength);
   s->drev = dialog.ControlText(kDrev, kDirectoryLength);
   s->citibase = dialog.ControlText(kCitibase, kDirectoryLength);

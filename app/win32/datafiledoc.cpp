@@ -181,8 +181,9 @@ class ImportDialogClass : public EDialog {
   ImportLayout* layout_;
 };
 
-// The calendar of a table without dates: the date dialog titled for the file.
-bool ImportDates(CalendarScheme* calendar) { return RunDateDialog("Data File", calendar, false); }
+// The calendar of a table without dates: the date dialog titled for the
+// file, proposing the annual calendar of year labels, else Undated.
+bool ImportDates(CalendarScheme* calendar) { return RunImportDateDialog(calendar, IsDatedScheme(*calendar)); }
 
 // ---- "RenameDialog" -------------------------------------------------------------------
 

@@ -227,7 +227,8 @@ uint8_t EnterInteractiveMode(MOLVAppl* app) {
   g_io.line_pending = g_io.block_pending = false;
   StartGraphRun();
   if (PrepareInterpreterLoop()) {
-    if (app->Prefs().new_window) app->NewTextWindow();
+    const bool skip_untitled = app->TakeUntitledWindowSkip();
+    if (app->Prefs().new_window && !skip_untitled) app->NewTextWindow();
     if (app->Prefs().series) ShowSeriesWindow();
     app->RefreshMenusIfChanged();
     RunInterpreterLoop();

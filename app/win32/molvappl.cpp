@@ -130,13 +130,26 @@ void MOLVAppl::InstallWindowServices() {
   InstallImportFormatDialog();
 }
 
-bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
+void MOLVAppl::SetDefaultFolderOf(const std::string& program) {
+  std::string directory;
+  SplitDirectoryFromPath(program, &directory);
+  if (directory.empty()) return;
+  Prefs().path = directory;
+  SetCurrentDirectoryA(DosPathOf(directory).c_str());
+}
+
+void MOLVAppl::EnterProgramFolder(const std::string& program) {
+  std::string directory;
+  SplitDirectoryFromPath(program, &directory);
+  if (directory.empty() || chdir(directory.c_str()) != 0) return;
+  SetDefaultFolderOf(program);
+}
+
+bool MOLVAppl::RunProgramFileBatch(const std::string& typed_path) {
   // The program's folder becomes the default directory and, once the program
   // opens, the current folder: the files it names without a folder are the
   // ones beside it (data it opens, graphs and files it writes).
-  std::string directory;
-  SplitDirectoryFromPath(path, &directory);
-  if (!directory.empty()) Prefs().path = directory;
+  const std::string path = AbsoluteProgramPath(typed_path);
   std::FILE* f = OpenFileShared(path.c_str(), 0);
   if (!f) return false;
   std::fclose(f);
@@ -146,7 +159,7 @@ bool MOLVAppl::RunProgramFileBatch(const std::string& path) {
     Alert(BatchOutputName(path) + " is the program file itself: " + path + " is not run");
     return true;
   }
-  if (!directory.empty() && chdir(directory.c_str()) == 0) SetCurrentDirectoryA(DosPathOf(directory).c_str());
+  EnterProgramFolder(path);
   BeginWaitCursor();
   StartGraphRun();
   RunProgramFile(path);
@@ -198,10 +211,10 @@ bool MOLVAppl::OpenDocumentFile(const std::string& path, int kind, bool activate
 }
 
 bool MOLVAppl::OpenProgramFile(const std::string& path, bool activate) {
-  const std::string file = WithoutQuotes(path);
-  std::string directory;
-  SplitDirectoryFromPath(file, &directory);
-  if (!directory.empty()) Prefs().path = directory;
+  // Whole before the folder changes: the window, its saves and the recent
+  // files keep a path that holds wherever the program goes next.
+  const std::string file = AbsoluteProgramPath(WithoutQuotes(path));
+  EnterProgramFolder(file);
   return OpenDocumentFile(file, kind::kProgramText, activate);
 }
 
@@ -344,7 +357,9 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
   app.ParseCommandLine(command_line);
   const std::vector<CommandLineArg>& args = app.Args().All();
   std::string proc;
-  if (CommandLineOptionValue(args, "PROC", &proc)) SetProcedureDirectory(proc);
+  // Programs run in their own folders: the procedure folder is the one seen
+  // from where the program started.
+  if (CommandLineOptionValue(args, "PROC", &proc)) SetProcedureDirectory(proc.empty() ? proc : AbsoluteProgramPath(proc));
   const std::vector<std::string> files = CommandLineFiles(args);
   if (CommandLineHasOption(args, "RUN")) {
     // An unattended run asks nothing: a word it cannot read ends it.
@@ -353,10 +368,9 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
     if (!unknown.empty()) return 1;
     int status = 0;
     if (!files.empty()) {
-      // The program's folder is where its file prompts start.
-      std::string directory;
-      SplitDirectoryFromPath(files.front(), &directory);
-      if (!directory.empty()) app.Prefs().path = directory;
+      // The program's folder is where its file prompts start; the run makes
+      // it the current folder.
+      app.SetDefaultFolderOf(AbsoluteProgramPath(files.front()));
       InteractiveMode = 0;
       status = RunProgramFile(files.front());
     }
@@ -367,12 +381,11 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
   app.ReportUnknownOptions();
   // A program started minimised starts in batch mode.
   InteractiveMode = app.Frame() && IsIconic(app.Frame()) ? 0 : 1;
-  const int16_t new_window = app.Prefs().new_window;
   if (InteractiveMode == 1) {
     bool opened = false;
     for (const std::string& file : files) opened = app.OpenProgramFile(file, false) || opened;
     // The files' windows take the place of the untitled one.
-    if (!files.empty()) app.Prefs().new_window = 0;
+    if (!files.empty()) app.SkipFirstUntitledWindow();
     if (opened)
       if (auto* first = static_cast<EDocument*>(app.First())) first->Activate();
   }
@@ -384,7 +397,7 @@ int RunWindowedProgram(HINSTANCE instance, const char* command_line, int show_co
       break;
     }
     // Only the first interactive mode keeps the command line's exception.
-    app.Prefs().new_window = new_window;
+    app.TakeUntitledWindowSkip();
   }
   OfferDeditSave();
   DiscardSeriesClipboard();

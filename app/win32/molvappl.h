@@ -82,6 +82,22 @@ class MOLVAppl : public EApplication {
   // A program file named on the command line or dropped: opened as a window
   // in interactive mode, run in batch mode.
   bool OpenProgramFile(const std::string& path, bool activate);
+  // The folder of a program file (an absolute path) becomes the default
+  // folder and the current one: OPEN and every name without a folder then
+  // find the files beside the program.
+  void EnterProgramFolder(const std::string& program);
+  // Only the default folder (file prompts) and the Win32 current folder: the
+  // run itself changes the process's folder (RunProgramFile).
+  void SetDefaultFolderOf(const std::string& program);
+  // The untitled window of the first interactive mode is left out (files
+  // named on the command line take its place); the NEWWIND setting itself,
+  // which Make Permanent writes, stays the user's.
+  void SkipFirstUntitledWindow() { skip_untitled_window_ = true; }
+  bool TakeUntitledWindowSkip() {
+    const bool skip = skip_untitled_window_;
+    skip_untitled_window_ = false;
+    return skip;
+  }
   // The framework's message loop until the mode changes or the user quits;
   // true when still in batch mode.
   bool EnterBatchMode();
@@ -93,6 +109,7 @@ class MOLVAppl : public EApplication {
 
  private:
   bool MakeTextWindow(bool open);
+  bool skip_untitled_window_ = false;
 };
 
 // The start-up of the windowed program; returns the exit status.

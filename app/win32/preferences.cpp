@@ -1,12 +1,12 @@
 #include "app/win32/preferences.h"
 
 #include "app/model/preferences.h"
-#include "core/base/hooks.h"
 #include "framework/model/tabstops.h"
 #include "framework/win32/application.h"
 #include "framework/win32/dialog.h"
 #include "framework/win32/dialogctl.h"
 #include "framework/win32/fonts.h"
+#include "framework/win32/state.h"
 #include "framework/win32/textdoc.h"
 
 GraphFontSelectList::GraphFontSelectList(GraphFontList* fonts) : fonts_(fonts) {
@@ -93,8 +93,12 @@ void PreferencesClass::OnAccept() {
   // The label fonts act on the next graph, as GRPARM would set them.
   fonts_.ApplyToGraphParameters();
   if (font_changed_ != 0) app.NotifyAllDocuments(notice::kEditorFontChanged, 0);
-  OfferPermanent([](const char* question) { return Hooks().ask_yes_no && Hooks().ask_yes_no(question, false) != 0; },
-                 [&app] { app.SaveRegistrySettings(); });
+  // The question's box carries the program's name (No the default button).
+  OfferPermanent(
+      [&app](const char* question) {
+        return MessageBoxA(Framework().owner, question, app.Title().c_str(), MB_YESNO | MB_DEFBUTTON2) == IDYES;
+      },
+      [&app] { app.SaveRegistrySettings(); });
 }
 
 EApplication& PreferencesClass::App() { return *EApplication::Get(); }

@@ -1,5 +1,7 @@
 #include "app/win32/textwindow.h"
 
+#include "app/session.h"
+
 #include "app/win32/browsers.h"
 #include "app/win32/interactive.h"
 #include "app/win32/molvappl.h"
@@ -139,12 +141,10 @@ void MOLVTextDocument::OnActiveChanged(bool active) {
 
 void MOLVTextDocument::OnContentReady() {
   IO().ContentReady(this, InteractiveMode == 1);
-  if (IO().input == this && !Untitled()) {
-    std::string directory;
-    SplitDirectoryFromPath(FilePath(), &directory);
-    if (!directory.empty())
-      if (MOLVAppl* app = App()) app->Prefs().path = directory;
-  }
+  // A program file opened (File Open, a recent file, the command line) makes
+  // its folder the current one: the files it names are found beside it.
+  if (!Untitled() && !FilePath().empty())
+    if (MOLVAppl* app = App()) app->EnterProgramFolder(AbsoluteProgramPath(FilePath()));
 }
 
 void MOLVTextDocument::OnClosing() {

@@ -343,6 +343,17 @@ struct SourceCalendarBinding {
 
 ImportState& Import() { return g_import; }
 
+CalendarScheme ProposedCalendarOfLabels(const ImportState& state) {
+  CalendarScheme c = UndatedCalendar();
+  if (state.label_first_year <= 0) return c;
+  c.base = 0;
+  c.kind = kFreqPerYear;
+  c.param = 1;
+  c.start_year = state.label_first_year;
+  c.start_period = 1;
+  return c;
+}
+
 void ResetImportState() {
   g_import = ImportState{};
   g_import.source = UndatedCalendar();

@@ -143,6 +143,12 @@ struct ImportState {
   int32_t select_entry = 0;          // SEL; 0 when not given
   bool blanks_missing = false;
   int32_t skip_lines = 0;
+  // A table whose rows are labelled by consecutive four-digit whole numbers
+  // under an empty header cell (R's write.csv of annual data: "1947",
+  // "1948" ...): the first of them, which a date dialog may propose as the
+  // start of an annual calendar. 0 for any other table. The labels stay
+  // labels for the reading itself.
+  int32_t label_first_year = 0;
   int32_t observations = 0;  // observations per series
   // The most observations a series can have that the rest of the file can
   // hold, for readers whose observations come from the range asked for
@@ -162,6 +168,9 @@ struct ImportState {
 ImportState& Import();
 // Every field back to its default (hooks and callbacks cleared).
 void ResetImportState();
+// The calendar a date dialog proposes for a table without dates: annual from
+// the first year label (label_first_year), else undated.
+CalendarScheme ProposedCalendarOfLabels(const ImportState& state);
 
 void SetReaderCallbacks(bool (*next_item)(), void (*skip_line)(), int (*classify)(), double (*value)(),
                         int32_t (*item_as_entry)(), bool (*parse_date)(DateRecord*));

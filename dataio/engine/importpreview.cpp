@@ -119,9 +119,13 @@ int ImportPreviewRead(int code, const std::string& path, const ImportPreviewHook
   }
   CalendarScheme calendar = s.source;
   const bool dates = DataEngine().dates;
+  // Rows labelled by consecutive years (R's write.csv of annual data) offer
+  // an annual calendar from the first; the labels stay labels.
+  const bool proposed = dates || s.label_first_year > 0;
+  if (!dates && proposed) calendar = ProposedCalendarOfLabels(s);
   const int32_t observations = s.observations;
   const int32_t skip_lines = s.skip_lines;
-  if (hooks.dates && !hooks.dates(&calendar, dates)) return kPreviewFailed;
+  if (hooks.dates && !hooks.dates(&calendar, proposed)) return kPreviewFailed;
   for (size_t k = 0; k < names.size(); ++k)
     if (hooks.name && !hooks.name(names[k], static_cast<int32_t>(k + 1))) return kPreviewFailed;
   out->calendar = calendar;

@@ -25,7 +25,8 @@ struct ImportPreviewHooks {
   // own layout is kept.
   std::function<bool(const PreviewLayout& found, PreviewLayout* chosen)> organisation;
   // The frequency and start of the data, starting from the calendar the
-  // dates gave (dates true) or from the caller's default: false cancels.
+  // dates gave, or the annual one that year labels of the rows suggest
+  // (dates true), or from the caller's default: false cancels.
   std::function<bool(CalendarScheme* calendar, bool dates)> dates;
   // Each series in turn (number from 1): its name as the language reads the
   // header cell, or empty when the file gives none. False stops the reading.

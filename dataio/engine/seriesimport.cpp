@@ -111,6 +111,8 @@ void InstallSeriesFileHooks(SeriesFileRead how) {
   s.hooks.after_open2 = [] {
     ImportState& st = Import();
     const bool undated = !IsDatedScheme(st.source) && st.source.structure == kCalendarPlain;
+    // Year labels of the rows are offered as an annual calendar.
+    if (undated && g_how.choose_undated && st.label_first_year > 0) g_how.undated = ProposedCalendarOfLabels(st);
     if (undated && g_how.choose_undated && !g_how.choose_undated(&g_how.undated)) return false;
     TakeSourceCalendar();
     return true;

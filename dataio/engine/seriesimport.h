@@ -28,8 +28,9 @@ struct SeriesFileRead {
   // Each series once the reader has finished it, in the reader's order.
   std::function<void(ImportedSeries&&)> take;
   // Optional: asked once a table is found to carry no dates, with the
-  // undated calendar above; what it leaves there becomes the series'
-  // calendar (entry 1 its start). False gives the read up.
+  // undated calendar above (or, for rows labelled by consecutive years, an
+  // annual calendar from the first); what it leaves there becomes the
+  // series' calendar (entry 1 its start). False gives the read up.
   std::function<bool(CalendarScheme* calendar)> choose_undated;
 };
 

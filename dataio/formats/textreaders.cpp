@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/base/errors.h"
@@ -235,6 +236,38 @@ bool PrnReadOpen() {
   return true;
 }
 
+// The first fields of a table's rows as year labels: a run of four-digit
+// whole numbers, each one above the one before.
+class YearLabels {
+ public:
+  // The current field token, before anything else classifies or parses it.
+  void Add() {
+    if (!run_) return;
+    const char* t = FieldToken;
+    size_t b = 0, e = std::strlen(t);
+    while (b < e && (t[b] == '"' || t[b] == '\'' || t[b] == ' ')) ++b;
+    while (e > b && (t[e - 1] == '"' || t[e - 1] == '\'' || t[e - 1] == ' ')) --e;
+    int32_t year = 0;
+    bool digits = e - b == 4 && t[b] != '0';
+    for (size_t i = b; digits && i < e; ++i) {
+      digits = t[i] >= '0' && t[i] <= '9';
+      year = year * 10 + (t[i] - '0');
+    }
+    if (!digits || (cells_ > 0 && year != last_ + 1)) {
+      run_ = false;
+      return;
+    }
+    if (cells_++ == 0) first_ = year;
+    last_ = year;
+  }
+  void Break() { run_ = false; }
+  int32_t FirstYear() const { return run_ && cells_ > 0 ? first_ : 0; }
+
+ private:
+  bool run_ = true;
+  int32_t cells_ = 0, first_ = 0, last_ = 0;
+};
+
 bool PrnScanLayout() {
   ImportState& s = Import();
   const bool by_variable = DataEngine().by_variable;
@@ -243,6 +276,7 @@ bool PrnScanLayout() {
   int32_t p = 0;
   bool first_seen = false;
   bool blank_first_header = false;
+  YearLabels year_labels;
   // Line 1, every field.
   int32_t field = 0;
   while (NextFieldInLine()) {
@@ -264,11 +298,13 @@ bool PrnScanLayout() {
     for (int32_t line = 2; line <= s.table_lines && !DataReader().end_of_file; ++line) {
       if (lines) {
         if (lines->PlainLine()) {
+          year_labels.Break();
           line += static_cast<int32_t>(lines->PassPlainLines(s.table_lines - line + 1)) - 1;
           continue;
         }
         // A label or date before plain numbers: its text from memory.
         if (lines->HeadToken()) {
+          year_labels.Add();
           if (IsTableDateItem()) {
             RecordDate(&first_seen);
             if (p == 0) p = line;
@@ -278,9 +314,14 @@ bool PrnScanLayout() {
         }
         lines->Sync();
       }
-      if (NextFieldInLine() && IsTableDateItem()) {
-        RecordDate(&first_seen);
-        if (p == 0) p = line;
+      if (!NextFieldInLine()) {
+        year_labels.Break();
+      } else {
+        year_labels.Add();
+        if (IsTableDateItem()) {
+          RecordDate(&first_seen);
+          if (p == 0) p = line;
+        }
       }
       SkipTableLine();
     }
@@ -305,6 +346,7 @@ bool PrnScanLayout() {
     // Under an empty header cell, a first column that holds no dates holds
     // row labels: the engine reads past it (ReadSeriesNameItem).
     const bool label_column = blank_first_header && no_dates;
+    s.label_first_year = label_column ? year_labels.FirstYear() : 0;
     const bool dates = !no_dates;
     DataEngine().dates = dates;
     PrintVerbose(dates ? "File contains dates\n" : "File does not contain dates\n");

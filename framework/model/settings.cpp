@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -81,7 +82,15 @@ std::vector<std::string> SettingLines(const Settings& settings) {
   return lines;
 }
 
-void RecentFiles::Add(const std::string& path, int32_t kind) {
+void RecentFiles::Add(const std::string& typed, int32_t kind) {
+  // Kept whole: the current folder moves with each program opened, so a
+  // relative path would name another file later (or after a restart).
+  std::string path = typed;
+  std::error_code ec;
+  if (!typed.empty()) {
+    const std::filesystem::path whole = std::filesystem::absolute(typed, ec);
+    if (!ec) path = whole.lexically_normal().string();
+  }
   // Paths are compared as the file system does: exactly.
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].path == path) {

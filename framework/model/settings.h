@@ -45,7 +45,8 @@ struct RecentFile {
 class RecentFiles {
  public:
   static constexpr size_t kCapacity = 8;
-  // To the front; a path already listed moves there with its new kind.
+  // To the front, made absolute against the current folder; a path already
+  // listed moves there with its new kind.
   void Add(const std::string& path, int32_t kind);
   bool Get(size_t index, RecentFile* out) const;
   const std::vector<RecentFile>& Entries() const { return entries_; }

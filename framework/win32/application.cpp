@@ -118,7 +118,7 @@ LRESULT CALLBACK FrameWndProc(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam)
 }
 
 EApplication::EApplication(HINSTANCE instance, int show_command, const char* title, const char* settings_name)
-    : instance_(instance), show_command_(show_command), settings_name_(settings_name) {
+    : instance_(instance), show_command_(show_command), settings_name_(settings_name), title_(title ? title : "") {
   g_application = this;
   EDragDrop::SetDropCoordinator(this);
   SetProgramDirectory(ModuleDirectory());

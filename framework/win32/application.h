@@ -103,6 +103,8 @@ class EApplication : public EDocumentMaster, public EMenu, public DropCoordinato
   void SaveRegistrySettings();
   void SaveRecentFiles();
   void AddRecentFile(const std::string& path, int kind);
+  // The program's name, as the frame's caption shows it.
+  const std::string& Title() const { return title_; }
   void BuildRecentFilesMenu();
   bool OpenRecentEntry(size_t index);
 
@@ -156,6 +158,7 @@ class EApplication : public EDocumentMaster, public EMenu, public DropCoordinato
   HINSTANCE instance_;
   int show_command_;
   std::string settings_name_;
+  std::string title_;
   HWND frame_ = nullptr;
   HWND mdi_client_ = nullptr;
   HWND status_ = nullptr;

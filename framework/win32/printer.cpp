@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstring>
 
 #include "core/base/hooks.h"
@@ -6,6 +7,7 @@
 #include "framework/win32/fonts.h"
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
+#include "framework/win32/winpaths.h"
 
 namespace {
 // One for all printers: the chosen printer and the job that runs.
@@ -88,6 +90,35 @@ bool EnsurePrinterChosen() {
   if (!PrintDlgA(&pd)) return false;
   KeepChoice(pd.hDevMode, pd.hDevNames);
   return true;
+}
+
+// "Print to file": the port of the choice is "FILE:". The name of the file is
+// asked here and handed to StartDoc; left to the port, the job would go to a
+// file named "FILE:" in the current folder. The DOS path goes in *dos_path;
+// false when the user cancels.
+bool AskPrintFileName(std::string* dos_path) {
+  char file[MAX_PATH] = "";
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = FrameWindow();
+  ofn.lpstrFilter = "PRN Files(*.PRN)\0*.PRN\0Any Files(*.*)\0*.*\0";
+  ofn.nFilterIndex = 1;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  ofn.lpstrTitle = "Print to File";
+  ofn.lpstrDefExt = "PRN";
+  ofn.Flags = OFN_ENABLESIZING | OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+  const bool was = SuspendWaitCursor();
+  const bool chosen = GetSaveFileNameA(&ofn);
+  ResumeWaitCursor(was);
+  if (!chosen) return false;
+  *dos_path = file;
+  return true;
+}
+
+bool IsFilePort(std::string port) {
+  for (char& c : port) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return port == "FILE:";
 }
 
 void NoPrinterAlert() {
@@ -199,6 +230,10 @@ bool ApplPrinter::StartDocument(const char* title, int orientation) {
   ranges_.clear();
   if (ask_page_ranges_ && (pd.Flags & PD_PAGENUMS))
     ranges_ = {pd.nFromPage, pages::kRangeTo, pd.nToPage, pages::kRangesEnd};
+  DevNamesText names = ReadDevNames(g_print.devnames);
+  std::string output_file;  // DOS path; empty: the printer's port
+  if (((pd.Flags & PD_PRINTTOFILE) != 0 || IsFilePort(names.output)) && !AskPrintFileName(&output_file)) return false;
+  if (!output_file.empty()) names.output = UnixPathOf(output_file);
   DeletePrinterDC();
   dc_ = CreatePrinterDC(orientation);
   if (!dc_) return false;
@@ -215,7 +250,6 @@ bool ApplPrinter::StartDocument(const char* title, int orientation) {
     DeletePrinterDC();
     return false;
   }
-  const DevNamesText names = ReadDevNames(g_print.devnames);
   SetDlgItemTextA(g_print.abort_box, kDeviceName, names.device.c_str());
   SetDlgItemTextA(g_print.abort_box, kPortName, names.output.c_str());
   SetDlgItemTextA(g_print.abort_box, kDocumentName, g_print.document.c_str());
@@ -225,6 +259,7 @@ bool ApplPrinter::StartDocument(const char* title, int orientation) {
   DOCINFOA doc{};
   doc.cbSize = sizeof doc;
   doc.lpszDocName = g_print.document.c_str();
+  doc.lpszOutput = output_file.empty() ? nullptr : output_file.c_str();
   if (StartDocA(dc_, &doc) > 0) return true;
   EndDocument();
   return false;

@@ -22,6 +22,7 @@
 #include "framework/win32/printer.h"
 #include "framework/win32/state.h"
 #include "framework/win32/tabledoc.h"
+#include "framework/win32/winpaths.h"
 #include "graphics/style/fonts.h"
 #include "tests/gui/dialog_answers.h"
 #include "tests/gui/print_spool.h"
@@ -144,6 +145,56 @@ TEST(Printing, AbortBoxShowsTheJobAndItsCancelDropsIt) {
   EXPECT_FALSE(Exists(ps));
   EXPECT_TRUE(IsWindowEnabled(App()->Frame()));
   EXPECT_NE(ReadFile(dir + "/abort.OUT").find("after"), std::string::npos);
+}
+
+// "Print to file" asks for the file's name and the job goes there: no file
+// named after the port ("FILE:") appears in the current folder, and the next
+// job goes to the printer again.
+TEST(Printing, PrintToFileWritesTheFileNamed) {
+  const std::string dir = GuiRunFolder("print-file");
+  const std::string ps = SpoolTo(dir);
+  mkdir((dir + "/out").c_str(), 0755);
+  const std::string target = dir + "/out/lines.prn";
+  unlink(target.c_str());
+  unlink((dir + "/FILE:").c_str());
+  const std::string prg = WriteProgram(dir, "tofile", Lines(1, 5) + "DISPLAY \"done\"\n");
+  constexpr int kPrintToFile = 0x410;  // chx1
+  WithDialogs({{"Print", 0,
+                [](HWND d) {
+                  CheckDlgButton(d, kPrintToFile, BST_CHECKED);
+                  Press(d, IDOK);
+                }},
+               ChooseFile("Print to File", DosPathOf(target))},
+              [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(DialogsSeen(), (std::vector<std::string>{"Print", "Print to File"}));
+  EXPECT_FALSE(Exists(dir + "/FILE:"));
+  EXPECT_FALSE(Exists(ps));
+  ASSERT_TRUE(Exists(target));
+  EXPECT_NE(ReadFile(target).find("%%Creator: Wine PostScript Driver"), std::string::npos);
+  const auto pages = PrintedPages(target, dir);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], Expected(1, 5));
+  EXPECT_NE(ReadFile(dir + "/tofile.OUT").find("done"), std::string::npos);
+
+  // Cancelled, the file prompt prints nothing and the run goes on.
+  unlink(target.c_str());
+  WithDialogs({{"Print", 0,
+                [](HWND d) {
+                  CheckDlgButton(d, kPrintToFile, BST_CHECKED);
+                  Press(d, IDOK);
+                }},
+               PressIn("Print to File", IDCANCEL)},
+              [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(DialogsSeen(), (std::vector<std::string>{"Print", "Print to File"}));
+  EXPECT_FALSE(Exists(target));
+  EXPECT_FALSE(Exists(dir + "/FILE:"));
+  EXPECT_NE(ReadFile(dir + "/tofile.OUT").find("done"), std::string::npos);
+
+  // The box left unchecked: the printer's port again.
+  WithDialogs({PressIn("Print", IDOK)}, [&] { App()->RunProgramFileBatch(prg); });
+  EXPECT_EQ(DialogsSeen(), std::vector<std::string>{"Print"});
+  EXPECT_TRUE(Exists(ps));
+  EXPECT_FALSE(Exists(target));
 }
 
 DialogStep PageSetup(int orientation_button) {

@@ -105,9 +105,8 @@ bool RunOtherDataWizard() {
   if (ImportOrganisationDialog dialog = InstalledImportOrganisationDialog();
       dialog && kOtherTypes[chosen].import_code != kImportDBase)
     hooks.organisation = dialog;
-  // The data-file window's import asks the same: its dates, or the calendar
-  // the dialog last chose.
-  hooks.dates = [](CalendarScheme* calendar, bool dates) { return RunDateDialog("Data File", calendar, dates); };
+  // The data-file window's import asks the same: its dates, or Undated.
+  hooks.dates = RunImportDateDialog;
   hooks.name = [&namer](const std::string& name, int32_t series) { return namer.Name(name, series); };
   ImportPreview read;
   int result = kPreviewFailed;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,22 @@ TEST(Preferences, AcceptTakesTheFieldsWhole) {
   EXPECT_EQ(s.batch, "lst");
   EXPECT_EQ(s.one_graph, 1);
   EXPECT_EQ(s.new_window, 0);
+}
+
+// A default folder typed relative is kept whole, as a folder the program
+// opened from sets it: the current folder moves with each program opened.
+TEST(Preferences, DefaultFolderIsKeptWhole) {
+  const std::string here = std::filesystem::current_path().string();
+  Settings s;
+  for (const auto& [typed, kept] : {std::pair<std::string, std::string>{"data/", here + "/data/"},
+                                    {"./a/../b", here + "/b"},
+                                    {"/x/y/", "/x/y/"},
+                                    {"", ""}}) {
+    FakeDialog d = Filled(s);
+    d.text[kPath] = typed;
+    AcceptFields(d, ChecksOf(s), &s);
+    EXPECT_EQ(s.path, kept) << typed;
+  }
 }
 
 TEST(Preferences, NoToMakePermanentKeepsTheRegistry) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/model/settings.h"
 
 namespace {
@@ -83,5 +85,19 @@ TEST(RecentFiles, AddMovesToFrontAndDropsTheNinth) {
   // A path holding a comma keeps it.
   back.ReadLines({"MRU1=201,/g/a,b.kpx"});
   EXPECT_EQ(back.Entries()[0], (RecentFile{"/g/a,b.kpx", 201}));
+}
+// A file opened by a relative name is listed by its whole path: the current
+// folder moves with each program opened, and the list outlives the run.
+TEST(RecentFiles, RelativePathsAreKeptWhole) {
+  const std::string here = std::filesystem::current_path().string();
+  RecentFiles r;
+  r.Add("sub/prog.prg", 2);
+  r.Add("./other/../b.prg", 2);
+  EXPECT_EQ(r.Entries()[1].path, here + "/sub/prog.prg");
+  EXPECT_EQ(r.Entries()[0].path, here + "/b.prg");
+  // Listed again by its whole path, it moves to the front.
+  r.Add(here + "/sub/prog.prg", 2);
+  EXPECT_EQ(r.Entries().size(), 2u);
+  EXPECT_EQ(r.Entries()[0].path, here + "/sub/prog.prg");
 }
 }  // namespace

@@ -4,8 +4,11 @@
 # (R 4.2.2 with AER 1.2.10; versions.txt records what wrote the files.)
 suppressPackageStartupMessages(library(AER))
 data("USMacroG", package = "AER")
+data("CPS1985", package = "AER")
 # Annual 1947-1962: row names are the years.
 write.csv(longley, "longley.csv")
+# No dates at all: people, one a row, without row names (the first 12 of 534).
+write.csv(head(CPS1985, 12), "cps1985_head.csv", row.names = FALSE)
 # Quarterly 1950:1-2000:4 and monthly 1969:1-1984:12: row names 1, 2, ...
 write.csv(as.data.frame(USMacroG), "usmacrog.csv")
 write.csv(as.data.frame(Seatbelts), "seatbelts.csv")

@@ -162,6 +162,10 @@ TEST(StartUp, RunTakesPathsWithFoldersAndAsksNothing) {
   for (const char* sub : {"", "/sub", "/w", "/other"}) mkdir((dir + sub).c_str(), 0755);
   for (const char* out : {"/sub/prog.OUT", "/w/prog.OUT"}) unlink((dir + out).c_str());
   std::ofstream(dir + "/sub/prog.prg") << "DISPLAY 6*7\n";
+  // Data beside the program is found from the folder the run starts in.
+  unlink((dir + "/sub/beside.OUT").c_str());
+  std::ofstream(dir + "/sub/six.txt") << "6\n7\n";
+  std::ofstream(dir + "/sub/beside.prg") << "ALLOCATE 1\nOPEN DATA six.txt\nDATA(FORMAT=FREE) 1 1 A B\nDISPLAY A(1)*B(1)\n";
   std::ofstream(dir + "/w/prog.prg") << "DISPLAY 5*5\n";
   const struct {
     const char* folder;  // below dir
@@ -175,6 +179,7 @@ TEST(StartUp, RunTakesPathsWithFoldersAndAsksNothing) {
       {"", "/RUN /zz.prg", 1, "cannot open /zz.prg", nullptr, nullptr},
       {"", "/RUN /X sub/prog.prg", 1, "unknown option /X", nullptr, nullptr},
       {"", "/RUN sub/prog.prg", 0, nullptr, "/sub/prog.OUT", "42"},
+      {"/other", "/RUN ../sub/beside.prg", 0, nullptr, "/sub/beside.OUT", "42"},
       {"/other", "-run ../w/prog.prg", 0, nullptr, "/w/prog.OUT", "25"},
   };
   for (const auto& c : cases) {
@@ -188,6 +193,84 @@ TEST(StartUp, RunTakesPathsWithFoldersAndAsksNothing) {
     }
   }
   EXPECT_EQ(access((dir + "/sub.OUT").c_str(), F_OK), -1);
+}
+
+// A setting of the registry value under the program's key; "" when absent.
+std::string RegistryValue(const char* name) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLV", 0, KEY_READ, &key) != ERROR_SUCCESS) return "";
+  char value[1024] = "";
+  DWORD size = sizeof value;
+  const bool found = RegQueryValueExA(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size) == ERROR_SUCCESS;
+  RegCloseKey(key);
+  return found ? value : "";
+}
+
+void SetRegistryValue(const char* name, const std::string& value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Oskane\\MOLV", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return;
+  if (value.empty())
+    RegDeleteValueA(key, name);
+  else
+    RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>(value.size() + 1));
+  RegCloseKey(key);
+}
+
+// A dialog or box of the started program with this caption.
+HWND WaitProgramDialog(HWND frame, const std::string& caption) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(frame, &pid);
+  guidialogs::DialogSearch search{caption, pid};
+  WaitFor([&] {
+    search.found = nullptr;
+    EnumWindows(guidialogs::MatchDialog, reinterpret_cast<LPARAM>(&search));
+    return search.found != nullptr;
+  });
+  return search.found;
+}
+
+// Started with a program named relative to the shell's folder: Make
+// Permanent keeps the user's "Open NONAME Window at Start" (the command
+// line's file only kept the untitled window out of this run) and writes the
+// default folder whole; its box carries the program's name. The recent
+// files written at exit hold the whole path.
+TEST(StartUp, MakePermanentAfterACommandLineFileKeepsTheUsersSettings) {
+  const std::string dir = GuiRunFolder("startup") + "/permanent";
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/sub").c_str(), 0755);
+  std::ofstream(dir + "/sub/prog.prg") << "DISPLAY 1\n";
+  struct Restore {
+    std::string new_window = RegistryValue("NEWWIND"), path = RegistryValue("PATH");
+    ~Restore() {
+      SetRegistryValue("NEWWIND", new_window);
+      SetRegistryValue("PATH", path);
+    }
+  } restore;
+  SetRegistryValue("NEWWIND", "1");
+  Started program("cd " + Quoted(dir) + " && " + Quoted(ModuleDirectory() + "molvw32.exe") + " sub/prog.prg");
+  ASSERT_NE(program.frame(), nullptr);
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 1; }));
+  // No untitled window beside the file's (the caption shortens the path).
+  EXPECT_TRUE(EndsWith(ChildCaptions(program.frame())[0], "/prog.prg{io}")) << ChildCaptions(program.frame())[0];
+  constexpr int kPreferencesCommand = 10108;
+  PostMessageA(program.frame(), WM_COMMAND, kPreferencesCommand, 0);
+  HWND prefs = WaitProgramDialog(program.frame(), "MOLV Preferences");
+  ASSERT_NE(prefs, nullptr);
+  // The box shows the user's setting, not the run's exception.
+  EXPECT_EQ(SendMessageA(GetDlgItem(GetDlgItem(prefs, 1005), 1006), BM_GETCHECK, 0, 0), BST_CHECKED);
+  guidialogs::Click(prefs, IDOK);
+  HWND box = WaitProgramDialog(program.frame(), "DodOZOD");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(guidialogs::BoxText(box), "Make Permanent?");
+  PostMessageA(box, WM_COMMAND, IDYES, 0);
+  ASSERT_TRUE(WaitFor([&] { return !IsWindow(prefs); }));
+  EXPECT_EQ(RegistryValue("NEWWIND"), "1");
+  EXPECT_EQ(RegistryValue("PATH"), dir + "/sub/");
+  EXPECT_EQ(program.Close(), 0);
+  EXPECT_EQ(RegistryValue("MRU1"), "2," + dir + "/sub/prog.prg");
 }
 
 // In interactive mode an option the program does not know gets its box,

@@ -332,4 +332,63 @@ TEST(DataWizards, OtherFormatsKeepTheConfirmedCalendar) {
   }
 }
 
+// A line that starts with the text is written, and the program waits again.
+bool WaitWrittenStart(MOLVTextDocument* in, const std::string& start) {
+  return WaitFor([&] {
+    for (const std::string& l : Lines(in))
+      if (l.rfind(start, 0) == 0) return true;
+    return false;
+  }) && Idle();
+}
+
+// The date dialog proposes the file's own calendar: R's write.csv(longley)
+// (the years as row names under an empty header) annual from 1947; a file
+// without dates (write.csv(CPS1985, row.names = FALSE)) Undated, even right
+// after a quarterly choice.
+TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
+  MOLVTextDocument* in = Input();
+  // Written, not run: only the proposals matter here.
+  SetPasteAndExecute(false);
+  const std::string longley = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/longley.csv";
+  ASSERT_NE(ChooseOtherFile(longley, 4), nullptr);  // Comma Delimited
+  HWND format = WaitDialog("Import Format");
+  ASSERT_NE(format, nullptr);
+  idrive::Press(format, IDOK);
+  ASSERT_TRUE(Closed(format));
+  HWND date = WaitDialog("New Series Date");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(Checked(date, 8));  // Annual
+  EXPECT_EQ(GetText(date, 13), "1947");
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(date, 1015)));
+  // Taken as proposed.
+  idrive::Press(date, IDOK);
+  ASSERT_TRUE(Closed(date));
+  ASSERT_TRUE(WaitWrittenStart(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1947:01 1962:01 ")) << Tail(in);
+
+  // A quarterly choice, then the file without dates.
+  const std::string cps = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/cps1985_head.csv";
+  ASSERT_NE(ChooseOtherFile(longley, 4), nullptr);
+  format = WaitDialog("Import Format");
+  ASSERT_NE(format, nullptr);
+  idrive::Press(format, IDOK);
+  ASSERT_TRUE(Closed(format));
+  AnswerQuarterly("1990", "1");
+  ASSERT_TRUE(WaitWrittenStart(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1990:01 1993:04 ")) << Tail(in);
+  ASSERT_NE(ChooseOtherFile(cps, 4), nullptr);
+  format = WaitDialog("Import Format");
+  ASSERT_NE(format, nullptr);
+  idrive::Press(format, IDOK);
+  ASSERT_TRUE(Closed(format));
+  date = WaitDialog("New Series Date");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(Checked(date, 11));  // Other
+  EXPECT_TRUE(Checked(date, 19));  // Undated
+  EXPECT_FALSE(Checked(date, 7));  // not Quarterly
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(date, 1013)));
+  idrive::Press(date, IDCANCEL);
+  ASSERT_TRUE(Closed(date));
+  ASSERT_TRUE(Idle());
+  SetPasteAndExecute(true);
+}
+
 }  // namespace
