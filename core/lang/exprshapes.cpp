@@ -84,6 +84,7 @@ struct Line {
   std::string read;
   std::string remembered;  // for each character read: 1 when it went into the unechoed ring
   UnechoedRing ring;       // the ring before the line was read
+  bool keep_ring = false;  // the ring cannot be put back: the characters go back as read
   std::string key;
   std::vector<Number> numbers;
   std::vector<std::pair<uint32_t, uint32_t>> number_at;  // where each number stands in read
@@ -91,6 +92,7 @@ struct Line {
   void Clear() {
     read.clear();
     remembered.clear();
+    keep_ring = false;
     key.clear();
     numbers.clear();
     number_at.clear();
@@ -100,12 +102,20 @@ struct Line {
 // Reused from line to line: reading a line allocates nothing once they have grown.
 Line g_line;
 
+// A character that can stand in a line of a shape; kExprEnd for any other
+// (the reading stops there).
 int Get(Line& line) {
   const uint32_t before = UnechoedCount();
   const int c = ExprGetChar();
-  if (c != kExprEnd) {
-    line.read += static_cast<char>(c);
-    line.remembered += static_cast<char>(UnechoedCount() != before);
+  if (c == kExprEnd) return c;
+  line.read += static_cast<char>(c);
+  const uint32_t added = UnechoedCount() - before;
+  line.remembered += static_cast<char>(added != 0);
+  // A '$' that joined the next line took the rest of its line into the ring:
+  // the ring stays as it is now, and the line takes the long way.
+  if (added > 1) {
+    line.keep_ring = true;
+    return kExprEnd;
   }
   return c;
 }
@@ -113,10 +123,10 @@ int Get(Line& line) {
 // Gives every character read back to the reader, last first; the unechoed
 // ring (an error shows it) gets them again as they are read again.
 void GiveBack(const Line& line) {
-  RestoreUnechoed(line.ring);
+  if (!line.keep_ring) RestoreUnechoed(line.ring);
   for (size_t k = line.read.size(); k > 0; --k) {
     const int c = static_cast<unsigned char>(line.read[k - 1]);
-    if (line.remembered[k - 1]) InputUnreadRemembered(c);
+    if (line.remembered[k - 1] && !line.keep_ring) InputUnreadRemembered(c);
     else InputUnreadChar(c);
   }
 }
