@@ -77,12 +77,18 @@ constexpr size_t kMaxShapes = 256;
 constexpr size_t kMaxText = 240;
 constexpr size_t kMaxNumbers = 32;
 std::unordered_map<std::string, Shape> g_shapes;
+// The shape found last, looked at first: lines of one shape often follow each other.
+const std::string* g_last_key = nullptr;
+const Shape* g_last_shape = nullptr;
 
 // One line as read: every character taken from the reader, the key of its
 // shape, the same text with other numbers, and its numbers.
 struct Line {
-  std::string read;
-  std::string remembered;  // for each character read: 1 when it went into the unechoed ring
+  // Every character taken from the reader, and for each a 1 when it went into
+  // the unechoed ring.
+  char read[kMaxText + 8];
+  uint8_t remembered[kMaxText + 8];
+  size_t n = 0;
   UnechoedRing ring;       // the ring before the line was read
   bool keep_ring = false;  // the ring cannot be put back: the characters go back as read
   std::string key;
@@ -90,14 +96,14 @@ struct Line {
   std::vector<std::pair<uint32_t, uint32_t>> number_at;  // where each number stands in read
   int terminator = 0;
   void Clear() {
-    read.clear();
-    remembered.clear();
+    n = 0;
     keep_ring = false;
     key.clear();
     numbers.clear();
     number_at.clear();
     terminator = 0;
   }
+  std::string Text(size_t from, size_t count) const { return std::string(read + from, count); }
 };
 // Reused from line to line: reading a line allocates nothing once they have grown.
 Line g_line;
@@ -108,9 +114,11 @@ int Get(Line& line) {
   const uint32_t before = UnechoedCount();
   const int c = ExprGetChar();
   if (c == kExprEnd) return c;
-  line.read += static_cast<char>(c);
   const uint32_t added = UnechoedCount() - before;
-  line.remembered += static_cast<char>(added != 0);
+  line.read[line.n] = static_cast<char>(c);
+  line.remembered[line.n++] = added != 0;
+  // A line too long for the store takes the long way.
+  if (line.n > kMaxText) return kExprEnd;
   // A '$' that joined the next line took the rest of its line into the ring:
   // the ring stays as it is now, and the line takes the long way.
   if (added > 1) {
@@ -124,7 +132,7 @@ int Get(Line& line) {
 // ring (an error shows it) gets them again as they are read again.
 void GiveBack(const Line& line) {
   if (!line.keep_ring) RestoreUnechoed(line.ring);
-  for (size_t k = line.read.size(); k > 0; --k) {
+  for (size_t k = line.n; k > 0; --k) {
     const int c = static_cast<unsigned char>(line.read[k - 1]);
     if (line.remembered[k - 1] && !line.keep_ring) InputUnreadRemembered(c);
     else InputUnreadChar(c);
@@ -142,14 +150,14 @@ std::string ProbeText(const Line& line, std::vector<Number>& probes) {
     const Number& n = line.numbers[k];
     int32_t v = 1000003 + static_cast<int32_t>(k) * 7919;
     if (n.real ? n.r == v + 0.25 : n.i == v) ++v;
-    text.append(line.read, from, line.number_at[k].first - from);
+    text.append(line.read + from, line.number_at[k].first - from);
     text += std::to_string(v) + (n.real ? ".25 " : " ");
     from = line.number_at[k].second;
     probes.push_back(n.real ? Number{true, v + 0.25, 0} : Number{false, static_cast<double>(v), v});
   }
   // Up to the terminator, which is left out.
-  const size_t end = line.read.empty() ? 0 : line.read.size() - 1;
-  if (end > from) text.append(line.read, from, end - from);
+  const size_t end = line.n == 0 ? 0 : line.n - 1;
+  if (end > from) text.append(line.read + from, end - from);
   return text;
 }
 
@@ -158,7 +166,7 @@ std::string ProbeText(const Line& line, std::vector<Number>& probes) {
 bool ReadLine(Line& line) {
   int c = Get(line);
   for (;;) {
-    if (line.read.size() > kMaxText || line.numbers.size() > kMaxNumbers) return false;
+    if (line.numbers.size() > kMaxNumbers) return false;
     while (c == ' ' || c == '\t' || c == '\r') c = Get(line);
     if (c == '\n' || c == ';') {
       line.terminator = c;
@@ -186,7 +194,7 @@ bool ReadLine(Line& line) {
       continue;
     }
     if (IsDigit(c)) {
-      const size_t begin = line.read.size() - 1;
+      const size_t begin = line.n - 1;
       bool dot = false;
       uint64_t small = 0;  // the value, while it has at most 9 digits
       while (IsDigit(c)) {
@@ -200,12 +208,12 @@ bool ReadLine(Line& line) {
       }
       // Exponents, dotted operators and whatever else follows a number take the long way.
       if (IsLetter(c) || c == '.' || c == '_' || c == '$' || c == '%') return false;
-      const size_t end = line.read.size() - 1;
+      const size_t end = line.n - 1;
       Number n;
       if (!dot && end - begin <= 9) {
         n = Number{false, static_cast<double>(small), static_cast<int32_t>(small)};
       } else {
-        const ScannedNumber s = NumberFromText(line.read.substr(begin, end - begin), dot, false);
+        const ScannedNumber s = NumberFromText(line.Text(begin, end - begin), dot, false);
         n = Number{s.is_real, s.real, s.integer};
       }
       line.key += n.real ? 'R' : 'I';
@@ -270,9 +278,20 @@ int CompileThroughShapes(int template_word, int context, int (*compile)(int, int
     GiveBack(line);
     return compile(template_word, context);
   }
-  auto it = g_shapes.find(line.key);
-  if (it != g_shapes.end() && it->second.usable) {
-    const Shape& shape = it->second;
+  const Shape* found = nullptr;
+  auto it = g_shapes.end();
+  if (g_last_key && *g_last_key == line.key) {
+    found = g_last_shape;
+  } else {
+    it = g_shapes.find(line.key);
+    if (it != g_shapes.end() && it->second.usable) {
+      found = &it->second;
+      g_last_key = &it->first;
+      g_last_shape = found;
+    }
+  }
+  if (found) {
+    const Shape& shape = *found;
     SetCompiledExpression(shape.code.data(), shape.code.size(), shape.result_type);
     std::vector<int64_t>& code = CurrentExpressionCode();
     for (const Hole& h : shape.holes) code[h.pos] = WordOf(line.numbers[h.number], h.form);
@@ -285,7 +304,11 @@ int CompileThroughShapes(int template_word, int context, int (*compile)(int, int
   const bool known = it != g_shapes.end();
   const int result = compile(template_word, context);
   if (result != 1 || known) return result;
-  if (g_shapes.size() >= kMaxShapes) g_shapes.clear();
+  if (g_shapes.size() >= kMaxShapes) {
+    g_shapes.clear();
+    g_last_key = nullptr;
+    g_last_shape = nullptr;
+  }
   Shape& shape = g_shapes[kept.key];
   shape.code = CurrentExpressionCode();
   shape.result_type = CompiledResultType();
