@@ -140,6 +140,21 @@ inline void RememberUnechoed(int ch) {
   using namespace errors_detail;
   g_unechoed[g_unechoed_count++ & (kUnechoedRing - 1)] = static_cast<char>(ch);
 }
+// The ring as it stands, to be put back when characters read are given back
+// to the reader (they are remembered again as they are read again).
+struct UnechoedRing {
+  char chars[errors_detail::kUnechoedRing];
+  uint32_t count;
+};
+inline void SaveUnechoed(UnechoedRing& r) {
+  for (uint32_t k = 0; k < errors_detail::kUnechoedRing; ++k) r.chars[k] = errors_detail::g_unechoed[k];
+  r.count = errors_detail::g_unechoed_count;
+}
+inline void RestoreUnechoed(const UnechoedRing& r) {
+  for (uint32_t k = 0; k < errors_detail::kUnechoedRing; ++k) errors_detail::g_unechoed[k] = r.chars[k];
+  errors_detail::g_unechoed_count = r.count;
+}
+inline uint32_t UnechoedCount() { return errors_detail::g_unechoed_count; }
 void SetResetPending(bool on);
 
 struct ErrorEnvironment {

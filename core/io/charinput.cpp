@@ -20,6 +20,8 @@ using charinput_detail::g_top;
 // name or a quoted string, so that it keeps that reading when read again.
 std::vector<uint16_t> g_stack;
 constexpr uint16_t kLiteralDollar = 0x100;
+// A character given back that goes into the unechoed ring when read again.
+constexpr uint16_t kRemembered = 0x200;
 
 bool g_upcase = false;
 bool g_continuation = false;
@@ -97,6 +99,7 @@ inline int RawGet(bool* literal) {
   if (g_top > g_base) {
     const uint16_t entry = g_stack[--g_top];
     *literal = (entry & kLiteralDollar) != 0;
+    if (entry & kRemembered) [[unlikely]] RememberUnechoed(entry & 0xFF);
     return entry & 0xFF;
   }
   const int ch = ReadInputChar();
@@ -203,6 +206,11 @@ void InputUnreadChar(int ch) {
     return;
   }
   UnreadSlow(ch);
+}
+
+void InputUnreadRemembered(int ch) {
+  InputUnreadChar(ch);
+  if (g_top > g_base && (g_stack[g_top - 1] & 0xFF) == (ch & 0xFF)) g_stack[g_top - 1] |= kRemembered;
 }
 
 void InputUnreadString(const char* text) {

@@ -27,6 +27,9 @@ bool InputAtEnd();
 void InputClearEndFlag();
 void InputClearPushback();
 void InputUnreadChar(int ch);
+// The same for a character that was put into the unechoed ring when read from
+// the source: it goes into the ring again when it is read again.
+void InputUnreadRemembered(int ch);
 void InputUnreadString(const char* text);
 int InputPeekChar();
 void InputPushbackTerminator(int ch);

@@ -13,6 +13,7 @@
 #include "core/lang/evaluator.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprlex.h"
+#include "core/lang/exprshapes.h"
 #include "core/lang/exprtokens.h"
 #include "core/lang/exprtypes.h"
 #include "core/lang/functable.h"
@@ -1574,15 +1575,29 @@ int CommonType(int a, int b) {
   return r->common_is_target ? b : a;
 }
 
+namespace {
+int CompileDirect(int template_word, int context) {
+  StoresLease lease;
+  Compiler compiler(template_word, context, lease.stores());
+  return compiler.Run();
+}
+}  // namespace
+
 int CompileExpression(int template_word, int context) {
   // The compiler folds case itself: names upper-cased, strings kept as written.
   struct UpcaseOff {
     bool old = InputSetUpcase(false);
     ~UpcaseOff() { InputSetUpcase(old); }
   } upcase_off;
-  StoresLease lease;
-  Compiler compiler(template_word, context, lease.stores());
-  return compiler.Run();
+  // A line to its end: most are of a shape compiled before.
+  if (context == kCtxLast) return CompileThroughShapes(template_word, context, CompileDirect);
+  return CompileDirect(template_word, context);
+}
+
+void SetCompiledExpression(const int64_t* words, size_t count, int result_type) {
+  g_code.assign(words, words + count);
+  g_ampersand.clear();
+  g_result_type = result_type;
 }
 
 std::vector<int64_t>& CurrentExpressionCode() { return g_code; }

@@ -40,6 +40,8 @@ const std::vector<AmpersandOperand>& CompiledAmpersandOperands();
 // Runs the operand's block (at position in code) and writes its value into the code.
 void FixAmpersandOperand(int64_t* code, int32_t position, int64_t* block);
 int CompiledResultType();
+// Makes the words the result of the last compilation, as CompileExpression leaves it.
+void SetCompiledExpression(const int64_t* words, size_t count, int result_type);
 void ResetExpressionCompiler();
 // Compiles the text as one expression without disturbing the interpreter: messages go to
 // the message sink in quiet mode; true when it compiles.

@@ -32,6 +32,11 @@ ExprCharSource SetExprCharSource(ExprCharSource source) {
 }
 void SetDefaultExprCharSource(ExprCharSource source) { g_default = source; }
 
+bool ExprReadsStatements() {
+  const ExprCharSource& s = g_source.get ? g_source : g_default;
+  return s.get == &ReaderGet && s.unget == &ReaderUnget;
+}
+
 int ExprGetChar() {
   const ExprCharSource& s = g_source.get ? g_source : g_default;
   // The statement reader directly: every character of a program comes here.
@@ -140,6 +145,10 @@ ScannedNumber ScanNumber(int first_char) {
     break;
   }
   if (!digit) RaiseSyntaxError(114);
+  return NumberFromText(text, dot, exponent);
+}
+
+ScannedNumber NumberFromText(const std::string& text, bool dot, bool exponent) {
   ScannedNumber n;
   if (!dot && !exponent && text.size() <= 9) {
     // Fits an INTEGER, and its REAL reading is exact.

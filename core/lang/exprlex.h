@@ -17,6 +17,8 @@ ExprCharSource SetExprCharSource(ExprCharSource source);
 // The default source: the interpreter's statement reader once it is connected.
 void SetDefaultExprCharSource(ExprCharSource source);
 
+// True while the compiler reads the interpreter's statement reader.
+bool ExprReadsStatements();
 int ExprGetChar();
 void ExprUngetChar(int ch);
 int ExprPeekChar();
@@ -55,6 +57,10 @@ struct ScannedNumber {
 ScannedNumber ScanNumber();
 // The same with its first character already read.
 ScannedNumber ScanNumber(int first);
+// The value of a number's text as ScanNumber read it (digits, at most one '.',
+// an exponent 'E' with its sign): whether it had a '.' or an exponent decides
+// with its size whether it is a REAL.
+ScannedNumber NumberFromText(const std::string& text, bool dot, bool exponent);
 
 // A quoted string (quote given, the opening quote already read) or, with quote 0, a bare
 // word ending at a newline or one of the stop characters (pushed back), kept whole.

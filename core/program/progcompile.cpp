@@ -72,7 +72,7 @@ struct Level {
   std::vector<Label> labels;
   std::vector<Block> blocks;
   std::string name;
-  std::vector<int64_t> lines;
+  std::vector<int32_t> lines;  // {code position, line} of each statement
   int32_t outer_code = 0;
   int32_t open_line = 0;
   int32_t statement_start = 0;
@@ -299,10 +299,8 @@ void FinishLevel() {
   Patch(2, Pos());
   const int32_t local_start = Pos();
   IntArrayAppendArray(L.code, L.local);
+  // The line table stays beside the code, where the code would have it.
   const int32_t table_pos = Pos();
-  for (int64_t w : L.lines) Emit(w);
-  Emit(-1);
-  Emit(0);
   Patch(4, table_pos);
   ProcRecord* rec = L.proc;
   if (!rec) {
@@ -312,6 +310,8 @@ void FinishLevel() {
   }
   rec->local_start = local_start;
   rec->local_length = table_pos - local_start;
+  rec->lines.assign(L.lines.begin(), L.lines.end());
+  std::vector<int32_t>().swap(L.lines);
   StoreFinished(L, rec);
   rec->defined = true;
   DynArrayFree(L.code);
@@ -868,7 +868,7 @@ void TakeSnapshot(Level& L) {
   if (!InteractiveFlag || !input || input->kind != 1 || !input->interactive || input->close_on_pop) return;
   auto snap = std::make_shared<LevelSnapshot>();
   {
-    std::vector<int64_t> lines = std::move(L.lines);
+    std::vector<int32_t> lines = std::move(L.lines);
     snap->state = L;
     L.lines = std::move(lines);
   }
@@ -895,7 +895,7 @@ void RestoreSnapshot(Level& L) {
   DynArray* code = L.code;
   DynArray* local = L.local;
   SymbolTable* table = L.table;
-  std::vector<int64_t> lines = std::move(L.lines);
+  std::vector<int32_t> lines = std::move(L.lines);
   L = snap->state;
   L.code = code;
   L.local = local;

@@ -159,7 +159,10 @@ struct ProcRecord {
   bool is_function = false;
   bool defined = false;  // the code is complete
   bool is_block = false;
-  CodeWords code;  // header, statements, local area, line table
+  CodeWords code;  // header, statements, local area
+  // The line table: {code position, line} of each statement, in code order.
+  // Header word 4 gives the position where the code ends.
+  std::vector<int32_t> lines;
   int32_t local_start = 0;
   int32_t local_length = 0;
   std::vector<ProcSlotInfo> params;  // a function's value first

@@ -1820,10 +1820,10 @@ bool RunningCompiledCode() {
 int32_t LineOf(const InputSourceEntry& level, int64_t* position, bool at_start) {
   const int64_t* begin = level.begin;
   const int64_t at = position - begin + (at_start ? 1 : 0);
-  const int64_t* table = begin + begin[4];
+  const std::vector<int32_t>& table = static_cast<const ProcRecord*>(level.code)->lines;
   int32_t line = 0;
-  for (const int64_t* r = table; r[0] != -1; r += 2)
-    if (r[0] < at) line = static_cast<int32_t>(r[1]);
+  for (size_t r = 0; r + 1 < table.size(); r += 2)
+    if (table[r] < at) line = table[r + 1];
   return line;
 }
 
