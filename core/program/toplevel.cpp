@@ -378,6 +378,11 @@ void RunInterpreterLoop() {
         if (TrappedReset(true)) InputUnreadChar('\n');
         continue;
       }
+      // Under ENV TRACE an error unwinds at once, without the reset a normal
+      // one makes before it unwinds: the code levels it left (a block's, a
+      // procedure's) would stay on the input stack, and the next line be read
+      // from them. It reaches the loop here, so the reset is made here.
+      if (CurrentErrorMode() == kErrorSilent) ResetAfterError();
       // Interactive compilation rolls the failed statement back and goes on.
       bool keep_compiling = false;
       if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)
