@@ -18,6 +18,7 @@
 #include "core/lang/exprtypes.h"
 #include "core/io/inputstack.h"
 #include "core/base/mem.h"
+#include "core/base/missing.h"
 #include "core/workspace/series.h"
 #include "core/base/typecodes.h"
 #include "core/program/progcodes.h"
@@ -576,4 +577,16 @@ void ForgetCardList() {
   g_card_list = CardList{};
   g_cards.active = false;
   g_cards.compiled = nullptr;
+}
+
+int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field) {
+  if ((type & 0xFFF) == kTypeInteger) {
+    int32_t v = 0;
+    std::memcpy(&v, bytes, sizeof v);
+    return v;
+  }
+  double d = 0.0;
+  std::memcpy(&d, bytes, sizeof d);
+  if (!IsValidValue(d) || !(d > -2147483649.0 && d < 2147483648.0)) RaiseError(702, "a whole number", field);
+  return static_cast<int32_t>(d);
 }

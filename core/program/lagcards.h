@@ -52,6 +52,10 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
 // '/' (the default range), is an empty value: zero bytes listed with type 0
 // by SupplementaryListTypes, so that the types line up with the fields.
 void* ReadSupplementaryFieldList(int32_t count, int32_t* n_out);
+// A number field of such a card where a whole number is wanted (an entry, a
+// style, a column): an INTEGER as it is, a REAL truncated toward zero. NA, or a
+// value outside 32 bits, is error 702 naming the field (from 1).
+int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field);
 // As ReadSupplementaryList for card index (from 0) of an instruction that
 // reads several. In place of its first card a CARDS line (compiled, or the
 // next statement) may give a template that supplies every card, one for each

@@ -508,15 +508,7 @@ void ScatterInstruction() {
       } else if ((type & kTypeMask) == TypeCompose(kTypeReal, kAggSeries) && series_seen < 2) {
         std::memcpy(&pair[series_seen++], items[j].bytes, sizeof(void*));
       } else if ((type == kTypeInteger || type == kTypeReal) && number_seen < 3) {
-        double d = 0;
-        int32_t v = 0;
-        if (type == kTypeInteger) {
-          std::memcpy(&v, items[j].bytes, 4);
-        } else {
-          std::memcpy(&d, items[j].bytes, 8);
-          v = static_cast<int32_t>(d);
-        }
-        numbers[number_seen++] = v;
+        numbers[number_seen++] = CardFieldWholeNumber(items[j].bytes, type, j + 1);
       } else if (type == kTypeString) {
         const char* s = nullptr;
         std::memcpy(&s, items[j].bytes, sizeof s);

@@ -260,11 +260,7 @@ std::vector<CardRecord> ReadCards(int32_t n) {
         std::memcpy(&number, items[k].bytes, sizeof number);
         card.input = EquationByNumber(number);
       } else if ((type == kTypeInteger || type == kTypeReal) && k >= 1) {
-        double d = 0.0;
-        int32_t v = 0;
-        if (type == kTypeInteger) std::memcpy(&v, items[k].bytes, sizeof v);
-        else std::memcpy(&d, items[k].bytes, sizeof d), v = static_cast<int32_t>(d);
-        card.column = v;
+        card.column = CardFieldWholeNumber(items[k].bytes, type, k + 1);
         break;
       } else {
         RaiseError(403, "SMODIFY", "equation");
