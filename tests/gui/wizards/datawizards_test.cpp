@@ -214,6 +214,17 @@ void AnswerImportFormat(const std::string& size, const std::string& footer) {
   ASSERT_TRUE(Closed(d));
 }
 
+// Data (Other Formats) on a comma-delimited file, its import format taken
+// as found: the date dialog that follows (null where a dialog is missing).
+HWND DateDialogOfCsv(const std::string& csv) {
+  if (!ChooseOtherFile(csv, 4)) return nullptr;  // Comma Delimited
+  HWND format = WaitDialog("Import Format");
+  if (!format) return nullptr;
+  idrive::Press(format, IDOK);
+  if (!Closed(format)) return nullptr;
+  return WaitDialog("New Series Date");
+}
+
 void AnswerQuarterly(const std::string& year, const std::string& period) {
   HWND d = WaitDialog("New Series Date");
   ASSERT_NE(d, nullptr);
@@ -293,12 +304,7 @@ TEST(DataWizards, OtherFormatsKeepTheConfirmedCalendar) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     const std::string csv = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/" + c.file;
-    ASSERT_NE(ChooseOtherFile(csv, 4), nullptr);  // Comma Delimited
-    HWND format = WaitDialog("Import Format");
-    ASSERT_NE(format, nullptr);
-    idrive::Press(format, IDOK);
-    ASSERT_TRUE(Closed(format));
-    HWND date = WaitDialog("New Series Date");
+    HWND date = DateDialogOfCsv(csv);
     ASSERT_NE(date, nullptr);
     SendMessageA(GetDlgItem(date, 1000 + c.frequency), BM_CLICK, 0, 0);
     SetText(date, 13, c.year);
@@ -350,12 +356,7 @@ TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
   // Written, not run: only the proposals matter here.
   SetPasteAndExecute(false);
   const std::string longley = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/longley.csv";
-  ASSERT_NE(ChooseOtherFile(longley, 4), nullptr);  // Comma Delimited
-  HWND format = WaitDialog("Import Format");
-  ASSERT_NE(format, nullptr);
-  idrive::Press(format, IDOK);
-  ASSERT_TRUE(Closed(format));
-  HWND date = WaitDialog("New Series Date");
+  HWND date = DateDialogOfCsv(longley);
   ASSERT_NE(date, nullptr);
   EXPECT_TRUE(Checked(date, 8));  // Annual
   EXPECT_EQ(GetText(date, 13), "1947");
@@ -367,19 +368,14 @@ TEST(DataWizards, OtherFormatsProposesTheFilesCalendar) {
 
   // A quarterly choice, then the file without dates.
   const std::string cps = std::string(MOLV_SOURCE_DIR) + "/tests/gui/data/cps1985_head.csv";
-  ASSERT_NE(ChooseOtherFile(longley, 4), nullptr);
-  format = WaitDialog("Import Format");
+  ASSERT_NE(ChooseOtherFile(longley, 4), nullptr);  // Comma Delimited
+  HWND format = WaitDialog("Import Format");
   ASSERT_NE(format, nullptr);
   idrive::Press(format, IDOK);
   ASSERT_TRUE(Closed(format));
   AnswerQuarterly("1990", "1");
   ASSERT_TRUE(WaitWrittenStart(in, "DATA(FORMAT=PRN,ORG=COLUMNS) 1990:01 1993:04 ")) << Tail(in);
-  ASSERT_NE(ChooseOtherFile(cps, 4), nullptr);
-  format = WaitDialog("Import Format");
-  ASSERT_NE(format, nullptr);
-  idrive::Press(format, IDOK);
-  ASSERT_TRUE(Closed(format));
-  date = WaitDialog("New Series Date");
+  date = DateDialogOfCsv(cps);
   ASSERT_NE(date, nullptr);
   EXPECT_TRUE(Checked(date, 11));  // Other
   EXPECT_TRUE(Checked(date, 19));  // Undated
