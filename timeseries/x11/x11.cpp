@@ -229,7 +229,10 @@ void X11Instruction() {
   s.original.resize(size_t(n));
   bool nonPositive = false;
   for (int32_t i = 0; i < n; ++i) {
-    const double x = data[s.first + i];
+    // An entry the series has never held (a range asked before its first
+    // value) is missing, as it reads everywhere else.
+    const double* held = data.At(s.first + i);
+    const double x = held ? *held : MissingValue;
     if (!IsValidValue(x)) RaiseError(3102, SeriesGetName(series), FormatDateLabel(s.first + i, calendar, true).c_str());
     if (!(x > 0)) nonPositive = true;
     s.original[size_t(i)] = x;
