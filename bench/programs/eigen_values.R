@@ -1,4 +1,4 @@
-# R's eigen (LAPACK) on the matrix of eigen_values.prg; its own time.
+# R's eigen (LAPACK) on the matrix of eigen_values.prg and eigen_values_2000.prg (the size is the first argument); its own time.
 args <- commandArgs(trailingOnly = TRUE)
 n <- if (length(args) > 0) as.integer(args[1]) else 1000
 i <- matrix(1:n, n, n)

@@ -1,4 +1,4 @@
-# numpy's eigvalsh (LAPACK) on the matrix of eigen_values.prg; its own time.
+# numpy's eigvalsh (LAPACK) on the matrix of eigen_values.prg and eigen_values_2000.prg (the size is the first argument); its own time.
 import sys
 import time
 import numpy as np

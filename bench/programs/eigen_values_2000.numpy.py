@@ -1,13 +1,1 @@
-# numpy's eigvalsh (LAPACK) on the matrix of eigen_values_2000.prg; its own time.
-import sys
-import time
-import numpy as np
-n = int(sys.argv[1]) if len(sys.argv) > 1 else 2000
-i = np.arange(1, n + 1)[:, None]
-j = np.arange(1, n + 1)[None, :]
-a = np.sin(i * j + i + j)
-t = time.perf_counter()
-w = np.linalg.eigvalsh(a)
-print("SECONDS %.6f" % (time.perf_counter() - t))
-w = w[::-1]
-print("RESULT %.17g %.17g %.17g" % (w[0], w[n // 4 - 1], w[n - 1]))
+eigen_values.numpy.py

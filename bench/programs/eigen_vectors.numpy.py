@@ -1,4 +1,4 @@
-# numpy's eigh (LAPACK) on the matrix of eigen_vectors.prg; its own time.
+# numpy's eigh (LAPACK) on the matrix of eigen_vectors.prg and eigen_vectors_2000.prg (the size is the first argument); its own time.
 import sys
 import time
 import numpy as np
