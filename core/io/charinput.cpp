@@ -28,6 +28,8 @@ bool g_continuation = false;
 bool g_newline_holding = true;
 bool g_at_end = false;
 InputFilterFn g_filter = ContinuationFilter;
+// The filter only looks at '$': every other character goes straight back.
+bool g_plain_filter = true;
 StatementEndFn g_statement_end = IsStatementEnd;
 
 void Push(int ch, bool literal = false) {
@@ -39,60 +41,53 @@ void Push(int ch, bool literal = false) {
 // follows the source text as it arrives (pushed-back characters are not seen
 // twice) to tell where a '$' stands: inside quotes, or after name characters
 // of a word that began with a letter or '%' (after a number it continues).
-struct SourceContext {
-  int quote = 0;
-  enum Word : uint8_t { kNone, kName, kNumber } word = kNone;
-};
-SourceContext g_context;
+// The state: outside quotes in no word, in a name, in a number; inside double
+// or single quotes.
+constexpr uint8_t kInNone = 0, kInName = 1, kInNumber = 2, kInDoubleQuote = 3, kInSingleQuote = 4;
+uint8_t g_context = kInNone;
 // How the last '$' handed out was read, for a caller that pushes it back.
 bool g_last_dollar_literal = false;
 
-// How TrackSource sees a byte: a quote, a character that starts a name, a
-// digit, another name character ('_', '$'), or anything else.
-enum SourceClass : uint8_t { kSrcOther, kSrcQuote, kSrcNameStart, kSrcDigit, kSrcNameMore };
-struct SourceClassTable {
-  uint8_t cls[256];
-  constexpr SourceClassTable() : cls() {
-    for (int c = 0; c < 256; ++c) {
-      cls[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '%' ? kSrcNameStart
-               : c >= '0' && c <= '9'                                    ? kSrcDigit
-               : c == '_' || c == '$'                                    ? kSrcNameMore
-               : c == '"' || c == '\''                                  ? kSrcQuote
-                                                                         : kSrcOther;
+// The state after each byte: one table look-up a character. A line end
+// starts afresh; a '$' changes nothing.
+struct SourceTransitions {
+  uint8_t next[5][256];
+  constexpr SourceTransitions() : next() {
+    for (int s = 0; s < 5; ++s) {
+      for (int c = 0; c < 256; ++c) {
+        uint8_t to;
+        if (c == '\n') {
+          to = kInNone;
+        } else if (s == kInDoubleQuote || s == kInSingleQuote) {
+          to = c == (s == kInDoubleQuote ? '"' : '\'') ? kInNone : static_cast<uint8_t>(s);
+        } else if (c == '"' || c == '\'') {
+          to = c == '"' ? kInDoubleQuote : kInSingleQuote;
+        } else if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '%') {
+          to = s == kInNone ? kInName : static_cast<uint8_t>(s);
+        } else if (c >= '0' && c <= '9') {
+          to = s == kInNone ? kInNumber : static_cast<uint8_t>(s);
+        } else if (c == '_' || c == '$') {
+          to = static_cast<uint8_t>(s);
+        } else {
+          to = kInNone;
+        }
+        next[s][c] = to;
+      }
     }
   }
 };
-constexpr SourceClassTable kSourceClass{};
+constexpr SourceTransitions kSource{};
 
 // Takes in one character of the source; true for a '$' inside a name or a
 // quoted string.
 inline bool TrackSource(int ch) {
-  SourceContext& c = g_context;
-  if (ch == '\n' || ch < 0 || ch > 0xFF) {
-    c = SourceContext{};
+  if (ch < 0 || ch > 0xFF) {
+    g_context = kInNone;
     return false;
   }
-  if (c.quote) {
-    if (ch == c.quote) c.quote = 0;
-    return ch == '$';
-  }
-  switch (kSourceClass.cls[ch]) {
-    case kSrcQuote:
-      c.quote = ch;
-      c.word = SourceContext::kNone;
-      return false;
-    case kSrcOther:
-      c.word = SourceContext::kNone;
-      return false;
-    case kSrcNameStart:
-      if (c.word == SourceContext::kNone) c.word = SourceContext::kName;
-      return false;
-    case kSrcDigit:
-      if (c.word == SourceContext::kNone) c.word = SourceContext::kNumber;
-      return false;
-    default:
-      return ch == '$' && c.word == SourceContext::kName;
-  }
+  const uint8_t s = g_context;
+  g_context = kSource.next[s][ch];
+  return ch == '$' && s != kInNone && s != kInNumber;
 }
 
 inline int RawGet(bool* literal) {
@@ -119,7 +114,10 @@ struct FlagScope {
 }  // namespace
 
 
-void SetInputFilter(InputFilterFn filter) { g_filter = filter; }
+void SetInputFilter(InputFilterFn filter) {
+  g_filter = filter;
+  g_plain_filter = filter == ContinuationFilter || !filter;
+}
 void SetStatementEndTest(StatementEndFn test) { g_statement_end = test; }
 
 bool ContinuationFilter(int ch) {
@@ -130,7 +128,7 @@ bool ContinuationFilter(int ch) {
     const int c = ReadInputChar();
     if (c == '\n' || c == kEndOfInput) break;
   }
-  g_context = SourceContext{};
+  g_context = kInNone;
   return true;
 }
 
@@ -156,16 +154,90 @@ inline bool IsPlainChar(int ch) { return ch != '$' && ch != '\n' && ch <= 0xFF &
 }  // namespace
 
 int InputGetChar() {
+  // Every character of a program comes through here: one inside a line of a
+  // plain file, with a filter that only looks at '$', goes straight back.
+  if (g_top <= g_base) [[likely]] {
+    const int ch = ReadPlainFileChar();
+    if (ch != kNeedsLongWay) [[likely]] {
+      const uint8_t s = g_context;
+      g_context = kSource.next[s][ch];
+      if (ch != '$' && g_plain_filter) [[likely]] return g_upcase ? AsciiToUpper(ch) : ch;
+      return GetCharSlow(ch, ch == '$' && s != kInNone && s != kInNumber);
+    }
+  }
   bool literal;
-  const int ch = RawGet(&literal);
-  // Every character of a program comes through here: a plain one, with the
-  // standard filter (which only looks at '$'), goes straight back.
-  const bool plain_filter = g_filter == ContinuationFilter || !g_filter;
-  if (plain_filter && IsPlainChar(ch)) return g_upcase ? AsciiToUpper(ch) : ch;
+  int ch;
+  if (g_top <= g_base) {
+    // The short way above has declined this one.
+    ch = ReadInputCharSlow();
+    literal = TrackSource(ch);
+  } else {
+    ch = RawGet(&literal);
+  }
+  if (g_plain_filter && IsPlainChar(ch)) return g_upcase ? AsciiToUpper(ch) : ch;
   return GetCharSlow(ch, literal);
 }
 
 int InputNextChar() { return InputGetChar(); }
+
+std::string_view InputPeekPlainRun(bool* quiet) {
+  *quiet = false;
+#if defined(__GLIBC__)
+  // The stream's own buffer is looked at in place (glibc's FILE): a line of a
+  // program is then scanned, counted and echoed as one run instead of a
+  // character at a time. Elsewhere every character takes InputGetChar.
+  using namespace input_detail;
+  IOUnit* u = g_current_input;
+  if (g_top > g_base || !g_plain_filter || !u || u->alias || u->at_end || u->at_line_start ||
+      g_look_ahead_unit != nullptr || u->reader != FileCharReader || !u->data)
+    return {};
+  if (g_echo_mode != kEchoOut && g_echo_mode != kEchoQuiet) return {};
+  const std::FILE* f = static_cast<const std::FILE*>(u->data);
+  const char* begin = f->_IO_read_ptr;
+  const char* end = f->_IO_read_end;
+  if (!begin || begin >= end) return {};
+  // Up to the line end, a carriage return or a '$' (memchr: a line is
+  // usually looked at several times as it is read).
+  const void* nl = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
+  size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : static_cast<size_t>(end - begin);
+  if (const void* dollar = std::memchr(begin, '$', n)) n = static_cast<size_t>(static_cast<const char*>(dollar) - begin);
+  if (const void* cr = std::memchr(begin, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - begin);
+  *quiet = g_echo_mode == kEchoQuiet;
+  return std::string_view(begin, n);
+#else
+  return {};
+#endif
+}
+
+void InputTakePeeked(size_t n) {
+#if defined(__GLIBC__)
+  if (n == 0) return;
+  using namespace input_detail;
+  IOUnit* u = g_current_input;
+  std::FILE* f = static_cast<std::FILE*>(u->data);
+  const char* p = f->_IO_read_ptr;
+  u->read_offset += static_cast<int64_t>(n);
+  ClearResetPending();
+  if (g_echo_mode != kEchoOut) {
+    for (size_t k = 0; k < n; ++k) RememberUnechoed(static_cast<unsigned char>(p[k]));
+  } else if (output_detail::g_pos + n < static_cast<size_t>(kOutputLineMax)) {
+    // The run holds no line end and fits the line: OutputPutCharInline's work at once.
+    output_detail::g_string_target = nullptr;
+    std::memcpy(output_detail::g_line + output_detail::g_pos, p, n);
+    output_detail::g_pos += static_cast<int>(n);
+  } else {
+    for (size_t k = 0; k < n; ++k) OutputPutCharInline(static_cast<unsigned char>(p[k]));
+  }
+  uint8_t state = g_context;
+  for (size_t k = 0; k < n; ++k) state = kSource.next[state][static_cast<unsigned char>(p[k])];
+  g_context = state;
+  f->_IO_read_ptr += n;
+#else
+  (void)n;
+#endif
+}
+
+bool InputUpcasing() { return g_upcase; }
 
 bool InputSetUpcase(bool on) {
   const bool old = g_upcase;
@@ -187,7 +259,7 @@ void InputClearEndFlag() { g_at_end = false; }
 
 void InputClearPushback() {
   g_top = g_base;
-  g_context = SourceContext{};
+  g_context = kInNone;
 }
 
 namespace {
@@ -313,7 +385,7 @@ int PeekNextStatementStart() {
   // or a return drops it) and reach whichever level reads on.
   struct GiveBack {
     EndOfInputFn end_fn = SetEndOfInputCallback(nullptr);
-    SourceContext context = g_context;
+    uint8_t context = g_context;
     std::vector<uint16_t> pushed;
     std::string source;
     ~GiveBack() {
@@ -499,6 +571,15 @@ void ReadThreeLetterWord(char* key) {
   std::memset(key, 0, 4);
   int n = 0;
   for (;;) {
+    // The word's letters as one run where the file's buffer holds them.
+    bool quiet;
+    const std::string_view run = InputPeekPlainRun(&quiet);
+    size_t k = 0;
+    while (k < run.size() && AsciiIsAlnum(static_cast<unsigned char>(run[k]))) {
+      if (n < 3) key[n++] = static_cast<char>(AsciiToUpper(static_cast<unsigned char>(run[k])));
+      ++k;
+    }
+    InputTakePeeked(k);
     const int ch = InputGetChar();
     if (ch == kEndOfInput || ch < 0 || ch >= 256 || !AsciiIsAlnum(ch)) {
       InputUnreadChar(ch);

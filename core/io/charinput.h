@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/io/iounits.h"
 #include "core/base/typecodes.h"
@@ -20,6 +21,17 @@ bool IsStatementEnd(int ch);
 
 int InputGetChar();
 int InputNextChar();
+// The characters InputGetChar would hand out next, as far as they come
+// straight from a plain file's buffer inside a line (no character given back
+// or read ahead, the echo decided for the line): up to the first line end,
+// carriage return or '$', or the buffer's end; empty where that does not hold.
+// Nothing is taken. Before upper-casing (InputUpcasing); *quiet tells whether
+// each goes into the unechoed ring when taken.
+std::string_view InputPeekPlainRun(bool* quiet);
+// Takes the first n characters of that view, as n InputGetChar calls would
+// (counted, echoed or remembered, tracked), with nothing read in between.
+void InputTakePeeked(size_t n);
+bool InputUpcasing();
 bool InputSetUpcase(bool on);
 bool InputSetContinuation(bool on);
 bool InputSetNewlineHolding(bool on);

@@ -168,9 +168,12 @@ extern IOUnit* g_current_input;
 extern const IOUnit* g_look_ahead_unit;  // the unit characters were given back to
 extern InputEchoFn g_echo;
 }  // namespace input_detail
-// Inline, as the short way of every character of a program file: one with
-// nothing read ahead that ends no line is taken from the stream here.
-inline int ReadInputChar() {
+// The short way of every character of a program file, inline: one with
+// nothing read ahead that ends no line is taken from the stream, counted and
+// echoed here. kNeedsLongWay (nothing taken) for anything else: a line end, a
+// carriage return, the end, or a source that is not a plain file.
+constexpr int kNeedsLongWay = -2;
+inline int ReadPlainFileChar() {
   using namespace input_detail;
   IOUnit* u = g_current_input;
   if (u && !u->alias && !u->at_end && g_look_ahead_unit == nullptr && u->reader == FileCharReader && u->data) {
@@ -197,7 +200,11 @@ inline int ReadInputChar() {
     // Line ends, carriage returns and the end go the long way.
     if (c != EOF) std::ungetc(c, f);
   }
-  return ReadInputCharSlow();
+  return kNeedsLongWay;
+}
+inline int ReadInputChar() {
+  const int c = ReadPlainFileChar();
+  return c != kNeedsLongWay ? c : ReadInputCharSlow();
 }
 // Called when the source is at its end: returns the character to deliver.
 using EndOfInputFn = int (*)();

@@ -158,6 +158,32 @@ ScannedNumber NumberFromText(const std::string& text, bool dot, bool exponent) {
     n.real = v;
     return n;
   }
+  if (dot && !exponent && text.size() <= 16) {
+    // At most 15 digits around the point: the digits as a whole number and a
+    // power of ten are both exact doubles, so one division is the correctly
+    // rounded value (what from_chars gives), without parsing again.
+    int64_t m = 0;
+    int digits = 0, after = -1;
+    bool plain = true;
+    for (char ch : text) {
+      if (ch >= '0' && ch <= '9') {
+        m = m * 10 + (ch - '0');
+        ++digits;
+        if (after >= 0) ++after;
+      } else if (ch == '.' && after < 0) {
+        after = 0;
+      } else {
+        plain = false;
+        break;
+      }
+    }
+    if (plain && digits > 0 && digits <= 15) {
+      static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      n.real = static_cast<double>(m) / kPow10[after < 0 ? 0 : after];
+      n.is_real = true;
+      return n;
+    }
+  }
   // Correctly rounded, as strtod; strtod still gives overflow and underflow
   // their values.
   const char* first = text.c_str();

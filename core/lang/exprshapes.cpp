@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -95,6 +96,13 @@ struct Line {
   std::vector<Number> numbers;
   std::vector<std::pair<uint32_t, uint32_t>> number_at;  // where each number stands in read
   int terminator = 0;
+  // Characters of the file's buffer handed out ahead of the reader: taken
+  // from it (InputTakePeeked) before any other character is read, and when
+  // the line has been read.
+  std::string_view run;
+  size_t run_used = 0;
+  bool run_quiet = false;
+  bool run_upcase = false;
   void Clear() {
     n = 0;
     keep_ring = false;
@@ -102,6 +110,8 @@ struct Line {
     numbers.clear();
     number_at.clear();
     terminator = 0;
+    run = {};
+    run_used = 0;
   }
   std::string Text(size_t from, size_t count) const { return std::string(read + from, count); }
 };
@@ -110,7 +120,23 @@ Line g_line;
 
 // A character that can stand in a line of a shape; kExprEnd for any other
 // (the reading stops there).
+// Takes from the reader the characters handed out of the file's buffer.
+void TakeRun(Line& line) {
+  InputTakePeeked(line.run_used);
+  line.run = {};
+  line.run_used = 0;
+}
+
 int Get(Line& line) {
+  if (line.run_used < line.run.size()) {
+    int c = static_cast<unsigned char>(line.run[line.run_used++]);
+    if (line.run_upcase) c = AsciiToUpper(c);
+    line.read[line.n] = static_cast<char>(c);
+    line.remembered[line.n++] = line.run_quiet;
+    if (line.n > kMaxText) return kExprEnd;
+    return c;
+  }
+  if (line.run_used) TakeRun(line);
   const uint32_t before = UnechoedCount();
   const int c = ExprGetChar();
   if (c == kExprEnd) return c;
@@ -125,6 +151,8 @@ int Get(Line& line) {
     line.keep_ring = true;
     return kExprEnd;
   }
+  // What follows in the file's buffer is handed out from there.
+  line.run = InputPeekPlainRun(&line.run_quiet);
   return c;
 }
 
@@ -161,9 +189,22 @@ std::string ProbeText(const Line& line, std::vector<Number>& probes) {
   return text;
 }
 
+bool ReadTokens(Line& line);
+
 // Reads the line as tokens of a shape; false (everything given back) for a
-// text outside them.
+// text outside them. What the file's buffer holds of the line is scanned in
+// place and taken from the reader in one run, exactly the characters the
+// tokens read.
 bool ReadLine(Line& line) {
+  line.run = InputPeekPlainRun(&line.run_quiet);
+  line.run_upcase = InputUpcasing();
+  line.run_used = 0;
+  const bool ok = ReadTokens(line);
+  TakeRun(line);
+  return ok;
+}
+
+bool ReadTokens(Line& line) {
   int c = Get(line);
   for (;;) {
     if (line.numbers.size() > kMaxNumbers) return false;

@@ -1,5 +1,10 @@
 #include "tests/core/input_fixture.h"
 
+#include "core/base/asciichars.h"
+#include "core/base/output.h"
+
+#include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -243,6 +248,81 @@ TEST_F(InputTest, PeekAtNextStatementAltersNothing) {
       EXPECT_EQ(PeekNextStatementStart(), c.first) << c.text;
       if (drop_level) SetPushbackTop(PushbackBase()), SetPushbackBase(base);
       EXPECT_EQ(ReadAllStatements(), plain) << c.text << drop_level;
+    }
+  }
+}
+
+// A program's characters taken as runs out of the file's buffer (as the
+// instruction word and expression readers take them) are the characters,
+// echo, unechoed ring, counts and '$' readings of taking them one by one:
+// names, numbers, quotes, continuations, carriage returns, and lines longer
+// than the output line and the stream's buffer.
+TEST_F(InputTest, RunsFromTheFileBufferReadAsOneByOne) {
+  std::string text = "COMPUTE S = S + 12.25*TT\n X$ = Y_$ + 1 $ joined\nB\n\"a$b\" 'c$d' 12$ tail\nC\n";
+  text += "crlf line\r\nsecond = 3\r\n";
+  for (int k = 0; k < 900; ++k) text += " COMPUTE S" + std::to_string(k % 7) + " = S + 0." + std::to_string(k) + "\n";
+  text += std::string(5000, 'x') + " = 1\n" + std::string(300, ' ') + "+ 2\nlast line, no newline";
+  struct Result {
+    std::string chars, echoed;
+    std::vector<int64_t> offsets;
+    std::string ring;
+  };
+  static std::string* sink_text = nullptr;
+  const auto read_all = [&](size_t take, uint8_t echo, bool upcase) {
+    ResetAll();
+    RestoreUnechoed(UnechoedRing{});
+    Result r;
+    sink_text = &r.echoed;
+    const OutputSink old_sink = SetOutputSink([](int, void*, const char* t) { return *sink_text += t, true; }, nullptr);
+    static uint8_t echo_mode;
+    echo_mode = echo;
+    SetEchoModeSource([] { return echo_mode; });
+    InvalidateEchoMode();
+    IOUnit* u = PushText(text);
+    InputSetContinuation(true);
+    InputSetNewlineHolding(false);
+    InputSetUpcase(upcase);
+    int runs = 0;
+    for (int guard = 0; guard < 1 << 20; ++guard) {
+      if (take > 0) {
+        bool quiet;
+        const std::string_view run = InputPeekPlainRun(&quiet);
+        if (!run.empty()) {
+          EXPECT_EQ(quiet, echo == kEchoQuiet);
+        }
+        const size_t n = std::min(take, run.size());
+        for (size_t k = 0; k < n; ++k) r.chars += static_cast<char>(InputUpcasing() ? AsciiToUpper(run[k]) : run[k]);
+        InputTakePeeked(n);
+        runs += n > 0;
+      }
+      const int c = InputGetChar();
+      if (c == kEndOfInput || c == 0) break;
+      r.chars += static_cast<char>(c);
+      if (c == '\n') r.offsets.push_back(u->read_offset);
+    }
+    FlushOutputLine();
+    UnechoedRing ring;
+    SaveUnechoed(ring);
+    r.ring.assign(ring.chars, sizeof ring.chars);
+    r.ring += std::to_string(ring.count);
+    SetOutputSink(old_sink);
+    SetEchoModeSource(nullptr);
+    InvalidateEchoMode();
+    EXPECT_TRUE(take == 0 || runs > 800) << take;  // the runs were taken
+    return r;
+  };
+  for (const uint8_t echo : {kEchoOut, kEchoQuiet}) {
+    for (const bool upcase : {false, true}) {
+      const Result one_by_one = read_all(0, echo, upcase);
+      EXPECT_NE(one_by_one.chars.find("X$ = Y_$ + 1 B\n"), std::string::npos);
+      EXPECT_NE(one_by_one.chars.find(upcase ? "\"A$B\" 'C$D' 12C\n" : "\"a$b\" 'c$d' 12C\n"), std::string::npos);
+      for (const size_t take : {size_t{1}, size_t{3}, size_t{100000}}) {
+        const Result runs = read_all(take, echo, upcase);
+        EXPECT_EQ(runs.chars, one_by_one.chars) << take << " " << int{echo} << upcase;
+        EXPECT_EQ(runs.echoed, one_by_one.echoed) << take << " " << int{echo} << upcase;
+        EXPECT_EQ(runs.offsets, one_by_one.offsets) << take << " " << int{echo} << upcase;
+        EXPECT_EQ(runs.ring, one_by_one.ring) << take << " " << int{echo} << upcase;
+      }
     }
   }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -36,6 +37,12 @@ TEST(ExprLex, NumbersReadAsStrtodReadsThem) {
       {"2.2250738585072011E-308", "2.2250738585072011E-308", true},
       {"9007199254740993", "9007199254740993", true},
       {"0.30000000000000001665", "0.30000000000000001665", true},
+      {"999999999999999.", "999999999999999.", true},
+      {".000000000000001", ".000000000000001", true},
+      {"0.000000000000001", "0.000000000000001", true},
+      {"8.12345678901234", "8.12345678901234", true},
+      {"9007199254740.993", "9007199254740.993", true},
+      {"0.0", "0.0", true},
   };
   for (const Case& c : cases) {
     ExprTextInput input(std::string(c.text) + " ");
@@ -74,6 +81,24 @@ TEST(ExprLex, NumberStopsWhereTheNextTokenStarts) {
     EXPECT_EQ(n.is_real, c.is_real) << c.text;
     EXPECT_EQ(n.is_real ? n.real : n.integer, c.value) << c.text;
     EXPECT_EQ(input.Rest(), c.rest) << c.text;
+  }
+}
+
+// Decimals of every length and point position read as strtod reads them,
+// to the last bit: short ones take a quicker way than long ones.
+TEST(ExprLex, DecimalsOfEveryShapeReadAsStrtod) {
+  uint64_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 6364136223846793005ull + 1442695040888963407ull, seed >> 33; };
+  for (int k = 0; k < 20000; ++k) {
+    const int digits = 1 + static_cast<int>(next() % 19);
+    std::string text;
+    for (int d = 0; d < digits; ++d) text += static_cast<char>('0' + next() % 10);
+    text.insert(next() % (text.size() + 1), ".");
+    ExprTextInput input(text + " ");
+    const ScannedNumber n = ScanNumber();
+    const double want = std::strtod(text.c_str(), nullptr);
+    ASSERT_TRUE(n.is_real) << text;
+    ASSERT_EQ(std::memcmp(&n.real, &want, sizeof want), 0) << text << " " << n.real << " " << want;
   }
 }
 
