@@ -196,14 +196,8 @@ std::string_view InputPeekPlainRun(bool* quiet) {
   const char* begin = f->_IO_read_ptr;
   const char* end = f->_IO_read_end;
   if (!begin || begin >= end) return {};
-  // Up to the line end, a carriage return or a '$' (memchr: a line is
-  // usually looked at several times as it is read).
-  const void* nl = std::memchr(begin, '\n', static_cast<size_t>(end - begin));
-  size_t n = nl ? static_cast<size_t>(static_cast<const char*>(nl) - begin) : static_cast<size_t>(end - begin);
-  if (const void* dollar = std::memchr(begin, '$', n)) n = static_cast<size_t>(static_cast<const char*>(dollar) - begin);
-  if (const void* cr = std::memchr(begin, '\r', n)) n = static_cast<size_t>(static_cast<const char*>(cr) - begin);
   *quiet = g_echo_mode == kEchoQuiet;
-  return std::string_view(begin, n);
+  return std::string_view(begin, static_cast<size_t>(end - begin));
 #else
   return {};
 #endif
@@ -229,7 +223,12 @@ void InputTakePeeked(size_t n) {
     for (size_t k = 0; k < n; ++k) OutputPutCharInline(static_cast<unsigned char>(p[k]));
   }
   uint8_t state = g_context;
-  for (size_t k = 0; k < n; ++k) state = kSource.next[state][static_cast<unsigned char>(p[k])];
+  for (size_t k = 0; k < n; ++k) {
+    const unsigned char ch = static_cast<unsigned char>(p[k]);
+    // A character the one-by-one way treats otherwise was taken: a fault of the caller.
+    if (!IsRunChar(static_cast<char>(ch))) [[unlikely]] MOLV_PROGRAM_BUG();
+    state = kSource.next[state][ch];
+  }
   g_context = state;
   f->_IO_read_ptr += n;
 #else

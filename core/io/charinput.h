@@ -21,15 +21,18 @@ bool IsStatementEnd(int ch);
 
 int InputGetChar();
 int InputNextChar();
-// The characters InputGetChar would hand out next, as far as they come
-// straight from a plain file's buffer inside a line (no character given back
-// or read ahead, the echo decided for the line): up to the first line end,
-// carriage return or '$', or the buffer's end; empty where that does not hold.
-// Nothing is taken. Before upper-casing (InputUpcasing); *quiet tells whether
-// each goes into the unechoed ring when taken.
+// What the current source's buffer holds next, when the characters come
+// straight from a plain file inside a line (no character given back or read
+// ahead, the echo decided for the line); empty where that does not hold.
+// Nothing is taken. Its characters up to the first that is not IsRunChar (a
+// line end, carriage return or '$', which InputGetChar treats on its own) are
+// the ones InputGetChar would hand out next, before upper-casing
+// (InputUpcasing); *quiet tells whether each goes into the unechoed ring.
 std::string_view InputPeekPlainRun(bool* quiet);
-// Takes the first n characters of that view, as n InputGetChar calls would
-// (counted, echoed or remembered, tracked), with nothing read in between.
+constexpr bool IsRunChar(char c) { return c != '\n' && c != '\r' && c != '$'; }
+// Takes the first n characters of that view (all IsRunChar), as n
+// InputGetChar calls would (counted, echoed or remembered, tracked), with
+// nothing read in between.
 void InputTakePeeked(size_t n);
 bool InputUpcasing();
 bool InputSetUpcase(bool on);

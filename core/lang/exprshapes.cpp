@@ -128,7 +128,7 @@ void TakeRun(Line& line) {
 }
 
 int Get(Line& line) {
-  if (line.run_used < line.run.size()) {
+  if (line.run_used < line.run.size() && IsRunChar(line.run[line.run_used])) {
     int c = static_cast<unsigned char>(line.run[line.run_used++]);
     if (line.run_upcase) c = AsciiToUpper(c);
     line.read[line.n] = static_cast<char>(c);
@@ -136,7 +136,7 @@ int Get(Line& line) {
     if (line.n > kMaxText) return kExprEnd;
     return c;
   }
-  if (line.run_used) TakeRun(line);
+  if (!line.run.empty()) TakeRun(line);
   const uint32_t before = UnechoedCount();
   const int c = ExprGetChar();
   if (c == kExprEnd) return c;

@@ -58,10 +58,28 @@ bool g_opsSet[9];
 VarObjectOps g_frmlOps;
 bool g_frmlOpsSet = false;
 
+// Bumped whenever an entry joins or leaves a table or a table is made: an
+// entry found by name stays the one of that name while it is unchanged (its
+// fields may still be redefined in place).
+uint64_t g_table_changes = 0;
+
+// Global entries found by SymLookup with no entry of that name in the local
+// table: the compiler looks the same names up line after line. The entry is
+// read afresh on every use.
+struct FoundGlobal {
+  char name[kNameLength + 1];
+  SymbolEntry* entry = nullptr;
+  const SymbolTable* global = nullptr;
+  const SymbolTable* local = nullptr;
+  uint64_t changes = 0;
+};
+FoundGlobal g_found[32];
+
 SymbolEntry* Bucket(const SymbolTable* t, int32_t i) { return t->heads[i]; }
 
 // Room for one entry: a removed one, else the next of the current block.
 SymbolEntry* NewEntry(SymbolTable* t) {
+  ++g_table_changes;
   if (SymbolEntry* e = t->spare) {
     t->spare = e->link;
     return e;
@@ -76,6 +94,7 @@ SymbolEntry* NewEntry(SymbolTable* t) {
 }
 
 void KeepSpare(SymbolTable* t, SymbolEntry* e) {
+  ++g_table_changes;
   e->link = t->spare;
   t->spare = e;
 }
@@ -206,6 +225,7 @@ bool RemoveEntry(SymbolTable* table, const char* name) {
 // ---- Tables ---------------------------------------------------------------
 
 SymbolTable* SymTableCreate(int32_t buckets) {
+  ++g_table_changes;
   auto* t = static_cast<SymbolTable*>(MemAllocPerm(1, sizeof(SymbolTable)));
   t->count = std::max(buckets, 1);
   t->heads = static_cast<SymbolEntry**>(MemAllocPerm(2 * static_cast<int64_t>(t->count), sizeof(SymbolEntry*)));
@@ -279,8 +299,25 @@ SymbolEntry* SymFind(const char* name, SymbolEntry* copyOut, const SymbolTable* 
 
 bool SymLookup(const char* name, SymbolEntry* copyOut, int mode) {
   const bool compiling = g_local != nullptr;
+  FoundGlobal* found = nullptr;
+  size_t n = 0;
+  if (mode == kLookupAll && g_global != nullptr && name != nullptr) {
+    n = strnlen(name, kNameLength + 1);
+    if (n >= 1 && n <= kNameLength) {
+      found = &g_found[(static_cast<unsigned char>(name[0]) * 5u + static_cast<unsigned char>(name[n - 1]) + n) & 31u];
+      SymbolEntry* e = found->entry;
+      if (e != nullptr && found->changes == g_table_changes && found->global == g_global && found->local == g_local &&
+          std::memcmp(found->name, name, n + 1) == 0 && e->kind != kSymProcedureFailed) {
+        if (compiling) ReportUse(e, false);
+        if (copyOut != nullptr) *copyOut = *e;
+        return true;
+      }
+    }
+  }
+  bool no_local = true;
   if (mode != kLookupGlobal && compiling) {
     SymbolEntry* e = SymFind(name, nullptr, g_local);
+    no_local = e == nullptr;
     if (e != nullptr && e->kind != kSymProcedureFailed) {
       ReportUse(e, true);
       if (copyOut != nullptr) *copyOut = *e;
@@ -290,6 +327,13 @@ bool SymLookup(const char* name, SymbolEntry* copyOut, int mode) {
   if (mode != kLookupAll && mode != kLookupGlobal) return false;
   SymbolEntry* e = SymFind(name, nullptr, g_global);
   if (e == nullptr || e->kind == kSymProcedureFailed) return false;
+  if (found != nullptr && no_local) {
+    std::memcpy(found->name, name, n + 1);
+    found->entry = e;
+    found->global = g_global;
+    found->local = g_local;
+    found->changes = g_table_changes;
+  }
   if (compiling) ReportUse(e, false);
   if (copyOut != nullptr) *copyOut = *e;
   return true;

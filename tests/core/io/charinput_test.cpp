@@ -290,7 +290,8 @@ TEST_F(InputTest, RunsFromTheFileBufferReadAsOneByOne) {
         if (!run.empty()) {
           EXPECT_EQ(quiet, echo == kEchoQuiet);
         }
-        const size_t n = std::min(take, run.size());
+        size_t n = 0;
+        while (n < take && n < run.size() && IsRunChar(run[n])) ++n;
         for (size_t k = 0; k < n; ++k) r.chars += static_cast<char>(InputUpcasing() ? AsciiToUpper(run[k]) : run[k]);
         InputTakePeeked(n);
         runs += n > 0;
