@@ -2,6 +2,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/workspace/arrays.h"
@@ -149,6 +150,58 @@ TEST_F(SymbolsTest, LocalNamesShadowGlobalsWhileCompiling) {
   ASSERT_TRUE(SymLookup("X", &e, kLookupAll));
   EXPECT_EQ(e.kind, kSymVariable);
   EXPECT_EQ(globalUses, 2);  // uses are only recorded while compiling
+}
+
+// A name looked up again and again gives what a fresh look-up gives after
+// every change between: a local of the name made, the global deleted and
+// made again, redefined in place, a failed procedure, a new local table,
+// undone definitions and a new global table; uses are still reported.
+TEST_F(SymbolsTest, RepeatedLookupsFollowEveryChange) {
+  static int globalUses = 0;
+  SetSymbolUseHook([](SymbolEntry*, bool local) { globalUses += !local; });
+  double a = 0, b = 0;
+  int32_t slot = 1;
+  const auto lookup = [](const char* name) {
+    SymbolEntry e{};
+    SymLookup(name, &e, kLookupAll);  // twice: the second may be remembered
+    return SymLookup(name, &e, kLookupAll) ? std::make_pair(e.kind, e.data) : std::make_pair(int16_t{0}, (void*)nullptr);
+  };
+  SymDefine("S", kSymVariable, kTypeReal, &a, kDefineGlobal);
+  EXPECT_EQ(lookup("S"), std::make_pair(int16_t{kSymVariable}, (void*)&a));
+  SymbolTable* local = NewLocalTable();
+  SetCurrentLocalTable(local);
+  globalUses = 0;
+  EXPECT_EQ(lookup("S").second, &a);
+  EXPECT_EQ(globalUses, 2);
+  SymDefine("S", kSymParamByValue, kTypeInteger, &slot, kDefineLocal);
+  EXPECT_EQ(lookup("S"), std::make_pair(int16_t{kSymParamByValue}, (void*)&slot));
+  SetCurrentLocalTable(nullptr);
+  EXPECT_EQ(lookup("S").second, &a);
+  SymDefine("S", kSymVariable, kTypeReal, &b, kDefineGlobal);  // in place
+  EXPECT_EQ(lookup("S").second, &b);
+  ASSERT_TRUE(SymDelete("S"));
+  EXPECT_EQ(lookup("S").first, 0);
+  SymDefine("T", kSymVariable, kTypeReal, &a, kDefineGlobal);  // may take S's old entry
+  SymDefine("S", kSymVariable, kTypeReal, &b, kDefineGlobal);
+  EXPECT_EQ(lookup("S").second, &b);
+  EXPECT_EQ(lookup("T").second, &a);
+  SymbolEntry* t = SymFind("T", nullptr, GlobalSymbolTable());
+  t->kind = kSymProcedureFailed;
+  EXPECT_EQ(lookup("T").first, 0);
+  t->kind = kSymVariable;
+  SetCurrentLocalTable(NewLocalTable());
+  EXPECT_EQ(lookup("T").second, &a);
+  std::vector<SymbolChange> changes;
+  SetSymbolJournal(GlobalSymbolTable(), &changes);
+  SymDefine("U", kSymVariable, kTypeReal, &a, kDefineGlobal);
+  EXPECT_EQ(lookup("U").second, &a);
+  SetSymbolJournal(nullptr, nullptr);
+  UndoSymbolChanges(GlobalSymbolTable(), changes);
+  EXPECT_EQ(lookup("U").first, 0);
+  SetCurrentLocalTable(nullptr);
+  NewGlobalTable();
+  EXPECT_EQ(lookup("S").first, 0);
+  SetSymbolUseHook(nullptr);
 }
 
 TEST_F(SymbolsTest, JournalUndoesDefinitionsOfItsTableOnly) {
