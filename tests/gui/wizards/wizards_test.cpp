@@ -105,8 +105,9 @@ TEST(Wizards, CalendarWritesTheChosenCalendar) {
   SetText(w, 15, "3");
   Press(w, IDOK);
   ASSERT_TRUE(Closed(w));
+  // The line goes in after the date dialog has closed, on the program's thread.
+  EXPECT_TRUE(WaitFor([&] { return HasLine(in, "CALENDAR(Q) 1991:3"); }));
   ASSERT_TRUE(Idle());
-  EXPECT_TRUE(HasLine(in, "CALENDAR(Q) 1991:3"));
   SendMessageA(Frame(), WM_COMMAND, cmd::kUndo, 0);
   EXPECT_FALSE(HasLine(in, "CALENDAR(Q) 1991:3"));
   SetPasteAndExecute(true);
