@@ -77,6 +77,8 @@ struct SourceTransitions {
   }
 };
 constexpr SourceTransitions kSource{};
+// A '$' read in state s stands inside a name or a quoted string.
+constexpr bool DollarIsLiteralIn(uint8_t s) { return s != kInNone && s != kInNumber; }
 
 // Takes in one character of the source; true for a '$' inside a name or a
 // quoted string.
@@ -87,7 +89,7 @@ inline bool TrackSource(int ch) {
   }
   const uint8_t s = g_context;
   g_context = kSource.next[s][ch];
-  return ch == '$' && s != kInNone && s != kInNumber;
+  return ch == '$' && DollarIsLiteralIn(s);
 }
 
 inline int RawGet(bool* literal) {
@@ -162,7 +164,7 @@ int InputGetChar() {
       const uint8_t s = g_context;
       g_context = kSource.next[s][ch];
       if (ch != '$' && g_plain_filter) [[likely]] return g_upcase ? AsciiToUpper(ch) : ch;
-      return GetCharSlow(ch, ch == '$' && s != kInNone && s != kInNumber);
+      return GetCharSlow(ch, ch == '$' && DollarIsLiteralIn(s));
     }
   }
   bool literal;
@@ -188,9 +190,7 @@ std::string_view InputPeekPlainRun(bool* quiet) {
   // character at a time. Elsewhere every character takes InputGetChar.
   using namespace input_detail;
   IOUnit* u = g_current_input;
-  if (g_top > g_base || !g_plain_filter || !u || u->alias || u->at_end || u->at_line_start ||
-      g_look_ahead_unit != nullptr || u->reader != FileCharReader || !u->data)
-    return {};
+  if (g_top > g_base || !g_plain_filter || !IsPlainFileUnit(u) || u->at_line_start) return {};
   if (g_echo_mode != kEchoOut && g_echo_mode != kEchoQuiet) return {};
   const std::FILE* f = static_cast<const std::FILE*>(u->data);
   const char* begin = f->_IO_read_ptr;

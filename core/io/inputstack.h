@@ -173,10 +173,16 @@ extern InputEchoFn g_echo;
 // echoed here. kNeedsLongWay (nothing taken) for anything else: a line end, a
 // carriage return, the end, or a source that is not a plain file.
 constexpr int kNeedsLongWay = -2;
+// The current source is a plain file read straight from its stream: nothing
+// read ahead, no alias, not at its end.
+inline bool IsPlainFileUnit(const IOUnit* u) {
+  using namespace input_detail;
+  return u && !u->alias && !u->at_end && g_look_ahead_unit == nullptr && u->reader == FileCharReader && u->data;
+}
 inline int ReadPlainFileChar() {
   using namespace input_detail;
   IOUnit* u = g_current_input;
-  if (u && !u->alias && !u->at_end && g_look_ahead_unit == nullptr && u->reader == FileCharReader && u->data) {
+  if (IsPlainFileUnit(u)) {
     std::FILE* f = static_cast<std::FILE*>(u->data);
     const int c = getc_unlocked(f);
     if (c != EOF && c != '\r' && c != '\n') [[likely]] {

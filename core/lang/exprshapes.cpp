@@ -118,8 +118,6 @@ struct Line {
 // Reused from line to line: reading a line allocates nothing once they have grown.
 Line g_line;
 
-// A character that can stand in a line of a shape; kExprEnd for any other
-// (the reading stops there).
 // Takes from the reader the characters handed out of the file's buffer.
 void TakeRun(Line& line) {
   InputTakePeeked(line.run_used);
@@ -127,6 +125,8 @@ void TakeRun(Line& line) {
   line.run_used = 0;
 }
 
+// A character that can stand in a line of a shape; kExprEnd for any other
+// (the reading stops there).
 int Get(Line& line) {
   if (line.run_used < line.run.size() && IsRunChar(line.run[line.run_used])) {
     int c = static_cast<unsigned char>(line.run[line.run_used++]);
@@ -198,7 +198,6 @@ bool ReadTokens(Line& line);
 bool ReadLine(Line& line) {
   line.run = InputPeekPlainRun(&line.run_quiet);
   line.run_upcase = InputUpcasing();
-  line.run_used = 0;
   const bool ok = ReadTokens(line);
   TakeRun(line);
   return ok;
