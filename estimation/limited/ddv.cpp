@@ -149,9 +149,10 @@ void DdvInstruction() {
   }
   double* x = block.coefficients;
   VecFill(x, n, 0.0);
-  ApplyStartValues(x, type == kMultinomial ? n : k, kIni);
   if (type == kOrdered)
     for (int32_t j = 1; j < J; ++j) x[k + j - 1] = j - 1;
+  // INITIAL runs on into the cut points and the category blocks.
+  ApplyStartValues(x, n, kIni);
   for (int32_t t = range.first; t <= range.last; ++t) work.generalisedResiduals[t] = MissingValue;
   int32_t rank = 0;
   const double L = EstimateIndexModel(&block, &work, x, robust, &rank);
@@ -273,6 +274,10 @@ void DdvInstruction() {
   if (type == kMultinomial) {
     std::vector<int32_t> positions(static_cast<size_t>(k));
     for (int32_t j = 0; j + 1 < J; ++j) {
+      // Each block names its outcome, against the base outcome's.
+      if (!block.noOutput)
+        OutputPrintf("\nOutcome %s = %lg (base %s = %lg)", SeriesGetName(block.dependent), table.values[j + 1],
+                     SeriesGetName(block.dependent), table.values[0]);
       CoefficientTableRequest request;
       FillCoefficientTableRequest(&block, &request);
       for (int32_t i = 0; i < k; ++i) positions[static_cast<size_t>(i)] = j * k + i;

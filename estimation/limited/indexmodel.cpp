@@ -75,13 +75,10 @@ void IndexModelFittedValues(EntryValues out, const double* x, IndexModelWork* wo
   }
 }
 
-namespace {
-// The score row of the current entry into the robust work's arrays.
-void StoreScores(IndexModelWork* work, const double* s) {
+void StoreIndexScores(IndexModelWork* work, const double* s) {
   if (work->scores == nullptr) return;
   for (int32_t i = 0; i < work->n; ++i) work->scores[i][work->entry] = s[i];
 }
-}  // namespace
 
 void AccumulateIndexDerivatives(IndexModelWork* work, double d1, double d2) {
   const int32_t k = work->k;
@@ -96,7 +93,7 @@ void AccumulateIndexDerivatives(IndexModelWork* work, double d1, double d2) {
   }
   if (work->scores != nullptr) {
     for (int32_t i = 0; i < k; ++i) work->scoreBuffer[i] = d1 * row[i];
-    StoreScores(work, work->scoreBuffer);
+    StoreIndexScores(work, work->scoreBuffer);
   }
 }
 
@@ -111,7 +108,7 @@ void AccumulateIndexScaleDerivatives(IndexModelWork* work, const double* d) {
   H[PackedIndex(k, k)] += d[4];
   if (work->scores != nullptr) {
     work->scoreBuffer[k] = d[2];
-    StoreScores(work, work->scoreBuffer);
+    StoreIndexScores(work, work->scoreBuffer);
   }
 }
 
@@ -121,7 +118,7 @@ void AccumulateScoreOuterProduct(IndexModelWork* work) {
   double* g = work->context.gradient;
   for (int32_t i = 0; i < n; ++i) g[i] -= s[i];
   PackedAddOuterProduct(work->context.H, s, n);
-  StoreScores(work, s);
+  StoreIndexScores(work, s);
 }
 
 void IndexModelLoopInit(IndexModelWork* work, const IndexLoopOptions& options, const double* x) {
@@ -143,7 +140,9 @@ void IndexModelLoopInit(IndexModelWork* work, const IndexLoopOptions& options, c
 double IndexModelLoop(IndexModelWork* work, bool robust, int32_t* rank) {
   NonlinOptContext& c = work->context;
   const int32_t n = work->n;
-  if (!IsValidValue(work->evaluator(c.x, work, false))) RaiseError(510);
+  // Start values that give an observation no probability (cut points out
+  // of order, limits that leave no interval) are the user's to mend.
+  if (!IsValidValue(work->evaluator(c.x, work, false))) RaiseError(1702);
   for (int32_t i = 1; i <= c.settings.iteration_limit; ++i) {
     VecCopy(c.x, c.saved, n);
     double f = work->evaluator(c.x, work, true);

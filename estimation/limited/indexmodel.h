@@ -7,7 +7,7 @@
 //
 // The function minimised is f = -log L: the gradient accumulates -dlogL and
 // the curvature matrix a positive semi-definite one (minus the analytic
-// second derivative, or the outer product of the scores).
+// second derivative, assembled observation by observation).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -77,8 +77,11 @@ void IndexModelFittedValues(EntryValues out, const double* x, IndexModelWork* wo
 void AccumulateIndexDerivatives(IndexModelWork* work, double d1, double d2);
 // d = (d1, d2, dlog f/d theta, -d2log f/d index d theta, -d2log f/d theta2).
 void AccumulateIndexScaleDerivatives(IndexModelWork* work, const double* d);
-// The observation's full score vector is in scoreBuffer: g -= s, H += s s'.
+// The observation's full score vector is in scoreBuffer: g -= s, H += s s'
+// (the ordered models add the rest of their second derivative to it).
 void AccumulateScoreOuterProduct(IndexModelWork* work);
+// The current entry's score row (n) into the robust work's arrays, when kept.
+void StoreIndexScores(IndexModelWork* work, const double* s);
 
 // Settings of the loop from the instruction's options.
 struct IndexLoopOptions {
@@ -92,7 +95,7 @@ void IndexModelLoopInit(IndexModelWork* work, const IndexLoopOptions& options, c
 // Newton steps until convergence or the limit, then a derivative pass at the
 // estimates: context.x holds them, context.H the inverse curvature, the
 // generalised residuals (and scores, when asked) are theirs. Returns log L
-// there; a start where log L cannot be computed is error 510. rank gets
+// there; a start where log L cannot be computed is error 1702. rank gets
 // the rank of the curvature.
 double IndexModelLoop(IndexModelWork* work, bool robust, int32_t* rank);
 

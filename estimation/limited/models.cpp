@@ -92,37 +92,56 @@ double PoissonFitted(double index, double y, IndexModelWork*) { return y - std::
 
 namespace {
 
-// F(u), its density and 1 - F(u) of the ordered models' distributions.
+// F(u), its density, the density's slope and 1 - F(u) of the ordered
+// models' distributions.
 struct Cdf {
-  double F, f, Q;
+  double F, f, df, Q;
 };
 Cdf OrderedCdf(double u, int32_t distribution) {
   switch (distribution) {
     case kDistLogit: {
-      const double F = Logistic(u), Q = Logistic(-u);
-      return {F, F * Q, Q};
+      const double F = Logistic(u), Q = Logistic(-u), f = F * Q;
+      return {F, f, f * (Q - F), Q};
     }
     case kDistExtreme: {
-      const double e = std::exp(u), S = std::exp(-e);
-      return {-std::expm1(-e), e * S, S};
+      // f = e^u exp(-e^u) as one exponential, so that it meets 0 rather
+      // than infinity times 0 far above.
+      const double e = std::exp(u), f = std::exp(u - e);
+      return {-std::expm1(-e), f, f > 0 ? f * (1 - e) : 0.0, std::exp(-e)};
     }
-    default: return {NormalCdf(u), NormalDensity(u), NormalCdf(-u)};
+    default: {
+      const double f = NormalDensity(u);
+      return {NormalCdf(u), f, -u * f, NormalCdf(-u)};
+    }
   }
 }
 
-// D = F(upper - index) - F(lower - index) and the densities there; a
-// missing cut is the end of the line. D from the upper tails where the
-// lower F is large, so that it keeps its digits.
+// D = F(upper - index) - F(lower - index), the densities and their slopes
+// there; a missing cut is the end of the line. D from the upper tails where
+// the lower F is large, so that it keeps its digits.
 struct Interval {
-  double D, fu, fl;
+  double D, fu, fl, dfu, dfl;
 };
 Interval OrderedInterval(double index, int32_t category, const IndexModelWork* work) {
   const double upper = work->cutPoints[category + 1], lower = work->cutPoints[category];
-  Cdf hi{1, 0, 0}, lo{0, 0, 1};
+  Cdf hi{1, 0, 0, 0}, lo{0, 0, 0, 1};
   if (IsValidValue(upper)) hi = OrderedCdf(upper - index, work->distribution);
   if (IsValidValue(lower)) lo = OrderedCdf(lower - index, work->distribution);
   const double D = lo.F > 0.5 ? lo.Q - hi.Q : hi.F - lo.F;
-  return {D, hi.f, lo.f};
+  return {D, hi.f, lo.f, hi.df, lo.df};
+}
+
+// H += a v v' for v = (-row, 1 at the cut's place): the direction in
+// which one cut's distance from the index moves.
+void AddCutOuterProduct(double* H, const double* row, int32_t k, int32_t cut, double a) {
+  for (int32_t i = 0; i < k; ++i) {
+    const double ai = a * row[i];
+    double* Hi = H + PackedIndex(i, 0);
+    for (int32_t j = 0; j <= i; ++j) Hi[j] += ai * row[j];
+  }
+  double* Hc = H + PackedIndex(cut, 0);
+  for (int32_t j = 0; j < k; ++j) Hc[j] -= a * row[j];
+  Hc[cut] += a;
 }
 
 }  // namespace
@@ -146,9 +165,15 @@ double OrderedDerivatives(double index, double y, IndexModelWork* work) {
   const double e = -(v.fu - v.fl) / v.D;
   for (int32_t i = 0; i < k; ++i) s[i] = e * work->rowBuffer[i];
   for (int32_t i = k; i < n; ++i) s[i] = 0;
-  if (j < work->categoryCount - 1) s[k + j] = v.fu / v.D;
-  if (j > 0) s[k + j - 1] = -v.fl / v.D;
+  const bool has_upper = j < work->categoryCount - 1, has_lower = j > 0;
+  if (has_upper) s[k + j] = v.fu / v.D;
+  if (has_lower) s[k + j - 1] = -v.fl / v.D;
+  // log f = log(F(u) - F(l)) in the distances u and l of the two cuts from
+  // the index: minus its second derivative is s s' less the densities'
+  // slopes over D along each cut's direction.
   AccumulateScoreOuterProduct(work);
+  if (has_upper) AddCutOuterProduct(work->context.H, work->rowBuffer, k, k + j, -v.dfu / v.D);
+  if (has_lower) AddCutOuterProduct(work->context.H, work->rowBuffer, k, k + j - 1, v.dfl / v.D);
   return e;
 }
 
@@ -159,7 +184,8 @@ double MultinomialEvaluate(const double* x, IndexModelWork* work, bool derivativ
     VecFill(c.gradient, n, 0.0);
     VecFill(c.H, static_cast<int32_t>(PackedSize(n)), 0.0);
   }
-  std::vector<double> eta(static_cast<size_t>(J));
+  std::vector<double> eta(static_cast<size_t>(J)), p(static_cast<size_t>(J));
+  std::vector<double> xx(static_cast<size_t>(PackedSize(k)));
   const EntryRange& range = *work->range;
   double sum = 0;
   for (int32_t t = range.first; t <= range.last; ++t) {
@@ -179,11 +205,30 @@ double MultinomialEvaluate(const double* x, IndexModelWork* work, bool derivativ
     if (!derivatives) continue;
     double last = 0;
     for (int32_t j = 1; j < J; ++j) {
-      const double r = (y == j ? 1.0 : 0.0) - std::exp(eta[static_cast<size_t>(j)] - lse);
+      p[static_cast<size_t>(j)] = std::exp(eta[static_cast<size_t>(j)] - lse);
+      const double r = (y == j ? 1.0 : 0.0) - p[static_cast<size_t>(j)];
       for (int32_t i = 0; i < k; ++i) work->scoreBuffer[(j - 1) * k + i] = r * work->rowBuffer[i];
       last = r;
     }
-    AccumulateScoreOuterProduct(work);
+    double* g = c.gradient;
+    for (int32_t i = 0; i < n; ++i) g[i] -= work->scoreBuffer[i];
+    StoreIndexScores(work, work->scoreBuffer);
+    // Minus the second derivative: block (j, l) is p_j (1{j = l} - p_l) x x'.
+    const double* row = work->rowBuffer;
+    for (int32_t a = 0, ab = 0; a < k; ++a)
+      for (int32_t b = 0; b <= a; ++b) xx[static_cast<size_t>(ab++)] = row[a] * row[b];
+    for (int32_t j = 1; j < J; ++j)
+      for (int32_t l = 1; l <= j; ++l) {
+        const double pj = p[static_cast<size_t>(j)], w = pj * ((j == l ? 1.0 : 0.0) - p[static_cast<size_t>(l)]);
+        const int32_t r0 = (j - 1) * k, c0 = (l - 1) * k;
+        for (int32_t a = 0; a < k; ++a) {
+          double* Ha = c.H + PackedIndex(r0 + a, c0);
+          // Below the diagonal block every column of the block; on it the lower half.
+          const int32_t columns = j == l ? a + 1 : k;
+          for (int32_t b = 0; b < columns; ++b)
+            Ha[b] += w * (a >= b ? xx[PackedIndex(a, b)] : xx[PackedIndex(b, a)]);
+        }
+      }
     work->generalisedResiduals[t] = last;
   }
   return std::isfinite(sum) ? -sum : MissingValue;

@@ -81,18 +81,15 @@ p("truncated beta", o$par[1:k]); p("truncated sigma", exp(o$par[k + 1]))
 p("truncated se", sqrt(diag(solve(h2)))); p("truncated logL", -o$value)
 po2 <- polr(factor(RATING) ~ AGE + YEARSMARRIED + RELIGIOUSNESS + EDUCATION, af, method = "logistic",
             control = list(reltol = 1e-15, maxit = 10000))
+# From its own estimates, with the Hessian by differences of the analytic
+# gradient at steps of 1e-5 (optim's default 1e-3 is good to some 4 digits).
 po2 <- polr(factor(RATING) ~ AGE + YEARSMARRIED + RELIGIOUSNESS + EDUCATION, af, method = "logistic",
-            start = c(coef(po2), po2$zeta), control = list(reltol = 1e-16, maxit = 10000))
+            start = c(coef(po2), po2$zeta), Hess = TRUE,
+            control = list(reltol = 1e-16, maxit = 10000, ndeps = rep(1e-5, 8)))
 p("polr beta", coef(po2)); p("polr cuts", po2$zeta); p("polr logL", logLik(po2))
 cnt <- table(af$RATING)
 p("polr LR", 2 * (logLik(po2) - sum(cnt * log(cnt / sum(cnt)))))
-# the inverse outer product of the scores, the metric of the ordered model
-Xo <- as.matrix(af[, c("AGE", "YEARSMARRIED", "RELIGIOUSNESS", "EDUCATION")])
-cuts <- c(-Inf, po2$zeta, Inf); j <- as.integer(factor(af$RATING)); eta <- drop(Xo %*% coef(po2))
-Fu <- plogis(cuts[j + 1] - eta); Fl <- plogis(cuts[j] - eta)
-fu <- dlogis(cuts[j + 1] - eta); fl <- dlogis(cuts[j] - eta); D <- Fu - Fl
-sc <- cbind(Xo * (-(fu - fl) / D), sapply(1:4, function(c) ifelse(j == c, fu / D, 0) - ifelse(j == c + 1, fl / D, 0)))
-p("polr OPG se", sqrt(diag(solve(crossprod(sc)))))
+p("polr se", sqrt(diag(vcov(po2))))
 
 # cats: interval regression on two-gram classes.
 ct <- with(cats, data.frame(HWT = Hwt, BWT = Bwt, MALE = as.integer(Sex == "M")))
@@ -106,9 +103,11 @@ p("interval beta", coef(sr)); p("interval se", sqrt(diag(vcov(sr)))[1:3]); p("in
 # birthwt: multinomial logit.
 bw <- with(birthwt, data.frame(RACE = race, AGE = age, LWT = lwt, SMOKE = smoke))
 put(bw, "limited_birthwt.files", "birthwt.csv")
-mn <- multinom(RACE ~ AGE + LWT + SMOKE, bw, trace = FALSE, reltol = 1e-16, abstol = 1e-16, maxit = 10000)
+mn <- multinom(RACE ~ AGE + LWT + SMOKE, bw, trace = FALSE, reltol = 1e-16, abstol = 1e-16, maxit = 10000,
+               Hess = TRUE)
 mn0 <- multinom(RACE ~ 1, bw, trace = FALSE, reltol = 1e-16, abstol = 1e-16)
 p("multinom coef (rows: categories 2, 3)", t(coef(mn))); p("multinom logL", logLik(mn))
+p("multinom se", sqrt(diag(vcov(mn))))
 p("multinom LR", 2 * (logLik(mn) - logLik(mn0)))
 
 # TravelMode: conditional logit.

@@ -80,38 +80,56 @@ TEST_F(IndexModelDerivatives, BinaryAndCountModelsMatchDifferences) {
   EXPECT_NEAR(PoissonLogLik(0.0, 3, &one.work), -1 - std::log(6.0), 1e-14);
 }
 
-// The ordered models' score vector: the index part and the two cut points
-// of the observation's category, against differences of log f.
-TEST_F(IndexModelDerivatives, OrderedScoresMatchDifferences) {
-  const int32_t J = 4, n = 1 + J - 1;
+// The ordered models' score vector and curvature: the index part and the
+// two cut points of the observation's category against differences of
+// log f, the curvature against differences of the scores, with two
+// regressors so that the cross terms of the index show, and in the tails.
+TEST_F(IndexModelDerivatives, OrderedScoresAndCurvatureMatchDifferences) {
+  const int32_t J = 4, k = 2, n = k + J - 1;
   for (int32_t distribution : {kDistProbit, kDistLogit, kDistExtreme}) {
     OneRow one(n);
+    one.work.k = k;
+    one.row[1] = -0.7;
     std::vector<double> cuts(J + 1);
     one.work.categoryCount = J;
     one.work.cutPoints = cuts.data();
     one.work.distribution = distribution;
-    std::vector<double> x = {0.0, -1.0, 0.2, 1.5};
-    for (int32_t category = 0; category < J; ++category) {
-      SCOPED_TRACE(testing::Message() << "distribution " << distribution << " category " << category);
-      const double index = 0.3;
-      auto logf = [&](const std::vector<double>& p, double eta) {
-        OrderedEntryHook(&one.work, 0, p.data());
-        return OrderedLogLik(eta, category, &one.work);
-      };
-      OrderedEntryHook(&one.work, 0, x.data());
-      one.Clear();
-      const double e = OrderedDerivatives(index, category, &one.work);
-      const double h = 1e-6;
-      EXPECT_NEAR(e, (logf(x, index + h) - logf(x, index - h)) / (2 * h), 1e-7);
-      EXPECT_DOUBLE_EQ(one.scores[0], e);
-      for (int32_t i = 1; i < n; ++i) {
-        std::vector<double> up = x, down = x;
-        up[i] += h;
-        down[i] -= h;
-        EXPECT_NEAR(one.scores[i], (logf(up, index) - logf(down, index)) / (2 * h), 1e-7) << "cut " << i;
+    for (double shift : {0.3, -3.0, 4.0}) {
+      const std::vector<double> x = {shift, 0.4, -1.0, 0.2, 1.5};
+      for (int32_t category = 0; category < J; ++category) {
+        SCOPED_TRACE(testing::Message() << "distribution " << distribution << " category " << category << " shift "
+                                        << shift);
+        auto index_of = [&](const std::vector<double>& p) { return p[0] * one.row[0] + p[1] * one.row[1]; };
+        auto logf = [&](const std::vector<double>& p) {
+          OrderedEntryHook(&one.work, 0, p.data());
+          return OrderedLogLik(index_of(p), category, &one.work);
+        };
+        auto scores = [&](const std::vector<double>& p) {
+          OrderedEntryHook(&one.work, 0, p.data());
+          one.Clear();
+          OrderedDerivatives(index_of(p), category, &one.work);
+          return one.scores;
+        };
+        const std::vector<double> s = scores(x);
+        const std::vector<double> H = one.H, g = one.g;
+        const double h = 1e-6;
+        for (int32_t i = 0; i < n; ++i) {
+          std::vector<double> up = x, down = x;
+          up[i] += h;
+          down[i] -= h;
+          const double scale = 1 + std::fabs(s[i]);
+          EXPECT_NEAR(s[i], (logf(up) - logf(down)) / (2 * h), 1e-7 * scale) << "parameter " << i;
+          EXPECT_DOUBLE_EQ(g[i], -s[i]);
+          const std::vector<double> su = scores(up), sd = scores(down);
+          for (int32_t j = 0; j <= i; ++j) {
+            // Column i of minus the second derivative.
+            const double want = -(su[j] - sd[j]) / (2 * h);
+            EXPECT_NEAR(H[PackedIndex(i, j)], want, 1e-6 * (1 + std::fabs(want))) << "H(" << i << "," << j << ")";
+          }
+        }
+        // The index part of the score is the generalised residual times the row.
+        EXPECT_NEAR(s[1], s[0] * one.row[1], 1e-15 * (1 + std::fabs(s[1])));
       }
-      // The curvature is the outer product of the scores.
-      EXPECT_NEAR(one.H[PackedIndex(2, 1)], one.scores[2] * one.scores[1], 1e-15);
     }
   }
 }
@@ -210,12 +228,21 @@ TEST_F(IndexModelDerivatives, FullSampleEvaluatorsMatchDifferences) {
     b.resize(n);
     work.evaluator(b.data(), &work, true);
     std::vector<double> g(work.context.gradient, work.context.gradient + n);
+    std::vector<double> H(work.context.H, work.context.H + PackedSize(n));
+    auto gradient_at = [&](const std::vector<double>& p) {
+      work.evaluator(p.data(), &work, true);
+      return std::vector<double>(work.context.gradient, work.context.gradient + n);
+    };
     for (int32_t i = 0; i < n; ++i) {
       std::vector<double> up = b, down = b;
       const double h = 1e-6;
       up[i] += h;
       down[i] -= h;
       EXPECT_NEAR(g[i], (IndexModelValue(up.data(), &work) - IndexModelValue(down.data(), &work)) / (2 * h), 1e-7);
+      // The curvature is the second derivative of f, across the blocks too.
+      const std::vector<double> gu = gradient_at(up), gd = gradient_at(down);
+      for (int32_t j = 0; j <= i; ++j)
+        EXPECT_NEAR(H[PackedIndex(i, j)], (gu[j] - gd[j]) / (2 * h), 1e-7) << "H(" << i << "," << j << ")";
     }
     if (model == 1) {
       EXPECT_EQ(work.groupsSeen, 4);
