@@ -103,7 +103,8 @@ void ReportLinesAfterTable(int32_t last_table_line) {
     SkipToNextLine();
   }
   if (lines) lines->Sync();
-  if (left > 0) ReportWarning(1889, static_cast<long>(last_table_line), static_cast<long>(first_left), static_cast<long>(left));
+  if (left > 0)
+    ReportWarning(1889, static_cast<long>(last_table_line), static_cast<long>(first_left), static_cast<long>(left));
 }
 
 // A file that another program changed while it was read is error 1893 (the
