@@ -45,6 +45,9 @@ struct DataReaderState {
   // Passes that only size a table read each field again later: they say
   // nothing about long fields.
   bool layout_scan = false;
+  // An empty line of the table is a row of missing values, not passed over
+  // (a PRN or CDF table of one field).
+  bool empty_lines_are_rows = false;
 };
 DataReaderState& DataReader();
 

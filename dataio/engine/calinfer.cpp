@@ -221,9 +221,17 @@ void InferSourceCalendar() {
   } else if (scan.max_period > 1) {
     c.kind = kFreqPerYear;
     const int32_t largest = scan.max_period;
-    if (largest < start.period + n - 1)
-      c.param = largest;
-    else if (s.target.kind == kFreqPerYear && s.target.param >= largest)
+    const bool target_per_year = s.target.kind == kFreqPerYear && s.target.param >= 1;
+    if (largest < start.period + n - 1) {
+      // The dates start a new year after their largest period. A count that
+      // is no common frequency and not the workspace's own (2004:5 among
+      // quarterly dates, 1987:14 among monthly ones) names periods the
+      // workspace's year does not have: the table is read at the
+      // workspace's frequency, and those dates are refused with their lines
+      // instead of being converted from a year of five or fourteen periods.
+      const bool common = largest == 1 || largest == 2 || largest == 4 || largest == 12;
+      c.param = common || !target_per_year || s.target.param == largest ? largest : s.target.param;
+    } else if (target_per_year && s.target.param >= largest)
       c.param = s.target.param;
     else
       c.param = largest >= 5 ? 12 : largest >= 3 ? 4 : largest == 2 ? 2 : 1;

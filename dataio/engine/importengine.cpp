@@ -82,9 +82,40 @@ struct BadCellLog {
 };
 BadCellLog g_bad_cells;
 
+// The target entry whose value the rows read so far are still making, while
+// a conversion runs: an error of the table stores it first, so that every
+// row before the error lands on its date (as at the table's end).
+struct PendingTarget {
+  const int64_t* entry = nullptr;
+  int32_t count = 0;
+  ReadItem* items = nullptr;
+};
+PendingTarget g_pending;
+
+struct PendingTargetScope {
+  PendingTargetScope(const int64_t* entry, int32_t count, ReadItem* items) { g_pending = {entry, count, items}; }
+  ~PendingTargetScope() { g_pending = {}; }
+  PendingTargetScope(const PendingTargetScope&) = delete;
+  PendingTargetScope& operator=(const PendingTargetScope&) = delete;
+};
+
+void StorePendingTarget() {
+  const PendingTarget p = g_pending;
+  g_pending = {};
+  const ImportState& s = g_import;
+  if (!p.entry || s.mode == kConvertPanel || s.mode == kConvertUndated) return;
+  const int64_t k = *p.entry;
+  if (k > INT32_MAX || !s.hooks.target_in_range(static_cast<int32_t>(k))) return;
+  if (s.hooks.skip_target && s.hooks.skip_target(static_cast<int32_t>(k))) return;
+  bool made = false;
+  for (int32_t i = 0; i < p.count; ++i) made = made || (!p.items[i].skip && p.items[i].weight != 0);
+  if (made) FlushTargetEntry(static_cast<int32_t>(k), p.count, p.items);
+}
+
 // Errors of the conversion come after the warnings of the cells read before.
 template <class... A>
 [[noreturn]] void RaiseReadError(int32_t number, const A&... args) {
+  StorePendingTarget();
   g_bad_cells.Flush();
   RaiseError(number, args...);
 }
@@ -454,6 +485,7 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   bool runs = s.reader.line_run && h.target_run && s.mode == kConvertUndated && !DataEngine().by_variable &&
               !DataEngine().dates && !h.observation && s.range.last != kRangeUnset;
   std::vector<double*> targets(runs ? static_cast<size_t>(count) : 0);
+  PendingTargetScope pending(&j, count, items);
   for (int32_t i = 1; i <= s.observations; ++i) {
     if (!in_range(j)) break;
     if (runs) {

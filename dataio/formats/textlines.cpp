@@ -845,9 +845,10 @@ void TextTableLines::PassTableLine(bool scanner_next) {
   // read from memory next, or the stream made good first.
   if (!scanner_next && LineFields() >= 0) return;
   // A line with a field is no empty line: looking for them changes nothing.
+  // In a table of one field an empty line is a row, read next.
   const bool empty = LineFields() < 0;
   Sync();
-  if (empty) SkipEmptyLines(2);
+  if (empty && !DataReader().empty_lines_are_rows) SkipEmptyLines(2);
 }
 
 int64_t TextTableLines::PassCountedLines(int64_t max, int32_t* widest, int32_t* first) {
@@ -896,7 +897,7 @@ int64_t TextTableLines::PassPlainLines(int64_t max) {
   // the last one passed may have empty lines after it.
   if (LineFields() >= 0) return n;
   Sync();
-  SkipEmptyLines(2);
+  if (!DataReader().empty_lines_are_rows) SkipEmptyLines(2);
   return n;
 }
 

@@ -58,16 +58,53 @@ void SkipLines(int32_t n) {
   for (int32_t i = 0; i < n && !DataReader().end_of_file; ++i) SkipToNextLine();
 }
 
-// Inside a table an empty line is no row: it is passed over with the line
-// before it. Three in a row end the table, so no more than two are passed.
+// Inside a table of two or more fields an empty line is no row: it is
+// passed over with the line before it. Three in a row end the table, so no
+// more than two are passed. In a table of one field an empty line is a row
+// whose value is missing (as R and spreadsheets write a gap of one column).
 void SkipTableLine() {
   TextTableLines* t = ActiveTableLines();
   if (t && t->PassTakenLine()) return;
   if (t) t->Sync();
   SkipToNextLine();
+  if (DataReader().empty_lines_are_rows) return;
   // A line of plain numbers is no empty line: looking for them changes nothing.
   if (t && t->LineFields() >= 0) return;
   SkipEmptyLines(2);
+}
+
+// The next field of the line; the empty line of a one-field table gives an
+// empty field (a missing value, as an empty cell is).
+bool PrnNextItem() {
+  if (NextFieldInLine()) return true;
+  if (!DataReader().empty_lines_are_rows || DataReader().end_of_file) return false;
+  FieldToken[0] = '\0';
+  DataReader().token_damaged = false;
+  return true;
+}
+
+// After three empty lines have ended the table: the lines with fields that
+// follow are not read, and the user is told where they are.
+void ReportLinesAfterTable(int32_t last_table_line) {
+  TextTableLines* lines = ActiveTableLines();
+  int64_t left = 0;
+  int32_t first_left = 0;
+  while (!DataReader().end_of_file) {
+    if (lines && left > 0) {
+      int32_t widest = 0, first = 0;
+      if (const int64_t n = lines->PassCountedLines(INT64_MAX, &widest, &first); n > 0) {
+        left += n;
+        continue;
+      }
+      lines->Sync();
+    }
+    const int32_t here = DataReader().line;
+    if (CountLineFields() > 0 && left++ == 0) first_left = here;
+    SkipToNextLine();
+  }
+  if (lines) lines->Sync();
+  if (left > 0)
+    ReportWarning(1889, static_cast<long>(last_table_line), static_cast<long>(first_left), static_cast<long>(left));
 }
 
 // A file that another program changed while it was read is error 1893 (the
@@ -179,9 +216,9 @@ void ReadFreeFormatTable(int32_t first, int32_t last) {
 }
 
 bool PrnReadOpen() {
-  SetReaderCallbacks(NextFieldInLine, SkipTableLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry,
-                     ParseDate);
+  SetReaderCallbacks(PrnNextItem, SkipTableLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry, ParseDate);
   DataReader().tab_separates = true;
+  DataReader().empty_lines_are_rows = false;
   RewindReadUnit();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
@@ -194,8 +231,11 @@ bool PrnReadOpen() {
     SeekFirstDataLine();
   }
   g_table_start = Here();
-  int32_t rows = 0, columns = 0, empty_run = 0;
+  // gaps: empty lines between two lines with fields; last_line: the number
+  // of the table's last line with fields.
+  int32_t rows = 0, columns = 0, empty_run = 0, gaps = 0, last_line = 0;
   g_first_line_fields = 0;
+  DataReader().line = g_table_start.line;
   TextTableLines* lines = ActiveTableLines();
   if (lines) {
     lines->Prepare();
@@ -206,27 +246,40 @@ bool PrnReadOpen() {
     if (lines) {
       // Lines whose fields are known, as many as follow one another.
       int32_t widest = 0, first = 0;
-      if (const int64_t n = lines->PassCountedLines(INT32_MAX - rows, &widest, &first); n > 0) {
+      if (const int64_t n = lines->PassCountedLines(INT32_MAX - rows - gaps, &widest, &first); n > 0) {
         if (rows == 0) g_first_line_fields = first;
         rows += static_cast<int32_t>(n);
+        gaps += empty_run;
         empty_run = 0;
+        last_line = DataReader().line - 1;  // the line now reached, less one
         columns = std::max(columns, widest);
         continue;
       }
       lines->Sync();
     }
+    // Kept by SkipToNextLine and by the passes of counted lines.
+    const int32_t here = DataReader().line;
     const int32_t fields = CountLineFields();
     if (fields == 0) {
       ++empty_run;
     } else {
       ++rows;
+      gaps += empty_run;
       empty_run = 0;
+      last_line = here;
       columns = std::max(columns, fields);
       if (rows == 1) g_first_line_fields = fields;
     }
     SkipToNextLine();
   }
   if (lines) lines->Sync();
+  if (empty_run >= 3) ReportLinesAfterTable(last_line);
+  // By observation a table of one field reads its empty lines as missing
+  // values: they are rows.
+  if (!DataEngine().by_variable && columns == 1) {
+    DataReader().empty_lines_are_rows = true;
+    rows += gaps;
+  }
   s.table_lines = rows;
   s.line_items = columns;
   PrintVerbose("File is %ld rows by %ld columns\n", static_cast<long>(rows), static_cast<long>(columns));

@@ -251,6 +251,7 @@ ReadingUnitScope::~ReadingUnitScope() {
 
   DataReader().na_code = nullptr;
   DataReader().tab_separates = false;
+  DataReader().empty_lines_are_rows = false;
   DataReader().redeliver = false;
   DataReader().end_of_file = false;
   DataReader().end_of_line = false;

@@ -381,6 +381,15 @@ void WriteBinaryElement(uint16_t base, const void* p, std::string* out) {
   }
 }
 
+// The unit stays open until CLOSE, as DISPLAY leaves it: the next WRITE
+// goes after this one. What was written reaches the file now, so that another
+// unit reading the file meanwhile finds it.
+void WriteAndKeepOpen(IOUnit* unit, bool binary, const std::string& bytes) {
+  UnitOutputTarget target(unit, binary, true);
+  target.Write(bytes);
+  if (target.failed() || !FlushIOUnitStream(unit)) RaiseError(1808);
+}
+
 // One element through the format's next data descriptor.
 void WriteFixedElement(uint16_t base, const void* p) {
   switch (base) {
@@ -410,7 +419,7 @@ void WriteFixedElement(uint16_t base, const void* p) {
 
 // Every variable column by column, each column a record that starts the
 // format afresh.
-void WriteFixedVariables(const std::vector<Variable>& vars, const std::string& format, IOUnit* unit, bool was_open) {
+void WriteFixedVariables(const std::vector<Variable>& vars, const std::string& format, IOUnit* unit) {
   StringOutputTarget text;
   BeginFixedFormatWrite(format, &text);
   struct End {
@@ -444,10 +453,7 @@ void WriteFixedVariables(const std::vector<Variable>& vars, const std::string& f
     }
     if (v.IsArray() && OptionInt(kWrSki) != 0) text.Write("\n\n");
   }
-  UnitOutputTarget target(unit, false, was_open);
-  target.Write(text.text());
-  if (!was_open) target.Close();
-  if (target.failed()) RaiseError(1808);
+  WriteAndKeepOpen(unit, false, text.text());
 }
 
 void WriteInstruction() {
@@ -462,9 +468,8 @@ void WriteInstruction() {
   UnitWriteScope scope(unit_name, binary ? kUnitBinary : 0, code);
   IOUnit* unit = scope.unit();
   if (!unit) return;
-  const bool was_open = scope.was_open();
   if (code == 9) {
-    WriteFixedVariables(vars, *f, unit, was_open);
+    WriteFixedVariables(vars, *f, unit);
     scope.Commit();
     return;
   }
@@ -510,10 +515,7 @@ void WriteInstruction() {
     }
     if (!binary && v.IsArray() && OptionInt(kWrSki) != 0) out += "\n\n";
   }
-  UnitOutputTarget target(unit, binary, was_open);
-  target.Write(out);
-  if (!was_open) target.Close();
-  if (target.failed()) RaiseError(1808);
+  WriteAndKeepOpen(unit, binary, out);
   scope.Commit();
 }
 

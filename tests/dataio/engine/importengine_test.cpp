@@ -298,21 +298,36 @@ TEST_F(ImportEngineTest, APeriodPastTheYearStoresNothingAtAnotherDate) {
   SeriesRecord* x = SeriesFindOrCreateByName("X");
   EXPECT_EQ(ErrorCode([&] { ReadTable({{"", "X"}, {"1999:11", "1"}, {"1999:12", "2"}, {"1999:13", "3"}}, {x}); }),
             1813);
-  // 2000:01 is not given the value of "1999:13".
-  EXPECT_TRUE(SameValues(Values(x, 11, 11), {1}));
+  // 2000:01 is not given the value of "1999:13"; the rows before it are
+  // stored on their dates.
+  EXPECT_TRUE(SameValues(Values(x, 11, 12), {1, 2}));
   EXPECT_TRUE(SameValues(Values(x, 13, 13), {NA}));
-  // Dates whose largest period the table's own run shows (13 periods from
-  // 1990:1 to 1991:1) are a calendar of 13 periods a year.
-  ResetImportState();
-  DataEngine().dates = true;
-  Import().target = PerYear(12, 1990, 1);
+  // Dates that start a new year after 13 periods (1990:1 to 1991:1) are a
+  // year of 13 periods only where the workspace has one, or no periods a
+  // year at all; a monthly workspace has no 1990:13, and the row is refused.
   CellRows thirteen{{"", "Y"}};
   for (int p = 1; p <= 13; ++p) thirteen.push_back({"1990:" + std::to_string(p), std::to_string(p)});
   thirteen.push_back({"1991:1", "14"});
-  Messages().clear();
-  ReadTable(thirteen, {});
-  EXPECT_EQ(Import().source.param, 13);
-  EXPECT_TRUE(Messages().empty()) << Messages()[0];
+  const struct {
+    CalendarScheme target;
+    int error;
+    int32_t source_periods;
+  } cases[] = {{PerYear(12, 1990, 1), 1813, 12}, {PerYear(13, 1990, 1), 0, 13}, {UndatedCalendar(), 0, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target.param);
+    ResetImportState();
+    DataEngine().dates = true;
+    Import().target = c.target;
+    Messages().clear();
+    EXPECT_EQ(ErrorCode([&] { ReadTable(thirteen, {}); }), c.error);
+    EXPECT_EQ(Import().source.param, c.source_periods);
+    if (c.error) {
+      ASSERT_EQ(Messages().size(), 1u);
+      EXPECT_EQ(Messages()[0], "Expected a date, found 1990:13 at line 14");
+    } else {
+      EXPECT_TRUE(Messages().empty()) << Messages()[0];
+    }
+  }
 }
 
 TEST_F(ImportEngineTest, ANameCellThatIsNotTextEndsTheColumns) {

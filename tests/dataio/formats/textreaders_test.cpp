@@ -134,6 +134,58 @@ TEST_F(PrnReaderTest, EmptyLinesInsideATableAreNoRows) {
   EXPECT_TRUE(Messages().empty());
 }
 
+// A missing value of a one-column table is an empty line (R's write.csv
+// with na = "", spreadsheet exports): it is a row, so that the values after
+// it keep their entries. Three in a row still end the table, with a warning
+// when lines with data follow.
+TEST_F(PrnReaderTest, EmptyLinesOfATableOfOneFieldAreMissingValues) {
+  const struct {
+    const char* text;
+    std::vector<double> x;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {"X\n1\n\n3\n4\n", {1, NA, 3, 4}, {}},
+      {"X\n\n2\n \n\n5\n", {NA, 2, NA, NA, 5}, {}},               // first row; blanks only
+      {"X\r\n1\r\n\r\n3\r\n", {1, NA, 3}, {}},                     // written on Windows
+      {"\n\n\"X\"\n1\n\n3\n\n\n", {1, NA, 3}, {}},                  // empty lines before and after
+      {"X\n1\n\n\n\n5\n\n6\n", {1}, {"Three empty lines end the table after line 2: the rest, from line 6 on, is "
+                                      "not read (lines with data: 2)"}},
+      {"X\n1\n2\n\n\n\n\n\n", {1, 2}, {}},                          // nothing after them
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ResetWorkspace();
+    Messages().clear();
+    ASSERT_EQ(Read(c.text), 0);
+    EXPECT_TRUE(SameValues(Values(Series("X"), 1, static_cast<int32_t>(c.x.size()) + 1), [&] {
+      std::vector<double> v = c.x;
+      v.push_back(NA);  // nothing past the table's last row
+      return v;
+    }()));
+    EXPECT_EQ(Messages(), c.messages);
+  }
+  // Two fields keep their rule: an empty line is passed over, and the third
+  // in a row ends the table as above.
+  ResetWorkspace();
+  Messages().clear();
+  ASSERT_EQ(Read("A,B\n1,2\n\n3,4\n\n\n\n5,6\n"), 0);
+  EXPECT_TRUE(SameValues(Values(Series("A"), 1, 3), {1, 3, NA}));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"Three empty lines end the table after line 4: the rest, from "
+                                                 "line 8 on, is not read (lines with data: 1)"});
+  // A column of one field among plain numbers reads as the scanner reads it,
+  // also past the gaps (the lines are sorted beforehand).
+  std::string long_column = "X\n";
+  for (int i = 1; i <= 300000; ++i) long_column += i % 1009 == 0 || i % 2003 == 0 ? "\n" : std::to_string(i) + "\n";
+  for (int threads : {1, 8}) {
+    SetWorkerThreads(threads);
+    ExpectSameAsScanner(long_column, true);
+  }
+  SetWorkerThreads(0);
+  ReadOutcome(long_column, true, true);
+  EXPECT_TRUE(SameValues(Values(Series("X"), 1008, 1010), {1008, NA, 1010}));
+  EXPECT_TRUE(SameValues(Values(Series("X"), 299999, 300001), {299999, 300000, NA}));
+}
+
 TEST_F(PrnReaderTest, AByteOrderMarkIsPassedOver) {
   CurrentCalendar = PerYear(4, 1990, 1);
   ASSERT_EQ(Read("\xEF\xBB\xBF\"DATE\",\"A\"\n\"1990:1\",1\n"), 0);
