@@ -26,6 +26,7 @@
 #include "estimation/results/resultsblock.h"
 #include "estimation/results/stdoutput.h"
 #include "estimation/linear/support.h"
+#include "instructions/shared/eqfilter.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
@@ -444,7 +445,7 @@ void DlmInstruction() {
   model.free_components = ArgSwitch(kFre) ? 1 : 0;
   model.prior_df = OptionReal(kPdf, 0.0);
   model.prior_scale = OptionReal(kPsc, 0.0);
-  model.first_counted = t0 + OptionInt(kCon);
+  model.first_counted = t0 + SizeFromOption(kCon, "CONST");
 
   // Outputs.
   const int32_t N = range.last - range.first + 1;
