@@ -327,6 +327,14 @@ void EsmoothInstruction() {
   const double a = best.a1;
   const double g = !estimate ? gamma : a != 0 ? best.a2 / a : MissingValue;
   const double d = !estimate ? delta : a != 1 ? best.a3 / (1 - a) : MissingValue;
+  // Unconstrained estimates may leave the weights' meaning behind (a level
+  // that overshoots, a trend that corrects against itself): say so.
+  if (estimate && !s.constrain) {
+    auto outside = [](double w) { return IsValidValue(w) && (w < 0.0 || w > 1.0); };
+    if (outside(a)) ReportWarning(1219, "ALPHA (level)", a);
+    if (best.trend != kTrendNone && outside(g)) ReportWarning(1219, "GAMMA (trend)", g);
+    if (HasSeasonal(best) && outside(d)) ReportWarning(1219, "DELTA (seasonal)", d);
+  }
 
   if (report) {
     if (select && row > firstModelRow) {
