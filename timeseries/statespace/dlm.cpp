@@ -126,19 +126,17 @@ double* FetchSource(int32_t t, void* context) {
 }
 
 // The shape of an option's expression at the first entry of the range
-// where it has a value (its series may start later). With observed, the
-// first entry where at least one element is a number: the observables'
-// first usable entry. None at all leaves nothing to run the model on: error
-// 510, as for every estimator over a range without usable entries.
-bool Shape(int option, const EntryRange& range, int32_t* rows, int32_t* columns, bool observed = false) {
+// where it has a value (its series may start later). With complete, the
+// first entry where every element is a number: the observables' first
+// usable entry. None at all leaves nothing to run the model on: error 510,
+// as for every estimator over a range without usable entries.
+bool Shape(int option, const EntryRange& range, int32_t* rows, int32_t* columns, bool complete = false) {
   if (!OptionGiven(option)) return false;
   std::vector<double> v;
   for (int32_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t)) continue;
-    Evaluate(ArgCode(option), t, rows, columns, &v);
-    if (observed ? std::any_of(v.begin(), v.end(), [](double x) { return IsValidValue(x); })
-                 : *rows > 0 || *columns > 0)
-      return true;
+    const bool ok = Evaluate(ArgCode(option), t, rows, columns, &v);
+    if (complete ? ok : *rows > 0 || *columns > 0) return true;
   }
   RaiseError(510);
 }
