@@ -25,7 +25,12 @@ ALLOCATE 1961:12
 OPEN DATA data/airpassengers.csv
 DATA(FORMAT=CDF,ORG=OBS) 1949:1 1960:12 PASSENGERS
 SET LAP = LOG(PASSENGERS)
-BOXJENK(DIFFS=1,SDIFFS=1,MA=1,SMA=1,MAXL,CVCRIT=1.0E-9,DEFINE=AIRLINE) LAP
+* Gauss-Newton takes its derivatives by forward differences (step 1.0E-6),
+* which bounds how closely the coefficients can settle: CVCRIT=1.0E-7 is
+* about the finest criterion it reaches here. A finer one ends in "NO
+* CONVERGENCE ... POSSIBLY HAS STALLED" at these same figures; BFGS below
+* reaches 1.0E-9.
+BOXJENK(DIFFS=1,SDIFFS=1,MA=1,SMA=1,MAXL,CVCRIT=1.0E-7,DEFINE=AIRLINE) LAP
 DISPLAY "KEY ma1" *.############### %BETA(1)
 DISPLAY "KEY sma1" *.############### %BETA(2)
 DISPLAY "KEY logl" *.############### %LOGL

@@ -7,8 +7,14 @@ NAME.prg and the data/ folder are copied into a fresh WORK_DIR, the program
 runs there through `molvw32 /RUN NAME.prg`, and every line of NAME.OUT of
 the form "KEY label value" is compared with the row (NAME, label) of
 reference.csv (written by make_reference.R): |value - reference| may be at
-most rtol * |reference| + atol. The run must exit 0, and every reference
-row of NAME must be printed and no other key.
+most rtol * |reference| + atol. The run must exit 0, every reference row of
+NAME must be printed and no other key, and the output must hold no message
+("## " lines) and no report of an estimation that did not converge: figures
+that agree with R after such a report agree by luck.
+
+One message is expected: the data files are written with R's write.csv
+defaults, whose first column holds row names under an empty header, and
+reading one says that the column is skipped.
 """
 import csv
 import math
@@ -16,6 +22,12 @@ import os
 import shutil
 import subprocess
 import sys
+
+# Texts of a fit that stopped short of its criterion (the standard output's
+# convergence lines, printed as they stand here).
+NOT_CONVERGED = ("NO CONVERGENCE", "POSSIBLY HAS STALLED", "SUBITERATIONS LIMIT EXCEEDED")
+# The one message every example prints: the row-name column of R's CSV files.
+EXPECTED_MESSAGES = {"## The first column has no name: its row labels are skipped"}
 
 
 def main():
@@ -32,6 +44,17 @@ def main():
     if run.returncode != 0:
         tail = "\n".join(output.splitlines()[-30:])
         sys.exit(f"{name}: exit status {run.returncode}\n{tail}\n{run.stderr}")
+
+    failures = []
+    for number, line in enumerate(output.splitlines(), 1):
+        if line.startswith("*"):
+            continue  # the program's comments, echoed
+        if line.startswith("## ") and line.rstrip() not in EXPECTED_MESSAGES:
+            failures.append(f"line {number}: a message: {line}")
+        elif any(text in line for text in NOT_CONVERGED):
+            failures.append(f"line {number}: not converged: {line}")
+    if failures:
+        sys.exit(f"{name}: " + "\n  ".join(["the output reports a fault:"] + failures))
 
     reference = {}
     with open(os.path.join(examples, "reference.csv"), newline="") as f:

@@ -26,6 +26,7 @@
 #include "instructions/series/filters.h"
 #include "instructions/series/resample.h"
 #include "instructions/series/seriessupport.h"
+#include "instructions/shared/eqfilter.h"
 #include "numerics/stats/autocorr.h"
 #include "numerics/format/pictures.h"
 #include "numerics/regression/rows.h"
@@ -150,7 +151,7 @@ void CorrelateInstruction() {
   BuildMaskFromSeries(&range, nullptr);
   RangeRequireEntries(&range);
   const int64_t N = int64_t(range.last) - range.first + 1;
-  const int32_t asked = IntegerOption(kCorNum, 0);
+  const int32_t asked = SizeFromOption(kCorNum, "NUMBER");
   const int32_t L = asked > 0 ? static_cast<int32_t>(std::min<int64_t>(asked, N - 1)) : DefaultLagCount(N);
   const bool covariance = Switch(kOptCov);
   const bool demean = Switch(kOptCen);
@@ -200,7 +201,7 @@ void CorrelateInstruction() {
   report.FormatBlocks(acf + first, L - first + 1);
   if (Switch(kOptQst)) {
     const int32_t fitted = IntegerOption(kOptDfc, 0);
-    const int32_t step = IntegerOption(kOptSpa, 0) > 0 ? IntegerOption(kOptSpa, 0) : L;
+    const int32_t step = SizeFromOption(kOptSpa, "SPAN") > 0 ? OptionInt(kOptSpa) : L;
     if (step > 0 && step <= L) {
       report.QHeader("Lags");
       double q = 0.0, signif = 0.0;
@@ -259,7 +260,7 @@ void CrossCorrelateInstruction() {
   if (Switch(kOptQst)) {
     const int32_t fitted = IntegerOption(kOptDfc, 0);
     const int64_t M = std::max<int64_t>({last, -int64_t(first), 1});
-    const int64_t step = IntegerOption(kOptSpa, 0) > 0 ? IntegerOption(kOptSpa, 0) : M;
+    const int64_t step = SizeFromOption(kOptSpa, "SPAN") > 0 ? OptionInt(kOptSpa) : M;
     report.QHeader("Lag Range");
     double q = 0.0, signif = 0.0;
     int32_t df = 0;

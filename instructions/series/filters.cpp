@@ -20,6 +20,7 @@
 #include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
 #include "instructions/series/seriessupport.h"
+#include "instructions/shared/eqfilter.h"
 #include "numerics/regression/rows.h"
 #include "numerics/timeseries/statespace.h"
 
@@ -61,8 +62,9 @@ enum { kDifD, kDifSdi, kDifSpa, kDifCen, kDifSta, kDifPad };
 void RunDifference() {
   SeriesRecord* in = RequiredSeries(1, "DIF");
   EntryRange range = SlotRange(2, in);
-  const int32_t seasonal = IntegerOption(kDifSdi, 0);
-  const int32_t span = IntegerOption(kDifSpa, 0) > 0 ? IntegerOption(kDifSpa, 0) : CalendarSeasonalSpan();
+  const int32_t seasonal = CountFromOption(kDifSdi, "SDIFFS");
+  int32_t span = SizeFromOption(kDifSpa, "SPAN");
+  if (span == 0) span = CalendarSeasonalSpan();
   const bool centre = Switch(kDifCen), standardise = Switch(kDifSta);
   bool whole = true;
   double d = 0.0;
@@ -81,6 +83,8 @@ void RunDifference() {
   if (whole && d > 100000.0) RaiseError(1505, "D", d, "<=100000");
   EntryValues values;
   if (whole) {
+    // The filter is sized by its largest lag: one past the data is refused first.
+    RequireLagWithinData(d + double(seasonal) * span, seasonal > 0 ? "SDIFFS" : "D");
     const LagFilter filter = MakeDifferenceFilter(static_cast<int32_t>(d), seasonal, span);
     TrimRangeToSeries(&range, in, filter.smallest);
     TrimRangeToSeries(&range, in, filter.largest);
@@ -172,7 +176,7 @@ LagFilter FilterOfType(int32_t type, int32_t width) {
     case kTypeFlat:
     case kTypeCentred:
       if (width > 100000) RaiseError(1505, "WIDTH", double(width), "<=100000");
-      return CenteredMovingAverageFilter(width, IntegerOption(kFilBy, 0));
+      return CenteredMovingAverageFilter(width, SizeFromOption(kFilBy, "BY"));
     case kTypeLagging:
       if (width > 100000) RaiseError(1505, "WIDTH", double(width), "<=100000");
       return EqualWeightFilter(width);
@@ -196,7 +200,8 @@ void RunFilter() {
   EntryRange range = SlotRange(2, in);
   const int32_t type = OptionInt(kFilTyp);
   const bool removal = OptionGiven(kFilRem);
-  const int32_t width = IntegerOption(kFilWid, 0) != 0 ? IntegerOption(kFilWid, 0) : IntegerOption(kFilSpa, 0);
+  const int32_t spanOption = SizeFromOption(kFilSpa, "SPAN");
+  const int32_t width = OptionGiven(kFilWid) && OptionInt(kFilWid) != 0 ? SizeFromOption(kFilWid, "WIDTH") : spanOption;
   const LagFilter filter = removal ? LagFilter{} : FilterOfType(type, width);
   const bool ends = Switch(kFilTru) || OptionGiven(kFilExt);
   if (ends) {
@@ -214,7 +219,7 @@ void RunFilter() {
     const bool trend = rule == kRemoveTrend || rule == kRemoveBoth;
     int32_t period = 1;
     if (rule == kRemoveSeasonal || rule == kRemoveBoth)
-      period = IntegerOption(kFilSpa, 0) > 0 ? IntegerOption(kFilSpa, 0) : CalendarSeasonalSpan();
+      period = spanOption > 0 ? spanOption : CalendarSeasonalSpan();
     RemoveTrendAndSeasonal(x, values, &range, period, trend);
   } else if (type == kTypeHp) {
     double lambda = 100.0;
@@ -249,7 +254,8 @@ void RunFilterMatrix() {
     if (d < 0 || seasonal < 0 || d > 100000 || seasonal > 100000)
       RaiseError(1505, d < 0 || d > 100000 ? "DIFFERENCES" : "SDIFFS", double(d < 0 || d > 100000 ? d : seasonal),
                  ">=0 and <=100000");
-    const int32_t span = IntegerOption(kFmaSpa, 0) > 0 ? IntegerOption(kFmaSpa, 0) : CalendarSeasonalSpan();
+    int32_t span = SizeFromOption(kFmaSpa, "SPAN");
+    if (span == 0) span = CalendarSeasonalSpan();
     filter = MakeDifferenceFilter(d, seasonal, span);
   } else {
     filter = FilterFromEquationOrCard(OptionGiven(kFmaEqu) ? static_cast<EquationRecord*>(OptionPointer(kFmaEqu))

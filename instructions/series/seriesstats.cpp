@@ -357,7 +357,8 @@ void FinishMovingOutput(const MovingOutput& out, const EntryRange& range, int32_
 void RunMovingStatistics() {
   SeriesRecord* s = SlotSeries(1);
   if (!s) RaiseError(403, "MVSTATS", "series");
-  const int32_t span = IntegerOption(kMvsSpa, 5) <= 0 ? 5 : IntegerOption(kMvsSpa, 5);
+  const int32_t span = IntegerOption(kMvsSpa, 5);
+  if (span < 1) RaiseError(1505, "SPAN", double(span), ">=1");
   const bool centred = Switch(kMvsCen);
   const int32_t before = centred ? span / 2 : span - 1;  // window entries before t
   const int32_t after = centred ? span / 2 : 0;          // and after it

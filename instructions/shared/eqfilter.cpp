@@ -106,6 +106,31 @@ double LagCountFromOption(int option, const char* name) {
   return CheckedLagCount(OptionReal(option, 0.0), name);
 }
 
+int32_t CountFromOption(int option, const char* name, int32_t fallback) {
+  if (!OptionGiven(option)) return fallback;
+  const int32_t p = OptionInt(option);
+  if (p < 0) RaiseError(136, name, std::to_string(p).c_str());
+  return p;
+}
+
+int32_t SizeFromOption(int option, const char* name, int32_t fallback) {
+  if (!OptionGiven(option)) return fallback;
+  const int32_t p = OptionInt(option);
+  if (p < 0) RaiseError(138, name, std::to_string(p).c_str());
+  return p;
+}
+
+void CheckListedLags(const std::vector<int32_t>& lags, const char* what) {
+  for (int32_t lag : lags) {
+    if (lag < 1) RaiseError(134, what, std::to_string(lag).c_str());
+    RequireLagWithinData(lag, what);
+  }
+  std::vector<int32_t> sorted(lags);
+  std::sort(sorted.begin(), sorted.end());
+  const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+  if (twice != sorted.end()) RaiseError(135, what, *twice);
+}
+
 std::vector<int32_t> LagListOf(int type, int64_t word, double real, const char* what, int32_t multiplier) {
   std::vector<int32_t> lags;
   const int base = type & kTypeMask;

@@ -26,6 +26,14 @@ double CheckedLagCount(double p, const char* what);
 // The same for an option typed REAL (an INTEGER given converts to it); 0
 // when the option is not given.
 double LagCountFromOption(int option, const char* name);
+// An INTEGER count of lags (or differences) given as an option: 0 or more
+// (error 136 naming the option), or fallback when it is not given.
+int32_t CountFromOption(int option, const char* name, int32_t fallback = 0);
+// The same for a span, width or other count that is not one of lags (138).
+int32_t SizeFromOption(int option, const char* name, int32_t fallback = 0);
+// Lags already listed as whole numbers (a lag instruction's list): each 1 or
+// more (134), listed once (135), and within the data (137).
+void CheckListedLags(const std::vector<int32_t>& lags, const char* what);
 // A lag list given as one count p (lags 1..p) or an array of lags (the value
 // word holds the array's descriptor). A count is a whole number of 0 or more
 // (error 136), a listed lag a whole number of 1 or more (134) listed once

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "core/base/errors.h"
 #include "core/calendar/calendar.h"
 #include "core/base/mem.h"
 #include "core/base/missing.h"
@@ -99,8 +101,19 @@ void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t win
                     const EntryRange* range) {
   CovarianceSettings& s = *settings;
   s = CovarianceSettings{};
+  // A lag count is a whole number of 0 or more; the quadratic spectral
+  // window's value is a bandwidth and may be fractional. Anything else would
+  // be read as some other count without a word.
+  if (lag != nullptr) {
+    const bool bandwidth = user_weights == nullptr && cluster == nullptr && window == kWindowQuadSpectral;
+    if (!IsValidValue(*lag) || *lag < 0 || (!bandwidth && *lag != std::floor(*lag))) {
+      char text[32] = "NA";
+      if (IsValidValue(*lag)) std::snprintf(text, sizeof text, "%.15g", *lag);
+      RaiseError(136, "LAGS", text);
+    }
+  }
   s.damping = damping != nullptr ? std::fabs(*damping) : 0.0;
-  s.width = lag != nullptr ? std::fabs(*lag) : 0.0;
+  s.width = lag != nullptr ? *lag : 0.0;
   s.symmetric = 1;
   if (cluster != nullptr) {
     // Sums over clusters: no lag window at all.
@@ -129,10 +142,12 @@ void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t win
     } else if (window == kWindowWhite || window == kWindowDm1 || window == kWindowDm2) {
       s.lags = 0;  // heteroskedasticity-consistent forms: no lags
     } else {
-      // No lag reaches past the entries (the forms stop there anyway), so a
-      // huge LAG asks for no more weights than that; a missing one is 0.
+      // No lag reaches past the entries (the forms stop there anyway): a
+      // larger count is cut to the most the entries hold, and the window's
+      // weights are those of that count, the one the output names.
       const double most = std::max(entries - 1, 0);
-      s.lags = s.width <= most ? static_cast<int32_t>(s.width) : (s.width > most ? static_cast<int32_t>(most) : 0);
+      if (s.width > most) s.width = most;
+      s.lags = static_cast<int32_t>(s.width);
     }
     if (window == kWindowDamped && s.damping == 0.0) s.window = kWindowFlat;
     if (window == kWindowDamped && s.damping == 1.0) s.window = kWindowBartlett;

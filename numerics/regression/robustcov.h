@@ -79,7 +79,10 @@ bool LagWeightsSymmetric(const double* weights, int32_t L);
 // cluster series (or null) and the range. With a cluster series the window
 // is kWindowCluster and the kind kCovCluster, without lag weights; otherwise
 // the kind is kCovLagWindow. A LAG value beyond the range's entries (an
-// individual's, in a panel) counts as the entries less one. No error.
+// individual's, in a panel) counts as the entries less one, for the lag
+// count and the window's weights alike. A LAG value that is missing,
+// negative or (but for the quadratic spectral window's bandwidth)
+// fractional is error 136.
 void SetupLagWindow(CovarianceSettings* settings, const double* lag, int32_t window, const double* user_weights,
                     int32_t user_weight_count, const double* damping, const EntryValues* cluster,
                     const EntryRange* range);

@@ -30,6 +30,16 @@ DISPLAY *.###### %ESALPHA %ESGAMMA %ESDELTA %RSS
 * Estimation under the constraints keeps 0 <= gamma, alpha + delta(1-alpha) <= 1.
 ESMOOTH(TREND=LIN,SEASONAL=ADD,CONSTRAIN) UKGAS
 DISPLAY %ESALPHA>=0.0 %ESALPHA<=1.0 %ESGAMMA>=0.0 %ESGAMMA<=1.0 %ESDELTA>=0.0 %ESDELTA<=1.0
+* Unconstrained estimates may leave [0, 1], and each weight that does is
+* named (the selection above chose a trend weight just over 1): UKgas's
+* Holt-Winters puts the trend weight far above 1, a simple smooth of the
+* seasonal series the level weight. Under CONSTRAIN nothing is said.
+ESMOOTH(TREND=LIN,SEASONAL=MUL,ESTIMATE,NOPRINT) UKGAS
+DISPLAY *.#### %ESALPHA %ESGAMMA %ESDELTA
+ESMOOTH(TREND=LIN,SEASONAL=MUL,CONSTRAIN,NOPRINT) UKGAS
+DISPLAY %ESGAMMA>=0.0 %ESGAMMA<=1.0
+ESMOOTH(ESTIMATE,NOPRINT) UKGAS
+DISPLAY *.#### %ESALPHA
 * A zero under a multiplicative seasonal: warning, additive seasonal.
 SET Z = UKGAS
 SET Z 1961:1 1961:1 = 0.0

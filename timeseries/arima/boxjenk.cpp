@@ -333,8 +333,8 @@ void BoxJenkInstruction() {
   const bool exact = ArgSwitch(kMax);
   const bool demean = ArgSwitch(kDem);
   const bool applyDiffs = ArgSwitch(kApp);
-  int32_t span = OptionInt(kSpa);
-  if (span <= 0) span = CalendarSeasonalSpan();
+  int32_t span = SizeFromOption(kSpa, "SPAN");
+  if (span == 0) span = CalendarSeasonalSpan();
 
   BoxJenkWork work;
   ArimaModel& m = work.model;

@@ -23,6 +23,7 @@
 #include "estimation/results/resultsblock.h"
 #include "estimation/results/stdoutput.h"
 #include "estimation/systems/systemsupport.h"
+#include "instructions/shared/eqfilter.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
@@ -388,7 +389,10 @@ void GarchInstruction() {
       for (int32_t j = 0; j <= i; ++j)
         model.S[PackedIndex(i, j)] = *static_cast<const double*>(GetSymmetricElement(pre, i + 1, j + 1));
   }
-  int32_t P = OptionInt(kP), Q = OptionInt(kQ);
+  // Not given: -1. A given count is 0 or more and within the data.
+  int32_t P = CountFromOption(kP, "P", -1), Q = CountFromOption(kQ, "Q", -1);
+  RequireLagWithinData(P, "P");
+  RequireLagWithinData(Q, "Q");
   if (P < 0 && Q < 0) P = Q = 1;
   model.P = std::max(P, 0);
   model.Q = std::max(Q, 0);

@@ -237,7 +237,9 @@ void EsmoothInstruction() {
   const int32_t first = range.first, n = range.last - range.first + 1;
 
   EsmoothState s;
-  s.span = OptionInt(kSpa) > 0 ? OptionInt(kSpa) : CalendarSeasonalSpan();
+  s.span = SizeFromOption(kSpa, "SPAN");
+  if (s.span == 0) s.span = CalendarSeasonalSpan();
+  RequireLagWithinData(s.span, "SPAN");
   s.n = n;
   std::vector<double> y(static_cast<size_t>(n));
   std::vector<uint8_t> valid(static_cast<size_t>(n));
@@ -257,7 +259,7 @@ void EsmoothInstruction() {
     if (trendChoice == kTrendExponential) trendChoice = kTrendLinear;
     if (seasonChoice == kSeasonMultiplicative) seasonChoice = kSeasonAdditive;
   }
-  int32_t steps = OptionInt(kSte);
+  int32_t steps = SizeFromOption(kSte, "STEPS");
   if (Slot(5).type != 0 && Slot(5).value.i > 0) steps = Slot(5).value.i;
   const double alpha = OptionReal(kAlp, 0.3), gamma = OptionReal(kGam, 0.3), delta = OptionReal(kDel, 0.3);
   const bool select = trendChoice == kTrendSelect || seasonChoice == kSeasonSelect;
@@ -325,6 +327,14 @@ void EsmoothInstruction() {
   const double a = best.a1;
   const double g = !estimate ? gamma : a != 0 ? best.a2 / a : MissingValue;
   const double d = !estimate ? delta : a != 1 ? best.a3 / (1 - a) : MissingValue;
+  // Unconstrained estimates may leave the weights' meaning behind (a level
+  // that overshoots, a trend that corrects against itself): say so.
+  if (estimate && !s.constrain) {
+    auto outside = [](double w) { return IsValidValue(w) && (w < 0.0 || w > 1.0); };
+    if (outside(a)) ReportWarning(1219, "ALPHA (level)", a);
+    if (best.trend != kTrendNone && outside(g)) ReportWarning(1219, "GAMMA (trend)", g);
+    if (HasSeasonal(best) && outside(d)) ReportWarning(1219, "DELTA (seasonal)", d);
+  }
 
   if (report) {
     if (select && row > firstModelRow) {

@@ -26,6 +26,7 @@
 #include "estimation/results/resultsblock.h"
 #include "estimation/results/stdoutput.h"
 #include "estimation/linear/support.h"
+#include "instructions/shared/eqfilter.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
@@ -57,12 +58,17 @@ struct MatrixSource {
 };
 
 // The value of the expression at entry t as rows x columns numbers,
-// column-major; false when an element is missing.
+// column-major; false when an element is missing. A series that has no
+// value at t gives nothing at all: 0 x 0 and false.
 bool Evaluate(const int64_t* code, int32_t t, int32_t* rows, int32_t* columns, std::vector<double>* out) {
   CurrentEntry = t;
   const int type = RunExpression(const_cast<int64_t*>(code)) & 0xFFF;
   const EvalCell* r = EvalResultCell();
   out->clear();
+  if (type == 0) {
+    *rows = *columns = 0;
+    return false;
+  }
   if (type == kTypeReal || type == kTypeInteger) {
     *rows = *columns = 1;
     out->push_back(type == kTypeReal ? r->d : r->i);
@@ -101,6 +107,7 @@ double* FetchSource(int32_t t, void* context) {
   int32_t r = 0, c = 0;
   std::vector<double> v;
   const bool ok = Evaluate(s->code, t, &r, &c, &v);
+  if (r == 0 && c == 0 && !ok) return nullptr;  // no value at this entry
   if (s->rows > 0) {
     const bool transposedVector = s->columns == 1 && r == 1 && c == s->rows;
     if (!(r == s->rows && c == s->columns) && !transposedVector)
@@ -118,12 +125,20 @@ double* FetchSource(int32_t t, void* context) {
   return s->values.data();
 }
 
-// The shape of an option's expression at the first entry.
-bool Shape(int option, int32_t t, int32_t* rows, int32_t* columns) {
+// The shape of an option's expression at the first entry of the range
+// where it has a value (its series may start later). With complete, the
+// first entry where every element is a number: the observables' first
+// usable entry. None at all leaves nothing to run the model on: error 510,
+// as for every estimator over a range without usable entries.
+bool Shape(int option, const EntryRange& range, int32_t* rows, int32_t* columns, bool complete = false) {
   if (!OptionGiven(option)) return false;
   std::vector<double> v;
-  Evaluate(ArgCode(option), t, rows, columns, &v);
-  return true;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    const bool ok = Evaluate(ArgCode(option), t, rows, columns, &v);
+    if (complete ? ok : *rows > 0 || *columns > 0) return true;
+  }
+  RaiseError(510);
 }
 
 // HES: the first inverse Hessian of the BFGS stage.
@@ -341,7 +356,9 @@ void DlmInstruction() {
 
   ResultsBlock block;
   Parmset* parmset = ArgObject<Parmset>(kPar);
-  block.nreg = method != kSolve && parmset != nullptr ? CountParmsetParameters(parmset, &work.expansion) : 0;
+  // Without PARMSET the set that NONLIN fills is estimated, as by every
+  // estimator over a parameter set.
+  block.nreg = method != kSolve ? CountParmsetParameters(parmset, &work.expansion) : 0;
   AllocateResultsArrays(&block, 0);
   if (block.nreg > 0) CollectParmsetParameters(&work.expansion, block.coefficients, block.labels);
   const int32_t p = block.nreg;
@@ -350,36 +367,36 @@ void DlmInstruction() {
 
   // Dimensions: n states, m observables, k controls, h shocks.
   int32_t n = 0, m = 0, k = 0, h = 0, rows = 0, columns = 0;
-  if (Shape(kA, t0, &rows, &columns)) {
+  if (Shape(kA, range, &rows, &columns)) {
     if (rows != columns) ShapeError(rows, columns, "DLM-A matrix", "NxN");
     n = rows;
   }
-  if (Shape(kF, t0, &rows, &columns)) {
+  if (Shape(kF, range, &rows, &columns)) {
     if (n > 0 && rows != n) ShapeError(rows, columns, "DLM-F matrix", Text("%ldx. to match A", n));
     n = rows;
     h = columns;
   }
-  if (Shape(kSw, t0, &rows, &columns)) {
+  if (Shape(kSw, range, &rows, &columns)) {
     const int32_t s = rows;
     if (h == 0 && n > 0 && n != s) ShapeError(s, s, "DLM-SW matrix", Text("%ldx%ld to match A", n, n));
     if (h > 0 && h != s) ShapeError(s, s, "DLM-SW matrix", Text("%ldx%ld to match F", h, h));
     if (n == 0) n = s;
     if (h == 0) h = s;
   }
-  if (Shape(kY, t0, &rows, &columns)) m = std::max(rows, columns);
-  if (Shape(kC, t0, &rows, &columns)) {
+  if (Shape(kY, range, &rows, &columns, true)) m = std::max(rows, columns);
+  if (Shape(kC, range, &rows, &columns)) {
     if (n == 0) n = rows == m ? columns : columns == m ? rows : rows;
     if (m == 0) m = rows == n ? columns : rows;
     if (!(rows == n && columns == m) && !(m == 1 && rows == 1 && columns == n))
       ShapeError(rows, columns, "DLM-C matrix", Text("%ldx%ld to match A and Y", n, m));
   }
-  if (Shape(kB, t0, &rows, &columns)) {
+  if (Shape(kB, range, &rows, &columns)) {
     if (rows != n) ShapeError(rows, columns, "DLM-B matrix", Text("%ldx? to match A", n));
     k = columns;
   }
   if (work.type == kControl && !OptionGiven(kB)) RaiseError(1704);
   int32_t discount = 1;
-  if (Shape(kDis, t0, &rows, &columns) && !(rows == 1 && columns == 1)) {
+  if (Shape(kDis, range, &rows, &columns) && !(rows == 1 && columns == 1)) {
     if (rows != n) ShapeError(rows, columns, "DLM-Discount matrix", Text("%ld-vector to match A", n));
     discount = n;
   }
@@ -444,7 +461,7 @@ void DlmInstruction() {
   model.free_components = ArgSwitch(kFre) ? 1 : 0;
   model.prior_df = OptionReal(kPdf, 0.0);
   model.prior_scale = OptionReal(kPsc, 0.0);
-  model.first_counted = t0 + OptionInt(kCon);
+  model.first_counted = t0 + SizeFromOption(kCon, "CONST");
 
   // Outputs.
   const int32_t N = range.last - range.first + 1;

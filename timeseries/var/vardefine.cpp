@@ -28,6 +28,7 @@
 #include "core/workspace/series.h"
 #include "core/workspace/symbols.h"
 #include "estimation/results/handlerargs.h"
+#include "instructions/shared/eqfilter.h"
 #include "instructions/series/seriessupport.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/format/reportformat.h"
@@ -112,6 +113,9 @@ void SystemSetLags() {
   std::vector<int32_t> lags;
   for (int64_t w : ExpandObjectList(kTypeInteger, words.data(), static_cast<int32_t>(words.size()), false))
     lags.push_back(static_cast<int32_t>(w));
+  // A lag of 0 or less would put the current or a future value of a
+  // variable on the right-hand side: a model on leads, not a VAR.
+  CheckListedLags(lags, "LAGS");
   VarSystem().lags = std::move(lags);
 }
 

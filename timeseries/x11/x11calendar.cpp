@@ -49,7 +49,7 @@ void PrintRegression(const X11State& s, const X11TdRegression& r) {
   OutputPrintf("Regression      %16.6lf %15u %18.6lf\n", r.regression, 6u, r.regression / 6);
   OutputPrintf("Residual %23.6lf %15u %18.6lf\n", r.residual, uint32_t(df), r.residual / df);
   OutputPrintf("Total%27.6lf %15u\n", r.total, uint32_t(r.n - 1));
-  OutputPrintf("\nF-Ratio %15.5lf    Significance Level (P) %10.7lf\f", r.f,
+  OutputPrintf("\nF-Ratio %15.5lf    Significance Level (P) %10.7lf\n\f", r.f,
                IsValidValue(r.f) ? FTestSignificance(r.f, 6, df) : MissingValue);
 }
 

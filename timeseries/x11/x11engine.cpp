@@ -168,7 +168,7 @@ X11AnovaResult X11StableSeasonalityTest(const X11State& s, const double* si, int
   OutputPrintf("Residual %23.6lf %15u %18.6lf\n", r.residual, uint32_t(r.dfResidual),
                r.dfResidual > 0 ? r.residual / r.dfResidual : MissingValue);
   OutputPrintf("Total%27.6lf %15u\n", r.total, uint32_t(r.dfTotal));
-  OutputPrintf("\nF-Ratio %15.5lf    Significance Level (P) %10.7lf\f", r.f, r.significance);
+  OutputPrintf("\nF-Ratio %15.5lf    Significance Level (P) %10.7lf\n\f", r.f, r.significance);
   return r;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/base/errors.h"
 #include "core/calendar/calendar.h"
 #include "core/base/mem.h"
 #include "core/base/missing.h"
@@ -21,6 +22,23 @@
 #include "tests/numerics/regression_fixture.h"
 
 namespace {
+
+// The number a call raises (0 for none), its message kept out of the output.
+template <class F>
+int32_t ErrorNumberOf(F&& f) {
+  const MessageSink old = SetMessageSink([](const char*) {});
+  int32_t code = 0;
+  {
+    ErrorTrapScope trap;
+    try {
+      f();
+    } catch (const InterpreterUnwind& u) {
+      code = u.code;
+    }
+  }
+  SetMessageSink(old);
+  return code;
+}
 
 // A temporary level for each test.
 class RobustTest : public TempLevelTest {
@@ -273,27 +291,44 @@ TEST_F(RobustTest, LagWindowWeights) {
   // The setup's lag counts and window conversions.
   CovarianceSettings s;
   EntryRange r = Range(5, 24);
-  const double lag = 4.7, one = -1.0, zero = 0.0;
+  const double lag = 4.0, bandwidth = 4.7, one = -1.0, zero = 0.0;
   SetupLagWindow(&s, &lag, kWindowDamped, nullptr, 0, &one, nullptr, &r);
   EXPECT_EQ(s.window, kWindowBartlett);
   EXPECT_EQ(s.lags, 4);
   EXPECT_EQ(s.damping, 1.0);
   SetupLagWindow(&s, &lag, kWindowDamped, nullptr, 0, &zero, nullptr, &r);
   EXPECT_EQ(s.window, kWindowFlat);
-  SetupLagWindow(&s, &lag, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r);
+  SetupLagWindow(&s, &bandwidth, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 19);
-  // No more lags than the entries allow; a missing LAG is none.
-  const double huge = 1e20;
-  SetupLagWindow(&s, &huge, kWindowBartlett, nullptr, 0, nullptr, nullptr, &r);
-  EXPECT_EQ(s.lags, 19);
-  SetupLagWindow(&s, &MissingValue, kWindowBartlett, nullptr, 0, nullptr, nullptr, &r);
-  EXPECT_EQ(s.lags, 0);
+  EXPECT_EQ(s.width, 4.7);
+  // No more lags than the entries allow, and the weights are those of the
+  // count kept: 20 entries take at most 19 lags, whatever more was asked.
+  const double most = 19.0;
+  SetupLagWindow(&s, &most, kWindowBartlett, nullptr, 0, nullptr, nullptr, &r);
+  const std::vector<double> at_most(s.weights, s.weights + 39);
+  for (double beyond : {20.0, 1000.0, 1e12, 1e20}) {
+    SetupLagWindow(&s, &beyond, kWindowBartlett, nullptr, 0, nullptr, nullptr, &r);
+    EXPECT_EQ(s.lags, 19) << beyond;
+    EXPECT_EQ(s.width, 19.0) << beyond;
+    EXPECT_EQ(std::vector<double>(s.weights, s.weights + 39), at_most) << beyond;
+  }
+  // A count that is missing, negative or fractional is refused, whatever the
+  // window; the quadratic spectral bandwidth may be fractional but not
+  // negative.
+  for (double bad : {MissingValue, -1.0, -3.0, 2.5}) {
+    for (int32_t window : {0, int(kWindowBartlett), int(kWindowParzen)})
+      EXPECT_EQ(ErrorNumberOf([&] { SetupLagWindow(&s, &bad, window, nullptr, 0, nullptr, nullptr, &r); }), 136)
+          << bad << " " << window;
+  }
+  const double negative = -0.5;
+  EXPECT_EQ(ErrorNumberOf([&] { SetupLagWindow(&s, &negative, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r); }),
+            136);
   SetupLagWindow(&s, &lag, kWindowPanel, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 0);
   EXPECT_EQ(s.weights, nullptr);
   SetCalendarIsPanelHook([] { return true; });
   CurrentCalendar.per = 6;
-  SetupLagWindow(&s, &lag, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r);
+  SetupLagWindow(&s, &bandwidth, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 5);
   SetupLagWindow(&s, &lag, kWindowPanel, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 5);
