@@ -47,14 +47,12 @@ bool SupplementaryCardFollows();
 // (a compiled one, or a next statement that begins with '#') error 701; a
 // typed statement that is not a card is left to be read as the next one.
 void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
-// The fields of one card, up to count (0: all), as ReadSupplementaryList with
-// kTypeAny reads them, except that a field given as '*', and each half of a
-// '/' (the default range), is an empty value: zero bytes listed with type 0
-// by SupplementaryListTypes, so that the types line up with the fields.
-void* ReadSupplementaryFieldList(int32_t count, int32_t* n_out);
-// A number field of such a card where a whole number is wanted (an entry, a
-// style, a column): an INTEGER as it is, a REAL truncated toward zero. NA, or a
-// value outside 32 bits, is error 702 naming the field (from 1).
+// A number field of a card read with kTypeAny where a whole number is wanted
+// (an entry, a style, a column, a delay): an INTEGER as it is, a REAL truncated toward zero. NA, or a
+// value outside 32 bits, is error 702 naming the field (from 1); a value of
+// any other type (an array, a series) is a type mismatch naming its type.
+// Cards read as lists of INTEGER need no such check: a REAL there is a type
+// mismatch, compiled or typed.
 int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field);
 // As ReadSupplementaryList for card index (from 0) of an instruction that
 // reads several. In place of its first card a CARDS line (compiled, or the
@@ -62,6 +60,12 @@ int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field);
 // value of the active LIST: the index variable is set to the card's value
 // before the template's fields are evaluated (errors 706, 707).
 void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
+// The fields of card index (from 0), up to count (0: all), as
+// ReadSupplementaryCard with kTypeAny reads them (a CARDS template may supply
+// them), except that a field given as '*', and each half of a '/' (the
+// default range), is an empty value: zero bytes listed with type 0 by
+// SupplementaryListTypes, so that the types line up with the fields.
+void* ReadSupplementaryFieldCard(int32_t index, int32_t count, int32_t* n_out);
 // Compiles the fields of a CARDS line up to its end: [-4][length][count],
 // then per field a 0 word ('*'; '/' gives two, the ends of a default range)
 // or a compiled expression.

@@ -42,11 +42,6 @@ T CellAs(const CardCell& cell) {
   return value;
 }
 
-int32_t CellInteger(const CardCell& cell, int type) {
-  if (type == kTypeReal) return static_cast<int32_t>(CellAs<double>(cell));
-  return CellAs<int32_t>(cell);
-}
-
 bool IsSeriesType(int type) { return TypeAggregate(static_cast<TypeCode>(type)) == kAggSeries; }
 
 int32_t DependentIndex(const Context& c, const SeriesRecord* s) {
@@ -361,12 +356,12 @@ void LoadCards(Context* c, int kind) {
       const int type = types[static_cast<size_t>(k)];
       if (k == 1 && IsSeriesType(type)) {
         e.result = CellAs<SeriesRecord*>(cells[k]);
-      } else if (k == 2 && (type == kTypeInteger || type == kTypeReal)) {
-        e.resultStart = CellInteger(cells[k], type);
+      } else if (k == 2 && type != 0) {
+        e.resultStart = CardFieldWholeNumber(cells[k].bytes, type, k + 1);
       } else if (k == 3 && kind == kSteps && IsSeriesType(type)) {
         e.errorSeries = CellAs<SeriesRecord*>(cells[k]);
-      } else if (k == 3 && kind != kSteps && (type == kTypeInteger || type == kTypeReal)) {
-        const int32_t column = CellInteger(cells[k], type);
+      } else if (k == 3 && kind != kSteps && type != 0) {
+        const int32_t column = CardFieldWholeNumber(cells[k].bytes, type, k + 1);
         if (column != 0) e.covColumn = column - 1;
       }
     }
