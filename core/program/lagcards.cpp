@@ -524,17 +524,10 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
   return FinishCardValues(list, count, n_out, allow_fewer);
 }
 
-void* ReadSupplementaryFieldCard(int32_t index, int32_t count, int32_t* n_out) {
-  ValueList list;
-  list.type = kTypeAny;
-  list.fields = true;
-  ReadCard(index, list, kTypeAny, count);
-  return FinishCardValues(list, count, n_out, true);
-}
-
 void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
   ValueList list;
   list.type = type_word & 0xFFF;
+  list.fields = list.type == kTypeAny;
   ReadCard(index, list, type_word, count);
   return FinishCardValues(list, count, n_out, allow_fewer);
 }

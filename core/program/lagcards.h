@@ -58,14 +58,11 @@ int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field);
 // reads several. In place of its first card a CARDS line (compiled, or the
 // next statement) may give a template that supplies every card, one for each
 // value of the active LIST: the index variable is set to the card's value
-// before the template's fields are evaluated (errors 706, 707).
+// before the template's fields are evaluated (errors 706, 707). Read with
+// kTypeAny, the card's values are its fields: one given as '*', and each half
+// of a '/' (the default range), is an empty value, zero bytes listed with
+// type 0 by SupplementaryListTypes, so that the types line up with the fields.
 void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
-// The fields of card index (from 0), up to count (0: all), as
-// ReadSupplementaryCard with kTypeAny reads them (a CARDS template may supply
-// them), except that a field given as '*', and each half of a '/' (the
-// default range), is an empty value: zero bytes listed with type 0 by
-// SupplementaryListTypes, so that the types line up with the fields.
-void* ReadSupplementaryFieldCard(int32_t index, int32_t count, int32_t* n_out);
 // Compiles the fields of a CARDS line up to its end: [-4][length][count],
 // then per field a 0 word ('*'; '/' gives two, the ends of a default range)
 // or a compiled expression.

@@ -493,7 +493,7 @@ void ScatterInstruction() {
   std::vector<std::string> labels;
   for (int32_t i = 0; i < n; ++i) {
     int32_t got = 0;
-    const auto* items = static_cast<const CardCell*>(ReadSupplementaryFieldCard(i, 6, &got));
+    const auto* items = static_cast<const CardCell*>(ReadSupplementaryCard(i, kTypeAny, 6, &got, true));
     const std::vector<int> types = SupplementaryListTypes();
     SeriesRecord* pair[2] = {nullptr, nullptr};
     int32_t numbers[3] = {0, 0, 0};

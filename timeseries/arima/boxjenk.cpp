@@ -141,7 +141,7 @@ TransferInput ReadInputCard(int32_t card) {
       char what[48];
       std::snprintf(what, sizeof what, "INPUTS card %d %s", static_cast<int>(card), k == 1 ? "numerator" : "denominator");
       (k == 1 ? in.numeratorLags : in.denominatorLags) = CardLags(type, bytes, what);
-    } else {
+    } else if (type != 0) {
       in.delay = CardFieldWholeNumber(bytes, type, 4);
     }
   }
