@@ -67,8 +67,9 @@ void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t
 // then per field a 0 word ('*'; '/' gives two, the ends of a default range)
 // or a compiled expression.
 std::vector<int64_t> CompileCardsFields();
-// The type each value of the last ReadSupplementaryList had before conversion
-// (a zero marker is not listed). Values of a non-numeric type take 16 bytes.
+// The type each value of the last card read had before conversion (a zero
+// marker is not listed, but for the empty fields of a card read by index for
+// any type). Values of a non-numeric type take 16 bytes.
 const std::vector<int>& SupplementaryListTypes();
 // ---- Fields that name series to create ------------------------------------------
 // An instruction whose cards name series it writes gives, for field `field`
