@@ -285,8 +285,7 @@ void AddResult(ValueList& list, int result, bool spread) {
     // Elements that are not values of the list's type: the array is the
     // mismatch, named as a typed card names it.
     HostArrayInfo info;
-    HostArrayGet(EvalResultCell()->p, &info);
-    if (!EvalTypesConvertible(info.element_type, list.type))
+    if (HostArrayGet(EvalResultCell()->p, &info) && !EvalTypesConvertible(info.element_type, list.type))
       RaiseTypeMismatch(static_cast<TypeCode>(have), static_cast<TypeCode>(list.type));
     ElementIterator it;
     ElementIteratorStart(EvalResultCell()->p, list.type, &it);
