@@ -224,8 +224,9 @@ struct ValueList {
     const int plain = from & 0xFFF;
     types.push_back(plain);
     if (type == kTypeInteger) {
-      // A real gives its whole part; a series, its number.
-      const int32_t v = plain == kTypeReal ? static_cast<int32_t>(c.d) : ConvertedTo(kTypeInteger, c, plain).i;
+      // A series gives its number; a real is a type mismatch, as it is when
+      // the card is typed and its fields are compiled as whole numbers.
+      const int32_t v = ConvertedTo(kTypeInteger, c, plain).i;
       const char* p = reinterpret_cast<const char*>(&v);
       bytes.insert(bytes.end(), p, p + 4);
     } else if (type == kTypeReal) {
@@ -281,6 +282,11 @@ void AddResult(ValueList& list, int result, bool spread) {
   // spreads into its elements, as a typed card's does when compiled for it.
   const int have = result & 0xFFF;
   if (spread && list.type != kTypeAny && have != list.type && et::IsArray(have)) {
+    // Elements that are not values of the list's type: the array is the
+    // mismatch, named as a typed card names it.
+    HostArrayInfo info;
+    if (HostArrayGet(EvalResultCell()->p, &info) && !EvalTypesConvertible(info.element_type, list.type))
+      RaiseTypeMismatch(static_cast<TypeCode>(have), static_cast<TypeCode>(list.type));
     ElementIterator it;
     ElementIteratorStart(EvalResultCell()->p, list.type, &it);
     AddElements(list, &it);
@@ -517,17 +523,10 @@ void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool a
   return FinishCardValues(list, count, n_out, allow_fewer);
 }
 
-void* ReadSupplementaryFieldList(int32_t count, int32_t* n_out) {
-  ValueList list;
-  list.type = kTypeAny;
-  list.fields = true;
-  ReadCard(-1, list, kTypeAny, count);
-  return FinishCardValues(list, count, n_out, true);
-}
-
 void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer) {
   ValueList list;
   list.type = type_word & 0xFFF;
+  list.fields = list.type == kTypeAny;
   ReadCard(index, list, type_word, count);
   return FinishCardValues(list, count, n_out, allow_fewer);
 }
@@ -580,6 +579,8 @@ void ForgetCardList() {
 }
 
 int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field) {
+  if ((type & 0xFFF) != kTypeInteger && (type & 0xFFF) != kTypeReal)
+    RaiseTypeMismatch(static_cast<TypeCode>(type & 0xFFF), static_cast<TypeCode>(kTypeInteger));
   if ((type & 0xFFF) == kTypeInteger) {
     int32_t v = 0;
     std::memcpy(&v, bytes, sizeof v);

@@ -47,27 +47,29 @@ bool SupplementaryCardFollows();
 // (a compiled one, or a next statement that begins with '#') error 701; a
 // typed statement that is not a card is left to be read as the next one.
 void* ReadSupplementaryList(int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
-// The fields of one card, up to count (0: all), as ReadSupplementaryList with
-// kTypeAny reads them, except that a field given as '*', and each half of a
-// '/' (the default range), is an empty value: zero bytes listed with type 0
-// by SupplementaryListTypes, so that the types line up with the fields.
-void* ReadSupplementaryFieldList(int32_t count, int32_t* n_out);
-// A number field of such a card where a whole number is wanted (an entry, a
-// style, a column): an INTEGER as it is, a REAL truncated toward zero. NA, or a
-// value outside 32 bits, is error 702 naming the field (from 1).
+// A number field of a card read with kTypeAny where a whole number is wanted
+// (an entry, a style, a column, a delay): an INTEGER as it is, a REAL truncated toward zero. NA, or a
+// value outside 32 bits, is error 702 naming the field (from 1); a value of
+// any other type (an array, a series) is a type mismatch naming its type.
+// Cards read as lists of INTEGER need no such check: a REAL there is a type
+// mismatch, compiled or typed.
 int32_t CardFieldWholeNumber(const void* bytes, int type, int32_t field);
 // As ReadSupplementaryList for card index (from 0) of an instruction that
 // reads several. In place of its first card a CARDS line (compiled, or the
 // next statement) may give a template that supplies every card, one for each
 // value of the active LIST: the index variable is set to the card's value
-// before the template's fields are evaluated (errors 706, 707).
+// before the template's fields are evaluated (errors 706, 707). Read with
+// kTypeAny, the card's values are its fields: one given as '*', and each half
+// of a '/' (the default range), is an empty value, zero bytes listed with
+// type 0 by SupplementaryListTypes, so that the types line up with the fields.
 void* ReadSupplementaryCard(int32_t index, int type_word, int32_t count, int32_t* n_out, bool allow_fewer);
 // Compiles the fields of a CARDS line up to its end: [-4][length][count],
 // then per field a 0 word ('*'; '/' gives two, the ends of a default range)
 // or a compiled expression.
 std::vector<int64_t> CompileCardsFields();
-// The type each value of the last ReadSupplementaryList had before conversion
-// (a zero marker is not listed). Values of a non-numeric type take 16 bytes.
+// The type each value of the last card read had before conversion (a zero
+// marker is not listed, but for the empty fields of a card read by index for
+// any type). Values of a non-numeric type take 16 bytes.
 const std::vector<int>& SupplementaryListTypes();
 // ---- Fields that name series to create ------------------------------------------
 // An instruction whose cards name series it writes gives, for field `field`

@@ -75,7 +75,7 @@ std::vector<SurEquation> ReadEquations() {
     const int32_t n = Slot(1).value.i;
     for (int32_t i = 0; i < n; ++i) {
       int32_t got = 0;
-      const auto* items = static_cast<const CardItem*>(ReadSupplementaryList(kTypeAny, 3, &got, true));
+      const auto* items = static_cast<const CardItem*>(ReadSupplementaryCard(i, kTypeAny, 3, &got, true));
       const std::vector<int> types = SupplementaryListTypes();
       SurEquation e;
       for (int32_t k = 0; k < got && k < static_cast<int32_t>(types.size()); ++k) {

@@ -150,11 +150,11 @@ void CheckLineCount(int32_t n) {
   if (n < 1 || n > kMaxLines) RaiseError(1501, "number", n, 1, kMaxLines);
 }
 
-// One supplementary line read as integers: series numbers and entries ('*'
-// gives 0). The series number of a series, or 0.
-std::vector<int32_t> ReadCardIntegers() {
+// Supplementary line i (from 0) read as integers: series numbers and entries
+// ('*' gives 0). The series number of a series, or 0.
+std::vector<int32_t> ReadCardIntegers(int32_t i) {
   int32_t n = 0;
-  const auto* values = static_cast<const int32_t*>(ReadSupplementaryList(kTypeInteger, 0, &n, true));
+  const auto* values = static_cast<const int32_t*>(ReadSupplementaryCard(i, kTypeInteger, 0, &n, true));
   return std::vector<int32_t>(values, values + n);
 }
 
@@ -266,7 +266,7 @@ void GraphInstruction() {
   std::vector<int32_t> styles(static_cast<size_t>(n));
   std::vector<std::string> labels;
   for (int32_t i = 0; i < n; ++i) {
-    const std::vector<int32_t> card = ReadCardIntegers();
+    const std::vector<int32_t> card = ReadCardIntegers(i);
     SeriesRecord* s = CardSeries(card, 0);
     if (!LineSlice(s, CardValue(card, 1), CardValue(card, 2), &slices[i])) slices[i].last = slices[i].first - 1;
     styles[i] = CardValue(card, 3) > 0 ? CardValue(card, 3) : i + 1;
@@ -493,7 +493,7 @@ void ScatterInstruction() {
   std::vector<std::string> labels;
   for (int32_t i = 0; i < n; ++i) {
     int32_t got = 0;
-    const auto* items = static_cast<const CardCell*>(ReadSupplementaryFieldList(6, &got));
+    const auto* items = static_cast<const CardCell*>(ReadSupplementaryCard(i, kTypeAny, 6, &got, true));
     const std::vector<int> types = SupplementaryListTypes();
     SeriesRecord* pair[2] = {nullptr, nullptr};
     int32_t numbers[3] = {0, 0, 0};

@@ -250,6 +250,7 @@ std::vector<CardRecord> ReadCards(int32_t n) {
     CardRecord card{nullptr, nullptr, i};
     for (int32_t k = 0; k < got && k < static_cast<int32_t>(types.size()); ++k) {
       const int type = types[size_t(k)];
+      if (type == 0) continue;  // '*': the field left out
       if (type == kTypeEquation && k < 2) {
         EquationRecord* eq = nullptr;
         std::memcpy(&eq, items[k].bytes, sizeof eq);

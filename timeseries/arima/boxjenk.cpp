@@ -119,20 +119,10 @@ std::vector<int32_t> CardLags(int type, const char* bytes, const char* what) {
   return LagListOf(type, word, real, what);
 }
 
-int32_t CardInteger(int type, const char* bytes) {
-  if (TypeBase(static_cast<TypeCode>(type)) == kTypeReal) {
-    double v = 0;
-    std::memcpy(&v, bytes, sizeof v);
-    return static_cast<int32_t>(v);
-  }
-  int32_t v = 0;
-  std::memcpy(&v, bytes, sizeof v);
-  return v;
-}
-
+// Input card `card` (from 1).
 TransferInput ReadInputCard(int32_t card) {
   int32_t got = 0;
-  const auto* items = static_cast<const char*>(ReadSupplementaryList(kTypeAny, 4, &got, true));
+  const auto* items = static_cast<const char*>(ReadSupplementaryCard(card - 1, kTypeAny, 4, &got, true));
   const std::vector<int> types = SupplementaryListTypes();
   TransferInput in;
   in.fromCard = true;
@@ -151,8 +141,8 @@ TransferInput ReadInputCard(int32_t card) {
       char what[48];
       std::snprintf(what, sizeof what, "INPUTS card %d %s", static_cast<int>(card), k == 1 ? "numerator" : "denominator");
       (k == 1 ? in.numeratorLags : in.denominatorLags) = CardLags(type, bytes, what);
-    } else {
-      in.delay = CardInteger(type, bytes);
+    } else if (type != 0) {
+      in.delay = CardFieldWholeNumber(bytes, type, 4);
     }
   }
   if (!have_series) RaiseError(702, "a series", 1);

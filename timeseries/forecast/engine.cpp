@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -40,11 +41,6 @@ T CellAs(const CardCell& cell) {
   T value{};
   std::memcpy(&value, cell.bytes, sizeof value);
   return value;
-}
-
-int32_t CellInteger(const CardCell& cell, int type) {
-  if (type == kTypeReal) return static_cast<int32_t>(CellAs<double>(cell));
-  return CellAs<int32_t>(cell);
 }
 
 bool IsSeriesType(int type) { return TypeAggregate(static_cast<TypeCode>(type)) == kAggSeries; }
@@ -86,13 +82,16 @@ double StartingGuess(SeriesRecord* s, int32_t start) {
 double EvaluateLinear(Context* c, const Equation& e, int32_t t) {
   double sum = 0.0;
   for (const Binding& b : e.terms) {
+    // Any 32-bit lag may stand on a card; leads of solved values and of the
+    // shocks are refused when the terms are bound, so those look back only.
+    const int64_t at = int64_t{t} - b.lag;
     double v;
     if (b.movingAverage) {
-      v = t - b.lag < c->base ? 0.0 : e.shocks[static_cast<size_t>(t - b.lag - c->base)];
+      v = at < c->base ? 0.0 : e.shocks[static_cast<size_t>(at - c->base)];
     } else if (b.series != nullptr) {
-      v = b.series == ConstantSeries() ? 1.0 : SeriesValueAt(b.series, t - b.lag);
+      v = b.series == ConstantSeries() ? 1.0 : at > INT32_MAX ? MissingValue : SeriesValueAt(b.series, static_cast<int32_t>(at));
     } else if (b.equation >= 0) {
-      v = t - b.lag < c->base ? 0.0 : c->Value(b.equation, t - b.lag);
+      v = at < c->base ? 0.0 : c->Value(b.equation, static_cast<int32_t>(at));
     } else {
       continue;
     }
@@ -361,12 +360,12 @@ void LoadCards(Context* c, int kind) {
       const int type = types[static_cast<size_t>(k)];
       if (k == 1 && IsSeriesType(type)) {
         e.result = CellAs<SeriesRecord*>(cells[k]);
-      } else if (k == 2 && (type == kTypeInteger || type == kTypeReal)) {
-        e.resultStart = CellInteger(cells[k], type);
+      } else if (k == 2 && type != 0) {
+        e.resultStart = CardFieldWholeNumber(cells[k].bytes, type, k + 1);
       } else if (k == 3 && kind == kSteps && IsSeriesType(type)) {
         e.errorSeries = CellAs<SeriesRecord*>(cells[k]);
-      } else if (k == 3 && kind != kSteps && (type == kTypeInteger || type == kTypeReal)) {
-        const int32_t column = CellInteger(cells[k], type);
+      } else if (k == 3 && kind != kSteps && type != 0) {
+        const int32_t column = CardFieldWholeNumber(cells[k].bytes, type, k + 1);
         if (column != 0) e.covColumn = column - 1;
       }
     }
@@ -444,6 +443,7 @@ void Prepare(Context* c, int mode) {
     for (int32_t k = 0; k < e.record->count; ++k) {
       const EquationTerm& term = e.record->terms[k];
       if (term.series == MvgAvgeSeries()) {
+        if (term.lag < 0) RaiseError(1323, EquationGetName(e.record), SeriesGetName(term.series), term.lag);
         e.terms.push_back(Binding{coefficients[k], nullptr, -1, term.lag, true});
         continue;
       }
@@ -455,6 +455,8 @@ void Prepare(Context* c, int mode) {
       if (j < 0 || c->hasFormulas || (mode == kStatic && !in_block)) {
         if (mode != kResponse) b.series = term.series;
       } else if (term.lag != 0 || j < c->simulStart) {
+        // A later entry of a solved variable is not solved yet.
+        if (term.lag < 0) RaiseError(1323, EquationGetName(e.record), SeriesGetName(term.series), term.lag);
         b.equation = j;
       }
       e.terms.push_back(b);

@@ -1,0 +1,116 @@
+* An instruction that reads a card per item takes them from a CARDS line,
+* one card for each value of the LIST, at top level and inside a block:
+* each gives what the same cards typed give.
+CALENDAR(Q) 1990 1
+ALLOCATE 40
+SET E1 = SIN(1.3*T)
+SET E2 = COS(0.7*T)
+SET Y1 = E1
+SET Y2 = E2
+SET Y1 2 40 = 0.5*Y1{1}+0.2*Y2{1}+E1
+SET Y2 2 40 = 0.3*Y1{1}+0.4*Y2{1}+E2
+DECLARE VECTOR[EQUATION] EQS(2)
+LINREG(NOPRINT,DEFINE=EQS(1)) Y1 2 36
+# CONSTANT Y1{1} Y2{1}
+LINREG(NOPRINT,DEFINE=EQS(2)) Y2 2 36
+# CONSTANT Y1{1} Y2{1}
+DECLARE VECTOR[SERIES] S(2) R(2)
+DECLARE SERIES U1 U2
+SET S(1) = Y1
+SET S(2) = Y2
+* GRAPH and SCATTER: each graph file from the CARDS line is the typed one.
+ENV GFO=KPX GSA="item*.kpx"
+GRAPH 2
+# Y1 3 30
+# Y2 3 30
+LIST I = Y1 Y2
+GRAPH 2
+CARDS I 3 30
+SCATTER 2
+# S(1) E1 3 30 1
+# S(2) E1 9 36 2
+LIST I = 1 TO 2
+SCATTER 2
+CARDS S(I) E1 6*I-3 30+6*(I-1) I
+BEGIN
+LIST I = Y1 Y2
+GRAPH 2
+CARDS I 3 30
+LIST I = 1 TO 2
+SCATTER 2
+CARDS S(I) E1 6*I-3 30+6*(I-1) I
+END
+* SUR: the equations, and the residual series, from the list.
+SUR(NOPRINT) 2 2 36
+# EQS(1) U1
+# EQS(2) U2
+COMPUTE TYPED = %BETA
+LIST I = 1 2
+SUR(NOPRINT) 2 2 36
+CARDS EQS(I) R(I)
+DISPLAY "SUR" %BETA
+DISPLAY "as typed" %MAXVALUE(%ABS(%BETA-TYPED))
+PRINT 35 36 U1 R(1) U2 R(2)
+LIST I = 2 1
+{
+SUR(NOPRINT) 2 2 36
+CARDS EQS(I)
+}
+DISPLAY "SUR reversed" %BETA
+* BOXJENK: transfer-function inputs, each with its own numerator and delay.
+DECLARE VECTOR[SERIES] IN(2)
+SET IN(1) = Y2
+SET IN(2) = E1
+BOXJENK(NOPRINT,AR=1,INPUTS=2) Y1 5 36
+# IN(1) 1 0 0
+# IN(2) 0 0 1
+COMPUTE TYPED = %BETA
+LIST I = 1 2
+BOXJENK(NOPRINT,AR=1,INPUTS=2) Y1 5 36
+CARDS IN(I) 2-I * I-1
+DISPLAY "BOXJENK" %BETA
+DISPLAY "as typed" %MAXVALUE(%ABS(%BETA-TYPED))
+* The forecast instructions: result series, error series and covariance
+* columns from the list, a '*' leaving a field out.
+DECLARE VECTOR[SERIES] FC(2) ST(2) SE(2) IR(2) ER(2) SI(2) HB(2)
+DECLARE SYMMETRIC V(2,2)
+COMPUTE V = ||1.0|0.5,2.0||
+LIST I = 1 2
+FORECAST 2 4 37
+# EQS(1) F1
+# EQS(2) F2
+FORECAST 2 4 37
+CARDS EQS(I) FC(I)
+PRINT 37 40 F1 FC(1) F2 FC(2)
+STEPS 2 3 30
+# EQS(1) S1 * E1S
+# EQS(2) S2 * E2S
+STEPS 2 3 30
+CARDS EQS(I) ST(I) * SE(I)
+PRINT 30 32 S1 ST(1) E2S SE(2)
+IMPULSE(NOPRINT) 2 3 1 V
+# EQS(1) I1 * 2
+# EQS(2) I2 * 1
+IMPULSE(NOPRINT) 2 3 1 V
+CARDS EQS(I) IR(I) * 3-I
+PRINT 1 3 I1 IR(1) I2 IR(2)
+ERRORS(NOPRINT) 2 3 V
+# EQS(1) R1
+# EQS(2) R2
+ERRORS(NOPRINT) 2 3 V
+CARDS EQS(I) ER(I)
+PRINT 1 3 R1 ER(1) R2 ER(2)
+SEED 99
+SIMULATE 2 3 37 V
+# EQS(1) M1
+# EQS(2) M2
+SEED 99
+SIMULATE 2 3 37 V
+CARDS EQS(I) SI(I)
+PRINT 37 39 M1 SI(1) M2 SI(2)
+HISTORY 2 3 30
+# EQS(1) H1
+# EQS(2) H4
+HISTORY 2 3 30
+CARDS EQS(I) HB(I)
+PRINT 30 32 H1 HB(1) H4 HB(2)
