@@ -45,6 +45,10 @@ struct DataReaderState {
   // Passes that only size a table read each field again later: they say
   // nothing about long fields.
   bool layout_scan = false;
+  // While a file is read that another program may change, raises the
+  // reader's error when it changed: asked before a warning about what was
+  // read, so that no word is said about bytes that were never the file's.
+  void (*check_source)() = nullptr;
 };
 DataReaderState& DataReader();
 

@@ -44,6 +44,12 @@ struct BadCells {
   int32_t line = 0;
   std::string label;
 };
+// A file another program changed while it was read is the reader's error,
+// before anything is said of its cells.
+void CheckSource() {
+  if (DataReader().check_source) DataReader().check_source();
+}
+
 struct BadCellLog {
   std::map<int32_t, BadCells> bad, missing;
   const ReadItem* items = nullptr;
@@ -63,6 +69,7 @@ struct BadCellLog {
     items = read_items;
   }
   void Flush() {
+    if (!bad.empty() || !missing.empty()) CheckSource();
     for (const auto& [k, b] : missing) {
       const char* name = items[k].name;
       if (b.count == 1)
@@ -85,6 +92,7 @@ BadCellLog g_bad_cells;
 // Errors of the conversion come after the warnings of the cells read before.
 template <class... A>
 [[noreturn]] void RaiseReadError(int32_t number, const A&... args) {
+  CheckSource();
   g_bad_cells.Flush();
   RaiseError(number, args...);
 }
@@ -626,6 +634,7 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
       if (!item.skip && h.finish_series) h.finish_series(&item, s.target, nullptr);
   }
   g_column_names.Clear();
+  CheckSource();
   if (finish) finish();
   if (close) close();
 }

@@ -14,6 +14,8 @@
 // and first comma), and values are made a few parts ahead of the cursor;
 // copied without dates, a run of such lines is parsed on the worker threads
 // straight into the series (TakeRun).
+// Free-format and fixed-column reads take the file in memory the same way,
+// for its watch alone (no lines are sorted: the scanner reads the bytes).
 // A file that another program truncates or rewrites meanwhile is told
 // (Changed), never a crash or a hang: what sorting counted on the bytes only
 // bounds what is made of them when they are read again (parsed, walked by
