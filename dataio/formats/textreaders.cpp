@@ -137,13 +137,13 @@ void CheckChangedFile() {
   if (TextTableLines* t = ActiveTableLines()) RefuseChangedFile(t->Changed());
 }
 
-void ReadWatchedTable(void (*read)()) {
+void ReadWatchedTable(void (*read)(), bool in_memory) {
   struct CheckScope {
     void (*saved)() = DataReader().check_source;
     CheckScope() { DataReader().check_source = CheckChangedFile; }
     ~CheckScope() { DataReader().check_source = saved; }
   };
-  TableLinesScope lines;
+  TableLinesScope lines(in_memory);
   RefuseChangedFile(lines.changed());
   CheckScope check;
   read();
@@ -189,7 +189,7 @@ bool FreeReadOpen() {
 
 void ReadFreeFormatTable(int32_t first, int32_t last) {
   g_free_observations = last >= first ? last - first + 1 : 0;
-  ReadWatchedTable([] { ReadTableData(FreeReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false); });
+  ReadWatchedTable([] { ReadTableData(FreeReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false); }, false);
 }
 
 bool PrnReadOpen() {
@@ -391,6 +391,7 @@ bool PrnScanLayout() {
 }
 
 void ReadPrnTable() {
-  ReadWatchedTable([] { ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true); });
+  ReadWatchedTable(
+      [] { ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true); }, true);
   DataReader().tab_separates = false;
 }
