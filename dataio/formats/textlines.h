@@ -73,11 +73,11 @@ class TextTableLines {
   // with the unit's own stream (whose buffered bytes are let go first): a
   // write or a truncation from then on is Changed. kNo as for Attach.
   Attached WatchStream();
-  // The file changed since Attach or WatchStream: written, truncated or emptied by another
-  // program (a file renamed over it is another file, and this one stays as
-  // it was). Pages of the mapping that a truncation took read as zeros, and
-  // bytes read again that no longer hold what was counted on them, are told
-  // at once by ChangeSeen.
+  // The file changed since Attach or WatchStream: written, truncated or
+  // emptied by another program (a file renamed over it is another file, and
+  // this one stays as it was). Pages of the mapping that a truncation took
+  // read as zeros, and bytes read again that no longer hold what was counted
+  // on them, are told at once by ChangeSeen.
   bool Changed() const;
   bool ChangeSeen() const;
   // Back to the unit's own stream, at the place reached.
