@@ -51,4 +51,33 @@ printf 'ALLOCATE 5\nOPEN DATA late.por\nDATA(FORMAT=PORTABLE) / X\nDISPLAY X(200
 run late_start 0 "ulimit -v 1000000; timeout 20 '$molv' /RUN late.prg"
 has late.OUT "      3.00000"
 
+# A sheet of about 650 bytes (Excel BIFF2 and Lotus WK1): eight series over
+# three days, and a date cell far down (row 65,533, the year 9999). Under a
+# daily calendar the read refuses its dates (the three days are one year of
+# the calendar they suggest) as it reaches them, with no storage made first
+# for the entries up to 9999.
+/usr/bin/python3 - <<'EOP'
+import struct
+def rec(t, b): return struct.pack("<HH", t, len(b)) + b
+def sheet(name, bof, eof, label, num):
+    out = bof + label(0, 0, "DATE") + b"".join(label(0, c, "S%d" % c) for c in range(1, 9))
+    for i in range(3):
+        out += label(i + 1, 0, "2020/01/%02d" % (i + 1)) + b"".join(num(i + 1, c, float(i + c)) for c in range(1, 9))
+    open(name, "wb").write(out + label(65533, 0, "9999/12/31") + eof)
+sheet("far.xls", rec(9, struct.pack("<HH", 2, 0x10)), rec(10, b""),
+      lambda r, c, s: rec(4, struct.pack("<HH", r, c) + b"\0\0\0" + bytes([len(s)]) + s.encode()),
+      lambda r, c, v: rec(3, struct.pack("<HH", r, c) + b"\0\0\0" + struct.pack("<d", v)))
+sheet("far.wk1", rec(0, struct.pack("<H", 0x0406)), rec(1, b""),
+      lambda r, c, s: rec(15, b"\xff" + struct.pack("<HH", c, r) + b"'" + s.encode() + b"\0"),
+      lambda r, c, v: rec(14, b"\xff" + struct.pack("<HH", c, r) + struct.pack("<d", v)))
+EOP
+for sheet in xls wk1; do
+  format=XLS
+  [ $sheet = wk1 ] && format=WKS
+  printf 'DISPLAY "before"\nCALENDAR(DAILY) 2020:1:1\nALLOCATE 2020:12:31\nOPEN DATA far.%s\nDATA(FORMAT=%s,ORG=OBS) /\n' $sheet $format >far_$sheet.prg
+  run "far date, $sheet" 1 "ulimit -v 1000000; timeout 20 '$molv' /RUN far_$sheet.prg"
+  count far_$sheet.OUT "## Date 2020:01 is not later than the date before it (line 3)" 1
+  count far_$sheet.OUT "$message" 0
+done
+
 finish

@@ -79,4 +79,39 @@ done
 kill $writer
 trap - EXIT
 
+# Free-format and fixed-column reads of a table of about 5 MB that is
+# rewritten in place with other values of the same width (dd conv=notrunc)
+# and truncated while it is read: the old values, the new ones or a numbered
+# error, never the old file's top over the new file's bottom.
+/usr/bin/python3 - <<'EOP'
+for name, v in (("ones.txt", 1), ("twos.txt", 2)):
+    open(name, "w").write("".join("%10.4f%10.4f\n" % (v, v) for i in range(250000)))
+EOP
+cp ones.txt listed.txt
+printf 'ALLOCATE 250000\nOPEN DATA listed.txt\nDATA(FORMAT=FREE,ORG=OBS) 1 250000 A B\nDISPLAY "A" A(1) A(250000) B(250000)\n' >free.prg
+printf 'ALLOCATE 250000\nOPEN DATA listed.txt\nDATA(FORMAT="(2F10.4)",ORG=OBS) 1 250000 A B\nDISPLAY "A" A(1) A(250000) B(250000)\n' >fixed.prg
+(while :; do
+  cp ones.txt listed.txt; dd if=twos.txt of=listed.txt conv=notrunc
+  dd if=ones.txt of=listed.txt conv=notrunc; truncate -s 2000000 listed.txt
+done) >/dev/null 2>&1 &
+writer=$!
+trap 'kill $writer 2>/dev/null' EXIT
+for prg in free fixed; do
+  i=0
+  while [ $i -lt 20 ]; do
+    case_name="$prg read $i of a file rewritten in place"
+    sh -c "'$molv' /RUN $prg.prg" >out.txt 2>err.txt
+    status=$?
+    case $status in
+      0) grep -Eq '^A +(1\.00000 +1\.00000 +1\.00000|2\.00000 +2\.00000 +2\.00000)$' $prg.OUT ||
+           fail "a table that never was: $(grep '^A ' $prg.OUT)" ;;
+      1) grep -q '^## ' $prg.OUT || fail "exit status 1 without a numbered error" ;;
+      *) fail "exit status $status" ;;
+    esac
+    i=$((i + 1))
+  done
+done
+kill $writer
+trap - EXIT
+
 finish

@@ -385,6 +385,11 @@ class DirectChars {
   bool last_from_stream_ = false;  // the last character came from the stream
 };
 
+void WarnOfLongField() {
+  if (g_reader.check_source) g_reader.check_source();
+  ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+}
+
 void ResetReaderFlags() {
   g_reader.end_of_line = false;
   g_reader.end_of_file = false;
@@ -400,7 +405,7 @@ bool SetFieldToken(const char* text, size_t length) {
   std::memcpy(FieldToken, text, n);
   FieldToken[n] = '\0';
   g_reader.token_damaged = !fits;
-  if (!fits && !g_reader.layout_scan) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+  if (!fits && !g_reader.layout_scan) WarnOfLongField();
   return fits;
 }
 
@@ -648,7 +653,7 @@ bool ScanField(DirectChars& in, int& ch, bool tabs) {
   }
   if (cut) {
     g_reader.token_damaged = true;
-    if (!g_reader.layout_scan) ReportWarning(1836, static_cast<int>(kFieldTokenMax), g_reader.line);
+    if (!g_reader.layout_scan) WarnOfLongField();
   }
   return result;
 }

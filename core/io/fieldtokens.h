@@ -48,6 +48,10 @@ struct DataReaderState {
   // An empty line of the table is a row of missing values, not passed over
   // (a PRN or CDF table of one field).
   bool empty_lines_are_rows = false;
+  // While a file is read that another program may change, raises the
+  // reader's error when it changed: asked before a warning about what was
+  // read, so that no word is said about bytes that were never the file's.
+  void (*check_source)() = nullptr;
 };
 DataReaderState& DataReader();
 

@@ -46,9 +46,10 @@ void CoveredBySource(int32_t* first, int32_t* last) {
   int32_t n = std::min(s.observations, s.observation_bound);
   if (!s.series_by_series && DataEngine().dates && s.scan.count > 0 && IsDatedScheme(s.source) &&
       IsDatedScheme(s.target)) {
-    DateRecord end = s.scan.previous;
+    // Not past a date the read will refuse.
+    DateRecord end = s.dates_bounded ? s.last_accepted_date : s.scan.previous;
     NormalizeDateToCalendar(&end, s.source);
-    n = std::max(n, DateToEntry(s.source, end));
+    if (!s.dates_bounded || s.observation_bound > 0) n = std::max(n, DateToEntry(s.source, end));
   }
   CoveredTargetRange(s.source, s.series_by_series ? s.source_offset : 0, n, s.target, first, last);
 }

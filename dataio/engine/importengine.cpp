@@ -44,6 +44,12 @@ struct BadCells {
   int32_t line = 0;
   std::string label;
 };
+// A file another program changed while it was read is the reader's error,
+// before anything is said of its cells.
+void CheckSource() {
+  if (DataReader().check_source) DataReader().check_source();
+}
+
 struct BadCellLog {
   std::map<int32_t, BadCells> bad, missing;
   const ReadItem* items = nullptr;
@@ -63,6 +69,7 @@ struct BadCellLog {
     items = read_items;
   }
   void Flush() {
+    if (!bad.empty() || !missing.empty()) CheckSource();
     for (const auto& [k, b] : missing) {
       const char* name = items[k].name;
       if (b.count == 1)
@@ -115,6 +122,7 @@ void StorePendingTarget() {
 // Errors of the conversion come after the warnings of the cells read before.
 template <class... A>
 [[noreturn]] void RaiseReadError(int32_t number, const A&... args) {
+  CheckSource();
   StorePendingTarget();
   g_bad_cells.Flush();
   RaiseError(number, args...);
@@ -157,6 +165,37 @@ void StartSpanCache() {
                       (g_import.series_by_series || !DataEngine().dates) && !g_import.hooks.observation;
 }
 
+// Why the read refuses an observation's date cell (number 0: it does not).
+struct DateRefusal {
+  int32_t number = 0;
+  const char* cell = "";
+};
+
+// By observation with dates: the date of the cell just read (read false
+// when there was none), as the read takes it, not yet normalized.
+DateRefusal TokenObservationDate(bool read, DateRecord* date, int32_t* sub) {
+  ImportState& s = g_import;
+  if (!read) return {DataReader().end_of_file ? 1810 : 1813, ""};
+  const int cls = s.reader.classify();
+  bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
+  // A label that names an individual or a position is read whole here.
+  const bool labelled = !is_date && ParseStructuredTableLabel(date, sub);
+  is_date = is_date || labelled;
+  if (s.mode != kConvertUndated && !is_date)
+    return {1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken};
+  // A date that does not exist (29 February 2001, day 45, period 0) would
+  // land on another one; also copied without dates it tells of a damaged
+  // file.
+  if (is_date && !labelled && !FieldDateIsPossible()) return {1813, FieldToken};
+  if (is_date && !labelled && !s.reader.parse_date(date) && s.mode != kConvertUndated) return {1813, FieldToken};
+  // So would a period past the periods a year the table is read under
+  // (1999:13 of a monthly table is not 2000:01).
+  if (is_date && !labelled && date->day == 0 && s.source.kind == kFreqPerYear && s.source.param >= 1 &&
+      date->period > s.source.param)
+    return {1813, FieldToken};
+  return {};
+}
+
 // Date and position number of source observation i.
 void ReadObservationDate(int32_t i, int32_t j) {
   ImportState& s = g_import;
@@ -177,28 +216,10 @@ void ReadObservationDate(int32_t i, int32_t j) {
     // An undated calendar's labels count its entries: the year holds the count.
     if (!IsDatedScheme(s.source)) date.ordinal = date.year;
   } else {
-    if (!s.reader.next_item()) {
-      if (DataReader().end_of_file) RaiseReadError(1810, ReaderLine(), "DATE", TargetLabel(j));
-      RaiseReadError(1813, "", ReaderLine());
-    }
-    const int cls = s.reader.classify();
-    bool is_date = cls >= kTokenDate1 && cls <= kTokenDate3;
-    // A label that names an individual or a position is read whole here.
-    const bool labelled = !is_date && ParseStructuredTableLabel(&date, &sub);
-    is_date = is_date || labelled;
-    if (s.mode != kConvertUndated && !is_date)
-      RaiseReadError(1813, (cls == kTokenBlanks || cls == kTokenEmpty) ? "Empty Cell" : FieldToken, ReaderLine());
-    // A date that does not exist (29 February 2001, day 45, period 0) would
-    // land on another one; also copied without dates it tells of a damaged
-    // file.
-    if (is_date && !labelled && !FieldDateIsPossible()) RaiseReadError(1813, FieldToken, ReaderLine());
-    if (is_date && !labelled && !s.reader.parse_date(&date) && s.mode != kConvertUndated)
-      RaiseReadError(1813, FieldToken, ReaderLine());
-    // So would a period past the periods a year the table is read under
-    // (1999:13 of a monthly table is not 2000:01).
-    if (is_date && !labelled && date.day == 0 && s.source.kind == kFreqPerYear && s.source.param >= 1 &&
-        date.period > s.source.param)
-      RaiseReadError(1813, FieldToken, ReaderLine());
+    const bool read = s.reader.next_item();
+    const DateRefusal refused = TokenObservationDate(read, &date, &sub);
+    if (refused.number == 1810) RaiseReadError(1810, ReaderLine(), "DATE", TargetLabel(j));
+    if (refused.number != 0) RaiseReadError(refused.number, refused.cell, ReaderLine());
   }
   NormalizeDateToCalendar(&date, s.source);
   // Dates that do not increase would put values in the wrong periods unseen.
@@ -538,6 +559,40 @@ void ConvertCellsToSeries(int32_t count, ReadItem* items) {
   g_bad_cells.Flush();
 }
 
+void BoundObservationsByDates(int32_t count, bool (*load)(int32_t observation)) {
+  ImportState& s = g_import;
+  if (!DataEngine().dates || s.series_by_series) return;
+  const bool by_variable = DataEngine().by_variable;
+  if (by_variable) count = static_cast<int32_t>(std::min<size_t>(s.packed_dates.size(), INT32_MAX));
+  const int saved_mode = s.mode;
+  s.mode = ChooseConversionMode(s.source, s.target);
+  const bool dated = s.mode != kConvertUndated;
+  DateRecord previous, date;
+  int32_t previous_sub = 1, accepted = 0;
+  for (int32_t i = 1; dated && i <= count; ++i) {
+    int32_t sub = 1;
+    date = DateRecord{};
+    if (by_variable) {
+      const auto k = static_cast<size_t>(i - 1);
+      if (k < s.packed_subs.size()) sub = s.packed_subs[k];
+      date = UnpackTableDate(s.packed_dates[k]);
+      if (!IsDatedScheme(s.source)) date.ordinal = date.year;
+    } else if (TokenObservationDate(load(i), &date, &sub).number != 0) {
+      break;
+    }
+    NormalizeDateToCalendar(&date, s.source);
+    if (i > 1 && !IsLaterTableDate(date, sub, previous, previous_sub, s.source)) break;
+    previous = date;
+    previous_sub = sub;
+    accepted = i;
+  }
+  s.mode = saved_mode;
+  if (!dated || accepted == count) return;
+  s.observation_bound = std::min(s.observation_bound, accepted);
+  s.dates_bounded = true;
+  s.last_accepted_date = previous;
+}
+
 void CoveredTargetRange(const CalendarScheme& source, int32_t n, const CalendarScheme& target, int32_t* first,
                         int32_t* last) {
   CoveredTargetRange(source, 0, n, target, first, last);
@@ -609,7 +664,10 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
   s.series_by_series = false;
   SourceCalendarBinding binding;
   ProgressBoxScope box("Processing Data");
+  s.dates_bounded = false;
   if (!OpenAll(open, after_open, false)) return;
+  // By variable every date is known by now.
+  if (DataEngine().by_variable) BoundObservationsByDates(0, nullptr);
   ReportConversion();
   const ImportHooks& h = s.hooks;
   if (DataEngine().by_variable) {
@@ -658,6 +716,7 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
       if (!item.skip && h.finish_series) h.finish_series(&item, s.target, nullptr);
   }
   g_column_names.Clear();
+  CheckSource();
   if (finish) finish();
   if (close) close();
 }

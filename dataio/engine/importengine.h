@@ -154,6 +154,11 @@ struct ImportState {
   // hold, for readers whose observations come from the range asked for
   // (binary, FORTRAN-style): storage is made for no more than these.
   int32_t observation_bound = INT32_MAX;
+  // Set by BoundObservationsByDates: the dated observations end before a
+  // date the read will refuse; the last date before it (none when the
+  // bound is 0).
+  bool dates_bounded = false;
+  DateRecord last_accepted_date;
   int32_t table_lines = 0;   // outer count
   int32_t line_items = 0;    // items per line
   int32_t wanted = 0;        // series wanted; 0 = all
@@ -171,6 +176,16 @@ void ResetImportState();
 // The calendar a date dialog proposes for a table without dates: annual from
 // the first year label (label_first_year), else undated.
 CalendarScheme ProposedCalendarOfLabels(const ImportState& state);
+
+// A dated table's dates, before any series is sized: storage goes no
+// further than the observations before the first date the read will refuse
+// (a missing or impossible date, or one not later than the date before
+// under the source calendar), which the read then refuses with its line,
+// after storing the values before it. By observation load(i) puts
+// observation i's date cell in the token (true when there is one, as the
+// reader's next item answers); count observations. By variable the dates
+// recorded are walked (the table driver does it; count and load unused).
+void BoundObservationsByDates(int32_t count, bool (*load)(int32_t observation));
 
 void SetReaderCallbacks(bool (*next_item)(), void (*skip_line)(), int (*classify)(), double (*value)(),
                         int32_t (*item_as_entry)(), bool (*parse_date)(DateRecord*));

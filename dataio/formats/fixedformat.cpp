@@ -459,7 +459,8 @@ bool FixedFormatReadOpen() {
 void ReadFixedFormatTable(int32_t first, int32_t last) {
   g_fixed_observations = last >= first ? last - first + 1 : 0;
   g_format.callback = ReaderDescriptor;
-  ReadTableData(FixedFormatReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false);
+  ReadWatchedTable([] { ReadTableData(FixedFormatReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false); },
+                   false);
 }
 
 bool ReadFixedFormatField() {

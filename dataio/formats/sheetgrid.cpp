@@ -28,6 +28,7 @@ struct GridReader {
   bool current_date = false;
 };
 GridReader g_reader;
+int64_t g_first_date_row = 0;  // by observation: the row of the first date
 
 uint64_t Key(uint32_t row, uint32_t column) { return uint64_t{row} << 32 | column; }
 uint64_t Key(const SheetCell& c) { return Key(c.row, c.column); }
@@ -231,6 +232,15 @@ bool ScanSheetGridDates() {
   DataEngine().dates = dates;
   InferSourceCalendar();
   if (dates) PrintVerbose("Spreadsheet file contains dates.\n");
+  // A cell far past the data makes rows: storage goes no further than the
+  // dates the read will take (by variable the table driver walks them).
+  if (dates && !by_variable) {
+    g_first_date_row = top + 1;
+    BoundObservationsByDates(s.observations, [](int32_t i) {
+      MoveCursor(static_cast<uint32_t>(g_first_date_row + i - 1), static_cast<uint32_t>(g_reader.date_column));
+      return GridNextItem();
+    });
+  }
   if (top > r.last_row) {
     r.row = r.last_row + 1;  // nothing left to read
     return true;

@@ -225,9 +225,9 @@ TextTableLines* ActiveTableLines() { return g_active; }
 
 void EnableTableLines(bool on) { g_enabled = on; }
 
-TableLinesScope::TableLinesScope() : saved_(g_active) {
+TableLinesScope::TableLinesScope(bool in_memory) : saved_(g_active) {
   g_active = &lines_;
-  attached_ = lines_.Attach();
+  attached_ = in_memory ? lines_.Attach() : lines_.WatchStream();
 }
 
 TableLinesScope::~TableLinesScope() {
@@ -284,18 +284,41 @@ TextTableLines::Attached TextTableLines::Attach() {
   return Attached::kYes;
 }
 
+TextTableLines::Attached TextTableLines::WatchStream() {
+  if (!g_enabled) return Attached::kNo;
+  IOUnit* u = ReadUnit();
+  if (!u || !u->stream || u->reader != FileCharReader || u->data != u->stream || (u->mode & kUnitWrite))
+    return Attached::kNo;
+  std::FILE* f = u->stream;
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return Attached::kNo;
+  const long here = std::ftell(f);
+  // Bytes the stream holds from before are let go: every byte of the read
+  // is read after the stamp.
+  if (here < 0 || std::fseek(f, here, SEEK_SET) != 0) return Attached::kNo;
+  stamp_ = Stamp(st);
+  file_ = f;
+  unit_ = u;
+  Moment(0);
+  return Attached::kYes;
+}
+
 bool TextTableLines::ChangeSeen() const { return memory_ && (change_seen_ || WatchLostPages(watch_)); }
 
 TextTableLines::~TextTableLines() { StopWatching(watch_); }
 
 bool TextTableLines::Changed() const {
-  if (!memory_) return false;
+  if (!file_) return false;
   struct stat st;
   return ChangeSeen() || fstat(fileno(file_), &st) != 0 || !SameBytes(Stamp(st), stamp_);
 }
 
 void TextTableLines::Detach() {
-  if (!memory_) return;
+  if (!memory_) {
+    file_ = nullptr;  // watched alone: the stream is the unit's own
+    unit_ = nullptr;
+    return;
+  }
   Sync();
   const long here = std::ftell(memory_);
   if (unit_ && unit_->stream == memory_) {

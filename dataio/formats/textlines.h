@@ -14,6 +14,8 @@
 // and first comma), and values are made a few parts ahead of the cursor;
 // copied without dates, a run of such lines is parsed on the worker threads
 // straight into the series (TakeRun).
+// Free-format and fixed-column reads go on through the unit's own stream:
+// its file is only watched (WatchStream), as an attached one is.
 // A file that another program truncates or rewrites meanwhile is told
 // (Changed), never a crash or a hang: what sorting counted on the bytes only
 // bounds what is made of them when they are read again (parsed, walked by
@@ -67,11 +69,15 @@ class TextTableLines {
   // unit that is no plain file read from disk, a huge one, or when the
   // memory cannot be had; kChanged for a file that shrank while copied.
   Attached Attach();
-  // The file changed since Attach: written, truncated or emptied by another
-  // program (a file renamed over it is another file, and this one stays as
-  // it was). Pages of the mapping that a truncation took read as zeros, and
-  // bytes read again that no longer hold what was counted on them, are told
-  // at once by ChangeSeen.
+  // Watches the data unit's file as Attach does, while the reader goes on
+  // with the unit's own stream (whose buffered bytes are let go first): a
+  // write or a truncation from then on is Changed. kNo as for Attach.
+  Attached WatchStream();
+  // The file changed since Attach or WatchStream: written, truncated or
+  // emptied by another program (a file renamed over it is another file, and
+  // this one stays as it was). Pages of the mapping that a truncation took
+  // read as zeros, and bytes read again that no longer hold what was counted
+  // on them, are told at once by ChangeSeen.
   bool Changed() const;
   bool ChangeSeen() const;
   // Back to the unit's own stream, at the place reached.
@@ -228,7 +234,7 @@ class TextTableLines {
   std::array<int64_t, 8> stamp_{};  // of the file when attached
   int watch_ = -1;  // the bus-error handler's slot of a mapped file
   std::FILE* memory_ = nullptr;
-  std::FILE* file_ = nullptr;  // the unit's own stream while swapped
+  std::FILE* file_ = nullptr;  // the unit's own stream while swapped or watched
   IOUnit* unit_ = nullptr;
   std::vector<Part> parts_;
   bool prepared_ = false;
@@ -258,10 +264,11 @@ void EnableTableLines(bool on);
 
 // The table being read by PRN or CDF (or none).
 TextTableLines* ActiveTableLines();
-// Makes the lines of a PRN read for the life of the scope.
+// Makes the lines of a PRN read for the life of the scope; with in_memory
+// false the file is only watched (WatchStream).
 class TableLinesScope {
  public:
-  TableLinesScope();
+  explicit TableLinesScope(bool in_memory = true);
   // The file changed while it was attached.
   bool changed() const { return attached_ == TextTableLines::Attached::kChanged || lines_.Changed(); }
   ~TableLinesScope();

@@ -117,9 +117,6 @@ void RefuseChangedFile(bool changed) {
   RaiseError(1893, name);
 }
 
-void RefuseChangedTable() {
-  if (TextTableLines* t = ActiveTableLines()) RefuseChangedFile(t->Changed());
-}
 
 // The values of a line, sorted beforehand (by observation; with dates, those
 // after the date the scanner has read).
@@ -173,6 +170,23 @@ void RecordDate(bool* first_seen) {
   }
 }
 
+void CheckChangedFile() {
+  if (TextTableLines* t = ActiveTableLines()) RefuseChangedFile(t->Changed());
+}
+
+void ReadWatchedTable(void (*read)(), bool in_memory) {
+  struct CheckScope {
+    void (*saved)() = DataReader().check_source;
+    CheckScope() { DataReader().check_source = CheckChangedFile; }
+    ~CheckScope() { DataReader().check_source = saved; }
+  };
+  TableLinesScope lines(in_memory);
+  RefuseChangedFile(lines.changed());
+  CheckScope check;
+  read();
+  RefuseChangedFile(lines.changed());
+}
+
 void CloseReadUnit() {
   if (TextTableLines* t = ActiveTableLines()) t->Detach();
   EndReadingIOUnit();
@@ -212,7 +226,7 @@ bool FreeReadOpen() {
 
 void ReadFreeFormatTable(int32_t first, int32_t last) {
   g_free_observations = last >= first ? last - first + 1 : 0;
-  ReadTableData(FreeReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false);
+  ReadWatchedTable([] { ReadTableData(FreeReadOpen, nullptr, SelectListedItem, nullptr, nullptr, false); }, false);
 }
 
 bool PrnReadOpen() {
@@ -284,7 +298,7 @@ bool PrnReadOpen() {
   s.line_items = columns;
   PrintVerbose("File is %ld rows by %ld columns\n", static_cast<long>(rows), static_cast<long>(columns));
   PrintVerbose("First row in table has %ld columns\n", static_cast<long>(g_first_line_fields));
-  RefuseChangedTable();
+  CheckChangedFile();
   MoveTo(g_table_start);
   return true;
 }
@@ -410,6 +424,7 @@ bool PrnScanLayout() {
       series_columns = header_fields;
     } else {
       // Closed, so that the next read starts afresh.
+      CheckChangedFile();
       CloseReadUnit();
       RaiseError(1817, static_cast<long>(header_fields), static_cast<long>(columns - (dates ? 1 : 0)));
     }
@@ -423,15 +438,13 @@ bool PrnScanLayout() {
     s.observations = rows;
     s.line_items = series_columns;
   }
-  RefuseChangedTable();
+  CheckChangedFile();
   InferSourceCalendar();
   return true;
 }
 
 void ReadPrnTable() {
-  TableLinesScope lines;
-  RefuseChangedFile(lines.changed());
-  ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true);
-  RefuseChangedFile(lines.changed());
+  ReadWatchedTable(
+      [] { ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true); }, true);
   DataReader().tab_separates = false;
 }

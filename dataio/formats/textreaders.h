@@ -43,3 +43,12 @@ int64_t BytesLeftInReadUnit();
 // Ends the reading of the data unit and closes it, so that the next read
 // starts afresh; the caller raises its error next.
 void CloseReadUnit();
+// Runs read (a table read of the data unit) with the unit's file watched
+// (dataio/formats/textlines), and read from memory when in_memory: a file
+// that another program rewrites, truncates or empties meanwhile is error
+// 1893, never a mixture of its old and new bytes. The check is the data
+// reader's check_source meanwhile, so that the error comes before any
+// warning or error about the bytes read.
+void ReadWatchedTable(void (*read)(), bool in_memory);
+// Error 1893 (the unit closed first) when the watched file changed.
+void CheckChangedFile();

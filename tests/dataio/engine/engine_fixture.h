@@ -130,6 +130,12 @@ struct MemoryCells {
       }
     }
     InferSourceCalendar();
+    // As the sheet readers do: storage only for the dates the read takes.
+    if (DataEngine().dates && !DataEngine().by_variable)
+      BoundObservationsByDates(Import().observations, [](int32_t i) {
+        MoveTo(Head() + static_cast<size_t>(i) - 1, 0);
+        return NextItem();
+      });
     if (DataEngine().by_variable)
       MoveTo(head, 0);
     else

@@ -292,6 +292,46 @@ TEST_F(ImportEngineTest, BadTablesStopWithTheirErrors) {
   EXPECT_EQ(ProgressLevel(), -1);
 }
 
+// A date far past the others (a cell thousands of rows down, a year typed
+// 9999) or a row without a date: the read still stops there with its error
+// and line, but no storage was made for the entries up to that date first.
+TEST_F(ImportEngineTest, NoStorageIsMadeForDatesTheReadRefuses) {
+  struct Case {
+    const char* what;
+    bool by_variable;
+    CellRows rows;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a far date: the first two are one year", false,
+       {{"", "X"}, {"2020:01:01", "1"}, {"2020:01:02", "2"}, {"9999:12:31", "3"}},
+       "Date 2020:01 is not later than the date before it (line 3)"},
+      {"by variable", true, {{"", "2020:01:01", "2020:01:02", "9999:12:31"}, {"X", "1", "2", "3"}},
+       "Date 2020:01 is not later than the date before it (line 2)"},
+      {"a row without a date before a far one", false,
+       {{"", "X"}, {"2020:01:01", "1"}, {"", "2"}, {"9999:12:31", "3"}}, "Expected a date, found Empty Cell at line 3"},
+      {"a far date that goes back", false,
+       {{"", "X"}, {"2020:01:01", "1"}, {"2020:01:02", "2"}, {"2020:01:03", "3"}, {"2020:01:06", "4"},
+        {"2020:01:07", "5"}, {"2020:01:08", "6"}, {"2020:01:09", "7"}, {"2020:01:10", "8"}, {"2020:01:02", "9"}},
+       "Date 2020:01:02 is not later than the date before it (line 10)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetImportState();
+    Messages().clear();
+    DataEngine().dates = true;
+    DataEngine().by_variable = c.by_variable;
+    Import().target = DayBased(kFreqDaysPerWeek, 7, 2020, 1, 1);
+    SeriesRecord* x = SeriesFindOrCreateByName("X");
+    EXPECT_NE(ErrorCode([&] { ReadTable(c.rows, {x}); }), 0);
+    ASSERT_FALSE(Messages().empty());
+    EXPECT_EQ(Messages().back(), c.message);
+    int32_t first = 0, last = 0;
+    SeriesGetAllocatedRange(x, &first, &last);
+    EXPECT_LT(last, 1000);
+  }
+}
+
 TEST_F(ImportEngineTest, APeriodPastTheYearStoresNothingAtAnotherDate) {
   DataEngine().dates = true;
   Import().target = PerYear(12, 1999, 1);

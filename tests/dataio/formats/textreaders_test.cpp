@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
+#include "dataio/formats/fixedformat.h"
 #include "dataio/formats/textlines.h"
 #include "dataio/formats/textreaders.h"
 #include "dataio/instructions/datashared.h"
@@ -722,4 +724,130 @@ TEST_F(PrnReaderTest, LargeDatedTablesReadAsTheScannerReadsThem) {
   }
   SetWorkerThreads(0);
 }
+// Free-format and fixed-column reads of a file that another program rewrites
+// in place (the same length, other values), truncates or empties while DATA
+// reads it, at a value of the second series: error 1893 and no other word,
+// never the old file's top over the new file's bottom or the rest read as
+// whatever the lost pages hold. A file renamed over it is another file: the
+// read goes on with the old one. The file is larger than a stream's buffer.
+struct ChangeAtValue {
+  static inline std::function<void()> act;
+  static inline int64_t at = 0, stored = 0;
+  static inline void (*store)(int32_t, ReadItem*) = nullptr;
+  static void Store(int32_t entry, ReadItem* item) {
+    store(entry, item);
+    if (++stored == at && act) act();
+  }
+};
+
+class ListedTableRewriteTest : public PrnReaderTest {
+ protected:
+  // DATA(FORMAT=FREE) or with the format 1 n A B; the error number.
+  int32_t ReadListed(const char* format, bool by_observation, int32_t n) {
+    ResetImportState();
+    DataEngine() = DataEngineFlags{};
+    DataEngine().by_variable = !by_observation;
+    Import().target = CurrentCalendar;
+    OpenIOUnitFile("DATA", path_.c_str(), 0);
+    IOUnit* unit = OpenIOUnit("DATA", 0, 0);
+    SeriesRecord* listed[] = {Series("A"), Series("B")};
+    EntryRange range;
+    range.first = 1;
+    range.last = n;
+    InstallDataHooks(listed, 2, range);
+    ChangeAtValue::store = Import().hooks.store_value;
+    Import().hooks.store_value = ChangeAtValue::Store;
+    ChangeAtValue::stored = 0;
+    return ErrorCode([&] {
+      if (format) CompileFormat(format, nullptr);
+      datainstr::ReadingUnitScope reading(unit, false);
+      if (format)
+        ReadFixedFormatTable(1, n);
+      else
+        ReadFreeFormatTable(1, n);
+    });
+  }
+  struct Result {
+    int32_t code;
+    std::vector<std::string> messages;
+    std::vector<double> a, b;
+  };
+  Result Run(const std::string& text, const char* format, bool by_observation, int32_t n) {
+    std::ofstream(path_, std::ios::binary | std::ios::trunc) << text;
+    ResetWorkspace();
+    CurrentCalendar = UndatedCalendar();
+    Messages().clear();
+    Result r;
+    r.code = ReadListed(format, by_observation, n);
+    r.messages = Messages();
+    if (r.code == 0) {
+      r.a = Values(Series("A"), 1, n);
+      r.b = Values(Series("B"), 1, n);
+    }
+    return r;
+  }
+  std::string path_;
+};
+
+TEST_F(ListedTableRewriteTest, AFileChangedWhileItIsReadIsRefused) {
+  path_ = (dir_ / "t.txt").string();
+  constexpr int32_t n = 30000;
+  auto table = [](int scale) {
+    std::string t;
+    char line[64];
+    for (int i = 1; i <= n; ++i) {
+      std::snprintf(line, sizeof line, "%12.4f%12.4f\n", i * 0.25 * scale, -i * 0.5 * scale);
+      t += line;
+    }
+    return t;
+  };
+  const std::string old_text = table(1), new_text = table(3);
+  ASSERT_EQ(old_text.size(), new_text.size());
+  enum Action { kSameSize, kTruncate, kEmpty, kReplace };
+  const std::string changed = path_ + " changed while it was read: read it again once it is written";
+  for (const char* format : {static_cast<const char*>(nullptr), "(2F12.4)"}) {
+    for (bool by_observation : {true, false}) {
+      SCOPED_TRACE(std::string(format ? format : "FREE") + (by_observation ? " by observation" : " by variable"));
+      const Result old_read = Run(old_text, format, by_observation, n);
+      const Result new_read = Run(new_text, format, by_observation, n);
+      ASSERT_EQ(old_read.code, 0);
+      ASSERT_EQ(new_read.code, 0);
+      ASSERT_TRUE(old_read.messages.empty());
+      ASSERT_NE(old_read.b, new_read.b);
+      for (Action a : {kSameSize, kTruncate, kEmpty, kReplace}) {
+        SCOPED_TRACE(a);
+        ChangeAtValue::at = n + n / 3;  // a third into the second series
+        ChangeAtValue::act = [&] {
+          switch (a) {
+            case kSameSize: std::ofstream(path_, std::ios::binary | std::ios::in) << new_text; break;
+            case kTruncate: ASSERT_EQ(truncate(path_.c_str(), static_cast<off_t>(old_text.size() / 2)), 0); break;
+            case kEmpty: ASSERT_EQ(truncate(path_.c_str(), 0), 0); break;
+            case kReplace: {
+              const std::string next = path_ + ".new";
+              std::ofstream(next, std::ios::binary) << new_text;
+              ASSERT_EQ(std::rename(next.c_str(), path_.c_str()), 0);
+              break;
+            }
+          }
+        };
+        const Result got = Run(old_text, format, by_observation, n);
+        ChangeAtValue::act = nullptr;
+        EXPECT_EQ(ChangeAtValue::stored >= ChangeAtValue::at, true);
+        if (a == kReplace) {
+          EXPECT_EQ(got.code, 0);
+          EXPECT_EQ(got.a, old_read.a);
+          EXPECT_EQ(got.b, old_read.b);
+        } else {
+          EXPECT_EQ(got.code, 1893);
+          EXPECT_EQ(got.messages, std::vector<std::string>{changed});
+        }
+      }
+      // The unit was closed: the next read starts afresh, with the new bytes.
+      const Result again = Run(new_text, format, by_observation, n);
+      EXPECT_EQ(again.code, 0);
+      EXPECT_EQ(again.b, new_read.b);
+    }
+  }
+}
+
 }  // namespace
