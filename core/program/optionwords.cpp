@@ -43,6 +43,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1304, "SMP", "SMPL"},  // BOX
     {1304, "SPA", "SPAN"},  // BOX
     {1304, "TIT", "TITLE"},  // BOX
+    {502, "FOR", "FORMAT"},  // COP
     {801, "MET", "METHOD"},  // COR
     {801, "NUM", "NUMBER"},  // COR
     {801, "PAR", "PARTIALS"},  // COR
@@ -50,6 +51,8 @@ constexpr OptionWordRow kOptionWords[] = {
     {802, "COV", "COVARIANCES"},  // CRO
     {802, "FRO", "FROM"},  // CRO
     {802, "RES", "RESULTS"},  // CRO
+    {401, "FOR", "FORMAT"},  // DAT
+    {401, "SKI", "SKIPS"},  // DAT
     {1505, "DIS", "DIST"},  // DDV
     {1505, "GRE", "GRESIDS"},  // DDV
     {1505, "IND", "INDIV"},  // DDV
@@ -59,6 +62,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1505, "PRI", "PRINT"},  // DDV
     {1505, "ROB", "ROBUST"},  // DDV
     {1505, "SMP", "SMPL"},  // DDV
+    {1505, "TIT", "TITLE"},  // DDV
     {1505, "TYP", "TYPE"},  // DDV
     {803, "PAD", "PADDING"},  // DIF
     {803, "SDI", "SDIFFS"},  // DIF
@@ -168,6 +172,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1904, "RES", "RESULT"},  // IMP
     {1904, "STE", "STEPS"},  // IMP
     {1904, "WIN", "WINDOW"},  // IMP
+    {905, "DRO", "DROP"},  // INS
     {1504, "CEN", "CENSOR"},  // LDV
     {1504, "GRE", "GRESIDS"},  // LDV
     {1504, "LAG", "LAGS"},  // LDV
@@ -176,6 +181,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1504, "PRI", "PRINT"},  // LDV
     {1504, "ROB", "ROBUST"},  // LDV
     {1504, "SMP", "SMPL"},  // LDV
+    {1504, "TIT", "TITLE"},  // LDV
     {1504, "TRU", "TRUNCATE"},  // LDV
     {1504, "UPP", "UPPER"},  // LDV
     {1003, "DEF", "DEFINE"},  // LIN
@@ -187,6 +193,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1003, "ROB", "ROBUST"},  // LIN
     {1003, "SMP", "SMPL"},  // LIN
     {1003, "SPR", "SPREAD"},  // LIN
+    {2301, "EQU", "EQUALITIES"},  // LQP
     {714, "CEN", "CENTERED"},  // MVS
     {714, "EXT", "EXTEND"},  // MVS
     {714, "IQR", "IQRANGES"},  // MVS
@@ -195,13 +202,28 @@ constexpr OptionWordRow kOptionWords[] = {
     {714, "MED", "MEDIANS"},  // MVS
     {714, "MIN", "MINIMUMS"},  // MVS
     {714, "VAR", "VARIANCES"},  // MVS
+    {116, "CVC", "CVCRIT"},  // NLP
+    {116, "EXA", "EXACTLINE"},  // NLP
+    {116, "SUB", "SUBITERATIONS"},  // NLP
+    {1102, "BLO", "BLOCK"},  // PAN
+    {1105, "BLO", "BLOCK"},  // PFO
+    {1104, "BLO", "BLOCK"},  // PRE
+    {1104, "DEF", "DEFINE"},  // PRE
     {1104, "EFF", "EFFECTS"},  // PRE
     {1104, "MET", "METHOD"},  // PRE
     {1104, "PRI", "PRINT"},  // PRE
     {1104, "SMP", "SMPL"},  // PRE
+    {1104, "TIT", "TITLE"},  // PRE
     {1104, "VIN", "VINDIV"},  // PRE
     {1104, "VRA", "VRANDOM"},  // PRE
     {1104, "VTI", "VTIME"},  // PRE
+    {1104, "WIN", "WINDOW"},  // PRE
+    {412, "FOR", "FORMAT"},  // PRT
+    {1103, "BLO", "BLOCK"},  // PST
+    {1203, "DEG", "DEGREES"},  // RAT
+    {1203, "MCO", "MCORR"},  // RAT
+    {309, "FOR", "FORMAT"},  // REA
+    {222, "FOR", "FORMAT"},  // REP
     {1704, "TIT", "TITLE"},  // RES
     {1006, "DEF", "DEFINE"},  // RRE
     {1006, "MET", "METHOD"},  // RRE
@@ -238,6 +260,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {2001, "VLA", "VLABEL"},  // SPG
     {2001, "WIN", "WINDOW"},  // SPG
     {712, "SMP", "SMPL"},  // STA
+    {1902, "MOD", "MODEL"},  // STE
     {1004, "DEF", "DEFINE"},  // STW
     {1004, "MET", "METHOD"},  // STW
     {1004, "PRI", "PRINT"},  // STW
@@ -248,6 +271,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1601, "MOD", "MODEL"},  // SYS
     {1703, "TIT", "TITLE"},  // TES
     {1703, "ZER", "ZEROS"},  // TES
+    {1903, "MOD", "MODEL"},  // THE
     {1908, "BOO", "BOOTSTRAP"},  // UFO
     {1908, "EQU", "EQUATION"},  // UFO
     {1908, "ERR", "ERRORS"},  // UFO
@@ -262,6 +286,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1202, "PRI", "PRINT"},  // VCV
     {1202, "SMP", "SMPL"},  // VCV
     {1202, "SPR", "SPREAD"},  // VCV
+    {310, "FOR", "FORMAT"},  // WRI
     {2201, "ADJ", "ADJUSTED"},  // X11
     {2201, "EAS", "EASTER"},  // X11
     {2201, "FAC", "FACTORS"},  // X11
@@ -274,6 +299,7 @@ constexpr OptionWordRow kOptionWords[] = {
 constexpr ChoiceWordRow kChoiceWords[] = {
     // Keywords whose word differs between instructions or options.
     {"AR1", "MET", "SEA", "SEARCH"},
+    {"X11", "TRA", "APP", "APPLY"},
     {"BOO", "MET", "STA", "STATIONARY"},
     {"COR", "ORG", "COL", "COLUMNS"},
     {"DEN", "TYP", "GAU", "GAUSSIAN"},
