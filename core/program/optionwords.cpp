@@ -14,9 +14,10 @@ struct OptionWordRow {
   const char* option;
   const char* word;
 };
-// A choice keyword's word; an empty instruction or option matches any.
+// A choice keyword's word, as its own instruction names it for the option;
+// other keywords are shown as the list holds them.
 struct ChoiceWordRow {
-  const char* instruction;
+  int32_t code;
   const char* option;
   const char* keyword;
   const char* word;
@@ -297,198 +298,128 @@ constexpr OptionWordRow kOptionWords[] = {
     {2201, "TRA", "TRADEDAY"},  // X11
 };
 constexpr ChoiceWordRow kChoiceWords[] = {
-    // Keywords whose word differs between instructions or options.
-    {"AR1", "MET", "SEA", "SEARCH"},
-    {"X11", "TRA", "APP", "APPLY"},
-    {"BOO", "MET", "STA", "STATIONARY"},
-    {"COR", "ORG", "COL", "COLUMNS"},
-    {"DEN", "TYP", "GAU", "GAUSSIAN"},
-    {"FIL", "TYP", "CEN", "CENTERED"},
-    {"GRA", "OVE", "LIN", "LINE"},
-    {"GRA", "STY", "STA", "STACKED"},
-    {"MVS", "EXT", "REP", "REPEAT"},
-    {"MVS", "EXT", "SHO", "SHORT"},
-    {"MVS", "EXT", "ZER", "ZEROS"},
-    {"NPR", "MET", "LOW", "LOWESS"},
-    {"RRE", "MET", "QUA", "QUANTILE"},
-    {"SCA", "STY", "LIN", "LINE"},
-    {"SPE", "TYP", "SYM", "SYMMETRIC"},
-    {"STW", "MET", "FOR", "FORWARD"},
-    {"SWE", "AVE", "SIM", "SIMPLE"},
-    {"TAP", "TYP", "TRA", "TRAPEZOIDAL"},
-    {"", "LWI", "NEW", "NEWEYWEST"},
-    {"", "LWI", "BAR", "BARTLETT"},
-    {"", "JRO", "STA", "STATISTIC"},
-    {"FIL", "TYP", "GEN", "GENERAL"},
-    {"SPE", "TYP", "GEN", "GENERAL"},
-    {"REP", "SPE", "PAR", "PARENS"},
-    {"GRA", "", "LIN", "LINE"},
-    {"SCA", "", "LIN", "LINE"},
-    {"GRA", "", "STA", "STACKED"},
-    {"GRT", "", "BOT", "BOTTOM"},
-    {"DEN", "TYP", "LOG", "LOGISTIC"},
-    {"NPR", "TYP", "LOG", "LOGISTIC"},
-    {"NPR", "TYP", "GAU", "GAUSSIAN"},
-    {"SWE", "PRJ", "RES", "RESIDUALS"},
-    {"GAR", "VAR", "SIM", "SIMPLE"},
-    {"GAR", "MV", "STA", "STANDARD"},
-    {"DLM", "TYP", "SIM", "SIMULATE"},
-    {"DLM", "TYP", "CON", "CONTROL"},
-    {"NLP", "MUT", "SIM", "SIMPLE"},
-    {"ESM", "SEA", "MUL", "MULTIPLICATIVE"},
-    {"DSG", "EXP", "LOG", "LOGLINEAR"},
-    {"", "ORG", "VAR", "VARIABLE"},
-    {"", "ORG", "OBS", "OBSERVATION"},
-    // Every other option.
-    {"", "", "DRI", "DRIFT"},
-    {"", "", "BYC", "BYCOLUMN"},
-    {"", "", "BYR", "BYROW"},
-    {"", "", "MOD", "MODIFY"},
-    {"", "", "FRE", "FREQUENCY"},
-    {"", "", "BIN", "BINARY"},
-    {"", "", "EXP", "EXPONENTIAL"},
-    {"", "", "BAR", "BAR"},
-    {"", "", "PAR", "PARZEN"},
-    {"", "", "NEW", "NEW"},
-    {"", "", "GEN", "GENETIC"},
-    {"", "", "ABO", "ABOVE"},
-    {"", "", "ABS", "ABSOLUTE"},
-    {"", "", "ADD", "ADDITIVE"},
-    {"", "", "AUT", "AUTOMATIC"},
-    {"", "", "AVE", "AVERAGE"},
-    {"", "", "BAC", "BACKWARD"},
-    {"", "", "BEK", "BEKK"},
-    {"", "", "BEL", "BELOW"},
-    {"", "", "BES", "BEST"},
-    {"", "", "BET", "BETWEEN"},
-    {"", "", "BFG", "BFGS"},
-    {"", "", "BHH", "BHHH"},
-    {"", "", "BOD", "BODY"},
-    {"", "", "BOT", "BOTH"},
-    {"", "", "BRA", "BRACKETS"},
-    {"", "", "BUR", "BURG"},
-    {"", "", "CEN", "CENTRE"},
-    {"", "", "CIR", "CIRCULAR"},
-    {"", "", "COE", "COEFFICIENTS"},
-    {"", "", "COL", "COLUMN"},
-    {"", "", "CON", "CONDITIONAL"},
-    {"", "", "COR", "CORC"},
-    {"", "", "COS", "COSINE"},
-    {"", "", "COU", "COUNT"},
-    {"", "", "CUR", "CURRENT"},
-    {"", "", "DAM", "DAMPED"},
-    {"", "", "DEC", "DECIMAL"},
-    {"", "", "DEF", "DEFINE"},
-    {"", "", "DIA", "DIAGONAL"},
-    {"", "", "DIS", "DISTRIBUTION"},
-    {"", "", "DOT", "DOTS"},
-    {"", "", "DOU", "DOUBLE"},
-    {"", "", "EIG", "EIGEN"},
-    {"", "", "ENT", "ENTRY"},
-    {"", "", "EPA", "EPANECHNIKOV"},
-    {"", "", "ERG", "ERGODIC"},
-    {"", "", "EVA", "EVALUATE"},
-    {"", "", "EXT", "EXTREME"},
-    {"", "", "FAN", "FAN"},
-    {"", "", "FIL", "FILTER"},
-    {"", "", "FIN", "FIND"},
-    {"", "", "FIR", "FIRST"},
-    {"", "", "FIT", "FITTED"},
-    {"", "", "FIX", "FIXED"},
-    {"", "", "FLA", "FLAT"},
-    {"", "", "FOO", "FOOTER"},
-    {"", "", "FOR", "FORMAT"},
-    {"", "", "FUL", "FULL"},
-    {"", "", "GAP", "GAP"},
-    {"", "", "GAU", "GAUSS"},
-    {"", "", "GED", "GED"},
-    {"", "", "GEO", "GEOMETRIC"},
-    {"", "", "HAL", "HALF"},
-    {"", "", "HAR", "HARMONIC"},
-    {"", "", "HEA", "HEADER"},
-    {"", "", "HEN", "HENDERSON"},
-    {"", "", "HET", "HETERO"},
-    {"", "", "HIL", "HILDRETH"},
-    {"", "", "HIS", "HISTOGRAM"},
-    {"", "", "HOR", "HORIZONTAL"},
-    {"", "", "IDE", "IDENTITY"},
-    {"", "", "IMA", "IMAGINARY"},
-    {"", "", "IND", "INDIVIDUAL"},
-    {"", "", "INI", "INITIAL"},
-    {"", "", "INP", "INPUT"},
-    {"", "", "KNO", "KNOWN"},
-    {"", "", "LAD", "LAD"},
-    {"", "", "LAS", "LAST"},
-    {"", "", "LEF", "LEFT"},
-    {"", "", "LIN", "LINEAR"},
-    {"", "", "LOG", "LOGIT"},
-    {"", "", "LOL", "LOLEFT"},
-    {"", "", "LON", "LONG"},
-    {"", "", "LOR", "LORIGHT"},
-    {"", "", "LOW", "LOWER"},
-    {"", "", "MAX", "MAXIMUM"},
-    {"", "", "MEA", "MEAN"},
-    {"", "", "MID", "MIDPOINT"},
-    {"", "", "MIN", "MINIMUM"},
-    {"", "", "MIS", "MISSING"},
-    {"", "", "MUL", "MULTINOMIAL"},
-    {"", "", "NAD", "NADARAYA"},
-    {"", "", "NEI", "NEITHER"},
-    {"", "", "NOD", "NODRIFT"},
-    {"", "", "NON", "NONE"},
-    {"", "", "NOO", "NOOVERLAP"},
-    {"", "", "NOR", "NORMAL"},
-    {"", "", "OBS", "OBSERVATION"},
-    {"", "", "ONC", "ONCE"},
-    {"", "", "ORD", "ORDERED"},
-    {"", "", "OVE", "OVERLAP"},
-    {"", "", "PAN", "PANEL"},
-    {"", "", "PER", "PERIOD"},
-    {"", "", "POL", "POLYGON"},
-    {"", "", "POS", "POSITION"},
-    {"", "", "PRE", "PRECISION"},
-    {"", "", "PRO", "PROBIT"},
-    {"", "", "QUA", "QUADRATIC"},
-    {"", "", "RAN", "RANDOM"},
-    {"", "", "REA", "REAL"},
-    {"", "", "REC", "RECURSIVE"},
-    {"", "", "REP", "REPLICATE"},
-    {"", "", "RES", "RESCALE"},
-    {"", "", "RIG", "RIGHT"},
-    {"", "", "ROW", "ROW"},
-    {"", "", "RUN", "RUN"},
-    {"", "", "SAM", "SAME"},
-    {"", "", "SEA", "SEASONAL"},
-    {"", "", "SEL", "SELECT"},
-    {"", "", "SHO", "SHOW"},
-    {"", "", "SHR", "SHRINK"},
-    {"", "", "SIM", "SIMPLEX"},
-    {"", "", "SMO", "SMOOTH"},
-    {"", "", "SOL", "SOLVE"},
-    {"", "", "SOR", "SORT"},
-    {"", "", "SPE", "SPENCER"},
-    {"", "", "SPI", "SPIKE"},
-    {"", "", "STD", "STDERRS"},
-    {"", "", "STE", "STEP"},
-    {"", "", "SUM", "SUM"},
-    {"", "", "SUR", "SUR"},
-    {"", "", "SYM", "SYMBOL"},
-    {"", "", "TEN", "TENT"},
-    {"", "", "TIM", "TIME"},
-    {"", "", "TOP", "TOP"},
-    {"", "", "TRE", "TREND"},
-    {"", "", "TRI", "TRIANGULAR"},
-    {"", "", "TST", "TSTATS"},
-    {"", "", "TWO", "TWO"},
-    {"", "", "UPL", "UPLEFT"},
-    {"", "", "UPP", "UPPER"},
-    {"", "", "UPR", "UPRIGHT"},
-    {"", "", "VAL", "VALUE"},
-    {"", "", "VER", "VERTICAL"},
-    {"", "", "WHI", "WHITE"},
-    {"", "", "YES", "YES"},
-    {"", "", "YUL", "YULE"},
-    {"", "", "ZER", "ZERO"},
+    {804, "TYP", "CEN", "CENTERED"},  // FIL
+    {804, "TYP", "FLA", "FLAT"},  // FIL
+    {804, "TYP", "HP", "HP"},  // FIL
+    {804, "TYP", "HEN", "HENDERSON"},  // FIL
+    {804, "TYP", "SPE", "SPENCER"},  // FIL
+    {804, "TYP", "LAG", "LAGGING"},  // FIL
+    {804, "REM", "BOT", "BOTH"},  // FIL
+    {804, "REM", "TRE", "TREND"},  // FIL
+    {804, "REM", "SEA", "SEASONAL"},  // FIL
+    {804, "EXT", "ZER", "ZEROS"},  // FIL
+    {804, "EXT", "REP", "REPEAT"},  // FIL
+    {804, "EXT", "RES", "RESCALE"},  // FIL
+    {804, "EXT", "MSE", "MSEREWEIGHT"},  // FIL
+    {714, "EXT", "ZER", "ZEROS"},  // MVS
+    {714, "EXT", "REP", "REPEAT"},  // MVS
+    {714, "EXT", "SHO", "SHORTEN"},  // MVS
+    {801, "MET", "YUL", "YULE"},  // COR
+    {1003, "LWI", "PAN", "PANEL"},  // LIN
+    {1003, "LWI", "NEW", "NEWEY"},  // LIN
+    {1003, "LWI", "PAR", "PARZEN"},  // LIN
+    {1003, "LWI", "QUA", "QUADRATIC"},  // LIN
+    {1101, "MET", "HIL", "HILU"},  // AR1
+    {1101, "MET", "COR", "CORC"},  // AR1
+    {1101, "MET", "MAX", "MAXL"},  // AR1
+    {1101, "MET", "SEA", "SEARCH"},  // AR1
+    {1101, "MET", "PW", "PW"},  // AR1
+    {1006, "MET", "QUA", "QUANTILE"},  // RRE
+    {1004, "MET", "STE", "STEPWISE"},  // STW
+    {1004, "MET", "FOR", "FORWARD"},  // STW
+    {1004, "MET", "BAC", "BACKWARD"},  // STW
+    {1505, "DIS", "PRO", "PROBIT"},  // DDV
+    {1505, "DIS", "LOG", "LOGIT"},  // DDV
+    {1505, "DIS", "EXT", "EXTREME"},  // DDV
+    {1505, "TYP", "ORD", "ORDERED"},  // DDV
+    {1505, "TYP", "MUL", "MULTINOMIAL"},  // DDV
+    {1505, "TYP", "CON", "CONDITIONAL"},  // DDV
+    {1505, "TYP", "COU", "COUNT"},  // DDV
+    {1505, "LWI", "PAN", "PANEL"},  // DDV
+    {1505, "LWI", "NEW", "NEWEY"},  // DDV
+    {1505, "LWI", "PAR", "PARZEN"},  // DDV
+    {1505, "LWI", "QUA", "QUADRATIC"},  // DDV
+    {1504, "CEN", "BOT", "BOTH"},  // LDV
+    {1504, "CEN", "LOW", "LOWER"},  // LDV
+    {1504, "CEN", "UPP", "UPPER"},  // LDV
+    {1504, "CEN", "NEI", "NEITHER"},  // LDV
+    {1504, "TRU", "BOT", "BOTH"},  // LDV
+    {1504, "TRU", "LOW", "LOWER"},  // LDV
+    {1504, "TRU", "UPP", "UPPER"},  // LDV
+    {1504, "TRU", "NEI", "NEITHER"},  // LDV
+    {1504, "LWI", "PAN", "PANEL"},  // LDV
+    {1504, "LWI", "NEW", "NEWEY"},  // LDV
+    {1504, "LWI", "PAR", "PARZEN"},  // LDV
+    {1504, "LWI", "QUA", "QUADRATIC"},  // LDV
+    {1104, "MET", "FIX", "FIXED"},  // PRE
+    {1104, "MET", "RAN", "RANDOM"},  // PRE
+    {1104, "MET", "FD", "FD"},  // PRE
+    {1104, "MET", "SUR", "SUR"},  // PRE
+    {1104, "MET", "BET", "BETWEEN"},  // PRE
+    {1104, "EFF", "IND", "INDIV"},  // PRE
+    {1104, "EFF", "TIM", "TIME"},  // PRE
+    {1104, "EFF", "BOT", "BOTH"},  // PRE
+    {1205, "I", "DRI", "DRIFT"},  // GAR
+    {1205, "I", "NOD", "NODRIFT"},  // GAR
+    {1205, "MV", "BEK", "BEKK"},  // GAR
+    {1205, "MV", "VEC", "VECH"},  // GAR
+    {1205, "MV", "DIA", "DIAGONAL"},  // GAR
+    {1205, "MV", "CC", "CC"},  // GAR
+    {1205, "MV", "DCC", "DCC"},  // GAR
+    {1205, "MV", "EWM", "EWMA"},  // GAR
+    {1205, "VAR", "VAR", "VARMA"},  // GAR
+    {1205, "VAR", "EXP", "EXPONENTIAL"},  // GAR
+    {1205, "DIS", "T", "T"},  // GAR
+    {1205, "DIS", "GED", "GED"},  // GAR
+    {1205, "LWI", "NEW", "NEWEY"},  // GAR
+    {1205, "LWI", "PAR", "PARZEN"},  // GAR
+    {1205, "LWI", "QUA", "QUADRATIC"},  // GAR
+    {1303, "TRE", "LIN", "LINEAR"},  // ESM
+    {1303, "TRE", "EXP", "EXPONENTIAL"},  // ESM
+    {1303, "TRE", "SEL", "SELECT"},  // ESM
+    {1303, "SEA", "ADD", "ADDITIVE"},  // ESM
+    {1303, "SEA", "MUL", "MULTIPLICATIVE"},  // ESM
+    {1303, "SEA", "SEL", "SELECT"},  // ESM
+    {1303, "INI", "STA", "START"},  // ESM
+    {1605, "LAG", "HAR", "HARMONIC"},  // SPE
+    {1605, "LAG", "GEO", "GEOMETRIC"},  // SPE
+    {2201, "TRA", "APP", "APPLY"},  // X11
+    {2003, "STY", "LIN", "LINE"},  // GRA
+    {2003, "STY", "POL", "POLYGON"},  // GRA
+    {2003, "STY", "BAR", "BAR"},  // GRA
+    {2003, "STY", "STA", "STACKED"},  // GRA
+    {2003, "STY", "OVE", "OVERLAP"},  // GRA
+    {2003, "STY", "VER", "VERTICAL"},  // GRA
+    {2003, "STY", "STE", "STEP"},  // GRA
+    {2003, "STY", "SYM", "SYMBOLS"},  // GRA
+    {2003, "STY", "FAN", "FAN"},  // GRA
+    {2003, "STY", "DOT", "DOTS"},  // GRA
+    {2003, "STY", "SPI", "SPIKE"},  // GRA
+    {2003, "OVE", "LIN", "LINE"},  // GRA
+    {2003, "OVE", "POL", "POLYGON"},  // GRA
+    {2003, "OVE", "BAR", "BAR"},  // GRA
+    {2003, "OVE", "STA", "STACKED"},  // GRA
+    {2003, "OVE", "OVE", "OVERLAP"},  // GRA
+    {2003, "OVE", "VER", "VERTICAL"},  // GRA
+    {2003, "OVE", "STE", "STEP"},  // GRA
+    {2003, "OVE", "SYM", "SYMBOLS"},  // GRA
+    {2003, "OVE", "FAN", "FAN"},  // GRA
+    {2003, "OVE", "DOT", "DOTS"},  // GRA
+    {2003, "OVE", "SPI", "SPIKE"},  // GRA
+    {2003, "KEY", "NON", "NONE"},  // GRA
+    {2003, "KEY", "UPL", "UPLEFT"},  // GRA
+    {2003, "KEY", "UPR", "UPRIGHT"},  // GRA
+    {2003, "KEY", "LOL", "LOLEFT"},  // GRA
+    {2003, "KEY", "LOR", "LORIGHT"},  // GRA
+    {2003, "KEY", "ATT", "ATTACHED"},  // GRA
+    {2003, "KEY", "ABO", "ABOVE"},  // GRA
+    {2003, "KEY", "BEL", "BELOW"},  // GRA
+    {2003, "KEY", "LEF", "LEFT"},  // GRA
+    {2003, "KEY", "RIG", "RIGHT"},  // GRA
+    {2003, "SCA", "RIG", "RIGHT"},  // GRA
+    {2003, "SCA", "BOT", "BOTH"},  // GRA
+    {2003, "SCA", "NON", "NONE"},  // GRA
+
 };
 // clang-format on
 
@@ -500,11 +431,6 @@ bool SameKey(const char* a, const char* b) {
   return true;
 }
 
-const char* InstructionKey(int32_t code) {
-  const int row = FindInstructionRowByCode(code);
-  return row < 0 ? "" : InstructionTable()[row].name;
-}
-
 const char* FindOptionWord(int32_t code, const char* name) {
   for (const OptionWordRow& r : kOptionWords)
     if (r.code == code && SameKey(r.option, name)) return r.word;
@@ -512,19 +438,8 @@ const char* FindOptionWord(int32_t code, const char* name) {
 }
 
 const char* FindChoiceWord(int32_t code, const char* option, const char* keyword) {
-  // The most particular row wins: the instruction's option, any option of the
-  // instruction, the option of any instruction, then any.
-  const char* instruction = InstructionKey(code);
-  for (int pass = 0; pass < 4; ++pass) {
-    const bool by_instruction = pass < 2, by_option = pass % 2 == 0;
-    for (const ChoiceWordRow& r : kChoiceWords) {
-      if (!SameKey(r.keyword, keyword)) continue;
-      if ((r.instruction[0] != 0) != by_instruction || (r.option[0] != 0) != by_option) continue;
-      if (by_instruction && !SameKey(r.instruction, instruction)) continue;
-      if (by_option && !SameKey(r.option, option)) continue;
-      return r.word;
-    }
-  }
+  for (const ChoiceWordRow& r : kChoiceWords)
+    if (r.code == code && SameKey(r.option, option) && SameKey(r.keyword, keyword)) return r.word;
   return nullptr;
 }
 }  // namespace

@@ -57,6 +57,27 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
   }
 }
 
+TEST(OptionWords, ChoiceKeywordsAreTheInstructionsOwn) {
+  struct Case {
+    const char* instruction;
+    const char* option;
+    size_t keyword;  // 0-based
+    const char* word;
+  } cases[] = {
+      {"X11", "TRA", 2, "APPLY"}, {"X11", "TRA", 0, "NON"},   {"BOX", "MET", 0, "GAU"},
+      {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BAR"},
+      {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYM"},
+      {"PRE", "MET", 1, "RANDOM"},  {"MVS", "EXT", 2, "SHORTEN"},
+  };
+  for (const Case& c : cases) {
+    InstructionRecord& r = Row(c.instruction);
+    const OptionEntry* o = Option(r, c.option);
+    ASSERT_NE(o, nullptr) << c.instruction << " " << c.option;
+    ASSERT_LT(c.keyword, o->keywords.size()) << c.instruction << " " << c.option;
+    EXPECT_STREQ(ChoiceWord(r.code, *o, c.keyword), c.word) << c.instruction << " " << c.option << " " << c.keyword;
+  }
+}
+
 TEST(OptionWords, EveryShownWordIsRecognisedAsItsOption) {
   // Options are found by their first three letters, so a word shown for an
   // option must begin with them.
@@ -71,6 +92,11 @@ TEST(OptionWords, EveryShownWordIsRecognisedAsItsOption) {
       const std::string word = OptionWord(r.code, o);
       const std::string key(o.name, strnlen(o.name, 3));
       EXPECT_EQ(word.compare(0, key.size(), key), 0) << r.name << " " << key << " shown as " << word;
+      for (size_t c = 0; c < o.keywords.size(); ++c) {
+        const std::string choice = ChoiceWord(r.code, o, c);
+        EXPECT_EQ(choice.compare(0, 3, std::string(o.keywords[c]).substr(0, 3)), 0)
+            << r.name << " " << key << " keyword " << o.keywords[c] << " shown as " << choice;
+      }
     }
   }
   EXPECT_GT(instructions, 100);
