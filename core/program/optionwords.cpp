@@ -95,6 +95,8 @@ constexpr OptionWordRow kOptionWords[] = {
     {1303, "STE", "STEPS"},  // ESM
     {1303, "TRE", "TREND"},  // ESM
     {1303, "WIN", "WINDOW"},  // ESM
+    {1609, "SMP", "SMPL"},  // EST
+    {1609, "SPR", "SPREAD"},  // EST
     {713, "SMP", "SMPL"},  // EXT
     {804, "EXT", "EXTEND"},  // FIL
     {804, "REM", "REMOVE"},  // FIL
@@ -185,6 +187,10 @@ constexpr OptionWordRow kOptionWords[] = {
     {1504, "TIT", "TITLE"},  // LDV
     {1504, "TRU", "TRUNCATE"},  // LDV
     {1504, "UPP", "UPPER"},  // LDV
+    {1502, "LAG", "LAGS"},  // LGT
+    {1502, "LWI", "LWINDOW"},  // LGT
+    {1502, "ROB", "ROBUST"},  // LGT
+    {1502, "SMP", "SMPL"},  // LGT
     {1003, "DEF", "DEFINE"},  // LIN
     {1003, "INS", "INST"},  // LIN
     {1003, "LAG", "LAGS"},  // LIN
@@ -203,11 +209,16 @@ constexpr OptionWordRow kOptionWords[] = {
     {714, "MED", "MEDIANS"},  // MVS
     {714, "MIN", "MINIMUMS"},  // MVS
     {714, "VAR", "VARIANCES"},  // MVS
+    {116, "ALP", "ALPHA"},  // NLP
     {116, "CVC", "CVCRIT"},  // NLP
     {116, "EXA", "EXACTLINE"},  // NLP
     {116, "SUB", "SUBITERATIONS"},  // NLP
     {1102, "BLO", "BLOCK"},  // PAN
     {1105, "BLO", "BLOCK"},  // PFO
+    {1501, "LAG", "LAGS"},  // PRB
+    {1501, "LWI", "LWINDOW"},  // PRB
+    {1501, "ROB", "ROBUST"},  // PRB
+    {1501, "SMP", "SMPL"},  // PRB
     {1104, "BLO", "BLOCK"},  // PRE
     {1104, "DEF", "DEFINE"},  // PRE
     {1104, "EFF", "EFFECTS"},  // PRE
@@ -419,6 +430,8 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {2003, "SCA", "RIG", "RIGHT"},  // GRA
     {2003, "SCA", "BOT", "BOTH"},  // GRA
     {2003, "SCA", "NON", "NONE"},  // GRA
+    {401, "ORG", "ROW", "ROWS"},  // DAT
+    {401, "ORG", "COL", "COLUMNS"},  // DAT
 
 };
 // clang-format on
