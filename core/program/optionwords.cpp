@@ -265,12 +265,6 @@ constexpr OptionWordRow kOptionWords[] = {
     {1605, "LAG", "LAGTYPE"},  // SPE
     {1605, "MEA", "MEAN"},  // SPE
     {1605, "TIG", "TIGHT"},  // SPE
-    {2001, "FOO", "FOOTER"},  // SPG
-    {2001, "HEA", "HEADER"},  // SPG
-    {2001, "HLA", "HLABEL"},  // SPG
-    {2001, "SUB", "SUBHEADER"},  // SPG
-    {2001, "VLA", "VLABEL"},  // SPG
-    {2001, "WIN", "WINDOW"},  // SPG
     {712, "SMP", "SMPL"},  // STA
     {1902, "MOD", "MODEL"},  // STE
     {1004, "DEF", "DEFINE"},  // STW

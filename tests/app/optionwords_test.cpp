@@ -41,7 +41,7 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
       {"GRA", "SUB", "SUBHEADER"},  {"GRA", "OVC", "OVCOUNT"},     {"GRA", "STY", "STYLE"},
       {"GRA", "KLA", "KLA"},        {"GRA", "PAT", "PAT"},
       {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STY"},         {"SCA", "OVS", "OVS"},
-      {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUM"},         {"SPG", "SUB", "SUBHEADER"},
+      {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUM"},         {"SPG", "SUB", "SUB"},
       {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUB"},      {"GAR", "SUB", "SUB"},
       {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "MET"},         {"BOX", "CON", "CONST"},
       {"ESM", "CON", "CONSTRAIN"},  {"GAR", "VAR", "VARIANCES"},   {"GAR", "LWI", "LWINDOW"},

@@ -376,7 +376,12 @@ std::string InstructionsPage(const Descriptions& d) {
     }
     o << "\n";
     if (desc != d.instructions.end() && !desc->second.options.empty()) {
-      for (const auto& [key, text] : desc->second.options) o << "- `" << key << "`: " << text << "\n";
+      // In the order of the option list.
+      for (const OptionEntry& e : *options) {
+        const std::string key(e.name, strnlen(e.name, 3));
+        for (const auto& [described, text] : desc->second.options)
+          if (described == key) o << "- `" << key << "`: " << text << "\n";
+      }
       o << "\n";
     }
     std::vector<const OptionAliasRow*> aliases = OptionAliasesOf(r->code);
