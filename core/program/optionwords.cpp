@@ -5,16 +5,19 @@
 #include "core/base/typecodes.h"
 
 namespace {
-// An option's word: rows of one instruction (its three letters) first, then
-// the rows that hold for every instruction ("").
+// An option's word as its own instruction names it. An option missing here
+// is shown by its three letters: the same three letters stand for different
+// words in different instructions (GRA is GRADUATE in X11, TRA TRADEDAY), so
+// no word is ever borrowed from another instruction.
 struct OptionWordRow {
-  const char* instruction;
+  int32_t code;
   const char* option;
   const char* word;
 };
-// A choice keyword's word; an empty instruction or option matches any.
+// A choice keyword's word, as its own instruction names it for the option;
+// other keywords are shown as the list holds them.
 struct ChoiceWordRow {
-  const char* instruction;
+  int32_t code;
   const char* option;
   const char* keyword;
   const char* word;
@@ -22,607 +25,408 @@ struct ChoiceWordRow {
 
 // clang-format off
 constexpr OptionWordRow kOptionWords[] = {
-    // The options whose word differs between instructions.
-    {"ACC", "STA", "STANDARDIZE"},
-    {"ASS", "PER", "PERM"},
-    {"CNT", "TRA", "TRACE"},
-    {"COR", "COV", "COVARIANCES"},
-    {"COR", "PAR", "PARTIAL"},
-    {"CRO", "COV", "COVARIANCES"},
-    {"DAT", "SKI", "SKIPS"},
-    {"DEN", "WEI", "WEIGHT"},
-    {"DIF", "STA", "STANDARDIZE"},
-    {"DSG", "STE", "STEADY"},
-    {"EDI", "MOD", "MODAL"},
-    {"ENT", "VAR", "VARYING"},
-    {"EQU", "CON", "CONSTANT"},
-    {"ESM", "CON", "CONSTRAIN"},
-    {"ESM", "FAC", "FACTORS"},
-    {"ESM", "FOR", "FORECAST"},
-    {"EXC", "FOR", "FORM"},
-    {"FIL", "UNI", "UNITSUM"},
-    {"FOR", "INP", "INPUT"},
-    {"FOR", "ITE", "ITERS"},
-    {"FOR", "STA", "STATIC"},
-    {"GRA", "VLA", "VLABEL"},
-    {"INC", "COM", "COMMENT"},
-    {"KAL", "STA", "STARTUP"},
-    {"KFS", "CON", "CONSTANT"},
-    {"KFS", "LIK", "LIKELIHOOD"},
-    {"KFS", "NAM", "NAME"},
-    {"KFS", "VAR", "VARIANCES"},
-    {"LDV", "CEN", "CENSOR"},
-    {"LIN", "INS", "INST"},
-    {"LIN", "ITE", "ITERS"},
-    {"LIN", "TRA", "TRACE"},
-    {"MAK", "MUL", "MULTIPLY"},
-    {"MAX", "ITE", "ITERS"},
-    {"MED", "MOD", "MODAL"},
-    {"MVS", "MAX", "MAXIMUM"},
-    {"NNL", "ITE", "ITERS"},
-    {"NNL", "TRA", "TRACE"},
-    {"NPR", "FRA", "FRACTION"},
-    {"ORD", "DEC", "DECREASING"},
-    {"ORD", "IND", "INDEX"},
-    {"PAN", "ENT", "ENTRY"},
-    {"PRJ", "CDF", "CDF"},
-    {"PRJ", "DEN", "DENSITY"},
-    {"PRJ", "DMI", "DMILLS"},
-    {"PRJ", "MIL", "MILLS"},
-    {"PRJ", "XVE", "XVECTOR"},
-    {"PST", "AR1", "AR1"},
-    {"QUE", "ERR", "ERROR"},
-    {"QUE", "VER", "VERIFY"},
-    {"REL", "REG", "REGRESSION"},
-    {"REP", "EXT", "EXTRA"},
-    {"REP", "REG", "REGRESSION"},
-    {"REP", "STR", "STRING"},
-    {"RLS", "CON", "CONSTANT"},
-    {"RLS", "IND", "INDEX"},
-    {"RLS", "SIG", "SIGHISTORY"},
-    {"RTO", "LAB", "LABEL"},
-    {"SCA", "HLA", "HLABEL"},
-    {"SEA", "PER", "PERIOD"},
-    {"SPE", "LAG", "LAGTYPE"},
-    {"STO", "CON", "CONVERT"},
-    {"STW", "FOR", "FORCE"},
-    {"SUM", "FOR", "FORM"},
-    {"SUM", "VAL", "VALUE"},
-    {"SYS", "CMO", "CMOMENT"},
-    {"TES", "FOR", "FORM"},
-    {"UFO", "STA", "STATIC"},
-    {"WIN", "FOR", "FORM"},
-    {"PRE", "VTI", "VTIME"},
-    {"GRT", "VAL", "VALIGN"},
-    {"NNT", "VAL", "VALIDATE"},
-    {"DSG", "EXP", "EXPAND"},
-    {"BOX", "MAX", "MAXL"},
-    {"DEN", "MAX", "MAXPOINTS"},
-    {"NPR", "MAX", "MAXPOINTS"},
-    {"SCA", "HMA", "HMAX"},
-    {"GCO", "HMA", "HMAX"},
-    {"SCA", "HMI", "HMIN"},
-    {"GCO", "HMI", "HMIN"},
-    {"SCA", "VMA", "VMAX"},
-    {"GCO", "VMA", "VMAX"},
-    {"SCA", "VMI", "VMIN"},
-    {"GCO", "VMI", "VMIN"},
-    {"DBO", "VER", "VERIFY"},
-    {"DEB", "INS", "INSTRUCTIONS"},
-    {"GCO", "CON", "CONTOURS"},
-    {"DRE", "COM", "COMMENT"},
-    {"REN", "COM", "COMMENT"},
-    {"MES", "DEF", "DEFAULT"},
-    {"DBO", "DEF", "DEFAULT"},
-    {"INI", "TRA", "TRA"},
-    {"INP", "VAR", "VARYING"},
-    {"REA", "VAR", "VARYING"},
-    {"QUE", "VAR", "VARYING"},
-    {"GRA", "SHA", "SHADING"},
-    {"GRP", "IMP", "IMP"},
-    {"DBO", "OPT", "OPT"},
-    {"DBO", "POP", "POPUP"},
-    {"GAR", "EXP", "EXP"},
-    // Every other instruction.
-    {"", "EXP", "EXP"},
-    {"", "ADD", "ADD"},
-    {"", "MAX", "MAXIMUM"},
-    {"", "ACR", "ACROSS"},
-    {"", "ACT", "ACTION"},
-    {"", "ADJ", "ADJUSTED"},
-    {"", "AFF", "AFFECT"},
-    {"", "ALI", "ALIGN"},
-    {"", "ALL", "ALL"},
-    {"", "ALP", "ALPHA"},
-    {"", "ANA", "ANALYTIC"},
-    {"", "APP", "APPEND"},
-    {"", "ARR", "ARRANGE"},
-    {"", "ASY", "ASYMMETRIC"},
-    {"", "ATC", "ATCOL"},
-    {"", "ATM", "ATMEAN"},
-    {"", "ATR", "ATROW"},
-    {"", "AVE", "AVERAGE"},
-    {"", "AXI", "AXIS"},
-    {"", "BAC", "BACK"},
-    {"", "BAN", "BANDWIDTH"},
-    {"", "BIN", "BINARY"},
-    {"", "BIW", "BIWEEKLY"},
-    {"", "BLA", "BLANKS"},
-    {"", "BLO", "BLOCK"},
-    {"", "BOL", "BOLD"},
-    {"", "BOO", "BOOTSTRAP"},
-    {"", "BOX", "BOX"},
-    {"", "BUT", "BUTTONS"},
-    {"", "BYC", "BYCOLUMN"},
-    {"", "CAL", "CALENDAR"},
-    {"", "CEN", "CENTER"},
-    {"", "CHA", "CHANGE"},
-    {"", "CHE", "CHECK"},
-    {"", "CLA", "CLASS"},
-    {"", "CLE", "CLEAR"},
-    {"", "CLU", "CLUSTER"},
-    {"", "CMO", "CMOM"},
-    {"", "COE", "COEFFS"},
-    {"", "COH", "COHISTORY"},
-    {"", "COL", "COLUMN"},
-    {"", "COM", "COMPRESS"},
-    {"", "CON", "CONST"},
-    {"", "COR", "CORR"},
-    {"", "COU", "COUNTS"},
-    {"", "COV", "COVMAT"},
-    {"", "CRE", "CREATE"},
-    {"", "CRI", "CRITERION"},
-    {"", "CSQ", "CSQUARES"},
-    {"", "CSU", "CSUMS"},
-    {"", "CUR", "CURSOR"},
-    {"", "CUT", "CUTOFF"},
-    {"", "CVA", "CVALUES"},
-    {"", "CVC", "CVCRIT"},
-    {"", "CVE", "CVECTORS"},
-    {"", "CVO", "CVOUT"},
-    {"", "DAI", "DAILY"},
-    {"", "DAM", "DAMP"},
-    {"", "DAT", "DATES"},
-    {"", "DAY", "DAYS"},
-    {"", "DEC", "DECAY"},
-    {"", "DEF", "DEFINE"},
-    {"", "DEG", "DEGREES"},
-    {"", "DEL", "DELTA"},
-    {"", "DEM", "DEMEAN"},
-    {"", "DEP", "DEPVAR"},
-    {"", "DER", "DERIVATIVE"},
-    {"", "DFH", "DFHISTORY"},
-    {"", "DIF", "DIFFS"},
-    {"", "DIR", "DIRECTS"},
-    {"", "DIS", "DIST"},
-    {"", "DMA", "DMATRIX"},
-    {"", "DON", "DONE"},
-    {"", "DRO", "DROP"},
-    {"", "DSE", "DSERIES"},
-    {"", "DUM", "DUMP"},
-    {"", "DYN", "DYNAMIC"},
-    {"", "EAS", "EASTER"},
-    {"", "ECH", "ECHO"},
-    {"", "EDI", "EDIT"},
-    {"", "EFF", "EFFECTS"},
-    {"", "EMP", "EMPTY"},
-    {"", "ENA", "ENABLE"},
-    {"", "ENT", "ENTRIES"},
-    {"", "EQU", "EQUATION"},
-    {"", "ERR", "ERRORS"},
-    {"", "EST", "ESTIMATE"},
-    {"", "EVA", "EVALUES"},
-    {"", "EVE", "EVEN"},
-    {"", "EXA", "EXACT"},
-    {"", "EXE", "EXECUTE"},
-    {"", "EXT", "EXTEND"},
-    {"", "FAC", "FACTOR"},
-    {"", "FEA", "FEASIBLE"},
-    {"", "FIL", "FILL"},
-    {"", "FIR", "FIRST"},
-    {"", "FIT", "FITTED"},
-    {"", "FIX", "FIXED"},
-    {"", "FOC", "FOCUS"},
-    {"", "FON", "FONT"},
-    {"", "FOO", "FOOTER"},
-    {"", "FOR", "FORMAT"},
-    {"", "FRA", "FRACTILES"},
-    {"", "FRE", "FREE"},
-    {"", "FRM", "FRML"},
-    {"", "FRO", "FROM"},
-    {"", "FTE", "FTESTS"},
-    {"", "FUL", "FULL"},
-    {"", "GAM", "GAMMA"},
-    {"", "GEN", "GENERALIZED"},
-    {"", "GEO", "GEOMETRIC"},
-    {"", "GRA", "GRAPHS"},
-    {"", "GRE", "GRESIDS"},
-    {"", "GRI", "GRID"},
-    {"", "GRO", "GROUP"},
-    {"", "HEA", "HEADER"},
-    {"", "HEI", "HEIGHT"},
-    {"", "HES", "HESSIAN"},
-    {"", "HET", "HETERO"},
-    {"", "HID", "HIDDEN"},
-    {"", "HLA", "HLABELS"},
-    {"", "HLO", "HLOG"},
-    {"", "HMA", "HMATRICES"},
-    {"", "HOL", "HOLD"},
-    {"", "HSC", "HSCALE"},
-    {"", "HSE", "HSERIES"},
-    {"", "HSH", "HSHADE"},
-    {"", "HTI", "HTICKS"},
-    {"", "ICO", "ICOUNT"},
-    {"", "IDE", "IDENTITY"},
-    {"", "IMM", "IMMEDIATE"},
-    {"", "IMP", "IMPULSES"},
-    {"", "IND", "INDIV"},
-    {"", "INI", "INITIAL"},
-    {"", "INP", "INPUTS"},
-    {"", "INS", "INSTRUMENTS"},
-    {"", "INT", "INTERVAL"},
-    {"", "INV", "INVERSE"},
-    {"", "IRR", "IRREGULAR"},
-    {"", "ISI", "ISIGMA"},
-    {"", "ISU", "ISUM"},
-    {"", "ITA", "ITALIC"},
-    {"", "ITE", "ITERATIONS"},
-    {"", "JAC", "JACOBIAN"},
-    {"", "JIG", "JIGGERS"},
-    {"", "JRO", "JROBUST"},
-    {"", "KEY", "KEY"},
-    {"", "KLA", "KLABELS"},
-    {"", "KSA", "KSAMESCALE"},
-    {"", "LAB", "LABELS"},
-    {"", "LAG", "LAGS"},
-    {"", "LAM", "LAMBDA"},
-    {"", "LAS", "LASTREG"},
-    {"", "LEN", "LENGTH"},
-    {"", "LIK", "LIKE"},
-    {"", "LIM", "LIMIT"},
-    {"", "LIN", "LINES"},
-    {"", "LIS", "LIST"},
-    {"", "LOG", "LOG"},
-    {"", "LOW", "LOWER"},
-    {"", "LWI", "LWINDOW"},
-    {"", "MAR", "MARQUARDT"},
-    {"", "MAS", "MASK"},
-    {"", "MAT", "MATRIX"},
-    {"", "MCO", "MCORR"},
-    {"", "MEA", "MEAN"},
-    {"", "MED", "MEDIAN"},
-    {"", "MEM", "MEMORY"},
-    {"", "MET", "METHOD"},
-    {"", "MIN", "MINIMUM"},
-    {"", "MIS", "MISSING"},
-    {"", "MOD", "MODEL"},
-    {"", "MOM", "MOMENTS"},
-    {"", "MSE", "MSELECT"},
-    {"", "MUL", "MULTIPLICATIVE"},
-    {"", "MUT", "MUTATION"},
-    {"", "MVE", "MVECTOR"},
-    {"", "NAM", "NAMES"},
-    {"", "NEW", "NEW"},
-    {"", "NUM", "NUMBER"},
-    {"", "OFF", "OFF"},
-    {"", "OLS", "OLS"},
-    {"", "OME", "OMEGA"},
-    {"", "OPT", "OPTIMALWEIGHTS"},
-    {"", "ORD", "ORDER"},
-    {"", "ORG", "ORGANIZATION"},
-    {"", "OVC", "OVCOUNT"},
-    {"", "OVE", "OVERLAY"},
-    {"", "OVL", "OVLABEL"},
-    {"", "PAG", "PAGE"},
-    {"", "PAN", "PANEL"},
-    {"", "PAR", "PARMSET"},
-    {"", "PAT", "PATHS"},
-    {"", "PAU", "PAUSE"},
-    {"", "PER", "PERIODS"},
-    {"", "PIC", "PICTURE"},
-    {"", "PIT", "PITERS"},
-    {"", "PME", "PMETHOD"},
-    {"", "POP", "POPULATION"},
-    {"", "POR", "PORTRAIT"},
-    {"", "POS", "POSITION"},
-    {"", "PRH", "PRHO"},
-    {"", "PRI", "PRINT"},
-    {"", "PRO", "PROMPT"},
-    {"", "QST", "QSTATS"},
-    {"", "QUA", "QUANTILE"},
-    {"", "RAN", "RANKS"},
-    {"", "REC", "RECORDS"},
-    {"", "REF", "REFRESH"},
-    {"", "REG", "REGRESSORS"},
-    {"", "REJ", "REJECT"},
-    {"", "REM", "REMOVE"},
-    {"", "REP", "REPLACE"},
-    {"", "RES", "RESIDS"},
-    {"", "ROB", "ROBUST"},
-    {"", "ROW", "ROW"},
-    {"", "RTY", "RTYPE"},
-    {"", "RVE", "RVECTORS"},
-    {"", "SAM", "SAMESCALE"},
-    {"", "SAV", "SAVE"},
-    {"", "SCA", "SCALE"},
-    {"", "SCR", "SCRATCH"},
-    {"", "SDI", "SDIFFS"},
-    {"", "SEA", "SEASONAL"},
-    {"", "SEC", "SECOND"},
-    {"", "SEH", "SEHISTORY"},
-    {"", "SEL", "SELECT"},
-    {"", "SER", "SERIES"},
-    {"", "SET", "SETUP"},
-    {"", "SEV", "SEVEN"},
-    {"", "SHA", "SHAPE"},
-    {"", "SHE", "SHEET"},
-    {"", "SHO", "SHOCKS"},
-    {"", "SIG", "SIGMA"},
-    {"", "SIN", "SINGLE"},
-    {"", "SIZ", "SIZE"},
-    {"", "SKI", "SKIP"},
-    {"", "SLE", "SLENTER"},
-    {"", "SMO", "SMOOTHED"},
-    {"", "SMP", "SMPL"},
-    {"", "SOR", "SORT"},
-    {"", "SPA", "SPAN"},
-    {"", "SPE", "SPECIAL"},
-    {"", "SPI", "SPIN"},
-    {"", "SPR", "SPREAD"},
-    {"", "SQU", "SQUARE"},
-    {"", "STA", "STATUS"},
-    {"", "STD", "STDERRS"},
-    {"", "STE", "STEPS"},
-    {"", "STO", "STORE"},
-    {"", "STR", "STRINGS"},
-    {"", "STY", "STYLE"},
-    {"", "SUB", "SUBITERATIONS"},
-    {"", "SWO", "SWOUT"},
-    {"", "SYM", "SYMBOLS"},
-    {"", "SYS", "SYSTEM"},
-    {"", "TAB", "TABLE"},
-    {"", "TAG", "TAG"},
-    {"", "TEM", "TEMPORARY"},
-    {"", "TES", "TESTS"},
-    {"", "THE", "THETA"},
-    {"", "TIC", "TICKS"},
-    {"", "TIG", "TIGHT"},
-    {"", "TIM", "TIME"},
-    {"", "TIT", "TITLE"},
-    {"", "TOC", "TOCOL"},
-    {"", "TOP", "TOP"},
-    {"", "TOR", "TOROW"},
-    {"", "TRA", "TRANSPOSE"},
-    {"", "TRE", "TREND"},
-    {"", "TRU", "TRUNCATE"},
-    {"", "TUN", "TUNE"},
-    {"", "TWO", "TWO"},
-    {"", "TYP", "TYPE"},
-    {"", "UNI", "UNIT"},
-    {"", "UNR", "UNRAVEL"},
-    {"", "UPD", "UPDATE"},
-    {"", "UPP", "UPPER"},
-    {"", "USE", "USE"},
-    {"", "VAL", "VALID"},
-    {"", "VAR", "VARIANCE"},
-    {"", "VEC", "VECTOR"},
-    {"", "VER", "VERBOSE"},
-    {"", "VIN", "VINDIV"},
-    {"", "VLA", "VLABELS"},
-    {"", "VOL", "VOLUME"},
-    {"", "VRA", "VRANDOM"},
-    {"", "VSC", "VSCALE"},
-    {"", "VTI", "VTICKS"},
-    {"", "WEE", "WEEKLY"},
-    {"", "WEI", "WEIGHTS"},
-    {"", "WID", "WIDTH"},
-    {"", "WIN", "WINDOW"},
-    {"", "WMA", "WMATRIX"},
-    {"", "WRI", "WRITE"},
-    {"", "XLA", "XLABELS"},
-    {"", "XPO", "XPOSITION"},
-    {"", "XRE", "XREGRESSORS"},
-    {"", "XXS", "XXSCALE"},
-    {"", "YEA", "YEARS"},
-    {"", "YLA", "YLABELS"},
-    {"", "YPO", "YPOSITION"},
-    {"", "ZER", "ZERO"},
-    {"", "ZUD", "ZUDEP"},
-    {"", "ZUM", "ZUMEAN"},
-    {"", "ZXM", "ZXMATRIX"},
+    {1101, "DEF", "DEFINE"},  // AR1
+    {1101, "INS", "INST"},  // AR1
+    {1101, "MET", "METHOD"},  // AR1
+    {1101, "PRI", "PRINT"},  // AR1
+    {1101, "SMP", "SMPL"},  // AR1
+    {1101, "SPR", "SPREAD"},  // AR1
+    {1304, "APP", "APPLYDIFFS"},  // BOX
+    {1304, "CON", "CONST"},  // BOX
+    {1304, "DEF", "DEFINE"},  // BOX
+    {1304, "DEM", "DEMEAN"},  // BOX
+    {1304, "DIF", "DIFFS"},  // BOX
+    {1304, "INP", "INPUTS"},  // BOX
+    {1304, "MAX", "MAXL"},  // BOX
+    {1304, "PRI", "PRINT"},  // BOX
+    {1304, "REG", "REGRESSORS"},  // BOX
+    {1304, "SDI", "SDIFFS"},  // BOX
+    {1304, "SMP", "SMPL"},  // BOX
+    {1304, "SPA", "SPAN"},  // BOX
+    {1304, "TIT", "TITLE"},  // BOX
+    {502, "FOR", "FORMAT"},  // COP
+    {801, "MET", "METHOD"},  // COR
+    {801, "NUM", "NUMBER"},  // COR
+    {801, "PAR", "PARTIALS"},  // COR
+    {802, "CEN", "CENTER"},  // CRO
+    {802, "COV", "COVARIANCES"},  // CRO
+    {802, "FRO", "FROM"},  // CRO
+    {802, "RES", "RESULTS"},  // CRO
+    {401, "FOR", "FORMAT"},  // DAT
+    {401, "SKI", "SKIPS"},  // DAT
+    {1505, "DIS", "DIST"},  // DDV
+    {1505, "GRE", "GRESIDS"},  // DDV
+    {1505, "IND", "INDIV"},  // DDV
+    {1505, "LAG", "LAGS"},  // DDV
+    {1505, "LWI", "LWINDOW"},  // DDV
+    {1505, "MOD", "MODES"},  // DDV
+    {1505, "PRI", "PRINT"},  // DDV
+    {1505, "ROB", "ROBUST"},  // DDV
+    {1505, "SMP", "SMPL"},  // DDV
+    {1505, "TIT", "TITLE"},  // DDV
+    {1505, "TYP", "TYPE"},  // DDV
+    {803, "PAD", "PADDING"},  // DIF
+    {803, "SDI", "SDIFFS"},  // DIF
+    {803, "SPA", "SPAN"},  // DIF
+    {901, "IDE", "IDENTITY"},  // EQU
+    {901, "REG", "REGRESSORS"},  // EQU
+    {901, "VAR", "VARIANCE"},  // EQU
+    {1905, "FAC", "FACTOR"},  // ERR
+    {1905, "MOD", "MODEL"},  // ERR
+    {1905, "PRI", "PRINT"},  // ERR
+    {1905, "RES", "RESULT"},  // ERR
+    {1905, "STD", "STDERRS"},  // ERR
+    {1905, "STE", "STEPS"},  // ERR
+    {1905, "WIN", "WINDOW"},  // ERR
+    {1303, "ALP", "ALPHA"},  // ESM
+    {1303, "CON", "CONSTRAIN"},  // ESM
+    {1303, "DEL", "DELTA"},  // ESM
+    {1303, "EST", "ESTIMATE"},  // ESM
+    {1303, "FAC", "FACTORS"},  // ESM
+    {1303, "FIT", "FITTED"},  // ESM
+    {1303, "FOR", "FORECAST"},  // ESM
+    {1303, "GAM", "GAMMA"},  // ESM
+    {1303, "INI", "INITIAL"},  // ESM
+    {1303, "PRI", "PRINT"},  // ESM
+    {1303, "RES", "RESIDS"},  // ESM
+    {1303, "SEA", "SEASONAL"},  // ESM
+    {1303, "SMO", "SMOOTHED"},  // ESM
+    {1303, "SPA", "SPAN"},  // ESM
+    {1303, "STE", "STEPS"},  // ESM
+    {1303, "TRE", "TREND"},  // ESM
+    {1303, "WIN", "WINDOW"},  // ESM
+    {1609, "SMP", "SMPL"},  // EST
+    {1609, "SPR", "SPREAD"},  // EST
+    {713, "SMP", "SMPL"},  // EXT
+    {804, "EXT", "EXTEND"},  // FIL
+    {804, "REM", "REMOVE"},  // FIL
+    {804, "TUN", "TUNING"},  // FIL
+    {804, "TYP", "TYPE"},  // FIL
+    {804, "UNI", "UNITSUM"},  // FIL
+    {804, "WEI", "WEIGHTS"},  // FIL
+    {804, "WID", "WIDTH"},  // FIL
+    {1901, "ERR", "ERRORS"},  // FOR
+    {1901, "FRO", "FROM"},  // FOR
+    {1901, "MOD", "MODEL"},  // FOR
+    {1901, "PRI", "PRINT"},  // FOR
+    {1901, "RES", "RESULT"},  // FOR
+    {1901, "STA", "STATIC"},  // FOR
+    {1901, "STD", "STDERRS"},  // FOR
+    {1901, "STE", "STEPS"},  // FOR
+    {1901, "WIN", "WINDOW"},  // FOR
+    {113, "IDE", "IDENTITY"},  // FRM
+    {113, "REG", "REGRESSORS"},  // FRM
+    {113, "VAR", "VARIANCE"},  // FRM
+    {113, "VEC", "VECTOR"},  // FRM
+    {1205, "ASY", "ASYMMETRIC"},  // GAR
+    {1205, "DIS", "DIST"},  // GAR
+    {1205, "EQU", "EQUATION"},  // GAR
+    {1205, "HMA", "HMATRICES"},  // GAR
+    {1205, "HSE", "HSERIES"},  // GAR
+    {1205, "LAG", "LAGS"},  // GAR
+    {1205, "LWI", "LWINDOW"},  // GAR
+    {1205, "MOD", "MODEL"},  // GAR
+    {1205, "PRI", "PRINT"},  // GAR
+    {1205, "REG", "REGRESSORS"},  // GAR
+    {1205, "RES", "RESIDS"},  // GAR
+    {1205, "ROB", "ROBUST"},  // GAR
+    {1205, "RVE", "RVECTORS"},  // GAR
+    {1205, "SHA", "SHAPE"},  // GAR
+    {1205, "TIT", "TITLE"},  // GAR
+    {1205, "VAR", "VARIANCES"},  // GAR
+    {2006, "FOO", "FOOTER"},  // GCO
+    {2006, "HEA", "HEADER"},  // GCO
+    {2006, "HLA", "HLABEL"},  // GCO
+    {2006, "HSH", "HSHADE"},  // GCO
+    {2006, "LIN", "LINES"},  // GCO
+    {2006, "SUB", "SUBHEADER"},  // GCO
+    {2006, "VLA", "VLABEL"},  // GCO
+    {2006, "VSH", "VSHADE"},  // GCO
+    {2006, "WIN", "WINDOW"},  // GCO
+    {2003, "DAT", "DATES"},  // GRA
+    {2003, "EXT", "EXTEND"},  // GRA
+    {2003, "FOO", "FOOTER"},  // GRA
+    {2003, "GRI", "GRID"},  // GRA
+    {2003, "HEA", "HEADER"},  // GRA
+    {2003, "HLA", "HLABEL"},  // GRA
+    {2003, "KBO", "KBOX"},  // GRA
+    {2003, "NUM", "NUMBER"},  // GRA
+    {2003, "OVC", "OVCOUNT"},  // GRA
+    {2003, "OVE", "OVERLAY"},  // GRA
+    {2003, "OVS", "OVSAME"},  // GRA
+    {2003, "SCA", "SCALE"},  // GRA
+    {2003, "SHA", "SHADE"},  // GRA
+    {2003, "SMP", "SMPL"},  // GRA
+    {2003, "STY", "STYLE"},  // GRA
+    {2003, "SUB", "SUBHEADER"},  // GRA
+    {2003, "TIC", "TICKS"},  // GRA
+    {2003, "VLA", "VLABEL"},  // GRA
+    {2003, "WIN", "WINDOW"},  // GRA
+    {1907, "FAC", "FACTOR"},  // HIS
+    {1907, "FRO", "FROM"},  // HIS
+    {1907, "MOD", "MODEL"},  // HIS
+    {1907, "PRI", "PRINT"},  // HIS
+    {1907, "RES", "RESULT"},  // HIS
+    {1907, "STE", "STEPS"},  // HIS
+    {1907, "WIN", "WINDOW"},  // HIS
+    {1904, "FAC", "FACTOR"},  // IMP
+    {1904, "MOD", "MODEL"},  // IMP
+    {1904, "PRI", "PRINT"},  // IMP
+    {1904, "RES", "RESULT"},  // IMP
+    {1904, "STE", "STEPS"},  // IMP
+    {1904, "WIN", "WINDOW"},  // IMP
+    {905, "DRO", "DROP"},  // INS
+    {1504, "CEN", "CENSOR"},  // LDV
+    {1504, "GRE", "GRESIDS"},  // LDV
+    {1504, "LAG", "LAGS"},  // LDV
+    {1504, "LOW", "LOWER"},  // LDV
+    {1504, "LWI", "LWINDOW"},  // LDV
+    {1504, "PRI", "PRINT"},  // LDV
+    {1504, "ROB", "ROBUST"},  // LDV
+    {1504, "SMP", "SMPL"},  // LDV
+    {1504, "TIT", "TITLE"},  // LDV
+    {1504, "TRU", "TRUNCATE"},  // LDV
+    {1504, "UPP", "UPPER"},  // LDV
+    {1502, "LAG", "LAGS"},  // LGT
+    {1502, "LWI", "LWINDOW"},  // LGT
+    {1502, "ROB", "ROBUST"},  // LGT
+    {1502, "SMP", "SMPL"},  // LGT
+    {1003, "DEF", "DEFINE"},  // LIN
+    {1003, "INS", "INST"},  // LIN
+    {1003, "LAG", "LAGS"},  // LIN
+    {1003, "LWI", "LWINDOW"},  // LIN
+    {1003, "OPT", "OPTIMALWEIGHTS"},  // LIN
+    {1003, "PRI", "PRINT"},  // LIN
+    {1003, "ROB", "ROBUST"},  // LIN
+    {1003, "SMP", "SMPL"},  // LIN
+    {1003, "SPR", "SPREAD"},  // LIN
+    {2301, "EQU", "EQUALITIES"},  // LQP
+    {714, "CEN", "CENTERED"},  // MVS
+    {714, "EXT", "EXTEND"},  // MVS
+    {714, "IQR", "IQRANGES"},  // MVS
+    {714, "MAX", "MAXIMUMS"},  // MVS
+    {714, "MEA", "MEANS"},  // MVS
+    {714, "MED", "MEDIANS"},  // MVS
+    {714, "MIN", "MINIMUMS"},  // MVS
+    {714, "VAR", "VARIANCES"},  // MVS
+    {116, "ALP", "ALPHA"},  // NLP
+    {116, "CVC", "CVCRIT"},  // NLP
+    {116, "EXA", "EXACTLINE"},  // NLP
+    {116, "SUB", "SUBITERATIONS"},  // NLP
+    {1102, "BLO", "BLOCK"},  // PAN
+    {1105, "BLO", "BLOCK"},  // PFO
+    {1501, "LAG", "LAGS"},  // PRB
+    {1501, "LWI", "LWINDOW"},  // PRB
+    {1501, "ROB", "ROBUST"},  // PRB
+    {1501, "SMP", "SMPL"},  // PRB
+    {1104, "BLO", "BLOCK"},  // PRE
+    {1104, "DEF", "DEFINE"},  // PRE
+    {1104, "EFF", "EFFECTS"},  // PRE
+    {1104, "MET", "METHOD"},  // PRE
+    {1104, "PRI", "PRINT"},  // PRE
+    {1104, "SMP", "SMPL"},  // PRE
+    {1104, "TIT", "TITLE"},  // PRE
+    {1104, "VIN", "VINDIV"},  // PRE
+    {1104, "VRA", "VRANDOM"},  // PRE
+    {1104, "VTI", "VTIME"},  // PRE
+    {1104, "WIN", "WINDOW"},  // PRE
+    {412, "FOR", "FORMAT"},  // PRT
+    {1103, "BLO", "BLOCK"},  // PST
+    {1203, "DEG", "DEGREES"},  // RAT
+    {1203, "MCO", "MCORR"},  // RAT
+    {309, "FOR", "FORMAT"},  // REA
+    {222, "FOR", "FORMAT"},  // REP
+    {1704, "TIT", "TITLE"},  // RES
+    {1006, "DEF", "DEFINE"},  // RRE
+    {1006, "MET", "METHOD"},  // RRE
+    {1006, "PRI", "PRINT"},  // RRE
+    {1006, "QUA", "QUANTILE"},  // RRE
+    {1006, "SMP", "SMPL"},  // RRE
+    {1006, "SPR", "SPREAD"},  // RRE
+    {2004, "FOO", "FOOTER"},  // SCA
+    {2004, "HEA", "HEADER"},  // SCA
+    {2004, "HLA", "HLABEL"},  // SCA
+    {2004, "HSH", "HSHADE"},  // SCA
+    {2004, "KBO", "KBOX"},  // SCA
+    {2004, "LIN", "LINES"},  // SCA
+    {2004, "OVC", "OVCOUNT"},  // SCA
+    {2004, "SUB", "SUBHEADER"},  // SCA
+    {2004, "VLA", "VLABEL"},  // SCA
+    {2004, "VSH", "VSHADE"},  // SCA
+    {2004, "WIN", "WINDOW"},  // SCA
+    {1906, "FAC", "FACTOR"},  // SIM
+    {1906, "FRO", "FROM"},  // SIM
+    {1906, "MOD", "MODEL"},  // SIM
+    {1906, "PRI", "PRINT"},  // SIM
+    {1906, "RES", "RESULT"},  // SIM
+    {1906, "STE", "STEPS"},  // SIM
+    {1906, "WIN", "WINDOW"},  // SIM
+    {1605, "DEC", "DECAY"},  // SPE
+    {1605, "LAG", "LAGTYPE"},  // SPE
+    {1605, "MEA", "MEAN"},  // SPE
+    {1605, "TIG", "TIGHT"},  // SPE
+    {712, "SMP", "SMPL"},  // STA
+    {1902, "MOD", "MODEL"},  // STE
+    {1004, "DEF", "DEFINE"},  // STW
+    {1004, "MET", "METHOD"},  // STW
+    {1004, "PRI", "PRINT"},  // STW
+    {1004, "SLE", "SLENTER"},  // STW
+    {1004, "SLS", "SLSTAY"},  // STW
+    {1004, "SMP", "SMPL"},  // STW
+    {1004, "SPR", "SPREAD"},  // STW
+    {1601, "MOD", "MODEL"},  // SYS
+    {1703, "TIT", "TITLE"},  // TES
+    {1703, "ZER", "ZEROS"},  // TES
+    {1903, "MOD", "MODEL"},  // THE
+    {1908, "BOO", "BOOTSTRAP"},  // UFO
+    {1908, "EQU", "EQUATION"},  // UFO
+    {1908, "ERR", "ERRORS"},  // UFO
+    {1908, "FRO", "FROM"},  // UFO
+    {1908, "PRI", "PRINT"},  // UFO
+    {1908, "SIM", "SIMULATE"},  // UFO
+    {1908, "STA", "STATIC"},  // UFO
+    {1908, "STD", "STDERRS"},  // UFO
+    {1908, "STE", "STEPS"},  // UFO
+    {1908, "WIN", "WINDOW"},  // UFO
+    {1202, "CEN", "CENTER"},  // VCV
+    {1202, "PRI", "PRINT"},  // VCV
+    {1202, "SMP", "SMPL"},  // VCV
+    {1202, "SPR", "SPREAD"},  // VCV
+    {310, "FOR", "FORMAT"},  // WRI
+    {2201, "ADJ", "ADJUSTED"},  // X11
+    {2201, "EAS", "EASTER"},  // X11
+    {2201, "FAC", "FACTORS"},  // X11
+    {2201, "GRA", "GRADUATE"},  // X11
+    {2201, "LAB", "LABORDAY"},  // X11
+    {2201, "MUL", "MULTIPLICATIVE"},  // X11
+    {2201, "THA", "THANKSGIVING"},  // X11
+    {2201, "TRA", "TRADEDAY"},  // X11
 };
 constexpr ChoiceWordRow kChoiceWords[] = {
-    // Keywords whose word differs between instructions or options.
-    {"AR1", "MET", "SEA", "SEARCH"},
-    {"BOO", "MET", "STA", "STATIONARY"},
-    {"COR", "ORG", "COL", "COLUMNS"},
-    {"DEN", "TYP", "GAU", "GAUSSIAN"},
-    {"FIL", "TYP", "CEN", "CENTERED"},
-    {"GRA", "OVE", "LIN", "LINE"},
-    {"GRA", "STY", "STA", "STACKED"},
-    {"MVS", "EXT", "REP", "REPEAT"},
-    {"MVS", "EXT", "SHO", "SHORT"},
-    {"MVS", "EXT", "ZER", "ZEROS"},
-    {"NPR", "MET", "LOW", "LOWESS"},
-    {"RRE", "MET", "QUA", "QUANTILE"},
-    {"SCA", "STY", "LIN", "LINE"},
-    {"SPE", "TYP", "SYM", "SYMMETRIC"},
-    {"STW", "MET", "FOR", "FORWARD"},
-    {"SWE", "AVE", "SIM", "SIMPLE"},
-    {"TAP", "TYP", "TRA", "TRAPEZOIDAL"},
-    {"", "LWI", "NEW", "NEWEYWEST"},
-    {"", "LWI", "BAR", "BARTLETT"},
-    {"", "JRO", "STA", "STATISTIC"},
-    {"FIL", "TYP", "GEN", "GENERAL"},
-    {"SPE", "TYP", "GEN", "GENERAL"},
-    {"REP", "SPE", "PAR", "PARENS"},
-    {"GRA", "", "LIN", "LINE"},
-    {"SCA", "", "LIN", "LINE"},
-    {"GRA", "", "STA", "STACKED"},
-    {"GRT", "", "BOT", "BOTTOM"},
-    {"DEN", "TYP", "LOG", "LOGISTIC"},
-    {"NPR", "TYP", "LOG", "LOGISTIC"},
-    {"NPR", "TYP", "GAU", "GAUSSIAN"},
-    {"SWE", "PRJ", "RES", "RESIDUALS"},
-    {"GAR", "VAR", "SIM", "SIMPLE"},
-    {"GAR", "MV", "STA", "STANDARD"},
-    {"DLM", "TYP", "SIM", "SIMULATE"},
-    {"DLM", "TYP", "CON", "CONTROL"},
-    {"NLP", "MUT", "SIM", "SIMPLE"},
-    {"ESM", "SEA", "MUL", "MULTIPLICATIVE"},
-    {"DSG", "EXP", "LOG", "LOGLINEAR"},
-    {"", "ORG", "VAR", "VARIABLE"},
-    {"", "ORG", "OBS", "OBSERVATION"},
-    // Every other option.
-    {"", "", "DRI", "DRIFT"},
-    {"", "", "BYC", "BYCOLUMN"},
-    {"", "", "BYR", "BYROW"},
-    {"", "", "MOD", "MODIFY"},
-    {"", "", "FRE", "FREQUENCY"},
-    {"", "", "BIN", "BINARY"},
-    {"", "", "EXP", "EXPONENTIAL"},
-    {"", "", "BAR", "BAR"},
-    {"", "", "PAR", "PARZEN"},
-    {"", "", "NEW", "NEW"},
-    {"", "", "GEN", "GENETIC"},
-    {"", "", "ABO", "ABOVE"},
-    {"", "", "ABS", "ABSOLUTE"},
-    {"", "", "ADD", "ADDITIVE"},
-    {"", "", "AUT", "AUTOMATIC"},
-    {"", "", "AVE", "AVERAGE"},
-    {"", "", "BAC", "BACKWARD"},
-    {"", "", "BEK", "BEKK"},
-    {"", "", "BEL", "BELOW"},
-    {"", "", "BES", "BEST"},
-    {"", "", "BET", "BETWEEN"},
-    {"", "", "BFG", "BFGS"},
-    {"", "", "BHH", "BHHH"},
-    {"", "", "BOD", "BODY"},
-    {"", "", "BOT", "BOTH"},
-    {"", "", "BRA", "BRACKETS"},
-    {"", "", "BUR", "BURG"},
-    {"", "", "CEN", "CENTRE"},
-    {"", "", "CIR", "CIRCULAR"},
-    {"", "", "COE", "COEFFICIENTS"},
-    {"", "", "COL", "COLUMN"},
-    {"", "", "CON", "CONDITIONAL"},
-    {"", "", "COR", "CORC"},
-    {"", "", "COS", "COSINE"},
-    {"", "", "COU", "COUNT"},
-    {"", "", "CUR", "CURRENT"},
-    {"", "", "DAM", "DAMPED"},
-    {"", "", "DEC", "DECIMAL"},
-    {"", "", "DEF", "DEFINE"},
-    {"", "", "DIA", "DIAGONAL"},
-    {"", "", "DIS", "DISTRIBUTION"},
-    {"", "", "DOT", "DOTS"},
-    {"", "", "DOU", "DOUBLE"},
-    {"", "", "EIG", "EIGEN"},
-    {"", "", "ENT", "ENTRY"},
-    {"", "", "EPA", "EPANECHNIKOV"},
-    {"", "", "ERG", "ERGODIC"},
-    {"", "", "EVA", "EVALUATE"},
-    {"", "", "EXT", "EXTREME"},
-    {"", "", "FAN", "FAN"},
-    {"", "", "FIL", "FILTER"},
-    {"", "", "FIN", "FIND"},
-    {"", "", "FIR", "FIRST"},
-    {"", "", "FIT", "FITTED"},
-    {"", "", "FIX", "FIXED"},
-    {"", "", "FLA", "FLAT"},
-    {"", "", "FOO", "FOOTER"},
-    {"", "", "FOR", "FORMAT"},
-    {"", "", "FUL", "FULL"},
-    {"", "", "GAP", "GAP"},
-    {"", "", "GAU", "GAUSS"},
-    {"", "", "GED", "GED"},
-    {"", "", "GEO", "GEOMETRIC"},
-    {"", "", "HAL", "HALF"},
-    {"", "", "HAR", "HARMONIC"},
-    {"", "", "HEA", "HEADER"},
-    {"", "", "HEN", "HENDERSON"},
-    {"", "", "HET", "HETERO"},
-    {"", "", "HIL", "HILDRETH"},
-    {"", "", "HIS", "HISTOGRAM"},
-    {"", "", "HOR", "HORIZONTAL"},
-    {"", "", "IDE", "IDENTITY"},
-    {"", "", "IMA", "IMAGINARY"},
-    {"", "", "IND", "INDIVIDUAL"},
-    {"", "", "INI", "INITIAL"},
-    {"", "", "INP", "INPUT"},
-    {"", "", "KNO", "KNOWN"},
-    {"", "", "LAD", "LAD"},
-    {"", "", "LAS", "LAST"},
-    {"", "", "LEF", "LEFT"},
-    {"", "", "LIN", "LINEAR"},
-    {"", "", "LOG", "LOGIT"},
-    {"", "", "LOL", "LOLEFT"},
-    {"", "", "LON", "LONG"},
-    {"", "", "LOR", "LORIGHT"},
-    {"", "", "LOW", "LOWER"},
-    {"", "", "MAX", "MAXIMUM"},
-    {"", "", "MEA", "MEAN"},
-    {"", "", "MID", "MIDPOINT"},
-    {"", "", "MIN", "MINIMUM"},
-    {"", "", "MIS", "MISSING"},
-    {"", "", "MUL", "MULTINOMIAL"},
-    {"", "", "NAD", "NADARAYA"},
-    {"", "", "NEI", "NEITHER"},
-    {"", "", "NOD", "NODRIFT"},
-    {"", "", "NON", "NONE"},
-    {"", "", "NOO", "NOOVERLAP"},
-    {"", "", "NOR", "NORMAL"},
-    {"", "", "OBS", "OBSERVATION"},
-    {"", "", "ONC", "ONCE"},
-    {"", "", "ORD", "ORDERED"},
-    {"", "", "OVE", "OVERLAP"},
-    {"", "", "PAN", "PANEL"},
-    {"", "", "PER", "PERIOD"},
-    {"", "", "POL", "POLYGON"},
-    {"", "", "POS", "POSITION"},
-    {"", "", "PRE", "PRECISION"},
-    {"", "", "PRO", "PROBIT"},
-    {"", "", "QUA", "QUADRATIC"},
-    {"", "", "RAN", "RANDOM"},
-    {"", "", "REA", "REAL"},
-    {"", "", "REC", "RECURSIVE"},
-    {"", "", "REP", "REPLICATE"},
-    {"", "", "RES", "RESCALE"},
-    {"", "", "RIG", "RIGHT"},
-    {"", "", "ROW", "ROW"},
-    {"", "", "RUN", "RUN"},
-    {"", "", "SAM", "SAME"},
-    {"", "", "SEA", "SEASONAL"},
-    {"", "", "SEL", "SELECT"},
-    {"", "", "SHO", "SHOW"},
-    {"", "", "SHR", "SHRINK"},
-    {"", "", "SIM", "SIMPLEX"},
-    {"", "", "SMO", "SMOOTH"},
-    {"", "", "SOL", "SOLVE"},
-    {"", "", "SOR", "SORT"},
-    {"", "", "SPE", "SPENCER"},
-    {"", "", "SPI", "SPIKE"},
-    {"", "", "STD", "STDERRS"},
-    {"", "", "STE", "STEP"},
-    {"", "", "SUM", "SUM"},
-    {"", "", "SUR", "SUR"},
-    {"", "", "SYM", "SYMBOL"},
-    {"", "", "TEN", "TENT"},
-    {"", "", "TIM", "TIME"},
-    {"", "", "TOP", "TOP"},
-    {"", "", "TRE", "TREND"},
-    {"", "", "TRI", "TRIANGULAR"},
-    {"", "", "TST", "TSTATS"},
-    {"", "", "TWO", "TWO"},
-    {"", "", "UPL", "UPLEFT"},
-    {"", "", "UPP", "UPPER"},
-    {"", "", "UPR", "UPRIGHT"},
-    {"", "", "VAL", "VALUE"},
-    {"", "", "VER", "VERTICAL"},
-    {"", "", "WHI", "WHITE"},
-    {"", "", "YES", "YES"},
-    {"", "", "YUL", "YULE"},
-    {"", "", "ZER", "ZERO"},
+    {804, "TYP", "CEN", "CENTERED"},  // FIL
+    {804, "TYP", "FLA", "FLAT"},  // FIL
+    {804, "TYP", "HP", "HP"},  // FIL
+    {804, "TYP", "HEN", "HENDERSON"},  // FIL
+    {804, "TYP", "SPE", "SPENCER"},  // FIL
+    {804, "TYP", "LAG", "LAGGING"},  // FIL
+    {804, "REM", "BOT", "BOTH"},  // FIL
+    {804, "REM", "TRE", "TREND"},  // FIL
+    {804, "REM", "SEA", "SEASONAL"},  // FIL
+    {804, "EXT", "ZER", "ZEROS"},  // FIL
+    {804, "EXT", "REP", "REPEAT"},  // FIL
+    {804, "EXT", "RES", "RESCALE"},  // FIL
+    {804, "EXT", "MSE", "MSEREWEIGHT"},  // FIL
+    {714, "EXT", "ZER", "ZEROS"},  // MVS
+    {714, "EXT", "REP", "REPEAT"},  // MVS
+    {714, "EXT", "SHO", "SHORTEN"},  // MVS
+    {801, "MET", "YUL", "YULE"},  // COR
+    {1003, "LWI", "PAN", "PANEL"},  // LIN
+    {1003, "LWI", "NEW", "NEWEY"},  // LIN
+    {1003, "LWI", "PAR", "PARZEN"},  // LIN
+    {1003, "LWI", "QUA", "QUADRATIC"},  // LIN
+    {1101, "MET", "HIL", "HILU"},  // AR1
+    {1101, "MET", "COR", "CORC"},  // AR1
+    {1101, "MET", "MAX", "MAXL"},  // AR1
+    {1101, "MET", "SEA", "SEARCH"},  // AR1
+    {1101, "MET", "PW", "PW"},  // AR1
+    {1006, "MET", "QUA", "QUANTILE"},  // RRE
+    {1004, "MET", "STE", "STEPWISE"},  // STW
+    {1004, "MET", "FOR", "FORWARD"},  // STW
+    {1004, "MET", "BAC", "BACKWARD"},  // STW
+    {1505, "DIS", "PRO", "PROBIT"},  // DDV
+    {1505, "DIS", "LOG", "LOGIT"},  // DDV
+    {1505, "DIS", "EXT", "EXTREME"},  // DDV
+    {1505, "TYP", "ORD", "ORDERED"},  // DDV
+    {1505, "TYP", "MUL", "MULTINOMIAL"},  // DDV
+    {1505, "TYP", "CON", "CONDITIONAL"},  // DDV
+    {1505, "TYP", "COU", "COUNT"},  // DDV
+    {1505, "LWI", "PAN", "PANEL"},  // DDV
+    {1505, "LWI", "NEW", "NEWEY"},  // DDV
+    {1505, "LWI", "PAR", "PARZEN"},  // DDV
+    {1505, "LWI", "QUA", "QUADRATIC"},  // DDV
+    {1504, "CEN", "BOT", "BOTH"},  // LDV
+    {1504, "CEN", "LOW", "LOWER"},  // LDV
+    {1504, "CEN", "UPP", "UPPER"},  // LDV
+    {1504, "CEN", "NEI", "NEITHER"},  // LDV
+    {1504, "TRU", "BOT", "BOTH"},  // LDV
+    {1504, "TRU", "LOW", "LOWER"},  // LDV
+    {1504, "TRU", "UPP", "UPPER"},  // LDV
+    {1504, "TRU", "NEI", "NEITHER"},  // LDV
+    {1504, "LWI", "PAN", "PANEL"},  // LDV
+    {1504, "LWI", "NEW", "NEWEY"},  // LDV
+    {1504, "LWI", "PAR", "PARZEN"},  // LDV
+    {1504, "LWI", "QUA", "QUADRATIC"},  // LDV
+    {1104, "MET", "FIX", "FIXED"},  // PRE
+    {1104, "MET", "RAN", "RANDOM"},  // PRE
+    {1104, "MET", "FD", "FD"},  // PRE
+    {1104, "MET", "SUR", "SUR"},  // PRE
+    {1104, "MET", "BET", "BETWEEN"},  // PRE
+    {1104, "EFF", "IND", "INDIV"},  // PRE
+    {1104, "EFF", "TIM", "TIME"},  // PRE
+    {1104, "EFF", "BOT", "BOTH"},  // PRE
+    {1205, "I", "DRI", "DRIFT"},  // GAR
+    {1205, "I", "NOD", "NODRIFT"},  // GAR
+    {1205, "MV", "BEK", "BEKK"},  // GAR
+    {1205, "MV", "VEC", "VECH"},  // GAR
+    {1205, "MV", "DIA", "DIAGONAL"},  // GAR
+    {1205, "MV", "CC", "CC"},  // GAR
+    {1205, "MV", "DCC", "DCC"},  // GAR
+    {1205, "MV", "EWM", "EWMA"},  // GAR
+    {1205, "VAR", "VAR", "VARMA"},  // GAR
+    {1205, "VAR", "EXP", "EXPONENTIAL"},  // GAR
+    {1205, "DIS", "T", "T"},  // GAR
+    {1205, "DIS", "GED", "GED"},  // GAR
+    {1205, "LWI", "NEW", "NEWEY"},  // GAR
+    {1205, "LWI", "PAR", "PARZEN"},  // GAR
+    {1205, "LWI", "QUA", "QUADRATIC"},  // GAR
+    {1303, "TRE", "LIN", "LINEAR"},  // ESM
+    {1303, "TRE", "EXP", "EXPONENTIAL"},  // ESM
+    {1303, "TRE", "SEL", "SELECT"},  // ESM
+    {1303, "SEA", "ADD", "ADDITIVE"},  // ESM
+    {1303, "SEA", "MUL", "MULTIPLICATIVE"},  // ESM
+    {1303, "SEA", "SEL", "SELECT"},  // ESM
+    {1303, "INI", "STA", "START"},  // ESM
+    {1605, "LAG", "HAR", "HARMONIC"},  // SPE
+    {1605, "LAG", "GEO", "GEOMETRIC"},  // SPE
+    {2201, "TRA", "APP", "APPLY"},  // X11
+    {2003, "STY", "LIN", "LINE"},  // GRA
+    {2003, "STY", "POL", "POLYGON"},  // GRA
+    {2003, "STY", "BAR", "BAR"},  // GRA
+    {2003, "STY", "STA", "STACKED"},  // GRA
+    {2003, "STY", "OVE", "OVERLAP"},  // GRA
+    {2003, "STY", "VER", "VERTICAL"},  // GRA
+    {2003, "STY", "STE", "STEP"},  // GRA
+    {2003, "STY", "SYM", "SYMBOLS"},  // GRA
+    {2003, "STY", "FAN", "FAN"},  // GRA
+    {2003, "STY", "DOT", "DOTS"},  // GRA
+    {2003, "STY", "SPI", "SPIKE"},  // GRA
+    {2003, "OVE", "LIN", "LINE"},  // GRA
+    {2003, "OVE", "POL", "POLYGON"},  // GRA
+    {2003, "OVE", "BAR", "BAR"},  // GRA
+    {2003, "OVE", "STA", "STACKED"},  // GRA
+    {2003, "OVE", "OVE", "OVERLAP"},  // GRA
+    {2003, "OVE", "VER", "VERTICAL"},  // GRA
+    {2003, "OVE", "STE", "STEP"},  // GRA
+    {2003, "OVE", "SYM", "SYMBOLS"},  // GRA
+    {2003, "OVE", "FAN", "FAN"},  // GRA
+    {2003, "OVE", "DOT", "DOTS"},  // GRA
+    {2003, "OVE", "SPI", "SPIKE"},  // GRA
+    {2003, "KEY", "NON", "NONE"},  // GRA
+    {2003, "KEY", "UPL", "UPLEFT"},  // GRA
+    {2003, "KEY", "UPR", "UPRIGHT"},  // GRA
+    {2003, "KEY", "LOL", "LOLEFT"},  // GRA
+    {2003, "KEY", "LOR", "LORIGHT"},  // GRA
+    {2003, "KEY", "ATT", "ATTACHED"},  // GRA
+    {2003, "KEY", "ABO", "ABOVE"},  // GRA
+    {2003, "KEY", "BEL", "BELOW"},  // GRA
+    {2003, "KEY", "LEF", "LEFT"},  // GRA
+    {2003, "KEY", "RIG", "RIGHT"},  // GRA
+    {2003, "SCA", "RIG", "RIGHT"},  // GRA
+    {2003, "SCA", "BOT", "BOTH"},  // GRA
+    {2003, "SCA", "NON", "NONE"},  // GRA
+    {401, "ORG", "ROW", "ROWS"},  // DAT
+    {401, "ORG", "COL", "COLUMNS"},  // DAT
+
 };
 // clang-format on
 
@@ -634,34 +438,15 @@ bool SameKey(const char* a, const char* b) {
   return true;
 }
 
-const char* InstructionKey(int32_t code) {
-  const int row = FindInstructionRowByCode(code);
-  return row < 0 ? "" : InstructionTable()[row].name;
-}
-
 const char* FindOptionWord(int32_t code, const char* name) {
-  const char* instruction = InstructionKey(code);
   for (const OptionWordRow& r : kOptionWords)
-    if (r.instruction[0] && SameKey(r.instruction, instruction) && SameKey(r.option, name)) return r.word;
-  for (const OptionWordRow& r : kOptionWords)
-    if (!r.instruction[0] && SameKey(r.option, name)) return r.word;
+    if (r.code == code && SameKey(r.option, name)) return r.word;
   return nullptr;
 }
 
 const char* FindChoiceWord(int32_t code, const char* option, const char* keyword) {
-  // The most particular row wins: the instruction's option, any option of the
-  // instruction, the option of any instruction, then any.
-  const char* instruction = InstructionKey(code);
-  for (int pass = 0; pass < 4; ++pass) {
-    const bool by_instruction = pass < 2, by_option = pass % 2 == 0;
-    for (const ChoiceWordRow& r : kChoiceWords) {
-      if (!SameKey(r.keyword, keyword)) continue;
-      if ((r.instruction[0] != 0) != by_instruction || (r.option[0] != 0) != by_option) continue;
-      if (by_instruction && !SameKey(r.instruction, instruction)) continue;
-      if (by_option && !SameKey(r.option, option)) continue;
-      return r.word;
-    }
-  }
+  for (const ChoiceWordRow& r : kChoiceWords)
+    if (r.code == code && SameKey(r.option, option) && SameKey(r.keyword, keyword)) return r.word;
   return nullptr;
 }
 }  // namespace

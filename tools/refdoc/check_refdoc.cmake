@@ -1,6 +1,7 @@
 # The reference check catches what it is for: an instruction without a
-# description is named, and a committed page that differs from the tables is
-# reported. -DREFDOC=tool -DSRC=source tree -DWORK=scratch folder.
+# description is named, a committed page that differs from the tables is
+# reported, and so is a description of an option the instruction lacks.
+# -DREFDOC=tool -DSRC=source tree -DWORK=scratch folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/pages)
 file(GLOB pages ${SRC}/docs/reference/*.md)
@@ -22,4 +23,14 @@ execute_process(COMMAND ${REFDOC} --check ${WORK}/pages ${SRC}/tools/refdoc/desc
                 RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
 if(rc EQUAL 0 OR NOT err MATCHES "reserved.md differs")
   message(FATAL_ERROR "an edited page was not reported (status ${rc}):\n${err}")
+endif()
+
+# An option told of that the instruction does not have (X11 has no ZZZ).
+file(READ ${SRC}/tools/refdoc/descriptions.txt text)
+string(REPLACE "option DAY:" "option ZZZ:" text "${text}")
+file(WRITE ${WORK}/descriptions.txt "${text}")
+execute_process(COMMAND ${REFDOC} --check ${SRC}/docs/reference ${WORK}/descriptions.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(rc EQUAL 0 OR NOT err MATCHES "the description of X11 tells of the option ZZZ")
+  message(FATAL_ERROR "an option the instruction lacks was not reported (status ${rc}):\n${err}")
 endif()

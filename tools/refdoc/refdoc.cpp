@@ -37,6 +37,8 @@ struct Description {
   std::string text;
   std::string cards;
   std::vector<std::string> sets;
+  // What an option shown only by its three letters does: {letters, text}.
+  std::vector<std::pair<std::string, std::string>> options;
   int line = 0;
 };
 
@@ -57,8 +59,8 @@ const char* RowWord(const InstructionRecord& r) { return r.word ? r.word : r.nam
 
 // The file: "#" comments; "[group N] Title" lines; "[CODE WORD]" opens an
 // instruction's block, whose plain lines are its text (joined), a line
-// "cards: ..." the supplementary cards it reads and "sets: %A %B" the reserved
-// variables it sets.
+// "cards: ..." the supplementary cards it reads, "sets: %A %B" the reserved
+// variables it sets and "option ABC: ..." what an option does.
 Descriptions ReadDescriptions(const std::string& path) {
   Descriptions d;
   std::ifstream in(path);
@@ -104,6 +106,9 @@ Descriptions ReadDescriptions(const std::string& path) {
     }
     if (t.rfind("cards:", 0) == 0) {
       current->cards = Trim(t.substr(6));
+    } else if (t.rfind("option ", 0) == 0 && t.find(':') != std::string::npos) {
+      const size_t colon = t.find(':');
+      current->options.emplace_back(Trim(t.substr(7, colon - 7)), Trim(t.substr(colon + 1)));
     } else if (t.rfind("sets:", 0) == 0) {
       std::istringstream names(t.substr(5));
       std::string name;
@@ -370,6 +375,15 @@ std::string InstructionsPage(const Descriptions& d) {
         << EscapeCell(OptionValues(r->code, e)) << " | " << EscapeCell(OptionDefault(r->code, e)) << " |\n";
     }
     o << "\n";
+    if (desc != d.instructions.end() && !desc->second.options.empty()) {
+      // In the order of the option list.
+      for (const OptionEntry& e : *options) {
+        const std::string key(e.name, strnlen(e.name, 3));
+        for (const auto& [described, text] : desc->second.options)
+          if (described == key) o << "- `" << key << "`: " << text << "\n";
+      }
+      o << "\n";
+    }
     std::vector<const OptionAliasRow*> aliases = OptionAliasesOf(r->code);
     if (!aliases.empty()) {
       o << "Other names accepted:";
@@ -547,6 +561,15 @@ std::vector<std::string> CheckDescriptions(const Descriptions& d) {
       if (!reserved.count(name))
         problems.push_back(std::string("the description of ") + RowWord(*r) + " sets " + name +
                            ", which is no reserved variable");
+    for (const auto& option : it->second.options) {
+      const OptionList* list = InstructionOptions(*r);
+      bool found = false;
+      for (size_t k = 0; list && k < list->size() && !found; ++k)
+        found = option.first == std::string((*list)[k].name, strnlen((*list)[k].name, 3));
+      if (!found)
+        problems.push_back(std::string("the description of ") + RowWord(*r) + " tells of the option " + option.first +
+                           ", which it does not have");
+    }
     if (!d.groups.count(GroupOf(r->code)))
       problems.push_back("no subject title for group " + std::to_string(GroupOf(r->code)));
   }
