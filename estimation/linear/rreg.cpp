@@ -61,7 +61,8 @@ void RregInstruction() {
   NonlinOptContext context;
   NonlinOptInit(&context, n, false);
   context.settings.iteration_limit = OptionGiven(kIte) ? OptionInt(kIte) : std::max(5 * n, 100);
-  double V = QuantileRegressionSimplexOn(tableau, T, n, q, &context);
+  std::vector<int32_t> basis(static_cast<size_t>(std::max(n, 1)), -1);
+  double V = QuantileRegressionSimplexOn(tableau, T, n, q, &context, basis.data());
   if (method == kLad) V *= 2.0;
   const int64_t rows = static_cast<int64_t>(T) + n;
   const double* last_column = tableau + rows * n;
@@ -70,10 +71,23 @@ void RregInstruction() {
   for (int64_t t = range.first; t <= range.last; ++t) residuals[t] = MissingValue;
   for (int32_t i = 0; i < T; ++i) residuals[entries[static_cast<size_t>(i)]] = last_column[i];
 
-  // The density of the residuals at their q fractile, Gaussian kernel.
+  // The density of the residuals at their q fractile, Gaussian kernel. The
+  // fit passes through its n basic observations: their residuals are 0 by
+  // construction, not draws of the error, and would pile up at the quantile
+  // (inflating the density, shrinking every standard error), so they are
+  // left out (only when exactly 0: a column that rank-deficient regressors
+  // filled without a pivot is no such row). A fit with no other observation
+  // keeps them all.
+  EntryValues drawn = residuals;
+  if (T > n) {
+    drawn = AllocEntryValues(range.first, range.last);
+    for (int64_t t = range.first; t <= range.last; ++t) drawn[t] = residuals[t];
+    for (const int32_t i : basis)
+      if (i >= 0 && last_column[i] == 0.0) drawn[entries[static_cast<size_t>(i)]] = MissingValue;
+  }
   const double** sorted = nullptr;
   int32_t valid = 0;
-  const double rule = KernelBandwidthRule(residuals, &range, &sorted, &valid);
+  const double rule = KernelBandwidthRule(drawn, &range, &sorted, &valid);
   const double h = OptionGiven(kBan) ? OptionReal(kBan, rule) : rule;
   const double at = FractileFromSortedIndex(sorted, valid, q);
   const double density = GaussianDensityFromSorted(sorted, valid, at, h);

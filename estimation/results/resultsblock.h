@@ -56,7 +56,11 @@ struct ResultsBlock {
   EntryRange range;
   int32_t* sampleList = nullptr;         // the store's compressed mask (permanent)
   double seesq = 0, rss = 0, sigmasq = 0;
-  double sumDependent = 0, sumSqDependent = 0, sumResiduals = 0, sumLogWeights = 0;
+  // With a spread the sums weight each entry by w = 1/spread: sumDependent
+  // is sum w y and sumWeights sum w, so that the mean is the weighted mean;
+  // sumResiduals is sum w u, put on the scale of the transformed residuals
+  // (divided by the root of the mean weight).
+  double sumDependent = 0, sumSqDependent = 0, sumResiduals = 0, sumLogWeights = 0, sumWeights = 0;
   double uzwzu = 0;
   double jStatistic = 0, jDegrees = 0, jSignificance = 0;
   int8_t jKind = kJNone;

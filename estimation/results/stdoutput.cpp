@@ -210,34 +210,42 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
     block->ndf = block->nobs - block->dfCorrection - block->nreg - block->rankAdjustment;
     block->seesq = block->ndf != 0 ? block->rss / block->ndf : 0.0;
   };
-  // Each (weighted) residual and dependent value at an admitted entry with a
-  // valid residual.
+  // Each residual and dependent value at an admitted entry with a valid
+  // residual, both times root = 1/sqrt(spread) (1 without a spread): the
+  // rows of the transformed regression.
   auto for_each_entry = [&](auto&& visit) {
     for (int64_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
       double u = ViewValueAt(residuals, t);
       if (!IsValidValue(u)) continue;
-      double w = 1.0;
-      if (range.spread) w = 1.0 / std::sqrt(ViewValueAt(range.spread, t));
-      const double y = dependent ? ViewValueAt(dependent, t) * w : 0.0;
-      visit(u * w, y, w);
+      double root = 1.0;
+      if (range.spread) root = 1.0 / std::sqrt(ViewValueAt(range.spread, t));
+      const double y = dependent ? ViewValueAt(dependent, t) * root : 0.0;
+      visit(u * root, y, root);
     }
   };
   if (flags & kStatSums) {
     int32_t n = 0;
-    double su = 0, suu = 0, sy = 0, syy = 0, slw = 0;
-    for_each_entry([&](double u, double y, double w) {
+    double su = 0, suu = 0, sy = 0, syy = 0, slw = 0, sw = 0;
+    for_each_entry([&](double u, double y, double root) {
       ++n;
-      su += u;
+      // The statistics are those of the weighted regression (about the
+      // weighted mean), not of the transformed rows, whose column of ones is
+      // no regressor: sums of w u and w y, w = root^2.
+      su += u * root;
       suu += u * u;
-      sy += y;
+      sy += y * root;
       syy += y * y;
-      if (range.spread) slw += std::log(w);
+      sw += root * root;
+      if (range.spread) slw += std::log(root);
     });
     block->nobs = n;
-    block->sumResiduals = su;
+    // Orthogonal to a constant under the weights when sum w u is 0; scaled so
+    // that equal weights give the transformed residuals' sum.
+    block->sumResiduals = range.spread && sw > 0 ? su / std::sqrt(sw / n) : su;
     block->rss = suu;
     block->sumLogWeights = slw;
+    block->sumWeights = sw;
     if (dependent) {
       block->sumDependent = sy;
       block->sumSqDependent = syy;
@@ -267,12 +275,17 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
   if (flags & kStatFit) {
     const double n = block->nobs;
     const double a = n - block->dfCorrection - 1;
-    const double mean = n > 0 ? block->sumDependent / n : 0.0;
-    // The total sum of squares about the mean, taken in a second pass for
-    // accuracy (the same quantity as sumSq - mean x sum).
+    // The mean, weighted with a spread: the weights summed with the values.
+    const double weights = range.spread && block->sumWeights > 0 ? block->sumWeights : n;
+    const double mean = weights > 0 ? block->sumDependent / weights : 0.0;
+    // The total sum of squares about the mean, sum w (y - mean)^2, taken in a
+    // second pass for accuracy (the same quantity as sumSq - mean x sum).
     double tss = 0.0;
     if (dependent)
-      for_each_entry([&](double, double y, double) { tss += (y - mean) * (y - mean); });
+      for_each_entry([&](double, double y, double root) {
+        const double d = y - mean * root;
+        tss += d * d;
+      });
     double variance = a != 0 ? tss / a : 0.0;
     block->seesq = block->ndf != 0 ? block->rss / block->ndf : 0.0;
     block->sigmasq = n > 0 ? block->rss / n : 0.0;

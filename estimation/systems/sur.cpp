@@ -374,8 +374,14 @@ void SurInstruction() {
     block.rankAdjustment = -e.k;
     EntryValues dependent = AllocEntryValues(range.first, range.last);
     for (int32_t t = range.first; t <= range.last; ++t) dependent[t] = SeriesValueAt(e.dependent, t);
+    // Each block names its equation: two equations may explain one series.
+    if (!block.noOutput) {
+      OutputPrintf("\nEquation %ld", i + 1);
+      if (EquationHasGivenName(e.equation)) OutputPrintf(" %s", EquationGetName(e.equation));
+      OutputPrintf("\n");
+    }
     PrintRegressionStatistics(&block, e.residuals, dependent,
-                              kStatDependent | kStatSums | kStatFit | kStatDurbinWatson | kStatCompact);
+                              kStatDependent | kStatSums | kStatFit | kStatDurbinWatson);
     std::memcpy(labels, block.labels, static_cast<size_t>(w) * kRegressorLabelSize);
     own.assign(static_cast<size_t>(e.k), 0.0);
     for (int32_t j = 0; j < e.k; ++j) {

@@ -219,7 +219,8 @@ double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, doubl
   return QuantileRegressionSimplexOn(A, T, k, tau, context);
 }
 
-double QuantileRegressionSimplexOn(double* A, int32_t T, int32_t k, double tau, NonlinOptContext* context) {
+double QuantileRegressionSimplexOn(double* A, int32_t T, int32_t k, double tau, NonlinOptContext* context,
+                                   int32_t* basis) {
   const int32_t rows = T + k;
   const int32_t cols = k + 1;
   const int64_t ld = rows;
@@ -229,7 +230,8 @@ double QuantileRegressionSimplexOn(double* A, int32_t T, int32_t k, double tau, 
   const int32_t T_alloc = std::max(T, 1);
   auto* basic = static_cast<uint8_t*>(MemAllocTemp(T_alloc, 1));
   std::fill(basic, basic + T_alloc, uint8_t{0});
-  auto* basis = static_cast<int32_t*>(MemAllocTemp(std::max(k, 1), sizeof(int32_t)));
+  if (basis == nullptr) basis = static_cast<int32_t*>(MemAllocTemp(std::max(k, 1), sizeof(int32_t)));
+  std::fill(basis, basis + k, -1);
   auto* ratio = static_cast<double*>(MemAllocTemp(T_alloc, sizeof(double)));
   auto* weight = static_cast<double*>(MemAllocTemp(T_alloc, sizeof(double)));
   auto* index = static_cast<const double**>(MemAllocTemp(T_alloc, sizeof(double*)));

@@ -28,4 +28,8 @@ double QuantileRegressionSimplex(const double* data, int32_t T, int32_t k, doubl
 // QuantileRegressionTableau, rows 0..T-1 of column j (ld T + k) holding
 // data's column j.
 double* QuantileRegressionTableau(int32_t T, int32_t k);
-double QuantileRegressionSimplexOn(double* tableau, int32_t T, int32_t k, double tau, NonlinOptContext* context);
+// basis (k values, or null) gets the basic observation of each column, the
+// rows whose residuals are 0 by construction (-1 for a column that none
+// fills: fewer observations than regressors).
+double QuantileRegressionSimplexOn(double* tableau, int32_t T, int32_t k, double tau, NonlinOptContext* context,
+                                   int32_t* basis = nullptr);

@@ -77,15 +77,20 @@ out("ols_rss", sum(resid(fit)^2)); out("ols_se", sqrt(diag(V)))
 # RREG on stackloss: least absolute deviations and the 0.25 quantile, with
 # the covariance scale q (1 - q) / f^2, f the Gaussian kernel density of
 # the residuals at their q fractile (type 7) with the bandwidth
-# 0.5 (q75 - q25) N^(-1/3).
+# 0.5 (q75 - q25) N^(-1/3), over the residuals without the 4 that are 0 by
+# construction (the fit's basic observations; at the 0.25 quantile 4 more
+# are 0 by ties and stay).
 d <- stackloss
 Xs <- cbind(1, as.matrix(d[, 1:3])); ys <- d$stack.loss
 rq_reference <- function(tau) {
   f <- rq(stack.loss ~ Air.Flow + Water.Temp + Acid.Conc., data = d, tau = tau, method = "br")
-  r <- ys - Xs %*% coef(f); N <- length(r)
-  q <- quantile(r, c(.01, .25, .75, .99), type = 7)
+  r <- ys - Xs %*% coef(f)
+  zero <- order(abs(r))[1:ncol(Xs)]
+  stopifnot(all(abs(r[zero]) < 1e-10))
+  rr <- r[-zero]; N <- length(rr)
+  q <- quantile(rr, c(.01, .25, .75, .99), type = 7)
   h <- if (q[3] > q[2]) 0.5 * (q[3] - q[2]) * N^(-1/3) else 0.03125 * (q[4] - q[1]) * N^(-1/3)
-  fh <- mean(dnorm((r - quantile(r, tau, type = 7)) / h)) / h
+  fh <- mean(dnorm((rr - quantile(rr, tau, type = 7)) / h)) / h
   list(beta = coef(f), value = sum(ifelse(r < 0, (tau - 1) * r, tau * r)), h = unname(h),
        se = sqrt(diag(tau * (1 - tau) / fh^2 * solve(crossprod(Xs)))))
 }

@@ -18,13 +18,12 @@ out("cluster_5", sqrt(diag(vcovCL(m, cluster = floor((t - 1) / 5), type = "HC0",
 m19 <- lm(y ~ x, subset = 1:19)
 out("qs_3.5_first19", sqrt(diag(kernHAC(m19, kernel = "Quadratic Spectral", bw = 4.5, prewhite = FALSE, adjust = FALSE))))
 
-# Weighted least squares with variances 1 + 0.1 t; R squared of the
-# transformed fit (rows over the root of the variance).
+# Weighted least squares with variances 1 + 0.1 t; R squared about the
+# weighted mean.
 v <- 1 + 0.1 * t
 w <- lm(y ~ x, weights = 1 / v)
 out("wls_beta", coef(w)); out("wls_se", sqrt(diag(vcov(w)))); out("wls_logl", as.numeric(logLik(w)))
-ys <- y / sqrt(v)
-out("wls_rsquared", 1 - sum(resid(w)^2 / v) / sum((ys - mean(ys))^2))
+out("wls_rsquared", summary(w)$r.squared)
 
 # Instrumental variables on 30 entries, the Sargan J, and GMM with weights
 # (sum z z' u^2)^-1 from the residuals of the previous pass.

@@ -76,6 +76,44 @@ TEST(Lad, StacklossAgainstQuantreg) {
   EXPECT_NEAR(RunLad(data, 21, 4, 0.5).objective * 2, 42.08115942, 1e-8);
 }
 
+// The basis the caller asks for: the k observations the fit passes through,
+// each with a residual of exactly 0 (at tau 0.25 stackloss has 4 more zero
+// residuals, by ties, that are not basic); -1 for the columns that too few
+// observations leave unfilled.
+TEST(Lad, BasisNamesTheObservationsTheFitPassesThrough) {
+  const std::vector<double> data = Stackloss();
+  for (double tau : {0.5, 0.25, 0.9}) {
+    TempLevel level;
+    DefaultSettings defaults;
+    NonlinOptContext c;
+    NonlinOptInit(&c, 4, false);
+    c.settings.iteration_limit = 100;
+    double* A = QuantileRegressionTableau(21, 4);
+    for (int32_t j = 0; j <= 4; ++j) std::copy(data.begin() + j * 21, data.begin() + (j + 1) * 21, A + j * 25);
+    int32_t basis[4] = {7, 7, 7, 7};
+    QuantileRegressionSimplexOn(A, 21, 4, tau, &c, basis);
+    std::vector<int32_t> sorted(basis, basis + 4);
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::unique(sorted.begin(), sorted.end()), sorted.end()) << tau;
+    for (int32_t i : basis) {
+      ASSERT_TRUE(i >= 0 && i < 21) << tau;
+      EXPECT_EQ(A[4 * 25 + i], 0.0) << tau << " observation " << i;
+    }
+  }
+  TempLevel level;
+  DefaultSettings defaults;
+  NonlinOptContext c;
+  NonlinOptInit(&c, 3, false);
+  double* A = QuantileRegressionTableau(2, 3);
+  const double few[] = {1, 1, 1, 2, 0, 1, 5, 7};
+  for (int32_t j = 0; j <= 3; ++j) std::copy(few + j * 2, few + j * 2 + 2, A + j * 5);
+  int32_t basis[3] = {7, 7, 7};
+  QuantileRegressionSimplexOn(A, 2, 3, 0.5, &c, basis);
+  EXPECT_EQ(basis[0], 0);
+  EXPECT_EQ(basis[1], 1);
+  EXPECT_EQ(basis[2], -1);
+}
+
 TEST(Lad, ConstantOnlyGivesASampleMedian) {
   const std::vector<double> y = {7, -2, 13, 4, 4.5, 11, 0.25, 9, 3};
   std::vector<double> data(y.size(), 1.0);

@@ -1,0 +1,48 @@
+* Weighted least squares prints the statistics of the weighted regression:
+* mean, total sum of squares and R**2 about the weighted mean, and the F of
+* every regressor but the constant. AER's Journals with SPREAD=CITEPRICE**2
+* against R's summary(lm(weights=)) (gretl's wls agrees);
+* tests/estimation/data/make_weighted_quantile_reference.R.
+ALLOCATE 180
+OPEN DATA journals.csv
+DATA(FORMAT=CDF,ORG=OBS) / SUBS CITEPRICE
+SET LSUBS = LOG(SUBS)
+SET LPRICE = LOG(CITEPRICE)
+LINREG(SPREAD=CITEPRICE**2) LSUBS
+# CONSTANT LPRICE
+DISPLAY ABS(%BETA(2)/-0.35881371635580867-1)<1.0E-10 ABS(%STDERRS(2)/0.017596982875786343-1)<1.0E-10
+DISPLAY ABS(%RSQUARED/0.70022473279993636-1)<1.0E-10 ABS(%RBARSQ/0.69854060208532931-1)<1.0E-10 $
+  ABS(%FSTAT/415.77813807837117-1)<1.0E-10 ABS(%FSIGNIF/1.937762421345639E-48-1)<1.0E-6
+DISPLAY ABS(%MEAN/6.8250364176223881-1)<1.0E-10 ABS(%VARIANCE/39.709268415929756-1)<1.0E-10 $
+  ABS(%LOGL/-486.54536513880731-1)<1.0E-10
+* A range that starts past the first entry, with entries left out by SMPL:
+* the sums run over the entries used.
+LINREG(SPREAD=CITEPRICE**2,SMPL=SUBS>=100,NOPRINT) LSUBS 21 180
+# CONSTANT LPRICE
+DISPLAY %NOBS ABS(%RSQUARED/0.69411374181933916-1)<1.0E-10 ABS(%RBARSQ/0.6907150056173319-1)<1.0E-10 $
+  ABS(%FSTAT/204.22701279651696-1)<1.0E-10 ABS(%MEAN/6.8280089781629592-1)<1.0E-10 $
+  ABS(%VARIANCE/73.731053689177145-1)<1.0E-10 ABS(%LOGL/-191.49462760030434-1)<1.0E-10
+* Equal spreads weigh nothing: the statistics are those of least squares
+* (the variance on the scale of the weights).
+LINREG(NOPRINT) LSUBS
+# CONSTANT LPRICE
+COMPUTE R2 = %RSQUARED, F = %FSTAT, M = %MEAN, V = %VARIANCE
+LINREG(SPREAD=4.0,NOPRINT) LSUBS
+# CONSTANT LPRICE
+DISPLAY ABS(%RSQUARED/R2-1)<1.0E-12 ABS(%FSTAT/F-1)<1.0E-12 ABS(%MEAN/M-1)<1.0E-12 ABS(4*%VARIANCE/V-1)<1.0E-12
+* STWISE takes its statistics from the same place.
+STWISE(SPREAD=CITEPRICE**2,NOPRINT) LSUBS
+# CONSTANT LPRICE
+DISPLAY "STWISE" ABS(%RSQUARED/0.70022473279993636-1)<1.0E-10 ABS(%FSTAT/415.77813807837117-1)<1.0E-10
+* Without a constant the fit has no regression F: %FSTAT keeps its value.
+LINREG(SPREAD=CITEPRICE**2) LSUBS
+# LPRICE
+DISPLAY "no constant" ABS(%FSTAT/415.77813807837117-1)<1.0E-10
+* Y = 2 + X/2 -/+ X with spread X**2: the rows divided by X have a column of
+* ones (the slope's); the F is the slope's, not the square of the constant's t.
+ALLOCATE 6
+SET X = T
+SET Y = 2+0.5*X+(-1)**T*X
+LINREG(SPREAD=X**2) Y
+# CONSTANT X
+DISPLAY ABS(%RSQUARED/0.27943205528905207-1)<1.0E-10 ABS(%FSTAT/1.5511767201975366-1)<1.0E-10
