@@ -117,16 +117,18 @@ TEST(StartUp, CommandLineFilesOpenAsProgramWindowsFirstActive) {
                   Quoted(dir + "/b.prg"));
   ASSERT_NE(program.frame(), nullptr);
   EXPECT_FALSE(IsIconic(program.frame()));
-  // Two windows, no untitled one, the first file's active with both roles.
-  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 2; }));
+  // The files' windows, the first file's active as the input window, its
+  // output going to an untitled window of its own: the program keeps its text.
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 3; }));
   SendMessageA(program.frame(), WM_NULL, 0, 0);  // start-up is done: the program reads
   std::vector<std::string> captions = ChildCaptions(program.frame());
-  ASSERT_EQ(captions.size(), 2u);
+  ASSERT_EQ(captions.size(), 3u);
   std::sort(captions.begin(), captions.end());
-  EXPECT_TRUE(EndsWith(captions[0], "/a.prg{io}")) << captions[0];
+  EXPECT_TRUE(EndsWith(captions[0], "/a.prg{i}")) << captions[0];
   EXPECT_TRUE(EndsWith(captions[1], "/b.prg")) << captions[1];
+  EXPECT_EQ(captions[2], "NONAME00.TXT{o}");
   HWND active = reinterpret_cast<HWND>(SendMessageA(MdiClient(program.frame()), WM_MDIGETACTIVE, 0, 0));
-  EXPECT_TRUE(EndsWith(Caption(active), "/a.prg{io}")) << Caption(active);
+  EXPECT_TRUE(EndsWith(Caption(active), "/a.prg{i}")) << Caption(active);
   EXPECT_EQ(program.Close(), 0);
 }
 
@@ -252,9 +254,13 @@ TEST(StartUp, MakePermanentAfterACommandLineFileKeepsTheUsersSettings) {
   SetRegistryValue("NEWWIND", "1");
   Started program("cd " + Quoted(dir) + " && " + Quoted(ModuleDirectory() + "molvw32.exe") + " sub/prog.prg");
   ASSERT_NE(program.frame(), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 1; }));
-  // No untitled window beside the file's (the caption shortens the path).
-  EXPECT_TRUE(EndsWith(ChildCaptions(program.frame())[0], "/prog.prg{io}")) << ChildCaptions(program.frame())[0];
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 2; }));
+  // No untitled window beside the file's but its output window (the caption
+  // shortens the path).
+  std::vector<std::string> captions = ChildCaptions(program.frame());
+  std::sort(captions.begin(), captions.end());
+  EXPECT_TRUE(EndsWith(captions[0], "/prog.prg{i}")) << captions[0];
+  EXPECT_EQ(captions[1], "NONAME00.TXT{o}");
   constexpr int kPreferencesCommand = 10108;
   PostMessageA(program.frame(), WM_COMMAND, kPreferencesCommand, 0);
   HWND prefs = WaitProgramDialog(program.frame(), "MOLV Preferences");
@@ -294,7 +300,7 @@ TEST(StartUp, AnUnknownOptionIsNamedInItsBox) {
   // The file's window, once it has its roles.
   EXPECT_TRUE(WaitFor([&] {
     const std::vector<std::string> captions = ChildCaptions(program.frame());
-    return captions.size() == 1 && EndsWith(captions[0], "/a.prg{io}");
+    return captions.size() == 2 && EndsWith(captions[0], "/a.prg{i}") && captions[1] == "NONAME00.TXT{o}";
   }));
   EXPECT_EQ(program.Close(), 0);
 }
