@@ -279,6 +279,51 @@ TEST(StartUp, MakePermanentAfterACommandLineFileKeepsTheUsersSettings) {
   EXPECT_EQ(RegistryValue("MRU1"), "2," + dir + "/sub/prog.prg");
 }
 
+// A recent program file chosen in batch mode runs, and runs again, writing
+// its output beside it: a program in the folder the program started in, and
+// one in a folder whose name holds a blank and "=", listed by its whole path
+// or, as older versions wrote the list, by a path from the start folder.
+TEST(StartUp, ARecentProgramRunsAgainInBatchMode) {
+  const std::string dir = GuiRunFolder("startup") + "/recent";
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/a b=c").c_str(), 0755);
+  struct Restore {
+    std::string mru1 = RegistryValue("MRU1"), mru2 = RegistryValue("MRU2");
+    ~Restore() {
+      SetRegistryValue("MRU1", mru1);
+      SetRegistryValue("MRU2", mru2);
+    }
+  } restore;
+  const struct {
+    const char* folder;  // below dir
+    bool whole;          // listed by its whole path
+  } cases[] = {{"", true}, {"/a b=c", true}, {"", false}, {"/a b=c", false}};
+  for (const auto& c : cases) {
+    const std::string folder = dir + c.folder;
+    const std::string program = folder + "/again.prg";
+    std::ofstream(program) << "COMPUTE A = 6\nDISPLAY \"again\" A*7\n";
+    SetRegistryValue("MRU1", "2," + (c.whole ? program : program.substr(dir.size() + 1)));
+    SetRegistryValue("MRU2", "");
+    Started started("cd " + Quoted(dir) + " && " + Quoted(ModuleDirectory() + "molvw32.exe"));
+    ASSERT_NE(started.frame(), nullptr) << program;
+    SendMessageA(started.frame(), WM_COMMAND, kBatchModeCommand, 0);
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<std::string> captions = ChildCaptions(started.frame());
+      return captions.size() == 1 && captions[0].find('{') == std::string::npos;
+    })) << program;
+    constexpr int kFirstRecentCommand = 25001;
+    for (int run = 0; run < 2; ++run) {
+      unlink((folder + "/again.OUT").c_str());
+      PostMessageA(started.frame(), WM_COMMAND, kFirstRecentCommand, 0);
+      EXPECT_TRUE(WaitFor([&] { return ReadTextFile(folder + "/again.OUT").find("again 42") != std::string::npos; }))
+          << program << " (" << c.whole << ") run " << run;
+    }
+    EXPECT_EQ(started.Close(), 0) << program;
+    // Still the first entry, by its whole path.
+    EXPECT_EQ(RegistryValue("MRU1"), "2," + program);
+  }
+}
+
 // In interactive mode an option the program does not know gets its box,
 // which quotes it as typed; the files named open all the same.
 TEST(StartUp, AnUnknownOptionIsNamedInItsBox) {
