@@ -78,12 +78,15 @@ void IOWindowState::ContentReady(IOWindow* window, bool interactive) {
     input = window;
     window->role = ReadyRole();
   }
-  if (interactive && !output) output = window;
-  if (window == input)
-    window->SetTag(window == output ? "io" : "i");
-  else
-    window->role = iorole::kNone;
+  if (interactive && !output && !window->HoldsFile()) output = window;
+  if (window != input) window->role = iorole::kNone;
+  Retag();
   window->RoleChanged();
+}
+
+void IOWindowState::Retag() {
+  if (input) input->SetTag(input == output ? "io" : "i");
+  if (output && output != input) output->SetTag("o");
 }
 
 bool IOWindowState::Closing(IOWindow* window) {
@@ -93,8 +96,10 @@ bool IOWindowState::Closing(IOWindow* window) {
     line_pending = block_pending = false;
   }
   if (window == output) {
-    output = input;
-    if (input) input->SetTag("io");
+    // The input window takes the output unless it holds a file: the next
+    // Enter then makes an output window of its own.
+    output = input && !input->HoldsFile() ? input : nullptr;
+    Retag();
   }
   return was_input;
 }
@@ -108,8 +113,8 @@ bool IOWindowState::UseForInput(IOWindow* active, bool interactive) {
   }
   input = active;
   active->role = ReadyRole();
-  if (!output) output = active;
-  active->SetTag(active == output ? "io" : "i");
+  if (!output && !active->HoldsFile()) output = active;
+  Retag();
   active->RoleChanged();
   return true;
 }

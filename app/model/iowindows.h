@@ -26,6 +26,10 @@ class IOWindow {
   virtual void SetTag(const char* tag) = 0;
   // The role or run state changed: the toolbar follows.
   virtual void RoleChanged() {}
+  // The window's text is a file's (a program): output never goes into it
+  // unless the user asks for that (Use for Output), so that saving it keeps
+  // the program as it was.
+  virtual bool HoldsFile() const { return false; }
   int role = iorole::kNone;
   int run_state = runstate::kWaiting;
 };
@@ -58,6 +62,10 @@ class IOWindowState {
   bool ToggleReady(IOWindow* window);
   // A window got its text (new or read from a file).
   void ContentReady(IOWindow* window, bool interactive);
+  // There is an input window but no output window (the input window holds a
+  // file): the caller makes an untitled window, which takes the output role
+  // through ContentReady.
+  bool NeedsOutputWindow() const { return input && !output; }
   // A window closes: true when it was the input window (the interpreter is
   // then reset and the queued input dropped).
   bool Closing(IOWindow* window);

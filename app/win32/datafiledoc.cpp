@@ -376,7 +376,7 @@ void MOLVDataDocument::ActivateItem(int32_t item) {
   const std::string name = catalog_.Listed(item).info.name;
   if (!CommitPending()) return;
   const int32_t record = catalog_.FindByName(name);
-  if (record != 0) OpenDataFileSeriesEditor(&session_, record);
+  if (record != 0) OpenDataFileSeriesEditor(&session_, record, this);
 }
 
 bool MOLVDataDocument::OnKey(UINT message, WPARAM key, bool is_key_down) {
@@ -535,7 +535,7 @@ void MOLVDataDocument::DoToolbarButton(int code) {
       if (RunListDialog() && CommitPending()) RefreshList(true);
       break;
     case datafile::kNewSeries:
-      if (!IsReadOnly() && CommitPending()) OpenDataFileSeriesEditor(&session_, 0);
+      if (!IsReadOnly() && CommitPending()) OpenDataFileSeriesEditor(&session_, 0, this);
       break;
     case datafile::kRename:
       if (!IsReadOnly()) RenameSelected();

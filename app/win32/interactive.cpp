@@ -200,6 +200,22 @@ void SplitIOWindows(bool horizontal) {
   app->TileWindows(horizontal);
 }
 
+void EnsureOutputWindow() {
+  MOLVAppl* app = App();
+  if (!app || InteractiveMode != 1 || !g_io.NeedsOutputWindow()) return;
+  MOLVTextDocument* in = AsWindow(g_io.input);
+  MOLVTextDocument* made = CreateDocument<MOLVTextDocument>();
+  if (!made) return;
+  // Its content makes it the output window.
+  if (!made->InitNew() || g_io.output != made) {
+    made->DestroySelf();
+    return;
+  }
+  made->ShowOnce();
+  in->Activate();
+  app->TileWindows(true);
+}
+
 void ClearProgram() {
   if (InteractiveMode != 1) return;
   AbandonRun();

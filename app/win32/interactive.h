@@ -53,6 +53,10 @@ void RunPausedLoopNow();
 void UseForInput();
 void UseForOutput();
 void SplitIOWindows(bool horizontal);
+// Interactive mode with an input window and no output window (the input
+// window holds a program file): an untitled window takes the output, tiled
+// below the input window, which stays active.
+void EnsureOutputWindow();
 void ClearProgram();
 // Show Last Error: the caret where the failed line was taken.
 void ShowLastError();

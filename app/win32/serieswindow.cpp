@@ -344,9 +344,10 @@ bool MOLVDataEditDocument::Save() {
   return true;
 }
 
-MOLVDataEditDocument* OpenDataFileSeriesEditor(DataFileSession* session, int32_t record) {
+MOLVDataEditDocument* OpenDataFileSeriesEditor(DataFileSession* session, int32_t record, EDocument* owner) {
   MOLVDataEditDocument* doc = CreateDocument<MOLVDataEditDocument>(session);
   if (!doc) return nullptr;
+  doc->SetOwner(owner);
   if (!doc->Open(record)) {
     doc->DestroySelf();
     return nullptr;

@@ -100,8 +100,10 @@ class MOLVDataEditDocument : public TSEditDocument {
 using NewSeriesNamer = bool (*)(DataFileSession* session, std::string* name, std::vector<std::string>* comments);
 NewSeriesNamer SetNewSeriesNamer(NewSeriesNamer namer);
 // Makes, opens and activates the editor of the record (0: a new series);
-// null when it did not open.
-MOLVDataEditDocument* OpenDataFileSeriesEditor(DataFileSession* session, int32_t record);
+// null when it did not open. The editor depends on the owner (the data-file
+// window whose session it is): closing the owner, or the program, closes
+// the editor first, so that its save question comes while the file is open.
+MOLVDataEditDocument* OpenDataFileSeriesEditor(DataFileSession* session, int32_t record, EDocument* owner);
 
 // Opens a window on the series of the working list; true when it opened.
 bool OpenDeditSeries(const std::string& name, bool modal);

@@ -98,6 +98,9 @@ bool MOLVTextDocument::OnToolbarCommand(int command) {
 }
 
 bool MOLVTextDocument::ExecuteInputLines() {
+  // A program file in the input window whose output window was closed: the
+  // output goes to a new window, not into the program.
+  if (this == IO().input) EnsureOutputWindow();
   if (!IO().Enter(this, InteractiveMode == 1, PauseCount)) return false;
   BeginWaitCursor();
   RefreshWizardMenus();
@@ -143,8 +146,14 @@ void MOLVTextDocument::OnContentReady() {
   IO().ContentReady(this, InteractiveMode == 1);
   // A program file opened (File Open, a recent file, the command line) makes
   // its folder the current one: the files it names are found beside it.
-  if (!Untitled() && !FilePath().empty())
+  if (HoldsFile())
     if (MOLVAppl* app = App()) app->EnterProgramFolder(AbsoluteProgramPath(FilePath()));
+  // Opened as the input window, it gets an output window of its own at once
+  // (every caller shows the window next).
+  if (this == IO().input && IO().NeedsOutputWindow()) {
+    ShowOnce();
+    EnsureOutputWindow();
+  }
 }
 
 void MOLVTextDocument::OnClosing() {

@@ -24,6 +24,7 @@ class MOLVTextDocument : public ETextDocument, public IOWindow {
   const char* UntitledNameFormat() const override { return "NONAME%02d.TXT"; }
   TextDocumentModel& Text() override { return *this; }
   void SetTag(const char* tag) override { SetCaptionTag(tag); }
+  bool HoldsFile() const override { return !Untitled() && !FilePath().empty(); }
   void RoleChanged() override;
   int OnNotify(int code, intptr_t argument) override;
   void UpdateToolbarButtons() override;

@@ -253,7 +253,7 @@ bool DoEditorCommand(MOLVDataAppl& app, int id) {
     case kEdit:
       if (sel.empty()) return true;
       w.CommitPendingChange();
-      for (int32_t record : sel) OpenDataFileSeriesEditor(&w.Session(), record);
+      for (int32_t record : sel) OpenDataFileSeriesEditor(&w.Session(), record, w.Document());
       return true;
     case kCreate: w.CreateSeries(); return true;
     case kPrintSeries: PrintSeriesCommand(w, sel); return true;

@@ -82,15 +82,20 @@ std::vector<std::string> SettingLines(const Settings& settings) {
   return lines;
 }
 
+namespace {
+// A path made whole against the current folder.
+std::string WholePath(const std::string& typed) {
+  if (typed.empty()) return typed;
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(typed, ec);
+  return ec ? typed : whole.lexically_normal().string();
+}
+}  // namespace
+
 void RecentFiles::Add(const std::string& typed, int32_t kind) {
   // Kept whole: the current folder moves with each program opened, so a
   // relative path would name another file later (or after a restart).
-  std::string path = typed;
-  std::error_code ec;
-  if (!typed.empty()) {
-    const std::filesystem::path whole = std::filesystem::absolute(typed, ec);
-    if (!ec) path = whole.lexically_normal().string();
-  }
+  const std::string path = WholePath(typed);
   // Paths are compared as the file system does: exactly.
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (entries_[i].path == path) {
@@ -123,7 +128,9 @@ void RecentFiles::ReadLines(const std::vector<std::string>& lines) {
         const size_t newline = path.find('\n');
         if (newline != std::string::npos) path.resize(newline);
         if (ParseInteger(data.substr(0, comma), &kind) && !path.empty()) {
-          slots[n - 1] = RecentFile{path, kind};
+          // A relative path (as older versions wrote it) is taken from the
+          // folder the program starts in, before any program moves it.
+          slots[n - 1] = RecentFile{WholePath(path), kind};
           filled[n - 1] = true;
         }
       }

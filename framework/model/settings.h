@@ -54,7 +54,8 @@ class RecentFiles {
 
   // From the registry's lines: "MRU<n>" for n = 1..9, the first n whose name
   // begins the value name wins ("MRU12" is entry 1), the first line for an
-  // entry wins; missing entries close up and a ninth is dropped.
+  // entry wins; missing entries close up and a ninth is dropped. Paths are
+  // made whole against the current folder.
   void ReadLines(const std::vector<std::string>& lines);
   std::vector<std::string> Lines() const;
 

@@ -402,6 +402,7 @@ void TextDocumentModel::SplitLineEdit() {
 
 void TextDocumentModel::ClearEdit() {
   RunStep("Clear", [&] { DeleteSelectionRecorded(); });
+  RefreshDisplay(true);
   OnMenusStale();
 }
 
@@ -422,8 +423,8 @@ void TextDocumentModel::CutEdit() {
     }
     RecordRange(undokind::kCut, state, state.caret, 0, false);
     editor_.RequestRepaint(kRepaintAll);
-    editor_.Repaint();
   });
+  RefreshDisplay(true);
   OnMenusStale();
 }
 
@@ -458,6 +459,8 @@ void TextDocumentModel::PasteEdit() {
     }
     RecordInsertion(before, after);
   });
+  // The caret and the status line ("Modified") follow the pasted text.
+  RefreshDisplay(true);
   OnMenusStale();
 }
 
@@ -621,6 +624,15 @@ void TextDocumentModel::ShowCaretPosition() {
 
 // ---- Keys and mouse ---------------------------------------------------------------------------
 
+namespace {
+// A character key below the blank (or Delete, 127, as Ctrl+Backspace gives
+// it) other than Enter, Backspace, Tab and Ctrl+P's anchor.
+bool IsInertControlKey(int key) {
+  if (key == 127) return true;
+  return key >= 0 && key < 32 && key != '\r' && key != 8 && key != 9 && key != 16;
+}
+}  // namespace
+
 void TextDocumentModel::OnKey(int key, bool is_virtual, bool control) {
   const bool had_selection = SelectionShown();
   TextEditor& e = editor_;
@@ -648,8 +660,9 @@ void TextDocumentModel::OnKey(int key, bool is_virtual, bool control) {
     }
   } else if (OnKeyCommand(key, control)) {
     handled = false;
-  } else if (key == 0 || key == '\n') {
-    // No line holds a line feed or a NUL: a file could not keep them.
+  } else if (IsInertControlKey(key)) {
+    // Escape and the other control characters type nothing: a program line
+    // holding one could not be read back, and a marked block stays as it is.
     handled = false;
   } else {
     switch (key) {

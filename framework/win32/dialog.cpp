@@ -340,7 +340,17 @@ int EDialog::FillComboFromCallback(int index, ComboItemText item_text, void* arg
 }
 
 void EDialog::SetComboText(int index, const std::string& text) {
-  if (HWND c = ControlWindow(index)) SetWindowTextA(c, text.c_str());
+  HWND c = ControlWindow(index);
+  if (!c) return;
+  if ((GetWindowLongA(c, GWL_STYLE) & 3) != CBS_DROPDOWNLIST) {
+    SetWindowTextA(c, text.c_str());
+    return;
+  }
+  // A list without an edit field shows only its items: the text is chosen
+  // as the item that reads the same (none when the list has no such item).
+  const LRESULT item =
+      text.empty() ? CB_ERR : SendMessageA(c, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.c_str()));
+  SendMessageA(c, CB_SETCURSEL, item == CB_ERR ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(item), 0);
 }
 
 void EDialog::SetComboSelection(int index, int item) {

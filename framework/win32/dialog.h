@@ -67,6 +67,8 @@ class EDialog {
   void FillComboFromCallbackQuiet(int index, ComboItemText item_text, void* argument) {
     FillComboFromCallback(index, item_text, argument);
   }
+  // An editable combo box shows the text; a drop-down list selects the item
+  // that reads the same.
   void SetComboText(int index, const std::string& text);
   void SetComboSelection(int index, int item);
   int GetComboSelection(int index) const;  // -1 when none

@@ -141,7 +141,14 @@ void EDocument::ToggleFlag() {
 
 void EDocument::SetTitle(const std::string& text, bool abbreviate) {
   title_ = FitText(abbreviate ? ShortenPath(text, kShortTitle) : text, kTitleMax);
-  if (window_) SetWindowTextA(window_, GetTitleWithTag().c_str());
+  ShowCaption();
+}
+
+void EDocument::ShowCaption() {
+  if (!window_) return;
+  SetWindowTextA(window_, GetTitleWithTag().c_str());
+  // The Window menu lists the captions: it is rebuilt with the new one.
+  RefreshMdiMenu();
 }
 
 void EDocument::SetPathTitle(const std::string& path, bool abbreviate) {
@@ -151,7 +158,7 @@ void EDocument::SetPathTitle(const std::string& path, bool abbreviate) {
 
 void EDocument::SetCaptionTag(const char* tag) {
   tag_ = FitText(tag ? tag : "", kTagMax);
-  if (window_) SetWindowTextA(window_, GetTitleWithTag().c_str());
+  ShowCaption();
 }
 
 std::string EDocument::GetTitleWithTag() const { return TitleWithTag(title_, tag_); }

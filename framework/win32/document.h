@@ -137,6 +137,9 @@ class EDocument : public EWindow, public DocumentNode {
   bool read_only_ = false;
   const char* status_text_ = nullptr;
   int layout_depth_ = 0;
+
+  // The caption is the title with its tag.
+  void ShowCaption();
 };
 
 // Makes a document; null (after the "Too many windows" alert) when its

@@ -275,7 +275,7 @@ TEST_F(SeriesWindows, DataFileEditorWritesItsSeriesIntoTheFile) {
   const std::string path = GuiRunFolder("edit-file") + "/f.mol";
   DataFileSession session;
   session.Open(path);
-  MOLVDataEditDocument* doc = OpenDataFileSeriesEditor(&session, session.FindSeries("M2"));
+  MOLVDataEditDocument* doc = OpenDataFileSeriesEditor(&session, session.FindSeries("M2"), nullptr);
   ASSERT_NE(doc, nullptr);
   UpdateWindow(doc->Window());
   Type(doc->EditBox(), "5.5");
@@ -296,7 +296,7 @@ TEST_F(SeriesWindows, DataFileEditorWritesItsSeriesIntoTheFile) {
   // A new series is named at its first save only.
   g_names_asked = 0;
   const NewSeriesNamer old = SetNewSeriesNamer(NameNewSeries);
-  MOLVDataEditDocument* fresh = OpenDataFileSeriesEditor(&session, 0);
+  MOLVDataEditDocument* fresh = OpenDataFileSeriesEditor(&session, 0, nullptr);
   ASSERT_NE(fresh, nullptr);
   UpdateWindow(fresh->Window());
   Type(fresh->EditBox(), "3");

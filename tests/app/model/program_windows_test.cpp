@@ -73,8 +73,10 @@ class FakeWindow : public IOWindow {
  public:
   TextFixture f;
   std::string tag = "-";
+  bool file = false;
   TextDocumentModel& Text() override { return f.doc; }
   void SetTag(const char* t) override { tag = t; }
+  bool HoldsFile() const override { return file; }
 };
 
 std::string ReadLine(IOWindowState& s, bool reset = false) {
@@ -184,6 +186,41 @@ TEST(IOWindows, RolesMoveAndTagsFollow) {
   EXPECT_EQ(c.tag, "io");
   s.DropRoles();
   EXPECT_EQ(c.tag, "");
+}
+
+// A window that holds a program file takes the input role but never the
+// output implicitly: an untitled window takes it, also after the output
+// window closed. The user may still give it the output.
+TEST(IOWindows, AProgramFileKeepsItsText) {
+  IOWindowState s;
+  FakeWindow prg, out, later;
+  prg.file = later.file = true;
+  s.ContentReady(&prg, true);
+  EXPECT_EQ(s.input, &prg);
+  EXPECT_EQ(s.output, nullptr);
+  EXPECT_EQ(prg.tag, "i");
+  EXPECT_TRUE(s.NeedsOutputWindow());
+  s.ContentReady(&out, true);
+  EXPECT_EQ(s.output, &out);
+  EXPECT_EQ(out.tag, "o");
+  EXPECT_EQ(out.role, iorole::kNone);
+  EXPECT_FALSE(s.NeedsOutputWindow());
+  EXPECT_FALSE(s.Closing(&out));
+  EXPECT_EQ(s.output, nullptr);
+  EXPECT_EQ(prg.tag, "i");
+  EXPECT_TRUE(s.NeedsOutputWindow());
+  // Another program file opened meanwhile takes no role either.
+  s.ContentReady(&later, true);
+  EXPECT_EQ(s.output, nullptr);
+  EXPECT_EQ(later.role, iorole::kNone);
+  // Use for Input on it: the input moves, the output stays to be made.
+  EXPECT_TRUE(s.UseForInput(&later, true));
+  EXPECT_EQ(s.output, nullptr);
+  EXPECT_EQ(later.tag, "i");
+  EXPECT_EQ(prg.tag, "");
+  // Use for Output is the user's own choice.
+  EXPECT_TRUE(s.UseForOutput(&later, true));
+  EXPECT_EQ(later.tag, "io");
 }
 
 TEST(UserMenus, IdsPositionsAndRedefinition) {

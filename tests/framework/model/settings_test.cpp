@@ -99,5 +99,11 @@ TEST(RecentFiles, RelativePathsAreKeptWhole) {
   r.Add(here + "/sub/prog.prg", 2);
   EXPECT_EQ(r.Entries().size(), 2u);
   EXPECT_EQ(r.Entries()[0].path, here + "/sub/prog.prg");
+  // Read from the registry as an older version wrote it: whole against the
+  // folder the list is read in, blanks and "=" in its folder kept.
+  RecentFiles back;
+  back.ReadLines({"MRU1=2,again.prg", "MRU2=2,a b=c/again.prg", "MRU3=101,/d/x.mol"});
+  EXPECT_EQ(back.Lines(), (std::vector<std::string>{"MRU1=2," + here + "/again.prg",
+                                                    "MRU2=2," + here + "/a b=c/again.prg", "MRU3=101,/d/x.mol"}));
 }
 }  // namespace

@@ -186,6 +186,52 @@ TEST(TextDocument, KeysMoveSelectAndEdit) {
   EXPECT_EQ(f.e.LineText(1), "Three");
 }
 
+// Escape and the other control characters type nothing, not even over a
+// marked block: the block, the text and the undo list stay as they were.
+TEST(TextDocument, ControlCharactersTypeNothing) {
+  for (int key : {27, 1, 7, 10, 11, 12, 0, 31, 127}) {
+    TextFixture f;
+    f.Load({"COMPUTE X = 1", "DISPLAY X"});
+    f.doc.SelectRange(textpos::Make(0, 8), textpos::Make(0, 9));  // "X" marked
+    f.doc.OnKey(key, false, false);
+    EXPECT_EQ(f.Lines(), (Lines{"COMPUTE X = 1", "DISPLAY X"})) << key;
+    EXPECT_EQ(f.doc.CopySelectedText(), "X") << key;
+    EXPECT_EQ(f.doc.StepCount(), 0) << key;
+    EXPECT_FALSE(f.doc.IsModified()) << key;
+  }
+  // The keys that edit still do: Tab, Backspace over the block, Enter.
+  TextFixture f;
+  f.Load({"ab"});
+  f.e.SetCaretAt(0, 1);
+  for (int key : {9, 8, 13}) f.doc.OnKey(key, false, false);
+  EXPECT_EQ(f.Lines(), (Lines{"a", "b"}));
+}
+
+// The status line follows a paste, a cut and a clear at once: "Modified"
+// and the caret's place, with no key pressed after them.
+TEST(TextDocument, StatusFollowsPasteCutAndClear) {
+  const struct {
+    const char* what;
+    std::function<void(TextDocumentModel&)> edit;
+    const char* status;
+  } rows[] = {
+      {"paste", [](TextDocumentModel& d) { d.PasteEdit(); }, "Line 1:Col 6  Ins  Modified"},
+      {"cut", [](TextDocumentModel& d) { d.CutEdit(); }, "Line 1:Col 3  Ins  Modified"},
+      {"clear", [](TextDocumentModel& d) { d.ClearEdit(); }, "Line 1:Col 3  Ins  Modified"},
+  };
+  for (const auto& r : rows) {
+    TextFixture f;
+    f.surface.clipboard = "ZZZ";
+    f.surface.clipboard_has_text = true;
+    f.Load({"one two"});
+    f.doc.SelectRange(textpos::Make(0, 2), textpos::Make(0, 4));  // "e "
+    f.doc.RefreshDisplay(true);
+    ASSERT_EQ(f.doc.CurrentStatusText().find("Modified"), std::string::npos) << r.what;
+    r.edit(f.doc);
+    EXPECT_EQ(f.doc.CurrentStatusText(), r.status) << r.what;
+  }
+}
+
 TEST(TextDocument, TheMouseSelects) {
   TextFixture f;  // text area from (4, 8); 8 x 16 characters
   f.Load({"alpha beta", "gamma"});

@@ -421,6 +421,58 @@ TEST(DataFileWindow, EnterOnASeriesEditsItIntoTheFile) {
   CloseWindowOf(w);
 }
 
+// A series editor depends on its data-file window: closing the window (Close,
+// Ctrl+W) or every window (Close All, as Exit does) asks about the edited
+// series first, while the file is still open. Cancel keeps both windows;
+// Yes writes the value into the file, read back after the windows closed.
+TEST(DataFileWindow, ClosingTheFileAsksAboutItsEditedSeriesFirst) {
+  for (int command : {cmd::kClose, cmd::kCloseAll}) {
+    const std::string path = CopyOfHl("dependants.mol");
+    MOLVDataDocument* w = OpenWithListDialog(path);
+    ASSERT_NE(w, nullptr);
+    OnProgramThread([&] { w->ActivateItem(1); });  // LYNX, from 1821
+    MOLVDataEditDocument* editor = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
+        if ((editor = dynamic_cast<MOLVDataEditDocument*>(d))) return true;
+      return false;
+    }));
+    ASSERT_TRUE(Idle());
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+      OnProgramThread([&] { UpdateWindow(editor->Window()); });
+      return (box = editor->EditBox()) != nullptr;
+    }));
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    for (char c : std::string("3.25")) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(c), 0);
+    SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+    ASSERT_TRUE(Idle());
+    // The program windows close without a question of their own.
+    for (MOLVTextDocument* t : DocumentsOf<MOLVTextDocument>()) t->SetModified(false);
+    for (int answer : {IDCANCEL, IDYES}) {
+      OnProgramThread([&] { w->Activate(); });
+      PostMessageA(Frame(), WM_COMMAND, command, 0);
+      ASSERT_TRUE(AnswerBox("Save Changes Before Close?", answer)) << command;
+      ASSERT_TRUE(Idle());
+      if (answer == IDCANCEL) {
+        EXPECT_TRUE(EditorOpen()) << command;
+        EXPECT_EQ(DataWindowOn(path), w) << command;
+      }
+    }
+    ASSERT_TRUE(WaitFor([&] { return !EditorOpen() && DataWindowOn(path) == nullptr; })) << command;
+    DataFileSession now, was;
+    now.Open(path);
+    was.Open(Folder() + "/hl.mol");
+    std::vector<double> lynx = now.ReadSeries(now.FindSeries("LYNX"));
+    ASSERT_EQ(lynx.size(), 114u) << command;
+    EXPECT_EQ(lynx[0], 3.25) << command;
+    lynx[0] = was.ReadSeries(was.FindSeries("LYNX"))[0];
+    EXPECT_EQ(lynx, was.ReadSeries(was.FindSeries("LYNX"))) << command;
+    EXPECT_EQ(now.ReadSeries(now.FindSeries("HURON")), was.ReadSeries(was.FindSeries("HURON"))) << command;
+    ASSERT_NE(FreshWindow(), nullptr);
+  }
+}
+
 TEST(DataFileWindow, NewSeriesIsNamedAtItsSave) {
   const std::string path = CopyOfHl("fresh.mol");
   MOLVDataDocument* w = OpenWithListDialog(path);

@@ -62,7 +62,7 @@ TEST(ProgramFolders, OpenedProgramsFolderIsWhereItsFilesAreFound) {
   EXPECT_EQ(in->FilePath(), dir + "/sub/prog.prg");
   EXPECT_EQ(App()->Prefs().path, dir + "/sub/");
   ReadBeside(in);
-  EXPECT_TRUE(Shows(in, "42")) << Lines(in).back();
+  EXPECT_TRUE(Shows(Output(), "42")) << Lines(Output()).back();
 
   // File > Open: the file chosen sets the folder in the same way.
   ASSERT_TRUE(NoWindows());
@@ -75,7 +75,69 @@ TEST(ProgramFolders, OpenedProgramsFolderIsWhereItsFilesAreFound) {
   ASSERT_NE(in, nullptr);
   EXPECT_EQ(in->FilePath(), dir + "/other/open.prg");
   ReadBeside(in);
-  EXPECT_TRUE(Shows(in, "72")) << Lines(in).back();
+  EXPECT_TRUE(Shows(Output(), "72")) << Lines(Output()).back();
+  ASSERT_NE(FreshWindow(), nullptr);
+}
+
+// Waits for a message box showing the text and closes it with the button.
+bool AnswerBox(const std::string& text, int button) {
+  HWND box = nullptr;
+  if (!WaitFor([&] { return (box = FindDialog("")) != nullptr && BoxText(box).find(text) != std::string::npos; }))
+    return false;
+  Click(box, button);
+  return WaitFor([&] { return !IsWindow(box); });
+}
+
+// A program file opened with no other window keeps its text: it is the input
+// window, its output goes to an untitled window of its own (also after that
+// window was closed), and saving it writes the program as it was.
+TEST(ProgramFolders, AProgramFileKeepsItsText) {
+  const std::string dir = GuiRunFolder("interactive") + "/keeps";
+  mkdir(dir.c_str(), 0755);
+  const std::string program = dir + "/keeps.prg";
+  const std::string text = "COMPUTE A = 6\nDISPLAY \"product\" A*7\nDISPLAY \"twice\" 2*A*7\n";
+  std::ofstream(program) << text;
+  ASSERT_TRUE(NoWindows());
+  OnProgramThread([&] { App()->OpenProgramFile(program, true); });
+  ASSERT_TRUE(WaitFor([] { return Input() != nullptr && Output() != nullptr && Input() == Active(); }));
+  MOLVTextDocument* in = InputWindow();
+  ASSERT_NE(in, nullptr);
+  ASSERT_NE(Output(), in);
+  EXPECT_EQ(Caption(in->Window()).substr(Caption(in->Window()).size() - 3), "{i}");
+  EXPECT_EQ(Caption(Output()->Window()).substr(12), "{o}");
+  // Run line by line, and the whole program as a block.
+  for (int line = 0; line < 3; ++line) {
+    in->SetInsertionPoint(textpos::Make(line, 0));
+    Type(in, "\r");
+    ASSERT_TRUE(Idle());
+  }
+  in->SelectRange(textpos::Make(0, 0), textpos::Make(2, 5));
+  Type(in, "\r");
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(Shows(Output(), "product 42"));
+  EXPECT_TRUE(Shows(Output(), "twice 84"));
+  EXPECT_FALSE(Shows(in, "42"));
+  // The output window closed: the next Enter makes another, not the program.
+  Output()->SetModified(false);
+  SendMessageA(Output()->Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(Output(), nullptr);
+  in->SetInsertionPoint(textpos::Make(1, 0));
+  Type(in, "\r");
+  ASSERT_TRUE(Idle());
+  ASSERT_NE(Output(), nullptr);
+  ASSERT_NE(Output(), in);
+  EXPECT_TRUE(Shows(Output(), "product 42"));
+  EXPECT_FALSE(Shows(in, "42"));
+  // Closed with Yes: the file holds the program as it was.
+  Output()->SetModified(false);
+  in->SetModified(true);
+  PostMessageA(in->Window(), WM_CLOSE, 0, 0);
+  ASSERT_TRUE(AnswerBox("Save Changes Before Close?", IDYES));
+  ASSERT_TRUE(Idle());
+  std::string saved = ReadFile(program);
+  while (saved.size() > text.size() && saved.back() == '\n' && saved[saved.size() - 2] == '\n') saved.pop_back();
+  EXPECT_EQ(saved, text);
   ASSERT_NE(FreshWindow(), nullptr);
 }
 }  // namespace

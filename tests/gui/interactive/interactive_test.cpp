@@ -169,6 +169,56 @@ TEST(Interactive, SplitWindowsRunBlocksWholeLines) {
   EXPECT_EQ(Caption(in->Window()).substr(12), "{io}");
 }
 
+// The captions the Window menu lists for the open windows ("&1 " left out).
+std::vector<std::string> WindowMenuCaptions() {
+  HMENU bar = GetMenu(Frame());
+  HMENU window = nullptr;
+  for (int i = 0; i < GetMenuItemCount(bar) && !window; ++i) {
+    char name[64] = "";
+    GetMenuStringA(bar, static_cast<UINT>(i), name, sizeof name, MF_BYPOSITION);
+    if (std::string(name) == "&Window") window = GetSubMenu(bar, i);
+  }
+  std::vector<std::string> out;
+  for (int i = 0; window && i < GetMenuItemCount(window); ++i) {
+    if (GetMenuItemID(window, i) < static_cast<UINT>(cmd::kFirstMdiChild)) continue;
+    char text[300] = "";
+    GetMenuStringA(window, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    const std::string item = text;
+    out.push_back(item.substr(item.find(' ') + 1));
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// The Window menu follows each window's caption as it changes: the tags that
+// the roles move, and a title that a Save As changes.
+TEST(Interactive, WindowMenuFollowsTheCaptions) {
+  MOLVTextDocument* in = FreshWindow();
+  ASSERT_NE(in, nullptr);
+  EXPECT_EQ(WindowMenuCaptions(), std::vector<std::string>{Caption(in->Window())});
+  SendMessageA(Frame(), WM_USER, 9, 0);  // Split I/O Windows
+  ASSERT_TRUE(Idle());
+  ASSERT_NE(Output(), in);
+  std::vector<std::string> captions = {in->Title() + "{i}", Output()->Title() + "{o}"};
+  std::sort(captions.begin(), captions.end());
+  EXPECT_EQ(WindowMenuCaptions(), captions);
+  const std::string saved = GuiRunFolder("interactive") + "/renamed.prg";
+  unlink(saved.c_str());
+  PostMessageA(Frame(), WM_COMMAND, cmd::kSaveAs, 0);
+  HWND f = WaitDialog("Save As");
+  ASSERT_NE(f, nullptr);
+  SetDlgItemTextA(f, GetDlgItem(f, 0x47c) ? 0x47c : 0x480, DosPathOf(saved).c_str());
+  Click(f, IDOK);
+  ASSERT_TRUE(WaitFor([&] { return in->FilePath() == saved; }));
+  ASSERT_TRUE(Idle());
+  captions = {Caption(in->Window()), Caption(Output()->Window())};
+  std::sort(captions.begin(), captions.end());
+  EXPECT_NE(Caption(in->Window()).find("renamed.prg{i}"), std::string::npos) << Caption(in->Window());
+  EXPECT_EQ(WindowMenuCaptions(), captions);
+  Output()->SetModified(false);
+  ASSERT_NE(FreshWindow(), nullptr);
+}
+
 TEST(Interactive, TiledWindowsScreenshot) {
   MOLVTextDocument* in = FreshWindow();
   ASSERT_NE(in, nullptr);

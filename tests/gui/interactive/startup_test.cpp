@@ -117,16 +117,18 @@ TEST(StartUp, CommandLineFilesOpenAsProgramWindowsFirstActive) {
                   Quoted(dir + "/b.prg"));
   ASSERT_NE(program.frame(), nullptr);
   EXPECT_FALSE(IsIconic(program.frame()));
-  // Two windows, no untitled one, the first file's active with both roles.
-  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 2; }));
+  // The files' windows, the first file's active as the input window, its
+  // output going to an untitled window of its own: the program keeps its text.
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 3; }));
   SendMessageA(program.frame(), WM_NULL, 0, 0);  // start-up is done: the program reads
   std::vector<std::string> captions = ChildCaptions(program.frame());
-  ASSERT_EQ(captions.size(), 2u);
+  ASSERT_EQ(captions.size(), 3u);
   std::sort(captions.begin(), captions.end());
-  EXPECT_TRUE(EndsWith(captions[0], "/a.prg{io}")) << captions[0];
+  EXPECT_TRUE(EndsWith(captions[0], "/a.prg{i}")) << captions[0];
   EXPECT_TRUE(EndsWith(captions[1], "/b.prg")) << captions[1];
+  EXPECT_EQ(captions[2], "NONAME00.TXT{o}");
   HWND active = reinterpret_cast<HWND>(SendMessageA(MdiClient(program.frame()), WM_MDIGETACTIVE, 0, 0));
-  EXPECT_TRUE(EndsWith(Caption(active), "/a.prg{io}")) << Caption(active);
+  EXPECT_TRUE(EndsWith(Caption(active), "/a.prg{i}")) << Caption(active);
   EXPECT_EQ(program.Close(), 0);
 }
 
@@ -252,9 +254,13 @@ TEST(StartUp, MakePermanentAfterACommandLineFileKeepsTheUsersSettings) {
   SetRegistryValue("NEWWIND", "1");
   Started program("cd " + Quoted(dir) + " && " + Quoted(ModuleDirectory() + "molvw32.exe") + " sub/prog.prg");
   ASSERT_NE(program.frame(), nullptr);
-  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 1; }));
-  // No untitled window beside the file's (the caption shortens the path).
-  EXPECT_TRUE(EndsWith(ChildCaptions(program.frame())[0], "/prog.prg{io}")) << ChildCaptions(program.frame())[0];
+  ASSERT_TRUE(WaitFor([&] { return ChildCaptions(program.frame()).size() == 2; }));
+  // No untitled window beside the file's but its output window (the caption
+  // shortens the path).
+  std::vector<std::string> captions = ChildCaptions(program.frame());
+  std::sort(captions.begin(), captions.end());
+  EXPECT_TRUE(EndsWith(captions[0], "/prog.prg{i}")) << captions[0];
+  EXPECT_EQ(captions[1], "NONAME00.TXT{o}");
   constexpr int kPreferencesCommand = 10108;
   PostMessageA(program.frame(), WM_COMMAND, kPreferencesCommand, 0);
   HWND prefs = WaitProgramDialog(program.frame(), "MOLV Preferences");
@@ -271,6 +277,51 @@ TEST(StartUp, MakePermanentAfterACommandLineFileKeepsTheUsersSettings) {
   EXPECT_EQ(RegistryValue("PATH"), dir + "/sub/");
   EXPECT_EQ(program.Close(), 0);
   EXPECT_EQ(RegistryValue("MRU1"), "2," + dir + "/sub/prog.prg");
+}
+
+// A recent program file chosen in batch mode runs, and runs again, writing
+// its output beside it: a program in the folder the program started in, and
+// one in a folder whose name holds a blank and "=", listed by its whole path
+// or, as older versions wrote the list, by a path from the start folder.
+TEST(StartUp, ARecentProgramRunsAgainInBatchMode) {
+  const std::string dir = GuiRunFolder("startup") + "/recent";
+  mkdir(dir.c_str(), 0755);
+  mkdir((dir + "/a b=c").c_str(), 0755);
+  struct Restore {
+    std::string mru1 = RegistryValue("MRU1"), mru2 = RegistryValue("MRU2");
+    ~Restore() {
+      SetRegistryValue("MRU1", mru1);
+      SetRegistryValue("MRU2", mru2);
+    }
+  } restore;
+  const struct {
+    const char* folder;  // below dir
+    bool whole;          // listed by its whole path
+  } cases[] = {{"", true}, {"/a b=c", true}, {"", false}, {"/a b=c", false}};
+  for (const auto& c : cases) {
+    const std::string folder = dir + c.folder;
+    const std::string program = folder + "/again.prg";
+    std::ofstream(program) << "COMPUTE A = 6\nDISPLAY \"again\" A*7\n";
+    SetRegistryValue("MRU1", "2," + (c.whole ? program : program.substr(dir.size() + 1)));
+    SetRegistryValue("MRU2", "");
+    Started started("cd " + Quoted(dir) + " && " + Quoted(ModuleDirectory() + "molvw32.exe"));
+    ASSERT_NE(started.frame(), nullptr) << program;
+    SendMessageA(started.frame(), WM_COMMAND, kBatchModeCommand, 0);
+    ASSERT_TRUE(WaitFor([&] {
+      const std::vector<std::string> captions = ChildCaptions(started.frame());
+      return captions.size() == 1 && captions[0].find('{') == std::string::npos;
+    })) << program;
+    constexpr int kFirstRecentCommand = 25001;
+    for (int run = 0; run < 2; ++run) {
+      unlink((folder + "/again.OUT").c_str());
+      PostMessageA(started.frame(), WM_COMMAND, kFirstRecentCommand, 0);
+      EXPECT_TRUE(WaitFor([&] { return ReadTextFile(folder + "/again.OUT").find("again 42") != std::string::npos; }))
+          << program << " (" << c.whole << ") run " << run;
+    }
+    EXPECT_EQ(started.Close(), 0) << program;
+    // Still the first entry, by its whole path.
+    EXPECT_EQ(RegistryValue("MRU1"), "2," + program);
+  }
 }
 
 // In interactive mode an option the program does not know gets its box,
@@ -294,7 +345,7 @@ TEST(StartUp, AnUnknownOptionIsNamedInItsBox) {
   // The file's window, once it has its roles.
   EXPECT_TRUE(WaitFor([&] {
     const std::vector<std::string> captions = ChildCaptions(program.frame());
-    return captions.size() == 1 && EndsWith(captions[0], "/a.prg{io}");
+    return captions.size() == 2 && EndsWith(captions[0], "/a.prg{i}") && captions[1] == "NONAME00.TXT{o}";
   }));
   EXPECT_EQ(program.Close(), 0);
 }

@@ -27,6 +27,7 @@
 #include "core/base/missing.h"
 #include "app/model/datafileexport.h"
 #include "app/win32/graphdoc.h"
+#include "app/win32/serieswindow.h"
 #include "core/base/hooks.h"
 #include "dataeditor/model/menustates.h"
 #include "dataeditor/win32/dataappl.h"
@@ -893,7 +894,36 @@ DWORD WINAPI RunTests(void*) {
   WaitFor([] { return EApplication::Get() && Frame() && Captions().size() == 3; });
   g_failed |= RUN_ALL_TESTS();
   App()->Prefs().path = g_dir + "/tsp";
-  PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  // File > Exit with an edited series: its editor asks first, while its file
+  // is open, and Yes writes the value (main reads it back).
+  Activate(PathB());
+  Select(Current(), {"X"});
+  PostCommand(dmenu::kEdit);
+  MOLVDataEditDocument* editor = nullptr;
+  HWND box = nullptr;
+  const bool edited = WaitFor([&] {
+    for (DocumentNode* d = App()->First(); d && !editor; d = d->NextCreated())
+      editor = dynamic_cast<MOLVDataEditDocument*>(d);
+    if (editor) OnProgramThread([&] { UpdateWindow(editor->Window()); });
+    return editor && (box = editor->EditBox()) != nullptr;
+  });
+  if (!edited) {
+    std::fprintf(stderr, "no editor on X\n");
+    g_failed = 1;
+  } else {
+    SendMessageA(box, EM_SETSEL, 0, -1);
+    for (char c : std::string("9.75")) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(c), 0);
+    SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
+  }
+  PostMessageA(Frame(), WM_COMMAND, dmenu::kExit, 0);
+  HWND asked = nullptr;
+  WaitFor([&] { return (asked = FindDialog("")) != nullptr || g_program_done; });
+  if (!asked || BoxText(asked) != "Save Changes Before Close?") {
+    std::fprintf(stderr, "Exit did not ask about the edited series\n");
+    g_failed = 1;
+    PostMessageA(Frame(), WM_CLOSE, 0, 0);
+  }
+  if (asked) Click(asked, IDYES);
   return 0;
 }
 }  // namespace
@@ -923,5 +953,13 @@ int main(int argc, char** argv) {
     return 1;
   }
   RegCloseKey(key);
+  // The value the editor saved at Exit.
+  DataFileSession b;
+  b.Open(PathB());
+  const std::vector<double> x = b.ReadSeries(b.FindSeries("X"));
+  if (x.empty() || x[0] != 9.75) {
+    std::fprintf(stderr, "the edited value of X was not saved at Exit: %g\n", x.empty() ? 0.0 : x[0]);
+    return 1;
+  }
   return static_cast<int>(g_failed);
 }

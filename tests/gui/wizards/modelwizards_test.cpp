@@ -156,6 +156,40 @@ TEST(ModelWizards, PasteAndExecuteRunsARegression) {
   EXPECT_TRUE(estimated);
 }
 
+// Each regression wizard opens on the last regression: its dependent variable
+// chosen (a series that is not the list's first) and its regressors written.
+TEST(ModelWizards, RegressionWizardsOpenOnTheLastRegression) {
+  MOLVTextDocument* in = Input();
+  ASSERT_NE(in, nullptr);
+  Enter(in, "LINREG(NOPRINT) Z");
+  Enter(in, "# Constant X{1}");
+  const struct {
+    int id;
+    const char* caption;
+    int dependent, regressors;
+  } wizards[] = {{kRegressions, "Univariate Regressions", 5, 19},
+                 {kDDV, "Limited/Discrete Dependent Variables", 5, 25},
+                 {10414, "Panel Regression Wizard", 5, 17},
+                 {10429, "Equation/FRML Creation", 8, 13}};
+  for (const auto& w : wizards) {
+    HWND d = OpenWizard(w.id, w.caption);
+    ASSERT_NE(d, nullptr) << w.caption;
+    EXPECT_EQ(GetText(d, w.dependent), "Z") << w.caption;
+    EXPECT_GE(Selection(d, w.dependent), 1) << w.caption;
+    EXPECT_EQ(GetText(d, w.regressors), "Constant X{1} ") << w.caption;
+    Cancel(d);
+  }
+  // Accepted as it opened, the wizard writes the regression again.
+  SetPasteAndExecute(false);
+  HWND d = OpenWizard(kRegressions, "Univariate Regressions");
+  ASSERT_NE(d, nullptr);
+  Press(d, IDOK);
+  ASSERT_TRUE(Closed(d));
+  ASSERT_TRUE(Idle());
+  EXPECT_TRUE(HasLine(in, "LINREG Z"));
+  SetPasteAndExecute(true);
+}
+
 TEST(ModelWizards, RestrictionTableTakesNumbersAndMissingValues) {
   MOLVTextDocument* in = Input();
   SetPasteAndExecute(false);
