@@ -1,5 +1,6 @@
 #include "core/base/output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -76,6 +77,15 @@ void SendToSink(int message, const char* text) {
 void FlushLineBuffer() {
   if (g_pos == 0) return;
   int n = g_pos;
+  // The sink takes the line as a C string: a NUL byte in it (one echoed from
+  // a program line, say) would cut off the rest and the line's end.
+  if (std::memchr(g_line, 0, static_cast<size_t>(n))) {
+    n = static_cast<int>(std::remove(g_line, g_line + n, '\0') - g_line);
+    if (n == 0) {
+      g_pos = 0;
+      return;
+    }
+  }
   if (g_line[n - 1] == '\n') {
     int end = n - 1;
     while (end > 0 && g_line[end - 1] == ' ') --end;
