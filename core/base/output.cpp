@@ -1,6 +1,5 @@
 #include "core/base/output.h"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -77,15 +76,6 @@ void SendToSink(int message, const char* text) {
 void FlushLineBuffer() {
   if (g_pos == 0) return;
   int n = g_pos;
-  // The sink takes the line as a C string: a NUL byte in it (one echoed from
-  // a program line, say) would cut off the rest and the line's end.
-  if (std::memchr(g_line, 0, static_cast<size_t>(n))) {
-    n = static_cast<int>(std::remove(g_line, g_line + n, '\0') - g_line);
-    if (n == 0) {
-      g_pos = 0;
-      return;
-    }
-  }
   if (g_line[n - 1] == '\n') {
     int end = n - 1;
     while (end > 0 && g_line[end - 1] == ' ') --end;
@@ -538,7 +528,11 @@ void OutputNewPage() {
   SendToSink(kSinkNewPage, "");
 }
 
+// The sink takes a line as a C string: a NUL byte put in it (one echoed from
+// a program line, say) would cut off the rest of the line and its end, so it
+// is left out.
 void OutputPutCharSlow(char c) {
+  if (c == 0) return;
   Writer w{Writer::kLine};
   w.Put(&c, 1);
 }
@@ -548,6 +542,13 @@ void OutputPutChar(int ch) { OutputPutCharInline(ch); }
 void OutputPutText(const char* text, size_t n) {
   g_string_target = nullptr;
   Writer w{Writer::kLine};
+  // Without its NUL bytes, as OutputPutChar.
+  while (const void* nul = std::memchr(text, 0, n)) {
+    const size_t k = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    w.Put(text, k);
+    text += k + 1;
+    n -= k + 1;
+  }
   w.Put(text, n);
 }
 
