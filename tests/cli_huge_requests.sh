@@ -80,4 +80,22 @@ for sheet in xls wk1; do
   count far_$sheet.OUT "$message" 0
 done
 
+# A long run of blocks typed at top level keeps no memory of them: 40,000
+# blocks of every kind run under 100 MB of address space.
+/usr/bin/python3 - <<'EOP'
+kinds = ["DO K=1,2\nCOMPUTE A = K\nEND DO\n", "DOFOR [REAL] R = 1.5 2.5\nCOMPUTE B = R\nEND DOFOR\n",
+         "LOOP\nCOMPUTE N = N + 1\nBREAK\nEND LOOP\n", "{\nCOMPUTE J = 3\n}\n"]
+open("blocks.prg", "w").write("DECLARE INTEGER N\n" + "".join(kinds) * 10000 + "DISPLAY N A B\n")
+open("longblock.prg", "w").write('DISPLAY "before"\nDO K=1,2\n' + "COMPUTE A = K\n" * 400000 + 'END DO\nDISPLAY "not reached"\n')
+EOP
+run blocks 0 "ulimit -v 100000; '$molv' /RUN blocks.prg"
+count blocks.OUT "10000 2       2.50000" 1
+# Memory that runs out while a block is compiled ends the run with the
+# out-of-memory error, the output up to it whole.
+run longblock 1 "ulimit -v 25000; '$molv' /RUN longblock.prg"
+has longblock.OUT "before"
+count longblock.OUT "$message" 1
+count longblock.OUT "not reached" 0
+[ "$(tail -c 1 longblock.OUT | od -An -c | tr -d ' ')" = '\n' ] || fail "longblock.OUT does not end its last line"
+
 finish

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "core/base/hooks.h"
+#include "core/base/mem.h"
 #include "core/base/output.h"
 #include "core/base/paths.h"
 
@@ -243,6 +245,19 @@ void AbortInstruction() {
 void UnwindToTrap() { throw InterpreterUnwind{1}; }
 
 void RaiseOutOfMemory(int64_t size) { RaiseError(1504, size); }
+
+int32_t RaiseCaughtOutOfMemory() {
+  MemReleaseReserve();
+  try {
+    RaiseOutOfMemory(MemLastRefusedRequest());
+  } catch (const InterpreterUnwind& unwind) {
+    return unwind.code;
+  } catch (const std::bad_alloc&) {
+    g_last_error = 1504;
+    std::fputs("Out of memory\n", stderr);
+  }
+  return 1504;
+}
 
 void ProgramBug(const char* source, int line) {
   char text[101];

@@ -87,6 +87,12 @@ void ReportWarning(int32_t number, const A&... args) {
 [[noreturn]] void UnwindToTrap();
 // Run-time error 1504 with the byte count.
 [[noreturn]] void RaiseOutOfMemory(int64_t size);
+// For a trap owner that caught std::bad_alloc: error 1504 for the request the
+// system refused last, raised as any other (message, location lines, reset)
+// with the memory reserve given back; returns the code it unwound with. When
+// even that finds no memory, the number is recorded and "Out of memory" goes
+// to standard error.
+int32_t RaiseCaughtOutOfMemory();
 // Internal consistency failure: "Program Bug:%s Line %d" through the alert
 // hook, then the process exits with status 2.
 [[noreturn]] void ProgramBug(const char* source, int line);

@@ -1,8 +1,10 @@
 #include "core/base/mem.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/base/errors.h"
@@ -82,6 +84,19 @@ const LargeBlockOps* g_large_ops = nullptr;
 int64_t g_requests = 0;
 int64_t g_fail_at = 0;
 
+// The out-of-memory reserve and the last refused request: read and given
+// back from any thread (a worker's operator new may be refused).
+constexpr size_t kReserveBytes = size_t{4} << 20;
+std::atomic<void*> g_reserve{nullptr};
+std::atomic<int64_t> g_last_refused{0};
+
+// The system refused bytes: the reserve goes back, so that the refusal can be
+// reported.
+void NoteRefused(int64_t bytes) {
+  g_last_refused.store(bytes, std::memory_order_relaxed);
+  MemReleaseReserve();
+}
+
 unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
 template <class... A>
@@ -134,7 +149,10 @@ void CheckLimit(int64_t bytes) {
 void* RawAlloc(int64_t bytes) {
   CheckLimit(bytes);
   void* p = std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1));
-  if (!p) RaiseOutOfMemory(bytes);
+  if (!p) {
+    NoteRefused(bytes);
+    RaiseOutOfMemory(bytes);
+  }
   g.used += bytes;
   if (g.trace && g.trace_file) {
     Trace(" %08llx\n", Addr(p));
@@ -348,7 +366,10 @@ void* MemReallocPerm(void* data, int64_t count, int64_t size) {
   } else {
     moved = static_cast<PermBlock*>(std::realloc(b, static_cast<size_t>(total)));
   }
-  if (!moved) RaiseOutOfMemory(total);
+  if (!moved) {
+    NoteRefused(total);
+    RaiseOutOfMemory(total);
+  }
   g.used += grow;
   moved->base = moved;
   moved->total = total;
@@ -611,4 +632,57 @@ void MemCloseTrace() {
 }
 
 void SetLargeBlockOps(const LargeBlockOps* ops) { g_large_ops = ops; }
+
+bool MemHoldReserve() {
+  if (g_reserve.load(std::memory_order_relaxed)) return true;
+  // Address space only: the pages are never touched.
+  void* reserve = std::malloc(kReserveBytes);
+  if (!reserve) return false;
+  void* none = nullptr;
+  if (!g_reserve.compare_exchange_strong(none, reserve)) std::free(reserve);
+  return true;
+}
+
+bool MemReserveHeld() { return g_reserve.load(std::memory_order_relaxed) != nullptr; }
+
+bool MemReleaseReserve() {
+  void* reserve = g_reserve.exchange(nullptr);
+  std::free(reserve);
+  return reserve != nullptr;
+}
+
+int64_t MemLastRefusedRequest() { return g_last_refused.load(std::memory_order_relaxed); }
+
+// operator new as the library's, but a refused request gives the reserve
+// back and is remembered with its size (error 1504 names it). Not in the
+// sanitizer builds, whose allocator answers operator new itself. The array,
+// nothrow and sized forms of the library reach these two.
+#ifndef MOLV_POOL_MALLOC_EACH
+void* operator new(std::size_t bytes) {
+  for (;;) {
+    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
+    NoteRefused(static_cast<int64_t>(bytes > INT64_MAX ? INT64_MAX : bytes));
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+
+void* operator new(std::size_t bytes, std::align_val_t alignment) {
+  const size_t align = static_cast<size_t>(alignment) < sizeof(void*) ? sizeof(void*) : static_cast<size_t>(alignment);
+  // aligned_alloc takes a whole number of alignments.
+  if (bytes > SIZE_MAX - align) {
+    NoteRefused(INT64_MAX);
+    throw std::bad_alloc();
+  }
+  const size_t rounded = bytes == 0 ? align : (bytes + align - 1) / align * align;
+  for (;;) {
+    if (void* p = std::aligned_alloc(align, rounded)) return p;
+    NoteRefused(static_cast<int64_t>(bytes > INT64_MAX ? INT64_MAX : bytes));
+    std::new_handler handler = std::get_new_handler();
+    if (!handler) throw std::bad_alloc();
+    handler();
+  }
+}
+#endif
 

@@ -119,6 +119,23 @@ inline constexpr int64_t kLargeBlockBytes = int64_t{1} << 20;
 // the operations they were made with until they are freed.
 void SetLargeBlockOps(const LargeBlockOps* ops);
 
+// Running out of memory outside the pools. While the interpreter runs, a
+// reserve of address space is held back; every request the system refuses
+// (a pool's, or operator new's) gives it back before the refusal goes on, so
+// that the out-of-memory error's message, location lines and reset find the
+// memory they need. The top-level loop holds the reserve again once the
+// error has been reported. A refused operator new throws std::bad_alloc as
+// usual (code that falls back on it still can); the interpreter's trap
+// owners turn one that reaches them into error 1504.
+// Takes the reserve when it is not held; false when the system refuses it.
+bool MemHoldReserve();
+bool MemReserveHeld();
+// Gives the reserve back, from any thread; false when it was not held.
+bool MemReleaseReserve();
+// The byte count of the last request the system refused, from any thread
+// (0 before the first).
+int64_t MemLastRefusedRequest();
+
 // The temporary-used flag: set by every temporary allocation.
 namespace mem_detail {
 extern bool g_temp_used;

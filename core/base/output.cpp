@@ -528,7 +528,11 @@ void OutputNewPage() {
   SendToSink(kSinkNewPage, "");
 }
 
+// The sink takes a line as a C string: a NUL byte put in it (one echoed from
+// a program line, say) would cut off the rest of the line and its end, so it
+// is left out.
 void OutputPutCharSlow(char c) {
+  if (c == 0) return;
   Writer w{Writer::kLine};
   w.Put(&c, 1);
 }
@@ -538,6 +542,13 @@ void OutputPutChar(int ch) { OutputPutCharInline(ch); }
 void OutputPutText(const char* text, size_t n) {
   g_string_target = nullptr;
   Writer w{Writer::kLine};
+  // Without its NUL bytes, as OutputPutChar.
+  while (const void* nul = std::memchr(text, 0, n)) {
+    const size_t k = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    w.Put(text, k);
+    text += k + 1;
+    n -= k + 1;
+  }
   w.Put(text, n);
 }
 

@@ -76,7 +76,9 @@ inline void OutputPutCharInline(int ch) {
   using namespace output_detail;
   g_string_target = nullptr;
   const char c = static_cast<char>(ch);
-  if (c != '\n' && g_pos < kOutputLineMax - 1) {
+  // A newline, and the rarer control characters below it (a NUL is left
+  // out), take the slow way.
+  if (static_cast<unsigned char>(c) > '\n' && g_pos < kOutputLineMax - 1) {
     g_line[g_pos++] = c;
     return;
   }

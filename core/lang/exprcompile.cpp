@@ -231,6 +231,7 @@ struct InlineMatrix {
 std::vector<int64_t> g_code;
 int g_result_type = 0;
 std::vector<AmpersandOperand> g_ampersand;
+const char* g_undeclared_index = nullptr;
 
 // The compiler's working stores. Every statement compiles an expression or
 // more: the stores are kept and only cleared, so that a compilation allocates
@@ -1070,6 +1071,8 @@ void Compiler::ReduceMarker(ParseEntry& e) {
         Emit(op::StartElementIteration);
         Emit(expected);
         CloseCell(Cell(0));
+      } else if (g_undeclared_index) {
+        RaiseSyntaxError(1040, et::TypeName(expected), et::TypeName(c.type), et::TypeName(c.type), g_undeclared_index);
       } else {
         RaiseSyntaxError(122, et::TypeName(expected), et::TypeName(c.type));
       }
@@ -1593,6 +1596,8 @@ int CompileExpression(int template_word, int context) {
   if (context == kCtxLast) return CompileThroughShapes(template_word, context, CompileDirect);
   return CompileDirect(template_word, context);
 }
+
+void SetUndeclaredIndexHint(const char* index_name) { g_undeclared_index = index_name; }
 
 void SetCompiledExpression(const int64_t* words, size_t count, int result_type) {
   g_code.assign(words, words + count);

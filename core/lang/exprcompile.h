@@ -27,6 +27,11 @@ enum ExprContext : int {
 // against a REAL), compile error 907 for anything else.
 constexpr int kComparisonTemplate = 0x8602;
 int CompileExpression(int template_word, int context);
+// While the values of a DOFOR whose index was never declared are compiled
+// (the index is then INTEGER), a value of another type is error 1040, which
+// names the index and the bracketed type that would take the value. Null
+// ends it.
+void SetUndeclaredIndexHint(const char* index_name);
 // The code of the last compiled expression (header, code, return, span list).
 std::vector<int64_t>& CurrentExpressionCode();
 // In a formula (context kCtxAmpersandList) an operand written after '&' is taken out

@@ -317,6 +317,9 @@ void FinishLevel() {
   DynArrayFree(L.code);
   DynArrayFree(L.local);
   SetSymbolJournal(nullptr, nullptr);
+  // The code refers to its locals by position: their names are not needed
+  // once the level is finished.
+  SymTableFree(L.table);
   g_levels.pop_back();
   InvalidateEchoMode();
   AttachSymbolJournal();
@@ -444,7 +447,8 @@ void CompileDo() {
 void CompileDoFor() {
   NeedText("DOFOR index = list of values");
   uint16_t type = kTypeInteger;
-  if (InputPeekChar() == '[') {
+  const bool bracketed = InputPeekChar() == '[';
+  if (bracketed) {
     InputGetChar();
     char word[64] = {};
     size_t n = 0;
@@ -460,9 +464,11 @@ void CompileDoFor() {
   InputSkipBlanks();
   if (!ReadSymbolName(name)) RaiseSyntaxError(103);
   SymbolEntry e{};
+  bool declared = false;
   if (SymLookup(name, &e, kLookupAll)) {
     if (!SymIsVariableKind(e.kind)) RaiseSymbolTypeClash(e.kind, e.type, name);
     type = e.type & 0xFFF;
+    declared = true;
   }
   const int32_t elem = DoForElementSize(type);
   const int32_t storage = VarStorageSize(type);
@@ -476,23 +482,37 @@ void CompileDoFor() {
   if (InputSkipBlanks() != '=') RaiseSyntaxError(105);
   InputGetChar();
   int32_t count = 0;
-  for (;;) {
-    const int ch = InputSkipBlanks();
-    if (ch == '\n' || ch == kEndOfInput) break;
-    char word[4] = {};
-    PeekWordPrefix(3, word);
-    if (AsciiToUpper(static_cast<unsigned char>(word[0])) == 'T' && AsciiToUpper(static_cast<unsigned char>(word[1])) == 'O' &&
-        (word[2] == 0 || word[2] == ' ' || word[2] == '\t')) {
-      // The range word of a list: its marker value. Lists of other types have
-      // no ranges: their TO would be a value like any other.
-      if (!ListTypeHasRanges(type)) RaiseSyntaxError(508);
-      InputGetChar();
-      InputGetChar();
-      InputUnreadString("-32766 ");
+  // An index of no declaration and no bracket is INTEGER: a value of another
+  // type says how to ask for its type.
+  const std::string index_name = UpperName(name);
+  struct Hint {
+    explicit Hint(const char* name) { SetUndeclaredIndexHint(name); }
+    ~Hint() { SetUndeclaredIndexHint(nullptr); }
+  } hint(declared || bracketed ? nullptr : index_name.c_str());
+  try {
+    for (;;) {
+      const int ch = InputSkipBlanks();
+      if (ch == '\n' || ch == kEndOfInput) break;
+      char word[4] = {};
+      PeekWordPrefix(3, word);
+      if (AsciiToUpper(static_cast<unsigned char>(word[0])) == 'T' && AsciiToUpper(static_cast<unsigned char>(word[1])) == 'O' &&
+          (word[2] == 0 || word[2] == ' ' || word[2] == '\t')) {
+        // The range word of a list: its marker value. Lists of other types have
+        // no ranges: their TO would be a value like any other.
+        if (!ListTypeHasRanges(type)) RaiseSyntaxError(508);
+        InputGetChar();
+        InputGetChar();
+        InputUnreadString("-32766 ");
+      }
+      if (!CompileExpression(type | 0x8000, kCtxParameter)) break;
+      AppendExpressionToCode();
+      ++count;
     }
-    if (!CompileExpression(type | 0x8000, kCtxParameter)) break;
-    AppendExpressionToCode();
-    ++count;
+  } catch (...) {
+    // The failed statement leaves no index behind that its values did not
+    // fit, so that it can be typed again as the message says.
+    if (!declared) SymDelete(index_name.c_str());
+    throw;
   }
   Patch(count_pos, count);
   const int32_t nine = Pos();
@@ -1063,6 +1083,7 @@ void DropTopLevel() {
   DynArrayFree(L.code);
   DynArrayFree(L.local);
   SetSymbolJournal(nullptr, nullptr);
+  SymTableFree(L.table);
   g_levels.pop_back();
   InvalidateEchoMode();
   AttachSymbolJournal();
@@ -1107,8 +1128,11 @@ void CodeWords::assign(const int64_t* first, const int64_t* last) {
 
 void CodeWords::Adopt(DynArray* words) {
   MemFreeDetached(words_);
-  words_ = IntArrayData(words);
   size_ = static_cast<size_t>(IntArrayCount(words));
+  // The buffer was made for a long block: a procedure keeps only its words.
+  if (words->capacity > IntArrayCount(words) + 64)
+    words->data = MemReallocPerm(words->data, IntArrayCount(words) > 0 ? IntArrayCount(words) : 1, sizeof(int64_t));
+  words_ = IntArrayData(words);
   MemDetachPerm(words_);
   words->data = nullptr;
   words->capacity = 0;

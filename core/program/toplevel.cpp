@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,8 @@ void StepByMode(void (*top_level_step)()) {
 void InteractiveStep() {
   if (g_library_pending) LoadProcedureLibrary();
   MemFreeTemp();
+  // A refusal that a fallback took in its stride gave the reserve back.
+  MemHoldReserve();
   if (GetInterpreterMode() == kModeRunning) {
     PumpMessagesPeriodically(1);
     return;
@@ -355,7 +358,9 @@ void RunInterpreterLoop() {
   BatchStoppedOnError = false;
   ErrorTrapScope trap;
   const int stack_top = EvalStackTop();
+  MemHoldReserve();
   while (!QuitFlag) {
+    int32_t code = 0;
     try {
       if (PauseCount > 0) {
         if (g_paused_loop)
@@ -365,36 +370,44 @@ void RunInterpreterLoop() {
         continue;
       }
       StepByMode(InteractiveStep);
+      continue;
     } catch (const InterpreterUnwind& unwind) {
-      SetEvalStackTop(stack_top);
-      SetCurrentOptionBlock(nullptr);
-      // The calls the unwinding ended put their callers' frames back after
-      // the reset had dropped them: the blocks that held them are gone.
-      HostSetLocalFrame(nullptr);
-      // A reset that fails is handled as the error it gave.
-      if (unwind.code == kUnwindForReset && TrappedReset(true)) continue;
-      if (unwind.code == kUnwindForAbandon) {
-        // The next read starts on a fresh line.
-        if (TrappedReset(true)) InputUnreadChar('\n');
-        continue;
-      }
-      // Under ENV TRACE an error unwinds at once, without the reset a normal
-      // one makes before it unwinds: the code levels it left (a block's, a
-      // procedure's) would stay on the input stack, and the next line be read
-      // from them. It reaches the loop here, so the reset is made here.
-      if (CurrentErrorMode() == kErrorSilent) ResetAfterError();
-      // Interactive compilation rolls the failed statement back and goes on.
-      bool keep_compiling = false;
-      if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)
-        keep_compiling = g_compiler.abandon_compilation();
-      SetInterpreterMode(keep_compiling ? kModeCompiling : kModeTopLevel);
-      if (!QuitFlag) SkipLineAfterError();
-      InputUnreadChar('\n');
-      if (!InteractiveFlag) {
-        QuitFlag = 1;
-        BatchStoppedOnError = true;
-      }
+      code = unwind.code;
+    } catch (const std::bad_alloc&) {
+      // Memory ran out outside the pools (a container of the interpreter's
+      // own): the same error as when a pool is refused.
+      code = RaiseCaughtOutOfMemory();
     }
+    SetEvalStackTop(stack_top);
+    SetCurrentOptionBlock(nullptr);
+    // The calls the unwinding ended put their callers' frames back after
+    // the reset had dropped them: the blocks that held them are gone.
+    HostSetLocalFrame(nullptr);
+    // A reset that fails is handled as the error it gave.
+    if (code == kUnwindForReset && TrappedReset(true)) continue;
+    if (code == kUnwindForAbandon) {
+      // The next read starts on a fresh line.
+      if (TrappedReset(true)) InputUnreadChar('\n');
+      continue;
+    }
+    // Under ENV TRACE an error unwinds at once, without the reset a normal
+    // one makes before it unwinds: the code levels it left (a block's, a
+    // procedure's) would stay on the input stack, and the next line be read
+    // from them. It reaches the loop here, so the reset is made here.
+    if (CurrentErrorMode() == kErrorSilent) ResetAfterError();
+    // Interactive compilation rolls the failed statement back and goes on.
+    bool keep_compiling = false;
+    if (GetInterpreterMode() == kModeCompiling && g_compiler.abandon_compilation)
+      keep_compiling = g_compiler.abandon_compilation();
+    SetInterpreterMode(keep_compiling ? kModeCompiling : kModeTopLevel);
+    if (!QuitFlag) SkipLineAfterError();
+    InputUnreadChar('\n');
+    if (!InteractiveFlag) {
+      QuitFlag = 1;
+      BatchStoppedOnError = true;
+    }
+    // What the error gave back of the reserve is taken again for the next one.
+    MemHoldReserve();
   }
   // A statement that stopped the run keeps its temporaries: the next step
   // would release them, but there is none.

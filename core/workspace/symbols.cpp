@@ -23,6 +23,11 @@
 // the next definition. A reset's table of some 600 names then takes a few
 // blocks instead of a 500-entry bucket array and a request for each name
 // that shares a bucket.
+// A block of entries, chained so that a table can give its blocks back.
+struct alignas(16) EntryBlock {
+  EntryBlock* older;
+};
+
 struct SymbolTable {
   int32_t count;
   SymbolEntry** heads;     // the first entry of each bucket's chain (null: empty bucket)
@@ -33,6 +38,7 @@ struct SymbolTable {
   SymbolEntry* spare;      // removed entries, chained by link
   SymbolEntry* block;      // the rest of the newest block of entries
   int32_t blockLeft;
+  EntryBlock* blocks;      // every block of entries, the newest first
 };
 
 namespace {
@@ -86,7 +92,10 @@ SymbolEntry* NewEntry(SymbolTable* t) {
   }
   if (t->blockLeft == 0) {
     const int32_t n = std::min(t->count, 128);
-    t->block = static_cast<SymbolEntry*>(MemAllocPerm(n, sizeof(SymbolEntry)));
+    auto* b = static_cast<EntryBlock*>(MemAllocPerm(1, sizeof(EntryBlock) + n * sizeof(SymbolEntry)));
+    b->older = t->blocks;
+    t->blocks = b;
+    t->block = reinterpret_cast<SymbolEntry*>(b + 1);
     t->blockLeft = n;
   }
   --t->blockLeft;
@@ -234,6 +243,7 @@ SymbolTable* SymTableCreate(int32_t buckets) {
   t->spare = nullptr;
   t->block = nullptr;
   t->blockLeft = 0;
+  t->blocks = nullptr;
   t->slots = nullptr;
   IndexRebuild(t, t->count);
   return t;
@@ -255,6 +265,24 @@ void SymTableClear(SymbolTable* table, bool freeChains) {
   }
   std::memset(table->slots, 0, sizeof(SymbolEntry*) * static_cast<size_t>(table->slotCount));
   table->slotsTaken = 0;
+}
+
+void SymTableFree(SymbolTable* table) {
+  if (table == nullptr) return;
+  ++g_table_changes;
+  if (g_local == table) g_local = nullptr;
+  if (g_journal_table == table) {
+    g_journal_table = nullptr;
+    g_journal = nullptr;
+  }
+  for (EntryBlock* b = table->blocks; b != nullptr;) {
+    EntryBlock* older = b->older;
+    MemFreePerm(b);
+    b = older;
+  }
+  MemFreePerm(table->slots);
+  MemFreePerm(table->heads);
+  MemFreePerm(table);
 }
 
 int32_t SymTableBuckets(const SymbolTable* table) { return table ? table->count : 0; }

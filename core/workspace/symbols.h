@@ -52,6 +52,8 @@ constexpr int32_t kLocalBuckets = 40;
 // ---- Tables ---------------------------------------------------------------
 SymbolTable* SymTableCreate(int32_t buckets);
 void SymTableClear(SymbolTable* table, bool freeChains);
+// Gives back the table with its entries (a finished compile level's).
+void SymTableFree(SymbolTable* table);
 int32_t SymTableBuckets(const SymbolTable* table);
 // The global table (null before the first DefineReservedNames) and the local
 // table of the compile level being compiled (null when none is).
