@@ -90,12 +90,16 @@ constexpr size_t kReserveBytes = size_t{4} << 20;
 std::atomic<void*> g_reserve{nullptr};
 std::atomic<int64_t> g_last_refused{0};
 
+}  // namespace
+
 // The system refused bytes: the reserve goes back, so that the refusal can be
 // reported.
-void NoteRefused(int64_t bytes) {
+void MemNoteRefused(int64_t bytes) {
   g_last_refused.store(bytes, std::memory_order_relaxed);
   MemReleaseReserve();
 }
+
+namespace {
 
 unsigned long long Addr(const void* p) { return static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(p)); }
 
@@ -150,7 +154,7 @@ void* RawAlloc(int64_t bytes) {
   CheckLimit(bytes);
   void* p = std::malloc(static_cast<size_t>(bytes > 0 ? bytes : 1));
   if (!p) {
-    NoteRefused(bytes);
+    MemNoteRefused(bytes);
     RaiseOutOfMemory(bytes);
   }
   g.used += bytes;
@@ -367,7 +371,7 @@ void* MemReallocPerm(void* data, int64_t count, int64_t size) {
     moved = static_cast<PermBlock*>(std::realloc(b, static_cast<size_t>(total)));
   }
   if (!moved) {
-    NoteRefused(total);
+    MemNoteRefused(total);
     RaiseOutOfMemory(total);
   }
   g.used += grow;
@@ -653,36 +657,4 @@ bool MemReleaseReserve() {
 
 int64_t MemLastRefusedRequest() { return g_last_refused.load(std::memory_order_relaxed); }
 
-// operator new as the library's, but a refused request gives the reserve
-// back and is remembered with its size (error 1504 names it). Not in the
-// sanitizer builds, whose allocator answers operator new itself. The array,
-// nothrow and sized forms of the library reach these two.
-#ifndef MOLV_POOL_MALLOC_EACH
-void* operator new(std::size_t bytes) {
-  for (;;) {
-    if (void* p = std::malloc(bytes ? bytes : 1)) return p;
-    NoteRefused(static_cast<int64_t>(bytes > INT64_MAX ? INT64_MAX : bytes));
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
-
-void* operator new(std::size_t bytes, std::align_val_t alignment) {
-  const size_t align = static_cast<size_t>(alignment) < sizeof(void*) ? sizeof(void*) : static_cast<size_t>(alignment);
-  // aligned_alloc takes a whole number of alignments.
-  if (bytes > SIZE_MAX - align) {
-    NoteRefused(INT64_MAX);
-    throw std::bad_alloc();
-  }
-  const size_t rounded = bytes == 0 ? align : (bytes + align - 1) / align * align;
-  for (;;) {
-    if (void* p = std::aligned_alloc(align, rounded)) return p;
-    NoteRefused(static_cast<int64_t>(bytes > INT64_MAX ? INT64_MAX : bytes));
-    std::new_handler handler = std::get_new_handler();
-    if (!handler) throw std::bad_alloc();
-    handler();
-  }
-}
-#endif
 

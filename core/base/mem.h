@@ -135,6 +135,8 @@ bool MemReleaseReserve();
 // The byte count of the last request the system refused, from any thread
 // (0 before the first).
 int64_t MemLastRefusedRequest();
+// Remembers a refused request of the system's and gives the reserve back.
+void MemNoteRefused(int64_t bytes);
 
 // The temporary-used flag: set by every temporary allocation.
 namespace mem_detail {
