@@ -14,3 +14,12 @@ int32_t ErrorOf(F&& f) {
   }
   return 0;
 }
+
+// The same with the error's message kept out of the output.
+template <class F>
+int32_t QuietErrorOf(F&& f) {
+  const MessageSink old = SetMessageSink([](const char*) {});
+  const int32_t code = ErrorOf(f);
+  SetMessageSink(old);
+  return code;
+}

@@ -188,10 +188,23 @@ std::string RunLines(const std::vector<std::string>& lines) {
   return text;
 }
 
-bool EditorOpen() {
+// The first series editor open, null for none.
+MOLVDataEditDocument* OpenEditor() {
   for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
-    if (dynamic_cast<MOLVDataEditDocument*>(d)) return true;
-  return false;
+    if (auto* editor = dynamic_cast<MOLVDataEditDocument*>(d)) return editor;
+  return nullptr;
+}
+
+bool EditorOpen() { return OpenEditor() != nullptr; }
+
+// The edit bar of an editor, which exists once its window has painted.
+HWND EditBarOnceShown(MOLVDataEditDocument* editor) {
+  HWND box = nullptr;
+  WaitFor([&] {
+    OnProgramThread([&] { UpdateWindow(editor->Window()); });
+    return (box = editor->EditBox()) != nullptr;
+  });
+  return box;
 }
 
 TEST(DataFileWindow, RecentEntryAsksWhichSeriesThenLists) {
@@ -381,11 +394,7 @@ TEST(DataFileWindow, EnterOnASeriesEditsItIntoTheFile) {
   ASSERT_NE(w, nullptr);
   OnProgramThread([&] { w->ActivateItem(0); });
   MOLVDataEditDocument* editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
-      if ((editor = dynamic_cast<MOLVDataEditDocument*>(d))) return true;
-    return false;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return (editor = OpenEditor()) != nullptr; }));
   ASSERT_TRUE(Idle());
   OnProgramThread([&] {
     UpdateWindow(editor->Window());
@@ -432,17 +441,10 @@ TEST(DataFileWindow, ClosingTheFileAsksAboutItsEditedSeriesFirst) {
     ASSERT_NE(w, nullptr);
     OnProgramThread([&] { w->ActivateItem(1); });  // LYNX, from 1821
     MOLVDataEditDocument* editor = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
-        if ((editor = dynamic_cast<MOLVDataEditDocument*>(d))) return true;
-      return false;
-    }));
+    ASSERT_TRUE(WaitFor([&] { return (editor = OpenEditor()) != nullptr; }));
     ASSERT_TRUE(Idle());
-    HWND box = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-      OnProgramThread([&] { UpdateWindow(editor->Window()); });
-      return (box = editor->EditBox()) != nullptr;
-    }));
+    HWND box = EditBarOnceShown(editor);
+    ASSERT_NE(box, nullptr);
     SendMessageA(box, EM_SETSEL, 0, -1);
     for (char c : std::string("3.25")) SendMessageA(box, WM_CHAR, static_cast<unsigned char>(c), 0);
     SendMessageA(box, WM_KEYDOWN, VK_RETURN, 0);
@@ -485,18 +487,10 @@ TEST(DataFileWindow, NewSeriesIsNamedAtItsSave) {
   SendMessageA(GetDlgItem(date, 1015), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("2"));
   Click(date, IDOK);
   MOLVDataEditDocument* editor = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    for (DocumentNode* d = App()->First(); d; d = d->NextCreated())
-      if ((editor = dynamic_cast<MOLVDataEditDocument*>(d))) return true;
-    return false;
-  }));
+  ASSERT_TRUE(WaitFor([&] { return (editor = OpenEditor()) != nullptr; }));
   ASSERT_TRUE(Idle());
-  // The edit bar exists once the window painted.
-  HWND box = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    OnProgramThread([&] { UpdateWindow(editor->Window()); });
-    return (box = editor->EditBox()) != nullptr;
-  }));
+  HWND box = EditBarOnceShown(editor);
+  ASSERT_NE(box, nullptr);
   for (int i = 0; i < 2; ++i) {
     // The second value goes to a new entry after the first.
     if (i == 1) OnProgramThread([&] {

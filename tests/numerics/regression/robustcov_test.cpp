@@ -19,26 +19,11 @@
 #include "numerics/linalg/dense.h"
 #include "numerics/regression/regwork.h"
 #include "numerics/regression/rows.h"
+#include "tests/error_of.h"
 #include "tests/numerics/regression_fixture.h"
 
 namespace {
 
-// The number a call raises (0 for none), its message kept out of the output.
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  const MessageSink old = SetMessageSink([](const char*) {});
-  int32_t code = 0;
-  {
-    ErrorTrapScope trap;
-    try {
-      f();
-    } catch (const InterpreterUnwind& u) {
-      code = u.code;
-    }
-  }
-  SetMessageSink(old);
-  return code;
-}
 
 // A temporary level for each test.
 class RobustTest : public TempLevelTest {
@@ -317,11 +302,11 @@ TEST_F(RobustTest, LagWindowWeights) {
   // negative.
   for (double bad : {MissingValue, -1.0, -3.0, 2.5}) {
     for (int32_t window : {0, int(kWindowBartlett), int(kWindowParzen)})
-      EXPECT_EQ(ErrorNumberOf([&] { SetupLagWindow(&s, &bad, window, nullptr, 0, nullptr, nullptr, &r); }), 136)
+      EXPECT_EQ(QuietErrorOf([&] { SetupLagWindow(&s, &bad, window, nullptr, 0, nullptr, nullptr, &r); }), 136)
           << bad << " " << window;
   }
   const double negative = -0.5;
-  EXPECT_EQ(ErrorNumberOf([&] { SetupLagWindow(&s, &negative, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r); }),
+  EXPECT_EQ(QuietErrorOf([&] { SetupLagWindow(&s, &negative, kWindowQuadSpectral, nullptr, 0, nullptr, nullptr, &r); }),
             136);
   SetupLagWindow(&s, &lag, kWindowPanel, nullptr, 0, nullptr, nullptr, &r);
   EXPECT_EQ(s.lags, 0);

@@ -17,6 +17,7 @@
 #include "core/workspace/ranges.h"
 #include "numerics/linalg/ddouble.h"
 #include "numerics/linalg/dense.h"
+#include "tests/error_of.h"
 #include "tests/numerics/regression_fixture.h"
 
 namespace {
@@ -173,22 +174,6 @@ TEST(LeastSquaresFromRows, VarianceSeriesMatchesWeightedLm) {
   EXPECT_NEAR(ex.rss, RegRef("wls_rss").v[0], 1e-12 * RegRef("wls_rss").v[0]);
 }
 
-// The number a call raises (0 for none), its message kept out of the output.
-template <class F>
-int32_t ErrorNumberOf(F&& f) {
-  const MessageSink old = SetMessageSink([](const char*) {});
-  int32_t code = 0;
-  {
-    ErrorTrapScope trap;
-    try {
-      f();
-    } catch (const InterpreterUnwind& u) {
-      code = u.code;
-    }
-  }
-  SetMessageSink(old);
-  return code;
-}
 
 // A 4-entry data set with a mask that drops entry 2.
 struct Small {
@@ -251,7 +236,7 @@ TEST(Accumulators, EmptySampleCountsZeroAndCentringIsAnError) {
   EXPECT_EQ(out, Vec(6, 0.0));
   EXPECT_EQ(CrossProductWithSeries(g.data(), &s.acc, 3, row.data(), &s.range, View(s.y)), 0);
   EXPECT_EQ(g, Vec(3, 0.0));
-  EXPECT_EQ(ErrorNumberOf([&] {
+  EXPECT_EQ(QuietErrorOf([&] {
               McovAccumulate(out.data(), mean.data(), &s.acc, 3, row.data(), &s.range, kMcovCentre);
             }),
             510);
