@@ -7,13 +7,17 @@
 #include <vector>
 
 #include "core/io/charinput.h"
+#include "core/base/asciichars.h"
 #include "core/base/dynarray.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
 #include "core/lang/exprcompile.h"
+#include "core/lang/exprlex.h"
+#include "core/lang/exprtypes.h"
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
 #include "core/program/options.h"
+#include "core/workspace/symbols.h"
 
 struct ParameterSlotState {
   std::vector<ParameterSlot> slots;
@@ -36,6 +40,12 @@ void Touch(int32_t n) {
 }
 
 bool Compiling() { return GetInterpreterMode() == kModeCompiling; }
+
+// In compiled code, a kParamVariableName bound at compile time: this mark,
+// the name in kBoundNameWords words (upper case, zero-padded), then the
+// expression that gives the variable.
+constexpr int64_t kBoundNameMark = -2;
+constexpr int kBoundNameWords = 3;
 
 void AppendCompiled(CodeWord w) { IntArrayAppend(CompileCodeBuffer(), w); }
 
@@ -110,9 +120,54 @@ void StoreParameterValue(int type, bool list) {
   CopyCellToSlot(*EvalResultCell(), type, g_slots[g_count]);
 }
 
+namespace {
+// The name of the compiled procedure's own parameter or local variable that
+// the word ahead is; empty when it is something else. Nothing is taken.
+std::string LocalVariableAhead() {
+  if (!Compiling() || CurrentLocalTable() == nullptr) return {};
+  std::string read;
+  int c = ExprGetChar();
+  while (AsciiIsAlpha(c) || c == '%' || (!read.empty() && (AsciiIsDigit(c) || c == '_' || c == '$'))) {
+    read += static_cast<char>(c);
+    c = ExprGetChar();
+  }
+  // The word must be the name alone: "X(2)" and the like stay text.
+  const bool ends = c == ' ' || c == '\t' || c == '\n' || c == ';' || c == kEndOfInput || c == kExprEnd;
+  ExprUngetChar(c);
+  for (auto it = read.rbegin(); it != read.rend(); ++it) ExprUngetChar(static_cast<unsigned char>(*it));
+  if (!ends || read.empty() || read.size() > 16) return {};
+  SymbolEntry e;
+  if (!SymLookup(read.c_str(), &e, kLookupLocal) || !SymIsVariableKind(e.kind)) return {};
+  for (char& ch : read) ch = static_cast<char>(AsciiToUpper(ch));
+  return read;
+}
+
+// The procedure's own variable as an expression binds it: its address and
+// type when the statement runs.
+bool ParseBoundVariable(const std::string& name, int context) {
+  NextSlot();
+  if (!CompileExpression(TemplateWord(kParamByReference, et::kVariableItself), context)) {
+    --g_count;
+    return false;
+  }
+  int64_t words[kBoundNameWords] = {};
+  std::memcpy(words, name.data(), name.size());
+  AppendCompiled(kBoundNameMark);
+  for (int64_t w : words) AppendCompiled(w);
+  AppendExpressionCode();
+  g_slots[g_count].type = static_cast<int16_t>(CompiledResultType() & 0xFFF);
+  return true;
+}
+}  // namespace
+
 bool ParseOneParameter(int template_word, int context, bool list) {
   const int ch = InputSkipBlanks();
   if (ch == '\n' || ch == kEndOfInput) return false;
+  if (template_word == kParamVariableName) {
+    const std::string local = LocalVariableAhead();
+    if (!local.empty()) return ParseBoundVariable(local, context);
+    template_word = TemplateWord(kParamWord, 5);
+  }
   ParameterSlot& slot = NextSlot();
   // '*' is an omitted parameter, except for word kinds where it is text.
   if (ch == '*' && (template_word & 0x6000) != 0x6000) {
@@ -219,14 +274,26 @@ void LoadCompiledParameters(const int64_t* code, int64_t* pos) {
       continue;
     }
     bool list = false;
+    const char* bound_name = nullptr;
     if (word == -1) {
       list = true;
       ++*pos;
+    } else if (word == kBoundNameMark) {
+      bound_name = reinterpret_cast<const char*>(code + *pos + 1);
+      *pos += 1 + kBoundNameWords;
     }
     int64_t* block = const_cast<int64_t*>(code + *pos);
     *pos += block[kCodeLength];
     NextSlot();
     const int type = RunExpression(block);
+    if (bound_name) {
+      // The variable itself, whatever its type: its address, never a value.
+      ParameterSlot& slot = g_slots[g_count];
+      slot.type = static_cast<int16_t>(type > 0 ? type & 0xFFF : 0);
+      slot.value.p = slot.type ? EvalResultCell()->p : nullptr;
+      slot.bound_name = bound_name;
+      continue;
+    }
     StoreParameterValue(type, list);
   }
 }

@@ -26,6 +26,12 @@ enum ParamKind : int {
 constexpr ParamTemplateWord TemplateWord(int kind, int n) {
   return static_cast<ParamTemplateWord>((kind << 12) | (n & 0xFFF));
 }
+// A variable named by a word. A procedure's own parameters and locals have no
+// names once it is compiled, so inside one such a name is bound when the
+// statement compiles, as an expression binds it (the slot's bound_name is
+// set, value.p and type are the variable's); any other name stays text, for
+// the handler to look up when it runs.
+constexpr ParamTemplateWord kParamVariableName = TemplateWord(kParamWord, 15);
 
 struct ParameterSlot {
   union Value {
@@ -38,6 +44,9 @@ struct ParameterSlot {
     void* p;
   } value;
   int16_t type = 0;  // 0 = omitted
+  // kParamVariableName bound at compile time: the variable's name (in the
+  // compiled code); null for every other slot.
+  const char* bound_name = nullptr;
 };
 
 void CreateParameterSlots();

@@ -39,7 +39,12 @@ using namespace datainstr;
 
 namespace {
 
-constexpr ParamTemplateWord kNames[] = {TemplateWord(kParamRepeat, 0), kWordText, 0};
+constexpr ParamTemplateWord kNames[] = {TemplateWord(kParamRepeat, 0), kParamVariableName, 0};
+
+std::string TypeText(uint16_t type) {
+  char buffer[64];
+  return TypeNameText(type, buffer);
+}
 
 // A workspace variable named by a parameter.
 struct Variable {
@@ -50,6 +55,14 @@ struct Variable {
   ArrayDescriptor* Array() const { return static_cast<ArrayDescriptor*>(data); }
 };
 
+// Values move between units and scalars or arrays only: a series (or a
+// formula) has no such values, and its storage must not be read or written
+// as if it were a scalar.
+void CheckVariableType(const Variable& v, const char* verb) {
+  if (TypeAggregate(v.type) > 3) RaiseError(1847, verb, TypeText(v.type));
+}
+
+// A global looked up as the instruction runs.
 Variable FindVariable(const std::string& name) {
   SymbolEntry e;
   if (!SymLookup(name.c_str(), &e, kLookupAll)) RaiseError(111, name);
@@ -66,18 +79,28 @@ Variable FindVariable(const std::string& name) {
   return v;
 }
 
-std::vector<Variable> Parameters() {
+// The parameters' variables: a procedure's own ones were bound when it was
+// compiled, any other name is looked up now.
+std::vector<Variable> Parameters(const char* verb) {
   std::vector<Variable> vars;
   for (int k = 1; k <= ParameterCount(); ++k) {
-    const std::string name = SlotText(k);
-    if (!name.empty()) vars.push_back(FindVariable(name));
+    const ParameterSlot& slot = Slot(k);
+    if (slot.bound_name) {
+      // A parameter the call left without a value.
+      if (slot.type == 0 || !slot.value.p) RaiseError(111, slot.bound_name);
+      Variable v;
+      v.name = slot.bound_name;
+      v.type = static_cast<uint16_t>(slot.type) & kTypeMask;
+      v.data = slot.value.p;
+      vars.push_back(v);
+    } else {
+      const std::string name = SlotText(k);
+      if (name.empty()) continue;
+      vars.push_back(FindVariable(name));
+    }
+    CheckVariableType(vars.back(), verb);
   }
   return vars;
-}
-
-std::string TypeText(uint16_t type) {
-  char buffer[64];
-  return TypeNameText(type, buffer);
 }
 
 void SetStatus(int option, int32_t value) {
@@ -236,7 +259,7 @@ void ReadVariables(bool is_input) {
     if (code == 9) CompileFormat(*f, nullptr);
   }
   const bool binary = code == 2;
-  const std::vector<Variable> vars = Parameters();
+  const std::vector<Variable> vars = Parameters("INPUT/READ");
   const bool by_vector = OptionInt(opt_var) != 0;
   if (by_vector && (vars.size() != 1 || TypeAggregate(vars[0].type) != 1)) RaiseError(1205);
   const std::string unit_name = OptionText(opt_uni).value_or(is_input ? "INPUT" : "DATA");
@@ -457,7 +480,7 @@ void WriteFixedVariables(const std::vector<Variable>& vars, const std::string& f
 }
 
 void WriteInstruction() {
-  const std::vector<Variable> vars = Parameters();
+  const std::vector<Variable> vars = Parameters("WRITE");
   if (vars.empty()) return;
   const std::optional<std::string> f = OptionText(kWrFor);
   const int code = LookupDataFormat(f ? f->c_str() : nullptr, 1);
@@ -579,7 +602,7 @@ void EnterFromCard(const std::vector<Variable>& vars, bool by_vector) {
 }
 
 void EnterInstruction() {
-  const std::vector<Variable> vars = Parameters();
+  const std::vector<Variable> vars = Parameters("ENTER");
   if (vars.empty()) return;
   const bool by_vector = OptionInt(kEnVar) != 0;
   if (by_vector && (vars.size() != 1 || TypeAggregate(vars[0].type) != 1)) RaiseError(1205);
@@ -725,7 +748,7 @@ bool CheckQueryAnswer(const std::string& answer, void* context) {
 
 void QueryInstruction() {
   QueryState q;
-  q.vars = Parameters();
+  q.vars = Parameters("QUERY");
   q.saved.resize(q.vars.size());
   q.saved_text.resize(q.vars.size());
   for (size_t k = 0; k < q.vars.size(); ++k) {
