@@ -53,12 +53,7 @@ int16_t Truncated(DialogControls& dialog, int index, int16_t old) {
 
 // A relative default folder would move with the current folder, which each
 // program opened changes: it is kept whole.
-std::string WholeFolder(const std::string& text) {
-  if (text.empty()) return text;
-  std::error_code ec;
-  const std::filesystem::path whole = std::filesystem::absolute(text, ec);
-  return ec ? text : whole.lexically_normal().string();
-}
+std::string WholeFolder(const std::string& text) { return WholePath(text); }
 }  // namespace
 
 void AcceptFields(DialogControls& dialog, const Checks& checks, Settings* s) {

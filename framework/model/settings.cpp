@@ -82,15 +82,12 @@ std::vector<std::string> SettingLines(const Settings& settings) {
   return lines;
 }
 
-namespace {
-// A path made whole against the current folder.
 std::string WholePath(const std::string& typed) {
   if (typed.empty()) return typed;
   std::error_code ec;
   const std::filesystem::path whole = std::filesystem::absolute(typed, ec);
   return ec ? typed : whole.lexically_normal().string();
 }
-}  // namespace
 
 void RecentFiles::Add(const std::string& typed, int32_t kind) {
   // Kept whole: the current folder moves with each program opened, so a

@@ -42,6 +42,9 @@ struct RecentFile {
 };
 
 // Most recent first, at most eight entries.
+// A path made whole against the current folder (as typed when that fails).
+std::string WholePath(const std::string& typed);
+
 class RecentFiles {
  public:
   static constexpr size_t kCapacity = 8;
