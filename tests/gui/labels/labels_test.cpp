@@ -293,8 +293,9 @@ TEST(Labels, UserDialog) {
 TEST(Labels, PrintJobAndQuery) {
   MOLVTextDocument* in = Input();
   ASSERT_NE(in, nullptr);
-  for (const char* line : {"DO J=1,1", "DISPLAY(UNIT=PRINTER) \"Report\"",
-                           "QUERY(PROMPT=\"Number of observations to hold back\") Z"})
+  // A scalar of its own: QUERY refuses a series (an earlier test's Z is one).
+  for (const char* line : {"DECLARE REAL HOLDBACK", "DO J=1,1", "DISPLAY(UNIT=PRINTER) \"Report\"",
+                           "QUERY(PROMPT=\"Number of observations to hold back\") HOLDBACK"})
     Enter(in, line);
   Type(in, "END DO\r");
   HWND print = WaitDialog("Print");  // the choice of printer
