@@ -76,8 +76,13 @@ std::map<int32_t, Entry> ReadEntries() {
 
 std::set<std::pair<int32_t, std::string>>* g_seen = nullptr;
 
+// %PI and %NA are given their values by the reset every run starts with;
+// COMPUTE gives values only through the functions it calls (%REGLOAD ...).
+constexpr int32_t kCompute = 107;
 void Seen(const char* name) {
-  if (g_seen && CurrentInstructionCode > 0) g_seen->insert({CurrentInstructionCode, name});
+  if (!g_seen || CurrentInstructionCode <= 0 || CurrentInstructionCode == kCompute) return;
+  const std::string n = name;
+  if (n != "%PI" && n != "%NA") g_seen->insert({CurrentInstructionCode, n});
 }
 
 // Runs a program in a fresh folder holding the examples' data as data/.
