@@ -76,3 +76,10 @@ out(engel, "engel.csv")
 
 # Stopping distances of cars (1920s).
 out(cars, "cars.csv")
+
+# Road casualties in Great Britain, monthly 1969:1 to 1984:12 (R's
+# Seatbelts): drivers killed or seriously injured, front and rear seat
+# passengers, distance driven, the petrol price and the seat-belt law (a
+# dummy from February 1983), with a date column.
+out(data.frame(date = seq(as.Date("1969-01-01"), by = "month", length.out = nrow(Seatbelts)),
+               as.data.frame(Seatbelts)), "seatbelts.csv")

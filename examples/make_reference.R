@@ -216,4 +216,22 @@ bt <- boot(cars, function(d, i) coef(lm(dist ~ speed, d[i, ]))[2], R = 100000)
 ref("bootstrap_cars", "slope", coef(lm(dist ~ speed, cars))[2])
 ref("bootstrap_cars", "boot_se", sd(bt$t[, 1]), rtol = 0.06)
 
+
+
+# convert_seatbelts: calendar conversion is exact arithmetic.
+sb <- read.csv("data/seatbelts.csv")
+m <- ts(sb[, c("drivers", "PetrolPrice", "law")], start = 1969, frequency = 12)
+qsum <- aggregate(m[, "drivers"], nfrequency = 4, FUN = sum)
+qavg <- aggregate(m[, "PetrolPrice"], nfrequency = 4, FUN = mean)
+qfirst <- aggregate(m[, "law"], nfrequency = 4, FUN = function(x) x[1])
+qlast <- aggregate(m[, "law"], nfrequency = 4, FUN = function(x) x[3])
+ref("convert_seatbelts", "drivers_1969q1", window(qsum, 1969, c(1969, 1)), rtol = 0)
+ref("convert_seatbelts", "drivers_1983q1", window(qsum, 1983, c(1983, 1)), rtol = 0)
+ref("convert_seatbelts", "drivers_1984q4", window(qsum, c(1984, 4), c(1984, 4)), rtol = 0)
+ref("convert_seatbelts", "petrol_1969q1", window(qavg, 1969, c(1969, 1)), rtol = 1e-13)
+ref("convert_seatbelts", "petrol_1984q4", window(qavg, c(1984, 4), c(1984, 4)), rtol = 1e-13)
+ref("convert_seatbelts", "law_first_1983q1", window(qfirst, 1983, c(1983, 1)), rtol = 0)
+ref("convert_seatbelts", "law_last_1983q1", window(qlast, 1983, c(1983, 1)), rtol = 0)
+ref("convert_seatbelts", "quarters", length(qsum), rtol = 0)
+ref("convert_seatbelts", "total_change", sum(qsum) - sum(m[, "drivers"]), rtol = 0)
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
