@@ -83,3 +83,6 @@ out(cars, "cars.csv")
 # dummy from February 1983), with a date column.
 out(data.frame(date = seq(as.Date("1969-01-01"), by = "month", length.out = nrow(Seatbelts)),
                as.data.frame(Seatbelts)), "seatbelts.csv")
+
+# Canadian lynx trappings, annual 1821 to 1934 (R's lynx).
+out(data.frame(year = 1821:1934, lynx = as.numeric(lynx)), "lynx.csv")

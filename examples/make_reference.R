@@ -234,4 +234,17 @@ ref("convert_seatbelts", "law_first_1983q1", window(qfirst, 1983, c(1983, 1)), r
 ref("convert_seatbelts", "law_last_1983q1", window(qlast, 1983, c(1983, 1)), rtol = 0)
 ref("convert_seatbelts", "quarters", length(qsum), rtol = 0)
 ref("convert_seatbelts", "total_change", sum(qsum) - sum(m[, "drivers"]), rtol = 0)
+# periodogram_lynx: the FFT is exact up to rounding (1e-9; the smallest
+# ordinates print with 12 significant digits).
+x <- log10(read.csv("data/lynx.csv")$lynx)
+p <- spec.pgram(x, taper = 0, detrend = FALSE, demean = TRUE, fast = FALSE, plot = FALSE)
+peak <- which.max(p$spec)
+ref("periodogram_lynx", "peak_k", peak, rtol = 0)
+ref("periodogram_lynx", "pgram_peak", p$spec[peak])
+ref("periodogram_lynx", "pgram_k1", p$spec[1])
+ref("periodogram_lynx", "pgram_k20", p$spec[20])
+ref("periodogram_lynx", "pgram_k57", p$spec[57])
+# Every ordinate, frequency 0 included: sum(Mod(fft(x - mean(x)))^2) / N.
+ref("periodogram_lynx", "pgram_sum", sum(Mod(fft(x - mean(x)))^2) / length(x))
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
