@@ -86,3 +86,6 @@ out(data.frame(date = seq(as.Date("1969-01-01"), by = "month", length.out = nrow
 
 # Canadian lynx trappings, annual 1821 to 1934 (R's lynx).
 out(data.frame(year = 1821:1934, lynx = as.numeric(lynx)), "lynx.csv")
+
+# Level of Lake Huron in feet, annual 1875 to 1972 (R's LakeHuron).
+out(data.frame(year = 1875:1972, level = as.numeric(LakeHuron)), "lakehuron.csv")

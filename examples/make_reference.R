@@ -247,4 +247,18 @@ ref("periodogram_lynx", "pgram_k57", p$spec[57])
 # Every ordinate, frequency 0 included: sum(Mod(fft(x - mean(x)))^2) / N.
 ref("periodogram_lynx", "pgram_sum", sum(Mod(fft(x - mean(x)))^2) / length(x))
 
+# montecarlo_size: the program's 4000 draws are not R's, so the references
+# are the exact figures the draws estimate, each allowed three Monte Carlo
+# standard errors. The variance of DW = e'MAMe / e'Me under normal errors is
+# 2 ((n-k) tr((MA)^2) - tr(MA)^2) / ((n-k)^2 (n-k+2)).
+x <- read.csv("data/lakehuron.csv")$level
+X <- cbind(1, x); n <- nrow(X); k <- ncol(X); draws <- 4000
+M <- diag(n) - X %*% solve(crossprod(X), t(X))
+A <- crossprod(diff(diag(n)))
+MA <- M %*% A
+dw_var <- 2 * ((n - k) * sum(diag(MA %*% MA)) - sum(diag(MA))^2) / ((n - k)^2 * (n - k + 2))
+ref("montecarlo_size", "t_size", 0.05, rtol = 0, atol = 3 * sqrt(0.05 * 0.95 / draws))
+ref("montecarlo_size", "dw_mean", sum(diag(MA)) / (n - k), rtol = 0, atol = 3 * sqrt(dw_var / draws))
+ref("montecarlo_size", "t_crit", qt(0.975, n - k), rtol = 1e-10)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
