@@ -89,3 +89,7 @@ out(data.frame(year = 1821:1934, lynx = as.numeric(lynx)), "lynx.csv")
 
 # Level of Lake Huron in feet, annual 1875 to 1972 (R's LakeHuron).
 out(data.frame(year = 1875:1972, level = as.numeric(LakeHuron)), "lakehuron.csv")
+
+# Atmospheric CO2 at Mauna Loa in ppm, monthly 1959:1 to 1997:12 (R's co2).
+out(data.frame(date = seq(as.Date("1959-01-01"), by = "month", length.out = 468), co2 = as.numeric(co2)),
+    "co2.csv")

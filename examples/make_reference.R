@@ -261,4 +261,31 @@ ref("montecarlo_size", "t_size", 0.05, rtol = 0, atol = 3 * sqrt(0.05 * 0.95 / d
 ref("montecarlo_size", "dw_mean", sum(diag(MA)) / (n - k), rtol = 0, atol = 3 * sqrt(dw_var / draws))
 ref("montecarlo_size", "t_crit", qt(0.975, n - k), rtol = 1e-10)
 
+# holtwinters_co2: HoltWinters with ESMOOTH's start values (a regression on
+# a trend over the whole sample, the seasonal means of its residuals, logged
+# for the multiplicative form) and fixed weights: the same recursions, so
+# the figures agree to rounding (1e-10).
+y <- read.csv("data/co2.csv")$co2; n <- length(y); s <- 12
+tau <- 0:(n - 1); ab <- coef(lm(y ~ tau))
+x <- ts(c(rep(y[1], s - 1), y), frequency = s)
+esmooth <- function(f, level, type) {
+  HoltWinters(x, alpha = 0.5126, beta = 0.0094, gamma = 0.4729, seasonal = type,
+              l.start = level, b.start = ab[2], s.start = c(f[-1], f[1]))
+}
+f <- tapply(y - ab[1] - ab[2] * tau, tau %% s, mean); f <- f - mean(f)
+hw <- esmooth(f, y[1] - f[1], "additive")
+p <- predict(hw, 12)
+ref("holtwinters_co2", "add_rss", hw$SSE, rtol = 1e-10)
+ref("holtwinters_co2", "add_fit_dec97", hw$fitted[nrow(hw$fitted), "xhat"], rtol = 1e-10)
+ref("holtwinters_co2", "add_level_dec97", hw$coefficients["a"], rtol = 1e-10)
+ref("holtwinters_co2", "add_seasonal_dec97", hw$coefficients["s12"], rtol = 1e-10)
+ref("holtwinters_co2", "add_forecast_jan98", p[1], rtol = 1e-10)
+ref("holtwinters_co2", "add_forecast_dec98", p[12], rtol = 1e-10)
+f <- tapply(log(y / (ab[1] + ab[2] * tau)), tau %% s, mean); f <- exp(f - mean(f))
+hw <- esmooth(f, y[1] / f[1], "multiplicative")
+ref("holtwinters_co2", "mul_rss", hw$SSE, rtol = 1e-10)
+ref("holtwinters_co2", "mul_level_dec97", hw$coefficients["a"], rtol = 1e-10)
+ref("holtwinters_co2", "mul_seasonal_dec97", hw$coefficients["s12"], rtol = 1e-10)
+ref("holtwinters_co2", "mul_forecast_dec98", predict(hw, 12)[12], rtol = 1e-10)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
