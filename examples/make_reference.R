@@ -288,4 +288,18 @@ ref("holtwinters_co2", "mul_level_dec97", hw$coefficients["a"], rtol = 1e-10)
 ref("holtwinters_co2", "mul_seasonal_dec97", hw$coefficients["s12"], rtol = 1e-10)
 ref("holtwinters_co2", "mul_forecast_dec98", predict(hw, 12)[12], rtol = 1e-10)
 
+# dlm_drivers: StructTS's own start (the first observation, variance
+# 1e6 var(y)/100) is the program's X0 and SX0. Its L-BFGS-B is run to the
+# end (factr = 1, pgtol = 0); the program's BFGS stops at its own criterion,
+# within about 1e-7 of the variances: 1e-6. The likelihood is flat there and
+# agrees to 1e-11; the levels move with the variances by less than 1e-8.
+y <- ts(log(read.csv("data/seatbelts.csv")$drivers), start = 1969, frequency = 12)
+m <- StructTS(y, type = "level", optim.control = list(factr = 1, pgtol = 0))
+ref("dlm_drivers", "var_eps", m$coef["epsilon"], rtol = 1e-6)
+ref("dlm_drivers", "var_eta", m$coef["level"], rtol = 1e-6)
+ref("dlm_drivers", "logl", m$loglik, rtol = 1e-11)
+ref("dlm_drivers", "filtered_dec84", fitted(m)[length(y)], rtol = 1e-8)
+ref("dlm_drivers", "smoothed_jan83", window(tsSmooth(m), c(1983, 1), c(1983, 1)), rtol = 1e-8)
+ref("dlm_drivers", "smoothed_feb83", window(tsSmooth(m), c(1983, 2), c(1983, 2)), rtol = 1e-8)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
