@@ -2,9 +2,11 @@
 # at full precision, with the tolerance each is compared to (rtol relative,
 # atol absolute: |molv - R| <= rtol |R| + atol). check_examples.py reads it.
 # R 4.2.2 with AER 1.2-10, sandwich 3.0-2, lmtest 0.9-40, plm 2.6-2,
-# urca 1.3-3, quantreg 5.94, boot 1.3-28.1 (Debian's r-cran-* packages).
+# urca 1.3-3, quantreg 5.94, boot 1.3-28.1, fGarch 4022.89 (Debian's r-cran-*
+# packages).
 # Run from examples/: Rscript make_reference.R
-suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)})
+suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)
+                  library(fGarch)})
 rows <- list()
 ref <- function(example, key, value, rtol = 1e-9, atol = 0) {
   value <- unname(as.numeric(value))
@@ -301,5 +303,33 @@ ref("dlm_drivers", "logl", m$loglik, rtol = 1e-11)
 ref("dlm_drivers", "filtered_dec84", fitted(m)[length(y)], rtol = 1e-8)
 ref("dlm_drivers", "smoothed_jan83", window(tsSmooth(m), c(1983, 1), c(1983, 1)), rtol = 1e-8)
 ref("dlm_drivers", "smoothed_feb83", window(tsSmooth(m), c(1983, 2), c(1983, 2)), rtol = 1e-8)
+
+# garch_dem2gbp: garchFit's nlminb stops within 4e-6 of the maximum (the
+# program's likelihood there is higher by 2e-10): 1e-5 for the coefficients
+# and the variance; standard errors from numerical second derivatives in
+# both programs: 1e-4.
+x <- read.csv("data/dem2gbp.csv")$DEM2GBP; x <- x - mean(x)
+f <- garchFit(~ garch(1, 1), data = x, include.mean = FALSE, hessian = "rcd", trace = FALSE)
+p <- coef(f)
+ref("garch_dem2gbp", "omega", p["omega"], rtol = 1e-5)
+ref("garch_dem2gbp", "alpha", p["alpha1"], rtol = 1e-5)
+ref("garch_dem2gbp", "beta", p["beta1"], rtol = 1e-5)
+ref("garch_dem2gbp", "logl", -f@fit$llh, rtol = 1e-11)
+ref("garch_dem2gbp", "se_omega", f@fit$se.coef["omega"], rtol = 1e-4)
+ref("garch_dem2gbp", "se_alpha", f@fit$se.coef["alpha1"], rtol = 1e-4)
+ref("garch_dem2gbp", "se_beta", f@fit$se.coef["beta1"], rtol = 1e-4)
+ref("garch_dem2gbp", "h_last", tail(f@h.t, 1), rtol = 1e-5)
+# The days' log densities with garchFit's start (presample variance and
+# squared residual mean(x^2)); their sum is -f@fit$llh.
+logd <- function(p) {
+  h <- numeric(length(x)); hp <- u2 <- mean(x^2)
+  for (t in seq_along(x)) { h[t] <- p[1] + p[2] * u2 + p[3] * hp; hp <- h[t]; u2 <- x[t]^2 }
+  dnorm(x, 0, sqrt(h), log = TRUE)
+}
+stopifnot(abs(sum(logd(p)) + f@fit$llh) < 1e-9)
+G <- sapply(1:3, function(i) { e <- replace(numeric(3), i, 1e-6 * p[i]); (logd(p + e) - logd(p - e)) / (2e-6 * p[i]) })
+opg <- sqrt(diag(solve(crossprod(G))))
+ref("garch_dem2gbp", "opg_se_alpha", opg[2], rtol = 1e-4)
+ref("garch_dem2gbp", "opg_se_beta", opg[3], rtol = 1e-4)
 
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
