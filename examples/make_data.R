@@ -99,3 +99,8 @@ out(data.frame(date = seq(as.Date("1959-01-01"), by = "month", length.out = 468)
 # Ghysels' GARCH benchmark).
 data(dem2gbp, package = "fGarch")
 out(dem2gbp, "dem2gbp.csv")
+
+# UK gas consumption in millions of therms, quarterly 1960:1 to 1986:4
+# (R's UKgas).
+out(data.frame(date = seq(as.Date("1960-01-01"), by = "quarter", length.out = 108), gas = as.numeric(UKgas)),
+    "ukgas.csv")

@@ -332,4 +332,30 @@ opg <- sqrt(diag(solve(crossprod(G))))
 ref("garch_dem2gbp", "opg_se_alpha", opg[2], rtol = 1e-4)
 ref("garch_dem2gbp", "opg_se_beta", opg[3], rtol = 1e-4)
 
+# x11_ukgas: no X-11 peer runs here; the figures are read from the tables of
+# the same run in the test fixture tests/programs/x11_tables.out (its second
+# D10 and D11, quarterly UKgas), to their printed rounding: D10 in percent to
+# 4 decimals (5e-7 as a ratio), D11 to 6 decimals.
+fixture <- readLines("../tests/programs/x11_tables.out")
+x11_table <- function(title) {
+  start <- grep(title, fixture, fixed = TRUE)[2] + 2   # the quarterly one
+  lines <- fixture[start:length(fixture)]
+  lines <- lines[seq_len(which(!grepl("^ [0-9]{4} ", lines))[1] - 1)]
+  cells <- do.call(rbind, lapply(strsplit(trimws(lines), " +"), as.numeric))
+  ts(as.vector(t(cells[, 2:5])), start = cells[1, 1], frequency = 4)
+}
+d10 <- x11_table("D10. Final Seasonal Factors")
+d11 <- x11_table("D11. Final Seasonally Adjusted Series")
+at <- function(x, year, q) window(x, c(year, q), c(year, q))
+ref("x11_ukgas", "d10_1960q1", at(d10, 1960, 1) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d10_1975q3", at(d10, 1975, 3) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d10_1986q4", at(d10, 1986, 4) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d10_1989q4", at(d10, 1989, 4) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d11_1970q3", at(d11, 1970, 3), rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d11_1986q1", at(d11, 1986, 1), rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d11_1986q4", at(d11, 1986, 4), rtol = 0, atol = 5e-7)
+# The identity: D11 = y / D10 * 100, within D10's rounding.
+gas <- ts(read.csv("data/ukgas.csv")$gas, start = 1960, frequency = 4)
+stopifnot(all(abs(gas / window(d10, end = c(1986, 4)) * 100 - d11) <= 5e-5 / window(d10, end = c(1986, 4)) * d11 + 5e-7))
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
