@@ -218,8 +218,6 @@ bt <- boot(cars, function(d, i) coef(lm(dist ~ speed, d[i, ]))[2], R = 100000)
 ref("bootstrap_cars", "slope", coef(lm(dist ~ speed, cars))[2])
 ref("bootstrap_cars", "boot_se", sd(bt$t[, 1]), rtol = 0.06)
 
-
-
 # convert_seatbelts: calendar conversion is exact arithmetic.
 sb <- read.csv("data/seatbelts.csv")
 m <- ts(sb[, c("drivers", "PetrolPrice", "law")], start = 1969, frequency = 12)
