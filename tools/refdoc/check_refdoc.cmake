@@ -1,5 +1,5 @@
-# The reference check catches what it is for: an instruction without a
-# description is named, a committed page that differs from the tables is
+# The reference check catches what it is for: an instruction, an option or a
+# parameter list without a description is named, a committed page that differs from the tables is
 # reported, and so is a description of an option the instruction lacks.
 # -DREFDOC=tool -DSRC=source tree -DWORK=scratch folder.
 file(REMOVE_RECURSE ${WORK})
@@ -25,7 +25,8 @@ if(rc EQUAL 0 OR NOT err MATCHES "reserved.md differs")
   message(FATAL_ERROR "an edited page was not reported (status ${rc}):\n${err}")
 endif()
 
-# An option told of that the instruction does not have (X11 has no ZZZ).
+# An option told of that the instruction does not have (X11 has no ZZZ); the
+# option DAY it stood for is then undescribed.
 file(READ ${SRC}/tools/refdoc/descriptions.txt text)
 string(REPLACE "option DAY:" "option ZZZ:" text "${text}")
 file(WRITE ${WORK}/descriptions.txt "${text}")
@@ -33,4 +34,7 @@ execute_process(COMMAND ${REFDOC} --check ${SRC}/docs/reference ${WORK}/descript
                 RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
 if(rc EQUAL 0 OR NOT err MATCHES "the description of X11 tells of the option ZZZ")
   message(FATAL_ERROR "an option the instruction lacks was not reported (status ${rc}):\n${err}")
+endif()
+if(NOT err MATCHES "no description of X11 \\(code 2201\\): the option DAY")
+  message(FATAL_ERROR "an option without a description was not reported (status ${rc}):\n${err}")
 endif()

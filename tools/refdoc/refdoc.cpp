@@ -7,7 +7,8 @@
 //                                       functions.md and reserved.md into DIR
 //   refdoc --check DIR [DESCRIPTIONS]   compares them with the files in DIR;
 //                                       status 1 when one differs or an
-//                                       instruction has no description
+//                                       instruction, one of its options or
+//                                       its parameters has no description
 //   refdoc --missing DESCRIPTIONS       lists the parameters and options that
 //                                       have no description yet
 #include <algorithm>
@@ -632,6 +633,7 @@ std::vector<std::string> MissingDescriptions(const Descriptions& d) {
 // per subject, and reserved variables that exist.
 std::vector<std::string> CheckDescriptions(const Descriptions& d) {
   std::vector<std::string> problems = d.problems;
+  for (const std::string& m : MissingDescriptions(d)) problems.push_back("no description of " + m);
   std::set<std::string> reserved;
   for (int32_t i = 0; i < kReservedVariableCount; ++i) reserved.insert(kReservedVariables[i].name);
   for (InstructionRecord* r : ReferenceRows()) {
