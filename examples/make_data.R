@@ -3,9 +3,9 @@
 # under an empty header, quoted names and text, NA for a missing value.
 # Factors are written as R writes them (quoted text); where an example needs
 # a factor as a number, a 0/1 column is added beside it, as an R user would.
-# R 4.2.2 with AER 1.2-10, plm 2.6-2, carData 3.0-5, quantreg 5.94 (Debian's
-# r-cran-* packages). Run from examples/: Rscript make_data.R
-suppressMessages({library(AER); library(plm); library(quantreg)})
+# R 4.2.2 with AER 1.2-10, plm 2.6-2, carData 3.0-5, quantreg 5.94, fGarch
+# 4022.89 (Debian's r-cran-* packages). Run from examples/: Rscript make_data.R
+suppressMessages({library(AER); library(plm); library(quantreg); library(fGarch)})
 out <- function(df, name) write.csv(df, file.path("data", name))
 yes <- function(f) as.integer(f == "yes")
 
@@ -76,3 +76,31 @@ out(engel, "engel.csv")
 
 # Stopping distances of cars (1920s).
 out(cars, "cars.csv")
+
+# Road casualties in Great Britain, monthly 1969:1 to 1984:12 (R's
+# Seatbelts): drivers killed or seriously injured, front and rear seat
+# passengers, distance driven, the petrol price and the seat-belt law (a
+# dummy from February 1983), with a date column.
+out(data.frame(date = seq(as.Date("1969-01-01"), by = "month", length.out = nrow(Seatbelts)),
+               as.data.frame(Seatbelts)), "seatbelts.csv")
+
+# Canadian lynx trappings, annual 1821 to 1934 (R's lynx).
+out(data.frame(year = 1821:1934, lynx = as.numeric(lynx)), "lynx.csv")
+
+# Level of Lake Huron in feet, annual 1875 to 1972 (R's LakeHuron).
+out(data.frame(year = 1875:1972, level = as.numeric(LakeHuron)), "lakehuron.csv")
+
+# Atmospheric CO2 at Mauna Loa in ppm, monthly 1959:1 to 1997:12 (R's co2).
+out(data.frame(date = seq(as.Date("1959-01-01"), by = "month", length.out = 468), co2 = as.numeric(co2)),
+    "co2.csv")
+
+# Daily percentage changes of the Deutschmark/Pound exchange rate, 3 January
+# 1984 to 31 December 1991, 1974 days (fGarch's dem2gbp, Bollerslev and
+# Ghysels' GARCH benchmark).
+data(dem2gbp, package = "fGarch")
+out(dem2gbp, "dem2gbp.csv")
+
+# UK gas consumption in millions of therms, quarterly 1960:1 to 1986:4
+# (R's UKgas).
+out(data.frame(date = seq(as.Date("1960-01-01"), by = "quarter", length.out = 108), gas = as.numeric(UKgas)),
+    "ukgas.csv")

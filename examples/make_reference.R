@@ -2,9 +2,11 @@
 # at full precision, with the tolerance each is compared to (rtol relative,
 # atol absolute: |molv - R| <= rtol |R| + atol). check_examples.py reads it.
 # R 4.2.2 with AER 1.2-10, sandwich 3.0-2, lmtest 0.9-40, plm 2.6-2,
-# urca 1.3-3, quantreg 5.94, boot 1.3-28.1 (Debian's r-cran-* packages).
+# urca 1.3-3, quantreg 5.94, boot 1.3-28.1, fGarch 4022.89 (Debian's r-cran-*
+# packages).
 # Run from examples/: Rscript make_reference.R
-suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)})
+suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)
+                  library(fGarch)})
 rows <- list()
 ref <- function(example, key, value, rtol = 1e-9, atol = 0) {
   value <- unname(as.numeric(value))
@@ -215,5 +217,143 @@ set.seed(1)
 bt <- boot(cars, function(d, i) coef(lm(dist ~ speed, d[i, ]))[2], R = 100000)
 ref("bootstrap_cars", "slope", coef(lm(dist ~ speed, cars))[2])
 ref("bootstrap_cars", "boot_se", sd(bt$t[, 1]), rtol = 0.06)
+
+# convert_seatbelts: calendar conversion is exact arithmetic.
+sb <- read.csv("data/seatbelts.csv")
+m <- ts(sb[, c("drivers", "PetrolPrice", "law")], start = 1969, frequency = 12)
+qsum <- aggregate(m[, "drivers"], nfrequency = 4, FUN = sum)
+qavg <- aggregate(m[, "PetrolPrice"], nfrequency = 4, FUN = mean)
+qfirst <- aggregate(m[, "law"], nfrequency = 4, FUN = function(x) x[1])
+qlast <- aggregate(m[, "law"], nfrequency = 4, FUN = function(x) x[3])
+ref("convert_seatbelts", "drivers_1969q1", window(qsum, 1969, c(1969, 1)), rtol = 0)
+ref("convert_seatbelts", "drivers_1983q1", window(qsum, 1983, c(1983, 1)), rtol = 0)
+ref("convert_seatbelts", "drivers_1984q4", window(qsum, c(1984, 4), c(1984, 4)), rtol = 0)
+ref("convert_seatbelts", "petrol_1969q1", window(qavg, 1969, c(1969, 1)), rtol = 1e-13)
+ref("convert_seatbelts", "petrol_1984q4", window(qavg, c(1984, 4), c(1984, 4)), rtol = 1e-13)
+ref("convert_seatbelts", "law_first_1983q1", window(qfirst, 1983, c(1983, 1)), rtol = 0)
+ref("convert_seatbelts", "law_last_1983q1", window(qlast, 1983, c(1983, 1)), rtol = 0)
+ref("convert_seatbelts", "quarters", length(qsum), rtol = 0)
+ref("convert_seatbelts", "total_change", sum(qsum) - sum(m[, "drivers"]), rtol = 0)
+# periodogram_lynx: the FFT is exact up to rounding (1e-9; the smallest
+# ordinates print with 12 significant digits).
+x <- log10(read.csv("data/lynx.csv")$lynx)
+p <- spec.pgram(x, taper = 0, detrend = FALSE, demean = TRUE, fast = FALSE, plot = FALSE)
+peak <- which.max(p$spec)
+ref("periodogram_lynx", "peak_k", peak, rtol = 0)
+ref("periodogram_lynx", "pgram_peak", p$spec[peak])
+ref("periodogram_lynx", "pgram_k1", p$spec[1])
+ref("periodogram_lynx", "pgram_k20", p$spec[20])
+ref("periodogram_lynx", "pgram_k57", p$spec[57])
+# Every ordinate, frequency 0 included: sum(Mod(fft(x - mean(x)))^2) / N.
+ref("periodogram_lynx", "pgram_sum", sum(Mod(fft(x - mean(x)))^2) / length(x))
+
+# montecarlo_size: the program's 4000 draws are not R's, so the references
+# are the exact figures the draws estimate, each allowed three Monte Carlo
+# standard errors. The variance of DW = e'MAMe / e'Me under normal errors is
+# 2 ((n-k) tr((MA)^2) - tr(MA)^2) / ((n-k)^2 (n-k+2)).
+x <- read.csv("data/lakehuron.csv")$level
+X <- cbind(1, x); n <- nrow(X); k <- ncol(X); draws <- 4000
+M <- diag(n) - X %*% solve(crossprod(X), t(X))
+A <- crossprod(diff(diag(n)))
+MA <- M %*% A
+dw_var <- 2 * ((n - k) * sum(diag(MA %*% MA)) - sum(diag(MA))^2) / ((n - k)^2 * (n - k + 2))
+ref("montecarlo_size", "t_size", 0.05, rtol = 0, atol = 3 * sqrt(0.05 * 0.95 / draws))
+ref("montecarlo_size", "dw_mean", sum(diag(MA)) / (n - k), rtol = 0, atol = 3 * sqrt(dw_var / draws))
+ref("montecarlo_size", "t_crit", qt(0.975, n - k), rtol = 1e-10)
+
+# holtwinters_co2: HoltWinters with ESMOOTH's start values (a regression on
+# a trend over the whole sample, the seasonal means of its residuals, logged
+# for the multiplicative form) and fixed weights: the same recursions, so
+# the figures agree to rounding (1e-10).
+y <- read.csv("data/co2.csv")$co2; n <- length(y); s <- 12
+tau <- 0:(n - 1); ab <- coef(lm(y ~ tau))
+x <- ts(c(rep(y[1], s - 1), y), frequency = s)
+esmooth <- function(f, level, type) {
+  HoltWinters(x, alpha = 0.5126, beta = 0.0094, gamma = 0.4729, seasonal = type,
+              l.start = level, b.start = ab[2], s.start = c(f[-1], f[1]))
+}
+f <- tapply(y - ab[1] - ab[2] * tau, tau %% s, mean); f <- f - mean(f)
+hw <- esmooth(f, y[1] - f[1], "additive")
+p <- predict(hw, 12)
+ref("holtwinters_co2", "add_rss", hw$SSE, rtol = 1e-10)
+ref("holtwinters_co2", "add_fit_dec97", hw$fitted[nrow(hw$fitted), "xhat"], rtol = 1e-10)
+ref("holtwinters_co2", "add_level_dec97", hw$coefficients["a"], rtol = 1e-10)
+ref("holtwinters_co2", "add_seasonal_dec97", hw$coefficients["s12"], rtol = 1e-10)
+ref("holtwinters_co2", "add_forecast_jan98", p[1], rtol = 1e-10)
+ref("holtwinters_co2", "add_forecast_dec98", p[12], rtol = 1e-10)
+f <- tapply(log(y / (ab[1] + ab[2] * tau)), tau %% s, mean); f <- exp(f - mean(f))
+hw <- esmooth(f, y[1] / f[1], "multiplicative")
+ref("holtwinters_co2", "mul_rss", hw$SSE, rtol = 1e-10)
+ref("holtwinters_co2", "mul_level_dec97", hw$coefficients["a"], rtol = 1e-10)
+ref("holtwinters_co2", "mul_seasonal_dec97", hw$coefficients["s12"], rtol = 1e-10)
+ref("holtwinters_co2", "mul_forecast_dec98", predict(hw, 12)[12], rtol = 1e-10)
+
+# dlm_drivers: StructTS's own start (the first observation, variance
+# 1e6 var(y)/100) is the program's X0 and SX0. Its L-BFGS-B is run to the
+# end (factr = 1, pgtol = 0); the program's BFGS stops at its own criterion,
+# within about 1e-7 of the variances: 1e-6. The likelihood is flat there and
+# agrees to 1e-11; the levels move with the variances by less than 1e-8.
+y <- ts(log(read.csv("data/seatbelts.csv")$drivers), start = 1969, frequency = 12)
+m <- StructTS(y, type = "level", optim.control = list(factr = 1, pgtol = 0))
+ref("dlm_drivers", "var_eps", m$coef["epsilon"], rtol = 1e-6)
+ref("dlm_drivers", "var_eta", m$coef["level"], rtol = 1e-6)
+ref("dlm_drivers", "logl", m$loglik, rtol = 1e-11)
+ref("dlm_drivers", "filtered_dec84", fitted(m)[length(y)], rtol = 1e-8)
+ref("dlm_drivers", "smoothed_jan83", window(tsSmooth(m), c(1983, 1), c(1983, 1)), rtol = 1e-8)
+ref("dlm_drivers", "smoothed_feb83", window(tsSmooth(m), c(1983, 2), c(1983, 2)), rtol = 1e-8)
+
+# garch_dem2gbp: garchFit's nlminb stops within 4e-6 of the maximum (the
+# program's likelihood there is higher by 2e-10): 1e-5 for the coefficients
+# and the variance; standard errors from numerical second derivatives in
+# both programs: 1e-4.
+x <- read.csv("data/dem2gbp.csv")$DEM2GBP; x <- x - mean(x)
+f <- garchFit(~ garch(1, 1), data = x, include.mean = FALSE, hessian = "rcd", trace = FALSE)
+p <- coef(f)
+ref("garch_dem2gbp", "omega", p["omega"], rtol = 1e-5)
+ref("garch_dem2gbp", "alpha", p["alpha1"], rtol = 1e-5)
+ref("garch_dem2gbp", "beta", p["beta1"], rtol = 1e-5)
+ref("garch_dem2gbp", "logl", -f@fit$llh, rtol = 1e-11)
+ref("garch_dem2gbp", "se_omega", f@fit$se.coef["omega"], rtol = 1e-4)
+ref("garch_dem2gbp", "se_alpha", f@fit$se.coef["alpha1"], rtol = 1e-4)
+ref("garch_dem2gbp", "se_beta", f@fit$se.coef["beta1"], rtol = 1e-4)
+ref("garch_dem2gbp", "h_last", tail(f@h.t, 1), rtol = 1e-5)
+# The days' log densities with garchFit's start (presample variance and
+# squared residual mean(x^2)); their sum is -f@fit$llh.
+logd <- function(p) {
+  h <- numeric(length(x)); hp <- u2 <- mean(x^2)
+  for (t in seq_along(x)) { h[t] <- p[1] + p[2] * u2 + p[3] * hp; hp <- h[t]; u2 <- x[t]^2 }
+  dnorm(x, 0, sqrt(h), log = TRUE)
+}
+stopifnot(abs(sum(logd(p)) + f@fit$llh) < 1e-9)
+G <- sapply(1:3, function(i) { e <- replace(numeric(3), i, 1e-6 * p[i]); (logd(p + e) - logd(p - e)) / (2e-6 * p[i]) })
+opg <- sqrt(diag(solve(crossprod(G))))
+ref("garch_dem2gbp", "opg_se_alpha", opg[2], rtol = 1e-4)
+ref("garch_dem2gbp", "opg_se_beta", opg[3], rtol = 1e-4)
+
+# x11_ukgas: no X-11 peer runs here; the figures are read from the tables of
+# the same run in the test fixture tests/programs/x11_tables.out (its second
+# D10 and D11, quarterly UKgas), to their printed rounding: D10 in percent to
+# 4 decimals (5e-7 as a ratio), D11 to 6 decimals.
+fixture <- readLines("../tests/programs/x11_tables.out")
+x11_table <- function(title) {
+  start <- grep(title, fixture, fixed = TRUE)[2] + 2   # the quarterly one
+  lines <- fixture[start:length(fixture)]
+  lines <- lines[seq_len(which(!grepl("^ [0-9]{4} ", lines))[1] - 1)]
+  cells <- do.call(rbind, lapply(strsplit(trimws(lines), " +"), as.numeric))
+  ts(as.vector(t(cells[, 2:5])), start = cells[1, 1], frequency = 4)
+}
+d10 <- x11_table("D10. Final Seasonal Factors")
+d11 <- x11_table("D11. Final Seasonally Adjusted Series")
+at <- function(x, year, q) window(x, c(year, q), c(year, q))
+ref("x11_ukgas", "d10_1960q1", at(d10, 1960, 1) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d10_1975q3", at(d10, 1975, 3) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d10_1986q4", at(d10, 1986, 4) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d10_1989q4", at(d10, 1989, 4) / 100, rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d11_1970q3", at(d11, 1970, 3), rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d11_1986q1", at(d11, 1986, 1), rtol = 0, atol = 5e-7)
+ref("x11_ukgas", "d11_1986q4", at(d11, 1986, 4), rtol = 0, atol = 5e-7)
+# The identity: D11 = y / D10 * 100, within D10's rounding.
+gas <- ts(read.csv("data/ukgas.csv")$gas, start = 1960, frequency = 4)
+stopifnot(all(abs(gas / window(d10, end = c(1986, 4)) * 100 - d11) <= 5e-5 / window(d10, end = c(1986, 4)) * d11 + 5e-7))
 
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)

@@ -96,12 +96,12 @@ constexpr FunctionDescription kFunctions[] = {
     {fn::TDENSITYNC, kProbability, "X,df,mu", "Non-central t density"},
     {fn::TCDFNC, kProbability, "X,df,mu", "Non-central t cumulative distribution"},
     {fn::CHISQR, kProbability, "X,df", "Significance level of a chi-squared statistic"},
-    {fn::CHISQRNC, kProbability, "X,df,nc", "Non-central chi-squared significance level"},
+    {fn::CHISQRNC, kProbability, "X,df,nc", "Non-central chi-squared distribution function P(x <= X)"},
     {fn::CHISQRDENSITY, kProbability, "X,df", "Chi-squared density"},
     {fn::CHISQRNCDENSITY, kProbability, "X,df,nc", "Non-central chi-squared density"},
     {fn::INVCHISQR, kProbability, "alpha,df", "Inverse chi-squared significance level"},
-    {fn::INVCHISQRNC, kProbability, "alpha,df,nc", "Inverse non-central chi-squared significance level"},
-    {fn::POISSON, kProbability, "mean,N", "Poisson probability of N"},
+    {fn::INVCHISQRNC, kProbability, "p,df,nc", "Inverse non-central chi-squared distribution function"},
+    {fn::POISSON, kProbability, "mean,K", "Poisson distribution function P(x <= K)"},
     {fn::GEDCDF, kProbability, "X,c", "Generalized error cumulative distribution"},
     {fn::INVNORMAL, kProbability, "p", "Inverse standard Normal cumulative distribution"},
     {fn::INVFTEST, kProbability, "alpha,df1,df2", "Inverse F significance level"},
@@ -115,18 +115,18 @@ constexpr FunctionDescription kFunctions[] = {
     {fn::LNBETA, kMath | kProbability, "a,b", "Log of the beta function"},
     {fn::BETAINC, kMath | kProbability, "X,a,b", "Incomplete beta function"},
     {fn::LOGBETADENSITY, kProbability, "X,a,b", "Log beta density"},
-    {fn::GAMMAINC, kMath | kProbability, "a,X", "Incomplete gamma function"},
-    {fn::BESSELJ, kMath | kProbability, "N,X", "Bessel function of the first kind"},
-    {fn::NEGBIN, kProbability, "N,r,p", "Negative binomial probability"},
-    {fn::LOGNEGBIN, kProbability, "N,mean,alpha", "Log negative binomial probability"},
+    {fn::GAMMAINC, kMath | kProbability, "X,a", "Regularized lower incomplete gamma function P(a,X)"},
+    {fn::BESSELJ, kMath | kProbability, "N,X", "Modified Bessel function of the first kind I_N(X)"},
+    {fn::NEGBIN, kProbability, "K,r,p", "Negative binomial P(K failures before r-th success)"},
+    {fn::LOGNEGBIN, kProbability, "K,r,p", "Log negative binomial P(K failures before r-th success)"},
     {fn::LNLOGISTIC, kProbability, "X", "Log of the logistic function"},
     {fn::LOGISTIC, kMath | kProbability, "X,scale", "Logistic function"},
-    {fn::GPCDF, kProbability, "X,mu,sigma,xi", "Generalized Pareto cumulative distribution"},
-    {fn::LOGGPDENSITY, kProbability, "X,mu,sigma,xi", "Log generalized Pareto density"},
-    {fn::INVGP, kProbability, "p,mu,sigma,xi", "Inverse generalized Pareto cumulative distribution"},
-    {fn::GEVCDF, kProbability, "X,mu,sigma,xi", "Generalized extreme value cumulative distribution"},
-    {fn::LOGGEVDENSITY, kProbability, "X,mu,sigma,xi", "Log generalized extreme value density"},
-    {fn::INVGEV, kProbability, "p,mu,sigma,xi", "Inverse generalized extreme value cumulative distribution"},
+    {fn::GPCDF, kProbability, "X,k,location,scale", "Generalized Pareto distribution function (k = -xi)"},
+    {fn::LOGGPDENSITY, kProbability, "X,k,location,scale", "Log generalized Pareto density (k = -xi)"},
+    {fn::INVGP, kProbability, "p,k,location,scale", "Inverse generalized Pareto distribution (k = -xi)"},
+    {fn::GEVCDF, kProbability, "X,k,location,scale", "Generalized extreme value distribution (k = -xi)"},
+    {fn::LOGGEVDENSITY, kProbability, "X,k,location,scale", "Log generalized extreme value density (k = -xi)"},
+    {fn::INVGEV, kProbability, "p,k,location,scale", "Inverse generalized extreme value distribution (k = -xi)"},
     {fn::QFORMPDF, kProbability, "A,X", "Density of a quadratic form in Normals"},
     {fn::QFORMDPDF, kProbability, "lambda,X", "Density of a diagonal quadratic form in Normals"},
     {fn::NYBLOMTEST, kProbability, "X,parms", "Significance level of a Nyblom stability test"},
@@ -419,7 +419,7 @@ constexpr IdentifierDescription kIdentifiers[] = {
     {kStandard, "Moving average part of ARMA residuals"},                              // %MVGAVGE
     {kStandard, "Missing value"},                                                      // %NA
     {kRegression, "Number of ARMA parameters"},                                        // %NARMA
-    {kRegression, "Number of observations in the cross moment matrix"},                // %NCMOM
+    {kRegression, "Dimension of the cross moment matrix (its rows and columns)"},      // %NCMOM
     {kRegression, "Number of correct predictions (binary choice)"},                    // %NCORRECT
     {kRegression | kTesting, "Degrees of freedom"},                                    // %NDF
     {kTesting, "Degrees of freedom of the Q statistic"},                               // %NDFQ
@@ -459,8 +459,8 @@ constexpr IdentifierDescription kIdentifiers[] = {
     {kStandard, "Current entry of a series calculation"},                              // T
     {kForecast, "Theil U statistics of THEIL"},                                        // %THEIL
     {kStandard, "Range separator"},                                                    // TO
-    {kTesting, "T times R-squared"},                                                   // %TRSQ
-    {kTesting, "T times R-squared (uncentered)"},                                      // %TRSQUARED
+    {kTesting, "T times the uncentered R-squared"},                                    // %TRSQ
+    {kTesting, "T times the centered R-squared"},                                      // %TRSQUARED
     {kRegression, "t statistics of the coefficients"},                                 // %TSTATS
     {kRegression, "Weighted sum of squares of the GMM criterion"},                     // %UZWZU
     {kStatistical, "Variance"},                                                        // %VARIANCE

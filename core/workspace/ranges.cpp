@@ -7,6 +7,7 @@
 #include "core/base/errors.h"
 #include "core/base/mem.h"
 #include "core/base/missing.h"
+#include "core/workspace/reserved.h"
 #include "core/workspace/series.h"
 
 namespace {
@@ -287,6 +288,7 @@ void SeriesStoreRange(SeriesRecord* series, EntryRange* range, const EntryValues
 }
 
 void StoreResidualsSeries(const EntryValues& values, EntryRange* range) {
+  NoteReservedSet("%RESIDS");
   SeriesRecord* resids = ResidsSeries();
   SeriesClear(resids);
   SeriesStoreRange(resids, range, values);

@@ -139,10 +139,24 @@ void DefineReservedNames() {
   SymDefine("%ERRCODE", kSymVariable, kInt, errCode, kDefineReserved);
 }
 
+namespace {
+ReservedSetNotice g_setNotice = nullptr;
+}  // namespace
+
+ReservedSetNotice SetReservedSetNotice(ReservedSetNotice notice) {
+  std::swap(notice, g_setNotice);
+  return notice;
+}
+
+void NoteReservedSet(const char* name) {
+  if (g_setNotice != nullptr) g_setNotice(name);
+}
+
 void SetReservedScalar(const char* name, const int32_t* value) { SetReservedValue(name, *value); }
 void SetReservedScalar(const char* name, const double* value) { SetReservedValue(name, *value); }
 
 void SetReservedValue(const char* name, int32_t value) {
+  NoteReservedSet(name);
   SymbolEntry* e = FindReserved(name);
   if (e == nullptr || e->data == nullptr) return;
   if (e->type == kInt)
@@ -152,6 +166,7 @@ void SetReservedValue(const char* name, int32_t value) {
 }
 
 void SetReservedValue(const char* name, double value) {
+  NoteReservedSet(name);
   SymbolEntry* e = FindReserved(name);
   if (e == nullptr || e->data == nullptr) return;
   if (e->type == kInt)
@@ -163,6 +178,7 @@ void SetReservedValue(const char* name, double value) {
 void SetReservedArrayAlias(const char* name, int32_t rows, int32_t columns, void* data) {
   ArrayDescriptor* a = ReservedArray(name);
   if (a == nullptr) return;
+  if (rows > 0 || data != nullptr) NoteReservedSet(name);
   if (data == nullptr) {
     DimensionArray(a, rows, columns, nullptr);
     return;
@@ -171,6 +187,7 @@ void SetReservedArrayAlias(const char* name, int32_t rows, int32_t columns, void
 }
 
 void SetReservedMatrix(const char* name, int32_t rows, int32_t columns, const void* values) {
+  NoteReservedSet(name);
   ArrayDescriptor* a = ReservedArray(name);
   if (a == nullptr) return;
   SetArrayValues(a, values, rows, columns);

@@ -42,3 +42,10 @@ void SetReservedArrayAlias(const char* name, int32_t rows, int32_t columns, void
 // array takes the packed lower triangle: rows(rows+1)/2 values); values are
 // of the array's element type.
 void SetReservedMatrix(const char* name, int32_t rows, int32_t columns, const void* values);
+
+// Told the name of every reserved variable given a value (through the calls
+// above, or %RESIDS by StoreResidualsSeries); for the reference's check of
+// which instruction sets what. None by default.
+using ReservedSetNotice = void (*)(const char* name);
+ReservedSetNotice SetReservedSetNotice(ReservedSetNotice notice);
+void NoteReservedSet(const char* name);

@@ -8,6 +8,8 @@
 //   refdoc --check DIR [DESCRIPTIONS]   compares them with the files in DIR;
 //                                       status 1 when one differs or an
 //                                       instruction has no description
+//   refdoc --missing DESCRIPTIONS       lists the parameters and options that
+//                                       have no description yet
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -37,8 +39,14 @@ struct Description {
   std::string text;
   std::string cards;
   std::vector<std::string> sets;
-  // What an option shown only by its three letters does: {letters, text}.
+  // What each option does: {letters, text}; a trailing "[default: ...]" of
+  // the text is taken out into `defaults`.
   std::vector<std::pair<std::string, std::string>> options;
+  std::map<std::string, std::string> defaults;
+  std::vector<std::string> params;  // the role of each item of the parameter list
+  std::vector<std::string> usage;   // the form as written, cards included
+  std::vector<std::string> example; // a program that runs as it stands
+  std::vector<std::string> notes;
   int line = 0;
 };
 
@@ -60,7 +68,10 @@ const char* RowWord(const InstructionRecord& r) { return r.word ? r.word : r.nam
 // The file: "#" comments; "[group N] Title" lines; "[CODE WORD]" opens an
 // instruction's block, whose plain lines are its text (joined), a line
 // "cards: ..." the supplementary cards it reads, "sets: %A %B" the reserved
-// variables it sets and "option ABC: ..." what an option does.
+// variables it sets, "option ABC: ... [default: ...]" what an option does,
+// "param: role ; role ..." the roles of the parameters, "note: ..." a rule
+// worth stating, and "usage:" or "example:" followed by lines that begin
+// with "| ": the form as written and a program that runs.
 Descriptions ReadDescriptions(const std::string& path) {
   Descriptions d;
   std::ifstream in(path);
@@ -70,10 +81,20 @@ Descriptions ReadDescriptions(const std::string& path) {
   }
   std::string line;
   Description* current = nullptr;
+  std::vector<std::string>* verbatim = nullptr;  // the usage or example being read
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
     const std::string t = Trim(line);
+    if (verbatim && !t.empty() && t[0] == '|') {
+      const size_t bar = line.find('|');
+      std::string kept = line.substr(bar + 1);
+      if (!kept.empty() && kept[0] == ' ') kept.erase(0, 1);
+      while (!kept.empty() && (kept.back() == '\r' || kept.back() == ' ')) kept.pop_back();
+      verbatim->push_back(kept);
+      continue;
+    }
+    verbatim = nullptr;
     if (t.empty() || t[0] == '#') continue;
     if (t[0] == '[') {
       const size_t close = t.find(']');
@@ -108,7 +129,28 @@ Descriptions ReadDescriptions(const std::string& path) {
       current->cards = Trim(t.substr(6));
     } else if (t.rfind("option ", 0) == 0 && t.find(':') != std::string::npos) {
       const size_t colon = t.find(':');
-      current->options.emplace_back(Trim(t.substr(7, colon - 7)), Trim(t.substr(colon + 1)));
+      const std::string key = Trim(t.substr(7, colon - 7));
+      std::string text = Trim(t.substr(colon + 1));
+      const size_t at = text.rfind("[default:");
+      if (at != std::string::npos && text.back() == ']') {
+        current->defaults[key] = Trim(text.substr(at + 9, text.size() - at - 10));
+        text = Trim(text.substr(0, at));
+      }
+      current->options.emplace_back(key, text);
+    } else if (t.rfind("param:", 0) == 0) {
+      std::string rest = t.substr(6);
+      for (size_t from = 0;;) {
+        const size_t semi = rest.find(" ; ", from);
+        current->params.push_back(Trim(rest.substr(from, semi == std::string::npos ? std::string::npos : semi - from)));
+        if (semi == std::string::npos) break;
+        from = semi + 3;
+      }
+    } else if (t.rfind("note:", 0) == 0) {
+      current->notes.push_back(Trim(t.substr(5)));
+    } else if (t == "usage:") {
+      verbatim = &current->usage;
+    } else if (t == "example:") {
+      verbatim = &current->example;
     } else if (t.rfind("sets:", 0) == 0) {
       std::istringstream names(t.substr(5));
       std::string name;
@@ -180,9 +222,9 @@ std::string ValueInWordsRaw(int word) {
   }
 }
 
-std::string TemplateInWords(const ParamTemplateWord* w) {
-  if (!w) return "";
+std::vector<std::string> TemplateParts(const ParamTemplateWord* w) {
   std::vector<std::string> parts;
+  if (!w) return parts;
   for (; *w; ++w) {
     const int kind = (*w >> 12) & 0xF;
     const int n = *w & 0xFFF;
@@ -190,7 +232,7 @@ std::string TemplateInWords(const ParamTemplateWord* w) {
       case kParamRepeat:
         ++w;
         parts.push_back((n ? "up to " + std::to_string(n) + " × " : "any number of: ") + ValueInWords(*w));
-        if (!*w) return "";
+        if (!*w) return {};
         break;
       case kParamPairs:
         parts.push_back((n && n != 0xFFF ? "up to " + std::to_string(n) + " pairs" : "pairs") + std::string(" of ") +
@@ -224,9 +266,7 @@ std::string TemplateInWords(const ParamTemplateWord* w) {
         parts.push_back(ValueInWords(*w));
     }
   }
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? "; " : "") + parts[i];
-  return out;
+  return parts;
 }
 
 std::string OptionKind(const OptionEntry& o) {
@@ -347,8 +387,15 @@ std::string InstructionsPage(const Descriptions& d) {
     if (std::strcmp(RowWord(*r), r->name) != 0 && r->code != 119 && r->code != 1608) o << " (`" << r->name << "` is enough)";
     o << "; instruction code " << r->code << ".\n\n";
     auto desc = d.instructions.find(r->code);
-    if (desc != d.instructions.end()) {
+    const Description* dd = desc != d.instructions.end() ? &desc->second : nullptr;
+    if (dd) {
       o << desc->second.text << "\n\n";
+      for (const std::string& note : dd->notes) o << "Note: " << note << "\n\n";
+      if (!dd->usage.empty()) {
+        o << "Usage:\n\n```\n";
+        for (const std::string& l : dd->usage) o << l << "\n";
+        o << "```\n\n";
+      }
       if (!desc->second.cards.empty()) o << "- Supplementary cards: " << desc->second.cards << "\n";
       if (!desc->second.sets.empty()) {
         o << "- Sets:";
@@ -358,32 +405,47 @@ std::string InstructionsPage(const Descriptions& d) {
       }
       if (!desc->second.cards.empty() || !desc->second.sets.empty()) o << "\n";
     }
-    const std::string params = TemplateInWords(r->param_template);
-    if (!r->param_template)
+    const std::vector<std::string> parts = TemplateParts(r->param_template);
+    if (!r->param_template) {
       o << (r->code < 100 ? "Parameters: as the statement's own syntax above.\n\n" : "Parameters: none.\n\n");
-    else o << "Parameters: " << (params.empty() ? "none" : params) << ".\n\n";
+    } else if (parts.empty()) {
+      o << "Parameters: none.\n\n";
+    } else if (dd && dd->params.size() == parts.size()) {
+      o << "Parameters, in order:\n\n";
+      for (size_t i = 0; i < parts.size(); ++i) o << i + 1 << ". " << dd->params[i] << ": " << parts[i] << ".\n";
+      o << "\n";
+    } else {
+      o << "Parameters: ";
+      for (size_t i = 0; i < parts.size(); ++i) o << (i ? "; " : "") << parts[i];
+      o << ".\n\n";
+    }
     OptionList* options = InstructionOptions(*r);
     if (!options || options->empty()) {
       o << "Options: none.\n\n";
-      continue;
-    }
-    o << "| Option | Kind | Takes | Default |\n|---|---|---|---|\n";
-    for (const OptionEntry& e : *options) {
-      const std::string word = OptionWord(r->code, e);
-      std::string key(e.name, strnlen(e.name, 3));
-      o << "| `" << word << "`" << (word != key ? " (`" + key + "`)" : "") << " | " << OptionKind(e) << " | "
-        << EscapeCell(OptionValues(r->code, e)) << " | " << EscapeCell(OptionDefault(r->code, e)) << " |\n";
-    }
-    o << "\n";
-    if (desc != d.instructions.end() && !desc->second.options.empty()) {
-      // In the order of the option list.
+    } else {
+      o << "| Option | Kind | Takes | Default | What it does |\n|---|---|---|---|---|\n";
       for (const OptionEntry& e : *options) {
+        const std::string word = OptionWord(r->code, e);
         const std::string key(e.name, strnlen(e.name, 3));
-        for (const auto& [described, text] : desc->second.options)
-          if (described == key) o << "- `" << key << "`: " << text << "\n";
+        std::string what, fallback = OptionDefault(r->code, e);
+        if (dd) {
+          for (const auto& [described, text] : dd->options)
+            if (described == key) what = text;
+          auto given = dd->defaults.find(key);
+          if (given != dd->defaults.end()) fallback = given->second;
+        }
+        o << "| `" << word << "`" << (word != key ? " (`" + key + "`)" : "") << " | " << OptionKind(e) << " | "
+          << EscapeCell(OptionValues(r->code, e)) << " | " << EscapeCell(fallback) << " | " << EscapeCell(what)
+          << " |\n";
       }
       o << "\n";
     }
+    if (dd && !dd->example.empty()) {
+      o << "Example:\n\n```prg\n";
+      for (const std::string& l : dd->example) o << l << "\n";
+      o << "```\n\n";
+    }
+    if (!options || options->empty()) continue;
     std::vector<const OptionAliasRow*> aliases = OptionAliasesOf(r->code);
     if (!aliases.empty()) {
       o << "Other names accepted:";
@@ -547,6 +609,27 @@ std::string IndexPage(const Descriptions& d) {
   return o.str();
 }
 
+// What a user needs of an instruction's entry and it still lacks: a role for
+// every parameter and a text for every option.
+std::vector<std::string> MissingDescriptions(const Descriptions& d) {
+  std::vector<std::string> missing;
+  for (InstructionRecord* r : ReferenceRows()) {
+    auto it = d.instructions.find(r->code);
+    const Description* dd = it != d.instructions.end() ? &it->second : nullptr;
+    const std::string where = std::string(RowWord(*r)) + " (code " + std::to_string(r->code) + ")";
+    const size_t parts = TemplateParts(r->param_template).size();
+    if (parts && (!dd || dd->params.empty())) missing.push_back(where + ": the roles of its parameters");
+    const OptionList* list = InstructionOptions(*r);
+    for (size_t k = 0; list && k < list->size(); ++k) {
+      const std::string key((*list)[k].name, strnlen((*list)[k].name, 3));
+      bool found = false;
+      for (size_t j = 0; dd && j < dd->options.size() && !found; ++j) found = dd->options[j].first == key;
+      if (!found) missing.push_back(where + ": the option " + key);
+    }
+  }
+  return missing;
+}
+
 // What the reference needs of the descriptions: one per instruction, a title
 // per subject, and reserved variables that exist.
 std::vector<std::string> CheckDescriptions(const Descriptions& d) {
@@ -559,6 +642,13 @@ std::vector<std::string> CheckDescriptions(const Descriptions& d) {
       problems.push_back(std::string("no description of ") + RowWord(*r) + " (code " + std::to_string(r->code) + ")");
       continue;
     }
+    const size_t parts = TemplateParts(r->param_template).size();
+    if (!it->second.params.empty() && it->second.params.size() != parts)
+      problems.push_back(std::string("the description of ") + RowWord(*r) + " gives " +
+                         std::to_string(it->second.params.size()) + " parameter roles for " + std::to_string(parts) +
+                         " parameters");
+    if (!it->second.usage.empty() && it->second.usage.back().empty())
+      problems.push_back(std::string("the usage of ") + RowWord(*r) + " ends with an empty line");
     for (const std::string& name : it->second.sets)
       if (!reserved.count(name))
         problems.push_back(std::string("the description of ") + RowWord(*r) + " sets " + name +
@@ -601,8 +691,15 @@ int FirstDifferentLine(const std::string& a, const std::string& b) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--missing") == 0) {
+    StartInterpreter();
+    const Descriptions d = ReadDescriptions(argv[2]);
+    const std::vector<std::string> missing = MissingDescriptions(d);
+    for (const std::string& m : missing) std::printf("%s\n", m.c_str());
+    return missing.empty() ? 0 : 1;
+  }
   if (argc < 3 || (std::strcmp(argv[1], "--write") != 0 && std::strcmp(argv[1], "--check") != 0)) {
-    std::fputs("usage: refdoc --write|--check DIR [DESCRIPTIONS]\n", stderr);
+    std::fputs("usage: refdoc --write|--check DIR [DESCRIPTIONS] | refdoc --missing DESCRIPTIONS\n", stderr);
     return 2;
   }
   const bool write = std::strcmp(argv[1], "--write") == 0;
