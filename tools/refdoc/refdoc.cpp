@@ -568,7 +568,9 @@ std::string IndexPage(const Descriptions& d) {
        "- [Reserved variables](reserved.md): the type of every variable the program defines, and the "
        "instructions that set it.\n\n"
        "New to the program? Start with the [getting-started guide](../getting-started.md) and the "
-       "[examples](../../examples/).\n\n";
+       "[examples](../../examples/). The kinds of variables and the expression language (operators, lags, "
+       "entries, formulas, missing values, strings, remarks) are described in [language.md](../language.md), "
+       "and the standard output of an estimation, line by line, in [output.md](../output.md).\n\n";
   o << "## Instructions by subject\n\n";
   int group = -1;
   std::string line;
