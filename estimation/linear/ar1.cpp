@@ -215,13 +215,17 @@ class Ar1Model {
   double S_ = 0.0;
 };
 
+enum class RhoIteration { kSettled, kNoRoot, kUnsettled };
+
 // Cochrane-Orcutt (rho = C/B) or Beach-MacKinnon (the root of the cubic)
 // from the residuals of the fit at the previous rho, until rho settles.
-// False when the cubic has no root of the kind wanted.
-bool IterateRho(Ar1Model* model, int method, double criterion, double* rho_out) {
+// kNoRoot when the cubic has no root of the kind wanted; kUnsettled when rho
+// still moves after the bound on the iterations (near 1 it creeps).
+RhoIteration IterateRho(Ar1Model* model, int method, double criterion, double* rho_out) {
+  constexpr int32_t kMostIterations = 1000;
   double rho = 0.0, previous = 1000.0;
-  // A bound on the iterations: the sequence may also wander.
-  for (int32_t iteration = 0; std::fabs(rho - previous) > criterion && iteration < 1000; ++iteration) {
+  int32_t iteration = 0;
+  for (; std::fabs(rho - previous) > criterion && iteration < kMostIterations; ++iteration) {
     previous = rho;
     model->Transform(rho, false);
     double A = 0, B = 0, C = 0, u1 = MissingValue;
@@ -240,16 +244,16 @@ bool IterateRho(Ar1Model* model, int method, double criterion, double* rho_out) 
       continue;
     }
     const double L = f * (B - u1 * u1);
-    if (L == 0 || !IsValidValue(u1)) return false;
+    if (L == 0 || !IsValidValue(u1)) return RhoIteration::kNoRoot;
     const double a = C * (1.0 - f) / L, b = (-B - L - A) / L, d = C * (f + 1.0) / L;
     const double p = b - a * a / 3.0, q = 2.0 * a * a * a / 27.0 - a * b / 3.0 + d;
-    if (!(p < 0)) return false;
+    if (!(p < 0)) return RhoIteration::kNoRoot;
     const double r = std::sqrt(-p / 3.0);
     const double phi = std::acos(std::clamp(1.5 * q / (p * r), -1.0, 1.0));
     rho = -2.0 * r * std::cos((phi + std::numbers::pi) / 3.0) - a / 3.0;
   }
   *rho_out = rho;
-  return true;
+  return std::fabs(rho - previous) > criterion ? RhoIteration::kUnsettled : RhoIteration::kSettled;
 }
 
 double LineObjective(double rho, void* data) { return static_cast<Ar1Model*>(data)->Objective(rho); }
@@ -401,9 +405,16 @@ void Ar1Instruction() {
         if (double* p = out.At(model.Entry(i))) *p = model.IndividualRho(model.Individual(i));
     }
   } else if (method == kCochraneOrcutt || method == kBeachMacKinnon) {
-    if (!IterateRho(&model, method, criterion, &rho)) {
+    const RhoIteration outcome = IterateRho(&model, method, criterion, &rho);
+    if (outcome == RhoIteration::kNoRoot) {
       ReportWarning(1423);
       method = kLikelihoodSearch;
+      set_flags();
+      rho = GridSearchRho(&model, criterion);
+    } else if (outcome == RhoIteration::kUnsettled) {
+      // The grid search minimises the same sum of squares (or likelihood).
+      ReportWarning(1427);
+      method = method == kCochraneOrcutt ? kHildrethLu : kLikelihoodSearch;
       set_flags();
       rho = GridSearchRho(&model, criterion);
     }
