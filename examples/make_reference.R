@@ -2,9 +2,11 @@
 # at full precision, with the tolerance each is compared to (rtol relative,
 # atol absolute: |molv - R| <= rtol |R| + atol). check_examples.py reads it.
 # R 4.2.2 with AER 1.2-10, sandwich 3.0-2, lmtest 0.9-40, plm 2.6-2,
-# urca 1.3-3, quantreg 5.94, boot 1.3-28.1 (Debian's r-cran-* packages).
+# urca 1.3-3, quantreg 5.94, boot 1.3-28.1, MASS 7.3-58.2, nnet 7.3-18,
+# systemfit 1.1-28 (Debian's r-cran-* packages).
 # Run from examples/: Rscript make_reference.R
-suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)})
+suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)
+                  library(MASS); library(nnet); library(systemfit)})
 rows <- list()
 ref <- function(example, key, value, rtol = 1e-9, atol = 0) {
   value <- unname(as.numeric(value))
@@ -215,5 +217,22 @@ set.seed(1)
 bt <- boot(cars, function(d, i) coef(lm(dist ~ speed, d[i, ]))[2], R = 100000)
 ref("bootstrap_cars", "slope", coef(lm(dist ~ speed, cars))[2])
 ref("bootstrap_cars", "boot_se", sd(bt$t[, 1]), rtol = 0.06)
+
+# wls_journals: weighted least squares with weights 1/citeprice^2, then
+# feasible GLS with the variance function fitted to log squared residuals.
+j <- read.csv("data/journals.csv"); j$citeprice <- j$price / j$citations
+wls <- lm(log(subs) ~ log(citeprice), j, weights = 1 / citeprice^2)
+s <- summary(wls)
+ref("wls_journals", "wls_slope", coef(wls)[2])
+ref("wls_journals", "wls_se_slope", coef(s)[2, 2])
+ref("wls_journals", "wls_rsquared", s$r.squared)
+ref("wls_journals", "wls_sigma", s$sigma)
+ref("wls_journals", "wls_logl", logLik(wls))
+ols <- lm(log(subs) ~ log(citeprice), j)
+aux <- lm(log(residuals(ols)^2) ~ log(citeprice), j)
+fgls <- lm(log(subs) ~ log(citeprice), j, weights = 1 / exp(fitted(aux)))
+ref("wls_journals", "aux_slope", coef(aux)[2])
+ref("wls_journals", "fgls_slope", coef(fgls)[2])
+ref("wls_journals", "fgls_se_slope", coef(summary(fgls))[2, 2])
 
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
