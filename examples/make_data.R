@@ -71,8 +71,10 @@ out(dv[, c("visits", "gender", "age", "income", "illness", "reduced", "health",
 data(Affairs)
 out(Affairs, "affairs.csv")
 
-# Enzyme reaction velocity (Puromycin).
-out(Puromycin, "puromycin.csv")
+# Enzyme reaction velocity (Puromycin), with state as a 0/1 column.
+pur <- Puromycin
+pur$treated <- as.integer(pur$state == "treated")
+out(pur, "puromycin.csv")
 
 # Engel's food expenditure data.
 data(engel)

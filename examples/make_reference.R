@@ -235,4 +235,36 @@ ref("wls_journals", "aux_slope", coef(aux)[2])
 ref("wls_journals", "fgls_slope", coef(fgls)[2])
 ref("wls_journals", "fgls_se_slope", coef(summary(fgls))[2, 2])
 
+# nlls_puromycin: nls stops at its relative-offset criterion (1e-5 by
+# default, a few 1e-6 short of the minimum here) and fails at much finer ones
+# (its derivatives are numerical); its fit is taken to the minimum by
+# Gauss-Newton steps on the analytic derivatives of deriv(), and the
+# standard errors are s^2 (J'J)^-1 there, as nls's. The program's forward
+# differences (step 1e-6) leave its estimates within 1e-8 and its standard
+# errors within 1e-7 of these: 1e-7 and 1e-6.
+pur <- read.csv("data/puromycin.csv")
+polish <- function(f, b, y) {
+  for (i in 1:20) { v <- f(b); b <- b + qr.coef(qr(attr(v, "gradient")), y - v) }
+  v <- f(b); J <- attr(v, "gradient"); rss <- sum((y - c(v))^2); s2 <- rss / (length(y) - length(b))
+  list(coef = b, se = sqrt(diag(s2 * solve(crossprod(J)))), sigma = sqrt(s2), rss = rss, nobs = length(y))
+}
+tr <- subset(pur, treated == 1)
+m1 <- nls(rate ~ Vm * conc / (K + conc), tr, start = c(Vm = 200, K = 0.05))
+mm <- deriv(~ Vm * conc / (K + conc), c("Vm", "K"), function(conc, Vm, K) NULL)
+p1 <- polish(function(b) mm(tr$conc, b[1], b[2]), coef(m1), tr$rate)
+ref("nlls_puromycin", "vm", p1$coef[1], rtol = 1e-7)
+ref("nlls_puromycin", "k", p1$coef[2], rtol = 1e-7)
+ref("nlls_puromycin", "se_vm", p1$se[1], rtol = 1e-6)
+ref("nlls_puromycin", "se_k", p1$se[2], rtol = 1e-6)
+ref("nlls_puromycin", "sigma", p1$sigma)
+ref("nlls_puromycin", "nobs", p1$nobs, rtol = 0)
+m2 <- nls(rate ~ (Vm + delV * treated) * conc / (K + conc), pur, start = c(Vm = 160, delV = 40, K = 0.05))
+mm2 <- deriv(~ (Vm + delV * treated) * conc / (K + conc), c("Vm", "delV", "K"),
+             function(conc, treated, Vm, delV, K) NULL)
+p2 <- polish(function(b) mm2(pur$conc, pur$treated, b[1], b[2], b[3]), coef(m2), pur$rate)
+ref("nlls_puromycin", "delv", p2$coef[2], rtol = 1e-7)
+ref("nlls_puromycin", "se_delv", p2$se[2], rtol = 1e-6)
+ref("nlls_puromycin", "k_both", p2$coef[3], rtol = 1e-7)
+ref("nlls_puromycin", "rss_both", p2$rss)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
