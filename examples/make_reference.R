@@ -267,4 +267,24 @@ ref("nlls_puromycin", "se_delv", p2$se[2], rtol = 1e-6)
 ref("nlls_puromycin", "k_both", p2$coef[3], rtol = 1e-7)
 ref("nlls_puromycin", "rss_both", p2$rss)
 
+# poisson_doctorvisits: glm's IRLS taken to 1e-14. Its vcov() is taken at
+# the weights of its last iteration but one, which a criterion on the
+# deviance leaves about 1e-7 off; the information at the estimates, X'WX
+# with W = the fitted means, is what both programs mean (the program's is
+# that of its last Newton step, within 1e-10 of the estimates).
+dv <- read.csv("data/doctorvisits.csv")
+m <- glm(visits ~ female + age + I(age^2) + income + illness + reduced + health +
+         privatem + freepoorm + freerepatm + nchronicm + lchronicm, poisson, dv, control = tight)
+X <- model.matrix(m)
+V <- solve(crossprod(X * sqrt(fitted(m))))
+ref("poisson_doctorvisits", "b_illness", coef(m)[6], rtol = 1e-8)
+ref("poisson_doctorvisits", "se_illness", sqrt(V[6, 6]), rtol = 1e-8)
+ref("poisson_doctorvisits", "b_freepoor", coef(m)[10], rtol = 1e-8)
+ref("poisson_doctorvisits", "se_freepoor", sqrt(V[10, 10]), rtol = 1e-8)
+ref("poisson_doctorvisits", "logl", logLik(m))
+ref("poisson_doctorvisits", "lr", anova(glm(visits ~ 1, poisson, dv), m)$Deviance[2])
+# The program's standardised variance: the Pearson statistic over n-k+1.
+ref("poisson_doctorvisits", "std_variance", sum(residuals(m, "pearson")^2) / (nobs(m) - length(coef(m)) + 1))
+ref("poisson_doctorvisits", "nobs", nobs(m), rtol = 0)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
