@@ -287,4 +287,32 @@ ref("poisson_doctorvisits", "lr", anova(glm(visits ~ 1, poisson, dv), m)$Devianc
 ref("poisson_doctorvisits", "std_variance", sum(residuals(m, "pearson")^2) / (nobs(m) - length(coef(m)) + 1))
 ref("poisson_doctorvisits", "nobs", nobs(m), rtol = 0)
 
+# quantile_engel: the coefficients solve the same linear program (1e-9).
+# The standard errors are the program's convention, computed here from rq's
+# residuals: q(1-q)/f^2 (X'X)^-1 with f the Gaussian-kernel density of the
+# residuals at their q-quantile (type 7), bandwidth 0.5 IQR N^-1/3, the n
+# residuals of the basic observations (zero up to rounding) left out.
+engel <- read.csv("data/engel.csv")
+rq_se <- function(fit, q) {
+  X <- model.matrix(~ income, engel); u <- residuals(fit)
+  u <- u[-order(abs(u))[seq_len(ncol(X))]]
+  N <- length(u); qs <- quantile(u, c(0.25, 0.75, q), type = 7, names = FALSE)
+  h <- 0.5 * (qs[2] - qs[1]) * N^(-1 / 3)
+  f <- mean(dnorm((qs[3] - u) / h)) / h
+  list(se = sqrt(diag(q * (1 - q) / f^2 * solve(crossprod(X)))), h = h)
+}
+q50 <- rq(foodexp ~ income, tau = 0.5, data = engel)
+ref("quantile_engel", "lad_sum_abs", sum(abs(residuals(q50))))
+ref("quantile_engel", "q50_const", coef(q50)[1])
+ref("quantile_engel", "q50_income", coef(q50)[2])
+ref("quantile_engel", "q50_se_income", rq_se(q50, 0.5)$se[2])
+ref("quantile_engel", "q50_bandwidth", rq_se(q50, 0.5)$h)
+q25 <- rq(foodexp ~ income, tau = 0.25, data = engel)
+ref("quantile_engel", "q25_income", coef(q25)[2])
+ref("quantile_engel", "q25_se_income", rq_se(q25, 0.25)$se[2])
+q75 <- rq(foodexp ~ income, tau = 0.75, data = engel)
+ref("quantile_engel", "q75_income", coef(q75)[2])
+ref("quantile_engel", "q75_se_income", rq_se(q75, 0.75)$se[2])
+ref("quantile_engel", "q75_rho", q75$rho)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
