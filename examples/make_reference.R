@@ -315,4 +315,18 @@ ref("quantile_engel", "q75_income", coef(q75)[2])
 ref("quantile_engel", "q75_se_income", rq_se(q75, 0.75)$se[2])
 ref("quantile_engel", "q75_rho", q75$rho)
 
+# sur_kmenta: two-step SUR with Sigma = U'U/T (methodResidCov = "noDfCor"),
+# a closed form. The residual covariance is that of the GLS residuals.
+km <- read.csv("data/kmenta.csv")
+eqs <- list(demand = consump ~ price + income, supply = consump ~ price + farmPrice + trend)
+sur <- systemfit(eqs, "SUR", data = km, methodResidCov = "noDfCor")
+ref("sur_kmenta", "d_price", coef(sur)[2])
+ref("sur_kmenta", "d_se_price", sqrt(vcov(sur)[2, 2]))
+ref("sur_kmenta", "s_farmprice", coef(sur)[6])
+ref("sur_kmenta", "s_se_farmprice", sqrt(vcov(sur)[6, 6]))
+ref("sur_kmenta", "sigma12", sur$residCov[1, 2])
+ref("sur_kmenta", "sigma11", sur$residCov[1, 1])
+ref("sur_kmenta", "sigma22", sur$residCov[2, 2])
+ref("sur_kmenta", "logl", logLik(sur))
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
