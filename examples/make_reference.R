@@ -329,4 +329,46 @@ ref("sur_kmenta", "sigma11", sur$residCov[1, 1])
 ref("sur_kmenta", "sigma22", sur$residCov[2, 2])
 ref("sur_kmenta", "logl", logLik(sur))
 
+# ordered_womenlf: polr maximises by optim (BFGS), which stops about 1e-8
+# short of the maximum, and its Hess = TRUE is a numerical Hessian with
+# steps of 1e-3, good to 6 digits. Its fit is taken to the maximum by
+# scoring steps on the analytic scores below, and the Hessian is the central
+# difference of those scores with steps of 1e-6 (good to 1e-10): the
+# program's covariance is the inverse of the exact Hessian, as polr means.
+wlf <- read.csv("data/womenlf.csv")
+ordered_scores <- function(theta, X, y, F, f) {
+  k <- ncol(X); cuts <- c(-Inf, theta[-(1:k)], Inf); eta <- drop(X %*% theta[1:k])
+  up <- cuts[y + 2] - eta; lo <- cuts[y + 1] - eta
+  fu <- ifelse(is.finite(up), f(up), 0); fl <- ifelse(is.finite(lo), f(lo), 0); D <- F(up) - F(lo)
+  S <- cbind(-(fu - fl) / D * X, sapply(seq_len(length(cuts) - 2), function(j) (y + 1 == j) * fu / D - (y == j) * fl / D))
+  list(S = S, logl = sum(log(D)))
+}
+ordered_polish <- function(fit, X, y, F, f) {
+  th <- c(coef(fit), fit$zeta)
+  for (i in 1:100) { S <- ordered_scores(th, X, y, F, f)$S; th <- th + solve(crossprod(S), colSums(S)) }
+  H <- sapply(seq_along(th), function(i) { e <- replace(numeric(length(th)), i, 1e-6)
+    -(colSums(ordered_scores(th + e, X, y, F, f)$S) - colSums(ordered_scores(th - e, X, y, F, f)$S)) / 2e-6 })
+  list(coef = th, se = sqrt(diag(solve((H + t(H)) / 2))), logl = ordered_scores(th, X, y, F, f)$logl)
+}
+X <- cbind(wlf$hincome, wlf$kids)
+lo <- polr(factor(work) ~ hincome + kids, wlf, Hess = TRUE)
+plo <- ordered_polish(lo, X, wlf$work, plogis, dlogis)
+print(rbind(polr = sqrt(diag(vcov(lo))), exact = plo$se))   # polr's own standard errors
+ref("ordered_womenlf", "logit_hincome", plo$coef[1])
+ref("ordered_womenlf", "logit_kids", plo$coef[2])
+ref("ordered_womenlf", "logit_cut1", plo$coef[3])
+ref("ordered_womenlf", "logit_cut2", plo$coef[4])
+ref("ordered_womenlf", "logit_se_kids", plo$se[2], rtol = 1e-8)
+ref("ordered_womenlf", "logit_logl", plo$logl)
+# The model without regressors fits the shares of the categories exactly:
+# its log likelihood (polr(factor(work) ~ 1)'s) is sum n_j log(n_j / n).
+nj <- table(wlf$work)
+ref("ordered_womenlf", "logit_lr", 2 * (plo$logl - sum(nj * log(nj / sum(nj)))))
+pr <- polr(factor(work) ~ hincome + kids, wlf, method = "probit")
+ppr <- ordered_polish(pr, X, wlf$work, pnorm, dnorm)
+ref("ordered_womenlf", "probit_kids", ppr$coef[2])
+ref("ordered_womenlf", "probit_se_kids", ppr$se[2], rtol = 1e-8)
+ref("ordered_womenlf", "probit_cut2", ppr$coef[4])
+ref("ordered_womenlf", "probit_logl", ppr$logl)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
