@@ -371,4 +371,34 @@ ref("ordered_womenlf", "probit_se_kids", ppr$se[2], rtol = 1e-8)
 ref("ordered_womenlf", "probit_cut2", ppr$coef[4])
 ref("ordered_womenlf", "probit_logl", ppr$logl)
 
+# multinomial_beps: multinom's optimiser (BFGS, reltol 1e-8) stops a few
+# 1e-6 short of the maximum; Newton steps on the analytic derivatives take
+# its fit there. The standard errors are the inverse of the analytic
+# Hessian at the maximum, as multinom's (Hess = TRUE).
+beps <- read.csv("data/beps.csv")
+mn <- multinom(factor(party) ~ age + econnat + econhh + blair + hague + kennedy + europe + polknow + male,
+               beps, Hess = TRUE, trace = FALSE)
+X <- model.matrix(~ age + econnat + econhh + blair + hague + kennedy + europe + polknow + male, beps)
+Y <- sapply(1:2, function(j) as.integer(beps$party == j)); k <- ncol(X)
+b <- c(t(coef(mn)))   # outcome 1's block, then outcome 2's
+for (i in 1:20) {
+  E <- exp(cbind(0, X %*% matrix(b, k))); P <- (E / rowSums(E))[, -1]
+  g <- c(crossprod(X, Y - P))
+  H <- rbind(cbind(crossprod(X, X * (P[, 1] * (1 - P[, 1]))), -crossprod(X, X * (P[, 1] * P[, 2]))),
+             cbind(-crossprod(X, X * (P[, 1] * P[, 2])), crossprod(X, X * (P[, 2] * (1 - P[, 2])))))
+  b <- b + solve(H, g)
+}
+E <- exp(cbind(0, X %*% matrix(b, k))); logl <- sum(log((E / rowSums(E))[cbind(1:nrow(X), beps$party + 1)]))
+se <- sqrt(diag(solve(H)))
+print(rbind(multinom = sqrt(diag(vcov(mn)))[c(5, 16)], exact = se[c(5, 16)]), digits = 10)
+ref("multinomial_beps", "lab_blair", b[5])
+ref("multinomial_beps", "lab_se_blair", se[5])
+ref("multinomial_beps", "lab_europe", b[8])
+ref("multinomial_beps", "lib_hague", b[16])
+ref("multinomial_beps", "lib_se_hague", se[16])
+ref("multinomial_beps", "lib_const", b[11])
+ref("multinomial_beps", "logl", logl)
+nj <- table(beps$party)
+ref("multinomial_beps", "lr", 2 * (logl - sum(nj * log(nj / sum(nj)))))
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
