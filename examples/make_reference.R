@@ -401,4 +401,39 @@ ref("multinomial_beps", "logl", logl)
 nj <- table(beps$party)
 ref("multinomial_beps", "lr", 2 * (logl - sum(nj * log(nj / sum(nj)))))
 
+# negbin_quine: glm.nb alternates IRLS for the coefficients with a search
+# for theta; its fit is taken to the joint maximum by Newton steps on the
+# analytic scores of (coefficients, theta) below, with the Hessian the
+# central difference of those scores (steps of 1e-6, good to 1e-9).
+# MAXIMIZE's covariance is the inverse of that joint Hessian, which it takes
+# by differences of the log likelihood itself, here within 1e-8 (its
+# estimates, at a criterion of 1e-8, within 1e-8 too): 1e-7 for both.
+# glm.nb's standard errors hold theta fixed for the coefficients and differ
+# in the third digit (printed here).
+quine <- read.csv("data/quine.csv")
+nb <- glm.nb(Days ~ Eth + Sex + Age + Lrn, quine, control = glm.control(epsilon = 1e-12, maxit = 100))
+X <- model.matrix(nb); y <- quine$Days
+nb_scores <- function(p) {
+  b <- p[-length(p)]; th <- p[length(p)]; mu <- drop(exp(X %*% b))
+  colSums(cbind((y - mu) * th / (th + mu) * X,
+                digamma(y + th) - digamma(th) + log(th / (th + mu)) + 1 - (y + th) / (th + mu)))
+}
+nb_hessian <- function(p) {
+  H <- sapply(seq_along(p), function(i) { e <- replace(numeric(length(p)), i, 1e-6)
+    (nb_scores(p + e) - nb_scores(p - e)) / 2e-6 })
+  (H + t(H)) / 2
+}
+p <- c(coef(nb), nb$theta)
+for (i in 1:20) p <- p - solve(nb_hessian(p), nb_scores(p))
+se <- sqrt(diag(solve(-nb_hessian(p))))
+print(rbind(glm.nb = c(sqrt(diag(vcov(nb))), nb$SE.theta), joint = se), digits = 6)
+mu <- drop(exp(X %*% p[1:7])); th <- p[8]
+ref("negbin_quine", "b_ethn", p[2], rtol = 1e-7)
+ref("negbin_quine", "se_ethn", se[2], rtol = 1e-7)
+ref("negbin_quine", "b_lrnsl", p[7], rtol = 1e-7)
+ref("negbin_quine", "se_lrnsl", se[7], rtol = 1e-7)
+ref("negbin_quine", "theta", th, rtol = 1e-7)
+ref("negbin_quine", "se_theta", se[8], rtol = 1e-7)
+ref("negbin_quine", "logl", sum(dnbinom(y, size = th, mu = mu, log = TRUE)), rtol = 1e-12)
+
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)

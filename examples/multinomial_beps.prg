@@ -1,8 +1,8 @@
 * A multinomial logit: the vote of 1525 British voters in 1997-2001
 * (Conservative, Labour or Liberal Democrat) on their age, views of the
 * economy, of the three leaders and of Europe, political knowledge and sex
-* (carData's BEPS, as in Fox and Weisberg, An R Companion to Applied
-* Regression). It reproduces these lines of R (nnet):
+* (the British Election Panel Study, carData's BEPS). It reproduces these
+* lines of R (nnet):
 *   beps <- read.csv("data/beps.csv")
 *   m <- multinom(factor(party) ~ age + econnat + econhh + blair + hague + kennedy +
 *                 europe + polknow + male, beps, Hess = TRUE)

@@ -1,7 +1,7 @@
 * An ordered logit and probit: does a Canadian woman not work, work part
 * time or full time, given her husband's income and whether there are
-* children at home? (263 women in 1977, carData's Womenlf, as in Fox,
-* Applied Regression Analysis.) It reproduces these lines of R (MASS):
+* children at home? (263 women in 1977, carData's Womenlf.) It reproduces
+* these lines of R (MASS):
 *   wlf <- read.csv("data/womenlf.csv")
 *   lo <- polr(factor(work) ~ hincome + kids, wlf, Hess = TRUE)
 *   summary(lo); logLik(lo)

@@ -1,6 +1,6 @@
 * A count model: the number of doctor visits in the past two weeks of 5190
 * Australians in 1977-78 (AER's DoctorVisits), by Poisson regression, as in
-* Kleiber and Zeileis, Applied Econometrics with R, 5.3. It reproduces these
+* Kleiber and Zeileis, Applied Econometrics with R. It reproduces these
 * lines of R:
 *   dv <- read.csv("data/doctorvisits.csv")
 *   m <- glm(visits ~ female + age + I(age^2) + income + illness + reduced + health +

@@ -3,7 +3,7 @@
 * Journals), with the error variance taken proportional to the squared
 * price per citation, and then by feasible GLS with the variance function
 * estimated from the least-squares residuals (as in Kleiber and Zeileis,
-* Applied Econometrics with R, 4.1). It reproduces these lines of R:
+* Applied Econometrics with R). It reproduces these lines of R:
 *   j <- read.csv("data/journals.csv"); j$citeprice <- j$price / j$citations
 *   wls <- lm(log(subs) ~ log(citeprice), j, weights = 1 / citeprice^2)
 *   summary(wls); logLik(wls)
