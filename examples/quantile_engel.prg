@@ -16,7 +16,7 @@ OPEN DATA data/engel.csv
 DATA(FORMAT=CDF,ORG=OBS) / INCOME FOODEXP
 * Least absolute deviations first: the median regression, whose function
 * value is the sum of absolute residuals.
-RREG FOODEXP / U
+RREG FOODEXP
 # CONSTANT INCOME
 DISPLAY "KEY lad_sum_abs" *.############### %FUNCVAL
 DISPLAY "KEY q50_const" *.############### %BETA(1)
