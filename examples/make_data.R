@@ -3,9 +3,11 @@
 # under an empty header, quoted names and text, NA for a missing value.
 # Factors are written as R writes them (quoted text); where an example needs
 # a factor as a number, a 0/1 column is added beside it, as an R user would.
-# R 4.2.2 with AER 1.2-10, plm 2.6-2, carData 3.0-5, quantreg 5.94, fGarch
-# 4022.89 (Debian's r-cran-* packages). Run from examples/: Rscript make_data.R
-suppressMessages({library(AER); library(plm); library(quantreg); library(fGarch)})
+# R 4.2.2 with AER 1.2-10, plm 2.6-2, carData 3.0-5, quantreg 5.94, MASS
+# 7.3-58.2, systemfit 1.1-28, fGarch 4022.89 (Debian's r-cran-* packages).
+# Run from examples/: Rscript make_data.R
+suppressMessages({library(AER); library(plm); library(quantreg); library(MASS); library(systemfit)
+                  library(fGarch)})
 out <- function(df, name) write.csv(df, file.path("data", name))
 yes <- function(f) as.integer(f == "yes")
 
@@ -59,16 +61,21 @@ dv <- DoctorVisits
 dv$female <- as.integer(dv$gender == "female")
 dv$privatem <- yes(dv$private)
 dv$freepoorm <- yes(dv$freepoor)
+dv$freerepatm <- yes(dv$freerepat)
 dv$nchronicm <- yes(dv$nchronic)
+dv$lchronicm <- yes(dv$lchronic)
 out(dv[, c("visits", "gender", "age", "income", "illness", "reduced", "health",
-           "female", "privatem", "freepoorm", "nchronicm")], "doctorvisits.csv")
+           "female", "privatem", "freepoorm", "freerepatm", "nchronicm", "lchronicm")],
+    "doctorvisits.csv")
 
 # Extramarital affairs (Fair 1978).
 data(Affairs)
 out(Affairs, "affairs.csv")
 
-# Enzyme reaction velocity (Puromycin).
-out(Puromycin, "puromycin.csv")
+# Enzyme reaction velocity (Puromycin), with state as a 0/1 column.
+pur <- Puromycin
+pur$treated <- as.integer(pur$state == "treated")
+out(pur, "puromycin.csv")
 
 # Engel's food expenditure data.
 data(engel)
@@ -104,3 +111,42 @@ out(dem2gbp, "dem2gbp.csv")
 # (R's UKgas).
 out(data.frame(date = seq(as.Date("1960-01-01"), by = "quarter", length.out = 108), gas = as.numeric(UKgas)),
     "ukgas.csv")
+# Subscriptions to economics journals in 2000 (AER's Journals): the columns
+# the weighted regression needs (the titles hold commas and quotes).
+data(Journals)
+out(Journals[, c("subs", "price", "citations")], "journals.csv")
+
+# School absence of Australian children (MASS's quine): days absent and four
+# factors, with a 0/1 column for each level but the first.
+qn <- quine
+qn$ethn <- as.integer(qn$Eth == "N")
+qn$sexm <- as.integer(qn$Sex == "M")
+qn$age1 <- as.integer(qn$Age == "F1")
+qn$age2 <- as.integer(qn$Age == "F2")
+qn$age3 <- as.integer(qn$Age == "F3")
+qn$lrnsl <- as.integer(qn$Lrn == "SL")
+out(qn, "quine.csv")
+
+# Canadian women's labour force participation in 1977 (carData's Womenlf):
+# partic (not.work, parttime, fulltime) also as the numbers 0, 1, 2, in that
+# order, and children present as a 0/1 column.
+wlf <- Womenlf
+wlf$work <- match(wlf$partic, c("not.work", "parttime", "fulltime")) - 1L
+wlf$kids <- as.integer(wlf$children == "present")
+out(wlf, "womenlf.csv")
+
+# The British Election Panel Study 1997-2001 (carData's BEPS): the vote
+# (Conservative, Labour, Liberal Democrat) also as the numbers 0, 1, 2 in
+# that order, short names for the columns with dots in theirs, and a 0/1
+# column for men.
+beps <- BEPS
+names(beps) <- c("vote", "age", "econnat", "econhh", "blair", "hague", "kennedy",
+                 "europe", "polknow", "gender")
+beps$party <- as.integer(beps$vote) - 1L
+beps$male <- as.integer(beps$gender == "male")
+out(beps, "beps.csv")
+
+# Demand and supply of food in the US, 20 years of Kmenta's partly artificial
+# data (systemfit's Kmenta).
+data(Kmenta)
+out(Kmenta, "kmenta.csv")

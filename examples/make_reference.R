@@ -2,11 +2,11 @@
 # at full precision, with the tolerance each is compared to (rtol relative,
 # atol absolute: |molv - R| <= rtol |R| + atol). check_examples.py reads it.
 # R 4.2.2 with AER 1.2-10, sandwich 3.0-2, lmtest 0.9-40, plm 2.6-2,
-# urca 1.3-3, quantreg 5.94, boot 1.3-28.1, fGarch 4022.89 (Debian's r-cran-*
-# packages).
+# urca 1.3-3, quantreg 5.94, boot 1.3-28.1, MASS 7.3-58.2, nnet 7.3-18,
+# systemfit 1.1-28, fGarch 4022.89 (Debian's r-cran-* packages).
 # Run from examples/: Rscript make_reference.R
 suppressMessages({library(AER); library(plm); library(urca); library(quantreg); library(boot)
-                  library(fGarch)})
+                  library(MASS); library(nnet); library(systemfit); library(fGarch)})
 rows <- list()
 ref <- function(example, key, value, rtol = 1e-9, atol = 0) {
   value <- unname(as.numeric(value))
@@ -355,5 +355,222 @@ ref("x11_ukgas", "d11_1986q4", at(d11, 1986, 4), rtol = 0, atol = 5e-7)
 # The identity: D11 = y / D10 * 100, within D10's rounding.
 gas <- ts(read.csv("data/ukgas.csv")$gas, start = 1960, frequency = 4)
 stopifnot(all(abs(gas / window(d10, end = c(1986, 4)) * 100 - d11) <= 5e-5 / window(d10, end = c(1986, 4)) * d11 + 5e-7))
+# wls_journals: weighted least squares with weights 1/citeprice^2, then
+# feasible GLS with the variance function fitted to log squared residuals.
+j <- read.csv("data/journals.csv"); j$citeprice <- j$price / j$citations
+wls <- lm(log(subs) ~ log(citeprice), j, weights = 1 / citeprice^2)
+s <- summary(wls)
+ref("wls_journals", "wls_slope", coef(wls)[2])
+ref("wls_journals", "wls_se_slope", coef(s)[2, 2])
+ref("wls_journals", "wls_rsquared", s$r.squared)
+ref("wls_journals", "wls_sigma", s$sigma)
+ref("wls_journals", "wls_logl", logLik(wls))
+ols <- lm(log(subs) ~ log(citeprice), j)
+aux <- lm(log(residuals(ols)^2) ~ log(citeprice), j)
+fgls <- lm(log(subs) ~ log(citeprice), j, weights = 1 / exp(fitted(aux)))
+ref("wls_journals", "aux_slope", coef(aux)[2])
+ref("wls_journals", "fgls_slope", coef(fgls)[2])
+ref("wls_journals", "fgls_se_slope", coef(summary(fgls))[2, 2])
+
+# nlls_puromycin: nls stops at its relative-offset criterion (1e-5 by
+# default, a few 1e-6 short of the minimum here) and fails at much finer ones
+# (its derivatives are numerical); its fit is taken to the minimum by
+# Gauss-Newton steps on the analytic derivatives of deriv(), and the
+# standard errors are s^2 (J'J)^-1 there, as nls's. The program's forward
+# differences (step 1e-6) leave its estimates within 1e-8 and its standard
+# errors within 1e-7 of these: 1e-7 and 1e-6.
+pur <- read.csv("data/puromycin.csv")
+polish <- function(f, b, y) {
+  for (i in 1:20) { v <- f(b); b <- b + qr.coef(qr(attr(v, "gradient")), y - v) }
+  v <- f(b); J <- attr(v, "gradient"); rss <- sum((y - c(v))^2); s2 <- rss / (length(y) - length(b))
+  list(coef = b, se = sqrt(diag(s2 * solve(crossprod(J)))), sigma = sqrt(s2), rss = rss, nobs = length(y))
+}
+tr <- subset(pur, treated == 1)
+m1 <- nls(rate ~ Vm * conc / (K + conc), tr, start = c(Vm = 200, K = 0.05))
+mm <- deriv(~ Vm * conc / (K + conc), c("Vm", "K"), function(conc, Vm, K) NULL)
+p1 <- polish(function(b) mm(tr$conc, b[1], b[2]), coef(m1), tr$rate)
+ref("nlls_puromycin", "vm", p1$coef[1], rtol = 1e-7)
+ref("nlls_puromycin", "k", p1$coef[2], rtol = 1e-7)
+ref("nlls_puromycin", "se_vm", p1$se[1], rtol = 1e-6)
+ref("nlls_puromycin", "se_k", p1$se[2], rtol = 1e-6)
+ref("nlls_puromycin", "sigma", p1$sigma)
+ref("nlls_puromycin", "nobs", p1$nobs, rtol = 0)
+m2 <- nls(rate ~ (Vm + delV * treated) * conc / (K + conc), pur, start = c(Vm = 160, delV = 40, K = 0.05))
+mm2 <- deriv(~ (Vm + delV * treated) * conc / (K + conc), c("Vm", "delV", "K"),
+             function(conc, treated, Vm, delV, K) NULL)
+p2 <- polish(function(b) mm2(pur$conc, pur$treated, b[1], b[2], b[3]), coef(m2), pur$rate)
+ref("nlls_puromycin", "delv", p2$coef[2], rtol = 1e-7)
+ref("nlls_puromycin", "se_delv", p2$se[2], rtol = 1e-6)
+ref("nlls_puromycin", "k_both", p2$coef[3], rtol = 1e-7)
+ref("nlls_puromycin", "rss_both", p2$rss)
+
+# poisson_doctorvisits: glm's IRLS taken to 1e-14. Its vcov() is taken at
+# the weights of its last iteration but one, which a criterion on the
+# deviance leaves about 1e-7 off; the information at the estimates, X'WX
+# with W = the fitted means, is what both programs mean (the program's is
+# that of its last Newton step, within 1e-10 of the estimates).
+dv <- read.csv("data/doctorvisits.csv")
+m <- glm(visits ~ female + age + I(age^2) + income + illness + reduced + health +
+         privatem + freepoorm + freerepatm + nchronicm + lchronicm, poisson, dv, control = tight)
+X <- model.matrix(m)
+V <- solve(crossprod(X * sqrt(fitted(m))))
+ref("poisson_doctorvisits", "b_illness", coef(m)[6], rtol = 1e-8)
+ref("poisson_doctorvisits", "se_illness", sqrt(V[6, 6]), rtol = 1e-8)
+ref("poisson_doctorvisits", "b_freepoor", coef(m)[10], rtol = 1e-8)
+ref("poisson_doctorvisits", "se_freepoor", sqrt(V[10, 10]), rtol = 1e-8)
+ref("poisson_doctorvisits", "logl", logLik(m))
+ref("poisson_doctorvisits", "lr", anova(glm(visits ~ 1, poisson, dv), m)$Deviance[2])
+# The program's standardised variance: the Pearson statistic over n-k+1.
+ref("poisson_doctorvisits", "std_variance", sum(residuals(m, "pearson")^2) / (nobs(m) - length(coef(m)) + 1))
+ref("poisson_doctorvisits", "nobs", nobs(m), rtol = 0)
+
+# quantile_engel: the coefficients solve the same linear program (1e-9).
+# The standard errors are the program's convention, computed here from rq's
+# residuals: q(1-q)/f^2 (X'X)^-1 with f the Gaussian-kernel density of the
+# residuals at their q-quantile (type 7), bandwidth 0.5 IQR N^-1/3, the n
+# residuals of the basic observations (zero up to rounding) left out.
+engel <- read.csv("data/engel.csv")
+rq_se <- function(fit, q) {
+  X <- model.matrix(~ income, engel); u <- residuals(fit)
+  u <- u[-order(abs(u))[seq_len(ncol(X))]]
+  N <- length(u); qs <- quantile(u, c(0.25, 0.75, q), type = 7, names = FALSE)
+  h <- 0.5 * (qs[2] - qs[1]) * N^(-1 / 3)
+  f <- mean(dnorm((qs[3] - u) / h)) / h
+  list(se = sqrt(diag(q * (1 - q) / f^2 * solve(crossprod(X)))), h = h)
+}
+q50 <- rq(foodexp ~ income, tau = 0.5, data = engel)
+ref("quantile_engel", "lad_sum_abs", sum(abs(residuals(q50))))
+ref("quantile_engel", "q50_const", coef(q50)[1])
+ref("quantile_engel", "q50_income", coef(q50)[2])
+ref("quantile_engel", "q50_se_income", rq_se(q50, 0.5)$se[2])
+ref("quantile_engel", "q50_bandwidth", rq_se(q50, 0.5)$h)
+q25 <- rq(foodexp ~ income, tau = 0.25, data = engel)
+ref("quantile_engel", "q25_income", coef(q25)[2])
+ref("quantile_engel", "q25_se_income", rq_se(q25, 0.25)$se[2])
+q75 <- rq(foodexp ~ income, tau = 0.75, data = engel)
+ref("quantile_engel", "q75_income", coef(q75)[2])
+ref("quantile_engel", "q75_se_income", rq_se(q75, 0.75)$se[2])
+ref("quantile_engel", "q75_rho", q75$rho)
+
+# sur_kmenta: two-step SUR with Sigma = U'U/T (methodResidCov = "noDfCor"),
+# a closed form. The residual covariance is that of the GLS residuals.
+km <- read.csv("data/kmenta.csv")
+eqs <- list(demand = consump ~ price + income, supply = consump ~ price + farmPrice + trend)
+sur <- systemfit(eqs, "SUR", data = km, methodResidCov = "noDfCor")
+ref("sur_kmenta", "d_price", coef(sur)[2])
+ref("sur_kmenta", "d_se_price", sqrt(vcov(sur)[2, 2]))
+ref("sur_kmenta", "s_farmprice", coef(sur)[6])
+ref("sur_kmenta", "s_se_farmprice", sqrt(vcov(sur)[6, 6]))
+ref("sur_kmenta", "sigma12", sur$residCov[1, 2])
+ref("sur_kmenta", "sigma11", sur$residCov[1, 1])
+ref("sur_kmenta", "sigma22", sur$residCov[2, 2])
+ref("sur_kmenta", "logl", logLik(sur))
+
+# ordered_womenlf: polr maximises by optim (BFGS), which stops about 1e-8
+# short of the maximum, and its Hess = TRUE is a numerical Hessian with
+# steps of 1e-3, good to 6 digits. Its fit is taken to the maximum by
+# scoring steps on the analytic scores below, and the Hessian is the central
+# difference of those scores with steps of 1e-6 (good to 1e-10): the
+# program's covariance is the inverse of the exact Hessian, as polr means.
+wlf <- read.csv("data/womenlf.csv")
+ordered_scores <- function(theta, X, y, F, f) {
+  k <- ncol(X); cuts <- c(-Inf, theta[-(1:k)], Inf); eta <- drop(X %*% theta[1:k])
+  up <- cuts[y + 2] - eta; lo <- cuts[y + 1] - eta
+  fu <- ifelse(is.finite(up), f(up), 0); fl <- ifelse(is.finite(lo), f(lo), 0); D <- F(up) - F(lo)
+  S <- cbind(-(fu - fl) / D * X, sapply(seq_len(length(cuts) - 2), function(j) (y + 1 == j) * fu / D - (y == j) * fl / D))
+  list(S = S, logl = sum(log(D)))
+}
+ordered_polish <- function(fit, X, y, F, f) {
+  th <- c(coef(fit), fit$zeta)
+  for (i in 1:100) { S <- ordered_scores(th, X, y, F, f)$S; th <- th + solve(crossprod(S), colSums(S)) }
+  H <- sapply(seq_along(th), function(i) { e <- replace(numeric(length(th)), i, 1e-6)
+    -(colSums(ordered_scores(th + e, X, y, F, f)$S) - colSums(ordered_scores(th - e, X, y, F, f)$S)) / 2e-6 })
+  list(coef = th, se = sqrt(diag(solve((H + t(H)) / 2))), logl = ordered_scores(th, X, y, F, f)$logl)
+}
+X <- cbind(wlf$hincome, wlf$kids)
+lo <- polr(factor(work) ~ hincome + kids, wlf, Hess = TRUE)
+plo <- ordered_polish(lo, X, wlf$work, plogis, dlogis)
+print(rbind(polr = sqrt(diag(vcov(lo))), exact = plo$se))   # polr's own standard errors
+ref("ordered_womenlf", "logit_hincome", plo$coef[1])
+ref("ordered_womenlf", "logit_kids", plo$coef[2])
+ref("ordered_womenlf", "logit_cut1", plo$coef[3])
+ref("ordered_womenlf", "logit_cut2", plo$coef[4])
+ref("ordered_womenlf", "logit_se_kids", plo$se[2], rtol = 1e-8)
+ref("ordered_womenlf", "logit_logl", plo$logl)
+# The model without regressors fits the shares of the categories exactly:
+# its log likelihood (polr(factor(work) ~ 1)'s) is sum n_j log(n_j / n).
+nj <- table(wlf$work)
+ref("ordered_womenlf", "logit_lr", 2 * (plo$logl - sum(nj * log(nj / sum(nj)))))
+pr <- polr(factor(work) ~ hincome + kids, wlf, method = "probit")
+ppr <- ordered_polish(pr, X, wlf$work, pnorm, dnorm)
+ref("ordered_womenlf", "probit_kids", ppr$coef[2])
+ref("ordered_womenlf", "probit_se_kids", ppr$se[2], rtol = 1e-8)
+ref("ordered_womenlf", "probit_cut2", ppr$coef[4])
+ref("ordered_womenlf", "probit_logl", ppr$logl)
+
+# multinomial_beps: multinom's optimiser (BFGS, reltol 1e-8) stops a few
+# 1e-6 short of the maximum; Newton steps on the analytic derivatives take
+# its fit there. The standard errors are the inverse of the analytic
+# Hessian at the maximum, as multinom's (Hess = TRUE).
+beps <- read.csv("data/beps.csv")
+mn <- multinom(factor(party) ~ age + econnat + econhh + blair + hague + kennedy + europe + polknow + male,
+               beps, Hess = TRUE, trace = FALSE)
+X <- model.matrix(~ age + econnat + econhh + blair + hague + kennedy + europe + polknow + male, beps)
+Y <- sapply(1:2, function(j) as.integer(beps$party == j)); k <- ncol(X)
+b <- c(t(coef(mn)))   # outcome 1's block, then outcome 2's
+for (i in 1:20) {
+  E <- exp(cbind(0, X %*% matrix(b, k))); P <- (E / rowSums(E))[, -1]
+  g <- c(crossprod(X, Y - P))
+  H <- rbind(cbind(crossprod(X, X * (P[, 1] * (1 - P[, 1]))), -crossprod(X, X * (P[, 1] * P[, 2]))),
+             cbind(-crossprod(X, X * (P[, 1] * P[, 2])), crossprod(X, X * (P[, 2] * (1 - P[, 2])))))
+  b <- b + solve(H, g)
+}
+E <- exp(cbind(0, X %*% matrix(b, k))); logl <- sum(log((E / rowSums(E))[cbind(1:nrow(X), beps$party + 1)]))
+se <- sqrt(diag(solve(H)))
+print(rbind(multinom = sqrt(diag(vcov(mn)))[c(5, 16)], exact = se[c(5, 16)]), digits = 10)
+ref("multinomial_beps", "lab_blair", b[5])
+ref("multinomial_beps", "lab_se_blair", se[5])
+ref("multinomial_beps", "lab_europe", b[8])
+ref("multinomial_beps", "lib_hague", b[16])
+ref("multinomial_beps", "lib_se_hague", se[16])
+ref("multinomial_beps", "lib_const", b[11])
+ref("multinomial_beps", "logl", logl)
+nj <- table(beps$party)
+ref("multinomial_beps", "lr", 2 * (logl - sum(nj * log(nj / sum(nj)))))
+
+# negbin_quine: glm.nb alternates IRLS for the coefficients with a search
+# for theta; its fit is taken to the joint maximum by Newton steps on the
+# analytic scores of (coefficients, theta) below, with the Hessian the
+# central difference of those scores (steps of 1e-6, good to 1e-9).
+# MAXIMIZE's covariance is the inverse of that joint Hessian, which it takes
+# by differences of the log likelihood itself, here within 1e-8 (its
+# estimates, at a criterion of 1e-8, within 1e-8 too): 1e-7 for both.
+# glm.nb's standard errors hold theta fixed for the coefficients and differ
+# in the third digit (printed here).
+quine <- read.csv("data/quine.csv")
+nb <- glm.nb(Days ~ Eth + Sex + Age + Lrn, quine, control = glm.control(epsilon = 1e-12, maxit = 100))
+X <- model.matrix(nb); y <- quine$Days
+nb_scores <- function(p) {
+  b <- p[-length(p)]; th <- p[length(p)]; mu <- drop(exp(X %*% b))
+  colSums(cbind((y - mu) * th / (th + mu) * X,
+                digamma(y + th) - digamma(th) + log(th / (th + mu)) + 1 - (y + th) / (th + mu)))
+}
+nb_hessian <- function(p) {
+  H <- sapply(seq_along(p), function(i) { e <- replace(numeric(length(p)), i, 1e-6)
+    (nb_scores(p + e) - nb_scores(p - e)) / 2e-6 })
+  (H + t(H)) / 2
+}
+p <- c(coef(nb), nb$theta)
+for (i in 1:20) p <- p - solve(nb_hessian(p), nb_scores(p))
+se <- sqrt(diag(solve(-nb_hessian(p))))
+print(rbind(glm.nb = c(sqrt(diag(vcov(nb))), nb$SE.theta), joint = se), digits = 6)
+mu <- drop(exp(X %*% p[1:7])); th <- p[8]
+ref("negbin_quine", "b_ethn", p[2], rtol = 1e-7)
+ref("negbin_quine", "se_ethn", se[2], rtol = 1e-7)
+ref("negbin_quine", "b_lrnsl", p[7], rtol = 1e-7)
+ref("negbin_quine", "se_lrnsl", se[7], rtol = 1e-7)
+ref("negbin_quine", "theta", th, rtol = 1e-7)
+ref("negbin_quine", "se_theta", se[8], rtol = 1e-7)
+ref("negbin_quine", "logl", sum(dnbinom(y, size = th, mu = mu, log = TRUE)), rtol = 1e-12)
 
 write.csv(do.call(rbind, rows), "reference.csv", row.names = FALSE, quote = FALSE)
