@@ -1,6 +1,7 @@
 #include "timeseries/arima/arimaeval.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -346,22 +347,137 @@ bool StationaryStateCovariance(double* P0, int32_t n, const LagProduct& ar, cons
   return P0[0] > 0.0;
 }
 
+namespace {
+
+// The covariance recursion of the likelihood's filter depends on which
+// entries are filtered, not on the data. In floating point its predictions
+// settle on a fixed point or on a short cycle of values a unit in the last
+// place apart. Once a filtered entry's prediction equals, bit for bit, that
+// of a filtered entry c < kSlots before it with none skipped between, they
+// repeat with period c until an entry is skipped: the recursion can stop
+// and the gains, f and log f of the cycle be used in turn, every value being
+// the one the full recursion gives.
+class CovarianceCycle {
+ public:
+  static constexpr int32_t kSlots = 16;  // the longest cycle looked for is kSlots - 1
+
+  // Doubles of work storage for n states.
+  static size_t Storage(int32_t n) { return size_t(kSlots) * (size_t(n) * size_t(n) + size_t(n)); }
+  CovarianceCycle(int32_t n, double* storage) : n_(n), nn_(size_t(n) * size_t(n)) {
+    for (int32_t c = 0; c < kSlots; ++c) {
+      slots_[c].P = storage + size_t(c) * (nn_ + size_t(n));
+      slots_[c].gain = slots_[c].P + nn_;
+    }
+  }
+
+  // A filtered entry: prediction P, its f, gain and log f. Cycles are looked
+  // for among the entries in a row since f last moved by more than
+  // rounding, whose predictions are kept once their f and gain repeat an
+  // earlier entry's (well before the whole of them does). True when this
+  // entry completes a cycle.
+  bool Filtered(const double* P, double f, const double* gain, double logF) {
+    const bool settling = std::fabs(f - fLast_) <= 1e-14 * f;
+    fLast_ = f;
+    if (!settling) {
+      streak_ = 0;
+      return false;
+    }
+    return Record(P, f, gain, logF);
+  }
+  // An entry skipped: the prediction the next one starts from, the current
+  // phase's when in a cycle (else null).
+  const double* Skipped() {
+    const double* P = period_ > 0 ? cycle_[phase_].P : nullptr;
+    period_ = streak_ = 0;
+    fLast_ = 0;
+    return P;
+  }
+  bool InCycle() const { return period_ > 0; }
+  // The next entry's step of the cycle.
+  struct Step {
+    double* P;
+    double* gain;
+    double f, logF;
+    uint64_t key;  // of f's and the gain's bits
+    bool kept;     // P holds the prediction
+  };
+  const Step& Next() {
+    const Step& s = cycle_[phase_];
+    phase_ = phase_ + 1 == period_ ? 0 : phase_ + 1;
+    return s;
+  }
+
+ private:
+  [[gnu::noinline]] bool Record(const double* P, double f, const double* gain, double logF) {
+    Step& step = slots_[streak_ % kSlots];
+    uint64_t key = Mix(0, f);
+    for (int32_t i = 0; i < n_; ++i) key = Mix(key, gain[i]);
+    // Nearest first: the shortest cycle. The slot being written held the
+    // entry kSlots back.
+    int32_t repeats = 0;
+    step.kept = false;
+    for (int32_t c = 1; c <= std::min(streak_, kSlots - 1) && repeats == 0; ++c) {
+      const Step& back = slots_[(streak_ - c) % kSlots];
+      if (back.key != key || !SameBits(&back.f, &f, 1) || !SameBits(back.gain, gain, size_t(n_))) continue;
+      step.kept = true;
+      if (back.kept && SameBits(back.P, P, nn_)) repeats = c;
+    }
+    step.key = key;
+    step.f = f;
+    step.logF = logF;
+    std::copy(gain, gain + n_, step.gain);
+    if (step.kept) std::copy(P, P + nn_, step.P);
+    const int32_t last = streak_++;
+    if (repeats == 0) return false;
+    // The cycle is the last repeats entries, this one included, each kept
+    // (its prediction is where an entry skipped would leave the recursion);
+    // the next entry repeats the first of them.
+    for (int32_t c = 0; c < repeats; ++c)
+      if (!slots_[(last - c) % kSlots].kept) return false;
+    period_ = repeats;
+    phase_ = 0;
+    for (int32_t c = 0; c < period_; ++c) cycle_[c] = slots_[(last - period_ + 1 + c) % kSlots];
+    return true;
+  }
+  static bool SameBits(const double* a, const double* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (std::bit_cast<uint64_t>(a[i]) != std::bit_cast<uint64_t>(b[i])) return false;
+    return true;
+  }
+  static uint64_t Mix(uint64_t h, double v) {
+    h ^= std::bit_cast<uint64_t>(v);
+    h *= 0x9E3779B97F4A7C15u;
+    return h ^ (h >> 29);
+  }
+
+  int32_t n_;
+  size_t nn_;
+  Step slots_[kSlots], cycle_[kSlots];
+  int32_t streak_ = 0;  // entries recorded in a row
+  int32_t period_ = 0, phase_ = 0;
+  double fLast_ = 0;  // f of the entry before, 0 when it was skipped
+};
+
+}  // namespace
+
 double ArimaExactLikelihood(const double* x, EntryValues e, ArimaModel* m) {
   ArimaLoadCoefficients(x, m);
   if (!FilterTransferInputs(m)) return MissingValue;
   if (!InvertibleProduct(m->maProduct)) return MissingValue;
   const int32_t n = m->states;
   const size_t nn = size_t(n) * size_t(n);
-  m->work.resize(nn * 2 + size_t(n) * 4);
+  m->work.resize(nn * 2 + size_t(n) * 5 + CovarianceCycle::Storage(n));
   double* P = m->work.data();
   double* Q = P + nn;  // psi psi'
   double* xs = Q + nn;
   double* r = xs + n;
   double* u = r + n;
-  double* psi = u + n;
+  double* k = u + n;  // the gain P e1 / f
+  double* psi = k + n;
+  CovarianceCycle cycle(n, psi + n);
   ArmaPsiWeights(psi, n, m->arProduct, m->maProduct);
   std::fill(r, r + n, 0.0);
-  for (size_t k = 0; k < m->arProduct.lags.size(); ++k) r[n - m->arProduct.lags[k]] -= m->arProduct.weights[k];
+  for (size_t i = 0; i < m->arProduct.lags.size(); ++i) r[n - m->arProduct.lags[i]] -= m->arProduct.weights[i];
   for (int32_t i = 0; i < n; ++i)
     for (int32_t j = 0; j < n; ++j) Q[size_t(i) * size_t(n) + size_t(j)] = psi[i] * psi[j];
   const int32_t a = m->range.first, b = m->range.last;
@@ -377,36 +493,56 @@ double ArimaExactLikelihood(const double* x, EntryValues e, ArimaModel* m) {
       for (int32_t j = 0; j < n; ++j) last += r[j] * xs[j];
       for (int32_t i = 0; i + 1 < n; ++i) xs[i] = xs[i + 1];
       xs[n - 1] = last;
-      for (int32_t i = 0; i < n; ++i) {
-        double s = 0;
-        for (int32_t j = 0; j < n; ++j) s += P[size_t(i) * size_t(n) + size_t(j)] * r[j];
-        u[i] = s;
-      }
-      double rur = 0;
-      for (int32_t j = 0; j < n; ++j) rur += r[j] * u[j];
-      for (int32_t i = 0; i + 1 < n; ++i)
+      if (!cycle.InCycle()) {
+        for (int32_t i = 0; i < n; ++i) {
+          double s = 0;
+          for (int32_t j = 0; j < n; ++j) s += P[size_t(i) * size_t(n) + size_t(j)] * r[j];
+          u[i] = s;
+        }
+        double rur = 0;
+        for (int32_t j = 0; j < n; ++j) rur += r[j] * u[j];
+        for (int32_t i = 0; i + 1 < n; ++i)
+          for (int32_t j = 0; j + 1 < n; ++j)
+            P[size_t(i) * size_t(n) + size_t(j)] = P[size_t(i + 1) * size_t(n) + size_t(j + 1)];
         for (int32_t j = 0; j + 1 < n; ++j)
-          P[size_t(i) * size_t(n) + size_t(j)] = P[size_t(i + 1) * size_t(n) + size_t(j + 1)];
-      for (int32_t j = 0; j + 1 < n; ++j)
-        P[size_t(n - 1) * size_t(n) + size_t(j)] = P[size_t(j) * size_t(n) + size_t(n - 1)] = u[j + 1];
-      P[nn - 1] = rur;
-      for (size_t k = 0; k < nn; ++k) P[k] += Q[k];
+          P[size_t(n - 1) * size_t(n) + size_t(j)] = P[size_t(j) * size_t(n) + size_t(n - 1)] = u[j + 1];
+        P[nn - 1] = rur;
+        for (size_t i = 0; i < nn; ++i) P[i] += Q[i];
+      }
     }
     const double zt = m->z[t];
     if (!RangeUsesEntry(&m->range, t) || !IsValidValue(zt)) {
       if (e) e[t] = MissingValue;
       m->f[t] = MissingValue;
+      // Without an update the next prediction starts from this one.
+      if (const double* predicted = cycle.Skipped()) std::copy(predicted, predicted + nn, P);
+      continue;
+    }
+    if (cycle.InCycle()) {
+      const CovarianceCycle::Step& step = cycle.Next();
+      const double v = zt - xs[0];
+      for (int32_t i = 0; i < n; ++i) xs[i] += step.gain[i] * v;
+      sumLogF += step.logF;
+      S += v * v / step.f;
+      ++N;
+      if (e) e[t] = v;
+      m->f[t] = step.f;
       continue;
     }
     const double f = P[0];
     if (!(f > 0.0) || !std::isfinite(f)) return MissingValue;
-    const double v = zt - xs[0];
-    for (int32_t i = 0; i < n; ++i) u[i] = P[size_t(i) * size_t(n)];
     for (int32_t i = 0; i < n; ++i) {
-      xs[i] += u[i] / f * v;
+      u[i] = P[size_t(i) * size_t(n)];
+      k[i] = u[i] / f;
+    }
+    const double logF = std::log(f);
+    cycle.Filtered(P, f, k, logF);
+    const double v = zt - xs[0];
+    for (int32_t i = 0; i < n; ++i) {
+      xs[i] += k[i] * v;
       for (int32_t j = 0; j < n; ++j) P[size_t(i) * size_t(n) + size_t(j)] -= u[i] * u[j] / f;
     }
-    sumLogF += std::log(f);
+    sumLogF += logF;
     S += v * v / f;
     ++N;
     if (e) e[t] = v;

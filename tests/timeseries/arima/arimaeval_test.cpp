@@ -1,11 +1,14 @@
 // The ARIMA evaluation kernels: lag-polynomial products, the transfer
-// denominator's presample, the stationary state covariance, and the
-// likelihood's refusals (non-invertible MA, explosive AR).
+// denominator's presample, the stationary state covariance, the likelihood's
+// refusals (non-invertible MA, explosive AR), and its filter's steady state
+// against the full recursion, bit for bit.
 #include "timeseries/arima/arimaeval.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/base/mem.h"
@@ -134,6 +137,135 @@ TEST_F(ArimaEval, LikelihoodRefusesNonInvertibleAndExplosiveModels) {
   EXPECT_FALSE(IsValidValue(ArimaExactLikelihood(&phi, e, &ar.m)));
   phi = 0.5;
   EXPECT_TRUE(IsValidValue(ArimaExactLikelihood(&phi, e, &ar.m)));
+}
+
+// The Kalman filter of the exact likelihood as the plain recursion: the
+// covariance predicted and updated at every entry. Same arithmetic, in the
+// same order, as the likelihood's, which must match it bit for bit.
+double PlainRecursionLikelihood(const double* x, EntryValues e, ArimaModel* m) {
+  ArimaLoadCoefficients(x, m);
+  const int32_t n = m->states;
+  const size_t nn = size_t(n) * size_t(n);
+  std::vector<double> P(nn), Q(nn), xs(static_cast<size_t>(n), 0.0), r(static_cast<size_t>(n), 0.0);
+  std::vector<double> u(static_cast<size_t>(n)), psi(static_cast<size_t>(n));
+  ArmaPsiWeights(psi.data(), n, m->arProduct, m->maProduct);
+  for (size_t k = 0; k < m->arProduct.lags.size(); ++k) r[size_t(n - m->arProduct.lags[k])] -= m->arProduct.weights[k];
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = 0; j < n; ++j) Q[size_t(i) * size_t(n) + size_t(j)] = psi[size_t(i)] * psi[size_t(j)];
+  const int32_t a = m->range.first, b = m->range.last;
+  if (!ComputeNoise(m, a, b, true) || !StationaryStateCovariance(P.data(), n, m->arProduct, m->maProduct))
+    return MissingValue;
+  double sumLogF = 0, S = 0;
+  int32_t N = 0;
+  for (int32_t t = a; t <= b; ++t) {
+    if (t > a) {
+      double last = 0;
+      for (int32_t j = 0; j < n; ++j) last += r[size_t(j)] * xs[size_t(j)];
+      for (int32_t i = 0; i + 1 < n; ++i) xs[size_t(i)] = xs[size_t(i) + 1];
+      xs[size_t(n) - 1] = last;
+      for (int32_t i = 0; i < n; ++i) {
+        double s = 0;
+        for (int32_t j = 0; j < n; ++j) s += P[size_t(i) * size_t(n) + size_t(j)] * r[size_t(j)];
+        u[size_t(i)] = s;
+      }
+      double rur = 0;
+      for (int32_t j = 0; j < n; ++j) rur += r[size_t(j)] * u[size_t(j)];
+      for (int32_t i = 0; i + 1 < n; ++i)
+        for (int32_t j = 0; j + 1 < n; ++j)
+          P[size_t(i) * size_t(n) + size_t(j)] = P[size_t(i + 1) * size_t(n) + size_t(j + 1)];
+      for (int32_t j = 0; j + 1 < n; ++j)
+        P[size_t(n - 1) * size_t(n) + size_t(j)] = P[size_t(j) * size_t(n) + size_t(n - 1)] = u[size_t(j) + 1];
+      P[nn - 1] = rur;
+      for (size_t k = 0; k < nn; ++k) P[k] += Q[k];
+    }
+    const double zt = m->z[t];
+    if (!RangeUsesEntry(&m->range, t) || !IsValidValue(zt)) {
+      e[t] = MissingValue;
+      m->f[t] = MissingValue;
+      continue;
+    }
+    const double f = P[0];
+    const double v = zt - xs[0];
+    for (int32_t i = 0; i < n; ++i) u[size_t(i)] = P[size_t(i) * size_t(n)];
+    for (int32_t i = 0; i < n; ++i) {
+      xs[size_t(i)] += u[size_t(i)] / f * v;
+      for (int32_t j = 0; j < n; ++j) P[size_t(i) * size_t(n) + size_t(j)] -= u[size_t(i)] * u[size_t(j)] / f;
+    }
+    sumLogF += std::log(f);
+    S += v * v / f;
+    ++N;
+    e[t] = v;
+    m->f[t] = f;
+  }
+  const double log2Pi = 1.8378770664093454836;
+  return -(-0.5 * (N * log2Pi + N + N * std::log(S / N) + sumLogF));
+}
+
+bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+
+TEST_F(ArimaEval, SteadyStateFilterIsTheFullRecursionBitForBit) {
+  // Models whose covariances settle on a fixed point or a short cycle within
+  // a few entries, after thousands (an MA root near the circle), or never (a
+  // root on it); the filter is set on skipped entries (missing values) at the
+  // start, in the middle once steady, several in a row, and at the end.
+  struct Case {
+    const char* name;
+    std::vector<int32_t> ar, ma, sma;
+    std::vector<double> x;  // AR then MA then SMA
+  };
+  const Case cases[] = {
+      {"ARMA(2,2)", {1, 2}, {1, 2}, {}, {0.5, -0.3, 0.4, 0.2}},
+      {"airline", {}, {1}, {12}, {-0.4, -0.6}},
+      {"AR(1)", {1}, {}, {}, {0.8}},
+      {"ARMA(1,1)", {1}, {1}, {}, {0.95, -0.7}},
+      {"MA(1) near the circle", {}, {1}, {}, {-0.995}},
+      {"MA(1) on the circle", {}, {1}, {}, {1.0}},
+  };
+  const std::vector<std::vector<int32_t>> gapSets = {
+      {}, {1, 2}, {1500}, {2000, 2001, 2002, 2700}, {3000}};
+  constexpr int32_t kEntries = 3000;
+  for (const Case& c : cases) {
+    for (const std::vector<int32_t>& gaps : gapSets) {
+      ArimaModel m;
+      m.exact = true;
+      m.arLags = c.ar;
+      m.maLags = c.ma;
+      m.smaLags = c.sma;
+      m.arFirst = 0;
+      m.sarFirst = int32_t(c.ar.size());
+      m.maFirst = m.sarFirst;
+      m.smaFirst = m.maFirst + int32_t(c.ma.size());
+      m.params.assign(c.x.size(), 0.0);
+      ArimaLoadCoefficients(c.x.data(), &m);
+      m.pStar = m.arProduct.largest;
+      m.qStar = m.maProduct.largest;
+      m.states = std::max(m.pStar, m.qStar + 1);
+      RangeInitUnset(&m.range);
+      m.range.first = 1;
+      m.range.last = kEntries;
+      m.w = AllocEntryValues(1, kEntries);
+      m.z = AllocEntryValues(1, kEntries);
+      m.f = AllocEntryValues(1, kEntries);
+      for (int32_t t = 1; t <= kEntries; ++t) m.w[t] = std::sin(0.7 * t) + std::cos(1.9 * t * t) + 0.1 * (t % 3);
+      for (int32_t t : gaps) m.w[t] = MissingValue;
+      EntryValues e = AllocEntryValues(1, kEntries), eRef = AllocEntryValues(1, kEntries);
+      const double expected = PlainRecursionLikelihood(c.x.data(), eRef, &m);
+      ASSERT_TRUE(IsValidValue(expected)) << c.name;
+      std::vector<double> fRef(static_cast<size_t>(kEntries) + 1);
+      for (int32_t t = 1; t <= kEntries; ++t) fRef[size_t(t)] = m.f[t];
+      // Twice: the second evaluation reuses the first one's work storage.
+      for (int pass = 0; pass < 2; ++pass) {
+        const double got = ArimaExactLikelihood(c.x.data(), e, &m);
+        EXPECT_TRUE(SameBits(got, expected)) << c.name << " gaps " << gaps.size() << ": " << got << " " << expected;
+        int32_t differ = 0;
+        for (int32_t t = 1; t <= kEntries; ++t)
+          if (!SameBits(e[t], eRef[t]) || !SameBits(m.f[t], fRef[size_t(t)])) ++differ;
+        EXPECT_EQ(differ, 0) << c.name << " gaps " << gaps.size();
+      }
+      // Without a residual series the likelihood is the same.
+      EXPECT_TRUE(SameBits(ArimaExactLikelihood(c.x.data(), EntryValues{}, &m), expected)) << c.name;
+    }
+  }
 }
 
 TEST_F(ArimaEval, LikelihoodFoldsAtTheUnitCircle) {

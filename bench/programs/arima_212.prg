@@ -1,0 +1,8 @@
+* ARIMA(2,1,2) with a constant by exact maximum likelihood on N entries.
+* RESULT TOLERANCE 1e-4
+COMPUTE [INTEGER] N = 100000
+ALLOCATE N
+OPEN DATA arima212.csv
+DATA(FORMAT=CDF,ORG=OBS) / Y
+BOXJENK(AR=2,DIFFS=1,MA=2,CONST,MAXL,NOPRINT) Y
+DISPLAY "RESULT" *.############ %BETA %LOGL
