@@ -89,10 +89,12 @@ inline double GainOf(const GainSums& g) {
 // The gains of four columns in one pass over the rows, a column to a lane.
 // Each column's sums take its entries in row order, as one column alone
 // would, so the gains are the same bits; four columns side by side keep each
-// add from waiting on the one before it. A lane whose ratio needs the
-// quotient (near the zero boundary, tiny or non-finite entries) takes its
-// term through AddGainTerm; the lane adds +0.0 to its sums in the vector
-// step, which leaves them as they are.
+// add from waiting on the one before it. The vector step adds the terms of
+// entries whose ratio is clearly away from 0; an entry of 0 adds +0.0 to a
+// sum either way. Any other lane (a ratio at or near 0, as at the basic
+// observations, tiny or non-finite entries) takes its term through
+// AddGainTerm, after the vector step has added +0.0 to its sums, which
+// leaves them as they are.
 using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = int64_t __attribute__((vector_size(32)));
 
@@ -113,23 +115,18 @@ MOLV_GAIN_CLONES void FourColumnGains(const double* const* col, const double* re
     const double w_r = r <= 0 ? other : tau;
     const Lanes a = {c0[i], c1[i], c2[i], c3[i]};
     const Lanes abs_a = reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(a) & magnitude);
-    // ClassifyRatio's tests without the division.
-    const LaneMask big = abs_a >= tiny;
-    const LaneMask away = big & (abs_r > abs_a * kAboveZeroRatio);
-    const LaneMask near = big & (abs_r < abs_a * kBelowZeroRatio);
+    // ClassifyRatio's first test without the division.
+    const LaneMask away = (abs_a >= tiny) & (abs_r > abs_a * kAboveZeroRatio);
     const LaneMask negative = (reinterpret_cast<LaneMask>(a) ^ std::bit_cast<int64_t>(r)) < 0;
     const LaneMask w = reinterpret_cast<LaneMask>(w_r * abs_a);
     s_neg += reinterpret_cast<Lanes>(w & (away & negative));
     s_pos += reinterpret_cast<Lanes>(w & (away & ~negative));
-    const LaneMask up = a >= zero;
-    const LaneMask other_a = reinterpret_cast<LaneMask>(other * abs_a);
-    const LaneMask tau_a = reinterpret_cast<LaneMask>(tau * abs_a);
-    z1 += reinterpret_cast<Lanes>(((other_a & up) | (tau_a & ~up)) & near);
-    z2 += reinterpret_cast<Lanes>(((tau_a & up) | (other_a & ~up)) & near);
-    const LaneMask slow = ~(away | near);
-    if ((slow[0] | slow[1] | slow[2] | slow[3]) != 0) [[unlikely]] {
+    LaneMask slow = ~(away | (a == zero));
+    slow |= __builtin_shuffle(slow, LaneMask{2, 3, 0, 1});
+    if ((slow[0] | slow[1]) != 0) [[unlikely]] {
+      const LaneMask lanes = ~(away | (a == zero));
       for (int l = 0; l < 4; ++l) {
-        if (slow[l] == 0) continue;
+        if (lanes[l] == 0) continue;
         GainSums g{s_neg[l], s_pos[l], z1[l], z2[l]};
         AddGainTerm(&g, a[l], r, tau, other);
         s_neg[l] = g.s_neg;
@@ -302,7 +299,9 @@ int32_t WindowedEntering(const double* a_col, const double* residuals, int32_t T
     const double w = std::fabs(a);
     const double q = a == 0 ? 0 : residuals[i] / a;
     total += w;
-    left += w * (a >= 0 ? tau : 1 - tau);
+    // The tau rule's left sum (the median's threshold needs none), its
+    // factor chosen without a branch: the column's signs are a coin toss.
+    if (tau != 0.5) left += w * (Keep(a >= 0, tau) + Keep(!(a >= 0), 1 - tau));
     if (!IsValidValue(q)) [[unlikely]]
       continue;
     orderable &= !std::isnan(q);
