@@ -80,10 +80,10 @@ inline double GainOf(const GainSums& g) {
 
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(__clang__)
 // Wider vectors where the processor has them. Without fused multiply-adds
-// the sums are the same bits either way.
-#define MOLV_GAIN_CLONES __attribute__((target_clones("avx2", "default")))
+// the results are the same bits either way.
+#define MOLV_LAD_CLONES __attribute__((target_clones("avx2", "default")))
 #else
-#define MOLV_GAIN_CLONES
+#define MOLV_LAD_CLONES
 #endif
 
 // The gains of four columns in one pass over the rows, a column to a lane.
@@ -98,7 +98,7 @@ inline double GainOf(const GainSums& g) {
 using Lanes = double __attribute__((vector_size(32)));
 using LaneMask = int64_t __attribute__((vector_size(32)));
 
-MOLV_GAIN_CLONES void FourColumnGains(const double* const* col, const double* residuals, int32_t T, double tau,
+MOLV_LAD_CLONES void FourColumnGains(const double* const* col, const double* residuals, int32_t T, double tau,
                                       double* gains) {
   const double other = 1 - tau;
   const double* c0 = col[0];
@@ -350,7 +350,7 @@ int32_t OrderedEntering(const double* ratio, const double* a_col, const double* 
 
 double QuantileCheckLoss(double u, double tau) { return u >= 0 ? tau * u : (tau - 1) * u; }
 
-bool PivotObservationTableau(double* A, int32_t rows, int32_t cols, int32_t c, int32_t r) {
+MOLV_LAD_CLONES bool PivotObservationTableau(double* A, int32_t rows, int32_t cols, int32_t c, int32_t r) {
   const int64_t ld = rows;
   double* column_c = A + c * ld;
   const double pivot = column_c[r];
