@@ -249,4 +249,74 @@ TEST(Lad, PinnedBitsOfALargerFit) {
   }
 }
 
+
+// Ten regressors, so the gain pass's columns fall in groups with a part
+// group at the end: a constant, uniform and normal-like columns, a 0/1
+// dummy and a small-integer one (zero entries), a column of a few repeated
+// values (tied ratios) and heavy-tailed ones; y with heavy-tailed noise. The
+// bits were recorded from the one-column-at-a-time gain loop and the
+// selection over every ratio; the larger fits take the sampled window.
+std::vector<double> WideData(int32_t T, int32_t k) {
+  std::mt19937_64 rng(20261218);
+  auto uniform = [&] { return (static_cast<double>(rng() >> 11) + 0.5) / 9007199254740992.0; };
+  std::vector<double> data(static_cast<size_t>(T) * (k + 1));
+  for (int32_t i = 0; i < T; ++i) {
+    double y = 1;
+    for (int32_t j = 0; j < k; ++j) {
+      const double u = uniform();
+      double x = 1;
+      switch (j % 7) {
+        case 0: x = j == 0 ? 1 : 4 * u - 1; break;
+        case 1: x = 10 * u; break;
+        case 2: x = u < 0.3 ? 1 : 0; break;
+        case 3: x = std::floor(5 * u) - 2; break;
+        case 4: x = (u - 0.5) / (u * (1 - u)); break;
+        case 5: x = 0.25 * std::floor(3 * u); break;
+        default: x = std::log(u); break;
+      }
+      data[static_cast<size_t>(j) * T + i] = x;
+      y += (0.1 * (j % 5) - 0.2) * x;
+    }
+    data[static_cast<size_t>(k) * T + i] = y + (uniform() - 0.5) / (0.02 + std::fabs(uniform() - 0.5));
+  }
+  return data;
+}
+
+TEST(Lad, PinnedBitsOfAWideFit) {
+  struct Case {
+    int32_t T, k;
+    double tau;
+    uint64_t objective, coef_hash;
+    int32_t iterations;
+    uint64_t residuals;
+  };
+  const Case cases[] = {
+      {2500, 10, 0.5, 0x40a081d9989b9fe8ULL, 0xc584117971f59c21ULL, 52, 0xac61230013bbbe4cULL},
+      {2500, 10, 0.3, 0x409e0a50588a06e3ULL, 0xe92eea3a9ed5345dULL, 45, 0xb6a94b2b0ab06be7ULL},
+      {2500, 7, 0.5, 0x40a01b304d474865ULL, 0x4aef87fce42da2e8ULL, 31, 0x23ce29e1203a85f7ULL},
+      {2500, 5, 0.8, 0x409818d5e4d1508bULL, 0x418f8764fe7cd87aULL, 15, 0xda3572d08980476fULL},
+      {6000, 10, 0.5, 0x40b36c42b8357ed8ULL, 0xd535020db8440065ULL, 56, 0xfebd6090926572b9ULL},
+      {9000, 4, 0.25, 0x40b8c7f56d89c93bULL, 0x179a42697c040aa6ULL, 22, 0x648ddba117029e2bULL},
+      {20000, 3, 0.5, 0x40cf827f5638b461ULL, 0xf2757ca8a3dce70aULL, 13, 0xb1b5249947513878ULL},
+      {12000, 6, 0.9, 0x40b72f0ad887b081ULL, 0xa94f9f35308992f3ULL, 22, 0x050897f0edd1db21ULL},
+  };
+  for (const Case& c : cases) {
+    const Fit fit = RunLad(WideData(c.T, c.k), c.T, c.k, c.tau, 1000);
+    uint64_t hash = 1469598103934665603ULL, coef = hash;
+    for (double e : fit.residuals) hash = (hash ^ Bits(e)) * 1099511628211ULL;
+    for (double b : fit.coef) coef = (coef ^ Bits(b)) * 1099511628211ULL;
+    EXPECT_EQ(fit.status, kOptConverged) << c.k << " " << c.tau;
+    EXPECT_EQ(Bits(fit.objective), c.objective) << c.k << " " << c.tau;
+    EXPECT_EQ(coef, c.coef_hash) << c.k << " " << c.tau;
+    EXPECT_EQ(fit.iterations, c.iterations) << c.k << " " << c.tau;
+    EXPECT_EQ(hash, c.residuals) << c.k << " " << c.tau;
+  }
+  // Stopped by the iteration limit: the criterion is the last pass's best gain.
+  const Fit stopped = RunLad(WideData(2500, 10), 2500, 10, 0.5, 20);
+  EXPECT_EQ(stopped.status, kOptRunning);
+  EXPECT_EQ(stopped.iterations, 20);
+  EXPECT_EQ(Bits(stopped.criterion), 0x3f9aa9670c6adf87ULL);
+  EXPECT_EQ(Bits(stopped.objective), 0x40a08acab7e2a9c5ULL);
+}
+
 }  // namespace
