@@ -182,6 +182,19 @@ bool IsMissingAt(SeriesRecord* series, int32_t t, int32_t lag) {
 void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag) {
   if (series == nullptr) RaiseError(506);
   if (series->neverMissing || RangeIsInvalid(range) || IsSentinel(range->first) || IsSentinel(range->last)) return;
+  // Plain REAL storage and no panel individuals to stay within: the storage is
+  // scanned directly (regressions mask every regressor of every estimation).
+  if (series->valueCallback == nullptr && series->elementSize == sizeof(double) && !LagsMayLeaveIndividual()) {
+    const auto* data = reinterpret_cast<const double*>(series->base);
+    const int64_t lo = series->allocFirst, hi = series->allocLast;
+    for (int64_t t = range->first; t <= range->last; ++t) {
+      const int64_t at = t - lag;
+      if (data && at >= lo && at <= hi && IsValidValue(&data[at - lo])) continue;
+      if (!range->mask) RangeAllocMask(range);
+      if (uint8_t* m = range->mask.At(t)) *m = 0;
+    }
+    return;
+  }
   for (int64_t t = range->first; t <= range->last; ++t) {
     if (!IsMissingAt(series, static_cast<int32_t>(t), lag)) continue;
     if (!range->mask) RangeAllocMask(range);
