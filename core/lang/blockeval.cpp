@@ -562,6 +562,21 @@ bool BlockExpression::Impl::Gather(const Step& s) {
   }
   const int32_t* at = Ints(index);
   bool any_nul = false;
+  if (!s.target && !panel && data) {
+    // One bounds test an entry: an entry outside the storage reads as no value.
+    const uint64_t span = static_cast<uint64_t>(hi - lo);
+    for (int k = 0; k < n; ++k) {
+      const int64_t off = int64_t(at[k]) - lo;
+      const bool have = static_cast<uint64_t>(off) <= span;
+      std::memcpy(&out.bd[k], have ? &data[off] : &MissingValue, sizeof(double));
+      out.bn[k] = !have;
+      any_nul |= !have;
+    }
+    out.shape = Col::kArray;
+    out.d = out.bd;
+    out.nul = any_nul ? out.bn : nullptr;
+    return true;
+  }
   for (int k = 0; k < n; ++k) {
     const int32_t t = at[k];
     const int32_t entry = first + k;

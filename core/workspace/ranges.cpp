@@ -186,13 +186,31 @@ void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag)
   // scanned directly (regressions mask every regressor of every estimation).
   if (series->valueCallback == nullptr && series->elementSize == sizeof(double) && !LagsMayLeaveIndividual()) {
     const auto* data = reinterpret_cast<const double*>(series->base);
-    const int64_t lo = series->allocFirst, hi = series->allocLast;
-    for (int64_t t = range->first; t <= range->last; ++t) {
-      const int64_t at = t - lag;
-      if (data && at >= lo && at <= hi && IsValidValue(&data[at - lo])) continue;
+    const int64_t first = range->first, last = range->last;
+    auto drop = [&](int64_t t) {
       if (!range->mask) RangeAllocMask(range);
       if (uint8_t* m = range->mask.At(t)) *m = 0;
+    };
+    // Entries t whose t - lag lies in the storage; the others are missing.
+    int64_t in_first = last + 1, in_last = last;
+    if (data) {
+      in_first = std::max<int64_t>(first, int64_t(series->allocFirst) + lag);
+      in_last = std::min<int64_t>(last, int64_t(series->allocLast) + lag);
+      if (in_first > in_last) in_first = last + 1, in_last = last;
     }
+    for (int64_t t = first; t < in_first; ++t) drop(t);
+    // A run at a time: most runs hold no missing value at all.
+    constexpr int64_t kRun = 256;
+    for (int64_t from = in_first; from <= in_last; from += kRun) {
+      const int64_t count = std::min<int64_t>(kRun, in_last - from + 1);
+      const double* x = data + (from - lag - series->allocFirst);
+      bool any = false;
+      for (int64_t k = 0; k < count; ++k) any |= !IsValidValue(&x[k]);
+      if (any)
+        for (int64_t k = 0; k < count; ++k)
+          if (!IsValidValue(&x[k])) drop(from + k);
+    }
+    for (int64_t t = in_last + 1; t <= last; ++t) drop(t);
     return;
   }
   for (int64_t t = range->first; t <= range->last; ++t) {

@@ -1,6 +1,7 @@
 #include "numerics/random/random.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -85,16 +86,34 @@ void SeedRandomGenerator(int32_t seed) {
   g_state.s22 = Reduce(g_state.s21 * 1370589.0, kM2);
 }
 
+namespace {
+// (a x - b y) reduced into [0, m). Once the recursion has run, x and y lie in
+// [0, m), where both products and their difference are exact integers in a
+// double and an integer remainder gives the very value the division form
+// gives, without its division (resampling draws millions). Other states (a
+// negative seed's first draws, a state set from outside) take the division form.
+inline double Residue(double a, double x, double b, double y, double m, int64_t mi) {
+  double p = a * x - b * y;
+  if (x >= 0.0 && y >= 0.0 && x < m && y < m) {
+    const int64_t i = static_cast<int64_t>(p);
+    if (static_cast<double>(i) == p) {
+      int64_t r = i % mi;
+      if (r < 0) r += mi;
+      return static_cast<double>(r);
+    }
+  }
+  p -= std::trunc(p / m) * m;
+  if (p < 0.0) p += m;
+  return p;
+}
+}  // namespace
+
 double UniformRandom() {
-  double p1 = 1403580.0 * g_state.s11 - 810728.0 * g_state.s10;
-  p1 -= std::trunc(p1 / kM1) * kM1;
-  if (p1 < 0.0) p1 += kM1;
+  const double p1 = Residue(1403580.0, g_state.s11, 810728.0, g_state.s10, kM1, 4294967087LL);
   g_state.s10 = g_state.s11;
   g_state.s11 = g_state.s12;
   g_state.s12 = p1;
-  double p2 = 527612.0 * g_state.s22 - 1370589.0 * g_state.s20;
-  p2 -= std::trunc(p2 / kM2) * kM2;
-  if (p2 < 0.0) p2 += kM2;
+  const double p2 = Residue(527612.0, g_state.s22, 1370589.0, g_state.s20, kM2, 4294944443LL);
   g_state.s20 = g_state.s21;
   g_state.s21 = g_state.s22;
   g_state.s22 = p2;
