@@ -108,6 +108,25 @@ TEST(Random, UniformsAreTheDivisionFormsBitForBit) {
     for (int k = 0; k < 1000000; ++k) differ += UniformRandom() != DivisionFormUniform(reference);
     EXPECT_EQ(differ, 0) << "seed " << seed;
   }
+  // The batches (resampling indexes, uniforms) run the same recursion, from a
+  // state of the recursion's range and from a negative seed's state; twice,
+  // the second batch starting where the first left the state.
+  for (int32_t seed : {20240101, -77}) {
+    SeedRandomGenerator(seed);
+    RandomState reference = GetRandomState();
+    int differ = 0;
+    for (int batch = 0; batch < 2; ++batch) {
+      std::vector<int32_t> drawn(50000);
+      DrawRandomIntegers(drawn.data(), static_cast<int64_t>(drawn.size()), 3, 10002, true);
+      std::vector<double> uniforms(1000);
+      DrawUniforms(uniforms.data(), 1000, -2.0, 5.0);
+      for (int32_t k : drawn)
+        differ += k != static_cast<int32_t>(3 + static_cast<int64_t>(DivisionFormUniform(reference) * 10000.0));
+      for (double u : uniforms) differ += u != -2.0 + 7.0 * DivisionFormUniform(reference);
+    }
+    EXPECT_EQ(differ, 0) << "seed " << seed;
+    EXPECT_EQ(UniformRandom(), DivisionFormUniform(reference)) << "seed " << seed;
+  }
   const RandomState states[] = {{0.0, -4294967086.0, 4294967086.0, -1.0, -4294944442.0, 3.0, 0.0},
                                 {0.0, 0.5, 3.25, 1e9, 7.0, 8.0, 9.75},
                                 {0.0, 4294967086.0, 4294967086.0, 4294967086.0, 4294944442.0, 4294944442.0, 4294944442.0},
