@@ -139,12 +139,13 @@ struct IntegerState {
     g.s10 = static_cast<double>(s10), g.s11 = static_cast<double>(s11), g.s12 = static_cast<double>(s12);
     g.s20 = static_cast<double>(s20), g.s21 = static_cast<double>(s21), g.s22 = static_cast<double>(s22);
   }
+  // - b y is taken as + b (m - y), which has the same residue: the sum is
+  // never negative and below 2^54, so an unsigned remainder gives it.
   double Next() {
-    int64_t r1 = (1403580 * s11 - 810728 * s10) % 4294967087LL;
-    if (r1 < 0) r1 += 4294967087LL;
+    constexpr uint64_t m1 = 4294967087ULL, m2 = 4294944443ULL;
+    const int64_t r1 = static_cast<int64_t>((1403580 * uint64_t(s11) + 810728 * (m1 - uint64_t(s10))) % m1);
     s10 = s11, s11 = s12, s12 = r1;
-    int64_t r2 = (527612 * s22 - 1370589 * s20) % 4294944443LL;
-    if (r2 < 0) r2 += 4294944443LL;
+    const int64_t r2 = static_cast<int64_t>((527612 * uint64_t(s22) + 1370589 * (m2 - uint64_t(s20))) % m2);
     s20 = s21, s21 = s22, s22 = r2;
     const double p1 = static_cast<double>(r1), p2 = static_cast<double>(r2);
     return p1 > p2 ? (p1 - p2) * kNorm : (p1 - p2 + kM1) * kNorm;
