@@ -115,8 +115,19 @@ bool ResidualsOfSeriesRows(EntryValues residuals, const EntryValues& dependent, 
   const int64_t first = range->first, last = range->last;
   auto covers = [&](const EntryValues& v) { return v.Covers(first) && v.Covers(last); };
   if (!covers(residuals) || !covers(dependent)) return false;
+  // Entry by entry, a residual stored into a series that a view reads at
+  // another entry (the residuals into X with X{1} a regressor) is read back
+  // by the later entries: such rows stay entry by entry.
+  const double* r_lo = residuals.base + (first - residuals.first);
+  const double* r_hi = residuals.base + (last - residuals.first);
+  auto shifted_overlap = [&](const EntryValues& v) {
+    const double* v_lo = v.base + (first - v.first);
+    const double* v_hi = v.base + (last - v.first);
+    return v_lo != r_lo && v_lo <= r_hi && r_lo <= v_hi;
+  };
+  if (shifted_overlap(dependent)) return false;
   for (int32_t i = 0; i < n; ++i)
-    if (accessor->series[i] && !covers(accessor->series[i])) return false;
+    if (accessor->series[i] && (!covers(accessor->series[i]) || shifted_overlap(accessor->series[i]))) return false;
   const EntryMask* mask = accessor->skip != nullptr ? static_cast<const EntryMask*>(accessor->skipData) : nullptr;
   if (mask != nullptr && !*mask) mask = nullptr;
   constexpr int64_t kRun = 256;
