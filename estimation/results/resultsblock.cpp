@@ -147,9 +147,13 @@ bool ResidualsOfSeriesRows(EntryValues residuals, const EntryValues& dependent, 
     }
     const double* y = dependent.base + (from - dependent.first);
     double* r = residuals.base + (from - residuals.first);
-    for (int64_t k = 0; k < count; ++k) {
-      const uint8_t* m = mask != nullptr ? mask->At(from + k) : nullptr;
-      r[k] = mask != nullptr && (m == nullptr || *m == 0) ? MissingValue : y[k] - fit[k];
+    if (mask == nullptr) {
+      for (int64_t k = 0; k < count; ++k) r[k] = y[k] - fit[k];
+    } else {
+      for (int64_t k = 0; k < count; ++k) {
+        const uint8_t* m = mask->At(from + k);
+        r[k] = m == nullptr || *m == 0 ? MissingValue : y[k] - fit[k];
+      }
     }
   }
   return true;
