@@ -18,6 +18,7 @@ bool g_enabled = true;
 int64_t g_runs_done = 0;
 
 constexpr int kMaxDepth = 32;
+constexpr int kIntegerSeries = 0x41;  // SERIES[INTEGER]
 // Below the machine's limit of nested %IF code, so that no run here hides its error.
 constexpr int kMaxIfNesting = kMaxInlineContexts - 2;
 
@@ -62,7 +63,7 @@ bool Overlaps(const SeriesRecord* a, const SeriesRecord* b) {
 }
 
 enum class S : uint8_t {
-  kRealConst, kIntConst, kGlobalReal, kGlobalInt, kEntry, kGather, kToReal, kLag,
+  kRealConst, kIntConst, kGlobalReal, kGlobalInt, kEntry, kGather, kGatherInt, kToReal, kLag,
   kIntBinary, kIntDiv, kIntPow, kIntPowReal, kIntNeg, kIntCompare, kIntLogic, kIntNot,
   kRealBinary, kRealNeg, kRealCompare, kRealLogic, kRealNot,
   kFunction, kValid, kDefined, kStore, kJump, kIf,
@@ -86,7 +87,7 @@ struct Step {
 
 // What the translation knows of a stack cell.
 struct Cell {
-  enum Kind : uint8_t { kInt, kReal, kSeries, kGlobalInt, kGlobalReal, kCode, kTarget } kind;
+  enum Kind : uint8_t { kInt, kReal, kSeries, kIntSeries, kGlobalInt, kGlobalReal, kCode, kTarget } kind;
   const void* ptr = nullptr;
   const int64_t* body = nullptr;  // kCode: the first word of the inline code
   bool constant = false;          // kInt: always `value`
@@ -147,10 +148,17 @@ struct BlockExpression::Impl {
       Push(Cell{Cell::kGlobalInt, p});
     } else if (type == (et::kReferenceBit | et::kReal)) {
       Push(Cell{Cell::kGlobalReal, p});
-    } else if (type == et::kSeries) {
+    } else if (type == et::kSeries || type == kIntegerSeries) {
       const auto* rec = static_cast<const SeriesRecord*>(p);
-      if (rec->deleted || rec->elementType != et::kReal || rec->valueCallback) return false;
-      Push(Cell{Cell::kSeries, p});
+      if (rec->deleted || rec->valueCallback) return false;
+      if (rec->elementType == et::kReal) {
+        Push(Cell{Cell::kSeries, p});
+      } else if (rec->elementType == et::kInteger && rec->elementSize == sizeof(int32_t)) {
+        // An INTEGER series, as an index series: its entries are read as INTEGERs.
+        Push(Cell{Cell::kIntSeries, p});
+      } else {
+        return false;
+      }
     } else {
       return false;
     }
@@ -167,6 +175,7 @@ struct BlockExpression::Impl {
   const int32_t* Ints(Col& c);
   void Move(Col& to, const Col& from);
   bool Gather(const Step& s);
+  bool GatherInt(const Step& s);
   bool IntBinary(int64_t code, Col& a, Col& b);
   void Bounds(const Col& c, int32_t* lo, int32_t* hi) const;
   void CallFunction(const Step& s);
@@ -263,7 +272,21 @@ bool BlockExpression::Impl::Walk(const int64_t* ip, int floor, bool body) {
         break;
       }
       case op::SeriesElement: {
-        // Only an entry read as a REAL value.
+        // An entry of an INTEGER series read as its value (an index series such as
+        // DRAW in X(DRAW(T))). It is never the written REAL series.
+        if (Has(2, floor) && IsKind(-1, Cell::kIntSeries) && IsKind(0, Cell::kInt) && *ip == op::FetchInteger) {
+          ++ip;
+          Step s{S::kGatherInt};
+          s.ptr = stack[t - 1].ptr;
+          s.depth = t - 1;
+          s.other = t;
+          if (written && Overlaps(static_cast<const SeriesRecord*>(s.ptr), written)) return false;
+          Emit(s);
+          stack.pop_back();
+          stack[t - 1] = Cell{Cell::kInt};
+          break;
+        }
+        // Else only an entry read as a REAL value.
         if (!Has(2, floor) || !IsKind(-1, Cell::kSeries) || !IsKind(0, Cell::kInt) || *ip != op::FetchReal)
           return false;
         ++ip;
@@ -539,6 +562,21 @@ bool BlockExpression::Impl::Gather(const Step& s) {
   }
   const int32_t* at = Ints(index);
   bool any_nul = false;
+  if (!s.target && !panel && data) {
+    // One bounds test an entry: an entry outside the storage reads as no value.
+    const uint64_t span = static_cast<uint64_t>(hi - lo);
+    for (int k = 0; k < n; ++k) {
+      const int64_t off = int64_t(at[k]) - lo;
+      const bool have = static_cast<uint64_t>(off) <= span;
+      std::memcpy(&out.bd[k], have ? &data[off] : &MissingValue, sizeof(double));
+      out.bn[k] = !have;
+      any_nul |= !have;
+    }
+    out.shape = Col::kArray;
+    out.d = out.bd;
+    out.nul = any_nul ? out.bn : nullptr;
+    return true;
+  }
   for (int k = 0; k < n; ++k) {
     const int32_t t = at[k];
     const int32_t entry = first + k;
@@ -556,6 +594,36 @@ bool BlockExpression::Impl::Gather(const Step& s) {
   out.shape = Col::kArray;
   out.d = out.bd;
   out.nul = any_nul ? out.bn : nullptr;
+  return true;
+}
+
+// Entry reads of an INTEGER series. An entry the machine finds no value for (outside
+// the storage, across a panel individual) gives the run to the machine, which
+// carries the missing INTEGER on as it does.
+bool BlockExpression::Impl::GatherInt(const Step& s) {
+  const auto* rec = static_cast<const SeriesRecord*>(s.ptr);
+  Col& out = cols[static_cast<size_t>(s.depth)];
+  Col& index = cols[static_cast<size_t>(s.other)];
+  const auto* data = reinterpret_cast<const int32_t*>(rec->base);
+  if (!data) return false;
+  const int64_t lo = rec->allocFirst, hi = rec->allocLast;
+  if (index.shape == Col::kAffine) {
+    const int64_t from = first + index.off;
+    if (!panel && from >= lo && from + n - 1 <= hi) {
+      out.shape = Col::kArray;
+      out.i = data + (from - lo);
+      return true;
+    }
+  }
+  const int32_t* at = Ints(index);
+  for (int k = 0; k < n; ++k) {
+    const int32_t t = at[k];
+    const int32_t entry = first + k;
+    if (t < lo || t > hi || (panel && !LagStaysInIndividual(entry, ops::ISub(entry, t)))) return false;
+    out.bi[k] = data[t - lo];
+  }
+  out.shape = Col::kArray;
+  out.i = out.bi;
   return true;
 }
 
@@ -849,6 +917,9 @@ bool BlockExpression::Impl::RunSteps(int begin, int end) {
       case S::kEntry: a.shape = Col::kAffine, a.off = 0; break;
       case S::kGather:
         if (!Gather(s)) return false;
+        break;
+      case S::kGatherInt:
+        if (!GatherInt(s)) return false;
         break;
       case S::kToReal:
         if (a.shape == Col::kUniform) {

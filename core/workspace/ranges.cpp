@@ -182,6 +182,44 @@ bool IsMissingAt(SeriesRecord* series, int32_t t, int32_t lag) {
 void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag) {
   if (series == nullptr) RaiseError(506);
   if (series->neverMissing || RangeIsInvalid(range) || IsSentinel(range->first) || IsSentinel(range->last)) return;
+  // Plain REAL storage and no panel individuals to stay within: the storage is
+  // scanned directly (regressions mask every regressor of every estimation).
+  if (series->valueCallback == nullptr && series->elementSize == sizeof(double) && !LagsMayLeaveIndividual()) {
+    const auto* data = reinterpret_cast<const double*>(series->base);
+    const int64_t first = range->first, last = range->last;
+    auto drop = [&](int64_t t) {
+      if (!range->mask) RangeAllocMask(range);
+      if (uint8_t* m = range->mask.At(t)) *m = 0;
+    };
+    // Entries t whose t - lag lies in the storage; the others are missing.
+    int64_t in_first = last + 1, in_last = last;
+    if (data) {
+      in_first = std::max<int64_t>(first, int64_t(series->allocFirst) + lag);
+      in_last = std::min<int64_t>(last, int64_t(series->allocLast) + lag);
+      if (in_first > in_last) in_first = last + 1, in_last = last;
+    }
+    for (int64_t t = first; t < in_first; ++t) drop(t);
+    // A run at a time: most runs hold no missing value at all.
+    constexpr int64_t kRun = 256;
+    for (int64_t from = in_first; from <= in_last; from += kRun) {
+      const int64_t count = std::min<int64_t>(kRun, in_last - from + 1);
+      const double* x = data + (from - lag - series->allocFirst);
+      // IsValidValue's test in a form the compiler makes vector code of: t is
+      // 0 exactly for a missing value, and (t - 1) >> 63 is then 1.
+      uint64_t missing = 0;
+      for (int64_t k = 0; k < count; ++k) {
+        uint64_t bits;
+        std::memcpy(&bits, &x[k], sizeof bits);
+        const uint64_t t = ((bits >> 48) & 0x7FF7u) ^ 0x7FF0u;
+        missing += (t - 1) >> 63;
+      }
+      if (missing != 0)
+        for (int64_t k = 0; k < count; ++k)
+          if (!IsValidValue(&x[k])) drop(from + k);
+    }
+    for (int64_t t = in_last + 1; t <= last; ++t) drop(t);
+    return;
+  }
   for (int64_t t = range->first; t <= range->last; ++t) {
     if (!IsMissingAt(series, static_cast<int32_t>(t), lag)) continue;
     if (!range->mask) RangeAllocMask(range);

@@ -1,5 +1,6 @@
 #include "estimation/results/resultsblock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -100,8 +101,69 @@ void GetRegressorDataPointersWithPseudo(const SeriesLagPair* pairs, int32_t coun
   }
 }
 
+namespace {
+// ComputeResiduals for rows of plain series views that cover the whole range
+// (the usual linear regression), a run of entries at a time, a column at a
+// time. Each fitted value is summed in the order of the row's elements, as
+// VecDot sums it, so the residuals have the same bits. False when the rows are
+// not of that kind.
+bool ResidualsOfSeriesRows(EntryValues residuals, const EntryValues& dependent, const RowAccessor* accessor,
+                           const double* coefficients, int32_t n, const EntryRange* range) {
+  if (accessor->element != RowAccessorSeriesElement || accessor->rowFunction != nullptr ||
+      (accessor->skip != nullptr && accessor->skip != RowAccessorMaskTest) || accessor->count != n)
+    return false;
+  const int64_t first = range->first, last = range->last;
+  auto covers = [&](const EntryValues& v) { return v.Covers(first) && v.Covers(last); };
+  if (!covers(residuals) || !covers(dependent)) return false;
+  // Entry by entry, a residual stored into a series that a view reads at
+  // another entry (the residuals into X with X{1} a regressor) is read back
+  // by the later entries: such rows stay entry by entry.
+  const double* r_lo = residuals.base + (first - residuals.first);
+  const double* r_hi = residuals.base + (last - residuals.first);
+  auto shifted_overlap = [&](const EntryValues& v) {
+    const double* v_lo = v.base + (first - v.first);
+    const double* v_hi = v.base + (last - v.first);
+    return v_lo != r_lo && v_lo <= r_hi && r_lo <= v_hi;
+  };
+  if (shifted_overlap(dependent)) return false;
+  for (int32_t i = 0; i < n; ++i)
+    if (accessor->series[i] && (!covers(accessor->series[i]) || shifted_overlap(accessor->series[i]))) return false;
+  const EntryMask* mask = accessor->skip != nullptr ? static_cast<const EntryMask*>(accessor->skipData) : nullptr;
+  if (mask != nullptr && !*mask) mask = nullptr;
+  constexpr int64_t kRun = 256;
+  double fit[kRun];
+  for (int64_t from = first; from <= last; from += kRun) {
+    const int64_t count = std::min<int64_t>(kRun, last - from + 1);
+    for (int64_t k = 0; k < count; ++k) fit[k] = 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+      const double b = coefficients[i];
+      const EntryValues& v = accessor->series[i];
+      if (!v) {
+        for (int64_t k = 0; k < count; ++k) fit[k] += 1.0 * b;
+      } else {
+        const double* x = v.base + (from - v.first);
+        for (int64_t k = 0; k < count; ++k) fit[k] += x[k] * b;
+      }
+    }
+    const double* y = dependent.base + (from - dependent.first);
+    double* r = residuals.base + (from - residuals.first);
+    if (mask == nullptr) {
+      for (int64_t k = 0; k < count; ++k) r[k] = y[k] - fit[k];
+    } else {
+      for (int64_t k = 0; k < count; ++k) {
+        const uint8_t* m = mask->At(from + k);
+        r[k] = m == nullptr || *m == 0 ? MissingValue : y[k] - fit[k];
+      }
+    }
+  }
+  return true;
+}
+}  // namespace
+
 void ComputeResiduals(EntryValues residuals, const EntryValues& dependent, const RowAccessor* accessor,
                       const double* coefficients, int32_t n, double* row, const EntryRange* range) {
+  if (range->first <= range->last && ResidualsOfSeriesRows(residuals, dependent, accessor, coefficients, n, range))
+    return;
   for (int64_t t = range->first; t <= range->last; ++t) {
     double* r = residuals.At(t);
     if (r == nullptr) continue;

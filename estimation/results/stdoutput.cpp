@@ -213,7 +213,27 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
   // Each residual and dependent value at an admitted entry with a valid
   // residual, both times root = 1/sqrt(spread) (1 without a spread): the
   // rows of the transformed regression.
+  // Without a spread and with views that cover the range (the usual case) the
+  // storage is read directly; the values and their order are the same.
+  auto covers = [&](const EntryValues& v) { return v.Covers(range.first) && v.Covers(range.last); };
+  const bool direct = range.first <= range.last && !range.spread && covers(residuals) && (!dependent || covers(dependent));
   auto for_each_entry = [&](auto&& visit) {
+    if (direct) {
+      const double* us = residuals.base + (int64_t(range.first) - residuals.first);
+      const double* ys = dependent ? dependent.base + (int64_t(range.first) - dependent.first) : nullptr;
+      const int64_t count = int64_t(range.last) - range.first + 1;
+      const double root = 1.0;
+      for (int64_t k = 0; k < count; ++k) {
+        if (range.mask) {
+          const uint8_t* m = range.mask.At(range.first + k);
+          if (m != nullptr && *m == 0) continue;
+        }
+        const double u = us[k];
+        if (!IsValidValue(u)) continue;
+        visit(u * root, ys ? ys[k] * root : 0.0, root);
+      }
+      return;
+    }
     for (int64_t t = range.first; t <= range.last; ++t) {
       if (!RangeUsesEntry(&range, t)) continue;
       double u = ViewValueAt(residuals, t);
@@ -376,14 +396,26 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
   if (flags & kStatDurbinWatson) {
     double num = 0, den = 0, previous = 0;
     bool have_previous = false;
-    for (int64_t t = range.first; t <= range.last; ++t) {
-      if (!RangeUsesEntry(&range, t)) continue;
-      const double u = ViewValueAt(residuals, t);
-      if (!IsValidValue(u)) continue;
+    auto take = [&](double u) {
+      if (!IsValidValue(u)) return;
       if (have_previous) num += (u - previous) * (u - previous);
       den += u * u;
       previous = u;
       have_previous = true;
+    };
+    if (range.first <= range.last && covers(residuals)) {
+      const double* us = residuals.base + (int64_t(range.first) - residuals.first);
+      const int64_t count = int64_t(range.last) - range.first + 1;
+      for (int64_t k = 0; k < count; ++k) {
+        if (range.mask) {
+          const uint8_t* m = range.mask.At(range.first + k);
+          if (m != nullptr && *m == 0) continue;
+        }
+        take(us[k]);
+      }
+    } else {
+      for (int64_t t = range.first; t <= range.last; ++t)
+        if (RangeUsesEntry(&range, t)) take(ViewValueAt(residuals, t));
     }
     const double dw = den != 0 ? num / den : 0.0;
     SetReservedValue("%DURBIN", dw);

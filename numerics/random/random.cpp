@@ -1,6 +1,7 @@
 #include "numerics/random/random.h"
 
 #include <cmath>
+#include <cstdint>
 #include <ctime>
 #include <utility>
 #include <vector>
@@ -85,21 +86,88 @@ void SeedRandomGenerator(int32_t seed) {
   g_state.s22 = Reduce(g_state.s21 * 1370589.0, kM2);
 }
 
-double UniformRandom() {
-  double p1 = 1403580.0 * g_state.s11 - 810728.0 * g_state.s10;
-  p1 -= std::trunc(p1 / kM1) * kM1;
-  if (p1 < 0.0) p1 += kM1;
-  g_state.s10 = g_state.s11;
-  g_state.s11 = g_state.s12;
-  g_state.s12 = p1;
-  double p2 = 527612.0 * g_state.s22 - 1370589.0 * g_state.s20;
-  p2 -= std::trunc(p2 / kM2) * kM2;
-  if (p2 < 0.0) p2 += kM2;
-  g_state.s20 = g_state.s21;
-  g_state.s21 = g_state.s22;
-  g_state.s22 = p2;
+namespace {
+// (a x - b y) reduced into [0, m). Once the recursion has run, x and y lie in
+// [0, m), where both products and their difference are exact integers in a
+// double and an integer remainder gives the very value the division form
+// gives, without its division (resampling draws millions). Other states (a
+// negative seed's first draws, a state set from outside) take the division form.
+inline double Residue(double a, double x, double b, double y, double m, int64_t mi) {
+  double p = a * x - b * y;
+  if (x >= 0.0 && y >= 0.0 && x < m && y < m) {
+    const int64_t i = static_cast<int64_t>(p);
+    if (static_cast<double>(i) == p) {
+      int64_t r = i % mi;
+      if (r < 0) r += mi;
+      return static_cast<double>(r);
+    }
+  }
+  p -= std::trunc(p / m) * m;
+  if (p < 0.0) p += m;
+  return p;
+}
+
+// One step of the two recursions on a state held by the caller: the batch
+// loops below keep it in registers for the whole batch.
+inline double NextUniform(RandomState& g) {
+  const double p1 = Residue(1403580.0, g.s11, 810728.0, g.s10, kM1, 4294967087LL);
+  g.s10 = g.s11;
+  g.s11 = g.s12;
+  g.s12 = p1;
+  const double p2 = Residue(527612.0, g.s22, 1370589.0, g.s20, kM2, 4294944443LL);
+  g.s20 = g.s21;
+  g.s21 = g.s22;
+  g.s22 = p2;
   return p1 > p2 ? (p1 - p2) * kNorm : (p1 - p2 + kM1) * kNorm;
 }
+
+// The state in integers for a batch, when every value is an integer of
+// [0, m) (as the recursion leaves it): the same steps, without the
+// conversions between the recursion's steps.
+struct IntegerState {
+  int64_t s10, s11, s12, s20, s21, s22;
+  static bool Fits(double v, double m) { return v >= 0.0 && v < m && static_cast<double>(static_cast<int64_t>(v)) == v; }
+  bool Load(const RandomState& g) {
+    if (!Fits(g.s10, kM1) || !Fits(g.s11, kM1) || !Fits(g.s12, kM1) || !Fits(g.s20, kM2) || !Fits(g.s21, kM2) ||
+        !Fits(g.s22, kM2))
+      return false;
+    s10 = static_cast<int64_t>(g.s10), s11 = static_cast<int64_t>(g.s11), s12 = static_cast<int64_t>(g.s12);
+    s20 = static_cast<int64_t>(g.s20), s21 = static_cast<int64_t>(g.s21), s22 = static_cast<int64_t>(g.s22);
+    return true;
+  }
+  void Store(RandomState& g) const {
+    g.s10 = static_cast<double>(s10), g.s11 = static_cast<double>(s11), g.s12 = static_cast<double>(s12);
+    g.s20 = static_cast<double>(s20), g.s21 = static_cast<double>(s21), g.s22 = static_cast<double>(s22);
+  }
+  // - b y is taken as + b (m - y), which has the same residue: the sum is
+  // never negative and below 2^54, so an unsigned remainder gives it.
+  double Next() {
+    constexpr uint64_t m1 = 4294967087ULL, m2 = 4294944443ULL;
+    const int64_t r1 = static_cast<int64_t>((1403580 * uint64_t(s11) + 810728 * (m1 - uint64_t(s10))) % m1);
+    s10 = s11, s11 = s12, s12 = r1;
+    const int64_t r2 = static_cast<int64_t>((527612 * uint64_t(s22) + 1370589 * (m2 - uint64_t(s20))) % m2);
+    s20 = s21, s21 = s22, s22 = r2;
+    const double p1 = static_cast<double>(r1), p2 = static_cast<double>(r2);
+    return p1 > p2 ? (p1 - p2) * kNorm : (p1 - p2 + kM1) * kNorm;
+  }
+};
+
+// count draws of f(uniform) into out, in order, on the shared state.
+template <class T, class F>
+void DrawBatch(T* out, int64_t count, F f) {
+  IntegerState fast;
+  if (fast.Load(g_state)) {
+    for (int64_t i = 0; i < count; ++i) out[i] = f(fast.Next());
+    fast.Store(g_state);
+    return;
+  }
+  RandomState g = g_state;
+  for (int64_t i = 0; i < count; ++i) out[i] = f(NextUniform(g));
+  g_state = g;
+}
+}  // namespace
+
+double UniformRandom() { return NextUniform(g_state); }
 
 double RandomLogKernel() { return g_state.log_kernel; }
 RandomState GetRandomState() { return g_state; }
@@ -159,7 +227,7 @@ void DrawStandardNormals(double* out, int64_t count) {
 }
 
 void DrawUniforms(double* out, int64_t count, double a, double b) {
-  for (int64_t i = 0; i < count; ++i) out[i] = a + (b - a) * UniformRandom();
+  DrawBatch(out, count, [&](double u) { return a + (b - a) * u; });
   g_state.log_kernel = -static_cast<double>(count) * std::log(b - a);
 }
 
@@ -224,9 +292,8 @@ void DrawRandomIntegers(int32_t* out, int64_t count, int32_t lo, int32_t hi, boo
   const int64_t n = static_cast<int64_t>(hi) - lo + 1;
   if (count <= 0 || n <= 0) return;
   if (with_replacement) {
-    for (int64_t i = 0; i < count; ++i) {
-      out[i] = static_cast<int32_t>(lo + static_cast<int64_t>(UniformRandom() * static_cast<double>(n)));
-    }
+    DrawBatch(out, count,
+              [&](double u) { return static_cast<int32_t>(lo + static_cast<int64_t>(u * static_cast<double>(n))); });
     return;
   }
   if (count > n) count = n;

@@ -1,6 +1,7 @@
 #include "numerics/regression/rows.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "core/calendar/calendar.h"
@@ -100,7 +101,11 @@ void ReadColumn(const EntryValues& v, const int32_t* entries, int32_t k, double*
   if (!v) {
     for (int64_t r = 0; r < k; ++r) out[r] = 1.0;
   } else if (k > 0 && entries[0] >= v.first && entries[k - 1] <= v.last) {
-    for (int64_t r = 0; r < k; ++r) out[r] = v.base[entries[r] - v.first];
+    // The entries rise; when none was skipped they are one run of the storage.
+    if (entries[k - 1] - entries[0] == k - 1)
+      std::memcpy(out, v.base + (entries[0] - v.first), sizeof(double) * static_cast<size_t>(k));
+    else
+      for (int64_t r = 0; r < k; ++r) out[r] = v.base[entries[r] - v.first];
   } else {
     for (int64_t r = 0; r < k; ++r) out[r] = ViewValueAt(v, entries[r]);
   }

@@ -1,4 +1,6 @@
 #include <climits>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "core/base/missing.h"
@@ -221,6 +223,35 @@ TEST_F(RangesTest, IntervalListRoundTrip) {
   EXPECT_EQ(r.mask[9], 0);
   ApplyIntervalsToMask(&r, nullptr);
   EXPECT_FALSE(r.mask);
+}
+
+// The mask of a long series, a run of entries at a time, against the entry
+// test: missing values at the ends of the storage and of the runs, other
+// NaN and infinity patterns, lags and leads, ranges reaching past the storage.
+TEST_F(RangesTest, MissingValueMasksOfLongSeriesMatchTheEntryTest) {
+  std::vector<double> values(700);
+  for (size_t k = 0; k < values.size(); ++k) values[k] = 0.5 * static_cast<double>(k) - 100.0;
+  auto bits = [](uint64_t b) {
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+  };
+  for (size_t k : {0, 255, 256, 257, 511, 600, 699}) values[k] = MissingValue;
+  values[300] = bits(0x7FF8000000000000ULL);  // a quiet NaN: missing
+  values[301] = bits(0xFFF0000000000000ULL);  // minus infinity: missing
+  values[302] = bits(0x7FF4000000000001ULL);  // a NaN the missing test takes as a value
+  SeriesRecord* x = SeriesFindOrCreateByName("X");
+  EntryRange stored = Range(5, 704);
+  EntryValues v = SeriesPrepareWrite(x, &stored).As<double>();
+  for (int32_t t = 5; t <= 704; ++t) v[t] = values[static_cast<size_t>(t - 5)];
+  for (int32_t lag : {0, 1, -3, 256, 300, -800}) {
+    for (auto [first, last] : {std::pair{1, 720}, std::pair{5, 704}, std::pair{260, 265}, std::pair{700, 1000}}) {
+      EntryRange r = Range(first, last);
+      MaskOutMissingEntries(&r, x, lag);
+      for (int32_t t = first; t <= last; ++t)
+        ASSERT_EQ(RangeUsesEntry(&r, t), !IsMissingAt(x, t, lag)) << "lag " << lag << " entry " << t;
+    }
+  }
 }
 
 TEST_F(RangesTest, SmplExclusionsAndMissingValuesMakeTheMask) {

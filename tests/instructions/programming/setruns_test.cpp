@@ -147,6 +147,17 @@ TEST_F(SetRunsTest, EachFormGivesWhatEntryByEntryGives) {
        "SET A = T\nSET A = A{-1}+A+1\nSET B = T\nSET B = B{300}+1\nSET C = T\nSET(SCR) C 2 700 = C{1}+1\n"
        "SET D = X\nSET D = D(3)*2 + D(600)\nSET E = T\nSET E = E{K1}+1\n",
        {"A", "B", "C", "D", "E"}, {}, Path::kRuns},
+      {"entries gathered through an INTEGER index series: drawn, shifted, out of range, with gaps",
+       "SEED 7\nBOOT DRAW 1 700\nBOOT D2 20 650\nDECLARE SERIES[INTEGER] IX\n"
+       "GSET IX 1 690 = FIX(%IF(%MOD(T,13)==0, 0, %IF(%MOD(T,17)==0, 900, 701-T)))\n",
+       "SET A = X(DRAW(T))\nSET B = Y(DRAW(T)+1)*2 + X{1}\nSET C = X(IX(T)) + X(IX(T)-K1) + FLOAT(IX(T))\n"
+       "SET D = X(D2(T))\nSET E 30 600 = LOG(Y(D2(T)))+T\nSET F = X(DRAW(701-T)) + FLOAT(DRAW{2})\n"
+       "SET G = X\nSET G = G(DRAW(T))\nSST / X(DRAW(T))>>S1 Y(IX(T))>>S2\n",
+       {"A", "B", "C", "D", "E", "F", "G"}, {"S1", "S2"}, Path::kRuns},
+      {"a panel calendar: an index series that points into another individual", "",
+       "CALENDAR(PANEL=100)\nALLOCATE 7//100\nSET P = T\nSEED 3\nBOOT DRAW 1 700\nSET Q = P(DRAW(T))\n"
+       "SET R = P(DRAW(T{1}))\n",
+       {"P", "Q", "R"}, {}, Path::kRuns},
       {"FIR and a one-entry range", "",
        "SET(FIR=100) A = T*2\nSET(FIR=5) B 3 3 = 1\nSET(FIR=1) C 1 700 = C{1}+1\n",
        {"A", "B", "C"}, {}, Path::kRuns},

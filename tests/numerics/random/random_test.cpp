@@ -83,6 +83,63 @@ TEST(Random, StreamsMatchAnIndependentTranscriptionBitForBit) {
   }
 }
 
+// The recursion as first written, each step reduced by a division: the
+// generator must give its draws bit for bit, from any seed (a negative seed
+// starts from negative values) and from any state set from outside.
+double DivisionFormUniform(RandomState& g) {
+  constexpr double m1 = 4294967087.0, m2 = 4294944443.0, norm = 2.328306549295728e-10;
+  double p1 = 1403580.0 * g.s11 - 810728.0 * g.s10;
+  p1 -= std::trunc(p1 / m1) * m1;
+  if (p1 < 0.0) p1 += m1;
+  g.s10 = g.s11, g.s11 = g.s12, g.s12 = p1;
+  double p2 = 527612.0 * g.s22 - 1370589.0 * g.s20;
+  p2 -= std::trunc(p2 / m2) * m2;
+  if (p2 < 0.0) p2 += m2;
+  g.s20 = g.s21, g.s21 = g.s22, g.s22 = p2;
+  return p1 > p2 ? (p1 - p2) * norm : (p1 - p2 + m1) * norm;
+}
+
+TEST(Random, UniformsAreTheDivisionFormsBitForBit) {
+  const int32_t seeds[] = {1, 20240101, -1, -2147483647, 2147483647, 5297};
+  for (int32_t seed : seeds) {
+    SeedRandomGenerator(seed);
+    RandomState reference = GetRandomState();
+    int differ = 0;
+    for (int k = 0; k < 1000000; ++k) differ += UniformRandom() != DivisionFormUniform(reference);
+    EXPECT_EQ(differ, 0) << "seed " << seed;
+  }
+  // The batches (resampling indexes, uniforms) run the same recursion, from a
+  // state of the recursion's range and from a negative seed's state; twice,
+  // the second batch starting where the first left the state.
+  for (int32_t seed : {20240101, -77}) {
+    SeedRandomGenerator(seed);
+    RandomState reference = GetRandomState();
+    int differ = 0;
+    for (int batch = 0; batch < 2; ++batch) {
+      std::vector<int32_t> drawn(50000);
+      DrawRandomIntegers(drawn.data(), static_cast<int64_t>(drawn.size()), 3, 10002, true);
+      std::vector<double> uniforms(1000);
+      DrawUniforms(uniforms.data(), 1000, -2.0, 5.0);
+      for (int32_t k : drawn)
+        differ += k != static_cast<int32_t>(3 + static_cast<int64_t>(DivisionFormUniform(reference) * 10000.0));
+      for (double u : uniforms) differ += u != -2.0 + 7.0 * DivisionFormUniform(reference);
+    }
+    EXPECT_EQ(differ, 0) << "seed " << seed;
+    EXPECT_EQ(UniformRandom(), DivisionFormUniform(reference)) << "seed " << seed;
+  }
+  const RandomState states[] = {{0.0, -4294967086.0, 4294967086.0, -1.0, -4294944442.0, 3.0, 0.0},
+                                {0.0, 0.5, 3.25, 1e9, 7.0, 8.0, 9.75},
+                                {0.0, 4294967086.0, 4294967086.0, 4294967086.0, 4294944442.0, 4294944442.0, 4294944442.0},
+                                {0.0, 0.0, 0.0, 1.0, 0.0, 0.0, 1.0}};
+  for (const RandomState& state : states) {
+    SetRandomState(state);
+    RandomState reference = state;
+    int differ = 0;
+    for (int k = 0; k < 100000; ++k) differ += UniformRandom() != DivisionFormUniform(reference);
+    EXPECT_EQ(differ, 0) << "state from " << state.s10;
+  }
+}
+
 TEST(Random, NormalSegmentTableFromItsDefinition) {
   const auto rows = ReadReferenceTable("normal_segments.txt");
   ASSERT_EQ(rows.size(), 60u);  // "index value9 exact": the index reads as the name
