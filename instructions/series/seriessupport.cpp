@@ -87,6 +87,14 @@ EntryValues TempValues(int32_t first, int32_t last) {
 
 EntryValues CopySeriesValues(SeriesRecord* series, int32_t first, int32_t last) {
   EntryValues copy = TempValues(first, last);
+  // A run inside plain storage is copied whole; reading entry by entry gives
+  // the same values (a deleted series and per-entry panel checks still go
+  // that way).
+  if (!copy.Empty() && series && !series->deleted && !PanelLagCheck)
+    if (const double* run = StorageRun(series, first, last)) {
+      std::memcpy(copy.base, run, (size_t(int64_t(last) - first) + 1) * sizeof(double));
+      return copy;
+    }
   for (int64_t t = first; t <= last; ++t) copy[t] = SeriesValueAt(series, static_cast<int32_t>(t));
   return copy;
 }

@@ -195,13 +195,14 @@ void RunOrderSeries() {
   const EntryRange range = InputRange(2, {sorted_series}, CodeOption(kOrdSmp));
   const int32_t first = range.first;
   const int32_t N = range.last - range.first + 1;
-  // Values and admission bytes at positions 0..N-1, so that the index never
-  // points outside storage.
-  auto* values = static_cast<double*>(MemAllocTemp(N, sizeof(double)));
-  auto* admit = static_cast<uint8_t*>(MemAllocTemp(N, 1));
-  for (int32_t p = 0; p < N; ++p) {
-    values[p] = SeriesValueAt(sorted_series, first + p);
-    admit[p] = RangeUsesEntry(&range, int64_t(first) + p) ? 1 : 0;
+  // Values (and admission bytes under a mask) at positions 0..N-1, so that
+  // the index never points outside storage.
+  const EntryValues held = CopySeriesValues(sorted_series, range.first, range.last);
+  const double* values = held.base;
+  uint8_t* admit = nullptr;
+  if (range.mask) {
+    admit = static_cast<uint8_t*>(MemAllocTemp(N, 1));
+    for (int32_t p = 0; p < N; ++p) admit[p] = RangeUsesEntry(&range, int64_t(first) + p) ? 1 : 0;
   }
   auto** index = static_cast<const double**>(MemAllocTemp(N, sizeof(const double*)));
   int32_t admitted = 0, valid = 0;
@@ -213,11 +214,10 @@ void RunOrderSeries() {
   SeriesRecord* entries = SeriesOption(kOrdInd);
   if (ranks || entries) {
     if (ranks) {
-      EntryValues r = AllocEntryValues(range.first, range.last);
+      // Every entry of the range is written (the index reads the held copy,
+      // so the ranks may go to the sorted series itself).
+      const EntryValues r = PrepareSeriesWrite(ranks, range.first, range.last).As<double>();
       RanksFromSortedIndex(index, r.base, values, N, valid);
-      EntryRange whole = range;
-      whole.mask = EntryMask{};
-      StoreSeriesValues(ranks, whole, 0, r);
     }
     if (entries) {
       const EntryVector<int32_t> out = PrepareSeriesWrite(entries, first, int64_t(first) + admitted - 1).As<int32_t>();
@@ -237,7 +237,8 @@ void RunOrderSeries() {
   for (size_t k = 0; k < list.size(); ++k) {
     SeriesRecord* s = list[k];
     if (k > 0 && s == sorted_series) continue;
-    const EntryValues copy = CopySeriesValues(s, range.first, range.last);
+    // The sorted series' values are held already.
+    const EntryValues copy = s == sorted_series ? held : CopySeriesValues(s, range.first, range.last);
     const EntryValues out = PrepareSeriesWrite(s, range.first, range.last).As<double>();
     for (int32_t i = 0; i < N; ++i) out[int64_t(first) + i] = copy[entry_of(i)];
   }

@@ -3,10 +3,83 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "core/base/missing.h"
+
+namespace {
+// From this many valid values on, the radix sort beats sorting pointers.
+constexpr int32_t kRadixSortFrom = 4096;
+
+// A key whose unsigned order is the values' order; -0 and 0 compare equal
+// and share one key.
+inline uint64_t OrderKey(double x) {
+  if (x == 0.0) x = 0.0;
+  uint64_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits >> 63 ? ~bits : bits | (uint64_t(1) << 63);
+}
+
+// Sorts the v valid admitted entries of data[first..last] into index[0..v-1]
+// with a stable radix sort of their keys taken in entry order, so that equal
+// values keep entry order (descending sorts the complemented keys). Keys and
+// entry offsets move together, so the values are read once, in order, rather
+// than through pointers at every comparison. False, with index untouched,
+// when a valid value is a NaN (no order).
+bool RadixSortValid(const double* data, int32_t first, int32_t last, const uint8_t* mask, bool ascending,
+                    const double** index, int32_t v) {
+  constexpr int kBits = 11, kPasses = 6;  // 6 x 11 bits cover the 64
+  constexpr uint32_t kBuckets = 1u << kBits, kDigit = kBuckets - 1;
+  // The second key buffer is index[0..v-1] itself (8 bytes a slot, like a
+  // key), written and read through memcpy; the pointers go in at the end.
+  auto keys = std::make_unique_for_overwrite<uint64_t[]>(size_t(v));
+  auto offsets = std::make_unique_for_overwrite<uint32_t[]>(2 * size_t(v));
+  std::vector<uint32_t> counts(size_t(kPasses) * kBuckets, 0);
+  static_assert(sizeof(const double*) == sizeof(uint64_t));
+  unsigned char *k = reinterpret_cast<unsigned char*>(keys.get()), *k2 = reinterpret_cast<unsigned char*>(index);
+  uint32_t *o = offsets.get(), *o2 = o + v;
+  auto key_at = [](const unsigned char* buffer, int32_t i) {
+    uint64_t key;
+    std::memcpy(&key, buffer + size_t(i) * 8, 8);
+    return key;
+  };
+  const uint64_t flip = ascending ? 0 : ~uint64_t(0);
+  int32_t n = 0;
+  for (int32_t t = first; t <= last; ++t) {
+    if ((mask && !mask[t]) || !IsValidValue(data + t)) continue;
+    if (std::isnan(data[t]) || n == v) return false;
+    const uint64_t key = OrderKey(data[t]) ^ flip;
+    std::memcpy(k + size_t(n) * 8, &key, 8);
+    o[n++] = static_cast<uint32_t>(t - first);
+    for (int p = 0; p < kPasses; ++p) ++counts[p * kBuckets + ((key >> (p * kBits)) & kDigit)];
+  }
+  if (n != v) return false;
+  for (int p = 0; p < kPasses; ++p) {
+    const int shift = p * kBits;
+    uint32_t* c = &counts[p * kBuckets];
+    if (c[(key_at(k, 0) >> shift) & kDigit] == static_cast<uint32_t>(v)) continue;  // one digit: nothing moves
+    uint32_t sum = 0;
+    for (uint32_t d = 0; d < kBuckets; ++d) {
+      const uint32_t x = c[d];
+      c[d] = sum;
+      sum += x;
+    }
+    for (int32_t i = 0; i < v; ++i) {
+      const uint64_t key = key_at(k, i);
+      const uint32_t at = c[(key >> shift) & kDigit]++;
+      std::memcpy(k2 + size_t(at) * 8, &key, 8);
+      o2[at] = o[i];
+    }
+    std::swap(k, k2);
+    std::swap(o, o2);
+  }
+  const double* base = data + first;
+  for (int32_t i = 0; i < v; ++i) index[i] = base + o[i];
+  return true;
+}
+}  // namespace
 
 void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, const uint8_t* mask,
                            bool ascending, const double** index, int32_t* s, int32_t* v) {
@@ -42,6 +115,7 @@ void BuildSortedValidIndex(const double* data, int32_t first, int32_t last, cons
   // ties the order is total, so any sort gives the one arrangement. A NaN
   // that is not the missing value would break it: the shell sort below
   // copes with that.
+  if (vend >= kRadixSortFrom && RadixSortValid(data, first, last, mask, ascending, index, vend)) return;
   auto out_of_order = [ascending](const double* a, const double* b) {
     if (*a == *b) return a > b;
     return ascending ? *a > *b : *a < *b;

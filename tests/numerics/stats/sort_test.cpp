@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -83,6 +85,94 @@ TEST(SortedIndex, TiesKeepEntryOrderBothWays) {
   }
 }
 
+// The arrangement as first defined: admitted pointers at the front, excluded
+// ones from the back; each missing value swapped with the last valid one;
+// then the valid part ordered by value, ties by address (entry order).
+std::vector<const double*> ReferenceIndex(const Vec& data, int32_t first, int32_t last,
+                                          const std::vector<uint8_t>* mask, bool ascending) {
+  const int32_t N = last - first + 1;
+  std::vector<const double*> index(N);
+  int32_t front = 0, back = N - 1;
+  for (int32_t t = first; t <= last; ++t) (mask && !(*mask)[t] ? index[back--] : index[front++]) = &data[t];
+  int32_t vend = front;
+  for (int32_t j = 0; j < vend; ++j) {
+    if (IsValidValue(index[j])) continue;
+    while (vend > j + 1 && !IsValidValue(index[vend - 1])) --vend;
+    if (vend == j + 1) {
+      vend = j;
+      break;
+    }
+    std::swap(index[j], index[vend - 1]);
+    --vend;
+  }
+  std::sort(index.begin(), index.begin() + vend, [&](const double* a, const double* b) {
+    if (*a == *b) return a < b;
+    return ascending ? *a < *b : *a > *b;
+  });
+  return index;
+}
+
+// Long ranges take the radix sort: every arrangement must be the one above,
+// bit for bit (which of 0 and -0 comes first included), over ties, missing
+// values, an SMPL mask, a range that starts past the first entry, extreme
+// and subnormal magnitudes, and equal keys that leave most digits alike.
+TEST(SortedIndex, LongRangesMatchTheComparisonSort) {
+  const double M = MissingValue;
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const double big = std::numeric_limits<double>::max();
+  std::mt19937_64 rng(20261218);
+  struct Case {
+    const char* name;
+    std::function<double(int)> value;
+  };
+  std::uniform_int_distribution<int> level(-3, 3);
+  std::uniform_int_distribution<int> pick(0, 99);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-1074, 1023);
+  const std::vector<Case> cases{
+      {"few levels with signed zeros and gaps",
+       [&](int) {
+         const int k = pick(rng);
+         if (k < 7) return M;
+         if (k < 20) return k % 2 ? 0.0 : -0.0;
+         return level(rng) * 0.5;
+       }},
+      {"all magnitudes",
+       [&](int) {
+         const int k = pick(rng);
+         if (k < 3) return k == 0 ? big : k == 1 ? -big : -tiny;
+         if (k < 6) return k == 3 ? tiny : k == 4 ? 0.0 : -0.0;
+         if (k < 8) return M;
+         return std::ldexp(unit(rng), exponent(rng));
+       }},
+      {"one value", [&](int) { return 2.5; }},
+      {"near neighbours", [&](int t) { return 1.0 + (t % 700) * std::numeric_limits<double>::epsilon(); }},
+      {"descending run", [&](int t) { return -1.0 * t; }},
+  };
+  for (const Case& c : cases) {
+    for (int32_t first : {1, 37}) {
+      const int32_t last = 9000;
+      Vec data(last + 1);
+      for (int t = 1; t <= last; ++t) data[t] = c.value(t);
+      std::vector<uint8_t> mask(last + 1);
+      for (int t = 0; t <= last; ++t) mask[t] = pick(rng) < 90;
+      const std::vector<uint8_t>* masks[] = {nullptr, &mask};
+      for (const std::vector<uint8_t>* m : masks) {
+        for (bool ascending : {true, false}) {
+          std::vector<const double*> index(last - first + 1);
+          int32_t s = -1, v = -1;
+          BuildSortedValidIndex(data.data(), first, last, m ? m->data() : nullptr, ascending, index.data(), &s,
+                                &v);
+          const std::vector<const double*> want = ReferenceIndex(data, first, last, m, ascending);
+          ASSERT_GT(v, 4096) << c.name;
+          EXPECT_TRUE(index == want) << c.name << ", first " << first << (m ? ", masked" : "")
+                                      << (ascending ? ", ascending" : ", descending");
+        }
+      }
+    }
+  }
+}
+
 // A NaN that is not the missing value counts as valid and leaves no total
 // order: the sort must still finish with every value indexed once.
 TEST(SortedIndex, NanThatIsNotMissingStillSorts) {
@@ -96,6 +186,15 @@ TEST(SortedIndex, NanThatIsNotMissingStillSorts) {
   std::vector<int> e = Entries(r, data);
   std::sort(e.begin(), e.end());
   EXPECT_EQ(e, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+
+  // So must a long one (which the radix sort hands back).
+  Vec many(10001);
+  for (int t = 1; t <= 10000; ++t) many[t] = t % 1000 == 500 ? nan : (t * 7919) % 10007;
+  const Sorted rm = Build(many, nullptr, true);
+  EXPECT_EQ(rm.v, 10000);
+  std::vector<int> em = Entries(rm, many);
+  std::sort(em.begin(), em.end());
+  for (int i = 0; i < 10000; ++i) ASSERT_EQ(em[i], i + 1);
 }
 
 // Our fractile guards against rounding (1e-10 on the position, no
