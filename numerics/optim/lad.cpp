@@ -121,10 +121,8 @@ MOLV_LAD_CLONES void FourColumnGains(const double* const* col, const double* res
     const LaneMask w = reinterpret_cast<LaneMask>(w_r * abs_a);
     s_neg += reinterpret_cast<Lanes>(w & (away & negative));
     s_pos += reinterpret_cast<Lanes>(w & (away & ~negative));
-    LaneMask slow = ~(away | (a == zero));
-    slow |= __builtin_shuffle(slow, LaneMask{2, 3, 0, 1});
-    if ((slow[0] | slow[1]) != 0) [[unlikely]] {
-      const LaneMask lanes = ~(away | (a == zero));
+    const LaneMask lanes = ~(away | (a == zero));
+    if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0) [[unlikely]] {
       for (int l = 0; l < 4; ++l) {
         if (lanes[l] == 0) continue;
         GainSums g{s_neg[l], s_pos[l], z1[l], z2[l]};
