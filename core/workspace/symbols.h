@@ -105,7 +105,7 @@ enum SymDefineMode : int {
   kDefineLocal = 2,
   kDefineReserved = 3,     // global, marked reserved
 };
-// Defines or redefines name (see the Part's rules); returns the entry.
+// Defines name in the table the mode names, or redefines it there; returns the entry.
 SymbolEntry* SymDefine(const char* name, int kind, uint16_t type, void* data, int mode);
 // Removes name from the global table; false when it was not there.
 bool SymDelete(const char* name);
