@@ -23,6 +23,19 @@ inline bool IsValidValue(const double* p) {
 }
 inline bool IsValidValue(double v) { return IsValidValue(&v); }
 inline bool IsMissing(double v) { return !IsValidValue(&v); }
+// How many of n values are missing: IsValidValue's test in a form compilers
+// make vector code of (t is 0 exactly for a missing value, (t - 1) >> 63 is
+// then 1), for scans where most runs hold none.
+inline uint64_t CountMissing(const double* x, int64_t n) {
+  uint64_t missing = 0;
+  for (int64_t k = 0; k < n; ++k) {
+    uint64_t bits;
+    std::memcpy(&bits, &x[k], sizeof bits);
+    const uint64_t t = ((bits >> 48) & 0x7FF7u) ^ 0x7FF0u;
+    missing += (t - 1) >> 63;
+  }
+  return missing;
+}
 
 // Byte order codes: writes keep memory order for 0 and 4; reads keep it for 1 and 4.
 void PutInt16(void* dest, int order, uint16_t value);

@@ -204,16 +204,7 @@ void MaskOutMissingEntries(EntryRange* range, SeriesRecord* series, int32_t lag)
     for (int64_t from = in_first; from <= in_last; from += kRun) {
       const int64_t count = std::min<int64_t>(kRun, in_last - from + 1);
       const double* x = data + (from - lag - series->allocFirst);
-      // IsValidValue's test in a form the compiler makes vector code of: t is
-      // 0 exactly for a missing value, and (t - 1) >> 63 is then 1.
-      uint64_t missing = 0;
-      for (int64_t k = 0; k < count; ++k) {
-        uint64_t bits;
-        std::memcpy(&bits, &x[k], sizeof bits);
-        const uint64_t t = ((bits >> 48) & 0x7FF7u) ^ 0x7FF0u;
-        missing += (t - 1) >> 63;
-      }
-      if (missing != 0)
+      if (CountMissing(x, count) != 0)
         for (int64_t k = 0; k < count; ++k)
           if (!IsValidValue(&x[k])) drop(from + k);
     }

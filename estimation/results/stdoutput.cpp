@@ -65,6 +65,20 @@ int32_t TrimmedLength(const char* label) {
   return n;
 }
 
+
+// The offsets k from range.first of the entries the range admits, in order:
+// for reading views that cover the range straight from their storage.
+template <class Visit>
+void ForEachAdmittedOffset(const EntryRange& range, Visit&& visit) {
+  const int64_t count = int64_t(range.last) - range.first + 1;
+  for (int64_t k = 0; k < count; ++k) {
+    if (range.mask) {
+      const uint8_t* m = range.mask.At(range.first + k);
+      if (m != nullptr && *m == 0) continue;
+    }
+    visit(k);
+  }
+}
 }  // namespace
 
 void PrintMethodHeader(ResultsBlock* block, bool print, const char* title, const char* method) {
@@ -221,17 +235,9 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
     if (direct) {
       const double* us = residuals.base + (int64_t(range.first) - residuals.first);
       const double* ys = dependent ? dependent.base + (int64_t(range.first) - dependent.first) : nullptr;
-      const int64_t count = int64_t(range.last) - range.first + 1;
-      const double root = 1.0;
-      for (int64_t k = 0; k < count; ++k) {
-        if (range.mask) {
-          const uint8_t* m = range.mask.At(range.first + k);
-          if (m != nullptr && *m == 0) continue;
-        }
-        const double u = us[k];
-        if (!IsValidValue(u)) continue;
-        visit(u * root, ys ? ys[k] * root : 0.0, root);
-      }
+      ForEachAdmittedOffset(range, [&](int64_t k) {
+        if (IsValidValue(us[k])) visit(us[k], ys ? ys[k] : 0.0, 1.0);
+      });
       return;
     }
     for (int64_t t = range.first; t <= range.last; ++t) {
@@ -405,14 +411,7 @@ void PrintRegressionStatistics(ResultsBlock* block, const EntryValues& residuals
     };
     if (range.first <= range.last && covers(residuals)) {
       const double* us = residuals.base + (int64_t(range.first) - residuals.first);
-      const int64_t count = int64_t(range.last) - range.first + 1;
-      for (int64_t k = 0; k < count; ++k) {
-        if (range.mask) {
-          const uint8_t* m = range.mask.At(range.first + k);
-          if (m != nullptr && *m == 0) continue;
-        }
-        take(us[k]);
-      }
+      ForEachAdmittedOffset(range, [&](int64_t k) { take(us[k]); });
     } else {
       for (int64_t t = range.first; t <= range.last; ++t)
         if (RangeUsesEntry(&range, t)) take(ViewValueAt(residuals, t));
