@@ -137,7 +137,7 @@ void RealOfRealValue(int32_t code, const int64_t*) {
   ReturnReal(1, value(EvalCellAt(0).d));
 }
 
-// ---- Integer, elementary and distribution functions ----
+// ---- INTEGER functions and REAL functions of several arguments ----
 void Scalar(int32_t code, const int64_t*) {
   auto x1 = [] { return EvalCellAt(0).d; };
   switch (code) {
@@ -554,13 +554,15 @@ void RegisterBuiltinHandler(int32_t code, EvalHandler handler) {
 EvalHandler BuiltinHandler(int32_t code) { return code >= 0 && code <= kLastOwnCode ? g_own[code] : nullptr; }
 
 void RegisterBuiltinFunctions() {
-  for (int code : {fn::FLOAT, fn::FIX, fn::TSIGN, fn::CLOCK, fn::MOD, fn::IDIV, fn::IMAX, fn::IMIN, fn::IABS, fn::MAX, fn::MIN, fn::ROUND, fn::ANNUITY, fn::PAYMENT, fn::BOXCOX, fn::LOGCDF})
+  for (int code : {fn::FLOAT, fn::FIX, fn::TSIGN, fn::CLOCK, fn::MOD, fn::IDIV, fn::IMAX, fn::IMIN, fn::IABS,
+                   fn::MAX, fn::MIN, fn::ROUND, fn::ANNUITY, fn::PAYMENT, fn::BOXCOX, fn::LOGCDF})
     RegisterBuiltinHandler(code, Scalar);
 #define MOLV_REGISTER_VALUE(code, ...) \
   RegisterBuiltinHandler(fn::code, RealOfRealValue); \
   RegisterRealOfRealHandler(fn::code, RealOfRealValue, Value##code);
   MOLV_REAL_OF_REAL(MOLV_REGISTER_VALUE)
 #undef MOLV_REGISTER_VALUE
+#undef MOLV_REAL_OF_REAL
   for (int code : {fn::FTEST, fn::TDENSITY, fn::TTEST, fn::INVTTEST, fn::INVTCDF, fn::TDENSITYNC, fn::TCDFNC,
                    fn::CHISQR, fn::CHISQRNC, fn::CHISQRDENSITY, fn::CHISQRNCDENSITY, fn::INVCHISQR,
                    fn::INVCHISQRNC, fn::POISSON, fn::GEDCDF, fn::INVFTEST, fn::INVGED, fn::LNBETA, fn::BETAINC,
