@@ -3,4 +3,4 @@ local s = 0.0
 for i = 1, n do
   s = s + i * 0.5
 end
-print(string.format("%13.5g", s))
+print(string.format("RESULT %.17g", s))

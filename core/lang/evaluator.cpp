@@ -220,23 +220,43 @@ void* ConvertArrayElements(const void* array, int to_type) {
 }
 
 // A loop body of one statement that stores REAL arithmetic on global REAL and
-// INTEGER scalars and REAL constants into a global REAL: read once into steps
-// that test nothing (every address and type is in the code, and the depth is
-// known), then run pass after pass with the loop's own step between passes.
-// The operations are the machine's, in its order, so the values are the same.
-// The top value is kept apart from the cells below it, and an operator whose
-// right operand is a variable or a constant takes it in its own step.
+// INTEGER scalars and REAL constants, and calls of built-in functions of one
+// REAL argument (RegisterRealOfRealHandler), into a global REAL: read once
+// into steps that test nothing (every address and type is in the code, and
+// the depth is known), then run pass after pass with the loop's own step
+// between passes. The operations are the machine's, in its order, so the
+// values are the same. The top value is kept apart from the cells below it,
+// and an operator whose right operand is a variable or a constant takes it in
+// its own step. The target's value, the loop's index, its count and the
+// pump's count stay in locals while the passes run (a read of the target or
+// the index takes the local): nothing in a pass can raise an error or leave,
+// so they are written back once, when the passes stop.
 #define MOLV_SCALAR_OPERATORS(X) \
   X(Add, ops::RAddOne) X(Sub, ops::RSubOne) X(Mul, ops::RMulOne) X(Div, ops::RDiv) X(Pow, ops::RPow)
 struct ScalarStep {
-#define MOLV_SCALAR_KINDS(name, apply) k##name, k##name##Real, k##name##Integer, k##name##Constant,
-  enum Kind : int32_t { kLoadReal, kLoadInteger, kConstant, kNeg, MOLV_SCALAR_OPERATORS(MOLV_SCALAR_KINDS) };
+  // An operator's kinds follow the order of the loads: the right operand
+  // below the top, or taken from a load of each kind; then the left operand
+  // taken from a load of each kind (Left), the right one on top.
+#define MOLV_SCALAR_KINDS(name, apply)                                                                 \
+  k##name, k##name##Real, k##name##Integer, k##name##Constant, k##name##Target, k##name##Index,         \
+      k##name##LeftReal, k##name##LeftInteger, k##name##LeftConstant, k##name##LeftTarget, k##name##LeftIndex,
+  enum Kind : int32_t {
+    kLoadReal,
+    kLoadInteger,
+    kConstant,
+    kLoadTarget,  // the target's value (what the last pass stored)
+    kLoadIndex,   // the loop's index, as REAL
+    kNeg,
+    kCall,
+    MOLV_SCALAR_OPERATORS(MOLV_SCALAR_KINDS)
+  };
 #undef MOLV_SCALAR_KINDS
   Kind kind;
   union {
     const double* real;
     const int32_t* integer;
     double constant;
+    RealOfReal function;
   };
 };
 constexpr int kMaxScalarSteps = 24, kMaxScalarDepth = 8;
@@ -247,33 +267,66 @@ struct ScalarStatement {
   double* target = nullptr;
 };
 
+// The functions a body may call: each with the handler it was registered with.
+struct RealOfRealEntry {
+  EvalHandler handler;
+  RealOfReal value;
+};
+RealOfRealEntry g_real_of_real[op::AddInteger] = {};
+
+inline bool BytesOverlap(const void* a, size_t an, const void* b, size_t bn) {
+  const auto x = reinterpret_cast<uintptr_t>(a), y = reinterpret_cast<uintptr_t>(b);
+  return x < y + bn && y < x + an;
+}
+
 // Reads the block; false for anything else (the machine runs it then). room:
-// the cells free above the run's result cell.
-bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
+// the cells free above the run's result cell; index: the loop's index.
+bool ReadScalarStatement(const int64_t* block, int room, const int32_t* index, ScalarStatement* out) {
   const int64_t* ip = block + kCodeStart;
   const int64_t* const end = block + block[kCodeLength];
   // The target: a global's address, as the store finds it.
   if (ip[0] != op::PushGlobal || ip[1] == 0 || ip[2] == 0) return false;
   out->target = reinterpret_cast<double*>(static_cast<intptr_t>(ip[1]));
+  if (BytesOverlap(out->target, sizeof(double), index, sizeof(int32_t))) return false;
   ip += 3;
   int depth = 0, deepest = 0;
+  // The step that pushed each value, while it is a load still standing alone; -1 otherwise.
+  int pushed_by[kMaxScalarDepth + 2];
   for (;;) {
     if (ip >= end || out->nsteps >= kMaxScalarSteps) return false;
     ScalarStep& k = out->steps[out->nsteps];
     // An operator's step: the operand just pushed, when it is a variable or a
     // constant, is taken by the operator (plain: the kind for an operand below).
+    // Else, when the left operand is one, its load moves into the operator,
+    // which takes the right operand from the top: a pass then keeps the
+    // target's value out of the cells below the top. Loads read nothing a
+    // pass writes, so the load may come after the right operand's steps.
     auto binary = [&](ScalarStep::Kind plain) {
       if (depth < 2) return false;
+      const int left = pushed_by[depth - 2];
       --depth;
+      pushed_by[depth - 1] = -1;
       ++ip;
       ScalarStep& right = out->steps[out->nsteps - 1];
-      if (right.kind <= ScalarStep::kConstant) {
+      if (right.kind <= ScalarStep::kLoadIndex) {
         right.kind = static_cast<ScalarStep::Kind>(plain + 1 + right.kind);
         --out->nsteps;  // counted again below
+      } else if (left >= 0) {
+        const ScalarStep load = out->steps[left];
+        std::copy(out->steps + left + 1, out->steps + out->nsteps, out->steps + left);
+        --out->nsteps;
+        ScalarStep& step = out->steps[out->nsteps];
+        step = load;
+        step.kind = static_cast<ScalarStep::Kind>(plain + 1 + (ScalarStep::kLoadIndex + 1) + load.kind);
       } else {
         k.kind = plain;
       }
       return true;
+    };
+    // A load's value pushed.
+    auto loaded = [&] {
+      pushed_by[depth] = out->nsteps;
+      ++depth;
     };
     switch (*ip) {
       case op::PushGlobal: {
@@ -281,17 +334,32 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
         if (ip + 3 >= end || ip[1] == 0 || ip[2] == 0) return false;
         const void* p = reinterpret_cast<const void*>(static_cast<intptr_t>(ip[1]));
         if (ip[3] == op::FetchReal) {
-          k.kind = ScalarStep::kLoadReal;
-          k.real = static_cast<const double*>(p);
+          // The target is read as the local; another variable never shares its bytes or the index's.
+          if (p == out->target) {
+            k.kind = ScalarStep::kLoadTarget;
+          } else if (BytesOverlap(p, sizeof(double), out->target, sizeof(double)) ||
+                     BytesOverlap(p, sizeof(double), index, sizeof(int32_t))) {
+            return false;
+          } else {
+            k.kind = ScalarStep::kLoadReal;
+            k.real = static_cast<const double*>(p);
+          }
           ip += 4;
         } else if (ip[3] == op::FetchInteger && ip + 5 < end && ip[4] == op::IntegerToReal && ip[5] == 0) {
-          k.kind = ScalarStep::kLoadInteger;
-          k.integer = static_cast<const int32_t*>(p);
+          if (p == index) {
+            k.kind = ScalarStep::kLoadIndex;
+          } else if (BytesOverlap(p, sizeof(int32_t), out->target, sizeof(double)) ||
+                     BytesOverlap(p, sizeof(int32_t), index, sizeof(int32_t))) {
+            return false;
+          } else {
+            k.kind = ScalarStep::kLoadInteger;
+            k.integer = static_cast<const int32_t*>(p);
+          }
           ip += 6;
         } else {
           return false;
         }
-        ++depth;
+        loaded();
         break;
       }
       case op::PushRealConstant:
@@ -299,7 +367,7 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
         k.kind = ScalarStep::kConstant;
         k.constant = WordToDouble(ip + 1);
         ip += 3;
-        ++depth;
+        loaded();
         break;
       case op::AddReal: if (!binary(ScalarStep::kAdd)) return false; break;
       case op::SubReal: if (!binary(ScalarStep::kSub)) return false; break;
@@ -309,12 +377,25 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
       case op::NegReal:
         if (depth < 1) return false;
         k.kind = ScalarStep::kNeg;
+        pushed_by[depth - 1] = -1;
         ++ip;
         break;
       case op::AssignReal:
         // The store ends the statement and its value is all that is left.
         return depth == 1 && out->nsteps > 0 && ip + 1 < end && ip[1] == op::End && deepest + 1 < room;
-      default: return false;
+      default: {
+        // A built-in function of one REAL argument, while its handler is the
+        // one registered with its value function.
+        const int64_t code = *ip;
+        if (code < fn::FLOAT || code >= op::AddInteger || depth < 1) return false;
+        const RealOfRealEntry& f = g_real_of_real[code];
+        if (!f.value || g_handlers[code] != f.handler) return false;
+        k.kind = ScalarStep::kCall;
+        k.function = f.value;
+        pushed_by[depth - 1] = -1;
+        ++ip;
+        break;
+      }
     }
     deepest = std::max(deepest, depth);
     if (deepest > kMaxScalarDepth) return false;
@@ -327,16 +408,24 @@ bool ReadScalarStatement(const int64_t* block, int room, ScalarStatement* out) {
 double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index, int32_t step) {
   double below[kMaxScalarDepth + 1];  // the cells under the top; the first holds nothing
   double top = 0.0;
+  double last;  // the target's value
+  std::memcpy(&last, s.target, sizeof last);
+  int64_t left = *count;
+  int32_t at = *index;
+  int ticks = pump_detail::g_pump_count;
   const ScalarStep* const first = s.steps;
-  const ScalarStep* const last = s.steps + s.nsteps;
+  const ScalarStep* const end = s.steps + s.nsteps;
   for (;;) {
     double* sp = below;  // the first free cell
-    for (const ScalarStep* k = first; k != last; ++k) {
+    for (const ScalarStep* k = first; k != end; ++k) {
       switch (k->kind) {
         case ScalarStep::kLoadReal: *sp++ = top; std::memcpy(&top, k->real, sizeof(double)); break;
         case ScalarStep::kLoadInteger: *sp++ = top; top = static_cast<double>(*k->integer); break;
         case ScalarStep::kConstant: *sp++ = top; top = k->constant; break;
+        case ScalarStep::kLoadTarget: *sp++ = top; top = last; break;
+        case ScalarStep::kLoadIndex: *sp++ = top; top = static_cast<double>(at); break;
         case ScalarStep::kNeg: top = ops::RNeg(top); break;
+        case ScalarStep::kCall: top = k->function(top); break;
 #define MOLV_SCALAR_CASES(name, apply)                                                        \
   case ScalarStep::k##name: top = apply(*--sp, top); break;                                  \
   case ScalarStep::k##name##Real: {                                                          \
@@ -346,35 +435,61 @@ double RunScalarPasses(const ScalarStatement& s, int64_t* count, int32_t* index,
     break;                                                                                   \
   }                                                                                          \
   case ScalarStep::k##name##Integer: top = apply(top, static_cast<double>(*k->integer)); break; \
-  case ScalarStep::k##name##Constant: top = apply(top, k->constant); break;
+  case ScalarStep::k##name##Constant: top = apply(top, k->constant); break;                  \
+  case ScalarStep::k##name##Target: top = apply(top, last); break;                           \
+  case ScalarStep::k##name##Index: top = apply(top, static_cast<double>(at)); break;          \
+  case ScalarStep::k##name##LeftReal: {                                                      \
+    double v;                                                                                \
+    std::memcpy(&v, k->real, sizeof v);                                                      \
+    top = apply(v, top);                                                                     \
+    break;                                                                                   \
+  }                                                                                          \
+  case ScalarStep::k##name##LeftInteger: top = apply(static_cast<double>(*k->integer), top); break; \
+  case ScalarStep::k##name##LeftConstant: top = apply(k->constant, top); break;              \
+  case ScalarStep::k##name##LeftTarget: top = apply(last, top); break;                       \
+  case ScalarStep::k##name##LeftIndex: top = apply(static_cast<double>(at), top); break;
           MOLV_SCALAR_OPERATORS(MOLV_SCALAR_CASES)
 #undef MOLV_SCALAR_CASES
         default: __builtin_unreachable();  // the reader makes no other kind
       }
     }
-    std::memcpy(s.target, &top, sizeof(double));
-    if (*count > 1 && pump_detail::g_pending_break == 0 && pump_detail::g_pump_count < pump_detail::kPumpPeriod - 3) {
-      pump_detail::g_pump_count += 3;
-      --*count;
-      *index += step;
+    last = top;
+    // The three ticks of the words between passes (the jump, the step, the statement).
+    if (left > 1 && pump_detail::g_pending_break == 0 && ticks < pump_detail::kPumpPeriod - 3) {
+      ticks += 3;
+      --left;
+      at += step;
       continue;
     }
-    return top;
+    break;
   }
+  std::memcpy(s.target, &top, sizeof(double));
+  *count = left;
+  *index = at;
+  pump_detail::g_pump_count = ticks;
+  return top;
 }
 #undef MOLV_SCALAR_OPERATORS
 
 // The whole of a one-statement loop's run when its statement is one of those;
 // false (nothing done) otherwise.
 [[gnu::noinline]] bool RunScalarLoop(const int64_t* block, int base, int64_t* count, int32_t* index, int32_t step) {
-  // The last block refused is not read again (a loop comes back here after
-  // each dispatching tick); a block that later lies there is at worst run by
-  // the machine.
+  // The last block refused is not read again while the same words lie there
+  // (a loop comes back here after each dispatching tick; a later program's
+  // code may be put where it was). A longer block is read again.
+  constexpr int kRememberedWords = 64;
   static const int64_t* refused = nullptr;
-  if (block == refused) return false;
+  static int64_t refused_words[kRememberedWords];
+  const int64_t length = block[kCodeLength];
+  if (block == refused && length <= kRememberedWords &&
+      std::memcmp(block, refused_words, length * sizeof(int64_t)) == 0)
+    return false;
   ScalarStatement s;
-  if (!ReadScalarStatement(block, kEvalStackSize - base - 1, &s)) {
-    refused = block;
+  if (!ReadScalarStatement(block, kEvalStackSize - base - 1, index, &s)) {
+    if (length > 0 && length <= kRememberedWords) {
+      refused = block;
+      std::memcpy(refused_words, block, length * sizeof(int64_t));
+    }
     return false;
   }
   EvalCell& result = g_stack[base];
@@ -411,6 +526,11 @@ void RegisterEvalHandler(int32_t opcode, EvalHandler handler) {
 }
 EvalHandler RegisteredEvalHandler(int32_t opcode) {
   return opcode >= 0 && opcode <= op::LastOpcode ? g_handlers[opcode] : nullptr;
+}
+void RegisterRealOfRealHandler(int32_t code, EvalHandler handler, RealOfReal value) {
+  if (code < fn::FLOAT || code >= op::AddInteger) return;
+  RegisterEvalHandler(code, handler);
+  g_real_of_real[code] = {handler, value};
 }
 void SetUserFunctionCaller(UserFunctionCaller caller) { g_user_caller = caller; }
 void SetInPlaceCallHooks(InPlaceCallHooks hooks) { g_in_place = hooks; }

@@ -107,6 +107,12 @@ using EvalHandler = void (*)(int32_t opcode, const int64_t* next);
 void RegisterEvalHandler(int32_t opcode, EvalHandler handler);
 // The handler registered for the opcode, or null.
 EvalHandler RegisteredEvalHandler(int32_t opcode);
+// A built-in function of one REAL argument whose handler leaves value(x) as a
+// REAL and does nothing else (no error, no storage; value decides what a
+// missing argument gives): registered with that handler, so that a DO body
+// run without the machine calls the same function while the handler stands.
+using RealOfReal = double (*)(double);
+void RegisterRealOfRealHandler(int32_t code, EvalHandler handler, RealOfReal value);
 // Called by a handler that has taken code words after its own operands (an
 // array result computed straight into the store that follows it): the machine
 // goes on after them.

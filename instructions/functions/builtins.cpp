@@ -80,13 +80,66 @@ double Annuity(double a, double r, double n, bool payment) {
   return n < 0 ? -a * f : a * f;
 }
 
-// ---- Integer, elementary and distribution functions ----
+// ---- Functions of one REAL argument to a REAL value, missing giving NA ----
+// Their handler leaves the value and does nothing else, so a DO body run
+// without the machine calls the same functions (RegisterRealOfRealHandler).
+#define MOLV_REAL_OF_REAL(X) \
+  X(SIN, [](double x) { return std::sin(x); }) \
+  X(COS, [](double x) { return std::cos(x); }) \
+  X(TAN, [](double x) { return std::tan(x); }) \
+  X(LOG, [](double x) { return x > 0 ? std::log(x) : kNA; }) \
+  X(EXP, [](double x) { return std::exp(x); }) \
+  X(ABS, [](double x) { return std::fabs(x); }) \
+  X(SQRT, [](double x) { return x >= 0 ? std::sqrt(x) : kNA; }) \
+  X(SIGN, [](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }) \
+  X(COT, [](double x) { return 1.0 / std::tan(x); }) \
+  X(SEC, [](double x) { return 1.0 / std::cos(x); }) \
+  X(CSC, [](double x) { return 1.0 / std::sin(x); }) \
+  X(ACOS, [](double x) { return std::fabs(x) > 1 ? kNA : std::acos(x); }) \
+  X(ASIN, [](double x) { return std::fabs(x) > 1 ? kNA : std::asin(x); }) \
+  X(ATAN, [](double x) { return std::atan(x); }) \
+  X(COSH, [](double x) { return std::cosh(x); }) \
+  X(SINH, [](double x) { return std::sinh(x); }) \
+  X(TANH, [](double x) { return std::tanh(x); }) \
+  X(FRAC, FracOf) \
+  X(NOPREC, [](double x) { return std::fabs(x) <= 1e-12 ? 1.0 : 0.0; }) \
+  X(OVCHECK, [](double x) { return x > 1e50 || x < -1e50 ? kNA : x; }) \
+  X(DENSITY, [](double x) { return std::exp(-x * x / 2) * 0.3989422804014327; }) \
+  X(CDF, [](double x) { double c, t; NormalCdfAndTail(x, &c, &t); return c; }) \
+  X(ZTEST, [](double x) { double c, t; NormalCdfAndTail(std::fabs(x), &c, &t); return 2 * t; }) \
+  X(INVNORMAL, InverseNormalCdf) \
+  X(MILLS, [](double x) { double l, d; NormalInverseMills(x, &l, &d); return l; }) \
+  X(DMILLS, [](double x) { double l, d; NormalInverseMills(x, &l, &d); return d; }) \
+  X(GAMMA, GammaFunction) \
+  X(LNGAMMA, LogGamma) \
+  X(DIGAMMA, Digamma) \
+  X(TRIGAMMA, Trigamma) \
+  X(LNLOGISTIC, LogLogisticCdf) \
+  X(FACTORIAL, FactorialFromGamma)
+#define MOLV_VALUE_FUNCTION(code, ...) \
+  double Value##code(double x) { return Valid(x) ? (__VA_ARGS__)(x) : kNA; }
+MOLV_REAL_OF_REAL(MOLV_VALUE_FUNCTION)
+#undef MOLV_VALUE_FUNCTION
+
+RealOfReal ValueFunction(int32_t code) {
+  switch (code) {
+#define MOLV_VALUE_CASE(code, ...) \
+  case fn::code: return Value##code;
+    MOLV_REAL_OF_REAL(MOLV_VALUE_CASE)
+#undef MOLV_VALUE_CASE
+    default: return nullptr;
+  }
+}
+
+void RealOfRealValue(int32_t code, const int64_t*) {
+  const RealOfReal value = ValueFunction(code);
+  if (!value) RaiseError(622, "function");
+  ReturnReal(1, value(EvalCellAt(0).d));
+}
+
+// ---- INTEGER functions and REAL functions of several arguments ----
 void Scalar(int32_t code, const int64_t*) {
   auto x1 = [] { return EvalCellAt(0).d; };
-  auto unary = [&](double (*f)(double)) {
-    const double x = x1();
-    ReturnReal(1, Valid(x) ? f(x) : kNA);
-  };
   switch (code) {
     case fn::FLOAT: ReturnReal(1, static_cast<double>(EvalCellAt(0).i)); break;
     case fn::FIX: {
@@ -94,14 +147,6 @@ void Scalar(int32_t code, const int64_t*) {
       ReturnInt(1, Valid(x) && std::fabs(x) < 2147483648.0 ? static_cast<int32_t>(std::trunc(x)) : 0);
       break;
     }
-    case fn::SIN: unary([](double x) { return std::sin(x); }); break;
-    case fn::COS: unary([](double x) { return std::cos(x); }); break;
-    case fn::TAN: unary([](double x) { return std::tan(x); }); break;
-    case fn::LOG: unary([](double x) { return x > 0 ? std::log(x) : kNA; }); break;
-    case fn::EXP: unary([](double x) { return std::exp(x); }); break;
-    case fn::ABS: unary([](double x) { return std::fabs(x); }); break;
-    case fn::SQRT: unary([](double x) { return x >= 0 ? std::sqrt(x) : kNA; }); break;
-    case fn::SIGN: unary([](double x) { return x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0; }); break;
     case fn::TSIGN: {
       const double a = Arg(0, 2).d, b = Arg(1, 2).d;
       double v = kNA;
@@ -109,15 +154,6 @@ void Scalar(int32_t code, const int64_t*) {
       ReturnReal(2, v);
       break;
     }
-    case fn::COT: unary([](double x) { return 1.0 / std::tan(x); }); break;
-    case fn::SEC: unary([](double x) { return 1.0 / std::cos(x); }); break;
-    case fn::CSC: unary([](double x) { return 1.0 / std::sin(x); }); break;
-    case fn::ACOS: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::acos(x); }); break;
-    case fn::ASIN: unary([](double x) { return std::fabs(x) > 1 ? kNA : std::asin(x); }); break;
-    case fn::ATAN: unary([](double x) { return std::atan(x); }); break;
-    case fn::COSH: unary([](double x) { return std::cosh(x); }); break;
-    case fn::SINH: unary([](double x) { return std::sinh(x); }); break;
-    case fn::TANH: unary([](double x) { return std::tanh(x); }); break;
     case fn::CLOCK: case fn::MOD: case fn::IDIV: {
       const int64_t i = Arg(0, 2).i, n = Arg(1, 2).i;
       int64_t v = 0;
@@ -149,9 +185,6 @@ void Scalar(int32_t code, const int64_t*) {
       break;
     }
     case fn::ROUND: ReturnReal(2, RoundTo(Arg(0, 2).d, Arg(1, 2).i)); break;
-    case fn::FRAC: unary(FracOf); break;
-    case fn::NOPREC: unary([](double x) { return std::fabs(x) <= 1e-12 ? 1.0 : 0.0; }); break;
-    case fn::OVCHECK: unary([](double x) { return x > 1e50 || x < -1e50 ? kNA : x; }); break;
     case fn::ANNUITY: case fn::PAYMENT:
       ReturnReal(3, Annuity(Arg(0, 3).d, Arg(1, 3).d, Arg(2, 3).d, code == fn::PAYMENT));
       break;
@@ -162,8 +195,6 @@ void Scalar(int32_t code, const int64_t*) {
       ReturnReal(2, Valid(v) ? v : kNA);
       break;
     }
-    case fn::DENSITY: unary([](double x) { return std::exp(-x * x / 2) * 0.3989422804014327; }); break;
-    case fn::CDF: unary([](double x) { double c, t; NormalCdfAndTail(x, &c, &t); return c; }); break;
     case fn::LOGCDF: {
       const double v = Arg(0, 2).d, x = Arg(1, 2).d;
       double r = kNA;
@@ -171,16 +202,6 @@ void Scalar(int32_t code, const int64_t*) {
       ReturnReal(2, r);
       break;
     }
-    case fn::ZTEST: unary([](double x) { double c, t; NormalCdfAndTail(std::fabs(x), &c, &t); return 2 * t; }); break;
-    case fn::INVNORMAL: unary(InverseNormalCdf); break;
-    case fn::MILLS: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return l; }); break;
-    case fn::DMILLS: unary([](double x) { double l, d; NormalInverseMills(x, &l, &d); return d; }); break;
-    case fn::GAMMA: unary(GammaFunction); break;
-    case fn::LNGAMMA: unary(LogGamma); break;
-    case fn::DIGAMMA: unary(Digamma); break;
-    case fn::TRIGAMMA: unary(Trigamma); break;
-    case fn::LNLOGISTIC: unary(LogLogisticCdf); break;
-    case fn::FACTORIAL: unary(FactorialFromGamma); break;
     default: RaiseError(622, "function");
   }
 }
@@ -533,13 +554,15 @@ void RegisterBuiltinHandler(int32_t code, EvalHandler handler) {
 EvalHandler BuiltinHandler(int32_t code) { return code >= 0 && code <= kLastOwnCode ? g_own[code] : nullptr; }
 
 void RegisterBuiltinFunctions() {
-  for (int code : {fn::FLOAT, fn::FIX, fn::SIN, fn::COS, fn::TAN, fn::LOG, fn::EXP, fn::ABS, fn::SQRT, fn::SIGN,
-                   fn::TSIGN, fn::COT, fn::SEC, fn::CSC, fn::ACOS, fn::ASIN, fn::ATAN, fn::COSH, fn::SINH,
-                   fn::TANH, fn::CLOCK, fn::MOD, fn::IDIV, fn::IMAX, fn::IMIN, fn::IABS, fn::MAX, fn::MIN,
-                   fn::ROUND, fn::FRAC, fn::NOPREC, fn::OVCHECK, fn::ANNUITY, fn::PAYMENT, fn::BOXCOX,
-                   fn::DENSITY, fn::CDF, fn::LOGCDF, fn::ZTEST, fn::INVNORMAL, fn::MILLS, fn::DMILLS, fn::GAMMA,
-                   fn::LNGAMMA, fn::DIGAMMA, fn::TRIGAMMA, fn::LNLOGISTIC, fn::FACTORIAL})
+  for (int code : {fn::FLOAT, fn::FIX, fn::TSIGN, fn::CLOCK, fn::MOD, fn::IDIV, fn::IMAX, fn::IMIN, fn::IABS,
+                   fn::MAX, fn::MIN, fn::ROUND, fn::ANNUITY, fn::PAYMENT, fn::BOXCOX, fn::LOGCDF})
     RegisterBuiltinHandler(code, Scalar);
+#define MOLV_REGISTER_VALUE(code, ...) \
+  RegisterBuiltinHandler(fn::code, RealOfRealValue); \
+  RegisterRealOfRealHandler(fn::code, RealOfRealValue, Value##code);
+  MOLV_REAL_OF_REAL(MOLV_REGISTER_VALUE)
+#undef MOLV_REGISTER_VALUE
+#undef MOLV_REAL_OF_REAL
   for (int code : {fn::FTEST, fn::TDENSITY, fn::TTEST, fn::INVTTEST, fn::INVTCDF, fn::TDENSITYNC, fn::TCDFNC,
                    fn::CHISQR, fn::CHISQRNC, fn::CHISQRDENSITY, fn::CHISQRNCDENSITY, fn::INVCHISQR,
                    fn::INVCHISQRNC, fn::POISSON, fn::GEDCDF, fn::INVFTEST, fn::INVGED, fn::LNBETA, fn::BETAINC,

@@ -187,4 +187,126 @@ TEST_F(StatementRunTest, AnErrorInALaterStatementNamesIt) {
   EXPECT_DOUBLE_EQ(s, 1.0);
 }
 
+// A body of that one statement alone (S = S + I*0.5, or the given one): its
+// passes run without the machine (RunScalarLoop) and hand back at the jump
+// with the state the words between passes would have left.
+void MakeOneStatementBody(Body& b, const Words& statement) {
+  Statement(b.code, statement);
+  b.jump = b.code.size();
+  Append(b.code, {kJumpWord, 0});
+  b.run.statement_word = kStatementWord;
+  b.run.first = b.At(b.first);
+  b.run.jump = b.At(b.jump);
+  b.run.count = &b.count;
+  b.run.step = 2;
+  b.run.index = &index_var;
+  b.run.statement_start = &b.statement_start;
+  b.run.position = &b.position;
+  s = 0.0;
+  index_var = 2;
+}
+
+Words Constant(double v) {
+  Words w{op::PushRealConstant, 0, 0};
+  std::memcpy(&w[1], &v, sizeof v);
+  return w;
+}
+Words Fetched(const void* p, int type) {
+  Words w = Global(p, type);
+  if (type == kRealRef) w.push_back(op::FetchReal);
+  else Append(w, {op::FetchInteger, op::IntegerToReal, 0});
+  return w;
+}
+
+TEST_F(StatementRunTest, OneStatementStopsWhereTheWordsBetweenPassesWould) {
+  struct Case {
+    const char* name;
+    int pump_count;
+    bool pending_break;
+    int64_t count_left;
+    int32_t index;
+    double sum;
+    int pump_after;
+  };
+  constexpr int P = pump_detail::kPumpPeriod;
+  const Case cases[] = {
+      // Passes at I = 2 .. 10; the last step (the exit) is the caller's; three ticks a pass between.
+      {"to the last pass", 0, false, 1, 10, 15.0, 4 * 3},
+      // The pump due within the words between passes: the caller ticks them.
+      {"pump due", P - 5, false, 99, 4, 3.0, P - 2},
+      {"pump due at once", P - 3, false, 100, 2, 1.0, P - 3},
+      {"pending break", 0, true, 100, 2, 1.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Body b;
+    MakeOneStatementBody(b, SumStatement());
+    b.count = c.count_left == 1 ? 5 : 100;
+    pump_detail::g_pump_count = c.pump_count;
+    if (c.pending_break) SetPendingBreak();
+    const int type = RunExpression(b.At(b.first + 1), &b.run);
+    ClearPendingBreak();
+    EXPECT_EQ(b.run.resume, b.At(b.jump));
+    EXPECT_TRUE(b.run.own_steps_only);
+    EXPECT_EQ(b.statement_start, b.At(b.first));
+    EXPECT_EQ(b.count, c.count_left);
+    EXPECT_EQ(index_var, c.index);
+    EXPECT_EQ(s, c.sum);
+    EXPECT_EQ(pump_detail::g_pump_count, c.pump_after);
+    EXPECT_EQ(type, et::kReal);
+    EXPECT_EQ(EvalResultCell()->d, c.sum);
+    EXPECT_EQ(EvalStackTop(), -1);
+  }
+}
+
+// A test function of one REAL argument, and its handler as the machine runs it.
+double Triple(double x) { return x * 3.0 + 1.0; }
+void TripleHandler(int32_t, const int64_t*) {
+  EvalCell& c = EvalCellAt(0);
+  c.d = Triple(c.d);
+  c.type = et::kReal;
+}
+void OtherHandler(int32_t opcode, const int64_t* next) { TripleHandler(opcode, next); }
+
+TEST_F(StatementRunTest, OneStatementCallsTheRegisteredFunction) {
+  const int32_t code = fn::SIN;
+  const EvalHandler saved = RegisteredEvalHandler(code);
+  RegisterRealOfRealHandler(code, TripleHandler, Triple);
+  // S = 2.0 - (S + F(I*0.5)) / I: the call nested in arithmetic, the target
+  // and the index read on either side of an operator, the left operand a constant.
+  Words w = Global(&s, kRealRef);
+  Append(w, Constant(2.0));
+  Append(w, Fetched(&s, kRealRef));
+  Append(w, Fetched(&index_var, kIntRef));
+  Append(w, Constant(0.5));
+  Append(w, {op::MulReal, code, op::AddReal});
+  Append(w, Fetched(&index_var, kIntRef));
+  Append(w, {op::DivReal, op::SubReal, op::AssignReal});
+  double expected = 0.0;
+  for (int i = 2; i <= 10; i += 2) expected = 2.0 - (expected + Triple(i * 0.5)) / i;
+  {
+    Body b;
+    MakeOneStatementBody(b, w);
+    b.count = 5;
+    RunExpression(b.At(b.first + 1), &b.run);
+    EXPECT_TRUE(b.run.own_steps_only);
+    EXPECT_EQ(b.count, 1);
+    EXPECT_EQ(index_var, 10);
+    EXPECT_EQ(s, expected);
+  }
+  // Another handler registered since: the machine runs the body (one pass, the rest the caller's).
+  RegisterEvalHandler(code, OtherHandler);
+  {
+    Body b;
+    MakeOneStatementBody(b, w);
+    b.count = 5;
+    RunExpression(b.At(b.first + 1), &b.run);
+    EXPECT_FALSE(b.run.own_steps_only);
+    EXPECT_EQ(b.count, 5);
+    EXPECT_EQ(index_var, 2);
+    EXPECT_EQ(s, 2.0 - Triple(1.0) / 2);
+  }
+  RegisterEvalHandler(code, saved);
+}
+
 }  // namespace
