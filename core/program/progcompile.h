@@ -127,6 +127,8 @@ struct ProcCallPlan {
     direct_block = nullptr;
     direct_end = nullptr;
     first = nullptr;
+    frame = nullptr;
+    real_to[0] = real_to[1] = nullptr;
   }
   bool ready = false;
   // Every piece of the frame is a plain scalar (or a by-address slot), the
@@ -167,6 +169,9 @@ struct ProcCallPlan {
   int64_t* direct_block = nullptr;
   int64_t* direct_end = nullptr;
   int64_t* first = nullptr;  // the body's first statement in the record's code
+  int64_t* frame = nullptr;  // the local area, the frame of a call run in place
+  // With real_args, the own storage of the first two arguments.
+  double* real_to[2] = {nullptr, nullptr};
 };
 
 // A compiled procedure, user function or block typed at top level.

@@ -835,6 +835,9 @@ void BuildDirectExpression(ProcRecord* rec) {
     if (a.copy_type != kTypeReal) plan.real_args = false;
   if (plan.in_place) {
     plan.first = code + code[1];
+    plan.frame = code + rec->local_start;
+    for (size_t k = 0; k < 2 && k < plan.args.size(); ++k)
+      plan.real_to[k] = reinterpret_cast<double*>(&plan.frame[plan.args[k].own_pos]);
     BuildDirectExpression(rec);
   }
   rec->in_place_bound = false;
@@ -1582,6 +1585,22 @@ void CallLeanFunction(ProcRecord* rec) {
 // statement as the machine reaches each one's end.
 [[gnu::noinline]] int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call);
 
+// The arguments of a frame bound in place copied into their own storage;
+// false (a part copied) at the first whose cell is not of its copy type. A
+// bound frame has every argument's copy type set (the binding stops at one
+// that is 0): matching the cell's type is the whole test.
+[[gnu::noinline]] bool CopyInPlaceArguments(const ProcCallPlan& plan, int64_t* frame, const EvalCell* cells) {
+  const ProcCallPlan::Arg* const args = plan.args.data();
+  for (int k = 0; k < plan.nargs; ++k) {
+    const ProcCallPlan::Arg& a = args[k];
+    const EvalCell& c = cells[k];
+    if (c.type != a.copy_type) return false;
+    if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
+    else std::memcpy(&frame[a.own_pos], &c.i, 4);
+  }
+  return true;
+}
+
 int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
   // The common case, where nothing can fail: the frame still bound by the
@@ -1595,34 +1614,19 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
       pump_detail::g_pump_count >= pump_detail::kPumpPeriod - 1 ||
       input_detail::g_depth + input_detail::g_ndeferred >= kMaxInputLevels) [[unlikely]]
     return EnterInPlaceCallBinding(rec, call);
-  int64_t* const code = rec->code.data();
-  int64_t* const frame = code + rec->local_start;
+  int64_t* const frame = plan.frame;
   const int nargs = plan.nargs;
-  const ProcCallPlan::Arg* const args = plan.args.data();
   const EvalCell* const cells = &EvalCellAt(1 - nargs);
-  // A bound frame has every argument's copy type set (the binding stops at
-  // one that is 0): matching the cell's type is the whole test.
   if (plan.real_args && nargs <= 2) {
     // One or two REAL arguments (the common calls), without the loop.
     if (nargs > 0) {
       if (cells[0].type != kTypeReal || (nargs == 2 && cells[1].type != kTypeReal)) [[unlikely]]
         return EnterInPlaceCallBinding(rec, call);
-      std::memcpy(&frame[args[0].own_pos], &cells[0].d, 8);
-      if (nargs == 2) std::memcpy(&frame[args[1].own_pos], &cells[1].d, 8);
+      std::memcpy(plan.real_to[0], &cells[0].d, 8);
+      if (nargs == 2) std::memcpy(plan.real_to[1], &cells[1].d, 8);
     }
-  } else if (plan.real_args) {
-    for (int k = 0; k < nargs; ++k) {
-      if (cells[k].type != kTypeReal) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
-      std::memcpy(&frame[args[k].own_pos], &cells[k].d, 8);
-    }
-  } else {
-    for (int k = 0; k < nargs; ++k) {
-      const ProcCallPlan::Arg& a = args[k];
-      const EvalCell& c = cells[k];
-      if (c.type != a.copy_type) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
-      if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
-      else std::memcpy(&frame[a.own_pos], &c.i, 4);
-    }
+  } else if (!CopyInPlaceArguments(plan, frame, cells)) [[unlikely]] {
+    return EnterInPlaceCallBinding(rec, call);
   }
   EvalPopCells(nargs);
   int64_t* body = plan.direct_block;
@@ -1643,7 +1647,7 @@ int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   ++rec->active;
   call->caller_frame = HostLocalFrame();
   // The depth was tested above.
-  NoteCheckedInputCode(rec, code, first);
+  NoteCheckedInputCode(rec, rec->code.data(), first);
   HostSetLocalFrame(frame);
   g_statement_start = first;
   ++pump_detail::g_pump_count;
