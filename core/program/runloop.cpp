@@ -836,7 +836,7 @@ void BuildDirectExpression(ProcRecord* rec) {
   if (plan.in_place) {
     plan.first = code + code[1];
     plan.frame = code + rec->local_start;
-    for (size_t k = 0; k < 2 && k < plan.args.size(); ++k)
+    for (size_t k = 0; plan.real_args && k < 2 && k < plan.args.size(); ++k)
       plan.real_to[k] = reinterpret_cast<double*>(&plan.frame[plan.args[k].own_pos]);
     BuildDirectExpression(rec);
   }
