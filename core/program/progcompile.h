@@ -121,6 +121,14 @@ struct ProcCallPlan {
     value_expression.clear();
     value_block = nullptr;
     value_statement_end = -1;
+    value_end = nullptr;
+    value_return = nullptr;
+    direct_expression.clear();
+    direct_block = nullptr;
+    direct_end = nullptr;
+    first = nullptr;
+    frame = nullptr;
+    real_to[0] = real_to[1] = nullptr;
   }
   bool ready = false;
   // Every piece of the frame is a plain scalar (or a by-address slot), the
@@ -151,6 +159,19 @@ struct ProcCallPlan {
   std::vector<int64_t> value_expression;
   int64_t* value_block = nullptr;  // value_expression's words
   int64_t value_statement_end = -1;
+  int64_t* value_end = nullptr;     // the word after value_block, where its run ends
+  int64_t* value_return = nullptr;  // the record's code at value_statement_end
+  // The value's expression for a frame bound in place (every argument copied
+  // into its own storage, as in_place_bound says): each argument's value is
+  // read from that storage by its address, as a global's, not through the
+  // frame. Empty (direct_block null) unless every argument binds by a copy.
+  std::vector<int64_t> direct_expression;
+  int64_t* direct_block = nullptr;
+  int64_t* direct_end = nullptr;
+  int64_t* first = nullptr;  // the body's first statement in the record's code
+  int64_t* frame = nullptr;  // the local area, the frame of a call run in place
+  // With real_args, the own storage of the first two arguments.
+  double* real_to[2] = {nullptr, nullptr};
 };
 
 // A compiled procedure, user function or block typed at top level.

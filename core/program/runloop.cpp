@@ -718,6 +718,52 @@ void BuildValueExpression(ProcRecord* rec) {
   e[kCodeRunState] = 0;
   plan.value_block = e.data();
   plan.value_statement_end = end;
+  plan.value_end = plan.value_block + e[kCodeLength];
+  plan.value_return = rec->code.data() + end;
+}
+
+// The value's expression with each fetch of an argument's value made a fetch
+// from the argument's own storage (plan.direct_expression): what the frame
+// bound in place holds there, [address][type], written into the code.
+void BuildDirectExpression(ProcRecord* rec) {
+  ProcCallPlan& plan = rec->plan;
+  if (!plan.value_block) return;
+  for (const ProcCallPlan::Arg& a : plan.args)
+    if (a.copy_type == 0 || a.own_pos < 0) return;
+  int64_t* const frame = rec->code.data() + rec->local_start;
+  const int64_t* ip = plan.value_block + kCodeStart;
+  const int64_t* const end = plan.value_end;
+  std::vector<int64_t>& e = plan.direct_expression;
+  e.assign(plan.value_block, plan.value_block + kCodeStart);
+  while (ip < end) {
+    const int64_t w = *ip++;
+    int operands = 0;
+    switch (w) {
+      case op::PushIntegerConstant: case op::IntegerToReal: operands = 1; break;
+      case op::PushRealConstant: case op::PushGlobal: case op::PushLocalAddress: operands = 2; break;
+      case op::PushLocalValue: {
+        operands = 1;
+        if (ip[1] != op::FetchReal && ip[1] != op::FetchInteger) break;
+        const ProcCallPlan::Arg* arg = nullptr;
+        for (const ProcCallPlan::Arg& a : plan.args)
+          if (a.pos == *ip) arg = &a;
+        if (!arg) break;
+        e.push_back(op::PushGlobal);
+        e.push_back(reinterpret_cast<int64_t>(&frame[arg->own_pos]));
+        e.push_back(arg->copy_type | 0x2000);
+        ip += 1;
+        continue;
+      }
+      default: break;
+    }
+    e.push_back(w);
+    e.insert(e.end(), ip, ip + operands);
+    ip += operands;
+  }
+  e[kCodeLength] = static_cast<int64_t>(e.size());
+  e[kCodeReturnPos] = static_cast<int64_t>(e.size()) - 1;
+  plan.direct_block = e.data();
+  plan.direct_end = plan.direct_block + e.size();
 }
 
 [[gnu::noinline]] void BuildCallPlan(ProcRecord* rec) {
@@ -787,6 +833,13 @@ void BuildValueExpression(ProcRecord* rec) {
   plan.real_args = true;
   for (const ProcCallPlan::Arg& a : plan.args)
     if (a.copy_type != kTypeReal) plan.real_args = false;
+  if (plan.in_place) {
+    plan.first = code + code[1];
+    plan.frame = code + rec->local_start;
+    for (size_t k = 0; plan.real_args && k < 2 && k < plan.args.size(); ++k)
+      plan.real_to[k] = reinterpret_cast<double*>(&plan.frame[plan.args[k].own_pos]);
+    BuildDirectExpression(rec);
+  }
   rec->in_place_bound = false;
   plan.ready = true;
 }
@@ -1532,53 +1585,69 @@ void CallLeanFunction(ProcRecord* rec) {
 // statement as the machine reaches each one's end.
 [[gnu::noinline]] int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call);
 
+// The arguments of a frame bound in place copied into their own storage;
+// false (a part copied) at the first whose cell is not of its copy type. A
+// bound frame has every argument's copy type set (the binding stops at one
+// that is 0): matching the cell's type is the whole test.
+[[gnu::noinline]] bool CopyInPlaceArguments(const ProcCallPlan& plan, int64_t* frame, const EvalCell* cells) {
+  const ProcCallPlan::Arg* const args = plan.args.data();
+  for (int k = 0; k < plan.nargs; ++k) {
+    const ProcCallPlan::Arg& a = args[k];
+    const EvalCell& c = cells[k];
+    if (c.type != a.copy_type) return false;
+    if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
+    else std::memcpy(&frame[a.own_pos], &c.i, 4);
+  }
+  return true;
+}
+
 int64_t* EnterInPlaceCall(const void* function, InPlaceCall* call) {
   auto* rec = const_cast<ProcRecord*>(static_cast<const ProcRecord*>(function));
   // The common case, where nothing can fail: the frame still bound by the
   // last call, every argument a plain copy, the tick neither breaking nor
   // dispatching and room for the body's level.
   const ProcCallPlan& plan = rec->plan;
-  int64_t* const code = rec->code.data();
-  int64_t* const first = code + code[1];
-  if (!rec->in_place_bound || rec->active != 0 || g_timing_trace || QuitFlag || first[1 + kCodeRunState] != 0 ||
-      pump_detail::g_pending_break != 0 || pump_detail::g_pump_count >= pump_detail::kPumpPeriod - 1 ||
+  int64_t* const first = plan.first;
+  // A body run as its value's expression does not run its first statement's block.
+  if (!rec->in_place_bound || rec->active != 0 || g_timing_trace || QuitFlag ||
+      (!plan.direct_block && first[1 + kCodeRunState] != 0) || pump_detail::g_pending_break != 0 ||
+      pump_detail::g_pump_count >= pump_detail::kPumpPeriod - 1 ||
       input_detail::g_depth + input_detail::g_ndeferred >= kMaxInputLevels) [[unlikely]]
     return EnterInPlaceCallBinding(rec, call);
-  int64_t* const frame = code + rec->local_start;
+  int64_t* const frame = plan.frame;
   const int nargs = plan.nargs;
-  const ProcCallPlan::Arg* const args = plan.args.data();
   const EvalCell* const cells = &EvalCellAt(1 - nargs);
-  // A bound frame has every argument's copy type set (the binding stops at
-  // one that is 0): matching the cell's type is the whole test.
-  if (plan.real_args) {
-    for (int k = 0; k < nargs; ++k) {
-      if (cells[k].type != kTypeReal) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
-      std::memcpy(&frame[args[k].own_pos], &cells[k].d, 8);
+  if (plan.real_args && nargs <= 2) {
+    // One or two REAL arguments (the common calls), without the loop.
+    if (nargs > 0) {
+      if (cells[0].type != kTypeReal || (nargs == 2 && cells[1].type != kTypeReal)) [[unlikely]]
+        return EnterInPlaceCallBinding(rec, call);
+      std::memcpy(plan.real_to[0], &cells[0].d, 8);
+      if (nargs == 2) std::memcpy(plan.real_to[1], &cells[1].d, 8);
     }
-  } else {
-    for (int k = 0; k < nargs; ++k) {
-      const ProcCallPlan::Arg& a = args[k];
-      const EvalCell& c = cells[k];
-      if (c.type != a.copy_type) [[unlikely]] return EnterInPlaceCallBinding(rec, call);
-      if (a.copy_type == kTypeReal) std::memcpy(&frame[a.own_pos], &c.d, 8);
-      else std::memcpy(&frame[a.own_pos], &c.i, 4);
-    }
+  } else if (!CopyInPlaceArguments(plan, frame, cells)) [[unlikely]] {
+    return EnterInPlaceCallBinding(rec, call);
   }
   EvalPopCells(nargs);
-  for (const ProcCallPlan::Init& l : plan.locals) InitPlainFramePiece(l.how, &frame[l.pos]);
-  // The value starts missing, unless the body is its expression alone (which
-  // does not read it: the value is the expression's result).
-  const ProcCallPlan::Slot& v = plan.slots[0];
-  int64_t* body = plan.value_block;
-  if (!body) {
-    if (v.how == ProcCallPlan::kReal) std::memcpy(&frame[v.own_pos], &MissingValue, sizeof(double));
-    else *reinterpret_cast<int32_t*>(&frame[v.own_pos]) = 0;
-    body = first + 1;
+  int64_t* body = plan.direct_block;
+  if (!body) [[unlikely]] {
+    for (const ProcCallPlan::Init& l : plan.locals) InitPlainFramePiece(l.how, &frame[l.pos]);
+    // The value starts missing, unless the body is its expression alone (which
+    // does not read it: the value is the expression's result).
+    const ProcCallPlan::Slot& v = plan.slots[0];
+    body = plan.value_block;
+    if (!body) {
+      if (v.how == ProcCallPlan::kReal) std::memcpy(&frame[v.own_pos], &MissingValue, sizeof(double));
+      else *reinterpret_cast<int32_t*>(&frame[v.own_pos]) = 0;
+      body = first + 1;
+    }
+  } else if (!plan.locals.empty()) {
+    for (const ProcCallPlan::Init& l : plan.locals) InitPlainFramePiece(l.how, &frame[l.pos]);
   }
   ++rec->active;
   call->caller_frame = HostLocalFrame();
   // The depth was tested above.
-  NoteCheckedInputCode(rec, code, first);
+  NoteCheckedInputCode(rec, rec->code.data(), first);
   HostSetLocalFrame(frame);
   g_statement_start = first;
   ++pump_detail::g_pump_count;
@@ -1640,6 +1709,7 @@ int64_t* EnterInPlaceCallBinding(ProcRecord* rec, InPlaceCall* call) {
   PumpTick();
   call->caller_frame = act.caller_frame;
   act.Keep();
+  if (rec->in_place_bound && plan.direct_block) return plan.direct_block;
   return plan.value_block ? plan.value_block : first + 1;
 }
 
@@ -1678,12 +1748,13 @@ int64_t* NextInPlaceStatement(const void* function, InPlaceCall* call, int64_t* 
   const ProcCallPlan& plan = rec->plan;
   const ProcCallPlan::Slot& v = plan.slots[0];
   // Nothing here calls out, so none of the caller's registers need saving.
-  if (int64_t* const block = plan.value_block; block && at == block + block[kCodeLength]) {
+  // (at is never null: the ends of blocks the plan lacks never match.)
+  if (at == plan.direct_end || at == plan.value_end) {
     // The body was its value's expression: the result, in the cell where the
     // value goes, is the value (typed as a store of it would leave it).
     EvalCell& out = eval_stack::cells[eval_stack::top + 1];
     out.type = v.type;
-    at = rec->code.data() + plan.value_statement_end;
+    at = plan.value_return;
     if (ReturnsWithoutActivation()) [[likely]] {
       ReturnWithoutActivation(rec, call, at);
       ++eval_stack::top;

@@ -92,4 +92,44 @@ TEST_F(InPlaceCallsTest, GiveWhatTheGeneralPathGives) {
   EXPECT_EQ(Variable<ProcRecord>("SELF")->plan.value_block, nullptr);
 }
 
+// A frame bound in place is read through the arguments' own storage; a call
+// whose argument is no plain copy (a parameter the caller left out, which has
+// no type) binds the frame the general way and reads it through its slots,
+// and the next plain call binds it in place again: each call gives its
+// twin's value.
+TEST_F(InPlaceCallsTest, ArgumentsThatAreNoPlainCopyBindTheGeneralWay) {
+  std::string program = "ENV NOECHO\n";
+  program += Twins("F", "X K", "INTEGER K", "COMPUTE @ = X*2 - K\n");
+  program +=
+      "COMPUTE S = 0.0, SG = 0.0, M = 0.0, MG = 0.0, V = 0.0, VG = 0.0, W = 0.0, WG = 0.0\n"
+      "PROCEDURE P I A B\n"
+      "TYPE REAL A B\n"
+      "COMPUTE S = S + F(A, I), SG = SG + FG(A, I)\n"
+      "COMPUTE M = M + %IF(F(B, I) > -1000, 1.0, 0.0), MG = MG + %IF(FG(B, I) > -1000, 1.0, 0.0)\n"
+      "COMPUTE S = S + F(0.25, 2*I), SG = SG + FG(0.25, 2*I)\n"
+      "END\n"
+      "DO I=1,6\n"
+      " @P I I\n"
+      " @P I I 1.5\n"
+      "END DO\n"
+      "DISPLAY \"sums\" *.### S SG M MG\n"
+      "PROCEDURE LAST A B\n"
+      "TYPE REAL A B\n"
+      "COMPUTE V = F(A, 1), VG = FG(A, 1), W = F(B, 2), WG = FG(B, 2)\n"
+      "DISPLAY \"last\" V VG W WG\n"
+      "END\n"
+      "@LAST 3\n";
+  int status = 0;
+  const std::string out = Run(program, &status);
+  EXPECT_EQ(status, 0) << out;
+  // Each pass of P: (2I - I) + (0.5 - 2I) = 0.5 - I; 12 passes, I = 1..6 twice.
+  EXPECT_NE(out.find("sums -36.000 -36.000 6.000 6.000\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("last       5.00000       5.00000      NA      NA\n"), std::string::npos) << out;
+  const auto* rec = Variable<ProcRecord>("F");
+  ASSERT_NE(rec, nullptr);
+  ASSERT_TRUE(rec->plan.in_place);
+  EXPECT_NE(rec->plan.direct_block, nullptr);
+  EXPECT_FALSE(rec->in_place_bound);  // the last call's argument was left out
+}
+
 }  // namespace
