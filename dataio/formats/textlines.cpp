@@ -1076,6 +1076,50 @@ namespace {
 inline bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
   return ParseDecimalField(p, stop, end, value, kMaxPlainField);
 }
+// The same, called: for loops whose common case is read another way.
+__attribute__((noinline, cold)) bool CalledFieldValue(const char* p, const char* stop, const char** end, double* value) {
+  return RunFieldValue(p, stop, end, value);
+}
+// One column of a uniform part: the values of up to `lines` lines from
+// offset *at into t (when not null), the MIS code missing; their number, or
+// -1 when the bytes end before the lines counted. *at past the last line
+// read, *last_at its start.
+__attribute__((noinline)) int64_t OneColumnValues(const char* base, int64_t end, int64_t lines, const double* na,
+                                                  double* t, int64_t* at_io, int64_t* last_at) {
+  const char* const stop = base + end;
+  int64_t at = *at_io, line_at = *last_at;
+  int64_t r = 0;
+  for (; r < lines; ++r) {
+    if (at >= end) return -1;
+    const char* const p = base + at;
+    const char* q;
+    double v;
+    // Digits alone, at most 15, then the line's end: the integer they
+    // write (as RunFieldValue makes it, without its general walk).
+    const char* const digits = p + (*p == '-' ? 1 : 0);
+    uint64_t u = 0;
+    q = digits;
+    while (q < stop && static_cast<unsigned>(*q - '0') < 10 && q - digits < 16) u = u * 10 + static_cast<unsigned>(*q++ - '0');
+    if (q > digits && q - digits <= 15 && q < stop && *q == '\n') {
+      v = *p == '-' ? -static_cast<double>(u) : static_cast<double>(u);
+    } else {
+      // (Their own variables: q and v stay in registers on the common path.)
+      const char* read_to;
+      double read;
+      if (!CalledFieldValue(p, stop, &read_to, &read)) break;
+      q = read_to;
+      v = read;
+    }
+    if (t) t[r] = na && v == *na ? MissingValue : v;
+    line_at = at;
+    // Past the line whose field ends at q.
+    const char* nl = q < stop && *q == '\n' ? q : static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
+    at = nl ? nl + 1 - base : end;
+  }
+  *at_io = at;
+  *last_at = line_at;
+  return r;
+}
 }  // namespace
 
 bool TextTableLines::RunLine(const LineScan& line, const RunTargets& run) {
@@ -1105,28 +1149,10 @@ void TextTableLines::ParseRunPiece(RunPiece* piece, const RunTargets& run) const
     // One column (the commonest long table): each line's first field alone.
     double* const t = run.targets[0] ? run.targets[0] + piece->to : nullptr;
     int64_t last_at = at;
-    for (; r < piece->lines; ++r) {
-      if (at >= part.end) {
-        piece->changed = true;
-        return;
-      }
-      const char* const p = base + at;
-      const char* q;
-      double v;
-      // Digits alone, at most 15, then the line's end: the integer they
-      // write (as RunFieldValue makes it, without its general walk).
-      const char* const digits = p + (*p == '-' ? 1 : 0);
-      uint64_t u = 0;
-      q = digits;
-      while (q < stop && static_cast<unsigned>(*q - '0') < 10 && q - digits < 16) u = u * 10 + static_cast<unsigned>(*q++ - '0');
-      if (q > digits && q - digits <= 15 && q < stop && *q == '\n') {
-        v = *p == '-' ? -static_cast<double>(u) : static_cast<double>(u);
-      } else if (!RunFieldValue(p, stop, &q, &v)) {
-        break;
-      }
-      if (t) t[r] = na ? stored(v) : v;
-      last_at = at;
-      at = next_line(q);
+    r = OneColumnValues(base, part.end, piece->lines, na, t, &at, &last_at);
+    if (r < 0) {
+      piece->changed = true;
+      return;
     }
     if (r > 0) piece->last_at = last_at;
     piece->last_values_before = values_before + (r > 0 ? r - 1 : 0) * part.shape.values;
