@@ -67,6 +67,12 @@ bool ParsePlainField(const char* begin, const char* end, double* value) {
   return ParseDecimalField(begin, end, &read_to, value, kMaxPlainField) && read_to == end;
 }
 
+// The value of the field of plain number characters at p, as ParsePlainField
+// reads it, in one walk; *end past its last character.
+inline bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
+  return ParseDecimalField(p, stop, end, value, kMaxPlainField);
+}
+
 IOUnit* ReadUnit() {
   IOUnit* u = DataReader().unit;
   return u ? ResolvedIOUnit(u) : nullptr;
@@ -520,25 +526,17 @@ TextTableLines::LineScan TextTableLines::ScanLine(const char* base, int64_t at, 
   const char* tail_at = q;
   if (q < stop && *q == ',') {
     tail_at = ++q;
-    for (const char* f = q;;) {
-      while (q < stop && PlainNumberChar(*q)) ++q;
-      if (q == f || tail == INT32_MAX - 1) {
-        tail_plain = false;
-        break;
-      }
-      ++tail;
-      if (q == stop || *q == '\n') break;
+    int64_t commas = 0;
+    if (PlainTail(&q, stop, &commas) && commas <= INT32_MAX - 2) {
+      tail = static_cast<int32_t>(commas + 1);
       // The scanner drops every carriage return; one before the line end
       // is common (files written on Windows), any other is left to it.
-      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
+      if (q < stop && *q == '\r' && q + 1 < stop && q[1] == '\n')
         ++q;
-        break;
-      }
-      if (*q != ',') {
+      else if (q < stop && *q != '\n')
         tail_plain = false;
-        break;
-      }
-      f = ++q;
+    } else {
+      tail_plain = false;
     }
   }
   if (tail_plain && tail_at - p <= INT32_MAX) {
@@ -661,9 +659,8 @@ void TextTableLines::ParsePart(Part* part) const {
     }
     const char* f = base + at + (line.fields >= 0 ? 0 : line.tail_at);
     for (int32_t k = 0; k < line.values; ++k) {
-      const char* q = f;
-      while (q < stop && PlainNumberChar(*q)) ++q;
-      if (!ParsePlainField(f, q, out + k)) {
+      const char* q;
+      if (!RunFieldValue(f, stop, &q, out + k)) {
         part->bad.push_back(index);
         break;
       }
@@ -1071,11 +1068,6 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
 }
 
 namespace {
-// The value of the field of plain number characters at p, as ParsePlainField
-// reads it, in one walk; *end past its last character.
-inline bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
-  return ParseDecimalField(p, stop, end, value, kMaxPlainField);
-}
 // The same, called: for loops whose common case is read another way.
 __attribute__((noinline, cold)) bool CalledFieldValue(const char* p, const char* stop, const char** end, double* value) {
   return RunFieldValue(p, stop, end, value);
