@@ -69,7 +69,7 @@ bool ParsePlainField(const char* begin, const char* end, double* value) {
 
 // The value of the field of plain number characters at p, as ParsePlainField
 // reads it, in one walk; *end past its last character.
-inline bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
+inline __attribute__((always_inline)) bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
   return ParseDecimalField(p, stop, end, value, kMaxPlainField);
 }
 
@@ -379,7 +379,7 @@ int DigitsAndPoints(const char** at, const char* stop) {
 // to the first other character (*q then there, or at stop): false when a
 // field is empty (a comma first, last or after another). *commas counts the
 // commas. Sixteen bytes are sorted at a time where they can be.
-bool PlainTail(const char** at, const char* stop, int64_t* commas) {
+inline __attribute__((always_inline)) bool PlainTail(const char** at, const char* stop, int64_t* commas) {
   const char* q = *at;
   bool after_comma = true;  // a field begins at q
   int64_t n = 0;
