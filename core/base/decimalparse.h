@@ -1,6 +1,6 @@
 // Decimal text to double in one walk over the characters, bit for bit what
 // std::from_chars (general format) reads: most numbers of a data file come
-// straight from their digits (Clinger's exact product for up to 15 digits
+// straight from their digits (Clinger's exact product for a mantissa up to 2^53
 // and a small power of ten, else the Eisel-Lemire product with a 128-bit
 // power of five); any case the fast paths cannot settle for certain (a
 // possible tie, a subnormal or infinite result, more than 19 digits, a

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -1068,7 +1067,7 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
 }
 
 namespace {
-// The same, called: for loops whose common case is read another way.
+// RunFieldValue as a call: for loops whose common case is read another way.
 __attribute__((noinline, cold)) bool CalledFieldValue(const char* p, const char* stop, const char** end, double* value) {
   return RunFieldValue(p, stop, end, value);
 }
