@@ -19,6 +19,10 @@ read_csv.fread.R). Optional companions:
   system.time around the work); the best of those is used instead of its wall
   time.
 
+A workload with lines "* ENVIRONMENT NAME=value" runs its molv programs with
+those settings (read_digits: "MOLV_THREADS=1", one thread against fread's
+one).
+
 A workload with a line "* GROWTH f AT MOST r" is also run at f times its size
 (molv and its base only, their runs taking turns with the others); a table
 after the main one gives molv's own time at both sizes and its growth, which
@@ -99,6 +103,7 @@ RESULT_TOLERANCE = re.compile(r"^\* RESULT TOLERANCE\s+(\S+)\s*$", re.M)
 RESULT_FILE = re.compile(r"^\* RESULT FILE\s+(\S+)\s*$", re.M)
 GROWTH_LINE = re.compile(r"^\* GROWTH\s+(\S+)\s+AT MOST\s+(\S+)\s*$", re.M)
 PEAK_LINE = re.compile(r"^\* PEAK AT MOST\s+(\S+)\s+MB\s*$", re.M)
+ENVIRONMENT_LINE = re.compile(r"^\* ENVIRONMENT\s+(\w+=\S*)\s*$", re.M)
 DEFAULT_TOLERANCE = 1e-9
 COMPILE_LINES = 100000
 TYPED_LINES = 20000
@@ -280,6 +285,13 @@ def peak_spec(workload):
     text = open(path).read() if os.path.exists(path) else ""
     m = PEAK_LINE.search(text)
     return float(m.group(1)) if m else None
+
+
+def environment_spec(workload):
+    """The workload's settings ["NAME=value", ...] for its molv programs."""
+    path = os.path.join(PROGRAMS, workload + ".prg")
+    text = open(path).read() if os.path.exists(path) else ""
+    return ENVIRONMENT_LINE.findall(text)
 
 
 def run_once(argv, cwd, stdin=None):
@@ -544,7 +556,10 @@ def time_workloads(args, molvs):
                 molv_files, twins = prepare(w, args.scale, work, args)
             typed = w == "compile_typed"
             spec = result_spec(w)
+            settings = environment_spec(w)
             for label, path, argv in molvs:
+                # The workload's settings: env (which execs molv) sets them.
+                argv = ["env"] + settings + argv if settings else argv
                 for name in molv_files:
                     base = name.endswith(".base.prg")
                     key = label + (" (base)" if base else "")

@@ -5,16 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string_view>
 
+#include "core/base/decimalparse.h"
 #include "core/base/missing.h"
 #include "core/base/workers.h"
 #include "core/io/charinput.h"
@@ -58,12 +62,14 @@ inline bool PlainNumberChar(char c) { return kPlainNumberChars[static_cast<unsig
 // the scanner's parse would), without a leading plus, a digit or point first
 // after the sign.
 bool ParsePlainField(const char* begin, const char* end, double* value) {
-  const size_t n = static_cast<size_t>(end - begin);
-  if (n == 0 || n > kMaxPlainField) return false;
-  const char* body = begin + (*begin == '-' ? 1 : 0);
-  if (body == end || !((*body >= '0' && *body <= '9') || *body == '.')) return false;
-  const auto r = std::from_chars(begin, end, *value);
-  return r.ec == std::errc() && r.ptr == end;
+  const char* read_to = nullptr;
+  return ParseDecimalField(begin, end, &read_to, value, kMaxPlainField) && read_to == end;
+}
+
+// The value of the field of plain number characters at p, as ParsePlainField
+// reads it, in one walk; *end past its last character.
+inline __attribute__((always_inline)) bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
+  return ParseDecimalField(p, stop, end, value, kMaxPlainField);
 }
 
 IOUnit* ReadUnit() {
@@ -341,6 +347,87 @@ void TextTableLines::Detach() {
 }
 
 namespace {
+// Past the digits and points from *at on: the points among them (2 for two
+// or more).
+int DigitsAndPoints(const char** at, const char* stop) {
+  const char* q = *at;
+  int points = 0;
+#if defined(__SSE2__)
+  while (stop - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
+                                         _mm_set1_epi8(static_cast<char>(0x80 + 10)));
+    const auto point = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const unsigned other = ~(static_cast<unsigned>(_mm_movemask_epi8(digit)) | point) & 0xFFFFu;
+    const unsigned p = point & (other ? (other & (0u - other)) - 1 : 0xFFFFu);
+    points += (p != 0) + ((p & (p - 1)) != 0);
+    if (points > 1) points = 2;
+    if (other) {
+      *at = q + __builtin_ctz(other);
+      return points;
+    }
+    q += 16;
+  }
+#endif
+  for (; q < stop && ((*q >= '0' && *q <= '9') || *q == '.'); ++q) points += *q == '.';
+  *at = q;
+  return points > 1 ? 2 : points;
+}
+
+// The fields of plain number characters between single commas from q on, up
+// to the first other character (*q then there, or at stop): false when a
+// field is empty (a comma first, last or after another). *commas counts the
+// commas. Sixteen bytes are sorted at a time where they can be.
+inline __attribute__((always_inline)) bool PlainTail(const char** at, const char* stop, int64_t* commas) {
+  const char* q = *at;
+  bool after_comma = true;  // a field begins at q
+  int64_t n = 0;
+#if defined(__SSE2__)
+  const __m128i zero_bias = _mm_set1_epi8(static_cast<char>(0x80 - '0'));
+  const __m128i digit_limit = _mm_set1_epi8(static_cast<char>(0x80 + 10));
+  while (stop - q >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+    // Digits as signed bytes from -128 up: below -118.
+    const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(v, zero_bias), digit_limit);
+    const __m128i e = _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(0x20)), _mm_set1_epi8('e'));
+    const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('-')), _mm_cmpeq_epi8(v, _mm_set1_epi8('+')));
+    const __m128i plain = _mm_or_si128(_mm_or_si128(digit, e), _mm_or_si128(signs, _mm_cmpeq_epi8(v, _mm_set1_epi8('.'))));
+    const auto comma = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(','))));
+    const unsigned other = ~(static_cast<unsigned>(_mm_movemask_epi8(plain)) | comma) & 0xFFFFu;
+    const unsigned span = other ? (other & (0u - other)) - 1 : 0xFFFFu;
+    const unsigned c = comma & span;
+    // Bit k: a field begins at byte k (the byte before it a comma).
+    const unsigned begins = (c << 1) | (after_comma ? 1u : 0u);
+    if (c & begins) return false;
+    for (unsigned m = c; m; m &= m - 1) ++n;
+    if (other) {
+      const int k = __builtin_ctz(other);
+      if ((begins >> k) & 1u) return false;
+      *at = q + k;
+      *commas = n;
+      return true;
+    }
+    after_comma = (comma >> 15) & 1u;
+    q += 16;
+  }
+#endif
+  for (; q < stop; ++q) {
+    if (*q == ',') {
+      if (after_comma) return false;
+      after_comma = true;
+      ++n;
+    } else if (PlainNumberChar(*q)) {
+      after_comma = false;
+    } else {
+      break;
+    }
+  }
+  if (after_comma) return false;
+  *at = q;
+  *commas = n;
+  return true;
+}
+
 bool HeadCharIsPlain(char c) {
   return c != ' ' && c != '\t' && c != '\'' && c != '"' && c != '^' && c != '\0' && c != '\r';
 }
@@ -372,26 +459,17 @@ bool TextTableLines::ScanSimpleLine(const char* p, const char* stop, LineScan* l
   const char* q = p;
   if (q < stop && *q == '-') ++q;
   const char* const digits = q;
-  int points = 0;
-  while (q < stop && ((*q >= '0' && *q <= '9') || *q == '.')) points += *q++ == '.';
+  const int points = DigitsAndPoints(&q, stop);
   if (q - digits <= points || points > 1 || static_cast<size_t>(q - p) > kMaxPlainField) return false;
   int32_t tail = 0;
   const char* tail_at = q;
   if (q < stop && *q == ',') {
     tail_at = ++q;
-    for (;;) {
-      const char* const f = q;
-      while (q < stop && PlainNumberChar(*q)) ++q;
-      if (q == f || tail == INT32_MAX - 1) return false;
-      ++tail;
-      if (q == stop || *q == '\n') break;
-      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
-        ++q;
-        break;
-      }
-      if (*q != ',') return false;
-      ++q;
-    }
+    int64_t commas = 0;
+    if (!PlainTail(&q, stop, &commas) || commas > INT32_MAX - 2) return false;
+    tail = static_cast<int32_t>(commas + 1);
+    if (q < stop && *q == '\r' && q + 1 < stop && q[1] == '\n') ++q;
+    else if (q < stop && *q != '\n') return false;
   } else if (q < stop && *q != '\n') {
     return false;
   }
@@ -447,25 +525,17 @@ TextTableLines::LineScan TextTableLines::ScanLine(const char* base, int64_t at, 
   const char* tail_at = q;
   if (q < stop && *q == ',') {
     tail_at = ++q;
-    for (const char* f = q;;) {
-      while (q < stop && PlainNumberChar(*q)) ++q;
-      if (q == f || tail == INT32_MAX - 1) {
-        tail_plain = false;
-        break;
-      }
-      ++tail;
-      if (q == stop || *q == '\n') break;
+    int64_t commas = 0;
+    if (PlainTail(&q, stop, &commas) && commas <= INT32_MAX - 2) {
+      tail = static_cast<int32_t>(commas + 1);
       // The scanner drops every carriage return; one before the line end
       // is common (files written on Windows), any other is left to it.
-      if (*q == '\r' && q + 1 < stop && q[1] == '\n') {
+      if (q < stop && *q == '\r' && q + 1 < stop && q[1] == '\n')
         ++q;
-        break;
-      }
-      if (*q != ',') {
+      else if (q < stop && *q != '\n')
         tail_plain = false;
-        break;
-      }
-      f = ++q;
+    } else {
+      tail_plain = false;
     }
   }
   if (tail_plain && tail_at - p <= INT32_MAX) {
@@ -588,9 +658,8 @@ void TextTableLines::ParsePart(Part* part) const {
     }
     const char* f = base + at + (line.fields >= 0 ? 0 : line.tail_at);
     for (int32_t k = 0; k < line.values; ++k) {
-      const char* q = f;
-      while (q < stop && PlainNumberChar(*q)) ++q;
-      if (!ParsePlainField(f, q, out + k)) {
+      const char* q;
+      if (!RunFieldValue(f, stop, &q, out + k)) {
         part->bad.push_back(index);
         break;
       }
@@ -998,24 +1067,49 @@ bool TextTableLines::TakeRowValue(int32_t needed, ReadItem* item) {
 }
 
 namespace {
-// The value of the field of plain number characters at p, as ParsePlainField
-// reads it (digits alone, at most 15, are the integer they write, exactly
-// as from_chars makes it); *end past its last character.
-inline bool RunFieldValue(const char* p, const char* stop, const char** end, double* value) {
-  const bool negative = p < stop && *p == '-';
-  const char* d = p + (negative ? 1 : 0);
-  const char* const digits = d;
-  uint64_t u = 0;
-  while (d < stop && *d >= '0' && *d <= '9' && d - digits < 16) u = u * 10 + static_cast<uint64_t>(*d++ - '0');
-  if (d > digits && d - digits <= 15 && (d == stop || !PlainNumberChar(*d))) {
-    *value = negative ? -static_cast<double>(u) : static_cast<double>(u);
-    *end = d;
-    return true;
+// RunFieldValue as a call: for loops whose common case is read another way.
+__attribute__((noinline, cold)) bool CalledFieldValue(const char* p, const char* stop, const char** end, double* value) {
+  return RunFieldValue(p, stop, end, value);
+}
+// One column of a uniform part: the values of up to `lines` lines from
+// offset *at into t (when not null), the MIS code missing; their number, or
+// -1 when the bytes end before the lines counted. *at past the last line
+// read, *last_at its start.
+__attribute__((noinline)) int64_t OneColumnValues(const char* base, int64_t end, int64_t lines, const double* na,
+                                                  double* t, int64_t* at_io, int64_t* last_at) {
+  const char* const stop = base + end;
+  int64_t at = *at_io, line_at = *last_at;
+  int64_t r = 0;
+  for (; r < lines; ++r) {
+    if (at >= end) return -1;
+    const char* const p = base + at;
+    const char* q;
+    double v;
+    // Digits alone, at most 15, then the line's end: the integer they
+    // write (as RunFieldValue makes it, without its general walk).
+    const char* const digits = p + (*p == '-' ? 1 : 0);
+    uint64_t u = 0;
+    q = digits;
+    while (q < stop && static_cast<unsigned>(*q - '0') < 10 && q - digits < 16) u = u * 10 + static_cast<unsigned>(*q++ - '0');
+    if (q > digits && q - digits <= 15 && q < stop && *q == '\n') {
+      v = *p == '-' ? -static_cast<double>(u) : static_cast<double>(u);
+    } else {
+      // (Their own variables: q and v stay in registers on the common path.)
+      const char* read_to;
+      double read;
+      if (!CalledFieldValue(p, stop, &read_to, &read)) break;
+      q = read_to;
+      v = read;
+    }
+    if (t) t[r] = na && v == *na ? MissingValue : v;
+    line_at = at;
+    // Past the line whose field ends at q.
+    const char* nl = q < stop && *q == '\n' ? q : static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(stop - q)));
+    at = nl ? nl + 1 - base : end;
   }
-  const char* q = p;
-  while (q < stop && PlainNumberChar(*q)) ++q;
-  *end = q;
-  return ParsePlainField(p, q, value);
+  *at_io = at;
+  *last_at = line_at;
+  return r;
 }
 }  // namespace
 
@@ -1046,28 +1140,10 @@ void TextTableLines::ParseRunPiece(RunPiece* piece, const RunTargets& run) const
     // One column (the commonest long table): each line's first field alone.
     double* const t = run.targets[0] ? run.targets[0] + piece->to : nullptr;
     int64_t last_at = at;
-    for (; r < piece->lines; ++r) {
-      if (at >= part.end) {
-        piece->changed = true;
-        return;
-      }
-      const char* const p = base + at;
-      const char* q;
-      double v;
-      // Digits alone, at most 15, then the line's end: the integer they
-      // write (as RunFieldValue makes it, without its general walk).
-      const char* const digits = p + (*p == '-' ? 1 : 0);
-      uint64_t u = 0;
-      q = digits;
-      while (q < stop && static_cast<unsigned>(*q - '0') < 10 && q - digits < 16) u = u * 10 + static_cast<unsigned>(*q++ - '0');
-      if (q > digits && q - digits <= 15 && q < stop && *q == '\n') {
-        v = *p == '-' ? -static_cast<double>(u) : static_cast<double>(u);
-      } else if (!RunFieldValue(p, stop, &q, &v)) {
-        break;
-      }
-      if (t) t[r] = na ? stored(v) : v;
-      last_at = at;
-      at = next_line(q);
+    r = OneColumnValues(base, part.end, piece->lines, na, t, &at, &last_at);
+    if (r < 0) {
+      piece->changed = true;
+      return;
     }
     if (r > 0) piece->last_at = last_at;
     piece->last_values_before = values_before + (r > 0 ? r - 1 : 0) * part.shape.values;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -560,6 +561,60 @@ TEST_F(PrnReaderTest, MutatedPlainTablesReadAsTheScannerReadsThem) {
     }
     SCOPED_TRACE(std::to_string(round) + ": " + text);
     ExpectSameAsScanner(text, gen() % 4 != 0);
+  }
+}
+
+// Values written with up to 17 significant digits (and more), the ends of
+// the range, subnormals, zeros and exponents, in lines long enough to be
+// sorted sixteen bytes at a time, whole or damaged anywhere: the values are
+// made from their digits here and by the scanner's own parse there, bit for
+// bit alike.
+TEST_F(PrnReaderTest, LongDigitsReadAsTheScannerReadsThem) {
+  const char* texts[] = {
+      "A,B,C\n80.878508071783841,0.80974275549527686,-358768.86109522404\n"
+      "100.66256579220314,0.32096747907979217,386333.67460551113\n",
+      "A,B,C\n1.7976931348623157e308,2.2250738585072014e-308,4.9406564584124654e-324\n"
+      "1e308,1e309,-1e-400\n1.7976931348623159e308,2.4703282292062328e-324,-0.0\n",
+      "A,B,C\n9007199254740993,9007199254740995,18014398509481985\n"
+      "123456789012345678901234567890,0.000000000000000000000012345678901234567,00000000000000000000.5\n",
+      "A,B,C\n0.1e1,5.e-3,-.25E+02\n1e22,1e23,8.589973e9\n4503599627370496.5,4503599627370497.5,1448997445238699\n",
+      "A,B,C\n0.80974275549527686,0.80974275549527686e,1\n0.8097427554952768--6,0.8097427554952.7686,2\n"
+      "0.80974275549527686,,3\n0.80974275549527686,0.80974275549527686,\n",
+      "A,B,C\n0.80974275549527686,0.80974275549527686,x0.1234567890123456\n"
+      "0.80974275549527686 ,0.1234567890123456789012,3\r\n0.80974275549527686,0.1,0.2\r\r\n",
+  };
+  for (bool by_observation : {true, false}) {
+    for (const char* text : texts) {
+      SCOPED_TRACE(std::string(by_observation ? "by observation: " : "by variable: ") + text);
+      ExpectSameAsScanner(text, by_observation);
+    }
+  }
+  // Many random doubles as they are written with 15 to 17 digits, damaged.
+  std::mt19937_64 gen(23);
+  const std::string alphabet = std::string(",\n\r+-.0123456789eEx ") + '\0';
+  for (int round = 0; round < 200; ++round) {
+    std::string text = "A,B,C\n";
+    for (int line = 0; line < 20; ++line) {
+      for (int k = 0; k < 3; ++k) {
+        const double v = std::ldexp(static_cast<double>(gen() >> 11), static_cast<int>(gen() % 200) - 150) *
+                         (gen() % 2 ? 1 : -1);
+        char buf[40];
+        std::snprintf(buf, sizeof buf, k == 0 ? "%.17g" : k == 1 ? "%.16g" : "%.15g", v);
+        text += buf;
+        text += k < 2 ? "," : "\n";
+      }
+    }
+    if (round % 2) {
+      for (int k = 0; k < 3; ++k) {
+        const size_t at = gen() % text.size();
+        if (gen() % 2)
+          text[at] = alphabet[gen() % alphabet.size()];
+        else
+          text.insert(at, 1, alphabet[gen() % alphabet.size()]);
+      }
+    }
+    SCOPED_TRACE(std::to_string(round) + ": " + text);
+    ExpectSameAsScanner(text, round % 4 != 3);
   }
 }
 
