@@ -285,7 +285,12 @@ std::string FormatReal(double value) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;
   }
-  return FormatRealValue(value, line.picture_width, line.picture_decimals, 'f');
+  std::string s = FormatRealValue(value, line.picture_width, line.picture_decimals, 'f');
+  // A free-width value whose digits the line cannot hold is written in
+  // exponent form: cutting its digits would show another number.
+  if (line.picture_width < 0 && s.size() >= DisplayLineState::kWidth)
+    s = FormatRealValue(value, -1, line.picture_decimals, 'e');
+  return s;
 }
 
 std::string FormatComplexValue(Complex value) {
@@ -296,7 +301,11 @@ std::string FormatComplexValue(Complex value) {
     const size_t last = s.find_last_not_of(' ');
     return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
   }
-  if (line.picture_width < 0) return FormatToString("%.*Zf", line.picture_decimals, value);
+  if (line.picture_width < 0) {
+    std::string s = FormatToString("%.*Zf", line.picture_decimals, value);
+    if (s.size() >= DisplayLineState::kWidth) s = FormatToString("%.*Ze", line.picture_decimals, value);
+    return s;
+  }
   return FormatToString("%*.*Zf", line.picture_width, line.picture_decimals, value);
 }
 
