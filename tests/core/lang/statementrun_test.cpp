@@ -74,14 +74,8 @@ struct Body {
   int64_t* At(size_t at) { return code.data() + at; }
 };
 
-// The sum, then the given second statement, then the jump back; the index
-// starts at 2 with step 2, K at 6.
-void MakeBody(Body& b, const Words& second, int64_t second_state = 0) {
-  Statement(b.code, SumStatement());
-  b.second = b.code.size();
-  Statement(b.code, second, second_state);
-  b.jump = b.code.size();
-  Append(b.code, {kJumpWord, 0});
+// The run's words and counters for a body whose jump is placed; S starts at 0.
+void PointRun(Body& b) {
   b.run.statement_word = kStatementWord;
   b.run.first = b.At(b.first);
   b.run.jump = b.At(b.jump);
@@ -91,6 +85,17 @@ void MakeBody(Body& b, const Words& second, int64_t second_state = 0) {
   b.run.statement_start = &b.statement_start;
   b.run.position = &b.position;
   s = 0.0;
+}
+
+// The sum, then the given second statement, then the jump back; the index
+// starts at 2 with step 2, K at 6.
+void MakeBody(Body& b, const Words& second, int64_t second_state = 0) {
+  Statement(b.code, SumStatement());
+  b.second = b.code.size();
+  Statement(b.code, second, second_state);
+  b.jump = b.code.size();
+  Append(b.code, {kJumpWord, 0});
+  PointRun(b);
   k = 6;
   index_var = 2;
 }
@@ -194,15 +199,7 @@ void MakeOneStatementBody(Body& b, const Words& statement) {
   Statement(b.code, statement);
   b.jump = b.code.size();
   Append(b.code, {kJumpWord, 0});
-  b.run.statement_word = kStatementWord;
-  b.run.first = b.At(b.first);
-  b.run.jump = b.At(b.jump);
-  b.run.count = &b.count;
-  b.run.step = 2;
-  b.run.index = &index_var;
-  b.run.statement_start = &b.statement_start;
-  b.run.position = &b.position;
-  s = 0.0;
+  PointRun(b);
   index_var = 2;
 }
 
