@@ -604,7 +604,7 @@ bool IsFieldBlank(int c, bool tabs) { return c == ' ' || (c == '\t' && !tabs); }
 // One field into the token, from ch, its first character after the blanks
 // before it. Leaves in ch the first character after the field, its blanks
 // and its separator. True when there was a field.
-bool ScanField(DirectChars& in, int& ch, bool tabs) {
+bool ScanField(DirectChars& in, int& ch, bool tabs, bool join_blanks) {
   FieldToken[0] = '\0';
   g_reader.token_damaged = false;
   if (ch == '\n' || ch == kEndOfInput) {
@@ -618,7 +618,22 @@ bool ScanField(DirectChars& in, int& ch, bool tabs) {
   int quote = 0;
   for (;;) {
     if (ch == kEndOfInput || ch == '\n') break;
-    if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) break;
+    if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) {
+      if (ch != ' ' || !join_blanks) break;
+      // Blanks inside a field of a joined line are kept when more of the
+      // field follows them.
+      int blanks = 0;
+      do ++blanks, ch = in.Next();
+      while (ch == ' ');
+      if (ch == ',' || ch == '\t' || ch == '\n' || ch == kEndOfInput) break;
+      for (; blanks > 0; --blanks) {
+        if (n < kFieldTokenMax)
+          FieldToken[n++] = ' ';
+        else
+          cut = true;
+      }
+      continue;
+    }
     if (ch == 0) {
       ch = kNulStandIn;
       g_reader.token_damaged = true;
@@ -663,6 +678,13 @@ bool ScanField(DirectChars& in, int& ch, bool tabs) {
 template <class Take>
 int32_t ScanLineFields(bool continuation, Take take) {
   const bool tabs = g_reader.tab_separates;
+  bool join_blanks = false;
+  if (g_reader.joined_blanks_line > 0) {
+    int64_t offset;
+    int32_t line;
+    GetInputPosition(&offset, &line);
+    join_blanks = line == g_reader.joined_blanks_line;
+  }
   const bool old_cont = InputSetContinuation(continuation);
   DirectChars in(continuation);
   const bool old_hold = InputSetNewlineHolding(false);
@@ -670,7 +692,7 @@ int32_t ScanLineFields(bool continuation, Take take) {
   do ch = in.Next();
   while (IsFieldBlank(ch, tabs));
   int32_t count = 0;
-  while (ScanField(in, ch, tabs)) {
+  while (ScanField(in, ch, tabs, join_blanks)) {
     ++count;
     if (!take()) break;
   }

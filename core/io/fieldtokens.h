@@ -48,6 +48,10 @@ struct DataReaderState {
   // An empty line of the table is a row of missing values, not passed over
   // (a PRN or CDF table of one field).
   bool empty_lines_are_rows = false;
+  // On this line (0: none), a table's header of names set off by commas or
+  // tabs, a blank between two characters of a field belongs to the field:
+  // a spreadsheet's "gdp growth" is one name, not two that shift the columns.
+  int32_t joined_blanks_line = 0;
   // While a file is read that another program may change, raises the
   // reader's error when it changed: asked before a warning about what was
   // read, so that no word is said about bytes that were never the file's.

@@ -41,6 +41,7 @@ class PreviewUnit {
     DataReader().unit = nullptr;
     DataReader().stream = nullptr;
     DataReader().tab_separates = false;
+    DataReader().joined_blanks_line = 0;
     DataReader().end_of_file = DataReader().end_of_line = DataReader().redeliver = false;
     DataReader().calendar = saved_calendar_;
     ResetImportState();

@@ -162,6 +162,27 @@ void MoveTo(const Position& p) {
   DataReader().redeliver = false;
 }
 
+// Whether the line from here holds a comma or a tab outside quotes (its first
+// 255 characters); the position is left where it was.
+bool LineHasSeparators() {
+  const Position here = Here();
+  bool found = false;
+  if (ReadLineField()) {
+    int quote = 0;
+    for (const char* c = FieldToken; *c && !found; ++c) {
+      if (quote) {
+        if (*c == quote) quote = 0;
+      } else if (*c == '"' || *c == '\'') {
+        quote = *c;
+      } else {
+        found = *c == ',' || *c == '\t';
+      }
+    }
+  }
+  MoveTo(here);
+  return found;
+}
+
 void RecordDate(bool* first_seen) {
   if (!*first_seen) {
     *first_seen = RecordFirstDate();
@@ -233,6 +254,7 @@ bool PrnReadOpen() {
   SetReaderCallbacks(PrnNextItem, SkipTableLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry, ParseDate);
   DataReader().tab_separates = true;
   DataReader().empty_lines_are_rows = false;
+  DataReader().joined_blanks_line = 0;
   RewindReadUnit();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
@@ -245,6 +267,9 @@ bool PrnReadOpen() {
     SeekFirstDataLine();
   }
   g_table_start = Here();
+  // A header of names set off by commas or tabs keeps the blanks inside a name.
+  DataReader().joined_blanks_line =
+      !DataEngine().by_variable && LineHasSeparators() ? g_table_start.line : 0;
   // gaps: empty lines between two lines with fields; last_line: the number
   // of the table's last line with fields.
   int32_t rows = 0, columns = 0, empty_run = 0, gaps = 0, last_line = 0;
@@ -258,9 +283,12 @@ bool PrnReadOpen() {
   }
   while (!DataReader().end_of_file && empty_run < 3) {
     if (lines) {
-      // Lines whose fields are known, as many as follow one another.
+      // Lines whose fields are known, as many as follow one another (a
+      // header with joined blanks is counted by the field scanner).
       int32_t widest = 0, first = 0;
-      if (const int64_t n = lines->PassCountedLines(INT32_MAX - rows - gaps, &widest, &first); n > 0) {
+      const bool header_joined = rows == 0 && DataReader().joined_blanks_line > 0;
+      if (const int64_t n = header_joined ? 0 : lines->PassCountedLines(INT32_MAX - rows - gaps, &widest, &first);
+          n > 0) {
         if (rows == 0) g_first_line_fields = first;
         rows += static_cast<int32_t>(n);
         gaps += empty_run;

@@ -252,6 +252,7 @@ ReadingUnitScope::~ReadingUnitScope() {
   DataReader().na_code = nullptr;
   DataReader().tab_separates = false;
   DataReader().empty_lines_are_rows = false;
+  DataReader().joined_blanks_line = 0;
   DataReader().redeliver = false;
   DataReader().end_of_file = false;
   DataReader().end_of_line = false;
