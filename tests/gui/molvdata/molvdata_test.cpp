@@ -929,6 +929,8 @@ DWORD WINAPI RunTests(void*) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Unbuffered, so that a run ended by the time limit still shows the test it stood in.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
   ::testing::InitGoogleTest(&argc, argv);
   MakeFixtures();
   if (chdir(RunBase().c_str()) != 0) return 1;
