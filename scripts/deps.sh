@@ -4,6 +4,7 @@ set -euo pipefail
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 # libfmt-dev: its Dragonbox gives the shortest digits of a double (header-only use).
+# libfast-float-dev: correctly rounded decimal text to double for the table readers (header-only use).
 # gfortran brings libgfortran.a, for the static molvw32 (CMakeLists.txt); lld links
 # it in the order of app/startup.order.
 # clang and its compiler runtime (libFuzzer, the sanitizers) build fuzz/.
@@ -15,7 +16,7 @@ SUDO=""
 # fonts-liberation the fonts it asks for and fonts-wine Wine's Marlett (the
 # caption buttons' symbols); zlib1g-dev reads and writes the gui tests'
 # screenshots.
-pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev libfmt-dev gfortran lld clang libclang-rt-dev python3 ghostscript
+pkgs=(g++ cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev liblapack-dev libblas-dev libboost-dev libfmt-dev libfast-float-dev gfortran lld clang libclang-rt-dev python3 ghostscript
       unixodbc-dev libltdl-dev libsqliteodbc
       wine wine64 wine64-tools libwine-dev xvfb xauth fonts-liberation fonts-wine zlib1g-dev)
 missing=()

@@ -1,10 +1,9 @@
 // Decimal text to double in one walk over the characters, bit for bit what
 // std::from_chars (general format) reads: most numbers of a data file come
-// straight from their digits (Clinger's exact product for a mantissa up to 2^53
-// and a small power of ten, else the Eisel-Lemire product with a 128-bit
-// power of five); any case the fast paths cannot settle for certain (a
-// possible tie, a subnormal or infinite result, more than 19 digits, a
-// zero, an odd exponent) is from_chars' own.
+// straight from their digits (Clinger's exact product for a mantissa up to
+// 2^53 and a small power of ten, else fast_float's Eisel-Lemire product); any
+// case the fast paths cannot settle for certain (a subnormal or infinite
+// result, more than 19 digits, a zero, an odd exponent) is from_chars' own.
 #pragma once
 #include <bit>
 #include <charconv>
@@ -12,12 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
-namespace decimal_detail {
-// 5^q for q = -342 ... 308, top 128 bits: {high, low}.
-extern const uint64_t kPowersOfFive[651][2];
-constexpr int kSmallestPower = -342;
-constexpr int kLargestPower = 308;
+#include <fast_float/fast_float.h>
 
+namespace decimal_detail {
 // The characters a number field may hold (0-9 . - + e E).
 constexpr bool NumberChar(char c) {
   return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
@@ -66,39 +62,14 @@ inline bool SlowField(const char* begin, const char* end, double* value) {
   return r.ec == std::errc() && r.ptr == end;
 }
 
-// The double nearest to w * 10^q (w > 0, q in the table's range), or false
-// when that cannot be told for certain here.
+// The double nearest to w * 10^q (w > 0, at most 19 digits), by fast_float's
+// Eisel-Lemire product (Debian's libfast-float-dev); false for a result that
+// is not a normal finite double or that product cannot settle.
 inline bool EiselLemire(uint64_t w, int q, bool negative, double* value) {
-  if (q < kSmallestPower || q > kLargestPower) return false;
-  const int lz = __builtin_clzll(w);
-  w <<= lz;
-  const uint64_t* const power = kPowersOfFive[q - kSmallestPower];
-  unsigned __int128 product = static_cast<unsigned __int128>(w) * power[0];
-  uint64_t high = static_cast<uint64_t>(product >> 64), low = static_cast<uint64_t>(product);
-  if ((high & 0x1FF) == 0x1FF) {
-    // The truncated power may matter: its next 64 bits.
-    const unsigned __int128 second = static_cast<unsigned __int128>(w) * power[1];
-    const auto second_high = static_cast<uint64_t>(second >> 64);
-    low += second_high;
-    if (second_high > low) ++high;
-  }
-  if (low == ~uint64_t{0}) return false;  // the bits below may carry: not known
-  const int upper = static_cast<int>(high >> 63);
-  const int shift = upper + 64 - 52 - 3;
-  uint64_t mantissa = high >> shift;
-  const int32_t power2 = static_cast<int32_t>((((152170 + 65536) * q) >> 16) + 63 + upper - lz + 1023);
-  if (power2 <= 0 || power2 >= 2046) return false;  // subnormal or near infinity
-  // Halfway between two doubles (or too close to tell): from_chars rounds it.
-  if (low <= 1 && (mantissa & 3) == 1) return false;
-  mantissa += mantissa & 1;
-  mantissa >>= 1;
-  int32_t exponent = power2;
-  if (mantissa >= (uint64_t{2} << 52)) {
-    mantissa = uint64_t{1} << 52;
-    ++exponent;
-  }
-  mantissa &= ~(uint64_t{1} << 52);
-  const uint64_t bits = mantissa | (static_cast<uint64_t>(exponent) << 52) | (negative ? uint64_t{1} << 63 : 0);
+  using Double = fast_float::binary_format<double>;
+  const fast_float::adjusted_mantissa am = fast_float::compute_float<Double>(q, w);
+  if (am.power2 <= 0 || am.power2 >= Double::infinite_power()) return false;
+  const uint64_t bits = am.mantissa | (static_cast<uint64_t>(am.power2) << 52) | (negative ? uint64_t{1} << 63 : 0);
   std::memcpy(value, &bits, sizeof bits);
   return true;
 }
