@@ -16,6 +16,7 @@
 #include "estimation/results/handlerargs.h"
 #include "estimation/results/stdoutput.h"
 #include "numerics/linalg/dense.h"
+#include "numerics/regression/rows.h"
 #include "numerics/special/special.h"
 
 namespace {
@@ -60,13 +61,18 @@ NormalBand Band(bool hasU, double aU, bool hasL, double aL) {
   return b;
 }
 
-enum class Case { kUpperCensored, kLowerCensored, kUncensored, kTruncated, kInterval };
+enum class Case { kUpperCensored, kLowerCensored, kUncensored, kTruncated, kInterval, kIntervalExact };
 
+// A value at or beyond its censoring limit is censored there: data coded
+// below a floor (or above a ceiling) count as at it, as with any tobit.
+// An interval whose ends meet is a value known exactly.
 Case ObservationCase(double y, const IndexModelWork* w) {
-  if (w->distribution == 1) return Case::kInterval;
+  if (w->distribution == 1)
+    return IsValidValue(w->upper) && IsValidValue(w->lower) && w->upper == w->lower ? Case::kIntervalExact
+                                                                                    : Case::kInterval;
   if (w->truncation != kLimitNeither) return Case::kTruncated;
-  if (UsesUpper(w->censoring) && IsValidValue(w->upper) && y == w->upper) return Case::kUpperCensored;
-  if (UsesLower(w->censoring) && IsValidValue(w->lower) && y == w->lower) return Case::kLowerCensored;
+  if (UsesUpper(w->censoring) && IsValidValue(w->upper) && y >= w->upper) return Case::kUpperCensored;
+  if (UsesLower(w->censoring) && IsValidValue(w->lower) && y <= w->lower) return Case::kLowerCensored;
   return Case::kUncensored;
 }
 
@@ -80,10 +86,13 @@ void BandLimits(const IndexModelWork* w, bool interval, bool* hasU, bool* hasL) 
 
 double LdvLogLik(double index, double y, IndexModelWork* w) {
   const double theta = w->scale;
-  switch (ObservationCase(y, w)) {
+  const Case kind = ObservationCase(y, w);
+  if (kind == Case::kIntervalExact) y = w->upper;
+  switch (kind) {
     case Case::kUpperCensored: return LogNormalCdf(index - w->upper * theta);
     case Case::kLowerCensored: return LogNormalCdf(w->lower * theta - index);
-    case Case::kUncensored: {
+    case Case::kUncensored:
+    case Case::kIntervalExact: {
       const double e = y * theta - index;
       return std::log(theta) + kLogRootTwoPiInverse - 0.5 * e * e;
     }
@@ -107,6 +116,7 @@ double LdvLogLik(double index, double y, IndexModelWork* w) {
 void LdvDerivativeValues(double index, double y, const IndexModelWork* w, double* d) {
   const double theta = w->scale;
   const Case kind = ObservationCase(y, w);
+  if (kind == Case::kIntervalExact) y = w->upper;
   if (kind == Case::kUpperCensored || kind == Case::kLowerCensored) {
     const bool upper = kind == Case::kUpperCensored;
     const double limit = upper ? w->upper : w->lower;
@@ -120,7 +130,7 @@ void LdvDerivativeValues(double index, double y, const IndexModelWork* w, double
     return;
   }
   const double e = y * theta - index;
-  if (kind == Case::kUncensored) {
+  if (kind == Case::kUncensored || kind == Case::kIntervalExact) {
     d[0] = e;
     d[1] = 1;
     d[2] = 1 / theta - y * e;
@@ -168,6 +178,55 @@ double LdvDerivatives(double index, double y, IndexModelWork* w) {
   return d[0];
 }
 
+// A truncated sample holds only values strictly inside its limits: entries
+// at or beyond a limit are left out, with a warning that counts them, so that
+// the fit is the one on the entries the model can have produced.
+void LeaveOutTruncatedEntries(ResultsBlock* block, IndexModelWork* w) {
+  EntryRange& range = block->range;
+  int64_t outside = 0;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    const double y = w->dependent[t];
+    const double U = w->upperLimits ? w->upperLimits[t] : MissingValue;
+    const double L = w->lowerLimits ? w->lowerLimits[t] : MissingValue;
+    const bool above = UsesUpper(w->truncation) && IsValidValue(U) && y >= U;
+    const bool below = UsesLower(w->truncation) && IsValidValue(L) && y <= L;
+    if (!above && !below) continue;
+    if (!range.mask) RangeAllocMask(&range);
+    if (uint8_t* m = range.mask.At(t)) *m = 0;
+    ++outside;
+  }
+  if (outside == 0) return;
+  ReportWarning(1708, outside);
+  // The regressor rows skip by the mask, which may be new.
+  RowAccessorInitSeries(&block->regressorAccessor, block->nreg, block->regressorData, &range);
+  RangeRequireEntries(&range);
+}
+
+// The usable entries censored below and above (as the likelihood takes them).
+void CountCensored(IndexModelWork* w, const EntryRange& range, int64_t* below, int64_t* above) {
+  *below = *above = 0;
+  for (int32_t t = range.first; t <= range.last; ++t) {
+    if (!RangeUsesEntry(&range, t)) continue;
+    w->upper = w->upperLimits ? w->upperLimits[t] : MissingValue;
+    w->lower = w->lowerLimits ? w->lowerLimits[t] : MissingValue;
+    const Case kind = ObservationCase(w->dependent[t], w);
+    if (kind == Case::kLowerCensored) ++*below;
+    if (kind == Case::kUpperCensored) ++*above;
+  }
+}
+
+void PrintCensoredCounts(IndexModelWork* w, const EntryRange& range) {
+  int64_t below = 0, above = 0;
+  CountCensored(w, range, &below, &above);
+  if (UsesLower(w->censoring)) OutputPrintf("%-21s%5ld", "Censored Below", static_cast<long>(below));
+  if (w->censoring == kLimitBoth)
+    OutputPrintf("      %-19s%5ld", "Censored Above", static_cast<long>(above));
+  else if (UsesUpper(w->censoring))
+    OutputPrintf("%-21s%5ld", "Censored Above", static_cast<long>(above));
+  OutputPrintf("\n");
+}
+
 const char* LdvTitle(bool interval, int truncation, int censoring) {
   if (interval) return "ML-Interval Regression";
   static const char* const sides[] = {"", "", "Below", "Above", "Above and Below"};
@@ -201,6 +260,7 @@ void LdvInstruction() {
   work.distribution = interval ? 1 : 0;
   work.truncation = interval ? kLimitNeither : OptionInt(kTru);
   work.censoring = interval || work.truncation != kLimitNeither ? kLimitNeither : OptionInt(kCen);
+  if (work.truncation != kLimitNeither) LeaveOutTruncatedEntries(&block, &work);
   work.scaleFixed = fixed ? 1 : 0;
   work.entryHook = LdvEntryHook;
   work.observationLogLik = LdvLogLik;
@@ -261,8 +321,9 @@ void LdvInstruction() {
   const char* title = ArgObject<const char>(kTit);
   PrintIndexModelHeader(&block, c, ArgSwitch(kPri),
                         title != nullptr ? title : LdvTitle(interval, work.truncation, work.censoring));
-  PrintRegressionStatistics(&block, residuals, block.dependentData,
-                            kStatDependent | kStatObservations | kStatLogLikelihood);
+  PrintRegressionStatistics(&block, residuals, block.dependentData, kStatDependent | kStatObservations);
+  if (work.censoring != kLimitNeither && !block.noOutput) PrintCensoredCounts(&work, range);
+  PrintRegressionStatistics(&block, residuals, block.dependentData, kStatLogLikelihood);
   PublishIndexModel(&block, c, ArgSwitch(kVcv));
   SetReservedValue("%SEESQ", 1 / (theta * theta));
   StoreIndexModelOutputs(&block, L, residuals, k);

@@ -145,6 +145,8 @@ TEST_F(IndexModelDerivatives, LdvDerivativesMatchDifferences) {
   const Case cases[] = {
       {"censored below at the limit", kLimitLower, kLimitNeither, 0, 0.0, 0.0, na},
       {"censored above at the limit", kLimitUpper, kLimitNeither, 0, 4.0, na, 4.0},
+      {"censored below, beyond the limit", kLimitLower, kLimitNeither, 0, -1.3, 0.0, na},
+      {"censored above, beyond the limit", kLimitUpper, kLimitNeither, 0, 5.5, na, 4.0},
       {"censored both, inside", kLimitBoth, kLimitNeither, 0, 1.7, 0.0, 4.0},
       {"uncensored", kLimitNeither, kLimitNeither, 0, -2.2, na, na},
       {"truncated below", kLimitNeither, kLimitLower, 0, 1.5, 0.5, na},
@@ -155,6 +157,7 @@ TEST_F(IndexModelDerivatives, LdvDerivativesMatchDifferences) {
       {"interval open above", kLimitNeither, kLimitNeither, 1, 0.0, 0.5, na},
       {"interval open below", kLimitNeither, kLimitNeither, 1, 0.0, na, 3.0},
       {"interval far in the tail", kLimitNeither, kLimitNeither, 1, 0.0, 9.0, 9.5},
+      {"interval whose ends meet", kLimitNeither, kLimitNeither, 1, 0.0, 1.2, 1.2},
   };
   OneRow one(2);
   for (const Case& c : cases) {
@@ -188,6 +191,47 @@ TEST_F(IndexModelDerivatives, LdvDerivativesMatchDifferences) {
     EXPECT_NEAR(d[4], -ftt, 1e-4 * (1 + std::fabs(d[4])));
     EXPECT_TRUE(std::isfinite(f(index, theta)));
   }
+}
+
+// A value beyond its censoring limit is censored at the limit, and an
+// interval whose ends meet is the normal density at that value.
+TEST_F(IndexModelDerivatives, LdvLimitsTakeValuesBeyondThem) {
+  struct Case {
+    const char* name;
+    int32_t censoring, interval;
+    double y, lower, upper, same;  // same: the y whose log f it must equal
+  };
+  const double na = MissingValue;
+  const Case cases[] = {
+      {"below the lower limit", kLimitLower, 0, -3.0, 0.5, na, 0.5},
+      {"above the upper limit", kLimitUpper, 0, 7.0, na, 4.0, 4.0},
+      {"both, below", kLimitBoth, 0, -3.0, 0.5, 4.0, 0.5},
+      {"both, above", kLimitBoth, 0, 9.0, 0.5, 4.0, 4.0},
+  };
+  IndexModelWork w;
+  w.truncation = kLimitNeither;
+  w.scale = 0.8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.censoring = c.censoring;
+    w.distribution = c.interval;
+    w.lower = c.lower;
+    w.upper = c.upper;
+    EXPECT_EQ(LdvLogLik(0.4, c.y, &w), LdvLogLik(0.4, c.same, &w));
+    EXPECT_LT(LdvLogLik(0.4, c.y, &w), 0.0);  // a probability, not a density
+  }
+  // Just inside a limit the entry is an exact value again.
+  w.censoring = kLimitLower;
+  w.lower = 0.5;
+  const double inside = 0.5000001, e = inside * 0.8 - 0.4;
+  EXPECT_DOUBLE_EQ(LdvLogLik(0.4, inside, &w), std::log(0.8) - 0.5 * std::log(2 * M_PI) - 0.5 * e * e);
+  // An interval [1.2, 1.2]: the density at 1.2, whatever the dependent holds.
+  w.censoring = kLimitNeither;
+  w.distribution = 1;
+  w.lower = w.upper = 1.2;
+  const double exact = LdvLogLik(0.4, 99.0, &w);
+  w.distribution = 0;
+  EXPECT_DOUBLE_EQ(exact, LdvLogLik(0.4, 1.2, &w));
 }
 
 // Multinomial and conditional logit evaluators: the gradient they return
