@@ -65,6 +65,7 @@ truncp <- function(label, lo, hi) {
 }
 truncp("truncated below 20", 20, Inf)
 truncp("truncated 10-40", 10, 40)
+truncp("truncated above 40", -Inf, 40)
 
 # Interval data with exact rows (LO == HI) and an open top class.
 sr <- survreg(Surv(LO, HI, type = "interval2") ~ LSTAT + RM, bo, dist = "gaussian",
@@ -72,6 +73,9 @@ sr <- survreg(Surv(LO, HI, type = "interval2") ~ LSTAT + RM, bo, dist = "gaussia
 v <- vcov(sr)
 p("interval beta", coef(sr), sr$scale); p("interval se", sqrt(diag(v))[1:3], sqrt(v[4, 4]) * sr$scale)
 p("interval logL", logLik(sr)); p("interval exact rows", sum(bo$LO == bo$HI, na.rm = TRUE))
+sr <- survreg(Surv(LO, HI, type = "interval2") ~ LSTAT + RM, bo[101:506, ], dist = "gaussian",
+              control = survreg.control(rel.tolerance = 1e-13, maxiter = 100))
+p("interval rows 101-506 beta", coef(sr), sr$scale); p("interval rows 101-506 logL", logLik(sr))
 
 # The six entries of the typed session: x = 1..6.
 sm <- data.frame(Y = c(-2, -1, 1, 0.5, 3, 2.5), X = 1:6)
