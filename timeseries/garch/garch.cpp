@@ -491,7 +491,7 @@ void GarchInstruction() {
   // inverse of the Hessian by central differences at the estimates (BFGS's
   // metric only sizes their steps), from differences of the gradient where
   // it is analytic; with ROBUST the sandwich on that Hessian.
-  const bool robust = hill && ArgSwitch(kRob);
+  const bool robust = hill && RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   if (hill) {
     GradientUser gradientUser{&model, {}, std::vector<double>(PackedSize(k))};
     gradientUser.work.scores = false;
