@@ -1,8 +1,9 @@
 # R 4.2.2 (sandwich 3.0.2, AER 1.2.10, MASS 7.3.58.2, survival 3.5.3):
 # Rscript make_robust_alone_reference.R, run in tests/programs, writes the
 # data of robust_alone.prg into robust_alone.files (AER's Guns; the rest from
-# data already in the project) and the standard errors that program compares
-# with into make_robust_alone_reference.csv (case, quantity, position, value).
+# data already in the project) and stdin/robust_typed.files, and the
+# standard errors those compare with into make_robust_alone_reference.csv
+# (case, quantity, position, value).
 #
 # CLUSTER= and LAGS= without ROBUST: the program's sandwich has no
 # small-sample factor. Clusters: sum over clusters of the summed scores, no
@@ -61,6 +62,9 @@ sw <- with(SwissLabor, data.frame(PART = as.integer(participation == "yes"), INC
                                   EDUCATION = education, YOUNGKIDS = youngkids, OLDKIDS = oldkids,
                                   FOREIGN = as.integer(foreign == "yes")))
 put(sw, "swisslabor.csv")
+# The same typed at the prompt (stdin/robust_typed.txt).
+dir.create("stdin/robust_typed.files", showWarnings = FALSE)
+write.csv(sw, "stdin/robust_typed.files/swisslabor.csv", row.names = FALSE, quote = FALSE)
 fs <- PART ~ INCOME + AGE + EDUCATION + YOUNGKIDS + OLDKIDS + FOREIGN
 probit_parts <- function(d) {
   pr <- glm(fs, binomial(link = "probit"), d, control = tight)
