@@ -505,7 +505,11 @@ void GarchInstruction() {
       VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(k)));
       block.covarianceSource = kCovarianceOuterProduct;
     }
-    if (robust) RobustCovariance(&model, block.coefficients, &range, block.covariance);
+    if (robust) {
+      RobustCovariance(&model, block.coefficients, &range, block.covariance);
+      // The settings again on the block, for the line that names the kind.
+      SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
+    }
     GarchIntegratedCovariance(model, block.covariance);
     if (auto* der = ArgObject<ArrayDescriptor>(kDer)) {
       DimensionArray(der, k, 1, nullptr);
