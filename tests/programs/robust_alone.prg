@@ -163,3 +163,22 @@ COMPUTE [VECTOR] S = %STDERRS
 COMPUTE A1=B1=C1=0.0
 NLSYSTEM(LAGS=2,NOPRINT) / FGE
 DISPLAY "NLSYSTEM two lags" GAP(%STDERRS,S)<1.0E-6
+* With instruments, LAGS alone is ROBUST while the weights stay fixed; where
+* the weights are re-estimated from the moments (OPTIMALWEIGHTS, SUR's
+* system GMM) it shapes them and the covariance is GMM's own, with no
+* robust line: the sandwich of ROBUST on weights from the last residuals
+* comes to the same.
+INSTRUMENTS CONSTANT F3 C3 F8 C8
+COMPUTE A1=B1=C1=0.0
+NLLS(FRM=FGE,INST,LAGS=1,LWINDOW=NEWEY,NOPRINT) I3 2 20
+COMPUTE [VECTOR] S = %STDERRS
+NLLS(FRM=FGE,INST,LAGS=1,LWINDOW=NEWEY,ROBUST,NOPRINT) I3 2 20
+DISPLAY "instruments, fixed weights" GAP(%STDERRS,S)<1.0E-6
+COMPUTE A1=B1=C1=0.0
+NLLS(FRM=FGE,INST,OPT,LAGS=1,LWINDOW=NEWEY,NOPRINT) I3 2 20
+COMPUTE [VECTOR] S = %STDERRS
+NLLS(FRM=FGE,INST,OPT,LAGS=1,LWINDOW=NEWEY,ROBUST,NOPRINT) I3 2 20
+DISPLAY "optimal weights" GAP(%STDERRS,S)<1.0E-5
+SUR(INST,LAGS=1,LWINDOW=NEWEY) 2 2 20
+# EQGE
+# EQWH
