@@ -43,7 +43,7 @@ void BinaryChoice(bool probit) {
   }
   if (ones == 0 || ones == nobs) RaiseError(1415, SeriesGetName(block.dependent), ones == 0 ? "Zero" : "NonZero");
 
-  const bool robust = ArgSwitch(kRob);
+  const bool robust = RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   work.distribution = probit ? kDistProbit : kDistLogit;
   work.observationLogLik = BinaryLogLik;

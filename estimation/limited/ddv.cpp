@@ -110,7 +110,7 @@ void DdvInstruction() {
   if (type == kMultinomial)
     for (int32_t i = k; i < n; ++i) std::memcpy(BlockLabel(&block, i), BlockLabel(&block, i % k), kRegressorLabelSize);
 
-  const bool robust = ArgSwitch(kRob);
+  const bool robust = RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   work.distribution = distribution;
   work.categoryCount = J;

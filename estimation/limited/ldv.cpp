@@ -287,7 +287,7 @@ void LdvInstruction() {
     const double s = top * std::sqrt(ss / count);
     x[k] = s > 0 && std::isfinite(s) ? 1 / s : 1.0;
   }
-  const bool robust = ArgSwitch(kRob);
+  const bool robust = RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   const double L = EstimateIndexModel(&block, &work, x, robust, nullptr);
   const NonlinOptContext& c = work.context;

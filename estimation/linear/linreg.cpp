@@ -169,7 +169,7 @@ void LinregInstruction() {
     }
 
     // 8. Robust covariance, statistic form, J test form and the passes.
-    robust = ArgSwitch(kRob) || (update == kUpdateNone && (OptionGiven(kLwi) || OptionGiven(kClu) || OptionGiven(kLag)));
+    robust = RobustCovarianceAsked(kRob, kLag, kLwi, kClu, update != kUpdateNone);
     if (robust || update != kUpdateNone || weights != nullptr) block.statisticForm = kFormAsymptotic;
     const int jro = OptionGiven(kJro) ? OptionInt(kJro) : (robust ? 1 : 0);
     const int32_t first_pass = instruments && update != kUpdateNone ? 0 : 1;

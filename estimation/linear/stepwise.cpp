@@ -191,7 +191,7 @@ void StwiseInstruction() {
   ComputeResiduals(residuals, block.dependentData, &block.regressorAccessor, block.coefficients, nreg,
                    block.regressorRow, &block.range);
   block.statisticForm = kFormSmallSample;
-  const bool robust = ArgSwitch(kRob) || OptionGiven(kLwi) || OptionGiven(kClu) || OptionGiven(kLag);
+  const bool robust = RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   if (robust) {
     const double lag = OptionReal(kLag, 0.0), damping = OptionReal(kDam, 0.0);
     int32_t user_count = 0;

@@ -393,6 +393,14 @@ OptionList LagWindowOptions() {
   };
 }
 
+bool RobustCovarianceAsked(int rob, int lag, int lwi, int clu, bool robustWeights) {
+  if (rob >= 0 && ArgSwitch(rob)) return true;
+  if (robustWeights) return false;
+  for (int option : {lag, lwi, clu})
+    if (option >= 0 && OptionGiven(option)) return true;
+  return false;
+}
+
 OptionList& operator+=(OptionList& list, const OptionList& more) {
   list.insert(list.end(), more.begin(), more.end());
   return list;

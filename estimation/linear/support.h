@@ -106,6 +106,12 @@ EntryValues ReadLinearFit(ResultsBlock* block, const char* name, const char* wha
 
 // The robust-covariance options, in this order: ROB, LAG, LWI, LWF, DAM, CLU.
 OptionList LagWindowOptions();
+// Whether a fit's covariance is the robust one: ROB, or any of LAGS,
+// LWINDOW and CLUSTER alone, since they describe nothing else (options by
+// their positions, -1 for one the instruction lacks). Where the weights
+// already come from the moments' robust cross product (GMM with updated
+// weights) those options shape the weights, and only ROB asks for more.
+bool RobustCovarianceAsked(int rob, int lag, int lwi, int clu, bool robustWeights = false);
 // The list with the entries appended.
 OptionList& operator+=(OptionList& list, const OptionList& more);
 

@@ -276,7 +276,7 @@ void MaximizeInstruction() {
   // the inverse of the Hessian by central differences (BFGS's metric only
   // sizes their steps).
   const bool newton = method == kBhhh || method == kBfgs;
-  const bool robust = newton && ArgSwitch(kRob);
+  const bool robust = newton && RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   if (newton && n > 0) {
     VecCopy(block.coefficients, context.x, n);
     const int32_t done = context.iterations;

@@ -361,7 +361,7 @@ void NllsInstruction() {
 
   // The covariance from the derivatives at the estimates.
   const bool gauss = method == kGauss;
-  const bool robust = gauss && ArgSwitch(kRob);
+  const bool robust = gauss && RobustCovarianceAsked(kRob, kLag, kLwi, kClu, update_weights);
   double criterion = 0;
   VecCopy(block.coefficients, context.x, n);
   if (gauss) {

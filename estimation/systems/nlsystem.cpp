@@ -477,7 +477,9 @@ void NlsystemInstruction() {
   };
   // Wg = the inverse of the robust cross product of the moment rows, about
   // their mean with CEN.
+  bool moment_weights = false;  // set once the moments' own cross product weights them
   auto robust_weights = [&](const double* x) {
+    moment_weights = true;
     if (!Residuals(x, work.residuals, &work)) RaiseError(510);
     if (ArgSwitch(kCen)) {
       std::vector<double> row(size_t(work.d)), sum(size_t(work.d), 0.0);
@@ -571,7 +573,7 @@ void NlsystemInstruction() {
     RestrictedHessianCovarianceOnResults(&block, Objective, &work, &constraints, &context, 2.0);
   else
     VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
-  const bool robust = ArgSwitch(kRob);
+  const bool robust = RobustCovarianceAsked(kRob, kLag, kLwi, kClu, moment_weights);
   if (robust && instruments) {
     // (D'WD)^-1 D'W S W D (D'WD)^-1 for the moments' robust cross product S.
     double* g = TempZeroedDoubles(n);

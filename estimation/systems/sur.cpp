@@ -311,7 +311,7 @@ void SurInstruction() {
   }
   const int32_t passes_taken = std::min(pass, std::max(last_pass, first_pass));
 
-  if (ArgSwitch(kRob) && !create) {
+  if (RobustCovarianceAsked(kRob, kLag, kLwi, kClu, robust_weights) && !create) {
     SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
     gls.RobustCovariance(block.covariance, residuals.data(), &block.covarianceSettings, &range);
     block.robust = 1;

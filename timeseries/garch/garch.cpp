@@ -491,7 +491,7 @@ void GarchInstruction() {
   // inverse of the Hessian by central differences at the estimates (BFGS's
   // metric only sizes their steps), from differences of the gradient where
   // it is analytic; with ROBUST the sandwich on that Hessian.
-  const bool robust = hill && ArgSwitch(kRob);
+  const bool robust = hill && RobustCovarianceAsked(kRob, kLag, kLwi, kClu);
   if (hill) {
     GradientUser gradientUser{&model, {}, std::vector<double>(PackedSize(k))};
     gradientUser.work.scores = false;
@@ -505,7 +505,11 @@ void GarchInstruction() {
       VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(k)));
       block.covarianceSource = kCovarianceOuterProduct;
     }
-    if (robust) RobustCovariance(&model, block.coefficients, &range, block.covariance);
+    if (robust) {
+      RobustCovariance(&model, block.coefficients, &range, block.covariance);
+      // The settings again on the block, for the line that names the kind.
+      SetupSystemLagWindow(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, kClu, &range);
+    }
     GarchIntegratedCovariance(model, block.covariance);
     if (auto* der = ArgObject<ArrayDescriptor>(kDer)) {
       DimensionArray(der, k, 1, nullptr);
