@@ -135,7 +135,7 @@ class Ar1Model {
         if (derivative) row[static_cast<size_t>(n_)] = r / s * u_[static_cast<size_t>(i)];
       } else {
         const int32_t k = i - previous;
-        const double rk = std::pow(r, k);
+        const double rk = k == 1 ? r : std::pow(r, k);
         const double s = k > 1 ? std::sqrt((1.0 - r * r) / (1.0 - std::pow(r, 2 * k))) : 1.0;
         for (int32_t j = 0; j < n_; ++j) row[static_cast<size_t>(j)] = (X(i)[j] - rk * X(previous)[j]) * s;
         ys = (y_[static_cast<size_t>(i)] - rk * y_[static_cast<size_t>(previous)]) * s;
@@ -183,7 +183,7 @@ class Ar1Model {
       } else {
         const int32_t k = i - previous;
         a = k == 1 ? 1.0 : (1.0 - r * r) / (1.0 - std::pow(r, 2 * k));
-        d = u_[static_cast<size_t>(i)] - std::pow(r, k) * u_[static_cast<size_t>(previous)];
+        d = u_[static_cast<size_t>(i)] - (k == 1 ? r : std::pow(r, k)) * u_[static_cast<size_t>(previous)];
       }
       J -= std::log(a);
       const double es = std::sqrt(a) * d;
@@ -261,12 +261,17 @@ double LineObjective(double rho, void* data) { return static_cast<Ar1Model*>(dat
 
 constexpr double kRhoBound = 0.9999;
 
-// The points of the scan for other valleys: steps of 0.01 over (-1, 1), and
-// towards each end distances to 1 falling from 0.01 to 0.0001 by factors of
-// 10^0.1, where the objectives of persistent series have their valleys.
+// The points of the scan for other valleys, closer together towards the
+// ends, where the objectives of persistent series have theirs: steps of 0.05
+// up to 0.85 in size, of 0.01 up to 0.99, then distances to 1 falling from
+// 0.01 to 0.0001 by factors of 10^0.1 (about 100 points).
 std::vector<double> ScanPoints() {
   std::vector<double> points;
-  for (int32_t i = -99; i <= 99; ++i) points.push_back(i / 100.0);
+  for (int32_t i = -17; i <= 17; ++i) points.push_back(i / 20.0);
+  for (int32_t i = 86; i <= 99; ++i) {
+    points.push_back(i / 100.0);
+    points.push_back(-i / 100.0);
+  }
   for (int32_t j = 1; j <= 20; ++j) {
     const double r = 1.0 - std::pow(10.0, -2.0 - j / 10.0);
     points.push_back(r);
@@ -326,12 +331,16 @@ GridOutcome GridSearchRho(Ar1Model* model, double criterion) {
   const std::vector<double> scan = ScanPoints();
   std::vector<double> values(scan.size());
   for (size_t j = 0; j < scan.size(); ++j) values[j] = model->Objective(scan[j]);
-  auto below = [&](size_t j, size_t k) {
-    return IsValidValue(values[j]) && (!IsValidValue(values[k]) || values[j] <= values[k]);
+  // 1: below the neighbour, 0: level with it, -1: above it (or missing).
+  auto compare = [&](size_t j, size_t k) {
+    if (!IsValidValue(values[j])) return -1;
+    if (!IsValidValue(values[k]) || values[j] < values[k]) return 1;
+    return values[j] == values[k] ? 0 : -1;
   };
   for (size_t j = 0; j < scan.size(); ++j) {
-    const bool left = j == 0 || below(j, j - 1), right = j + 1 == scan.size() || below(j, j + 1);
-    if (!left || !right) continue;
+    // A valley: no neighbour lower, and one higher (a level stretch is none).
+    const int left = j == 0 ? 0 : compare(j, j - 1), right = j + 1 == scan.size() ? 0 : compare(j, j + 1);
+    if (left < 0 || right < 0 || left + right == 0) continue;
     // The ends of the scan stand for the ends of the search.
     const double a = j == 0 ? -kRhoBound : scan[j - 1];
     const double b = j + 1 == scan.size() ? kRhoBound : scan[j + 1];
