@@ -13,6 +13,7 @@
 #include "core/lang/formulas.h"
 #include "core/program/instable.h"
 #include "core/program/progcodes.h"
+#include "core/base/mem.h"
 #include "core/base/missing.h"
 #include "core/base/output.h"
 #include "core/workspace/reserved.h"
@@ -134,7 +135,7 @@ class Ar1Model {
         if (derivative) row[static_cast<size_t>(n_)] = r / s * u_[static_cast<size_t>(i)];
       } else {
         const int32_t k = i - previous;
-        const double rk = std::pow(r, k);
+        const double rk = k == 1 ? r : std::pow(r, k);
         const double s = k > 1 ? std::sqrt((1.0 - r * r) / (1.0 - std::pow(r, 2 * k))) : 1.0;
         for (int32_t j = 0; j < n_; ++j) row[static_cast<size_t>(j)] = (X(i)[j] - rk * X(previous)[j]) * s;
         ys = (y_[static_cast<size_t>(i)] - rk * y_[static_cast<size_t>(previous)]) * s;
@@ -182,7 +183,7 @@ class Ar1Model {
       } else {
         const int32_t k = i - previous;
         a = k == 1 ? 1.0 : (1.0 - r * r) / (1.0 - std::pow(r, 2 * k));
-        d = u_[static_cast<size_t>(i)] - std::pow(r, k) * u_[static_cast<size_t>(previous)];
+        d = u_[static_cast<size_t>(i)] - (k == 1 ? r : std::pow(r, k)) * u_[static_cast<size_t>(previous)];
       }
       J -= std::log(a);
       const double es = std::sqrt(a) * d;
@@ -258,18 +259,48 @@ RhoIteration IterateRho(Ar1Model* model, int method, double criterion, double* r
 
 double LineObjective(double rho, void* data) { return static_cast<Ar1Model*>(data)->Objective(rho); }
 
+constexpr double kRhoBound = 0.9999;
+
+// The points of the scan for other valleys, closer together towards the
+// ends, where the objectives of persistent series have theirs: steps of 0.05
+// up to 0.85 in size, of 0.01 up to 0.99, then distances to 1 falling from
+// 0.01 to 0.0001 by factors of 10^0.1 (about 100 points).
+std::vector<double> ScanPoints() {
+  std::vector<double> points;
+  for (int32_t i = -17; i <= 17; ++i) points.push_back(i / 20.0);
+  for (int32_t i = 86; i <= 99; ++i) {
+    points.push_back(i / 100.0);
+    points.push_back(-i / 100.0);
+  }
+  for (int32_t j = 1; j <= 20; ++j) {
+    const double r = 1.0 - std::pow(10.0, -2.0 - j / 10.0);
+    points.push_back(r);
+    points.push_back(-r);
+  }
+  std::sort(points.begin(), points.end());
+  return points;
+}
+
+struct GridOutcome {
+  double rho = 0.0;
+  bool atBound = false;  // the objective still falls at the end of the search
+};
+
 // A grid over (-1, 1), finer when the objective turns more than twice, then
-// a line search around the best point.
-double GridSearchRho(Ar1Model* model, double criterion) {
+// a line search around the best point. The objective can have more than one
+// valley (the likelihood of a persistent series often has two peaks, one of
+// them close to 1) and the coarse grid may straddle both: a scan over finer
+// points then searches each other valley it finds, and the lowest wins.
+GridOutcome GridSearchRho(Ar1Model* model, double criterion) {
   double best = 0.0, step = 0.0;
   int32_t best_index = 0, points = 0;
   for (int32_t N : {10, 40}) {
-    step = 0.9999 * 1.9998 / N;
+    step = kRhoBound * 1.9998 / N;
     points = N;
     double best_value = MissingValue, last = MissingValue;
     int direction = 0, changes = 0;
     for (int32_t i = 0; i <= N; ++i) {
-      const double rho = 0.9999 - i * step;
+      const double rho = kRhoBound - i * step;
       const double value = model->Objective(rho);
       if (i == 0 || (IsValidValue(value) && (!IsValidValue(best_value) || value < best_value))) {
         best = rho;
@@ -295,7 +326,47 @@ double GridSearchRho(Ar1Model* model, double criterion) {
   }
   double rho = best;
   LineMinimise(&rho, lo, hi, LineObjective, criterion, model);
-  return rho;
+  double value = model->Objective(rho);
+
+  const std::vector<double> scan = ScanPoints();
+  std::vector<double> values(scan.size());
+  for (size_t j = 0; j < scan.size(); ++j) values[j] = model->Objective(scan[j]);
+  // 1: below the neighbour, 0: level with it, -1: above it (or missing).
+  auto compare = [&](size_t j, size_t k) {
+    if (!IsValidValue(values[j])) return -1;
+    if (!IsValidValue(values[k]) || values[j] < values[k]) return 1;
+    return values[j] == values[k] ? 0 : -1;
+  };
+  for (size_t j = 0; j < scan.size(); ++j) {
+    // A valley: no neighbour lower, and one higher (a level stretch is none).
+    const int left = j == 0 ? 0 : compare(j, j - 1), right = j + 1 == scan.size() ? 0 : compare(j, j + 1);
+    if (left < 0 || right < 0 || left + right == 0) continue;
+    // The ends of the scan stand for the ends of the search.
+    const double a = j == 0 ? -kRhoBound : scan[j - 1];
+    const double b = j + 1 == scan.size() ? kRhoBound : scan[j + 1];
+    if (rho >= a && rho <= b) continue;
+    double r = scan[j];
+    LineMinimise(&r, a, b, LineObjective, criterion, model);
+    const double v = model->Objective(r);
+    if (IsValidValue(v) && (!IsValidValue(value) || v < value) && std::fabs(r - rho) > 10 * criterion) {
+      rho = r;
+      value = v;
+    }
+  }
+
+  // Within the tolerance of an end and no higher there: the objective
+  // falls towards the end, and the search stops at it.
+  GridOutcome out;
+  out.rho = rho;
+  for (double end : {kRhoBound, -kRhoBound}) {
+    if (!(std::fabs(rho - end) <= 2 * criterion + 1e-12)) continue;
+    const double v = model->Objective(end);
+    if (IsValidValue(v) && (!IsValidValue(value) || v <= value)) {
+      out.rho = end;
+      out.atBound = true;
+    }
+  }
+  return out;
 }
 
 // Whether the usable entries have an excluded stretch between them.
@@ -377,6 +448,7 @@ void Ar1Instruction() {
   set_flags();
   double low = 5e10, high = -5e10;
   int32_t rho_parameters = 1;
+  GridOutcome grid;
   if (IsValidValue(fixed)) {
     rho = fixed;
     method = kFixedRho;
@@ -410,17 +482,33 @@ void Ar1Instruction() {
       ReportWarning(1423);
       method = kLikelihoodSearch;
       set_flags();
-      rho = GridSearchRho(&model, criterion);
+      grid = GridSearchRho(&model, criterion);
+      rho = grid.rho;
     } else if (outcome == RhoIteration::kUnsettled) {
       // The grid search minimises the same sum of squares (or likelihood).
       ReportWarning(1427);
       method = method == kCochraneOrcutt ? kHildrethLu : kLikelihoodSearch;
       set_flags();
-      rho = GridSearchRho(&model, criterion);
+      grid = GridSearchRho(&model, criterion);
+      rho = grid.rho;
+    } else if (method == kBeachMacKinnon) {
+      // The iteration climbs to the nearest peak of the likelihood, which
+      // can have two; the grid's maximum is kept when it is another, higher
+      // peak.
+      const double iterated = model.Objective(rho);
+      grid = GridSearchRho(&model, criterion);
+      const double searched = model.Objective(grid.rho);
+      if (IsValidValue(searched) && (!IsValidValue(iterated) || searched < iterated) &&
+          std::fabs(grid.rho - rho) > 10 * criterion)
+        rho = grid.rho;
+      else
+        grid.atBound = false;
     }
   } else {
-    rho = GridSearchRho(&model, criterion);
+    grid = GridSearchRho(&model, criterion);
+    rho = grid.rho;
   }
+  if (grid.atBound) ReportWarning(1428, rho);
 
   // The final fit: the rho row of the covariance from the regression with
   // the derivative column, then the coefficients and their covariance.
@@ -436,6 +524,9 @@ void Ar1Instruction() {
     for (int32_t j = 0; j <= i; ++j) block.covariance[PackedIndex(i, j)] = model.Inverse()[PackedIndex(i, j)];
   }
   block.coefficients[n] = rho;
+  // At the bound rho is where the search stopped, not an estimate with a
+  // sampling distribution: its row goes, as for a fixed rho.
+  if (grid.atBound) std::fill(rho_row.begin(), rho_row.end(), 0.0);
   for (int32_t j = 0; j <= n; ++j) block.covariance[PackedIndex(n, j)] = rho_row[static_cast<size_t>(j)];
   EntryValues transformed = AllocEntryValues(range.first, range.last);
   for (int32_t i = 0; i < model.Count(); ++i) transformed[model.Entry(i)] = model.Transformed(i);
@@ -481,6 +572,11 @@ void Ar1Instruction() {
   PrintRegressionStatistics(&block, transformed, dependent_data,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson |
                                 kStatLogLikelihood);
+  if (grid.atBound) {
+    block.coefficientFlags = static_cast<uint8_t*>(MemAllocTemp(nreg + 1, 1));
+    std::fill(block.coefficientFlags, block.coefficientFlags + nreg + 1, uint8_t{0});
+    block.coefficientFlags[nreg] = kCoefficientOnBoundary;
+  }
   CoefficientTableRequest request;
   FillCoefficientTableRequest(&block, &request);
   if (panel != kRhoPerIndividual) {
@@ -508,6 +604,7 @@ void Ar1Instruction() {
   if (instruments) SetReservedValue("%UZWZU", model.Criterion());
   SetReservedValue("%FUNCVAL", model.likelihood ? -objective : objective);
   SetReservedValue("%RHO", rho);
+  SetReservedValue("%CONVERGED", grid.atBound ? 0 : 1);
   StoreResidualSeries(&block, ArgSeries(4), transformed, &range);
   StoreValuesAsSeries(ArgSeries(5), block.coefficients, nreg);
   EquationSetVariance(equation, block.seesq);

@@ -190,14 +190,16 @@ void RlsInstruction() {
     record(t);
   }
 
-  // The residuals are of weighted rows; the statistics weight what they are
-  // given, so they get them unweighted.
-  EntryValues unweighted = residuals;
-  if (range.spread) {
-    unweighted = AllocEntryValues(range.first, range.last);
-    for (int64_t t = range.first; t <= range.last; ++t)
-      unweighted[t] = IsValidValue(residuals[t]) ? residuals[t] * std::sqrt(ViewValueAt(range.spread, t)) : MissingValue;
-  }
+  // The statistics printed are those of the final (full-sample) fit, over
+  // every entry the recursion used, as LINREG gives them: the recursive
+  // residuals have none at the entries of the first fit, and their sum and
+  // successive differences are not those of a least-squares fit. The
+  // residuals are unweighted: the statistics weight what they are given.
+  EntryValues fitted = AllocEntryValues(range.first, range.last);
+  for (int64_t t = range.first; t <= range.last; ++t) fitted[t] = MissingValue;
+  for (const int32_t t : order)
+    if (RowAccessorFetch(&block.regressorAccessor, t, x))
+      fitted[t] = ViewValueAt(block.dependentData, t) - VecDot(x, b, nreg);
   block.jDegrees = 0;
   MakeRegressorLabels(block.regressors, nreg, block.labels);
   block.kind = 63;
@@ -214,7 +216,7 @@ void RlsInstruction() {
   block.nfree = nreg + 1;
   const char* title = ArgObject<const char>(kTit);
   PrintMethodHeader(&block, ArgSwitch(kPri), "Linear Regression", title != nullptr ? title : "Recursive Least Squares");
-  PrintRegressionStatistics(&block, unweighted, block.dependentData,
+  PrintRegressionStatistics(&block, fitted, block.dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson |
                                 kStatLogLikelihood);
   PrintTableAndPublish(&block, ArgSwitch(kVcv));
