@@ -33,6 +33,23 @@ void EsmoothInitialise(EsmoothState* s);
 // an error passes 1e100 or a multiplicative form meets a non-positive level.
 // sse gets the sum of squared errors.
 bool EsmoothFilter(EsmoothState* s, double* sse);
+// Estimation: simplex searches of kEsmoothIterations iterations each, the
+// first from the fixed start vertices, each later one from a fresh simplex
+// at the best point so far, until a run lowers the sum of squares by no more
+// than the relative kEsmoothFall or runLimit runs have been made; the state
+// is left with the best constants and their arrays. stoppedByLimit: the
+// last run allowed still lowered the sum of squares (or ran out of
+// iterations), so the minimum may lie further on.
+inline constexpr int32_t kEsmoothIterations = 30;
+inline constexpr int32_t kEsmoothRunLimit = 100;
+inline constexpr double kEsmoothFall = 1e-12;
+inline constexpr double kEsmoothRestartStep = 0.1;
+struct EsmoothSearch {
+  double sse = 0;  // missing when no point could be evaluated
+  int32_t runs = 0, iterations = 0;
+  bool stoppedByLimit = false;
+};
+EsmoothSearch EsmoothEstimate(EsmoothState* s, int32_t runLimit);
 // steps forecasts after the last entry.
 void EsmoothForecast(const EsmoothState& s, int32_t steps, double* out);
 
