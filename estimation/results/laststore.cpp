@@ -256,6 +256,16 @@ void SaveLastRegression(const ResultsBlock* block) {
   g_spread = CaptureSpread(block->range);
 }
 
+void SaveLastRegressionEquation(const ResultsBlock* block) {
+  const int32_t n = std::min(block->nreg, g_store.capacity);
+  Copy(g_store.coefficients, block->coefficients, n);
+  Copy(g_store.standardErrors, block->standardErrors, n);
+  Copy(g_store.tStatistics, block->tStatistics, n);
+  NewGeneration();
+  SetReservedArrayAlias("%BETA", g_store.nreg, 1, g_store.coefficients);
+  SetReservedArrayAlias("%BETASYS", g_store.nreg + g_store.extraSlots, 1, g_store.coefficients);
+}
+
 void RestoreLastRegression(ResultsBlock* block) {
   const int32_t* sample = g_store.sampleList;
   *block = ResultsBlock{};
