@@ -372,6 +372,9 @@ bool LoadLastRegressionCopy(const double* values) {
   for (const SavedCopy& c : g_copies) {
     if (c.id != values[1] || c.check != values[2]) continue;
     SaveInto(&g_store, &c.block);
+    // A copy keeps the arrays whatever its kind: a system's equation (kind
+    // 1) comes back with the coefficients %BETA showed.
+    if (c.block.kind < 2) CopyArrayContents(&g_store, &c.block, std::min(c.block.capacity, g_store.capacity));
     g_spread = c.spread;
     if (g_store.sampleList) MemFreePerm(g_store.sampleList);
     g_store.sampleList = CopySampleList(c.block.sampleList);

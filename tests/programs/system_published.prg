@@ -76,3 +76,11 @@ ESTIMATE(NOPRINT,SMPL=T<>1960:1) 1955:1 1964:4
 * coefficients are published without standard errors.
 KALMAN(STARTUP=1970:1)
 DISPLAY %ROWS(%BETA) %NOBS %STDERRS %TSTATS
+* A saved copy of the last regression brings the equation's coefficients
+* back after another regression.
+ESTIMATE(NOPRINT) 1955:1 1964:4
+COMPUTE SAVED = %REGSAVE()
+LINREG(NOPRINT) INFLATION
+# CONSTANT UNEMP INFLATION{1} UNEMP{1}
+COMPUTE SAVED = %REGLOAD(SAVED)
+DISPLAY %ROWS(%BETA) %MAXVALUE(%ABS(%BETA-BE40)./%ABS(BE40))<=1.0E-10
