@@ -320,9 +320,9 @@ const char* SeasonalName(int32_t s) {
   return s == kSeasonAdditive ? "Additive" : s == kSeasonMultiplicative ? "Multiplicative" : "None";
 }
 
-// The constants by the simplex from the fixed start vertices; the filter
-// runs again at the best vertex. Returns the sum of squares (missing when the
-// best vertex fails).
+// The constants by the restarted simplex search, the state left at the best
+// point; warns when the search ran out of runs. Returns the sum of squares
+// (missing when no point could be evaluated).
 double Estimate(EsmoothState* s) {
   const EsmoothSearch search = EsmoothEstimate(s, kEsmoothRunLimit);
   if (search.stoppedByLimit) ReportWarning(1212, search.iterations);

@@ -35,10 +35,14 @@ void EsmoothInitialise(EsmoothState* s);
 bool EsmoothFilter(EsmoothState* s, double* sse);
 // Estimation: simplex searches of kEsmoothIterations iterations each, the
 // first from the fixed start vertices, each later one from a fresh simplex
-// at the best point so far, until a run lowers the sum of squares by no more
-// than the relative kEsmoothFall or runLimit runs have been made; the state
-// is left with the best constants and their arrays. stoppedByLimit: the
-// last run allowed still lowered the sum of squares (or ran out of
+// (steps of kEsmoothRestartStep) at the best point so far. A constant left
+// within the optimiser's tolerance of a wall (0; under CONSTRAIN also a1 = 1,
+// a2 = a1, a3 = 1 - a1) is put on it and held while the next search moves
+// the others; a search of all of them follows one that no longer gains. The
+// search ends when a search of all the constants lowers the sum of squares
+// by no more than the relative kEsmoothFall, or after runLimit searches; the
+// state is left with the best constants and their arrays. stoppedByLimit:
+// the runs ran out while it still gained (a single run: it used up its
 // iterations), so the minimum may lie further on.
 inline constexpr int32_t kEsmoothIterations = 30;
 inline constexpr int32_t kEsmoothRunLimit = 100;
