@@ -24,6 +24,10 @@ ESMOOTH(TREND=LINEAR,SEASONAL=MULTIPLICATIVE,CONSTRAIN,NOPRINT) AP 1949:1 1960:1
 DISPLAY %RSS==FIRSTRSS
 ESMOOTH(TREND=LINEAR,SEASONAL=MULTIPLICATIVE,CONSTRAIN,NOPRINT) AP 1950:1 1960:12
 DISPLAY ABS(%RSS/14684.628135194258-1)<=1.0E-9 ABS(%ESALPHA-0.78270973276661471)<=1.0E-5 %NOBS
+* Without a trend, the seasonal weight ends on its upper wall, 1, which
+* moves with alpha (the internal constant is (1 - alpha) delta).
+ESMOOTH(SEASONAL=MULTIPLICATIVE,CONSTRAIN,NOPRINT) AP 1949:1 1960:12
+DISPLAY ABS(%RSS/21523.875399111672-1)<=1.0E-9 ABS(%ESALPHA-0.9036523866761994)<=1.0E-5 %ESDELTA
 * nottem (additive seasonal) used up the first search's iterations, with
 * a warning; USAccDeaths stopped silently at alpha 0.5. In a procedure and
 * a loop, each run twice.

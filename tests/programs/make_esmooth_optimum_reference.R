@@ -63,8 +63,10 @@ writeLines(sprintf("R.version,%s", R.version.string), out)
 put <- function(key, value) writeLines(sprintf("%s,%.17g", key, value), out)
 
 # Key, series, first entry, trend, seasonal. AP1950 is AirPassengers from
-# its 13th month (1950:1), whose start states come from that range alone.
+# its 13th month (1950:1), whose start states come from that range alone;
+# APSEAS has no trend, and its seasonal weight ends on its upper wall, 1.
 models <- list(list("AP", "AP", 1, "linear", "multiplicative"), list("AP1950", "AP", 13, "linear", "multiplicative"),
+               list("APSEAS", "AP", 1, "none", "multiplicative"),
                list("NOTTEM", "NOTTEM", 1, "linear", "additive"), list("ACC", "ACC", 1, "linear", "multiplicative"))
 for (m in models) {
   y <- as.numeric(series[[m[[2]]]]); y <- y[m[[3]]:length(y)]; s <- 12; trend <- m[[4]]; seasonal <- m[[5]]
@@ -89,10 +91,11 @@ for (m in models) {
   # HoltWinters from the same states: the series led by s - 1 values that
   # are never read, so that its first prediction is of y[2].
   x <- ts(c(rep(1, s - 1), y), frequency = s)
-  hw <- HoltWinters(x, alpha = p[1], beta = p[2], gamma = p[3], seasonal = seasonal,
-                    l.start = st$level, b.start = st$trend, s.start = c(st$season[-1], st$season[1]))
+  trended <- trend != "none"
+  hw <- HoltWinters(x, alpha = p[1], beta = if (trended) p[2] else FALSE, gamma = p[3], seasonal = seasonal,
+                    l.start = st$level, b.start = if (trended) st$trend, s.start = c(st$season[-1], st$season[1]))
   k <- m[[1]]
   put(paste0(k, ".sse"), v); put(paste0(k, ".hw.sse"), hw$SSE)
-  put(paste0(k, ".alpha"), p[1]); put(paste0(k, ".gamma"), p[2]); put(paste0(k, ".delta"), p[3])
+  put(paste0(k, ".alpha"), p[1]); if (trended) put(paste0(k, ".gamma"), p[2]); put(paste0(k, ".delta"), p[3])
 }
 close(out)

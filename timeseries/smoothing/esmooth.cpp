@@ -88,42 +88,52 @@ double Objective(const double* x, void* user) {
   return EsmoothFilter(s, &sse) ? sse : MissingValue;
 }
 
+// Where a constant lies: off the walls, on a fixed wall (0, or a1 = 1), or
+// on one that moves with a1 (a2 = a1: gamma 1; a3 = 1 - a1: delta 1).
+enum Wall : int8_t { kOffWall, kFixedWall, kWallA1, kWallOneLessA1 };
+
 // Puts each constant within tol of a wall onto it: 0 for all three; under
-// CONSTRAIN also 1 for a1, a1 for a2 and 1 - a1 for a3. Returns which
-// constants lie on a wall.
-std::vector<bool> OntoWalls(const EsmoothState& s, std::vector<double>* x, double tol) {
+// CONSTRAIN also 1 for a1, a1 for a2 and 1 - a1 for a3. Returns where each
+// lies.
+std::vector<Wall> OntoWalls(const EsmoothState& s, std::vector<double>* x, double tol) {
   std::vector<double>& v = *x;
-  std::vector<bool> on(v.size(), false);
-  auto snap = [&](size_t i, double wall) {
-    if (std::fabs(v[i] - wall) <= tol) {
+  std::vector<Wall> on(v.size(), kOffWall);
+  auto snap = [&](size_t i, double wall, Wall kind) {
+    if (on[i] == kOffWall && std::fabs(v[i] - wall) <= tol) {
       v[i] = wall;
-      on[i] = true;
+      on[i] = kind;
     }
   };
-  snap(0, 0.0);
-  if (s.constrain) snap(0, 1.0);
+  snap(0, 0.0, kFixedWall);
+  if (s.constrain) snap(0, 1.0, kFixedWall);
   size_t k = 1;
   if (s.trend != kTrendNone) {
-    snap(k, 0.0);
-    if (s.constrain) snap(k, v[0]);
+    snap(k, 0.0, kFixedWall);
+    if (s.constrain) snap(k, v[0], kWallA1);
     ++k;
   }
   if (HasSeasonal(s)) {
-    snap(k, 0.0);
-    if (s.constrain) snap(k, 1.0 - v[0]);
+    snap(k, 0.0, kFixedWall);
+    if (s.constrain) snap(k, 1.0 - v[0], kWallOneLessA1);
   }
   return on;
 }
 
-// The sum of squares over some of the constants, the others held.
+// The sum of squares over some of the constants, the others held on their
+// walls.
 struct Partial {
   EsmoothState* s;
   std::vector<double> full;
   std::vector<int32_t> free;
+  std::vector<Wall> wall;  // of each constant held
 };
 double PartialObjective(const double* x, void* user) {
   auto* p = static_cast<Partial*>(user);
   for (size_t i = 0; i < p->free.size(); ++i) p->full[size_t(p->free[i])] = x[i];
+  for (size_t i = 1; i < p->wall.size(); ++i) {
+    if (p->wall[i] == kWallA1) p->full[i] = p->full[0];
+    if (p->wall[i] == kWallOneLessA1) p->full[i] = 1.0 - p->full[0];
+  }
   return Objective(p->full.data(), p->s);
 }
 
@@ -231,20 +241,26 @@ EsmoothSearch EsmoothEstimate(EsmoothState* s, int32_t runLimit) {
   bool heldGained = true, settled = false, lastConverged = false;
   const double tolerance = GlobalNonlinOptSettings().convergence;
   for (int32_t run = 0; run < runLimit; ++run) {
-    Partial partial{s, x, {}};
+    Partial partial{s, x, {}, std::vector<Wall>(size_t(k), kOffWall)};
     if (run > 0) {
       std::vector<double> walled = x;
-      const std::vector<bool> on = OntoWalls(*s, &walled, tolerance);
+      const std::vector<Wall> on = OntoWalls(*s, &walled, tolerance);
       const double atWall = walled != x ? Objective(walled.data(), s) : sse;
       if (IsValidValue(atWall) && atWall <= sse) {
         x = walled;
         sse = atWall;
       }
       partial.full = x;
-      for (int32_t i = 0; i < k; ++i)
-        if (!heldGained || !on[size_t(i)] || x[size_t(i)] != walled[size_t(i)]) partial.free.push_back(i);
-      if (partial.free.empty())  // every constant on a wall: try leaving them
+      for (int32_t i = 0; i < k; ++i) {
+        if (!heldGained || on[size_t(i)] == kOffWall || x[size_t(i)] != walled[size_t(i)])
+          partial.free.push_back(i);
+        else
+          partial.wall[size_t(i)] = on[size_t(i)];
+      }
+      if (partial.free.empty()) {  // every constant on a wall: try leaving them
         for (int32_t i = 0; i < k; ++i) partial.free.push_back(i);
+        std::fill(partial.wall.begin(), partial.wall.end(), kOffWall);
+      }
     } else {
       for (int32_t i = 0; i < k; ++i) partial.free.push_back(i);
     }
