@@ -256,6 +256,16 @@ void SaveLastRegression(const ResultsBlock* block) {
   g_spread = CaptureSpread(block->range);
 }
 
+void SaveLastRegressionEquation(const ResultsBlock* block) {
+  const int32_t n = std::min(block->nreg, g_store.capacity);
+  Copy(g_store.coefficients, block->coefficients, n);
+  Copy(g_store.standardErrors, block->standardErrors, n);
+  Copy(g_store.tStatistics, block->tStatistics, n);
+  NewGeneration();
+  SetReservedArrayAlias("%BETA", g_store.nreg, 1, g_store.coefficients);
+  SetReservedArrayAlias("%BETASYS", g_store.nreg + g_store.extraSlots, 1, g_store.coefficients);
+}
+
 void RestoreLastRegression(ResultsBlock* block) {
   const int32_t* sample = g_store.sampleList;
   *block = ResultsBlock{};
@@ -362,6 +372,9 @@ bool LoadLastRegressionCopy(const double* values) {
   for (const SavedCopy& c : g_copies) {
     if (c.id != values[1] || c.check != values[2]) continue;
     SaveInto(&g_store, &c.block);
+    // A copy keeps the arrays whatever its kind: a system's equation (kind
+    // 1) comes back with the coefficients %BETA showed.
+    if (c.block.kind < 2) CopyArrayContents(&g_store, &c.block, std::min(c.block.capacity, g_store.capacity));
     g_spread = c.spread;
     if (g_store.sampleList) MemFreePerm(g_store.sampleList);
     g_store.sampleList = CopySampleList(c.block.sampleList);

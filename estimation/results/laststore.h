@@ -20,6 +20,10 @@ const ResultsBlock& LastRegression();
 // >= 2 copies the labels, covariance, coefficients, standard errors,
 // t-statistics and regressors. The sample list stays; index terms are copied.
 void SaveLastRegression(const ResultsBlock* block);
+// After the save of a block that keeps no arrays (a system's equation):
+// its coefficients, standard errors and t-statistics into the store all
+// the same, shown by %BETA and %BETASYS.
+void SaveLastRegressionEquation(const ResultsBlock* block);
 // The store into a block with fresh temporary arrays of nreg slots; the
 // range gets the sample list as its mask. Callers check the kind first.
 void RestoreLastRegression(ResultsBlock* block);

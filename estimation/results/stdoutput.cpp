@@ -537,8 +537,16 @@ void ComputeStandardErrors(ResultsBlock* block) {
 
 void PublishResultsBlock(ResultsBlock* block, bool printCovariance, int flags) {
   if (printCovariance && block->hasCovariance && !block->noOutput) PrintCovarianceMatrix(block);
-  if ((flags & kPublishStdErrors) && block->hasCovariance) ComputeStandardErrors(block);
+  if ((flags & kPublishStdErrors) && block->hasCovariance) {
+    ComputeStandardErrors(block);
+  } else if (flags & kPublishEquation) {
+    std::fill(block->standardErrors, block->standardErrors + block->nreg, MissingValue);
+    std::fill(block->tStatistics, block->tStatistics + block->nreg, MissingValue);
+    SetReservedMatrix("%STDERRS", block->nreg, 1, block->standardErrors);
+    SetReservedMatrix("%TSTATS", block->nreg, 1, block->tStatistics);
+  }
   if (flags & kPublishSave) SaveLastRegression(block);
+  if (flags & kPublishEquation) SaveLastRegressionEquation(block);
   if (flags & kPublishArrays) AliasLastRegressionArrays();
   if (flags & kPublishSample) SetLastRegressionSample(&block->range);
   SetReservedValue("%NREG", block->nreg);

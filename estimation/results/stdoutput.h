@@ -29,6 +29,11 @@ enum : int {
   kPublishSample = 0x08,      // the store's sample list
   kPublishStdErrors = 0x20,   // %STDERRS, %TSTATS
   kPublishSave = 0x40,        // the last regression
+  // A system's equation, saved as a block that keeps no arrays: the store
+  // takes its coefficients, standard errors and t-statistics all the same,
+  // %BETA and %BETASYS show them, and without a covariance %STDERRS and
+  // %TSTATS are missing values, so that the four belong to one equation.
+  kPublishEquation = 0x80,
 };
 
 // The header line: a blank line, "title - Estimation by method", and, when

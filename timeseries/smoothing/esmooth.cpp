@@ -88,6 +88,55 @@ double Objective(const double* x, void* user) {
   return EsmoothFilter(s, &sse) ? sse : MissingValue;
 }
 
+// Where a constant lies: off the walls, on a fixed wall (0, or a1 = 1), or
+// on one that moves with a1 (a2 = a1: gamma 1; a3 = 1 - a1: delta 1).
+enum Wall : int8_t { kOffWall, kFixedWall, kWallA1, kWallOneLessA1 };
+
+// Puts each constant within tol of a wall onto it: 0 for all three; under
+// CONSTRAIN also 1 for a1, a1 for a2 and 1 - a1 for a3. Returns where each
+// lies.
+std::vector<Wall> OntoWalls(const EsmoothState& s, std::vector<double>* x, double tol) {
+  std::vector<double>& v = *x;
+  std::vector<Wall> on(v.size(), kOffWall);
+  auto snap = [&](size_t i, double wall, Wall kind) {
+    if (on[i] == kOffWall && std::fabs(v[i] - wall) <= tol) {
+      v[i] = wall;
+      on[i] = kind;
+    }
+  };
+  snap(0, 0.0, kFixedWall);
+  if (s.constrain) snap(0, 1.0, kFixedWall);
+  size_t k = 1;
+  if (s.trend != kTrendNone) {
+    snap(k, 0.0, kFixedWall);
+    if (s.constrain) snap(k, v[0], kWallA1);
+    ++k;
+  }
+  if (HasSeasonal(s)) {
+    snap(k, 0.0, kFixedWall);
+    if (s.constrain) snap(k, 1.0 - v[0], kWallOneLessA1);
+  }
+  return on;
+}
+
+// The sum of squares over some of the constants, the others held on their
+// walls.
+struct Partial {
+  EsmoothState* s;
+  std::vector<double> full;
+  std::vector<int32_t> free;
+  std::vector<Wall> wall;  // of each constant held
+};
+double PartialObjective(const double* x, void* user) {
+  auto* p = static_cast<Partial*>(user);
+  for (size_t i = 0; i < p->free.size(); ++i) p->full[size_t(p->free[i])] = x[i];
+  for (size_t i = 1; i < p->wall.size(); ++i) {
+    if (p->wall[i] == kWallA1) p->full[i] = p->full[0];
+    if (p->wall[i] == kWallOneLessA1) p->full[i] = 1.0 - p->full[0];
+  }
+  return Objective(p->full.data(), p->s);
+}
+
 }  // namespace
 
 int32_t EsmoothForm(const EsmoothState& s) {
@@ -178,6 +227,102 @@ void EsmoothForecast(const EsmoothState& s, int32_t steps, double* out) {
   }
 }
 
+EsmoothSearch EsmoothEstimate(EsmoothState* s, int32_t runLimit) {
+  const int32_t k = 1 + (s->trend != kTrendNone ? 1 : 0) + (HasSeasonal(*s) ? 1 : 0);
+  EsmoothSearch search;
+  std::vector<double> x(size_t(k), 0.0);
+  double sse = MissingValue;
+  // One search often stops short: its simplex collapses against the walls
+  // of CONSTRAIN (a constant at 0) or creeps along a flat valley. So it
+  // starts again from its end, until the sum of squares stops falling: a
+  // constant the search left within its tolerance of a wall is put on it,
+  // and the next search moves only the others; a search of all of them
+  // follows one that no longer gains, to see whether leaving the wall does.
+  bool heldGained = true, settled = false, lastConverged = false;
+  const double tolerance = GlobalNonlinOptSettings().convergence;
+  for (int32_t run = 0; run < runLimit; ++run) {
+    Partial partial{s, x, {}, std::vector<Wall>(size_t(k), kOffWall)};
+    if (run > 0) {
+      std::vector<double> walled = x;
+      const std::vector<Wall> on = OntoWalls(*s, &walled, tolerance);
+      const double atWall = walled != x ? Objective(walled.data(), s) : sse;
+      if (IsValidValue(atWall) && atWall <= sse) {
+        x = walled;
+        sse = atWall;
+      }
+      partial.full = x;
+      for (int32_t i = 0; i < k; ++i) {
+        if (!heldGained || on[size_t(i)] == kOffWall || x[size_t(i)] != walled[size_t(i)])
+          partial.free.push_back(i);
+        else
+          partial.wall[size_t(i)] = on[size_t(i)];
+      }
+      if (partial.free.empty()) {  // every constant on a wall: try leaving them
+        for (int32_t i = 0; i < k; ++i) partial.free.push_back(i);
+        std::fill(partial.wall.begin(), partial.wall.end(), kOffWall);
+      }
+    } else {
+      for (int32_t i = 0; i < k; ++i) partial.free.push_back(i);
+    }
+    const bool held = static_cast<int32_t>(partial.free.size()) < k;
+    const auto m = static_cast<int32_t>(partial.free.size());
+    std::vector<double> x0;
+    for (int32_t i : partial.free) x0.push_back(x[size_t(i)]);
+    NonlinOptContext context;
+    NonlinOptInit(&context, m, false);
+    context.settings.iteration_limit = kEsmoothIterations;
+    context.settings.trace = 0;
+    SimplexWork work;
+    SimplexWorkInit(m, x0.data(), &work, false);
+    for (int32_t j = 0; j <= m; ++j) {
+      double* v = work.block + static_cast<int64_t>(j) * m;
+      if (run == 0) {
+        // The fixed start: a1 = 1 with a2 or a3 at 0.5 in turn, and the origin.
+        std::fill(v, v + m, 0.0);
+        if (j < m) {
+          v[0] = 1.0;
+          if (j > 0) v[j] = 0.5;
+        }
+      } else if (j > 0) {
+        // A fresh simplex: each vertex moves one constant away from the
+        // point, by a step that keeps the recursion valid.
+        std::copy(x0.begin(), x0.end(), v);
+        for (double step : {kEsmoothRestartStep, -kEsmoothRestartStep, kEsmoothRestartStep / 10,
+                            -kEsmoothRestartStep / 10}) {
+          v[j - 1] = x0[size_t(j - 1)] + step;
+          if (IsValidValue(PartialObjective(v, &partial))) break;
+        }
+      }
+    }
+    const double* best = SimplexOptimize(&work, &context, PartialObjective, nullptr, &partial);
+    search.iterations += context.iterations;
+    search.runs = run + 1;
+    const double value = PartialObjective(best, &partial);
+    const std::vector<double> trial = partial.full;
+    if (!IsValidValue(value)) {  // no vertex could be evaluated (a restart keeps its valid start)
+      settled = true;
+      break;
+    }
+    // A fall within rounding is none.
+    const bool falls = !IsValidValue(sse) || value < sse * (1 - kEsmoothFall);
+    if (!IsValidValue(sse) || value < sse) {
+      x = trial;
+      sse = value;
+    }
+    if (run > 0 && !falls && !held) {
+      settled = true;
+      break;
+    }
+    heldGained = !held || falls;
+    lastConverged = context.status == kOptConverged;
+  }
+  // Out of runs while still falling (a single run: out of iterations).
+  search.stoppedByLimit = !settled && (runLimit > 1 || !lastConverged);
+  // The arrays and the sum of squares of the point kept.
+  search.sse = Objective(x.data(), s);
+  return search;
+}
+
 namespace {
 
 OptionList g_options;
@@ -191,31 +336,13 @@ const char* SeasonalName(int32_t s) {
   return s == kSeasonAdditive ? "Additive" : s == kSeasonMultiplicative ? "Multiplicative" : "None";
 }
 
-// The constants by the simplex from the fixed start vertices; the filter
-// runs again at the best vertex. Returns the sum of squares (missing when the
-// best vertex fails).
+// The constants by the restarted simplex search, the state left at the best
+// point; warns when the search ran out of runs. Returns the sum of squares
+// (missing when no point could be evaluated).
 double Estimate(EsmoothState* s) {
-  const int32_t k = 1 + (s->trend != kTrendNone ? 1 : 0) + (HasSeasonal(*s) ? 1 : 0);
-  NonlinOptContext context;
-  NonlinOptInit(&context, k, false);
-  context.settings.iteration_limit = 30;
-  context.settings.trace = 0;
-  std::vector<double> x0(size_t(k), 0.0);
-  SimplexWork work;
-  SimplexWorkInit(k, x0.data(), &work, false);
-  for (int32_t j = 0; j <= k; ++j) {
-    double* v = work.block + static_cast<int64_t>(j) * k;
-    std::fill(v, v + k, 0.0);
-    if (j < k) {
-      v[0] = 1.0;
-      if (j > 0) v[j] = 0.5;
-    }
-  }
-  const double* best = SimplexOptimize(&work, &context, Objective, nullptr, s);
-  if (context.status != kOptConverged) ReportWarning(1212, context.settings.iteration_limit);
-  const std::vector<double> x(best, best + k);
-  const double sse = Objective(x.data(), s);
-  return sse;
+  const EsmoothSearch search = EsmoothEstimate(s, kEsmoothRunLimit);
+  if (search.stoppedByLimit) ReportWarning(1212, search.iterations);
+  return search.sse;
 }
 
 void StoreArray(SeriesRecord* series, const EntryRange& range, const double* values) {

@@ -33,6 +33,27 @@ void EsmoothInitialise(EsmoothState* s);
 // an error passes 1e100 or a multiplicative form meets a non-positive level.
 // sse gets the sum of squared errors.
 bool EsmoothFilter(EsmoothState* s, double* sse);
+// Estimation: simplex searches of kEsmoothIterations iterations each, the
+// first from the fixed start vertices, each later one from a fresh simplex
+// (steps of kEsmoothRestartStep) at the best point so far. A constant left
+// within the optimiser's tolerance of a wall (0; under CONSTRAIN also a1 = 1,
+// a2 = a1, a3 = 1 - a1) is put on it and held while the next search moves
+// the others; a search of all of them follows one that no longer gains. The
+// search ends when a search of all the constants lowers the sum of squares
+// by no more than the relative kEsmoothFall, or after runLimit searches; the
+// state is left with the best constants and their arrays. stoppedByLimit:
+// the runs ran out while it still gained (a single run: it used up its
+// iterations), so the minimum may lie further on.
+inline constexpr int32_t kEsmoothIterations = 30;
+inline constexpr int32_t kEsmoothRunLimit = 100;
+inline constexpr double kEsmoothFall = 1e-12;
+inline constexpr double kEsmoothRestartStep = 0.1;
+struct EsmoothSearch {
+  double sse = 0;  // missing when no point could be evaluated
+  int32_t runs = 0, iterations = 0;
+  bool stoppedByLimit = false;
+};
+EsmoothSearch EsmoothEstimate(EsmoothState* s, int32_t runLimit);
 // steps forecasts after the last entry.
 void EsmoothForecast(const EsmoothState& s, int32_t steps, double* out);
 

@@ -283,7 +283,7 @@ void KalmanInstruction() {
       SeriesStoreRange(VarNumberedSeries(residual_base, i), &at, EntryValues{&r, a, a});
     }
     updated[static_cast<size_t>(i)] = b;
-    if (statistics) covariances[static_cast<size_t>(i)] = P;
+    covariances[static_cast<size_t>(i)] = P;
   }
   // The entry joins (or leaves) the sample when every equation took it.
   if (has_entry) {
@@ -292,11 +292,15 @@ void KalmanInstruction() {
   }
 
   // The standard output over the entries of the sample, with P as the
-  // covariance.
+  // covariance. Printed or not, the last equation's figures are published
+  // (as ESTIMATE's are): without statistics asked for, that equation's
+  // alone, kept out of the equation. A temporary update publishes nothing,
+  // so that the last regression and its figures stay those of the system.
   EntryRange range;
-  if (statistics && sample.Used(&range)) {
+  if ((statistics || !temporary) && sample.Used(&range)) {
+    options.keepInEquation = statistics;
     std::deque<ResultsBlock> blocks;
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = statistics ? 0 : n - 1; i < n; ++i) {
       EquationRecord* eq = s.equations[static_cast<size_t>(i)];
       const int32_t K = eq->count;
       const std::vector<double>& covariance = covariances[static_cast<size_t>(i)];
@@ -310,9 +314,12 @@ void KalmanInstruction() {
       block.statisticForm = s.defaultVariances ? kFormSmallSample : kFormAsymptotic;
       block.kind = kRegKindCoefficients;
       VarEquationOutput(i, &block, eq, options);
-      if (s.model != nullptr) SetModelSampleRange(s.model, &range);
+      if (statistics && s.model != nullptr) SetModelSampleRange(s.model, &range);
     }
-    PublishResultsBlock(&blocks.back(), false, kPublishVariance | kPublishCounts | kPublishStdErrors);
+    if (!temporary)
+      PublishResultsBlock(&blocks.back(), false,
+                          kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave |
+                              kPublishEquation);
   }
   if (!temporary && coh != nullptr) StoreCoefficientHistory(coh, updated[0].data(), s.equations[0]->count, sample.last);
   PublishSystemCoefficients(ArgObject<ArrayDescriptor>(kCoe), s.isVar != 0);

@@ -141,7 +141,7 @@ EntryValues VarEquationOutput(int32_t i, ResultsBlock* block, EquationRecord* eq
       block->statisticForm == kFormAsymptotic ? -(K + options.dfCorrection) : block->rank - K;
 
   const EntryValues residuals = ColumnResiduals(block);
-  EquationStoreResiduals(eq, &residuals, &range);
+  if (options.keepInEquation) EquationStoreResiduals(eq, &residuals, &range);
   SeriesRecord* target = VarNumberedSeries(options.residualBase, i);
   if (target == nullptr && options.residualSeries != nullptr) {
     int32_t rows = 0, columns = 0;
@@ -154,7 +154,7 @@ EntryValues VarEquationOutput(int32_t i, ResultsBlock* block, EquationRecord* eq
   block->logLikelihood = MissingValue;
   PrintRegressionStatistics(block, residuals, block->dependentData,
                             kStatDependent | kStatObservations | kStatSums | kStatFit | kStatDurbinWatson);
-  EquationSetVariance(eq, block->seesq);
+  if (options.keepInEquation) EquationSetVariance(eq, block->seesq);
   block->hasCovariance = block->ndf > 0 ? 1 : 0;
   CoefficientTableRequest request;
   FillCoefficientTableRequest(block, &request);
@@ -214,7 +214,8 @@ void FinishSystemEstimation(SystemResults* results, ArrayDescriptor* coe, ArrayD
   SetSystemSampleRange(range);
   if (!results->blocks.empty())
     PublishResultsBlock(&results->blocks.back(), false,
-                        kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave);
+                        kPublishVariance | kPublishCounts | kPublishSample | kPublishStdErrors | kPublishSave |
+                            kPublishEquation);
   SetReservedValue("%NREGSYSTEM", results->totalRegressors);
   SetReservedValue("%NREG", results->largest);
   SetReservedValue("%NVAR", n);

@@ -26,6 +26,9 @@ struct VarOutputOptions {
   SeriesRecord* coefficientBase = nullptr;
   // One equation only: coefficient j into series j at the sample's last entry.
   ArrayDescriptor* coefficientHistory = nullptr;
+  // Off: the figures are only published; the equation keeps its residuals
+  // and variance (a KALMAN update that asked for no statistics).
+  bool keepInEquation = true;
 };
 
 // A series parameter; the constant counts as omitted.
@@ -39,8 +42,9 @@ void PrepareEquationBlock(ResultsBlock* block, EquationRecord* eq, const EntryRa
 
 // Equation i's standard output from a block holding its coefficients,
 // covariance (packed K), rank, statistic form, data and range: residuals
-// (stored with the equation and the residual series), summary statistics
-// (seesq becomes the equation's variance), coefficient table, coefficient
+// (stored with the equation, unless keepInEquation is off, and the residual
+// series), summary statistics (seesq becomes the equation's variance, the
+// same), coefficient table, coefficient
 // series, F-tests of each variable's lags and the coefficient history.
 // The first equation also prints the header and sets %XX. Returns the
 // residuals over the range.

@@ -59,6 +59,37 @@ TEST_F(LastStoreTest, AKindOneSaveCopiesNoArrays) {
   EXPECT_STREQ(LastRegression().labels, "B1");
 }
 
+TEST_F(LastStoreTest, ASystemsEquationStaysKindOneYetShowsItsOwnFigures) {
+  // After a larger regression, the system's last equation of 3 terms: %BETA
+  // and %STDERRS are both of it; without a covariance its standard errors are
+  // missing, never those of the regression before.
+  ResultsBlock earlier = Block(5, 63, 100.0);
+  PublishResultsBlock(&earlier, false, kPublishSave | kPublishArrays | kPublishStdErrors);
+  for (bool covariance : {true, false}) {
+    SCOPED_TRACE(covariance);
+    ResultsBlock equation = Block(3, 1, 7.0);
+    equation.hasCovariance = covariance ? 1 : 0;
+    equation.statisticForm = kFormAsymptotic;
+    PublishResultsBlock(&equation, false, kPublishSave | kPublishStdErrors | kPublishEquation);
+    EXPECT_EQ(LastRegression().kind, 1);
+    const ArrayDescriptor* beta = Reserved("%BETA");
+    ASSERT_EQ(beta->rows, 3);
+    EXPECT_EQ(static_cast<const double*>(beta->data)[2], 9.0);
+    EXPECT_EQ(Reserved("%BETASYS")->rows, 3);
+    const ArrayDescriptor* se = Reserved("%STDERRS");
+    ASSERT_EQ(se->rows, 3);
+    const double last = static_cast<const double*>(se->data)[2];
+    const double stored = LastRegression().standardErrors[2];  // the store holds what %STDERRS shows
+    if (covariance) {
+      EXPECT_DOUBLE_EQ(last, std::sqrt(3.0));
+      EXPECT_EQ(stored, last);
+    } else {
+      EXPECT_FALSE(IsValidValue(last));
+      EXPECT_FALSE(IsValidValue(stored));
+    }
+  }
+}
+
 TEST_F(LastStoreTest, TheStoreKeepsNoViewsAndItsSampleListGivesTheMask) {
   ResultsBlock b = Block(2);
   RangeAllocMask(&b.range);
