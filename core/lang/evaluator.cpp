@@ -101,6 +101,9 @@ void ElementReference(int64_t opcode, const int64_t* next) {
   const int i = g_stack[g_top - subscripts + 1].i;
   const int j = subscripts == 2 ? Top().i : 1;
   g_top -= subscripts;
+  // An element of an entry that has no value (SV{1}(2) at the first entry of a
+  // SERIES[VECTOR]) has none either: missing, as the entry itself.
+  if (base.type == 0 && base.p == nullptr) return;
   void* addr = nullptr;
   int element_type = 0;
   if (opcode == op::SeriesElement) {

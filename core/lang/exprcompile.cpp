@@ -191,6 +191,10 @@ int ElementReferenceOpcode(int aggregate) {
 // A variable's type as the compiler sees it (untyped names count as INTEGER).
 int SymbolValueType(int type) { return (type & 0xFFF) == 0 ? et::kInteger : (type & 0xFFF); }
 
+// ParseEntry::extra of a T_PARENVALUE that is an element of an array of arrays
+// or of series.
+constexpr int kAggregateElement = -1;
+
 struct ParseEntry {
   int cls = 0;
   int token = 0;
@@ -336,6 +340,11 @@ class Compiler {
   void BeginFunctionArguments(ParseEntry& fn);
   void BeginSubscript();
   void BeginLagBraces();
+  void AddCurrentEntrySubscript();
+  bool AggregateElementOnTop() const {
+    return !stack_.empty() && stack_.back().token == T_PARENVALUE && stack_.back().extra == kAggregateElement &&
+           !operands_.empty();
+  }
   void CheckAssignable(int token);
   void ReduceAmpersand();
 
@@ -678,6 +687,21 @@ void Compiler::ReduceName(ParseEntry& e) {
   const int start = static_cast<int>(code_.size());
   const int type = SymbolValueType(e.type);
   if (e.token == T_VAR && (e.type & 0xFFF) == 0) {
+    if (per_entry_) {
+      // At an entry CONSTANT is the series of ones; the other markers (TO,
+      // %MVGAVGE, %GARCHV) have a meaning only in lists and on cards.
+      std::string upper = e.text;
+      for (char& ch : upper) ch = static_cast<char>(AsciiToUpper(ch));
+      if (upper != "CONSTANT") RaiseSyntaxError(140, upper);
+      Emit(op::PushRealConstant);
+      EmitDouble(1.0);
+      OperandCell& c = PushOperand(et::kReal, 6, start);
+      c.name = e.text;
+      CloseCell(c);
+      e.token = T_PARENVALUE;
+      e.cls = TokenClass(e.token);
+      return;
+    }
     // A marker name without storage (CONSTANT, TO, ...): its number, as an INTEGER.
     Emit(op::PushGlobal);
     Emit(static_cast<int64_t>(reinterpret_cast<intptr_t>(e.sym.data)));
@@ -749,6 +773,9 @@ void Compiler::ReduceIndexed(ParseEntry& e) {
   CloseCell(c);
   if (aggregate == et::kAggFrml || et::IsAggregate(element) || !FetchOpcode(element)) {
     e.token = T_PARENVALUE;
+    // An element that is an array or a series takes subscripts, lags and (per
+    // entry) the current entry as a variable of its type does.
+    if (aggregate != et::kAggFrml && et::IsAggregate(element)) e.extra = kAggregateElement;
   } else {
     e.token = T_VARVALUE;
   }
@@ -762,15 +789,7 @@ void Compiler::ReduceTop() {
       const int type = SymbolValueType(e.type);
       ReduceName(e);
       // In a per-entry expression a series name alone is its value at the current entry.
-      if (per_entry_ && et::Aggregate(type) == et::kAggSeries) {
-        const int start = Emit(op::PushCurrentEntry);
-        PushOperand(et::kInteger, 5, start).length = 1;
-        code_[kCodeEntryFlag] = 1;
-        TopEntry().token = T_INDEXED;
-        TopEntry().cls = TokenClass(T_INDEXED);
-        TopEntry().extra = 1;
-        TopEntry().operand_pos = static_cast<int>(operands_.size()) - 1;
-      }
+      if (per_entry_ && et::Aggregate(type) == et::kAggSeries) AddCurrentEntrySubscript();
       return;
     }
     case T_VARVALUE: case T_OPTVALUE:
@@ -815,7 +834,16 @@ void Compiler::ReduceTop() {
       stack_.pop_back();
       return;
     }
-    case T_EMPTYARGS: case T_PARENVALUE: case T_PLUS: case T_LIST: case T_DECLARED:
+    case T_PARENVALUE:
+      // In a per-entry expression a series that is an element (VS(1) of a
+      // VECTOR[SERIES]) is its value at the current entry, as a series name is.
+      if (per_entry_ && e.extra == kAggregateElement && et::Aggregate(Cell(0).type) == et::kAggSeries) {
+        AddCurrentEntrySubscript();
+        return;
+      }
+      stack_.pop_back();
+      return;
+    case T_EMPTYARGS: case T_PLUS: case T_LIST: case T_DECLARED:
       stack_.pop_back();
       return;
     case T_INDEXED:
@@ -960,6 +988,12 @@ void Compiler::ReduceOperator(ParseEntry& e) {
     }
     stack_.pop_back();
     return;
+  }
+  // A series would take part as its number (1 + 2 for VS(1)+VS(2)): refused,
+  // so that a sum of series is never silently a sum of their numbers.
+  if (token == T_ADD || token == T_SUB || token == T_MUL || token == T_DIV || token == T_POW || token == T_NEG) {
+    for (int k = 0; k < count; ++k)
+      if (et::Aggregate(Cell(k).type) == et::kAggSeries) RaiseSyntaxError(139, OperatorDisplayName(token));
   }
   const int row = SelectOperator(token, count, false);
   if (row < 0) ReportOperatorMismatch(token, count);
@@ -1237,6 +1271,18 @@ void Compiler::BeginSubscript() {
   Push(T_EMPTYARGS);
 }
 
+// The series operand on top is read at the current entry: the top entry
+// becomes an indexed name whose one subscript is T.
+void Compiler::AddCurrentEntrySubscript() {
+  const int start = Emit(op::PushCurrentEntry);
+  PushOperand(et::kInteger, 5, start).length = 1;
+  code_[kCodeEntryFlag] = 1;
+  TopEntry().token = T_INDEXED;
+  TopEntry().cls = TokenClass(T_INDEXED);
+  TopEntry().extra = 1;
+  TopEntry().operand_pos = static_cast<int>(operands_.size()) - 1;
+}
+
 void Compiler::BeginLagBraces() {
   ParseEntry& e = TopEntry();
   e.token = T_INDEXED;
@@ -1459,6 +1505,12 @@ int Compiler::Run() {
       for (auto it = source.rbegin(); it != source.rend(); ++it) ExprUngetChar(static_cast<unsigned char>(*it));
     }
     const int top = stack_.empty() ? 0 : TopEntry().token;
+    // At an entry a marker is a value (CONSTANT) or nothing, never a series.
+    if (per_entry_ && (token == T_LPAREN || token == T_LBRACE) && top == T_VAR && (TopEntry().type & 0xFFF) == 0) {
+      std::string upper = TopEntry().text;
+      for (char& ch : upper) ch = static_cast<char>(AsciiToUpper(ch));
+      RaiseSyntaxError(upper == "CONSTANT" ? 141 : 140, upper);
+    }
     if (token == T_LPAREN) {
       if (top == T_UNDEF) {
         if (stack_.size() >= 2 && stack_[stack_.size() - 2].token == T_CAST) RaiseSyntaxError(130);
@@ -1475,7 +1527,17 @@ int Compiler::Run() {
           continue;
         }
       }
+      // An element that is itself an array or a series takes its own subscripts:
+      // VS(1)(T), SV(T)(2), VV(1)(2).
+      if (AggregateElementOnTop() && (et::AggregateBits(et::Aggregate(Cell(0).type)) & 0x02)) {
+        BeginSubscript();
+        continue;
+      }
     } else if (token == T_LBRACE && per_entry_) {
+      if (AggregateElementOnTop() && et::Aggregate(Cell(0).type) == et::kAggSeries) {
+        BeginLagBraces();
+        continue;
+      }
       if (top == T_VAR || top == T_LOCAL || top == T_FUNCVALUE || top == T_PARAM) {
         const int type = SymbolValueType(TopEntry().type);
         if (et::Aggregate(type) == et::kAggSeries) {

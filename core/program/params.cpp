@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -160,6 +161,32 @@ bool ParseBoundVariable(const std::string& name, int context) {
 }
 }  // namespace
 
+void ReadLagAfterSeriesParameter() {
+  if (InputPeekChar() != '{') return;
+  InputGetChar();
+  std::string lag;
+  for (;;) {
+    const int c = InputGetChar();
+    if (c == '}') break;
+    if (c == '\n' || c == ';' || c == kEndOfInput || c == kExprEnd || lag.size() > 40) {
+      if (c != kEndOfInput && c != kExprEnd) InputUnreadChar(c);
+      RaiseSyntaxError(120, "}");
+    }
+    if (c != ' ' && c != '\t') lag += static_cast<char>(c);
+  }
+  // A whole number, signs and zeros as written: {0}, {+0}, {-0}, {00}.
+  size_t k = (!lag.empty() && (lag[0] == '+' || lag[0] == '-')) ? 1 : 0;
+  const bool zero = k < lag.size() && lag.find_first_not_of('0', k) == std::string::npos;
+  if (!zero) RaiseSyntaxError(142, lag);
+}
+
+namespace {
+bool SeriesTemplate(int template_word) {
+  const int kind = (template_word & 0x8000) ? (template_word >> 12) & 0x7 : (template_word >> 12) & 0xF;
+  return kind != kParamPerEntry && et::Aggregate(template_word & 0xFFF) == et::kAggSeries;
+}
+}  // namespace
+
 bool ParseOneParameter(int template_word, int context, bool list) {
   const int ch = InputSkipBlanks();
   if (ch == '\n' || ch == kEndOfInput) return false;
@@ -181,6 +208,7 @@ bool ParseOneParameter(int template_word, int context, bool list) {
     --g_count;
     return false;
   }
+  if (SeriesTemplate(template_word)) ReadLagAfterSeriesParameter();
   if (Compiling()) {
     if (list) AppendCompiled(-1);
     AppendExpressionCode();

@@ -59,6 +59,11 @@ void ClearParameterSlots();
 // the rest of the statement itself.
 void ParseInstructionParameters(const ParamTemplateWord* param_template, bool* reads_rest);
 bool ParseOneParameter(int template_word, int context, bool list);
+// Outside a per-entry expression a '{' ends an expression, so that a lag list
+// on a card reads as codes. Right after a series parameter (X{0}) a lag in
+// braces is consumed here: {0} is the series itself, any other lag is error
+// 142. Nothing is read unless the next character is '{'.
+void ReadLagAfterSeriesParameter();
 void StoreParameterValue(int type, bool list);
 // The run loop's side of compile mode: rebuilds the slots from compiled words.
 void LoadCompiledParameters(const int64_t* code, int64_t* pos);

@@ -551,6 +551,11 @@ void DisplayItems() {
       continue;
     }
     if (!CompileExpression(kTypeAny, kCtxParameter)) break;
+    // A series, or an INTEGER standing for one (a DOFOR variable), may carry
+    // the lag {0}; any other lag is an error, never codes shown as numbers.
+    const int item_type = CompiledResultType() & 0xFFF;
+    if (item_type == kTypeInteger || TypeAggregate(static_cast<TypeCode>(item_type)) == kAggSeries)
+      ReadLagAfterSeriesParameter();
     if (compiling) {
       AppendWord(4);
       AppendExpressionToCode();

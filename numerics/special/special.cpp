@@ -149,6 +149,9 @@ double MillsContinuedFraction(double a) {
 double LogGamma(double x) {
   if (AnyMissing(x) || x == 0.0) return MissingValue;
   if (x < 0.0 && IsIntegral(x)) return MissingValue;
+  // Below 0 the reflection loses some ulps near the zeros of log|Gamma| (-2.457...,
+  // -2.747 ...): carried in long double there.
+  if (x < 0.0) return CleanResult(bm::lgamma(x, MathPolicy()));
   return CleanResult(bm::lgamma(x, FastMathPolicy()));
 }
 

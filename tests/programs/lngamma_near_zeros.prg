@@ -1,0 +1,27 @@
+* %LNGAMMA keeps its relative accuracy near its zeros at 1 and 2, from both
+* sides: each value against mpmath 1.2.1 at the double the argument is
+* (tests/numerics/data/make_lngamma_reference.py, lngamma_reference.csv).
+* 1.0+1.0E-10 is the double 1 + 1.00000008274E-10: its log-gamma is
+* -5.772157125783244E-11 (that of the decimal 1 + 1E-10, -5.7721566481928616E-11,
+* no double argument reaches). Typed, in SET, in a loop and in a procedure.
+COMPUTE L1 = %LNGAMMA(1.0+1.0E-10)
+DISPLAY *.################ L1*1.0E11
+DISPLAY ABS(L1/(-5.772157125783244040973183E-11)-1)<=4.0E-16
+COMPUTE L2 = %LNGAMMA(2.0-1.0E-10)
+DISPLAY ABS(L2/(-4.227843700475531693651113E-11)-1)<=4.0E-16
+ALLOCATE 4
+SET G = %LNGAMMA(1.0+(T-2.5)*2.0E-6)
+* At entries 2 and 3: 0.999999 and 1.000001.
+DISPLAY ABS(G(2)/5.772164873855652379393149E-7-1)<=4.0E-16 ABS(G(3)/(-5.772148423874146650588064E-7)-1)<=4.0E-16
+DECLARE VECTOR X(4) WANT(4)
+COMPUTE X = ||0.9999999999,1.0000000001,1.9999999999,2.0000000001||
+COMPUTE WANT = ||5.77215712742817838002633E-11,-5.772157125783244040973183E-11,-4.227843700475531693651113E-11,4.227843701120465867223511E-11||
+DO I=1,4
+  DISPLAY I ABS(%LNGAMMA(X(I))/WANT(I)-1)<=4.0E-16
+END DO I
+PROCEDURE LG V
+TYPE REAL V
+DISPLAY *.################ %LNGAMMA(V)*1.0E11
+END
+@LG 1.0+1.0E-10
+@LG 1.0+1.0E-10
