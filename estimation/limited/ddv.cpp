@@ -77,21 +77,7 @@ void DdvInstruction() {
     }
     RangeRequireEntries(&range);
   }
-  // The cut points of an ordered model carry its level: a constant on the
-  // card would be a parameter the data cannot tell from them.
-  if (type == kOrdered) {
-    int32_t kept = 0;
-    for (int32_t i = 0; i < block.nreg; ++i) {
-      if (block.regressors[i].series == 0) {
-        ReportWarning(1713, SeriesGetName(SeriesByNumber(0)));
-        continue;
-      }
-      block.regressors[kept++] = block.regressors[i];
-    }
-    block.nreg = kept;
-  }
-  const int32_t k = block.nreg;
-  if (k == 0 && type != kOrdered) RaiseError(403, "DDV", "regressor");
+  if (block.nreg == 0) RaiseError(403, "DDV", "regressor");
 
   // The coding and the table of values over the usable entries.
   const bool binary_coding = type == kBinary || (type == kConditional && modes == nullptr);
@@ -108,6 +94,20 @@ void DdvInstruction() {
     const bool zero = table.count == 0 || table.values[0] == 0;
     RaiseError(1415, SeriesGetName(block.dependent), zero ? "Zero" : "NonZero");
   }
+  // The cut points of an ordered model carry its level: a constant on the
+  // card would be a parameter the data cannot tell from them.
+  if (type == kOrdered) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < block.nreg; ++i) {
+      if (block.regressors[i].series == 0) {
+        ReportWarning(1713, SeriesGetName(SeriesByNumber(0)));
+        continue;
+      }
+      block.regressors[kept++] = block.regressors[i];
+    }
+    block.nreg = kept;
+  }
+  const int32_t k = block.nreg;
   const int32_t J = type == kConditional && modes == nullptr ? 0 : table.count;
   if (type == kBinary || type == kOrdered || type == kMultinomial)
     for (int32_t t = range.first; t <= range.last; ++t)
