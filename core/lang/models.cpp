@@ -292,7 +292,7 @@ ArrayDescriptor* GetModelCompanionMatrix(ModelRecord* model) {
 }
 
 int32_t CollectModelRegressors(ModelRecord* model, bool with_dependents) {
-  LinCombBegin(nullptr);
+  LinCombBegin();
   for (int32_t i = 0; i < model->count; ++i) {
     EquationRecord* eq = EntryEquation(model->entries[i]);
     if (!eq) continue;
@@ -312,7 +312,7 @@ EquationRecord* PrepareCorrectionTerm(ModelRecord* model, EquationRecord* ect) {
   EquationRecord* copy = EquationCreateTemp();
   EquationCopy(copy, ect);
   if (copy->dependent && FindModelEquation(model, copy->dependent) > 0) {
-    LinCombBegin(copy);
+    LinCombBeginFrom(copy);
     LinCombAddTerm(copy->dependent, 0, -1.0);
     LinCombBuildEquation(copy, true);
   }
@@ -334,7 +334,7 @@ ModelRecord* SubstituteModelECT(ModelRecord* model) {
       out->entries[i] = ModelEntry{e.object, nullptr, e.formula};
       continue;
     }
-    LinCombBegin(nullptr);
+    LinCombBegin();
     if (c > 0) LinCombAddTerm(eq->dependent, 1, 1.0);
     const double* coef = EquationCoefficients(eq);
     const int32_t ordinary = std::max(eq->count - c, 0);

@@ -199,6 +199,9 @@ void EquationResize(EquationRecord* eq, int32_t n) {
 
 void EquationSetTerms(EquationRecord* eq, int32_t n, const EquationTerm* terms, const double* coefficients) {
   EquationResize(eq, n);
+  // A definition owns its coefficients: a vector the equation was showing
+  // (ASSOCIATE(PERMANENT)) is the user's and may be shorter.
+  eq->shared = nullptr;
   double* c = EquationCoefficients(eq);
   for (int32_t i = 0; i < n; ++i) {
     eq->terms[i] = terms[i];
@@ -343,10 +346,14 @@ int32_t SelectTermIndices(const EquationTerm* items, int32_t count, const Equati
 }
 
 // ---- Linear combinations ---------------------------------------------------------
-void LinCombBegin(EquationRecord* eq) {
+void LinCombBegin() {
   g_lincomb.items.clear();
   g_lincomb.dependent = nullptr;
   g_lincomb.variance = 0.0;
+}
+
+void LinCombBeginFrom(EquationRecord* eq) {
+  LinCombBegin();
   if (!eq) return;
   const double* c = EquationCoefficients(eq);
   for (int32_t i = 0; i < std::max(eq->count, 0); ++i)
@@ -417,6 +424,7 @@ EquationRecord* LinCombBuildEquation(EquationRecord* eq, bool reorder) {
   const int32_t count = static_cast<int32_t>(kept.size());
   if (!eq) eq = EquationCreateTemp();
   EquationResize(eq, count);
+  eq->shared = nullptr;
   double* c = EquationCoefficients(eq);
   for (int32_t i = 0; i < count; ++i) {
     eq->terms[i] = {kept[static_cast<size_t>(i)].series, kept[static_cast<size_t>(i)].lag};

@@ -109,7 +109,13 @@ int32_t SelectTermIndices(const EquationTerm* items, int32_t count, const Equati
                           int32_t* out, bool not_in_list);
 
 // ---- Linear combinations -------------------------------------------------------
-void LinCombBegin(EquationRecord* eq);
+// An empty accumulator: what defining an equation starts from. Building into
+// an equation replaces its terms whole, so a definition made twice is made
+// once.
+void LinCombBegin();
+// The accumulator seeded with the equation's terms, dependent variable and
+// variance: for changing an equation, never for (re)defining one.
+void LinCombBeginFrom(EquationRecord* eq);
 void LinCombAddTerm(SeriesRecord* series, int32_t lag, double coefficient);
 void LinCombAddEquation(EquationRecord* eq, double x);
 void LinCombAddShifted(EquationRecord* eq, int32_t k);

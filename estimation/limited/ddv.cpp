@@ -77,8 +77,7 @@ void DdvInstruction() {
     }
     RangeRequireEntries(&range);
   }
-  const int32_t k = block.nreg;
-  if (k == 0) RaiseError(403, "DDV", "regressor");
+  if (block.nreg == 0) RaiseError(403, "DDV", "regressor");
 
   // The coding and the table of values over the usable entries.
   const bool binary_coding = type == kBinary || (type == kConditional && modes == nullptr);
@@ -95,6 +94,20 @@ void DdvInstruction() {
     const bool zero = table.count == 0 || table.values[0] == 0;
     RaiseError(1415, SeriesGetName(block.dependent), zero ? "Zero" : "NonZero");
   }
+  // The cut points of an ordered model carry its level: a constant on the
+  // card would be a parameter the data cannot tell from them.
+  if (type == kOrdered) {
+    int32_t kept = 0;
+    for (int32_t i = 0; i < block.nreg; ++i) {
+      if (block.regressors[i].series == 0) {
+        ReportWarning(1713, SeriesGetName(SeriesByNumber(0)));
+        continue;
+      }
+      block.regressors[kept++] = block.regressors[i];
+    }
+    block.nreg = kept;
+  }
+  const int32_t k = block.nreg;
   const int32_t J = type == kConditional && modes == nullptr ? 0 : table.count;
   if (type == kBinary || type == kOrdered || type == kMultinomial)
     for (int32_t t = range.first; t <= range.last; ++t)
@@ -152,7 +165,7 @@ void DdvInstruction() {
   if (type == kOrdered)
     for (int32_t j = 1; j < J; ++j) x[k + j - 1] = j - 1;
   // INITIAL runs on into the cut points and the category blocks.
-  ApplyStartValues(x, n, kIni);
+  ApplyStartValues(x, n, kIni, "DDV");
   for (int32_t t = range.first; t <= range.last; ++t) work.generalisedResiduals[t] = MissingValue;
   int32_t rank = 0;
   const double L = EstimateIndexModel(&block, &work, x, robust, &rank);
@@ -251,7 +264,8 @@ void DdvInstruction() {
       degrees = type == kConditional ? rank : rank - (J - 1);
       // A separated fit's curvature has lost rank without the model losing
       // parameters: the count of its coefficients less the constant's.
-      if (work.separatedBy >= 0) degrees = type == kMultinomial ? (J - 1) * (k - 1) : k - 1;
+      // An ordered model has none: its cut points carry the level.
+      if (work.separatedBy >= 0) degrees = type == kMultinomial ? (J - 1) * (k - 1) : type == kOrdered ? k : k - 1;
       has_test = true;
       significance = degrees > 0 ? LikelihoodRatioSignificance(statistic, degrees) : MissingValue;
       if (print) {

@@ -378,12 +378,14 @@ IndexLoopOptions ReadIndexLoopOptions(int ite, int sub, int tra, int cvc) {
   return options;
 }
 
-void ApplyStartValues(double* x, int32_t limit, int ini) {
+void ApplyStartValues(double* x, int32_t limit, int ini, const char* refuse_longer) {
   const auto* array = ArgObject<const ArrayDescriptor>(ini);
   if (array == nullptr) return;
   int32_t rows = 0, columns = 0;
   const auto* data = static_cast<const double*>(ArrayGetData(array, &rows, &columns));
   const int64_t length = CountArrayElements(rows, columns, array->shape);
+  if (refuse_longer != nullptr && length > limit)
+    RaiseError(1714, refuse_longer, static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), limit);
   for (int64_t i = 0; i < std::min<int64_t>(length, limit); ++i) x[i] = data[i];
 }
 

@@ -138,8 +138,10 @@ double LikelihoodRatioSignificance(double statistic, int32_t degrees);
 // entries required). Returns the CLU values over the range.
 EntryValues PrepareIndexModel(ResultsBlock* block, const char* name, int ent, int equ, int smp, int clu);
 IndexLoopOptions ReadIndexLoopOptions(int ite, int sub, int tra, int cvc);
-// x[0 .. min(length, limit)) from the INI vector when given.
-void ApplyStartValues(double* x, int32_t limit, int ini);
+// x[0 .. min(length, limit)) from the INI vector when given; with
+// refuse_longer (the instruction's name) a vector longer than limit is
+// error 1714.
+void ApplyStartValues(double* x, int32_t limit, int ini, const char* refuse_longer = nullptr);
 // The options every index-model instruction begins with: ENT ITE TRA PRI
 // VCV SMP INI UNR CVC SUB ROB LAG LWI LWF DAM.
 void AddIndexModelOptions(OptionList* options);

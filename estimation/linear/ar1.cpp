@@ -589,7 +589,7 @@ void Ar1Instruction() {
 
   // The quasi-differenced equation: y = rho y{1} + b'x - rho b'x{1}.
   const double r = panel == kRhoPerIndividual ? 0.0 : rho;
-  LinCombBegin(nullptr);
+  LinCombBegin();
   if (r != 0) LinCombAddTerm(block.dependent, 1, r);
   for (int32_t j = 0; j < nreg; ++j) {
     SeriesRecord* x = SeriesByNumber(block.regressors[j].series);

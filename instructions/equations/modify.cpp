@@ -189,7 +189,7 @@ void VReplaceInstruction() {
   }
   if (collected.empty()) RaiseError(805, EquationGetName(eq), SeriesGetName(old_series));
   const double variance = EquationGetVariance(eq);
-  LinCombBegin(nullptr);
+  LinCombBegin();
   for (size_t i = 0; i < rest_terms.size(); ++i)
     LinCombAddTerm(rest_terms[i].series, rest_terms[i].lag, rest_coefficients[i]);
   LinCombSetDependent(dependent, variance);
@@ -221,7 +221,7 @@ void VAddInstruction() {
   for (int n = 3; n <= ParameterCount(); ++n)
     if (Given(n)) lags.push_back(Slot(n).value.i);
   if (lags.empty()) lags.push_back(0);
-  LinCombBegin(eq);
+  LinCombBeginFrom(eq);
   for (int32_t lag : lags) LinCombAddTerm(series, lag, 0.0);
   Rebuild(eq, On(kVadPri));
 }
@@ -350,7 +350,7 @@ void SModifyInstruction() {
   }
   for (int32_t i = 0; i < n; ++i) {
     EquationRecord* output = cards[size_t(i)].output;
-    LinCombBegin(inputs[size_t(i)]);
+    LinCombBeginFrom(inputs[size_t(i)]);
     if (!(OptionGiven(kSmBlo) && i < block))
       AddResidualCombination(inputs, factors[size_t(i)].data(), static_cast<int32_t>(factors[size_t(i)].size()));
     LinCombSetDependent(EquationGetDependent(inputs[size_t(i)]), cvo[at(i, i)]);

@@ -279,7 +279,7 @@ void EquationBuilder(int32_t code, const int64_t*) {
     case fn::EQNLAG: {
       auto* eq = static_cast<EquationRecord*>(Arg(0, 2).p);
       EquationCheckDefined(eq, false);
-      LinCombBegin(nullptr);
+      LinCombBegin();
       LinCombAddShifted(eq, Arg(1, 2).i);
       ReturnPointer(2, et::kEquation, LinCombBuildEquation(EquationCreateTemp(), true));
       break;
@@ -287,7 +287,7 @@ void EquationBuilder(int32_t code, const int64_t*) {
     case fn::EQNSERIESLAG: {
       SeriesRecord* s = SeriesByNumber(Arg(0, 2).i);
       if (s == nullptr) RaiseError(506);
-      LinCombBegin(nullptr);
+      LinCombBegin();
       LinCombAddTerm(s, Arg(1, 2).i, 1.0);
       ReturnPointer(2, et::kEquation, LinCombBuildEquation(EquationCreateTemp(), true));
       break;
@@ -334,7 +334,7 @@ void EquationOperator(int32_t code, const int64_t*) {
       auto* b = static_cast<EquationRecord*>(Arg(1, 2).p);
       EquationCheckDefined(a, false);
       EquationCheckDefined(b, false);
-      LinCombBegin(nullptr);
+      LinCombBegin();
       LinCombAddEquation(a, 1.0);
       LinCombAddEquation(b, code == op::AddEquation ? 1.0 : -1.0);
       LinCombSetDependent(a->dependent, a->variance);
@@ -346,7 +346,7 @@ void EquationOperator(int32_t code, const int64_t*) {
       auto* eq = static_cast<EquationRecord*>(Arg(first ? 0 : 1, 2).p);
       const double x = Arg(first ? 1 : 0, 2).d;
       EquationCheckDefined(eq, false);
-      LinCombBegin(nullptr);
+      LinCombBegin();
       LinCombAddEquation(eq, x);
       ReturnPointer(2, et::kEquation, LinCombBuildEquation(EquationCreateTemp(), true));
       break;

@@ -13,8 +13,9 @@ DISPLAY "logit" %CONVERGED %STDERRS %TSTATS
 PRB(NOPRINT) Y
 # CONSTANT X
 DISPLAY "probit" %CONVERGED %STDERRS
-* The LR test counts the coefficients less the constant: 1 here, 0 for the
-* ordered fit of one regressor.
+* The LR test counts the coefficients less the constant: 1 here, and 1 for
+* the ordered fit of one regressor, which has none (its cut points carry
+* the level).
 DDV Y
 # CONSTANT X
 DISPLAY "binary" %CONVERGED %NDFTEST

@@ -173,7 +173,7 @@ EquationRecord* BuildLevelEquation(const ArimaModel& m, SeriesRecord* y, const L
   std::vector<double> dd(size_t(std::max(diff.largest, 0)) + 1, 0.0);
   for (int32_t i = 0; i < diff.count; ++i) dd[size_t(diff.lags[i])] += diff.weights[i];
   const std::vector<double> A = Convolve(car, dd);
-  LinCombBegin(target);
+  LinCombBegin();
   for (size_t k = 1; k < A.size(); ++k)
     if (A[k] != 0.0) LinCombAddTerm(y, static_cast<int32_t>(k), -A[k]);
   if (m.hasConstant || demean) {
@@ -199,7 +199,7 @@ EquationRecord* BuildLevelEquation(const ArimaModel& m, SeriesRecord* y, const L
     if (in.denominatorLags.empty()) continue;
     SeriesRecord* s = in.series != nullptr ? in.series : ConstantSeries();
     EquationRecord* current = LinCombBuildEquation(EquationCreateTemp(), false);
-    LinCombBegin(target);
+    LinCombBegin();
     LinCombAddEquation(current, 1.0);
     const double* cc = EquationCoefficients(current);
     for (size_t j = 0; j < in.denominatorLags.size(); ++j) {

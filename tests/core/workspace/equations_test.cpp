@@ -98,11 +98,11 @@ TEST_F(Objects, LinearCombinationSumsTheConstantAndReorders) {
   SeriesRecord* x = MakeSeries("X", 1, {1});
   SeriesRecord* y = MakeSeries("Y", 1, {1});
   SeriesRecord* c = ConstantSeries();
-  LinCombBegin(nullptr);
+  LinCombBegin();
   LinCombAddTerm(c, 0, 1.0);
   LinCombAddTerm(c, 2, 2.5);
   EXPECT_EQ(LinCombCount(), 1);
-  LinCombBegin(nullptr);
+  LinCombBegin();
   LinCombAddTerm(y, 2, 1.0);
   LinCombAddTerm(c, 0, 2.0);
   LinCombAddTerm(x, 1, 3.0);
@@ -115,7 +115,7 @@ TEST_F(Objects, LinearCombinationSumsTheConstantAndReorders) {
   EXPECT_EQ(EquationGetDependent(eq), y);
   EXPECT_EQ(EquationGetVariance(eq), 0.5);
   // Adding an equation twice doubles it; shifting moves each lag.
-  LinCombBegin(nullptr);
+  LinCombBegin();
   LinCombAddEquation(eq, 1.0);
   LinCombAddEquation(eq, 1.0);
   LinCombAddShifted(eq, 1);

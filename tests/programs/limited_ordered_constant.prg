@@ -1,0 +1,57 @@
+* An ordered model given CONSTANT on its card drops it with warning 1713:
+* the cut points carry the level, so the fit, its standard errors and its
+* degrees of freedom are those of the model without it, which is MASS's
+* polr (make_ddv_constant_reference.R and its CSV). Each DISPLAY prints 1
+* where the figures agree. INITIAL runs on into the cut points; more start
+* values than parameters is error 1714.
+FUNCTION GAP B R
+TYPE REAL GAP
+TYPE VECTOR B R
+LOCAL INTEGER I
+* The largest relative difference.
+COMPUTE GAP = 0.0
+DO I=1,%ROWS(R)
+  COMPUTE GAP = %MAX(GAP,ABS(B(I)/R(I)-1))
+END DO I
+END
+DECLARE VECTOR R S C
+ALLOCATE 263
+OPEN DATA womenlf.csv
+DATA(FORMAT=CDF,ORG=OBS) / HINCOME WORK KIDS
+COMPUTE R = ||-0.0539006585646,-1.97195683366,-1.85203684234,-0.940925316357||
+COMPUTE S = ||0.0194900952491,0.286948704767,0.386301479104,0.369931543359||
+DDV(TYPE=ORDERED,DIST=LOGIT,CUT=C) WORK
+# CONSTANT HINCOME KIDS
+DISPLAY "logit" %CONVERGED %NREG GAP(%BETA,R)<1.0E-6 GAP(%STDERRS,S)<1.0E-6 ABS(%LOGL/(-220.831482007)-1)<1.0E-10 $
+  C(1)==%BETA(3) C(2)==%BETA(4) %NDFTEST
+* In a procedure, twice, the constant between the regressors: the probit.
+PROCEDURE ORDPROBIT N1 N2
+TYPE INTEGER N1 N2
+DDV(TYPE=ORDERED,DIST=PROBIT,NOPRINT) WORK N1 N2
+# HINCOME CONSTANT KIDS
+END
+COMPUTE R = ||-0.031805902586,-1.19387362835,-1.08673119304,-0.546292214175||
+COMPUTE S = ||0.0109768093766,0.167613062122,0.218123569375,0.211965798629||
+DO I=1,2
+  @ORDPROBIT 1 263
+  DISPLAY "probit" I %NREG %NOBS GAP(%BETA,R)<1.0E-6 GAP(%STDERRS,S)<1.0E-6 ABS(%LOGL/(-219.83652070)-1)<1.0E-10
+END DO I
+* From entry 21 on, the constant last.
+COMPUTE R = ||-0.0308387450539,-1.18374457634,-1.1145771586,-0.543493647049||
+COMPUTE S = ||0.0114125020291,0.170556936975,0.224660185849,0.217784415767||
+DDV(TYPE=ORDERED,DIST=PROBIT) WORK 21 263
+# HINCOME KIDS CONSTANT
+DISPLAY "probit from 21" %NOBS GAP(%BETA,R)<1.0E-6 GAP(%STDERRS,S)<1.0E-6 ABS(%LOGL/(-209.326642801)-1)<1.0E-10
+* The constant alone: the cut points are the outcomes' shares' quantiles.
+DDV(TYPE=ORDERED,DIST=LOGIT,NOPRINT,CUT=C) WORK
+# CONSTANT
+DISPLAY "cut points only" %NREG ABS(C(1)-LOG(155.0/108.0))<1.0E-8 ABS(C(2)-LOG(197.0/66.0))<1.0E-8 %NDFTEST
+* INITIAL: the coefficients and then the cut points; one Newton step from
+* polr's optimum stays there.
+COMPUTE R = ||-0.031805902586,-1.19387362835,-1.08673119304,-0.546292214175||
+DDV(TYPE=ORDERED,DIST=PROBIT,ITERATIONS=1,INITIAL=R,NOPRINT) WORK
+# CONSTANT HINCOME KIDS
+DISPLAY "from the optimum" GAP(%BETA,R)<1.0E-7
+* One value more than the model's parameters (the constant is not one).
+DDV(TYPE=ORDERED,DIST=PROBIT,INITIAL=||0.0,-0.03,-1.2,-1.1,-0.5||) WORK
+# CONSTANT HINCOME KIDS
