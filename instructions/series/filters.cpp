@@ -42,15 +42,27 @@ void MaskAndRequire(EntryRange* range) {
 
 // The result series (slot 4, default the input) receives the range's values,
 // moved to the new start of slot 5 when given. Every entry of the range is
-// written: those the mask leaves out become missing values.
-void StoreResult(SeriesRecord* in, const EntryRange& range, const EntryValues& values) {
+// written: those the mask leaves out become missing values, and so do the
+// entries of the range asked for (`asked`) that the filter's lags cannot
+// reach, so that an existing result series keeps no value of an earlier one
+// there (nor the input's own level, in place).
+void StoreResult(SeriesRecord* in, const EntryRange& asked, const EntryRange& range, const EntryValues& values) {
   SeriesRecord* out = SlotSeries(4) ? SlotSeries(4) : in;
-  const int32_t shift = SlotGiven(5) ? static_cast<int32_t>(int64_t(SlotInteger(5, 0)) - range.first) : 0;
   for (int64_t t = range.first; t <= range.last; ++t)
     if (!RangeUsesEntry(&range, t)) values[t] = MissingValue;
   EntryRange whole = range;
   whole.mask = EntryMask{};
-  StoreSeriesValues(out, whole, shift, values);
+  EntryValues stored = values;
+  // With a new start the stored run begins where the values begin, as before.
+  if (!SlotGiven(5) && asked.first >= 1 && asked.last >= asked.first &&
+      (asked.first < range.first || asked.last > range.last)) {
+    whole.first = std::min(asked.first, range.first);
+    whole.last = std::max(asked.last, range.last);
+    stored = AllocEntryValues(whole.first, whole.last);
+    for (int64_t t = whole.first; t <= whole.last; ++t) stored[t] = values.Covers(t) ? values[t] : MissingValue;
+  }
+  const int32_t shift = SlotGiven(5) ? static_cast<int32_t>(int64_t(SlotInteger(5, 0)) - whole.first) : 0;
+  StoreSeriesValues(out, whole, shift, stored);
 }
 
 // ---- DIF ---------------------------------------------------------------------------
@@ -62,6 +74,8 @@ enum { kDifD, kDifSdi, kDifSpa, kDifCen, kDifSta, kDifPad };
 void RunDifference() {
   SeriesRecord* in = RequiredSeries(1, "DIF");
   EntryRange range = SlotRange(2, in);
+  EntryRange asked = range;
+  TrimRangeToSeries(&asked, in, 0);
   const int32_t seasonal = CountFromOption(kDifSdi, "SDIFFS");
   int32_t span = SizeFromOption(kDifSpa, "SPAN");
   if (span == 0) span = CalendarSeasonalSpan();
@@ -124,7 +138,7 @@ void RunDifference() {
       for (int64_t t = range.first; t <= range.last; ++t) values[t] = sum = sum + values[t];
     }
   }
-  StoreResult(in, range, values);
+  StoreResult(in, asked, range, values);
 }
 
 // ---- Filters from equations, cards and weights ---------------------------------------
@@ -198,6 +212,8 @@ LagFilter FilterOfType(int32_t type, int32_t width) {
 void RunFilter() {
   SeriesRecord* in = RequiredSeries(1, "FILTER");
   EntryRange range = SlotRange(2, in);
+  EntryRange asked = range;
+  TrimRangeToSeries(&asked, in, 0);
   const int32_t type = OptionInt(kFilTyp);
   const bool removal = OptionGiven(kFilRem);
   const int32_t spanOption = SizeFromOption(kFilSpa, "SPAN");
@@ -236,7 +252,7 @@ void RunFilter() {
   } else {
     ApplyLagFilter(x, values, &range, filter);
   }
-  StoreResult(in, range, values);
+  StoreResult(in, asked, range, values);
 }
 
 // ---- FMA ---------------------------------------------------------------------------
