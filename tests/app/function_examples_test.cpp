@@ -133,12 +133,19 @@ bool ParseValue(std::string t, Value* v) {
     std::stringstream rows(body);
     std::string row;
     while (std::getline(rows, row, '|')) {
-      std::stringstream cells(row);
+      // Elements split at commas outside a complex number's parentheses.
+      int n = 0, depth = 0;
       std::string cell;
-      int n = 0;
-      while (std::getline(cells, cell, ',')) {
-        if (!element(cell)) return false;
-        ++n;
+      for (size_t k = 0; k <= row.size(); ++k) {
+        const char c = k < row.size() ? row[k] : ',';
+        if (c == ',' && depth == 0) {
+          if (!element(cell)) return false;
+          cell.clear();
+          ++n;
+          continue;
+        }
+        depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        cell += c;
       }
       if (v->rows && n != v->columns) return false;
       v->columns = n;
