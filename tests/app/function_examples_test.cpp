@@ -30,10 +30,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Functions whose reference shows no value, with why; the reference says so
-// in their blocks ("no example:"), and the two must agree.
-const std::map<std::string, std::string> kWithoutValue = {
-};
+// Functions whose reference can show no value, with why; the reference says
+// so in their blocks ("no example:"), and the two must agree. None today:
+// even the functions of the clock, the windows and the random draws have an
+// example whose value does not depend on them.
+const std::map<std::string, std::string> kWithoutValue = {};
 
 struct Example {
   std::string name;

@@ -8,7 +8,8 @@
 //   refdoc --check DIR [DESCRIPTIONS]   compares them with the files in DIR;
 //                                       status 1 when one differs or an
 //                                       instruction, one of its options or
-//                                       its parameters has no description
+//                                       its parameters has no description,
+//                                       or a function no example
 //   refdoc --missing DESCRIPTIONS       lists the parameters and options that
 //                                       have no description yet
 #include <algorithm>
@@ -717,6 +718,7 @@ std::vector<std::string> MissingExamples(const Descriptions& d) {
 std::vector<std::string> CheckDescriptions(const Descriptions& d) {
   std::vector<std::string> problems = d.problems;
   for (const std::string& m : MissingDescriptions(d)) problems.push_back("no description of " + m);
+  for (const std::string& m : MissingExamples(d)) problems.push_back("no description of " + m);
   std::set<std::string> reserved;
   for (int32_t i = 0; i < kReservedVariableCount; ++i) reserved.insert(kReservedVariables[i].name);
   for (InstructionRecord* r : ReferenceRows()) {
