@@ -346,7 +346,9 @@ TEST(FunctionExamples, EveryExampleGivesItsIndependentValue) {
     ASSERT_TRUE(ParseValue(row->second.value, &want)) << "cannot read the table's value " << row->second.value;
     EXPECT_TRUE(RoundedFrom(shown, want)) << ex.call << ": the reference shows " << ex.value << ", "
                                           << row->second.file << " has " << row->second.value;
-    std::string text;
+    // Each example starts from a clear workspace: nothing an earlier one set
+    // (a calendar, a series) reaches it.
+    std::string text = "END(RESET)\n";
     for (const std::string& g : ex.given) text += g + "\n";
     text += "COMPUTE XV__ = " + ex.call + "\n";
     std::ofstream("example.prg") << text;
