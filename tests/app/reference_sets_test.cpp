@@ -58,7 +58,7 @@ std::map<int32_t, Entry> ReadEntries() {
       std::istringstream head(t.substr(1, t.find(']') - 1));
       std::string first, second;
       head >> first >> second;
-      current = first == "group" ? nullptr : &entries[std::atoi(first.c_str())];
+      current = first == "group" || first == "fn" ? nullptr : &entries[std::atoi(first.c_str())];
       if (current) current->word = second;
       continue;
     }

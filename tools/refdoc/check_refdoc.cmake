@@ -1,6 +1,7 @@
 # The reference check catches what it is for: an instruction, an option or a
 # parameter list without a description is named, a committed page that differs from the tables is
-# reported, and so is a description of an option the instruction lacks.
+# reported, and so is a description of an option the instruction lacks or a
+# function without an example.
 # -DREFDOC=tool -DSRC=source tree -DWORK=scratch folder.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/pages)
@@ -15,6 +16,16 @@ execute_process(COMMAND ${REFDOC} --check ${WORK}/pages ${WORK}/descriptions.txt
                 RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
 if(rc EQUAL 0 OR NOT err MATCHES "no description of LINREG \\(code 1003\\)")
   message(FATAL_ERROR "a missing description was not reported (status ${rc}):\n${err}")
+endif()
+
+# A function's example left out.
+file(READ ${SRC}/tools/refdoc/descriptions.txt text)
+string(REGEX REPLACE "\\[fn %CDF\\][^[]*" "" text "${text}")
+file(WRITE ${WORK}/descriptions.txt "${text}")
+execute_process(COMMAND ${REFDOC} --check ${WORK}/pages ${WORK}/descriptions.txt
+                RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_QUIET)
+if(rc EQUAL 0 OR NOT err MATCHES "no description of the function %CDF: an example")
+  message(FATAL_ERROR "a function without an example was not reported (status ${rc}):\n${err}")
 endif()
 
 # A page edited by hand.

@@ -8,7 +8,8 @@
 //   refdoc --check DIR [DESCRIPTIONS]   compares them with the files in DIR;
 //                                       status 1 when one differs or an
 //                                       instruction, one of its options or
-//                                       its parameters has no description
+//                                       its parameters has no description,
+//                                       or a function no example
 //   refdoc --missing DESCRIPTIONS       lists the parameters and options that
 //                                       have no description yet
 #include <algorithm>
@@ -51,8 +52,19 @@ struct Description {
   int line = 0;
 };
 
+// A function's block: an example call with the value it gives, or why none
+// can be shown.
+struct FunctionDoc {
+  std::vector<std::string> given;  // statements run before the call
+  std::string call, value;
+  std::string no_example;
+  std::vector<std::string> notes;
+  int line = 0;
+};
+
 struct Descriptions {
   std::map<int32_t, Description> instructions;  // by code
+  std::map<std::string, FunctionDoc> functions; // by name
   std::map<int, std::string> groups;            // subject titles by group (code / 100; 0: compiler statements)
   std::vector<std::string> problems;
 };
@@ -73,6 +85,11 @@ const char* RowWord(const InstructionRecord& r) { return r.word ? r.word : r.nam
 // "param: role ; role ..." the roles of the parameters, "note: ..." a rule
 // worth stating, and "usage:" or "example:" followed by lines that begin
 // with "| ": the form as written and a program that runs.
+// "[fn NAME]" opens a built-in function's block: "given: statement" lines run
+// first, "example: CALL => VALUE" the call and the value it gives (a number,
+// ||a,b|c,d|| for a matrix, (re,im) for a complex, "text" for a label or
+// string, NA for a missing value), "no example: why" instead where no value
+// can be shown, and "note: ..." a rule worth stating.
 Descriptions ReadDescriptions(const std::string& path) {
   Descriptions d;
   std::ifstream in(path);
@@ -82,6 +99,7 @@ Descriptions ReadDescriptions(const std::string& path) {
   }
   std::string line;
   Description* current = nullptr;
+  FunctionDoc* function = nullptr;
   std::vector<std::string>* verbatim = nullptr;  // the usage or example being read
   int number = 0;
   while (std::getline(in, line)) {
@@ -104,6 +122,16 @@ Descriptions ReadDescriptions(const std::string& path) {
       std::string first, second;
       words >> first >> second;
       current = nullptr;
+      function = nullptr;
+      if (first == "fn") {
+        if (!FindBuiltinFunction(second.c_str()))
+          d.problems.push_back(path + ":" + std::to_string(number) + ": no built-in function is named " + second);
+        else if (d.functions.count(second))
+          d.problems.push_back(path + ":" + std::to_string(number) + ": a second block of " + second);
+        function = &d.functions[second];
+        function->line = number;
+        continue;
+      }
       if (first == "group") {
         d.groups[std::atoi(second.c_str())] = Trim(close == std::string::npos ? "" : t.substr(close + 1));
         continue;
@@ -120,6 +148,28 @@ Descriptions ReadDescriptions(const std::string& path) {
                              RowWord(r) + ", not " + second);
       current = &d.instructions[code];
       current->line = number;
+      continue;
+    }
+    if (function) {
+      const std::string where = path + ":" + std::to_string(number) + ": ";
+      if (t.rfind("given:", 0) == 0) {
+        function->given.push_back(Trim(t.substr(6)));
+      } else if (t.rfind("example:", 0) == 0) {
+        const std::string rest = Trim(t.substr(8));
+        const size_t arrow = rest.find(" => ");
+        if (arrow == std::string::npos || !function->call.empty()) {
+          d.problems.push_back(where + "an example is written CALL => VALUE, once a function");
+        } else {
+          function->call = Trim(rest.substr(0, arrow));
+          function->value = Trim(rest.substr(arrow + 4));
+        }
+      } else if (t.rfind("no example:", 0) == 0) {
+        function->no_example = Trim(t.substr(11));
+      } else if (t.rfind("note:", 0) == 0) {
+        function->notes.push_back(Trim(t.substr(5)));
+      } else {
+        d.problems.push_back(where + "a function's block holds given:, example:, no example: and note: lines");
+      }
       continue;
     }
     if (!current) {
@@ -475,15 +525,30 @@ std::string SignatureType(int32_t word) {
   return t;
 }
 
-std::string FunctionsPage() {
+// The example column: the call and its value, after the statements given.
+std::string ExampleCell(const Descriptions& d, const std::string& name) {
+  auto it = d.functions.find(name);
+  if (it == d.functions.end()) return "";
+  const FunctionDoc& f = it->second;
+  if (f.call.empty()) return f.no_example.empty() ? "" : "none: " + f.no_example;
+  std::string cell;
+  for (size_t i = 0; i < f.given.size(); ++i) cell += (i ? "; `" : "after `") + f.given[i] + "`";
+  if (!cell.empty()) cell += ", ";
+  return cell + "`" + f.call + "` gives `" + f.value + "`";
+}
+
+std::string FunctionsPage(const Descriptions& d) {
   std::ostringstream o;
   o << "# Built-in functions\n\n" << kGenerated;
   o << "Every built-in function, alphabetically (a leading `%` is ignored in the order), with its arguments "
        "from left to right and the type of its result. An argument of a listed type may also be given as a value "
        "that converts to it (an INTEGER where a REAL is listed). The argument names and the one-line description "
-       "are those the program's function lookup shows. The same names, by category, are in [README.md](README.md#functions-by-category).\n\n";
+       "are those the program's function lookup shows. The example shows a call and the value it gives (a matrix "
+       "written as in a program, `||1,2|3,4||` with rows split by `|`, a complex number as `(real,imaginary)`, a "
+       "missing value as NA, and the value rounded); every example is run by the test `FunctionExamples`, against "
+       "values computed independently. The same names, by category, are in [README.md](README.md#functions-by-category).\n\n";
   lookup::LookupIndex index = lookup::LookupIndex::Functions();
-  o << "| Function | Arguments | Result | Description |\n|---|---|---|---|\n";
+  o << "| Function | Arguments | Result | Description | Example |\n|---|---|---|---|---|\n";
   for (int32_t e = 0; e < index.Count(); ++e) {
     const int32_t fi = index.At(e).function_index;
     const BuiltinFunction& f = FunctionTable()[static_cast<size_t>(fi)];
@@ -506,10 +571,13 @@ std::string FunctionsPage() {
       }
       if (args.empty()) arguments = "none";
     }
+    std::string description = index.Description(e);
+    if (auto doc = d.functions.find(f.name); doc != d.functions.end())
+      for (const std::string& note : doc->second.notes) description += ". " + note;
     std::string result = list[0] == 11 ? "the type of the first argument" : SignatureType(list[0]);
     if (f.code == fn::PCT) result = "the type of the last argument";
     o << "| <a id=\"" << FunctionAnchor(f.name) << "\"></a>`" << f.name << "` | " << EscapeCell(arguments) << " | "
-      << EscapeCell(result) << " | " << EscapeCell(index.Description(e)) << " |\n";
+      << EscapeCell(result) << " | " << EscapeCell(description) << " | " << EscapeCell(ExampleCell(d, f.name)) << " |\n";
   }
   return o.str();
 }
@@ -631,11 +699,26 @@ std::vector<std::string> MissingDescriptions(const Descriptions& d) {
   return missing;
 }
 
+// The built-in functions whose block gives neither an example nor why none
+// can be shown.
+std::vector<std::string> MissingExamples(const Descriptions& d) {
+  std::vector<std::string> missing;
+  const lookup::LookupIndex functions = lookup::LookupIndex::Functions();
+  for (int32_t e = 0; e < functions.Count(); ++e) {
+    const std::string name = functions.Name(e);
+    auto it = d.functions.find(name);
+    if (it == d.functions.end() || (it->second.call.empty() && it->second.no_example.empty()))
+      missing.push_back("the function " + name + ": an example");
+  }
+  return missing;
+}
+
 // What the reference needs of the descriptions: one per instruction, a title
 // per subject, and reserved variables that exist.
 std::vector<std::string> CheckDescriptions(const Descriptions& d) {
   std::vector<std::string> problems = d.problems;
   for (const std::string& m : MissingDescriptions(d)) problems.push_back("no description of " + m);
+  for (const std::string& m : MissingExamples(d)) problems.push_back("no description of " + m);
   std::set<std::string> reserved;
   for (int32_t i = 0; i < kReservedVariableCount; ++i) reserved.insert(kReservedVariables[i].name);
   for (InstructionRecord* r : ReferenceRows()) {
@@ -696,7 +779,8 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::strcmp(argv[1], "--missing") == 0) {
     StartInterpreter();
     const Descriptions d = ReadDescriptions(argv[2]);
-    const std::vector<std::string> missing = MissingDescriptions(d);
+    std::vector<std::string> missing = MissingDescriptions(d);
+    for (const std::string& m : MissingExamples(d)) missing.push_back(m);
     for (const std::string& m : missing) std::printf("%s\n", m.c_str());
     return missing.empty() ? 0 : 1;
   }
@@ -712,7 +796,7 @@ int main(int argc, char** argv) {
   const std::vector<std::pair<std::string, std::string>> pages = {
       {"README.md", IndexPage(d)},
       {"instructions.md", InstructionsPage(d)},
-      {"functions.md", FunctionsPage()},
+      {"functions.md", FunctionsPage(d)},
       {"reserved.md", ReservedPage(d)},
   };
   int status = 0;
