@@ -25,314 +25,513 @@ struct ChoiceWordRow {
 
 // clang-format off
 constexpr OptionWordRow kOptionWords[] = {
+    {108, "STO", "STORE"},  // DISPLAY
+    {108, "UNI", "UNIT"},  // DISPLAY
+    {108, "HOL", "HOLD"},  // DISPLAY
+    {110, "FIR", "FIRST"},  // SET
+    {110, "SMP", "SMPL"},  // SET
+    {112, "SMP", "SMPL"},  // GSET
+    {113, "EQU", "EQUATION"},  // FRML
+    {113, "LAS", "LASTREG"},  // FRML
+    {113, "IDE", "IDENTITY"},  // FRML
+    {113, "ADD", "ADDPARMS"},  // FRML
+    {113, "PAR", "PARMSET"},  // FRML
+    {113, "NAM", "NAMES"},  // FRML
+    {113, "VEC", "VECTOR"},  // FRML
+    {113, "VAR", "VARIANCE"},  // FRML
+    {113, "REG", "REGRESSORS"},  // FRML
+    {114, "DRO", "DROP"},  // NONLIN
+    {114, "PAR", "PARMSET"},  // NONLIN
+    {116, "CVC", "CVCRIT"},  // NLPAR
+    {116, "SUB", "SUBITERATIONS"},  // NLPAR
+    {116, "ALP", "ALPHA"},  // NLPAR
+    {116, "DEL", "DELTA"},  // NLPAR
+    {116, "CRO", "CROSS"},  // NLPAR
+    {116, "SCA", "SCALE"},  // NLPAR
+    {116, "EXA", "EXACTLINE"},  // NLPAR
+    {116, "MAR", "MARQUARDT"},  // NLPAR
+    {121, "PRI", "PRINT"},  // FIND
+    {121, "ITE", "ITERATIONS"},  // FIND
+    {121, "MET", "METHOD"},  // FIND
+    {121, "CVC", "CVCRIT"},  // FIND
+    {121, "PAR", "PARMSET"},  // FIND
+    {121, "TIT", "TITLE"},  // FIND
+    {122, "SMP", "SMPL"},  // SSTATS
+    {122, "PRO", "PRODUCT"},  // SSTATS
+    {122, "MEA", "MEAN"},  // SSTATS
+    {201, "PAN", "PANELOBS"},  // CALENDAR
+    {201, "REC", "RECALL"},  // CALENDAR
+    {203, "MAT", "MATRIX"},  // SCRATCH
+    {205, "SER", "SERIES"},  // SMPL
+    {205, "REG", "REGRESSORS"},  // SMPL
+    {206, "SER", "SERIES"},  // INQUIRE
+    {206, "MAT", "MATRIX"},  // INQUIRE
+    {206, "SMP", "SMPL"},  // INQUIRE
+    {206, "SEA", "SEASONAL"},  // INQUIRE
+    {206, "REG", "REGRESSORS"},  // INQUIRE
+    {206, "LAS", "LASTREG"},  // INQUIRE
+    {206, "DSE", "DSERIES"},  // INQUIRE
+    {206, "VAL", "VALID"},  // INQUIRE
+    {206, "EQU", "EQUATION"},  // INQUIRE
+    {215, "CLE", "CLEAR"},  // CNT
+    {215, "PAG", "PAGE"},  // CNT
+    {215, "PAU", "PAUSE"},  // CNT
+    {215, "TRA", "TRACE"},  // CNT
+    {216, "CMO", "CMOM"},  // RELEASE
+    {216, "REG", "REGRESSION"},  // RELEASE
+    {216, "FRE", "FREQUENCY"},  // RELEASE
+    {217, "INS", "INSTRUCTIONS"},  // DEBUG
+    {217, "TAB", "TABLE"},  // DEBUG
+    {218, "STY", "STYLE"},  // MES
+    {218, "STA", "STATUS"},  // MES
+    {219, "ACT", "ACTION"},  // USERMENU
+    {219, "TIT", "TITLE"},  // USERMENU
+    {219, "ENA", "ENABLE"},  // USERMENU
+    {220, "ACT", "ACTION"},  // INF
+    {220, "PRO", "PROGRESS"},  // INF
+    {220, "UPP", "UPPER"},  // INF
+    {220, "CUR", "CURRENT"},  // INF
+    {222, "ACT", "ACTION"},  // REPORT
+    {222, "HLA", "HLABELS"},  // REPORT
+    {222, "VLA", "VLABELS"},  // REPORT
+    {222, "PIC", "PICTURE"},  // REPORT
+    {222, "WID", "WIDTH"},  // REPORT
+    {222, "COL", "COLUMN"},  // REPORT
+    {222, "STR", "STRING"},  // REPORT
+    {222, "ATR", "ATROW"},  // REPORT
+    {222, "ATC", "ATCOL"},  // REPORT
+    {222, "TOR", "TOROW"},  // REPORT
+    {222, "TOC", "TOCOL"},  // REPORT
+    {222, "UNI", "UNIT"},  // REPORT
+    {222, "REG", "REGRESSION"},  // REPORT
+    {222, "EXT", "EXTRA"},  // REPORT
+    {222, "SPE", "SPECIAL"},  // REPORT
+    {222, "FIL", "FILL"},  // REPORT
+    {222, "SPA", "SPAN"},  // REPORT
+    {222, "ALI", "ALIGN"},  // REPORT
+    {222, "FOR", "FORMAT"},  // REPORT
+    {222, "BYC", "BYCOLUMN"},  // REPORT
+    {301, "APP", "APPEND"},  // OPEN
+    {301, "BIN", "BINARY"},  // OPEN
+    {301, "WIN", "WINDOW"},  // OPEN
+    {301, "IMM", "IMMEDIATE"},  // OPEN
+    {301, "STA", "STATUS"},  // OPEN
+    {301, "WRI", "WRITE"},  // OPEN
+    {301, "FOR", "FORMAT"},  // OPEN
+    {304, "STA", "STATUS"},  // SOURCE
+    {308, "VAR", "VARYING"},  // INPUT
+    {308, "STA", "STATUS"},  // INPUT
+    {308, "SIN", "SINGLE"},  // INPUT
+    {309, "UNI", "UNIT"},  // READ
+    {309, "VAR", "VARYING"},  // READ
+    {309, "FOR", "FORMAT"},  // READ
+    {309, "STA", "STATUS"},  // READ
+    {310, "UNI", "UNIT"},  // WRITE
+    {310, "FOR", "FORMAT"},  // WRITE
+    {310, "SKI", "SKIP"},  // WRITE
+    {311, "VAR", "VARYING"},  // ENTER
+    {311, "ENT", "ENTRIES"},  // ENTER
+    {312, "PRO", "PROMPT"},  // QUERY
+    {312, "STA", "STATUS"},  // QUERY
+    {312, "VER", "VERIFY"},  // QUERY
+    {312, "ERR", "ERROR"},  // QUERY
+    {401, "UNI", "UNIT"},  // DATA
+    {401, "FOR", "FORMAT"},  // DATA
+    {401, "COM", "COMPACT"},  // DATA
+    {401, "SEL", "SELECT"},  // DATA
+    {401, "MIS", "MISSING"},  // DATA
+    {401, "VER", "VERBOSE"},  // DATA
+    {401, "SKI", "SKIPS"},  // DATA
+    {401, "CAL", "CALENDAR"},  // DATA
+    {401, "SHE", "SHEET"},  // DATA
+    {405, "COM", "COMMENT"},  // DREPLACE
+    {406, "COM", "COMMENT"},  // INCLUDE
+    {410, "CON", "CONVERT"},  // STORE
+    {410, "UNI", "UNIT"},  // STORE
+    {410, "LIK", "LIKE"},  // STORE
+    {410, "SHE", "SHEET"},  // STORE
+    {411, "FUL", "FULL"},  // CATALOG
+    {411, "LIK", "LIKE"},  // CATALOG
+    {412, "UNI", "UNIT"},  // PRTDATA
+    {412, "FOR", "FORMAT"},  // PRTDATA
+    {412, "ACR", "ACROSS"},  // PRTDATA
+    {412, "LIK", "LIKE"},  // PRTDATA
+    {502, "FOR", "FORMAT"},  // COPY
+    {712, "SMP", "SMPL"},  // STATISTICS
+    {713, "SMP", "SMPL"},  // EXTREMUM
+    {714, "CEN", "CENTERED"},  // MVSTATS
+    {714, "EXT", "EXTEND"},  // MVSTATS
+    {714, "MEA", "MEANS"},  // MVSTATS
+    {714, "VAR", "VARIANCES"},  // MVSTATS
+    {714, "MIN", "MINIMUMS"},  // MVSTATS
+    {714, "MAX", "MAXIMUMS"},  // MVSTATS
+    {714, "MED", "MEDIANS"},  // MVSTATS
+    {714, "IQR", "IQRANGES"},  // MVSTATS
+    {801, "NUM", "NUMBER"},  // CORRELATE
+    {801, "PAR", "PARTIALS"},  // CORRELATE
+    {801, "MET", "METHOD"},  // CORRELATE
+    {802, "RES", "RESULTS"},  // CROSS
+    {802, "COV", "COVARIANCES"},  // CROSS
+    {802, "CEN", "CENTER"},  // CROSS
+    {802, "FRO", "FROM"},  // CROSS
+    {803, "SDI", "SDIFFS"},  // DIFFERENCE
+    {803, "SPA", "SPAN"},  // DIFFERENCE
+    {803, "PAD", "PADDING"},  // DIFFERENCE
+    {804, "EXT", "EXTEND"},  // FILTER
+    {804, "TUN", "TUNING"},  // FILTER
+    {804, "TYP", "TYPE"},  // FILTER
+    {804, "WID", "WIDTH"},  // FILTER
+    {804, "UNI", "UNITSUM"},  // FILTER
+    {804, "WEI", "WEIGHTS"},  // FILTER
+    {804, "REM", "REMOVE"},  // FILTER
+    {901, "IDE", "IDENTITY"},  // EQUATION
+    {901, "REG", "REGRESSORS"},  // EQUATION
+    {901, "VAR", "VARIANCE"},  // EQUATION
+    {905, "DRO", "DROP"},  // INSTRUMENTS
+    {1003, "PRI", "PRINT"},  // LINREG
+    {1003, "SMP", "SMPL"},  // LINREG
+    {1003, "SPR", "SPREAD"},  // LINREG
+    {1003, "DEF", "DEFINE"},  // LINREG
+    {1003, "INS", "INST"},  // LINREG
+    {1003, "ROB", "ROBUST"},  // LINREG
+    {1003, "LAG", "LAGS"},  // LINREG
+    {1003, "LWI", "LWINDOW"},  // LINREG
+    {1003, "OPT", "OPTIMALWEIGHTS"},  // LINREG
+    {1004, "PRI", "PRINT"},  // STWISE
+    {1004, "SMP", "SMPL"},  // STWISE
+    {1004, "SPR", "SPREAD"},  // STWISE
+    {1004, "DEF", "DEFINE"},  // STWISE
+    {1004, "SLE", "SLENTER"},  // STWISE
+    {1004, "SLS", "SLSTAY"},  // STWISE
+    {1004, "MET", "METHOD"},  // STWISE
+    {1006, "PRI", "PRINT"},  // RREG
+    {1006, "SMP", "SMPL"},  // RREG
+    {1006, "SPR", "SPREAD"},  // RREG
+    {1006, "DEF", "DEFINE"},  // RREG
+    {1006, "MET", "METHOD"},  // RREG
+    {1006, "QUA", "QUANTILE"},  // RREG
     {1101, "DEF", "DEFINE"},  // AR1
-    {1101, "INS", "INST"},  // AR1
     {1101, "MET", "METHOD"},  // AR1
     {1101, "PRI", "PRINT"},  // AR1
     {1101, "SMP", "SMPL"},  // AR1
     {1101, "SPR", "SPREAD"},  // AR1
-    {1304, "APP", "APPLYDIFFS"},  // BOX
-    {1304, "CON", "CONST"},  // BOX
-    {1304, "DEF", "DEFINE"},  // BOX
-    {1304, "DEM", "DEMEAN"},  // BOX
-    {1304, "DIF", "DIFFS"},  // BOX
-    {1304, "INP", "INPUTS"},  // BOX
-    {1304, "MAX", "MAXL"},  // BOX
-    {1304, "PRI", "PRINT"},  // BOX
-    {1304, "REG", "REGRESSORS"},  // BOX
-    {1304, "SDI", "SDIFFS"},  // BOX
-    {1304, "SMP", "SMPL"},  // BOX
-    {1304, "SPA", "SPAN"},  // BOX
-    {1304, "TIT", "TITLE"},  // BOX
-    {502, "FOR", "FORMAT"},  // COP
-    {801, "MET", "METHOD"},  // COR
-    {801, "NUM", "NUMBER"},  // COR
-    {801, "PAR", "PARTIALS"},  // COR
-    {802, "CEN", "CENTER"},  // CRO
-    {802, "COV", "COVARIANCES"},  // CRO
-    {802, "FRO", "FROM"},  // CRO
-    {802, "RES", "RESULTS"},  // CRO
-    {401, "FOR", "FORMAT"},  // DAT
-    {401, "SKI", "SKIPS"},  // DAT
-    {1505, "DIS", "DIST"},  // DDV
-    {1505, "GRE", "GRESIDS"},  // DDV
-    {1505, "IND", "INDIV"},  // DDV
-    {1505, "LAG", "LAGS"},  // DDV
-    {1505, "LWI", "LWINDOW"},  // DDV
-    {1505, "MOD", "MODES"},  // DDV
-    {1505, "PRI", "PRINT"},  // DDV
-    {1505, "ROB", "ROBUST"},  // DDV
-    {1505, "SMP", "SMPL"},  // DDV
-    {1505, "TIT", "TITLE"},  // DDV
-    {1505, "TYP", "TYPE"},  // DDV
-    {803, "PAD", "PADDING"},  // DIF
-    {803, "SDI", "SDIFFS"},  // DIF
-    {803, "SPA", "SPAN"},  // DIF
-    {901, "IDE", "IDENTITY"},  // EQU
-    {901, "REG", "REGRESSORS"},  // EQU
-    {901, "VAR", "VARIANCE"},  // EQU
-    {1905, "FAC", "FACTOR"},  // ERR
-    {1905, "MOD", "MODEL"},  // ERR
-    {1905, "PRI", "PRINT"},  // ERR
-    {1905, "RES", "RESULT"},  // ERR
-    {1905, "STD", "STDERRS"},  // ERR
-    {1905, "STE", "STEPS"},  // ERR
-    {1905, "WIN", "WINDOW"},  // ERR
-    {1303, "ALP", "ALPHA"},  // ESM
-    {1303, "CON", "CONSTRAIN"},  // ESM
-    {1303, "DEL", "DELTA"},  // ESM
-    {1303, "EST", "ESTIMATE"},  // ESM
-    {1303, "FAC", "FACTORS"},  // ESM
-    {1303, "FIT", "FITTED"},  // ESM
-    {1303, "FOR", "FORECAST"},  // ESM
-    {1303, "GAM", "GAMMA"},  // ESM
-    {1303, "INI", "INITIAL"},  // ESM
-    {1303, "PRI", "PRINT"},  // ESM
-    {1303, "RES", "RESIDS"},  // ESM
-    {1303, "SEA", "SEASONAL"},  // ESM
-    {1303, "SMO", "SMOOTHED"},  // ESM
-    {1303, "SPA", "SPAN"},  // ESM
-    {1303, "STE", "STEPS"},  // ESM
-    {1303, "TRE", "TREND"},  // ESM
-    {1303, "WIN", "WINDOW"},  // ESM
-    {1609, "SMP", "SMPL"},  // EST
-    {1609, "SPR", "SPREAD"},  // EST
-    {713, "SMP", "SMPL"},  // EXT
-    {804, "EXT", "EXTEND"},  // FIL
-    {804, "REM", "REMOVE"},  // FIL
-    {804, "TUN", "TUNING"},  // FIL
-    {804, "TYP", "TYPE"},  // FIL
-    {804, "UNI", "UNITSUM"},  // FIL
-    {804, "WEI", "WEIGHTS"},  // FIL
-    {804, "WID", "WIDTH"},  // FIL
-    {1901, "ERR", "ERRORS"},  // FOR
-    {1901, "FRO", "FROM"},  // FOR
-    {1901, "MOD", "MODEL"},  // FOR
-    {1901, "PRI", "PRINT"},  // FOR
-    {1901, "RES", "RESULT"},  // FOR
-    {1901, "STA", "STATIC"},  // FOR
-    {1901, "STD", "STDERRS"},  // FOR
-    {1901, "STE", "STEPS"},  // FOR
-    {1901, "WIN", "WINDOW"},  // FOR
-    {113, "IDE", "IDENTITY"},  // FRM
-    {113, "REG", "REGRESSORS"},  // FRM
-    {113, "VAR", "VARIANCE"},  // FRM
-    {113, "VEC", "VECTOR"},  // FRM
-    {1205, "ASY", "ASYMMETRIC"},  // GAR
-    {1205, "DIS", "DIST"},  // GAR
-    {1205, "EQU", "EQUATION"},  // GAR
-    {1205, "HMA", "HMATRICES"},  // GAR
-    {1205, "HSE", "HSERIES"},  // GAR
-    {1205, "LAG", "LAGS"},  // GAR
-    {1205, "LWI", "LWINDOW"},  // GAR
-    {1205, "MOD", "MODEL"},  // GAR
-    {1205, "PRI", "PRINT"},  // GAR
-    {1205, "REG", "REGRESSORS"},  // GAR
-    {1205, "RES", "RESIDS"},  // GAR
-    {1205, "ROB", "ROBUST"},  // GAR
-    {1205, "RVE", "RVECTORS"},  // GAR
-    {1205, "SHA", "SHAPE"},  // GAR
-    {1205, "TIT", "TITLE"},  // GAR
-    {1205, "VAR", "VARIANCES"},  // GAR
-    {2006, "FOO", "FOOTER"},  // GCO
-    {2006, "HEA", "HEADER"},  // GCO
-    {2006, "HLA", "HLABEL"},  // GCO
-    {2006, "HSH", "HSHADE"},  // GCO
-    {2006, "LIN", "LINES"},  // GCO
-    {2006, "SUB", "SUBHEADER"},  // GCO
-    {2006, "VLA", "VLABEL"},  // GCO
-    {2006, "VSH", "VSHADE"},  // GCO
-    {2006, "WIN", "WINDOW"},  // GCO
-    {2003, "DAT", "DATES"},  // GRA
-    {2003, "EXT", "EXTEND"},  // GRA
-    {2003, "FOO", "FOOTER"},  // GRA
-    {2003, "GRI", "GRID"},  // GRA
-    {2003, "HEA", "HEADER"},  // GRA
-    {2003, "HLA", "HLABEL"},  // GRA
-    {2003, "KBO", "KBOX"},  // GRA
-    {2003, "NUM", "NUMBER"},  // GRA
-    {2003, "OVC", "OVCOUNT"},  // GRA
-    {2003, "OVE", "OVERLAY"},  // GRA
-    {2003, "OVS", "OVSAME"},  // GRA
-    {2003, "SCA", "SCALE"},  // GRA
-    {2003, "SHA", "SHADE"},  // GRA
-    {2003, "SMP", "SMPL"},  // GRA
-    {2003, "STY", "STYLE"},  // GRA
-    {2003, "SUB", "SUBHEADER"},  // GRA
-    {2003, "TIC", "TICKS"},  // GRA
-    {2003, "VLA", "VLABEL"},  // GRA
-    {2003, "WIN", "WINDOW"},  // GRA
-    {1907, "FAC", "FACTOR"},  // HIS
-    {1907, "FRO", "FROM"},  // HIS
-    {1907, "MOD", "MODEL"},  // HIS
-    {1907, "PRI", "PRINT"},  // HIS
-    {1907, "RES", "RESULT"},  // HIS
-    {1907, "STE", "STEPS"},  // HIS
-    {1907, "WIN", "WINDOW"},  // HIS
-    {1904, "FAC", "FACTOR"},  // IMP
-    {1904, "MOD", "MODEL"},  // IMP
-    {1904, "PRI", "PRINT"},  // IMP
-    {1904, "RES", "RESULT"},  // IMP
-    {1904, "STE", "STEPS"},  // IMP
-    {1904, "WIN", "WINDOW"},  // IMP
-    {905, "DRO", "DROP"},  // INS
-    {1504, "CEN", "CENSOR"},  // LDV
-    {1504, "GRE", "GRESIDS"},  // LDV
-    {1504, "LAG", "LAGS"},  // LDV
-    {1504, "LOW", "LOWER"},  // LDV
-    {1504, "LWI", "LWINDOW"},  // LDV
-    {1504, "PRI", "PRINT"},  // LDV
-    {1504, "ROB", "ROBUST"},  // LDV
-    {1504, "SMP", "SMPL"},  // LDV
-    {1504, "TIT", "TITLE"},  // LDV
-    {1504, "TRU", "TRUNCATE"},  // LDV
-    {1504, "UPP", "UPPER"},  // LDV
-    {1502, "LAG", "LAGS"},  // LGT
-    {1502, "LWI", "LWINDOW"},  // LGT
-    {1502, "ROB", "ROBUST"},  // LGT
-    {1502, "SMP", "SMPL"},  // LGT
-    {1003, "DEF", "DEFINE"},  // LIN
-    {1003, "INS", "INST"},  // LIN
-    {1003, "LAG", "LAGS"},  // LIN
-    {1003, "LWI", "LWINDOW"},  // LIN
-    {1003, "OPT", "OPTIMALWEIGHTS"},  // LIN
-    {1003, "PRI", "PRINT"},  // LIN
-    {1003, "ROB", "ROBUST"},  // LIN
-    {1003, "SMP", "SMPL"},  // LIN
-    {1003, "SPR", "SPREAD"},  // LIN
-    {2301, "EQU", "EQUALITIES"},  // LQP
-    {714, "CEN", "CENTERED"},  // MVS
-    {714, "EXT", "EXTEND"},  // MVS
-    {714, "IQR", "IQRANGES"},  // MVS
-    {714, "MAX", "MAXIMUMS"},  // MVS
-    {714, "MEA", "MEANS"},  // MVS
-    {714, "MED", "MEDIANS"},  // MVS
-    {714, "MIN", "MINIMUMS"},  // MVS
-    {714, "VAR", "VARIANCES"},  // MVS
-    {116, "ALP", "ALPHA"},  // NLP
-    {116, "CVC", "CVCRIT"},  // NLP
-    {116, "EXA", "EXACTLINE"},  // NLP
-    {116, "SUB", "SUBITERATIONS"},  // NLP
-    {1102, "BLO", "BLOCK"},  // PAN
+    {1101, "INS", "INST"},  // AR1
+    {1102, "BLO", "BLOCK"},  // PANEL
+    {1103, "BLO", "BLOCK"},  // PSTATS
+    {1104, "PRI", "PRINT"},  // PREGRESS
+    {1104, "SMP", "SMPL"},  // PREGRESS
+    {1104, "DEF", "DEFINE"},  // PREGRESS
+    {1104, "VRA", "VRANDOM"},  // PREGRESS
+    {1104, "VIN", "VINDIV"},  // PREGRESS
+    {1104, "VTI", "VTIME"},  // PREGRESS
+    {1104, "BLO", "BLOCK"},  // PREGRESS
+    {1104, "EFF", "EFFECTS"},  // PREGRESS
+    {1104, "MET", "METHOD"},  // PREGRESS
+    {1104, "TIT", "TITLE"},  // PREGRESS
+    {1104, "WIN", "WINDOW"},  // PREGRESS
     {1105, "BLO", "BLOCK"},  // PFO
-    {1501, "LAG", "LAGS"},  // PRB
-    {1501, "LWI", "LWINDOW"},  // PRB
-    {1501, "ROB", "ROBUST"},  // PRB
-    {1501, "SMP", "SMPL"},  // PRB
-    {1104, "BLO", "BLOCK"},  // PRE
-    {1104, "DEF", "DEFINE"},  // PRE
-    {1104, "EFF", "EFFECTS"},  // PRE
-    {1104, "MET", "METHOD"},  // PRE
-    {1104, "PRI", "PRINT"},  // PRE
-    {1104, "SMP", "SMPL"},  // PRE
-    {1104, "TIT", "TITLE"},  // PRE
-    {1104, "VIN", "VINDIV"},  // PRE
-    {1104, "VRA", "VRANDOM"},  // PRE
-    {1104, "VTI", "VTIME"},  // PRE
-    {1104, "WIN", "WINDOW"},  // PRE
-    {412, "FOR", "FORMAT"},  // PRT
-    {1103, "BLO", "BLOCK"},  // PST
-    {1203, "DEG", "DEGREES"},  // RAT
-    {1203, "MCO", "MCORR"},  // RAT
-    {309, "FOR", "FORMAT"},  // REA
-    {222, "FOR", "FORMAT"},  // REP
-    {1704, "TIT", "TITLE"},  // RES
-    {1006, "DEF", "DEFINE"},  // RRE
-    {1006, "MET", "METHOD"},  // RRE
-    {1006, "PRI", "PRINT"},  // RRE
-    {1006, "QUA", "QUANTILE"},  // RRE
-    {1006, "SMP", "SMPL"},  // RRE
-    {1006, "SPR", "SPREAD"},  // RRE
-    {2004, "FOO", "FOOTER"},  // SCA
-    {2004, "HEA", "HEADER"},  // SCA
-    {2004, "HLA", "HLABEL"},  // SCA
-    {2004, "HSH", "HSHADE"},  // SCA
-    {2004, "KBO", "KBOX"},  // SCA
-    {2004, "LIN", "LINES"},  // SCA
-    {2004, "OVC", "OVCOUNT"},  // SCA
-    {2004, "SUB", "SUBHEADER"},  // SCA
-    {2004, "VLA", "VLABEL"},  // SCA
-    {2004, "VSH", "VSHADE"},  // SCA
-    {2004, "WIN", "WINDOW"},  // SCA
-    {1906, "FAC", "FACTOR"},  // SIM
-    {1906, "FRO", "FROM"},  // SIM
-    {1906, "MOD", "MODEL"},  // SIM
-    {1906, "PRI", "PRINT"},  // SIM
-    {1906, "RES", "RESULT"},  // SIM
-    {1906, "STE", "STEPS"},  // SIM
-    {1906, "WIN", "WINDOW"},  // SIM
-    {1605, "DEC", "DECAY"},  // SPE
-    {1605, "LAG", "LAGTYPE"},  // SPE
-    {1605, "MEA", "MEAN"},  // SPE
-    {1605, "TIG", "TIGHT"},  // SPE
-    {712, "SMP", "SMPL"},  // STA
-    {1902, "MOD", "MODEL"},  // STE
-    {1004, "DEF", "DEFINE"},  // STW
-    {1004, "MET", "METHOD"},  // STW
-    {1004, "PRI", "PRINT"},  // STW
-    {1004, "SLE", "SLENTER"},  // STW
-    {1004, "SLS", "SLSTAY"},  // STW
-    {1004, "SMP", "SMPL"},  // STW
-    {1004, "SPR", "SPREAD"},  // STW
-    {1601, "MOD", "MODEL"},  // SYS
-    {1703, "TIT", "TITLE"},  // TES
-    {1703, "ZER", "ZEROS"},  // TES
-    {1903, "MOD", "MODEL"},  // THE
-    {1908, "BOO", "BOOTSTRAP"},  // UFO
-    {1908, "EQU", "EQUATION"},  // UFO
-    {1908, "ERR", "ERRORS"},  // UFO
-    {1908, "FRO", "FROM"},  // UFO
-    {1908, "PRI", "PRINT"},  // UFO
-    {1908, "SIM", "SIMULATE"},  // UFO
-    {1908, "STA", "STATIC"},  // UFO
-    {1908, "STD", "STDERRS"},  // UFO
-    {1908, "STE", "STEPS"},  // UFO
-    {1908, "WIN", "WINDOW"},  // UFO
-    {1202, "CEN", "CENTER"},  // VCV
-    {1202, "PRI", "PRINT"},  // VCV
     {1202, "SMP", "SMPL"},  // VCV
     {1202, "SPR", "SPREAD"},  // VCV
-    {310, "FOR", "FORMAT"},  // WRI
-    {2201, "ADJ", "ADJUSTED"},  // X11
-    {2201, "EAS", "EASTER"},  // X11
-    {2201, "FAC", "FACTORS"},  // X11
-    {2201, "GRA", "GRADUATE"},  // X11
-    {2201, "LAB", "LABORDAY"},  // X11
+    {1202, "PRI", "PRINT"},  // VCV
+    {1202, "CEN", "CENTER"},  // VCV
+    {1203, "MCO", "MCORR"},  // RATIO
+    {1203, "DEG", "DEGREES"},  // RATIO
+    {1205, "PRI", "PRINT"},  // GARCH
+    {1205, "ROB", "ROBUST"},  // GARCH
+    {1205, "LAG", "LAGS"},  // GARCH
+    {1205, "LWI", "LWINDOW"},  // GARCH
+    {1205, "HMA", "HMATRICES"},  // GARCH
+    {1205, "DIS", "DIST"},  // GARCH
+    {1205, "ASY", "ASYMMETRIC"},  // GARCH
+    {1205, "SHA", "SHAPE"},  // GARCH
+    {1205, "HSE", "HSERIES"},  // GARCH
+    {1205, "RES", "RESIDS"},  // GARCH
+    {1205, "RVE", "RVECTORS"},  // GARCH
+    {1205, "MOD", "MODEL"},  // GARCH
+    {1205, "REG", "REGRESSORS"},  // GARCH
+    {1205, "EQU", "EQUATION"},  // GARCH
+    {1205, "VAR", "VARIANCES"},  // GARCH
+    {1205, "TIT", "TITLE"},  // GARCH
+    {1303, "TRE", "TREND"},  // ESMOOTH
+    {1303, "SEA", "SEASONAL"},  // ESMOOTH
+    {1303, "ALP", "ALPHA"},  // ESMOOTH
+    {1303, "GAM", "GAMMA"},  // ESMOOTH
+    {1303, "DEL", "DELTA"},  // ESMOOTH
+    {1303, "EST", "ESTIMATE"},  // ESMOOTH
+    {1303, "SPA", "SPAN"},  // ESMOOTH
+    {1303, "SMO", "SMOOTHED"},  // ESMOOTH
+    {1303, "FAC", "FACTORS"},  // ESMOOTH
+    {1303, "RES", "RESIDS"},  // ESMOOTH
+    {1303, "FIT", "FITTED"},  // ESMOOTH
+    {1303, "FOR", "FORECAST"},  // ESMOOTH
+    {1303, "PRI", "PRINT"},  // ESMOOTH
+    {1303, "CON", "CONSTRAIN"},  // ESMOOTH
+    {1303, "INI", "INITIAL"},  // ESMOOTH
+    {1303, "STE", "STEPS"},  // ESMOOTH
+    {1303, "WIN", "WINDOW"},  // ESMOOTH
+    {1304, "PRI", "PRINT"},  // BOXJENK
+    {1304, "DEF", "DEFINE"},  // BOXJENK
+    {1304, "INP", "INPUTS"},  // BOXJENK
+    {1304, "CON", "CONST"},  // BOXJENK
+    {1304, "SPA", "SPAN"},  // BOXJENK
+    {1304, "DIF", "DIFFS"},  // BOXJENK
+    {1304, "SDI", "SDIFFS"},  // BOXJENK
+    {1304, "APP", "APPLYDIFFS"},  // BOXJENK
+    {1304, "REG", "REGRESSORS"},  // BOXJENK
+    {1304, "MAX", "MAXL"},  // BOXJENK
+    {1304, "DEM", "DEMEAN"},  // BOXJENK
+    {1304, "SMP", "SMPL"},  // BOXJENK
+    {1304, "TIT", "TITLE"},  // BOXJENK
+    {1501, "SMP", "SMPL"},  // PRB
+    {1501, "ROB", "ROBUST"},  // PRB
+    {1501, "LAG", "LAGS"},  // PRB
+    {1501, "LWI", "LWINDOW"},  // PRB
+    {1502, "SMP", "SMPL"},  // LGT
+    {1502, "ROB", "ROBUST"},  // LGT
+    {1502, "LAG", "LAGS"},  // LGT
+    {1502, "LWI", "LWINDOW"},  // LGT
+    {1504, "PRI", "PRINT"},  // LDV
+    {1504, "SMP", "SMPL"},  // LDV
+    {1504, "ROB", "ROBUST"},  // LDV
+    {1504, "LAG", "LAGS"},  // LDV
+    {1504, "LWI", "LWINDOW"},  // LDV
+    {1504, "UPP", "UPPER"},  // LDV
+    {1504, "LOW", "LOWER"},  // LDV
+    {1504, "TRU", "TRUNCATE"},  // LDV
+    {1504, "CEN", "CENSOR"},  // LDV
+    {1504, "GRE", "GRESIDS"},  // LDV
+    {1504, "TIT", "TITLE"},  // LDV
+    {1505, "PRI", "PRINT"},  // DDV
+    {1505, "SMP", "SMPL"},  // DDV
+    {1505, "ROB", "ROBUST"},  // DDV
+    {1505, "LAG", "LAGS"},  // DDV
+    {1505, "LWI", "LWINDOW"},  // DDV
+    {1505, "DIS", "DIST"},  // DDV
+    {1505, "TYP", "TYPE"},  // DDV
+    {1505, "GRE", "GRESIDS"},  // DDV
+    {1505, "IND", "INDIV"},  // DDV
+    {1505, "MOD", "MODES"},  // DDV
+    {1505, "TIT", "TITLE"},  // DDV
+    {1601, "MOD", "MODEL"},  // SYSTEM
+    {1605, "MEA", "MEAN"},  // SPECIFY
+    {1605, "DEC", "DECAY"},  // SPECIFY
+    {1605, "TIG", "TIGHT"},  // SPECIFY
+    {1605, "LAG", "LAGTYPE"},  // SPECIFY
+    {1609, "SMP", "SMPL"},  // ESTIMATE
+    {1609, "SPR", "SPREAD"},  // ESTIMATE
+    {1703, "TIT", "TITLE"},  // TEST
+    {1703, "ZER", "ZEROS"},  // TEST
+    {1704, "TIT", "TITLE"},  // RESTRICT
+    {1901, "PRI", "PRINT"},  // FORECAST
+    {1901, "WIN", "WINDOW"},  // FORECAST
+    {1901, "MOD", "MODEL"},  // FORECAST
+    {1901, "RES", "RESULT"},  // FORECAST
+    {1901, "STE", "STEPS"},  // FORECAST
+    {1901, "FRO", "FROM"},  // FORECAST
+    {1901, "STD", "STDERRS"},  // FORECAST
+    {1901, "ERR", "ERRORS"},  // FORECAST
+    {1901, "STA", "STATIC"},  // FORECAST
+    {1902, "MOD", "MODEL"},  // STEPS
+    {1903, "MOD", "MODEL"},  // THEIL
+    {1904, "PRI", "PRINT"},  // IMPULSE
+    {1904, "WIN", "WINDOW"},  // IMPULSE
+    {1904, "FAC", "FACTOR"},  // IMPULSE
+    {1904, "MOD", "MODEL"},  // IMPULSE
+    {1904, "STE", "STEPS"},  // IMPULSE
+    {1904, "RES", "RESULT"},  // IMPULSE
+    {1905, "PRI", "PRINT"},  // ERRORS
+    {1905, "WIN", "WINDOW"},  // ERRORS
+    {1905, "FAC", "FACTOR"},  // ERRORS
+    {1905, "MOD", "MODEL"},  // ERRORS
+    {1905, "STE", "STEPS"},  // ERRORS
+    {1905, "RES", "RESULT"},  // ERRORS
+    {1905, "STD", "STDERRS"},  // ERRORS
+    {1906, "PRI", "PRINT"},  // SIMULATE
+    {1906, "WIN", "WINDOW"},  // SIMULATE
+    {1906, "FAC", "FACTOR"},  // SIMULATE
+    {1906, "MOD", "MODEL"},  // SIMULATE
+    {1906, "STE", "STEPS"},  // SIMULATE
+    {1906, "FRO", "FROM"},  // SIMULATE
+    {1906, "RES", "RESULT"},  // SIMULATE
+    {1907, "PRI", "PRINT"},  // HISTORY
+    {1907, "WIN", "WINDOW"},  // HISTORY
+    {1907, "FAC", "FACTOR"},  // HISTORY
+    {1907, "MOD", "MODEL"},  // HISTORY
+    {1907, "STE", "STEPS"},  // HISTORY
+    {1907, "FRO", "FROM"},  // HISTORY
+    {1907, "RES", "RESULT"},  // HISTORY
+    {1908, "PRI", "PRINT"},  // UFORECAST
+    {1908, "WIN", "WINDOW"},  // UFORECAST
+    {1908, "EQU", "EQUATION"},  // UFORECAST
+    {1908, "STE", "STEPS"},  // UFORECAST
+    {1908, "FRO", "FROM"},  // UFORECAST
+    {1908, "STA", "STATIC"},  // UFORECAST
+    {1908, "STD", "STDERRS"},  // UFORECAST
+    {1908, "ERR", "ERRORS"},  // UFORECAST
+    {1908, "SIM", "SIMULATE"},  // UFORECAST
+    {1908, "BOO", "BOOTSTRAP"},  // UFORECAST
+    {2003, "WIN", "WINDOW"},  // GRAPH
+    {2003, "HEA", "HEADER"},  // GRAPH
+    {2003, "SUB", "SUBHEADER"},  // GRAPH
+    {2003, "FOO", "FOOTER"},  // GRAPH
+    {2003, "HLA", "HLABEL"},  // GRAPH
+    {2003, "VLA", "VLABEL"},  // GRAPH
+    {2003, "STY", "STYLE"},  // GRAPH
+    {2003, "KBO", "KBOX"},  // GRAPH
+    {2003, "SCA", "SCALE"},  // GRAPH
+    {2003, "EXT", "EXTEND"},  // GRAPH
+    {2003, "SHA", "SHADE"},  // GRAPH
+    {2003, "GRI", "GRID"},  // GRAPH
+    {2003, "NUM", "NUMBER"},  // GRAPH
+    {2003, "TIC", "TICKS"},  // GRAPH
+    {2003, "DAT", "DATES"},  // GRAPH
+    {2003, "OVE", "OVERLAY"},  // GRAPH
+    {2003, "OVC", "OVCOUNT"},  // GRAPH
+    {2003, "OVS", "OVSAME"},  // GRAPH
+    {2003, "SMP", "SMPL"},  // GRAPH
+    {2004, "WIN", "WINDOW"},  // SCATTER
+    {2004, "HEA", "HEADER"},  // SCATTER
+    {2004, "SUB", "SUBHEADER"},  // SCATTER
+    {2004, "FOO", "FOOTER"},  // SCATTER
+    {2004, "HLA", "HLABEL"},  // SCATTER
+    {2004, "VLA", "VLABEL"},  // SCATTER
+    {2004, "KBO", "KBOX"},  // SCATTER
+    {2004, "OVC", "OVCOUNT"},  // SCATTER
+    {2004, "HSH", "HSHADE"},  // SCATTER
+    {2004, "VSH", "VSHADE"},  // SCATTER
+    {2004, "LIN", "LINES"},  // SCATTER
+    {2006, "WIN", "WINDOW"},  // GCONTOUR
+    {2006, "HEA", "HEADER"},  // GCONTOUR
+    {2006, "SUB", "SUBHEADER"},  // GCONTOUR
+    {2006, "FOO", "FOOTER"},  // GCONTOUR
+    {2006, "HLA", "HLABEL"},  // GCONTOUR
+    {2006, "VLA", "VLABEL"},  // GCONTOUR
+    {2006, "HSH", "HSHADE"},  // GCONTOUR
+    {2006, "VSH", "VSHADE"},  // GCONTOUR
+    {2006, "LIN", "LINES"},  // GCONTOUR
     {2201, "MUL", "MULTIPLICATIVE"},  // X11
+    {2201, "EAS", "EASTER"},  // X11
+    {2201, "LAB", "LABORDAY"},  // X11
     {2201, "THA", "THANKSGIVING"},  // X11
     {2201, "TRA", "TRADEDAY"},  // X11
+    {2201, "GRA", "GRADUATE"},  // X11
+    {2201, "FAC", "FACTORS"},  // X11
+    {2201, "ADJ", "ADJUSTED"},  // X11
+    {2301, "EQU", "EQUALITIES"},  // LQPROG
 };
 constexpr ChoiceWordRow kChoiceWords[] = {
-    {804, "TYP", "CEN", "CENTERED"},  // FIL
-    {804, "TYP", "FLA", "FLAT"},  // FIL
-    {804, "TYP", "HP", "HP"},  // FIL
-    {804, "TYP", "HEN", "HENDERSON"},  // FIL
-    {804, "TYP", "SPE", "SPENCER"},  // FIL
-    {804, "TYP", "LAG", "LAGGING"},  // FIL
-    {804, "REM", "BOT", "BOTH"},  // FIL
-    {804, "REM", "TRE", "TREND"},  // FIL
-    {804, "REM", "SEA", "SEASONAL"},  // FIL
-    {804, "EXT", "ZER", "ZEROS"},  // FIL
-    {804, "EXT", "REP", "REPEAT"},  // FIL
-    {804, "EXT", "RES", "RESCALE"},  // FIL
-    {804, "EXT", "MSE", "MSEREWEIGHT"},  // FIL
-    {714, "EXT", "ZER", "ZEROS"},  // MVS
-    {714, "EXT", "REP", "REPEAT"},  // MVS
-    {714, "EXT", "SHO", "SHORTEN"},  // MVS
-    {801, "MET", "YUL", "YULE"},  // COR
-    {1003, "LWI", "PAN", "PANEL"},  // LIN
-    {1003, "LWI", "NEW", "NEWEY"},  // LIN
-    {1003, "LWI", "PAR", "PARZEN"},  // LIN
-    {1003, "LWI", "QUA", "QUADRATIC"},  // LIN
-    {1101, "MET", "HIL", "HILU"},  // AR1
+    {121, "MET", "SIM", "SIMPLEX"},  // FIND
+    {121, "MET", "BFG", "BFGS"},  // FIND
+    {121, "PME", "BFG", "BFGS"},  // FIND
+    {222, "ACT", "DEF", "DEFINE"},  // REPORT
+    {222, "ACT", "MOD", "MODIFY"},  // REPORT
+    {222, "ACT", "FOR", "FORMAT"},  // REPORT
+    {222, "ACT", "SHO", "SHOW"},  // REPORT
+    {222, "ACT", "SOR", "SORT"},  // REPORT
+    {222, "ROW", "INP", "INPUT"},  // REPORT
+    {222, "ROW", "CUR", "CURRENT"},  // REPORT
+    {222, "ROW", "FIN", "FIND"},  // REPORT
+    {222, "COL", "INP", "INPUT"},  // REPORT
+    {222, "COL", "CUR", "CURRENT"},  // REPORT
+    {222, "COL", "FIN", "FIND"},  // REPORT
+    {222, "EXT", "STD", "STDERR"},  // REPORT
+    {222, "EXT", "TST", "TSTATS"},  // REPORT
+    {222, "EXT", "BOT", "BOTH"},  // REPORT
+    {222, "EXT", "NEI", "NEITHER"},  // REPORT
+    {222, "ARR", "NAM", "NAMES"},  // REPORT
+    {222, "ARR", "POS", "POSITION"},  // REPORT
+    {222, "SPE", "NON", "NONE"},  // REPORT
+    {222, "SPE", "ONE", "ONESTAR"},  // REPORT
+    {222, "SPE", "TWO", "TWOSTARS"},  // REPORT
+    {222, "SPE", "PAR", "PARENS"},  // REPORT
+    {222, "SPE", "BRA", "BRACKETS"},  // REPORT
+    {222, "FIL", "COL", "COLUMN"},  // REPORT
+    {222, "ALI", "LEF", "LEFT"},  // REPORT
+    {222, "ALI", "CEN", "CENTER"},  // REPORT
+    {222, "ALI", "RIG", "RIGHT"},  // REPORT
+    {222, "ALI", "DEC", "DECIMAL"},  // REPORT
+    {401, "ORG", "COL", "COLUMNS"},  // DATA
+    {401, "ORG", "ROW", "ROWS"},  // DATA
+    {401, "COM", "AVE", "AVERAGE"},  // DATA
+    {401, "COM", "GEO", "GEOMETRIC"},  // DATA
+    {401, "COM", "MAX", "MAXIMUM"},  // DATA
+    {401, "COM", "MIN", "MINIMUM"},  // DATA
+    {401, "COM", "FIR", "FIRST"},  // DATA
+    {401, "COM", "LAS", "LAST"},  // DATA
+    {401, "BLA", "ZER", "ZEROS"},  // DATA
+    {401, "BLA", "MIS", "MISSING"},  // DATA
+    {410, "ORG", "COL", "COLUMNS"},  // STORE
+    {410, "ORG", "ROW", "ROWS"},  // STORE
+    {412, "ORG", "COL", "COLUMNS"},  // PRTDATA
+    {412, "ORG", "ROW", "ROWS"},  // PRTDATA
+    {714, "EXT", "ZER", "ZEROS"},  // MVSTATS
+    {714, "EXT", "REP", "REPEAT"},  // MVSTATS
+    {714, "EXT", "SHO", "SHORTEN"},  // MVSTATS
+    {801, "MET", "YUL", "YULE"},  // CORRELATE
+    {804, "EXT", "ZER", "ZEROS"},  // FILTER
+    {804, "EXT", "REP", "REPEAT"},  // FILTER
+    {804, "EXT", "RES", "RESCALE"},  // FILTER
+    {804, "EXT", "MSE", "MSEREWEIGHT"},  // FILTER
+    {804, "TYP", "FLA", "FLAT"},  // FILTER
+    {804, "TYP", "HEN", "HENDERSON"},  // FILTER
+    {804, "TYP", "SPE", "SPENCER"},  // FILTER
+    {804, "TYP", "LAG", "LAGGING"},  // FILTER
+    {804, "TYP", "CEN", "CENTERED"},  // FILTER
+    {804, "REM", "TRE", "TREND"},  // FILTER
+    {804, "REM", "SEA", "SEASONAL"},  // FILTER
+    {804, "REM", "BOT", "BOTH"},  // FILTER
+    {1003, "LWI", "NEW", "NEWEY"},  // LINREG
+    {1003, "LWI", "PAR", "PARZEN"},  // LINREG
+    {1003, "LWI", "QUA", "QUADRATIC"},  // LINREG
+    {1003, "LWI", "PAN", "PANEL"},  // LINREG
+    {1004, "MET", "STE", "STEPWISE"},  // STWISE
+    {1004, "MET", "FOR", "FORWARD"},  // STWISE
+    {1004, "MET", "BAC", "BACKWARD"},  // STWISE
+    {1006, "MET", "QUA", "QUANTILE"},  // RREG
     {1101, "MET", "COR", "CORC"},  // AR1
+    {1101, "MET", "HIL", "HILU"},  // AR1
     {1101, "MET", "MAX", "MAXL"},  // AR1
     {1101, "MET", "SEA", "SEARCH"},  // AR1
-    {1101, "MET", "PW", "PW"},  // AR1
-    {1006, "MET", "QUA", "QUANTILE"},  // RRE
-    {1004, "MET", "STE", "STEPWISE"},  // STW
-    {1004, "MET", "FOR", "FORWARD"},  // STW
-    {1004, "MET", "BAC", "BACKWARD"},  // STW
+    {1104, "EFF", "IND", "INDIV"},  // PREGRESS
+    {1104, "EFF", "TIM", "TIME"},  // PREGRESS
+    {1104, "EFF", "BOT", "BOTH"},  // PREGRESS
+    {1104, "MET", "FIX", "FIXED"},  // PREGRESS
+    {1104, "MET", "RAN", "RANDOM"},  // PREGRESS
+    {1104, "MET", "BET", "BETWEEN"},  // PREGRESS
+    {1205, "LWI", "NEW", "NEWEY"},  // GARCH
+    {1205, "LWI", "PAR", "PARZEN"},  // GARCH
+    {1205, "LWI", "QUA", "QUADRATIC"},  // GARCH
+    {1205, "MV", "BEK", "BEKK"},  // GARCH
+    {1205, "MV", "DIA", "DIAGONAL"},  // GARCH
+    {1205, "MV", "VEC", "VECH"},  // GARCH
+    {1205, "MV", "EWM", "EWMA"},  // GARCH
+    {1205, "VAR", "VAR", "VARMA"},  // GARCH
+    {1205, "VAR", "EXP", "EXPONENTIAL"},  // GARCH
+    {1205, "I", "NOD", "NODRIFT"},  // GARCH
+    {1205, "I", "DRI", "DRIFT"},  // GARCH
+    {1303, "TRE", "LIN", "LINEAR"},  // ESMOOTH
+    {1303, "TRE", "EXP", "EXPONENTIAL"},  // ESMOOTH
+    {1303, "TRE", "SEL", "SELECT"},  // ESMOOTH
+    {1303, "SEA", "ADD", "ADDITIVE"},  // ESMOOTH
+    {1303, "SEA", "MUL", "MULTIPLICATIVE"},  // ESMOOTH
+    {1303, "SEA", "SEL", "SELECT"},  // ESMOOTH
+    {1303, "INI", "STA", "START"},  // ESMOOTH
+    {1504, "LWI", "NEW", "NEWEY"},  // LDV
+    {1504, "LWI", "PAR", "PARZEN"},  // LDV
+    {1504, "LWI", "QUA", "QUADRATIC"},  // LDV
+    {1504, "LWI", "PAN", "PANEL"},  // LDV
+    {1504, "TRU", "NEI", "NEITHER"},  // LDV
+    {1504, "TRU", "LOW", "LOWER"},  // LDV
+    {1504, "TRU", "UPP", "UPPER"},  // LDV
+    {1504, "TRU", "BOT", "BOTH"},  // LDV
+    {1504, "CEN", "NEI", "NEITHER"},  // LDV
+    {1504, "CEN", "LOW", "LOWER"},  // LDV
+    {1504, "CEN", "UPP", "UPPER"},  // LDV
+    {1504, "CEN", "BOT", "BOTH"},  // LDV
+    {1505, "LWI", "NEW", "NEWEY"},  // DDV
+    {1505, "LWI", "PAR", "PARZEN"},  // DDV
+    {1505, "LWI", "QUA", "QUADRATIC"},  // DDV
+    {1505, "LWI", "PAN", "PANEL"},  // DDV
     {1505, "DIS", "PRO", "PROBIT"},  // DDV
     {1505, "DIS", "LOG", "LOGIT"},  // DDV
     {1505, "DIS", "EXT", "EXTREME"},  // DDV
@@ -340,93 +539,40 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1505, "TYP", "MUL", "MULTINOMIAL"},  // DDV
     {1505, "TYP", "CON", "CONDITIONAL"},  // DDV
     {1505, "TYP", "COU", "COUNT"},  // DDV
-    {1505, "LWI", "PAN", "PANEL"},  // DDV
-    {1505, "LWI", "NEW", "NEWEY"},  // DDV
-    {1505, "LWI", "PAR", "PARZEN"},  // DDV
-    {1505, "LWI", "QUA", "QUADRATIC"},  // DDV
-    {1504, "CEN", "BOT", "BOTH"},  // LDV
-    {1504, "CEN", "LOW", "LOWER"},  // LDV
-    {1504, "CEN", "UPP", "UPPER"},  // LDV
-    {1504, "CEN", "NEI", "NEITHER"},  // LDV
-    {1504, "TRU", "BOT", "BOTH"},  // LDV
-    {1504, "TRU", "LOW", "LOWER"},  // LDV
-    {1504, "TRU", "UPP", "UPPER"},  // LDV
-    {1504, "TRU", "NEI", "NEITHER"},  // LDV
-    {1504, "LWI", "PAN", "PANEL"},  // LDV
-    {1504, "LWI", "NEW", "NEWEY"},  // LDV
-    {1504, "LWI", "PAR", "PARZEN"},  // LDV
-    {1504, "LWI", "QUA", "QUADRATIC"},  // LDV
-    {1104, "MET", "FIX", "FIXED"},  // PRE
-    {1104, "MET", "RAN", "RANDOM"},  // PRE
-    {1104, "MET", "FD", "FD"},  // PRE
-    {1104, "MET", "SUR", "SUR"},  // PRE
-    {1104, "MET", "BET", "BETWEEN"},  // PRE
-    {1104, "EFF", "IND", "INDIV"},  // PRE
-    {1104, "EFF", "TIM", "TIME"},  // PRE
-    {1104, "EFF", "BOT", "BOTH"},  // PRE
-    {1205, "I", "DRI", "DRIFT"},  // GAR
-    {1205, "I", "NOD", "NODRIFT"},  // GAR
-    {1205, "MV", "BEK", "BEKK"},  // GAR
-    {1205, "MV", "VEC", "VECH"},  // GAR
-    {1205, "MV", "DIA", "DIAGONAL"},  // GAR
-    {1205, "MV", "CC", "CC"},  // GAR
-    {1205, "MV", "DCC", "DCC"},  // GAR
-    {1205, "MV", "EWM", "EWMA"},  // GAR
-    {1205, "VAR", "VAR", "VARMA"},  // GAR
-    {1205, "VAR", "EXP", "EXPONENTIAL"},  // GAR
-    {1205, "DIS", "T", "T"},  // GAR
-    {1205, "DIS", "GED", "GED"},  // GAR
-    {1205, "LWI", "NEW", "NEWEY"},  // GAR
-    {1205, "LWI", "PAR", "PARZEN"},  // GAR
-    {1205, "LWI", "QUA", "QUADRATIC"},  // GAR
-    {1303, "TRE", "LIN", "LINEAR"},  // ESM
-    {1303, "TRE", "EXP", "EXPONENTIAL"},  // ESM
-    {1303, "TRE", "SEL", "SELECT"},  // ESM
-    {1303, "SEA", "ADD", "ADDITIVE"},  // ESM
-    {1303, "SEA", "MUL", "MULTIPLICATIVE"},  // ESM
-    {1303, "SEA", "SEL", "SELECT"},  // ESM
-    {1303, "INI", "STA", "START"},  // ESM
-    {1605, "LAG", "HAR", "HARMONIC"},  // SPE
-    {1605, "LAG", "GEO", "GEOMETRIC"},  // SPE
+    {1605, "LAG", "HAR", "HARMONIC"},  // SPECIFY
+    {1605, "LAG", "GEO", "GEOMETRIC"},  // SPECIFY
+    {2003, "STY", "LIN", "LINE"},  // GRAPH
+    {2003, "STY", "POL", "POLYGON"},  // GRAPH
+    {2003, "STY", "STA", "STACKED"},  // GRAPH
+    {2003, "STY", "OVE", "OVERLAP"},  // GRAPH
+    {2003, "STY", "VER", "VERTICAL"},  // GRAPH
+    {2003, "STY", "STE", "STEP"},  // GRAPH
+    {2003, "STY", "SYM", "SYMBOLS"},  // GRAPH
+    {2003, "STY", "DOT", "DOTS"},  // GRAPH
+    {2003, "STY", "SPI", "SPIKE"},  // GRAPH
+    {2003, "KEY", "NON", "NONE"},  // GRAPH
+    {2003, "KEY", "UPL", "UPLEFT"},  // GRAPH
+    {2003, "KEY", "UPR", "UPRIGHT"},  // GRAPH
+    {2003, "KEY", "LOL", "LOLEFT"},  // GRAPH
+    {2003, "KEY", "LOR", "LORIGHT"},  // GRAPH
+    {2003, "KEY", "ABO", "ABOVE"},  // GRAPH
+    {2003, "KEY", "BEL", "BELOW"},  // GRAPH
+    {2003, "KEY", "LEF", "LEFT"},  // GRAPH
+    {2003, "KEY", "RIG", "RIGHT"},  // GRAPH
+    {2003, "KEY", "ATT", "ATTACHED"},  // GRAPH
+    {2003, "SCA", "RIG", "RIGHT"},  // GRAPH
+    {2003, "SCA", "BOT", "BOTH"},  // GRAPH
+    {2003, "SCA", "NON", "NONE"},  // GRAPH
+    {2003, "OVE", "LIN", "LINE"},  // GRAPH
+    {2003, "OVE", "POL", "POLYGON"},  // GRAPH
+    {2003, "OVE", "STA", "STACKED"},  // GRAPH
+    {2003, "OVE", "OVE", "OVERLAP"},  // GRAPH
+    {2003, "OVE", "VER", "VERTICAL"},  // GRAPH
+    {2003, "OVE", "STE", "STEP"},  // GRAPH
+    {2003, "OVE", "SYM", "SYMBOLS"},  // GRAPH
+    {2003, "OVE", "DOT", "DOTS"},  // GRAPH
+    {2003, "OVE", "SPI", "SPIKE"},  // GRAPH
     {2201, "TRA", "APP", "APPLY"},  // X11
-    {2003, "STY", "LIN", "LINE"},  // GRA
-    {2003, "STY", "POL", "POLYGON"},  // GRA
-    {2003, "STY", "BAR", "BAR"},  // GRA
-    {2003, "STY", "STA", "STACKED"},  // GRA
-    {2003, "STY", "OVE", "OVERLAP"},  // GRA
-    {2003, "STY", "VER", "VERTICAL"},  // GRA
-    {2003, "STY", "STE", "STEP"},  // GRA
-    {2003, "STY", "SYM", "SYMBOLS"},  // GRA
-    {2003, "STY", "FAN", "FAN"},  // GRA
-    {2003, "STY", "DOT", "DOTS"},  // GRA
-    {2003, "STY", "SPI", "SPIKE"},  // GRA
-    {2003, "OVE", "LIN", "LINE"},  // GRA
-    {2003, "OVE", "POL", "POLYGON"},  // GRA
-    {2003, "OVE", "BAR", "BAR"},  // GRA
-    {2003, "OVE", "STA", "STACKED"},  // GRA
-    {2003, "OVE", "OVE", "OVERLAP"},  // GRA
-    {2003, "OVE", "VER", "VERTICAL"},  // GRA
-    {2003, "OVE", "STE", "STEP"},  // GRA
-    {2003, "OVE", "SYM", "SYMBOLS"},  // GRA
-    {2003, "OVE", "FAN", "FAN"},  // GRA
-    {2003, "OVE", "DOT", "DOTS"},  // GRA
-    {2003, "OVE", "SPI", "SPIKE"},  // GRA
-    {2003, "KEY", "NON", "NONE"},  // GRA
-    {2003, "KEY", "UPL", "UPLEFT"},  // GRA
-    {2003, "KEY", "UPR", "UPRIGHT"},  // GRA
-    {2003, "KEY", "LOL", "LOLEFT"},  // GRA
-    {2003, "KEY", "LOR", "LORIGHT"},  // GRA
-    {2003, "KEY", "ATT", "ATTACHED"},  // GRA
-    {2003, "KEY", "ABO", "ABOVE"},  // GRA
-    {2003, "KEY", "BEL", "BELOW"},  // GRA
-    {2003, "KEY", "LEF", "LEFT"},  // GRA
-    {2003, "KEY", "RIG", "RIGHT"},  // GRA
-    {2003, "SCA", "RIG", "RIGHT"},  // GRA
-    {2003, "SCA", "BOT", "BOTH"},  // GRA
-    {2003, "SCA", "NON", "NONE"},  // GRA
-    {401, "ORG", "ROW", "ROWS"},  // DAT
-    {401, "ORG", "COL", "COLUMNS"},  // DAT
-
 };
 // clang-format on
 

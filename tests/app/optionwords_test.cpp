@@ -47,7 +47,9 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
       {"ESM", "CON", "CONSTRAIN"},  {"GAR", "VAR", "VARIANCES"},   {"GAR", "LWI", "LWINDOW"},
       {"PRE", "MET", "METHOD"},     {"PRE", "BLO", "BLOCK"},       {"LDV", "CEN", "CENSOR"},
       {"DDV", "DIS", "DIST"},       {"DAT", "FOR", "FORMAT"},      {"DAT", "SKI", "SKIPS"},
-      {"DIS", "HOL", "HOL"},        {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITE"},
+      {"DIS", "HOL", "HOLD"},       {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITE"},
+      {"CAL", "PAN", "PANELOBS"},   {"CAL", "W", "W"},             {"REP", "ATR", "ATROW"},
+      {"STO", "CON", "CONVERT"},    {"DAT", "COM", "COMPACT"},     {"DAT", "CAL", "CALENDAR"},
   };
   for (const Case& c : cases) {
     InstructionRecord& r = Row(c.instruction);
@@ -68,6 +70,7 @@ TEST(OptionWords, ChoiceKeywordsAreTheInstructionsOwn) {
       {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BAR"},
       {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYM"},
       {"PRE", "MET", 1, "RANDOM"},  {"MVS", "EXT", 2, "SHORTEN"},
+      {"REP", "ACT", 0, "DEFINE"},  {"DAT", "COM", 1, "GEOMETRIC"}, {"DAT", "ORG", 0, "OBS"},
   };
   for (const Case& c : cases) {
     InstructionRecord& r = Row(c.instruction);
@@ -91,7 +94,12 @@ TEST(OptionWords, EveryShownWordIsRecognisedAsItsOption) {
       const OptionEntry& o = (*list)[k];
       const std::string word = OptionWord(r.code, o);
       const std::string key(o.name, strnlen(o.name, 3));
-      EXPECT_EQ(word.compare(0, key.size(), key), 0) << r.name << " " << key << " shown as " << word;
+      // The parser reads three letters (a shorter key is the whole word) and
+      // takes a leading NO as the negation.
+      EXPECT_EQ(word.substr(0, 3), key) << r.name << " " << key << " shown as " << word;
+      if (key.compare(0, 2, "NO") != 0) {
+        EXPECT_NE(word.compare(0, 2, "NO"), 0) << r.name << " " << key << " shown as " << word;
+      }
       for (size_t c = 0; c < o.keywords.size(); ++c) {
         const std::string choice = ChoiceWord(r.code, o, c);
         EXPECT_EQ(choice.compare(0, 3, std::string(o.keywords[c]).substr(0, 3)), 0)
