@@ -156,9 +156,61 @@ constexpr OptionWordRow kOptionWords[] = {
     {412, "FOR", "FORMAT"},  // PRTDATA
     {412, "ACR", "ACROSS"},  // PRTDATA
     {412, "LIK", "LIKE"},  // PRTDATA
+    {501, "DAT", "DATES"},  // PRINT
+    {501, "NUM", "NUMBER"},  // PRINT
+    {501, "PIC", "PICTURE"},  // PRINT
+    {501, "SMP", "SMPL"},  // PRINT
+    {502, "UNI", "UNIT"},  // COPY
     {502, "FOR", "FORMAT"},  // COPY
+    {502, "DAT", "DATES"},  // COPY
+    {502, "HEA", "HEADER"},  // COPY
+    {502, "PIC", "PICTURE"},  // COPY
+    {502, "SMP", "SMPL"},  // COPY
+    {603, "ACT", "ACTION"},  // DBOX
+    {603, "TIT", "TITLE"},  // DBOX
+    {603, "STE", "STEXT"},  // DBOX
+    {603, "CHE", "CHECK"},  // DBOX
+    {603, "EDI", "EDIT"},  // DBOX
+    {603, "SER", "SERIES"},  // DBOX
+    {603, "STR", "STRINGS"},  // DBOX
+    {603, "LIS", "LIST"},  // DBOX
+    {603, "REG", "REGRESSORS"},  // DBOX
+    {603, "STA", "STATUS"},  // DBOX
+    {603, "SPI", "SPINBUTTON"},  // DBOX
+    {603, "MAT", "MATRIX"},  // DBOX
+    {603, "MSE", "MSELECT"},  // DBOX
+    {603, "SEL", "SELECT"},  // DBOX
+    {604, "SER", "SERIES"},  // SELECT
+    {604, "STR", "STRINGS"},  // SELECT
+    {604, "LIS", "LIST"},  // SELECT
+    {604, "STA", "STATUS"},  // SELECT
+    {604, "PRO", "PROMPT"},  // SELECT
+    {604, "REG", "REGRESSORS"},  // SELECT
+    {605, "EDI", "EDIT"},  // MEDIT
+    {605, "SEL", "SELECT"},  // MEDIT
+    {703, "CEN", "CENTER"},  // SEASONAL
+    {703, "SPA", "SPAN"},  // SEASONAL
+    {703, "PER", "PERIOD"},  // SEASONAL
+    {704, "STA", "STANDARDIZE"},  // ACCUMULATE
+    {709, "INT", "INTERVAL"},  // SAMPLE
+    {709, "SMP", "SMPL"},  // SAMPLE
+    {710, "DEC", "DECREASING"},  // ORDER
+    {710, "RAN", "RANKS"},  // ORDER
+    {710, "SMP", "SMPL"},  // ORDER
+    {710, "IND", "INDEX"},  // ORDER
+    {711, "PRI", "PRINT"},  // TABLE
+    {711, "SMP", "SMPL"},  // TABLE
+    {711, "MAT", "MATRIX"},  // TABLE
+    {711, "TIT", "TITLE"},  // TABLE
+    {711, "PIC", "PICTURE"},  // TABLE
+    {712, "PRI", "PRINT"},  // STATISTICS
     {712, "SMP", "SMPL"},  // STATISTICS
+    {712, "MOM", "MOMENTS"},  // STATISTICS
+    {712, "FRA", "FRACTILES"},  // STATISTICS
+    {712, "WIN", "WINDOW"},  // STATISTICS
+    {713, "PRI", "PRINT"},  // EXTREMUM
     {713, "SMP", "SMPL"},  // EXTREMUM
+    {714, "SPA", "SPAN"},  // MVSTATS
     {714, "CEN", "CENTERED"},  // MVSTATS
     {714, "EXT", "EXTEND"},  // MVSTATS
     {714, "MEA", "MEANS"},  // MVSTATS
@@ -167,27 +219,89 @@ constexpr OptionWordRow kOptionWords[] = {
     {714, "MAX", "MAXIMUMS"},  // MVSTATS
     {714, "MED", "MEDIANS"},  // MVSTATS
     {714, "IQR", "IQRANGES"},  // MVSTATS
+    {714, "FRA", "FRACTILES"},  // MVSTATS
+    {714, "RES", "RESULTS"},  // MVSTATS
+    {801, "PRI", "PRINT"},  // CORRELATE
+    {801, "RES", "RESULTS"},  // CORRELATE
+    {801, "COV", "COVARIANCES"},  // CORRELATE
+    {801, "CEN", "CENTER"},  // CORRELATE
+    {801, "QST", "QSTATS"},  // CORRELATE
+    {801, "SPA", "SPAN"},  // CORRELATE
+    {801, "ORG", "ORGANIZATION"},  // CORRELATE
     {801, "NUM", "NUMBER"},  // CORRELATE
     {801, "PAR", "PARTIALS"},  // CORRELATE
+    {801, "INV", "INVERSE"},  // CORRELATE
+    {801, "STD", "STDERRS"},  // CORRELATE
     {801, "MET", "METHOD"},  // CORRELATE
+    {802, "PRI", "PRINT"},  // CROSS
     {802, "RES", "RESULTS"},  // CROSS
     {802, "COV", "COVARIANCES"},  // CROSS
     {802, "CEN", "CENTER"},  // CROSS
+    {802, "QST", "QSTATS"},  // CROSS
+    {802, "SPA", "SPAN"},  // CROSS
     {802, "FRO", "FROM"},  // CROSS
     {803, "SDI", "SDIFFS"},  // DIFFERENCE
     {803, "SPA", "SPAN"},  // DIFFERENCE
+    {803, "CEN", "CENTER"},  // DIFFERENCE
+    {803, "STA", "STANDARDIZE"},  // DIFFERENCE
     {803, "PAD", "PADDING"},  // DIFFERENCE
+    {804, "EQU", "EQUATION"},  // FILTER
+    {804, "TRU", "TRUNCATE"},  // FILTER
     {804, "EXT", "EXTEND"},  // FILTER
     {804, "TUN", "TUNING"},  // FILTER
     {804, "TYP", "TYPE"},  // FILTER
+    {804, "SPA", "SPAN"},  // FILTER
     {804, "WID", "WIDTH"},  // FILTER
     {804, "UNI", "UNITSUM"},  // FILTER
     {804, "WEI", "WEIGHTS"},  // FILTER
     {804, "REM", "REMOVE"},  // FILTER
+    {805, "ZER", "ZEROS"},  // FMA
+    {805, "EQU", "EQUATION"},  // FMA
+    {805, "DIF", "DIFFERENCES"},  // FMA
+    {805, "SCA", "SCALE"},  // FMA
+    {806, "REP", "REPLACE"},  // BOOT
+    {806, "BLO", "BLOCK"},  // BOOT
+    {806, "MET", "METHOD"},  // BOOT
+    {808, "TYP", "TYPE"},  // DENSITY
+    {808, "GRI", "GRID"},  // DENSITY
+    {808, "BAN", "BANDWIDTH"},  // DENSITY
+    {808, "MAX", "MAXGRID"},  // DENSITY
+    {808, "WEI", "WEIGHT"},  // DENSITY
+    {808, "SMP", "SMPL"},  // DENSITY
+    {808, "DER", "DERIVATIVE"},  // DENSITY
+    {808, "PRI", "PRINT"},  // DENSITY
+    {808, "COU", "COUNTS"},  // DENSITY
+    {809, "GRI", "GRID"},  // NPREG
+    {809, "BAN", "BANDWIDTH"},  // NPREG
+    {809, "FRA", "FRACTION"},  // NPREG
+    {809, "MAX", "MAXGRID"},  // NPREG
+    {809, "MET", "METHOD"},  // NPREG
+    {809, "SMP", "SMPL"},  // NPREG
+    {901, "CON", "CONSTANT"},  // EQUATION
     {901, "IDE", "IDENTITY"},  // EQUATION
     {901, "REG", "REGRESSORS"},  // EQUATION
+    {901, "FRM", "FRML"},  // EQUATION
+    {901, "COE", "COEFFS"},  // EQUATION
     {901, "VAR", "VARIANCE"},  // EQUATION
+    {902, "PER", "PERM"},  // ASSOCIATE
+    {902, "FRE", "FREE"},  // ASSOCIATE
+    {902, "BIN", "BINARY"},  // ASSOCIATE
+    {902, "COE", "COEFFS"},  // ASSOCIATE
+    {902, "FRM", "FRML"},  // ASSOCIATE
+    {902, "VAR", "VARIANCE"},  // ASSOCIATE
+    {902, "RES", "RESIDUALS"},  // ASSOCIATE
+    {902, "UNI", "UNIT"},  // ASSOCIATE
+    {903, "SMP", "SMPL"},  // MAKE
+    {903, "EQU", "EQUATION"},  // MAKE
+    {903, "SCA", "SCALE"},  // MAKE
+    {903, "LAS", "LASTREG"},  // MAKE
+    {903, "DEP", "DEPVAR"},  // MAKE
+    {904, "CLE", "CLEAR"},  // ENC
     {905, "DRO", "DROP"},  // INSTRUMENTS
+    {905, "PRI", "PRINT"},  // INSTRUMENTS
+    {906, "PRI", "PRINT"},  // INI
+    {907, "PRI", "PRINT"},  // MODIFY
+    {910, "BLO", "BLOCK"},  // SMODIFY
     {1003, "PRI", "PRINT"},  // LINREG
     {1003, "SMP", "SMPL"},  // LINREG
     {1003, "SPR", "SPREAD"},  // LINREG
@@ -464,22 +578,60 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {410, "ORG", "ROW", "ROWS"},  // STORE
     {412, "ORG", "COL", "COLUMNS"},  // PRTDATA
     {412, "ORG", "ROW", "ROWS"},  // PRTDATA
+    {502, "ORG", "COL", "COLUMNS"},  // COPY
+    {502, "ORG", "ROW", "ROWS"},  // COPY
+    {603, "ACT", "DEF", "DEFINE"},  // DBOX
+    {603, "ACT", "MOD", "MODIFY"},  // DBOX
+    {603, "SPE", "SAM", "SAME"},  // DBOX
+    {603, "SPE", "NEW", "NEWLINE"},  // DBOX
+    {603, "MSE", "BYR", "BYROW"},  // DBOX
+    {603, "MSE", "BYC", "BYCOL"},  // DBOX
+    {605, "STY", "BYR", "BYROW"},  // MEDIT
+    {605, "STY", "BYC", "BYCOL"},  // MEDIT
     {714, "EXT", "ZER", "ZEROS"},  // MVSTATS
     {714, "EXT", "REP", "REPEAT"},  // MVSTATS
     {714, "EXT", "SHO", "SHORTEN"},  // MVSTATS
+    {801, "ORG", "ROW", "ROWS"},  // CORRELATE
+    {801, "ORG", "COL", "COLUMNS"},  // CORRELATE
     {801, "MET", "YUL", "YULE"},  // CORRELATE
+    {801, "MET", "BUR", "BURG"},  // CORRELATE
+    {802, "ORG", "ROW", "ROWS"},  // CROSS
+    {802, "ORG", "COL", "COLUMNS"},  // CROSS
     {804, "EXT", "ZER", "ZEROS"},  // FILTER
     {804, "EXT", "REP", "REPEAT"},  // FILTER
     {804, "EXT", "RES", "RESCALE"},  // FILTER
     {804, "EXT", "MSE", "MSEREWEIGHT"},  // FILTER
+    {804, "TYP", "GEN", "GENERAL"},  // FILTER
     {804, "TYP", "FLA", "FLAT"},  // FILTER
     {804, "TYP", "HEN", "HENDERSON"},  // FILTER
     {804, "TYP", "SPE", "SPENCER"},  // FILTER
     {804, "TYP", "LAG", "LAGGING"},  // FILTER
     {804, "TYP", "CEN", "CENTERED"},  // FILTER
+    {804, "REM", "MEA", "MEAN"},  // FILTER
     {804, "REM", "TRE", "TREND"},  // FILTER
     {804, "REM", "SEA", "SEASONAL"},  // FILTER
     {804, "REM", "BOT", "BOTH"},  // FILTER
+    {806, "MET", "OVE", "OVERLAPPING"},  // BOOT
+    {806, "MET", "NOO", "NOOVERLAP"},  // BOOT
+    {806, "MET", "STA", "STATIONARY"},  // BOOT
+    {808, "TYP", "EPA", "EPANECHNIKOV"},  // DENSITY
+    {808, "TYP", "TRI", "TRIANGULAR"},  // DENSITY
+    {808, "TYP", "GAU", "GAUSSIAN"},  // DENSITY
+    {808, "TYP", "LOG", "LOGISTIC"},  // DENSITY
+    {808, "TYP", "FLA", "FLAT"},  // DENSITY
+    {808, "TYP", "PAR", "PARZEN"},  // DENSITY
+    {808, "TYP", "HIS", "HISTOGRAM"},  // DENSITY
+    {808, "GRI", "AUT", "AUTOMATIC"},  // DENSITY
+    {808, "GRI", "INP", "INPUT"},  // DENSITY
+    {809, "TYP", "EPA", "EPANECHNIKOV"},  // NPREG
+    {809, "TYP", "TRI", "TRIANGULAR"},  // NPREG
+    {809, "TYP", "GAU", "GAUSSIAN"},  // NPREG
+    {809, "TYP", "LOG", "LOGISTIC"},  // NPREG
+    {809, "TYP", "FLA", "FLAT"},  // NPREG
+    {809, "TYP", "PAR", "PARZEN"},  // NPREG
+    {809, "GRI", "AUT", "AUTOMATIC"},  // NPREG
+    {809, "GRI", "INP", "INPUT"},  // NPREG
+    {809, "MET", "LOW", "LOWESS"},  // NPREG
     {1003, "LWI", "NEW", "NEWEY"},  // LINREG
     {1003, "LWI", "PAR", "PARZEN"},  // LINREG
     {1003, "LWI", "QUA", "QUADRATIC"},  // LINREG
