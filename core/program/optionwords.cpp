@@ -302,36 +302,133 @@ constexpr OptionWordRow kOptionWords[] = {
     {906, "PRI", "PRINT"},  // INI
     {907, "PRI", "PRINT"},  // MODIFY
     {910, "BLO", "BLOCK"},  // SMODIFY
+    {1001, "EQU", "EQUATION"},  // CMOM
+    {1001, "LAS", "LASTREG"},  // CMOM
+    {1001, "MAT", "MATRIX"},  // CMOM
+    {1001, "PRI", "PRINT"},  // CMOM
+    {1001, "INS", "INSTRUMENTS"},  // CMOM
+    {1001, "CEN", "CENTER"},  // CMOM
+    {1001, "MOD", "MODEL"},  // CMOM
+    {1001, "COR", "CORRELATION"},  // CMOM
+    {1001, "ZXM", "ZXMATRIX"},  // CMOM
+    {1002, "EQU", "EQUATION"},  // MCOV
+    {1002, "LAS", "LASTREG"},  // MCOV
+    {1002, "PRI", "PRINT"},  // MCOV
+    {1002, "INS", "INSTRUMENTS"},  // MCOV
+    {1002, "CEN", "CENTER"},  // MCOV
+    {1002, "MOD", "MODEL"},  // MCOV
+    {1002, "LAG", "LAGS"},  // MCOV
+    {1002, "LWI", "LWINDOW"},  // MCOV
+    {1002, "DAM", "DAMP"},  // MCOV
+    {1002, "SQU", "SQUARE"},  // MCOV
+    {1002, "ZUD", "ZUDEP"},  // MCOV
+    {1002, "MEA", "MEAN"},  // MCOV
+    {1002, "CLU", "CLUSTER"},  // MCOV
+    {1002, "ZUM", "ZUMEAN"},  // MCOV
+    {1003, "EQU", "EQUATION"},  // LINREG
+    {1003, "LAS", "LASTREG"},  // LINREG
     {1003, "PRI", "PRINT"},  // LINREG
     {1003, "SMP", "SMPL"},  // LINREG
     {1003, "SPR", "SPREAD"},  // LINREG
     {1003, "DEF", "DEFINE"},  // LINREG
+    {1003, "FRM", "FRML"},  // LINREG
     {1003, "INS", "INST"},  // LINREG
+    {1003, "WMA", "WMATRIX"},  // LINREG
     {1003, "ROB", "ROBUST"},  // LINREG
     {1003, "LAG", "LAGS"},  // LINREG
     {1003, "LWI", "LWINDOW"},  // LINREG
+    {1003, "DAM", "DAMP"},  // LINREG
+    {1003, "CMO", "CMOM"},  // LINREG
+    {1003, "CRE", "CREATE"},  // LINREG
+    {1003, "SCA", "SCALE"},  // LINREG
+    {1003, "COE", "COEFFS"},  // LINREG
+    {1003, "COV", "COVMAT"},  // LINREG
+    {1003, "RES", "RESIDUALS"},  // LINREG
     {1003, "OPT", "OPTIMALWEIGHTS"},  // LINREG
+    {1003, "CLU", "CLUSTER"},  // LINREG
+    {1003, "FOR", "FORM"},  // LINREG
+    {1003, "ZUM", "ZUMEAN"},  // LINREG
+    {1003, "CEN", "CENTER"},  // LINREG
+    {1003, "ZUD", "ZUDEP"},  // LINREG
+    {1003, "UPD", "UPDATE"},  // LINREG
+    {1003, "ITE", "ITERATIONS"},  // LINREG
+    {1003, "TRA", "TRACE"},  // LINREG
+    {1003, "CVC", "CVCRIT"},  // LINREG
     {1004, "PRI", "PRINT"},  // STWISE
     {1004, "SMP", "SMPL"},  // STWISE
     {1004, "SPR", "SPREAD"},  // STWISE
     {1004, "DEF", "DEFINE"},  // STWISE
+    {1004, "FRM", "FRML"},  // STWISE
+    {1004, "FOR", "FORCE"},  // STWISE
     {1004, "SLE", "SLENTER"},  // STWISE
     {1004, "SLS", "SLSTAY"},  // STWISE
     {1004, "MET", "METHOD"},  // STWISE
+    {1004, "TIT", "TITLE"},  // STWISE
+    {1004, "ROB", "ROBUST"},  // STWISE
+    {1004, "LAG", "LAGS"},  // STWISE
+    {1004, "LWI", "LWINDOW"},  // STWISE
+    {1004, "DAM", "DAMP"},  // STWISE
+    {1004, "CLU", "CLUSTER"},  // STWISE
+    {1005, "EQU", "EQUATION"},  // RLS
+    {1005, "LAS", "LASTREG"},  // RLS
+    {1005, "PRI", "PRINT"},  // RLS
+    {1005, "SPR", "SPREAD"},  // RLS
+    {1005, "ORD", "ORDER"},  // RLS
+    {1005, "IND", "INDEX"},  // RLS
+    {1005, "COH", "COHISTORY"},  // RLS
+    {1005, "SEH", "SEHISTORY"},  // RLS
+    {1005, "SIG", "SIGHISTORY"},  // RLS
+    {1005, "CSU", "CSUMS"},  // RLS
+    {1005, "CSQ", "CSQUARES"},  // RLS
+    {1005, "DFH", "DFHISTORY"},  // RLS
+    {1005, "CON", "CONSTANT"},  // RLS
+    {1006, "EQU", "EQUATION"},  // RREG
+    {1006, "LAS", "LASTREG"},  // RREG
     {1006, "PRI", "PRINT"},  // RREG
     {1006, "SMP", "SMPL"},  // RREG
     {1006, "SPR", "SPREAD"},  // RREG
     {1006, "DEF", "DEFINE"},  // RREG
+    {1006, "FRM", "FRML"},  // RREG
     {1006, "MET", "METHOD"},  // RREG
     {1006, "QUA", "QUANTILE"},  // RREG
+    {1006, "BAN", "BANDWIDTH"},  // RREG
+    {1006, "XXS", "XXSCALE"},  // RREG
+    {1007, "EQU", "EQUATION"},  // SWEEP
+    {1007, "LAS", "LASTREG"},  // SWEEP
+    {1007, "MOD", "MODEL"},  // SWEEP
+    {1007, "INS", "INSTRUMENTS"},  // SWEEP
+    {1007, "GRO", "GROUP"},  // SWEEP
+    {1007, "COE", "COEFFS"},  // SWEEP
+    {1007, "CVO", "CVOUT"},  // SWEEP
+    {1007, "SER", "SERIES"},  // SWEEP
+    {1007, "VAR", "VARIANCE"},  // SWEEP
+    {1007, "AVE", "AVERAGE"},  // SWEEP
     {1101, "DEF", "DEFINE"},  // AR1
     {1101, "MET", "METHOD"},  // AR1
     {1101, "PRI", "PRINT"},  // AR1
     {1101, "SMP", "SMPL"},  // AR1
+    {1101, "EQU", "EQUATION"},  // AR1
+    {1101, "FRM", "FRML"},  // AR1
     {1101, "SPR", "SPREAD"},  // AR1
     {1101, "INS", "INST"},  // AR1
+    {1101, "CVC", "CVCRIT"},  // AR1
+    {1101, "HET", "HETERO"},  // AR1
+    {1101, "PRH", "PRHO"},  // AR1
     {1102, "BLO", "BLOCK"},  // PANEL
+    {1102, "COM", "COMPRESS"},  // PANEL
+    {1102, "SPR", "SPREAD"},  // PANEL
+    {1102, "ENT", "ENTRY"},  // PANEL
+    {1102, "IND", "INDIV"},  // PANEL
+    {1102, "TIM", "TIME"},  // PANEL
+    {1102, "ISU", "ISUM"},  // PANEL
+    {1102, "TSU", "TSUM"},  // PANEL
+    {1102, "ICO", "ICOUNT"},  // PANEL
+    {1102, "TCO", "TCOUNT"},  // PANEL
     {1103, "BLO", "BLOCK"},  // PSTATS
+    {1103, "TES", "TEST"},  // PSTATS
+    {1103, "SPR", "SPREAD"},  // PSTATS
+    {1103, "EFF", "EFFECTS"},  // PSTATS
+    {1104, "EQU", "EQUATION"},  // PREGRESS
     {1104, "PRI", "PRINT"},  // PREGRESS
     {1104, "SMP", "SMPL"},  // PREGRESS
     {1104, "DEF", "DEFINE"},  // PREGRESS
@@ -343,29 +440,84 @@ constexpr OptionWordRow kOptionWords[] = {
     {1104, "MET", "METHOD"},  // PREGRESS
     {1104, "TIT", "TITLE"},  // PREGRESS
     {1104, "WIN", "WINDOW"},  // PREGRESS
+    {1104, "IND", "INDIV"},  // PREGRESS
+    {1104, "TIM", "TIME"},  // PREGRESS
+    {1104, "CVC", "CVCRIT"},  // PREGRESS
+    {1105, "TRA", "TRANSPOSE"},  // PFO
     {1105, "BLO", "BLOCK"},  // PFO
+    {1105, "IND", "INDIV"},  // PFO
+    {1105, "TIM", "TIME"},  // PFO
+    {1201, "MOD", "MODEL"},  // SUR
+    {1201, "SMP", "SMPL"},  // SUR
+    {1201, "ITE", "ITERATIONS"},  // SUR
+    {1201, "CVC", "CVCRIT"},  // SUR
+    {1201, "INS", "INSTRUMENTS"},  // SUR
+    {1201, "MAS", "MASK"},  // SUR
+    {1201, "ROB", "ROBUST"},  // SUR
+    {1201, "LAG", "LAGS"},  // SUR
+    {1201, "LWI", "LWINDOW"},  // SUR
+    {1201, "DAM", "DAMP"},  // SUR
+    {1201, "CLU", "CLUSTER"},  // SUR
+    {1201, "ZUD", "ZUDEP"},  // SUR
+    {1201, "CEN", "CENTER"},  // SUR
+    {1201, "SWO", "SWOUT"},  // SUR
+    {1201, "ZUM", "ZUMEAN"},  // SUR
+    {1201, "OPT", "OPTIMALWEIGHTS"},  // SUR
+    {1201, "PRI", "PRINT"},  // SUR
+    {1201, "TIT", "TITLE"},  // SUR
+    {1201, "SIG", "SIGMA"},  // SUR
+    {1201, "CVO", "CVOUT"},  // SUR
+    {1201, "RES", "RESIDS"},  // SUR
+    {1201, "COE", "COEFFS"},  // SUR
+    {1201, "CMO", "CMOM"},  // SUR
+    {1201, "CRE", "CREATE"},  // SUR
+    {1201, "JRO", "JROBUST"},  // SUR
     {1202, "SMP", "SMPL"},  // VCV
     {1202, "SPR", "SPREAD"},  // VCV
     {1202, "PRI", "PRINT"},  // VCV
     {1202, "CEN", "CENTER"},  // VCV
+    {1202, "MAT", "MATRIX"},  // VCV
+    {1202, "WIN", "WINDOW"},  // VCV
+    {1203, "PRI", "PRINT"},  // RATIO
     {1203, "MCO", "MCORR"},  // RATIO
     {1203, "DEG", "DEGREES"},  // RATIO
+    {1203, "TIT", "TITLE"},  // RATIO
+    {1204, "PRI", "PRINT"},  // CVMODEL
+    {1204, "ITE", "ITERATIONS"},  // CVMODEL
+    {1204, "PME", "PMETHOD"},  // CVMODEL
+    {1204, "PAR", "PARMSET"},  // CVMODEL
+    {1204, "CVC", "CVCRIT"},  // CVMODEL
+    {1204, "SUB", "SUBITERATIONS"},  // CVMODEL
+    {1204, "FAC", "FACTOR"},  // CVMODEL
+    {1204, "DMA", "DMATRIX"},  // CVMODEL
     {1205, "PRI", "PRINT"},  // GARCH
+    {1205, "ITE", "ITERATIONS"},  // GARCH
+    {1205, "MET", "METHOD"},  // GARCH
+    {1205, "PME", "PMETHOD"},  // GARCH
+    {1205, "CVC", "CVCRIT"},  // GARCH
+    {1205, "SUB", "SUBITERATIONS"},  // GARCH
     {1205, "ROB", "ROBUST"},  // GARCH
     {1205, "LAG", "LAGS"},  // GARCH
     {1205, "LWI", "LWINDOW"},  // GARCH
+    {1205, "DAM", "DAMP"},  // GARCH
+    {1205, "INI", "INITIAL"},  // GARCH
     {1205, "HMA", "HMATRICES"},  // GARCH
     {1205, "DIS", "DIST"},  // GARCH
     {1205, "ASY", "ASYMMETRIC"},  // GARCH
     {1205, "SHA", "SHAPE"},  // GARCH
+    {1205, "EXP", "EXPONENTIAL"},  // GARCH
+    {1205, "MEA", "MEAN"},  // GARCH
     {1205, "HSE", "HSERIES"},  // GARCH
     {1205, "RES", "RESIDS"},  // GARCH
     {1205, "RVE", "RVECTORS"},  // GARCH
     {1205, "MOD", "MODEL"},  // GARCH
     {1205, "REG", "REGRESSORS"},  // GARCH
+    {1205, "XRE", "XREGRESSORS"},  // GARCH
     {1205, "EQU", "EQUATION"},  // GARCH
     {1205, "VAR", "VARIANCES"},  // GARCH
     {1205, "TIT", "TITLE"},  // GARCH
+    {1205, "ANA", "ANALYTIC"},  // GARCH
+    {1205, "CLU", "CLUSTER"},  // GARCH
     {1303, "TRE", "TREND"},  // ESMOOTH
     {1303, "SEA", "SEASONAL"},  // ESMOOTH
     {1303, "ALP", "ALPHA"},  // ESMOOTH
@@ -632,31 +784,110 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {809, "GRI", "AUT", "AUTOMATIC"},  // NPREG
     {809, "GRI", "INP", "INPUT"},  // NPREG
     {809, "MET", "LOW", "LOWESS"},  // NPREG
+    {1002, "LWI", "NEW", "NEWEY"},  // MCOV
+    {1002, "LWI", "BAR", "BARTLETT"},  // MCOV
+    {1002, "LWI", "DAM", "DAMP"},  // MCOV
+    {1002, "LWI", "PAR", "PARZEN"},  // MCOV
+    {1002, "LWI", "QUA", "QUADRATIC"},  // MCOV
+    {1002, "LWI", "FLA", "FLAT"},  // MCOV
+    {1002, "LWI", "PAN", "PANEL"},  // MCOV
+    {1002, "LWI", "WHI", "WHITE"},  // MCOV
     {1003, "LWI", "NEW", "NEWEY"},  // LINREG
+    {1003, "LWI", "BAR", "BARTLETT"},  // LINREG
+    {1003, "LWI", "DAM", "DAMP"},  // LINREG
     {1003, "LWI", "PAR", "PARZEN"},  // LINREG
     {1003, "LWI", "QUA", "QUADRATIC"},  // LINREG
+    {1003, "LWI", "FLA", "FLAT"},  // LINREG
     {1003, "LWI", "PAN", "PANEL"},  // LINREG
+    {1003, "LWI", "WHI", "WHITE"},  // LINREG
+    {1003, "UPD", "NON", "NONE"},  // LINREG
+    {1003, "UPD", "ONC", "ONCE"},  // LINREG
+    {1003, "UPD", "CON", "CONVERGE"},  // LINREG
     {1004, "MET", "STE", "STEPWISE"},  // STWISE
     {1004, "MET", "FOR", "FORWARD"},  // STWISE
     {1004, "MET", "BAC", "BACKWARD"},  // STWISE
+    {1004, "LWI", "NEW", "NEWEY"},  // STWISE
+    {1004, "LWI", "BAR", "BARTLETT"},  // STWISE
+    {1004, "LWI", "DAM", "DAMP"},  // STWISE
+    {1004, "LWI", "PAR", "PARZEN"},  // STWISE
+    {1004, "LWI", "QUA", "QUADRATIC"},  // STWISE
+    {1004, "LWI", "FLA", "FLAT"},  // STWISE
+    {1004, "LWI", "PAN", "PANEL"},  // STWISE
+    {1004, "LWI", "WHI", "WHITE"},  // STWISE
     {1006, "MET", "QUA", "QUANTILE"},  // RREG
+    {1007, "PRJ", "RES", "RESIDUALS"},  // SWEEP
+    {1007, "PRJ", "FIT", "FITTED"},  // SWEEP
+    {1007, "VAR", "HOM", "HOMOGENEOUS"},  // SWEEP
+    {1007, "VAR", "HET", "HETEROGENEOUS"},  // SWEEP
+    {1007, "AVE", "COU", "COUNT"},  // SWEEP
+    {1007, "AVE", "SIM", "SIMPLE"},  // SWEEP
+    {1007, "AVE", "PRE", "PRECISION"},  // SWEEP
     {1101, "MET", "COR", "CORC"},  // AR1
     {1101, "MET", "HIL", "HILU"},  // AR1
     {1101, "MET", "MAX", "MAXL"},  // AR1
     {1101, "MET", "SEA", "SEARCH"},  // AR1
+    {1102, "ORG", "IND", "INDIV"},  // PANEL
+    {1102, "ORG", "TIM", "TIME"},  // PANEL
+    {1103, "ORG", "IND", "INDIV"},  // PSTATS
+    {1103, "ORG", "TIM", "TIME"},  // PSTATS
+    {1103, "EFF", "IND", "INDIV"},  // PSTATS
+    {1103, "EFF", "TIM", "TIME"},  // PSTATS
+    {1103, "EFF", "BOT", "BOTH"},  // PSTATS
     {1104, "EFF", "IND", "INDIV"},  // PREGRESS
     {1104, "EFF", "TIM", "TIME"},  // PREGRESS
     {1104, "EFF", "BOT", "BOTH"},  // PREGRESS
+    {1104, "ORG", "IND", "INDIV"},  // PREGRESS
+    {1104, "ORG", "TIM", "TIME"},  // PREGRESS
     {1104, "MET", "FIX", "FIXED"},  // PREGRESS
     {1104, "MET", "RAN", "RANDOM"},  // PREGRESS
     {1104, "MET", "BET", "BETWEEN"},  // PREGRESS
+    {1201, "LWI", "NEW", "NEWEY"},  // SUR
+    {1201, "LWI", "BAR", "BARTLETT"},  // SUR
+    {1201, "LWI", "DAM", "DAMP"},  // SUR
+    {1201, "LWI", "PAR", "PARZEN"},  // SUR
+    {1201, "LWI", "QUA", "QUADRATIC"},  // SUR
+    {1201, "LWI", "FLA", "FLAT"},  // SUR
+    {1201, "LWI", "PAN", "PANEL"},  // SUR
+    {1201, "LWI", "WHI", "WHITE"},  // SUR
+    {1201, "UPD", "NON", "NONE"},  // SUR
+    {1201, "UPD", "ONC", "ONCE"},  // SUR
+    {1201, "UPD", "CON", "CONVERGE"},  // SUR
+    {1201, "JRO", "STA", "STATISTIC"},  // SUR
+    {1201, "JRO", "DIS", "DISTRIBUTION"},  // SUR
+    {1204, "MET", "BFG", "BFGS"},  // CVMODEL
+    {1204, "MET", "SIM", "SIMPLEX"},  // CVMODEL
+    {1204, "MET", "GEN", "GENETIC"},  // CVMODEL
+    {1204, "MET", "EVA", "EVALUATE"},  // CVMODEL
+    {1204, "PME", "BFG", "BFGS"},  // CVMODEL
+    {1204, "PME", "SIM", "SIMPLEX"},  // CVMODEL
+    {1204, "PME", "GEN", "GENETIC"},  // CVMODEL
+    {1204, "DMA", "CON", "CONCENTRATE"},  // CVMODEL
+    {1204, "DMA", "IDE", "IDENTITY"},  // CVMODEL
+    {1204, "DMA", "MAR", "MARGINAL"},  // CVMODEL
+    {1205, "MET", "BHH", "BHHH"},  // GARCH
+    {1205, "MET", "BFG", "BFGS"},  // GARCH
+    {1205, "MET", "SIM", "SIMPLEX"},  // GARCH
+    {1205, "MET", "GEN", "GENETIC"},  // GARCH
+    {1205, "MET", "EVA", "EVALUATE"},  // GARCH
+    {1205, "PME", "BHH", "BHHH"},  // GARCH
+    {1205, "PME", "BFG", "BFGS"},  // GARCH
+    {1205, "PME", "SIM", "SIMPLEX"},  // GARCH
+    {1205, "PME", "GEN", "GENETIC"},  // GARCH
     {1205, "LWI", "NEW", "NEWEY"},  // GARCH
+    {1205, "LWI", "BAR", "BARTLETT"},  // GARCH
+    {1205, "LWI", "DAM", "DAMP"},  // GARCH
     {1205, "LWI", "PAR", "PARZEN"},  // GARCH
     {1205, "LWI", "QUA", "QUADRATIC"},  // GARCH
+    {1205, "LWI", "FLA", "FLAT"},  // GARCH
+    {1205, "LWI", "PAN", "PANEL"},  // GARCH
+    {1205, "LWI", "WHI", "WHITE"},  // GARCH
+    {1205, "DIS", "NOR", "NORMAL"},  // GARCH
+    {1205, "MV", "STA", "STANDARD"},  // GARCH
     {1205, "MV", "BEK", "BEKK"},  // GARCH
     {1205, "MV", "DIA", "DIAGONAL"},  // GARCH
     {1205, "MV", "VEC", "VECH"},  // GARCH
     {1205, "MV", "EWM", "EWMA"},  // GARCH
+    {1205, "VAR", "SIM", "SIMPLE"},  // GARCH
     {1205, "VAR", "VAR", "VARMA"},  // GARCH
     {1205, "VAR", "EXP", "EXPONENTIAL"},  // GARCH
     {1205, "I", "NOD", "NODRIFT"},  // GARCH

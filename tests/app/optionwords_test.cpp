@@ -42,13 +42,14 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
       {"GRA", "KLA", "KLA"},        {"GRA", "PAT", "PAT"},
       {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STY"},         {"SCA", "OVS", "OVS"},
       {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUM"},         {"SPG", "SUB", "SUB"},
-      {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUB"},      {"GAR", "SUB", "SUB"},
+      {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUB"},      {"GAR", "SUB", "SUBITERATIONS"},
       {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "MET"},         {"BOX", "CON", "CONST"},
       {"ESM", "CON", "CONSTRAIN"},  {"GAR", "VAR", "VARIANCES"},   {"GAR", "LWI", "LWINDOW"},
       {"PRE", "MET", "METHOD"},     {"PRE", "BLO", "BLOCK"},       {"LDV", "CEN", "CENSOR"},
       {"DDV", "DIS", "DIST"},       {"DAT", "FOR", "FORMAT"},      {"DAT", "SKI", "SKIPS"},
-      {"DIS", "HOL", "HOLD"},       {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITE"},
+      {"DIS", "HOL", "HOLD"},       {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITERATIONS"},
       {"CAL", "PAN", "PANELOBS"},   {"CAL", "W", "W"},             {"REP", "ATR", "ATROW"},
+      {"LIN", "JRO", "JRO"},        {"SUR", "DAM", "DAMP"},         {"LIN", "DAM", "DAMP"},
       {"STO", "CON", "CONVERT"},    {"DAT", "COM", "COMPACT"},     {"DAT", "CAL", "CALENDAR"},
   };
   for (const Case& c : cases) {
@@ -67,7 +68,7 @@ TEST(OptionWords, ChoiceKeywordsAreTheInstructionsOwn) {
     const char* word;
   } cases[] = {
       {"X11", "TRA", 2, "APPLY"}, {"X11", "TRA", 0, "NON"},   {"BOX", "MET", 0, "GAU"},
-      {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BAR"},
+      {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BARTLETT"},
       {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYM"},
       {"PRE", "MET", 1, "RANDOM"},  {"MVS", "EXT", 2, "SHORTEN"},
       {"REP", "ACT", 0, "DEFINE"},  {"DAT", "COM", 1, "GEOMETRIC"}, {"DAT", "ORG", 0, "OBS"},
