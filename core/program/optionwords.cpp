@@ -518,6 +518,27 @@ constexpr OptionWordRow kOptionWords[] = {
     {1205, "TIT", "TITLE"},  // GARCH
     {1205, "ANA", "ANALYTIC"},  // GARCH
     {1205, "CLU", "CLUSTER"},  // GARCH
+    {1301, "FRM", "FRML"},  // NLLS
+    {1301, "REJ", "REJECT"},  // NLLS
+    {1301, "SMP", "SMPL"},  // NLLS
+    {1301, "ITE", "ITERATIONS"},  // NLLS
+    {1301, "PIT", "PITERS"},  // NLLS
+    {1301, "SUB", "SUBITERATIONS"},  // NLLS
+    {1301, "CVC", "CVCRIT"},  // NLLS
+    {1301, "PAR", "PARMSET"},  // NLLS
+    {1301, "INS", "INSTRUMENTS"},  // NLLS
+    {1301, "WMA", "WMATRIX"},  // NLLS
+    {1301, "ROB", "ROBUST"},  // NLLS
+    {1301, "LAG", "LAGS"},  // NLLS
+    {1301, "LWI", "LWINDOW"},  // NLLS
+    {1301, "DAM", "DAMPED"},  // NLLS
+    {1301, "CLU", "CLUSTER"},  // NLLS
+    {1301, "OPT", "OPTIMALWEIGHTS"},  // NLLS
+    {1301, "ZUM", "ZUMEAN"},  // NLLS
+    {1301, "PRI", "PRINT"},  // NLLS
+    {1302, "ITE", "ITERATIONS"},  // ITERATE
+    {1302, "CVC", "CVCRIT"},  // ITERATE
+    {1302, "SUB", "SUBITERATIONS"},  // ITERATE
     {1303, "TRE", "TREND"},  // ESMOOTH
     {1303, "SEA", "SEASONAL"},  // ESMOOTH
     {1303, "ALP", "ALPHA"},  // ESMOOTH
@@ -536,6 +557,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1303, "STE", "STEPS"},  // ESMOOTH
     {1303, "WIN", "WINDOW"},  // ESMOOTH
     {1304, "PRI", "PRINT"},  // BOXJENK
+    {1304, "ITE", "ITERATIONS"},  // BOXJENK
     {1304, "DEF", "DEFINE"},  // BOXJENK
     {1304, "INP", "INPUTS"},  // BOXJENK
     {1304, "CON", "CONST"},  // BOXJENK
@@ -543,48 +565,146 @@ constexpr OptionWordRow kOptionWords[] = {
     {1304, "DIF", "DIFFS"},  // BOXJENK
     {1304, "SDI", "SDIFFS"},  // BOXJENK
     {1304, "APP", "APPLYDIFFS"},  // BOXJENK
+    {1304, "CVC", "CVCRIT"},  // BOXJENK
+    {1304, "SUB", "SUBITERATIONS"},  // BOXJENK
     {1304, "REG", "REGRESSORS"},  // BOXJENK
+    {1304, "MET", "METHOD"},  // BOXJENK
+    {1304, "PIT", "PITERS"},  // BOXJENK
     {1304, "MAX", "MAXL"},  // BOXJENK
     {1304, "DEM", "DEMEAN"},  // BOXJENK
     {1304, "SMP", "SMPL"},  // BOXJENK
     {1304, "TIT", "TITLE"},  // BOXJENK
+    {1401, "PRI", "PRINT"},  // MAXIMIZE
+    {1401, "ITE", "ITERATIONS"},  // MAXIMIZE
+    {1401, "ROB", "ROBUST"},  // MAXIMIZE
+    {1401, "LAG", "LAGS"},  // MAXIMIZE
+    {1401, "LWI", "LWINDOW"},  // MAXIMIZE
+    {1401, "DAM", "DAMPED"},  // MAXIMIZE
+    {1401, "CLU", "CLUSTER"},  // MAXIMIZE
+    {1401, "MET", "METHOD"},  // MAXIMIZE
+    {1401, "PME", "PMETHOD"},  // MAXIMIZE
+    {1401, "PIT", "PITERS"},  // MAXIMIZE
+    {1401, "PAR", "PARMSET"},  // MAXIMIZE
+    {1401, "CVC", "CVCRIT"},  // MAXIMIZE
+    {1401, "SUB", "SUBITERATIONS"},  // MAXIMIZE
+    {1401, "REJ", "REJECT"},  // MAXIMIZE
+    {1402, "MOD", "MODEL"},  // NLSYSTEM
+    {1402, "FRM", "FRML"},  // NLSYSTEM
+    {1402, "ITE", "ITERATIONS"},  // NLSYSTEM
+    {1402, "CVC", "CVCRIT"},  // NLSYSTEM
+    {1402, "SUB", "SUBITERATIONS"},  // NLSYSTEM
+    {1402, "PAR", "PARMSET"},  // NLSYSTEM
+    {1402, "INS", "INSTRUMENTS"},  // NLSYSTEM
+    {1402, "MAS", "MASK"},  // NLSYSTEM
+    {1402, "ROB", "ROBUST"},  // NLSYSTEM
+    {1402, "LAG", "LAGS"},  // NLSYSTEM
+    {1402, "LWI", "LWINDOW"},  // NLSYSTEM
+    {1402, "DAM", "DAMPED"},  // NLSYSTEM
+    {1402, "CLU", "CLUSTER"},  // NLSYSTEM
+    {1402, "CEN", "CENTER"},  // NLSYSTEM
+    {1402, "SEC", "SECOND"},  // NLSYSTEM
+    {1402, "SWO", "SWOUT"},  // NLSYSTEM
+    {1402, "PRI", "PRINT"},  // NLSYSTEM
+    {1402, "SIG", "SIGMA"},  // NLSYSTEM
+    {1402, "CVO", "CVOUT"},  // NLSYSTEM
+    {1402, "RES", "RESIDS"},  // NLSYSTEM
+    {1402, "ZUM", "ZUMEAN"},  // NLSYSTEM
+    {1402, "JRO", "JROBUST"},  // NLSYSTEM
+    {1501, "PRI", "PRINT"},  // PRB
     {1501, "SMP", "SMPL"},  // PRB
+    {1501, "INI", "INITIAL"},  // PRB
+    {1501, "CVC", "CVCRIT"},  // PRB
     {1501, "ROB", "ROBUST"},  // PRB
     {1501, "LAG", "LAGS"},  // PRB
     {1501, "LWI", "LWINDOW"},  // PRB
+    {1501, "DAM", "DAMPED"},  // PRB
+    {1501, "CLU", "CLUSTER"},  // PRB
+    {1502, "PRI", "PRINT"},  // LGT
     {1502, "SMP", "SMPL"},  // LGT
+    {1502, "CVC", "CVCRIT"},  // LGT
     {1502, "ROB", "ROBUST"},  // LGT
     {1502, "LAG", "LAGS"},  // LGT
     {1502, "LWI", "LWINDOW"},  // LGT
+    {1502, "DAM", "DAMPED"},  // LGT
+    {1502, "CLU", "CLUSTER"},  // LGT
+    {1503, "SMP", "SMPL"},  // PRJ
+    {1503, "DIS", "DIST"},  // PRJ
+    {1503, "XVE", "XVECTOR"},  // PRJ
+    {1503, "ATM", "ATMEAN"},  // PRJ
     {1504, "PRI", "PRINT"},  // LDV
     {1504, "SMP", "SMPL"},  // LDV
+    {1504, "CVC", "CVCRIT"},  // LDV
     {1504, "ROB", "ROBUST"},  // LDV
     {1504, "LAG", "LAGS"},  // LDV
     {1504, "LWI", "LWINDOW"},  // LDV
+    {1504, "DAM", "DAMPED"},  // LDV
     {1504, "UPP", "UPPER"},  // LDV
     {1504, "LOW", "LOWER"},  // LDV
     {1504, "TRU", "TRUNCATE"},  // LDV
     {1504, "CEN", "CENSOR"},  // LDV
+    {1504, "INT", "INTERVAL"},  // LDV
+    {1504, "SIG", "SIGMA"},  // LDV
     {1504, "GRE", "GRESIDS"},  // LDV
     {1504, "TIT", "TITLE"},  // LDV
+    {1504, "EQU", "EQUATION"},  // LDV
+    {1504, "CLU", "CLUSTER"},  // LDV
+    {1505, "ITE", "ITERATIONS"},  // DDV
     {1505, "PRI", "PRINT"},  // DDV
     {1505, "SMP", "SMPL"},  // DDV
+    {1505, "INI", "INITIAL"},  // DDV
+    {1505, "CVC", "CVCRIT"},  // DDV
     {1505, "ROB", "ROBUST"},  // DDV
     {1505, "LAG", "LAGS"},  // DDV
     {1505, "LWI", "LWINDOW"},  // DDV
+    {1505, "DAM", "DAMPED"},  // DDV
     {1505, "DIS", "DIST"},  // DDV
     {1505, "TYP", "TYPE"},  // DDV
     {1505, "GRE", "GRESIDS"},  // DDV
+    {1505, "CUT", "CUTS"},  // DDV
     {1505, "IND", "INDIV"},  // DDV
     {1505, "MOD", "MODES"},  // DDV
     {1505, "TIT", "TITLE"},  // DDV
+    {1505, "COE", "COEFFS"},  // DDV
+    {1505, "EQU", "EQUATION"},  // DDV
+    {1505, "CLU", "CLUSTER"},  // DDV
+    {1601, "CMO", "CMOMENT"},  // SYSTEM
     {1601, "MOD", "MODEL"},  // SYSTEM
+    {1605, "TYP", "TYPE"},  // SPECIFY
     {1605, "MEA", "MEAN"},  // SPECIFY
     {1605, "DEC", "DECAY"},  // SPECIFY
     {1605, "TIG", "TIGHT"},  // SPECIFY
+    {1605, "FUL", "FULL"},  // SPECIFY
+    {1605, "MAT", "MATRIX"},  // SPECIFY
     {1605, "LAG", "LAGTYPE"},  // SPECIFY
+    {1605, "SCA", "SCALE"},  // SPECIFY
+    {1605, "MVE", "MVECTOR"},  // SPECIFY
+    {1605, "PRI", "PRINT"},  // SPECIFY
+    {1606, "NAM", "NAME"},  // KFSET
+    {1606, "SCA", "SCALE"},  // KFSET
+    {1606, "CON", "CONSTANT"},  // KFSET
+    {1606, "LIK", "LIKELIHOOD"},  // KFSET
+    {1606, "VAR", "VARIANCE"},  // KFSET
+    {1607, "NAM", "NAME"},  // TVARYING
+    {1609, "PRI", "PRINT"},  // ESTIMATE
+    {1609, "FTE", "FTESTS"},  // ESTIMATE
     {1609, "SMP", "SMPL"},  // ESTIMATE
     {1609, "SPR", "SPREAD"},  // ESTIMATE
+    {1609, "CMO", "CMOM"},  // ESTIMATE
+    {1609, "CVO", "CVOUT"},  // ESTIMATE
+    {1609, "SIG", "SIGMA"},  // ESTIMATE
+    {1609, "RES", "RESIDS"},  // ESTIMATE
+    {1609, "COE", "COEFFS"},  // ESTIMATE
+    {1609, "COH", "COHISTORY"},  // ESTIMATE
+    {1609, "MOD", "MODEL"},  // ESTIMATE
+    {1610, "PRI", "PRINT"},  // KALMAN
+    {1610, "FTE", "FTESTS"},  // KALMAN
+    {1610, "BAC", "BACK"},  // KALMAN
+    {1610, "RTY", "RTYPE"},  // KALMAN
+    {1610, "STA", "STARTUP"},  // KALMAN
+    {1610, "DRO", "DROP"},  // KALMAN
+    {1610, "CHA", "CHANGE"},  // KALMAN
+    {1610, "TEM", "TEMPORARY"},  // KALMAN
+    {1610, "COH", "COHISTORY"},  // KALMAN
     {1703, "TIT", "TITLE"},  // TEST
     {1703, "ZER", "ZEROS"},  // TEST
     {1704, "TIT", "TITLE"},  // RESTRICT
@@ -687,6 +807,7 @@ constexpr OptionWordRow kOptionWords[] = {
 };
 constexpr ChoiceWordRow kChoiceWords[] = {
     {121, "MET", "SIM", "SIMPLEX"},  // FIND
+    {121, "MET", "GEN", "GENETIC"},  // FIND
     {121, "MET", "BFG", "BFGS"},  // FIND
     {121, "PME", "BFG", "BFGS"},  // FIND
     {222, "ACT", "DEF", "DEFINE"},  // REPORT
@@ -892,17 +1013,84 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1205, "VAR", "EXP", "EXPONENTIAL"},  // GARCH
     {1205, "I", "NOD", "NODRIFT"},  // GARCH
     {1205, "I", "DRI", "DRIFT"},  // GARCH
+    {1301, "MET", "SIM", "SIMPLEX"},  // NLLS
+    {1301, "MET", "GEN", "GENETIC"},  // NLLS
+    {1301, "LWI", "NEW", "NEWEY"},  // NLLS
+    {1301, "LWI", "BAR", "BARTLETT"},  // NLLS
+    {1301, "LWI", "DAM", "DAMPED"},  // NLLS
+    {1301, "LWI", "PAR", "PARZEN"},  // NLLS
+    {1301, "LWI", "QUA", "QUADRATIC"},  // NLLS
+    {1301, "LWI", "FLA", "FLAT"},  // NLLS
+    {1301, "LWI", "PAN", "PANEL"},  // NLLS
+    {1301, "LWI", "WHI", "WHITE"},  // NLLS
+    {1303, "TRE", "NON", "NONE"},  // ESMOOTH
     {1303, "TRE", "LIN", "LINEAR"},  // ESMOOTH
     {1303, "TRE", "EXP", "EXPONENTIAL"},  // ESMOOTH
     {1303, "TRE", "SEL", "SELECT"},  // ESMOOTH
+    {1303, "SEA", "NON", "NONE"},  // ESMOOTH
     {1303, "SEA", "ADD", "ADDITIVE"},  // ESMOOTH
     {1303, "SEA", "MUL", "MULTIPLICATIVE"},  // ESMOOTH
     {1303, "SEA", "SEL", "SELECT"},  // ESMOOTH
+    {1303, "INI", "FUL", "FULL"},  // ESMOOTH
     {1303, "INI", "STA", "START"},  // ESMOOTH
+    {1304, "MET", "BFG", "BFGS"},  // BOXJENK
+    {1304, "MET", "SIM", "SIMPLEX"},  // BOXJENK
+    {1304, "MET", "GEN", "GENETIC"},  // BOXJENK
+    {1304, "MET", "EVA", "EVALUATE"},  // BOXJENK
+    {1304, "PME", "BFG", "BFGS"},  // BOXJENK
+    {1401, "LWI", "NEW", "NEWEY"},  // MAXIMIZE
+    {1401, "LWI", "BAR", "BARTLETT"},  // MAXIMIZE
+    {1401, "LWI", "DAM", "DAMPED"},  // MAXIMIZE
+    {1401, "LWI", "PAR", "PARZEN"},  // MAXIMIZE
+    {1401, "LWI", "QUA", "QUADRATIC"},  // MAXIMIZE
+    {1401, "LWI", "FLA", "FLAT"},  // MAXIMIZE
+    {1401, "LWI", "PAN", "PANEL"},  // MAXIMIZE
+    {1401, "LWI", "WHI", "WHITE"},  // MAXIMIZE
+    {1401, "MET", "BHH", "BHHH"},  // MAXIMIZE
+    {1401, "MET", "BFG", "BFGS"},  // MAXIMIZE
+    {1401, "MET", "SIM", "SIMPLEX"},  // MAXIMIZE
+    {1401, "MET", "GEN", "GENETIC"},  // MAXIMIZE
+    {1401, "MET", "EVA", "EVALUATE"},  // MAXIMIZE
+    {1401, "PME", "BHH", "BHHH"},  // MAXIMIZE
+    {1401, "PME", "BFG", "BFGS"},  // MAXIMIZE
+    {1401, "PME", "SIM", "SIMPLEX"},  // MAXIMIZE
+    {1402, "LWI", "NEW", "NEWEY"},  // NLSYSTEM
+    {1402, "LWI", "BAR", "BARTLETT"},  // NLSYSTEM
+    {1402, "LWI", "DAM", "DAMPED"},  // NLSYSTEM
+    {1402, "LWI", "PAR", "PARZEN"},  // NLSYSTEM
+    {1402, "LWI", "QUA", "QUADRATIC"},  // NLSYSTEM
+    {1402, "LWI", "FLA", "FLAT"},  // NLSYSTEM
+    {1402, "LWI", "PAN", "PANEL"},  // NLSYSTEM
+    {1402, "LWI", "WHI", "WHITE"},  // NLSYSTEM
+    {1402, "UPD", "ONC", "ONCE"},  // NLSYSTEM
+    {1402, "JRO", "STA", "STATISTIC"},  // NLSYSTEM
+    {1402, "JRO", "DIS", "DISTRIBUTION"},  // NLSYSTEM
+    {1501, "LWI", "NEW", "NEWEY"},  // PRB
+    {1501, "LWI", "BAR", "BARTLETT"},  // PRB
+    {1501, "LWI", "DAM", "DAMPED"},  // PRB
+    {1501, "LWI", "PAR", "PARZEN"},  // PRB
+    {1501, "LWI", "QUA", "QUADRATIC"},  // PRB
+    {1501, "LWI", "FLA", "FLAT"},  // PRB
+    {1501, "LWI", "PAN", "PANEL"},  // PRB
+    {1501, "LWI", "WHI", "WHITE"},  // PRB
+    {1502, "LWI", "NEW", "NEWEY"},  // LGT
+    {1502, "LWI", "BAR", "BARTLETT"},  // LGT
+    {1502, "LWI", "DAM", "DAMPED"},  // LGT
+    {1502, "LWI", "PAR", "PARZEN"},  // LGT
+    {1502, "LWI", "QUA", "QUADRATIC"},  // LGT
+    {1502, "LWI", "FLA", "FLAT"},  // LGT
+    {1502, "LWI", "PAN", "PANEL"},  // LGT
+    {1502, "LWI", "WHI", "WHITE"},  // LGT
+    {1503, "DIS", "LOG", "LOGIT"},  // PRJ
+    {1503, "DIS", "EXT", "EXTREME"},  // PRJ
     {1504, "LWI", "NEW", "NEWEY"},  // LDV
+    {1504, "LWI", "BAR", "BARTLETT"},  // LDV
+    {1504, "LWI", "DAM", "DAMPED"},  // LDV
     {1504, "LWI", "PAR", "PARZEN"},  // LDV
     {1504, "LWI", "QUA", "QUADRATIC"},  // LDV
+    {1504, "LWI", "FLA", "FLAT"},  // LDV
     {1504, "LWI", "PAN", "PANEL"},  // LDV
+    {1504, "LWI", "WHI", "WHITE"},  // LDV
     {1504, "TRU", "NEI", "NEITHER"},  // LDV
     {1504, "TRU", "LOW", "LOWER"},  // LDV
     {1504, "TRU", "UPP", "UPPER"},  // LDV
@@ -912,18 +1100,28 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1504, "CEN", "UPP", "UPPER"},  // LDV
     {1504, "CEN", "BOT", "BOTH"},  // LDV
     {1505, "LWI", "NEW", "NEWEY"},  // DDV
+    {1505, "LWI", "BAR", "BARTLETT"},  // DDV
+    {1505, "LWI", "DAM", "DAMPED"},  // DDV
     {1505, "LWI", "PAR", "PARZEN"},  // DDV
     {1505, "LWI", "QUA", "QUADRATIC"},  // DDV
+    {1505, "LWI", "FLA", "FLAT"},  // DDV
     {1505, "LWI", "PAN", "PANEL"},  // DDV
+    {1505, "LWI", "WHI", "WHITE"},  // DDV
     {1505, "DIS", "PRO", "PROBIT"},  // DDV
     {1505, "DIS", "LOG", "LOGIT"},  // DDV
     {1505, "DIS", "EXT", "EXTREME"},  // DDV
+    {1505, "TYP", "BIN", "BINARY"},  // DDV
     {1505, "TYP", "ORD", "ORDERED"},  // DDV
     {1505, "TYP", "MUL", "MULTINOMIAL"},  // DDV
     {1505, "TYP", "CON", "CONDITIONAL"},  // DDV
     {1505, "TYP", "COU", "COUNT"},  // DDV
+    {1605, "TYP", "SYM", "SYMMETRIC"},  // SPECIFY
+    {1605, "TYP", "GEN", "GENERAL"},  // SPECIFY
+    {1605, "TYP", "CIR", "CIRCULAR"},  // SPECIFY
     {1605, "LAG", "HAR", "HARMONIC"},  // SPECIFY
     {1605, "LAG", "GEO", "GEOMETRIC"},  // SPECIFY
+    {1606, "VAR", "KNO", "KNOWN"},  // KFSET
+    {1610, "RTY", "REC", "RECURSIVE"},  // KALMAN
     {2003, "STY", "LIN", "LINE"},  // GRAPH
     {2003, "STY", "POL", "POLYGON"},  // GRAPH
     {2003, "STY", "STA", "STACKED"},  // GRAPH

@@ -42,14 +42,14 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
       {"GRA", "KLA", "KLA"},        {"GRA", "PAT", "PAT"},
       {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STY"},         {"SCA", "OVS", "OVS"},
       {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUM"},         {"SPG", "SUB", "SUB"},
-      {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUB"},      {"GAR", "SUB", "SUBITERATIONS"},
-      {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "MET"},         {"BOX", "CON", "CONST"},
+      {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUBITERATIONS"},      {"FIN", "SUB", "SUB"},
+      {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "METHOD"},         {"BOX", "CON", "CONST"},
       {"ESM", "CON", "CONSTRAIN"},  {"GAR", "VAR", "VARIANCES"},   {"GAR", "LWI", "LWINDOW"},
       {"PRE", "MET", "METHOD"},     {"PRE", "BLO", "BLOCK"},       {"LDV", "CEN", "CENSOR"},
       {"DDV", "DIS", "DIST"},       {"DAT", "FOR", "FORMAT"},      {"DAT", "SKI", "SKIPS"},
       {"DIS", "HOL", "HOLD"},       {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITERATIONS"},
       {"CAL", "PAN", "PANELOBS"},   {"CAL", "W", "W"},             {"REP", "ATR", "ATROW"},
-      {"LIN", "JRO", "JRO"},        {"SUR", "DAM", "DAMP"},         {"LIN", "DAM", "DAMP"},
+      {"LIN", "JRO", "JRO"},        {"NLL", "DAM", "DAMPED"},      {"LIN", "DAM", "DAMP"},
       {"STO", "CON", "CONVERT"},    {"DAT", "COM", "COMPACT"},     {"DAT", "CAL", "CALENDAR"},
   };
   for (const Case& c : cases) {
