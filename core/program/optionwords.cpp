@@ -705,9 +705,54 @@ constexpr OptionWordRow kOptionWords[] = {
     {1610, "CHA", "CHANGE"},  // KALMAN
     {1610, "TEM", "TEMPORARY"},  // KALMAN
     {1610, "COH", "COHISTORY"},  // KALMAN
+    {1701, "PRI", "PRINT"},  // SUMMARIZE
+    {1701, "TIT", "TITLE"},  // SUMMARIZE
+    {1701, "SCA", "SCALE"},  // SUMMARIZE
+    {1701, "FOR", "FORM"},  // SUMMARIZE
+    {1701, "VEC", "VECTOR"},  // SUMMARIZE
+    {1701, "VAL", "VALUE"},  // SUMMARIZE
+    {1702, "PRI", "PRINT"},  // EXCLUDE
+    {1702, "TIT", "TITLE"},  // EXCLUDE
+    {1702, "SCA", "SCALE"},  // EXCLUDE
+    {1702, "FOR", "FORM"},  // EXCLUDE
+    {1703, "PRI", "PRINT"},  // TEST
     {1703, "TIT", "TITLE"},  // TEST
+    {1703, "SCA", "SCALE"},  // TEST
+    {1703, "FOR", "FORM"},  // TEST
+    {1703, "COE", "COEFFS"},  // TEST
+    {1703, "COV", "COVMAT"},  // TEST
+    {1703, "VEC", "VECTOR"},  // TEST
     {1703, "ZER", "ZEROS"},  // TEST
+    {1704, "PRI", "PRINT"},  // RESTRICT
     {1704, "TIT", "TITLE"},  // RESTRICT
+    {1704, "SCA", "SCALE"},  // RESTRICT
+    {1704, "COE", "COEFFS"},  // RESTRICT
+    {1704, "COV", "COVMAT"},  // RESTRICT
+    {1704, "REP", "REPLACE"},  // RESTRICT
+    {1704, "CRE", "CREATE"},  // RESTRICT
+    {1704, "DEF", "DEFINE"},  // RESTRICT
+    {1704, "FRM", "FRML"},  // RESTRICT
+    {1704, "VEC", "VECTOR"},  // RESTRICT
+    {1705, "PRI", "PRINT"},  // MRESTRICT
+    {1705, "TIT", "TITLE"},  // MRESTRICT
+    {1705, "SCA", "SCALE"},  // MRESTRICT
+    {1705, "CRE", "CREATE"},  // MRESTRICT
+    {1705, "VEC", "VECTOR"},  // MRESTRICT
+    {1706, "PRI", "PRINT"},  // CDF
+    {1706, "TIT", "TITLE"},  // CDF
+    {1801, "WID", "WIDTH"},  // FFT
+    {1802, "WID", "WIDTH"},  // IFT
+    {1809, "SCA", "SCALE"},  // CSC
+    {1812, "WID", "WIDTH"},  // WIN
+    {1812, "TYP", "TYPE"},  // WIN
+    {1812, "FOR", "FORM"},  // WIN
+    {1813, "FRA", "FRACTION"},  // TAPER
+    {1813, "AFF", "AFFECT"},  // TAPER
+    {1815, "PRI", "PRINT"},  // CXT
+    {1819, "EQU", "EQUATION"},  // TRFUNC
+    {1822, "SCA", "SCALE"},  // CMU
+    {1824, "LAB", "LABEL"},  // RTO
+    {1827, "PIC", "PICTURE"},  // CPR
     {1901, "PRI", "PRINT"},  // FORECAST
     {1901, "WIN", "WINDOW"},  // FORECAST
     {1901, "MOD", "MODEL"},  // FORECAST
@@ -717,20 +762,45 @@ constexpr OptionWordRow kOptionWords[] = {
     {1901, "STD", "STDERRS"},  // FORECAST
     {1901, "ERR", "ERRORS"},  // FORECAST
     {1901, "STA", "STATIC"},  // FORECAST
+    {1901, "ITE", "ITERS"},  // FORECAST
+    {1901, "DAM", "DAMP"},  // FORECAST
+    {1901, "CVC", "CVCRIT"},  // FORECAST
+    {1901, "PAT", "PATHS"},  // FORECAST
+    {1901, "INP", "INPUT"},  // FORECAST
+    {1901, "SHO", "SHOCKS"},  // FORECAST
+    {1901, "MAT", "MATRIX"},  // FORECAST
+    {1901, "SKI", "SKIP"},  // FORECAST
+    {1902, "PRI", "PRINT"},  // STEPS
+    {1902, "WIN", "WINDOW"},  // STEPS
     {1902, "MOD", "MODEL"},  // STEPS
+    {1902, "RES", "RESULTS"},  // STEPS
+    {1902, "STE", "STEPS"},  // STEPS
+    {1902, "FRO", "FROM"},  // STEPS
+    {1903, "PRI", "PRINT"},  // THEIL
+    {1903, "WIN", "WINDOW"},  // THEIL
     {1903, "MOD", "MODEL"},  // THEIL
+    {1903, "STE", "STEPS"},  // THEIL
+    {1903, "FRO", "FROM"},  // THEIL
+    {1903, "SET", "SETUP"},  // THEIL
+    {1903, "DUM", "DUMP"},  // THEIL
     {1904, "PRI", "PRINT"},  // IMPULSE
     {1904, "WIN", "WINDOW"},  // IMPULSE
     {1904, "FAC", "FACTOR"},  // IMPULSE
     {1904, "MOD", "MODEL"},  // IMPULSE
     {1904, "STE", "STEPS"},  // IMPULSE
+    {1904, "PAT", "PATHS"},  // IMPULSE
+    {1904, "FRO", "FROM"},  // IMPULSE
     {1904, "RES", "RESULT"},  // IMPULSE
+    {1904, "LAB", "LABELS"},  // IMPULSE
     {1905, "PRI", "PRINT"},  // ERRORS
     {1905, "WIN", "WINDOW"},  // ERRORS
     {1905, "FAC", "FACTOR"},  // ERRORS
     {1905, "MOD", "MODEL"},  // ERRORS
     {1905, "STE", "STEPS"},  // ERRORS
+    {1905, "IMP", "IMPULSES"},  // ERRORS
+    {1905, "SAV", "SAVE"},  // ERRORS
     {1905, "RES", "RESULT"},  // ERRORS
+    {1905, "LAB", "LABELS"},  // ERRORS
     {1905, "STD", "STDERRS"},  // ERRORS
     {1906, "PRI", "PRINT"},  // SIMULATE
     {1906, "WIN", "WINDOW"},  // SIMULATE
@@ -756,6 +826,18 @@ constexpr OptionWordRow kOptionWords[] = {
     {1908, "ERR", "ERRORS"},  // UFORECAST
     {1908, "SIM", "SIMULATE"},  // UFORECAST
     {1908, "BOO", "BOOTSTRAP"},  // UFORECAST
+    {2001, "VFI", "VFIELDS"},  // SPGRAPH
+    {2001, "HFI", "HFIELDS"},  // SPGRAPH
+    {2001, "HEA", "HEADER"},  // SPGRAPH
+    {2001, "SUB", "SUBHEADER"},  // SPGRAPH
+    {2001, "FOO", "FOOTER"},  // SPGRAPH
+    {2001, "VLA", "VLABEL"},  // SPGRAPH
+    {2001, "HLA", "HLABEL"},  // SPGRAPH
+    {2001, "WIN", "WINDOW"},  // SPGRAPH
+    {2001, "DON", "DONE"},  // SPGRAPH
+    {2002, "ITA", "ITALIC"},  // GRPARM
+    {2002, "BOL", "BOLD"},  // GRPARM
+    {2002, "FON", "FONT"},  // GRPARM
     {2003, "WIN", "WINDOW"},  // GRAPH
     {2003, "HEA", "HEADER"},  // GRAPH
     {2003, "SUB", "SUBHEADER"},  // GRAPH
@@ -763,6 +845,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {2003, "HLA", "HLABEL"},  // GRAPH
     {2003, "VLA", "VLABEL"},  // GRAPH
     {2003, "STY", "STYLE"},  // GRAPH
+    {2003, "KLA", "KLABELS"},  // GRAPH
     {2003, "KBO", "KBOX"},  // GRAPH
     {2003, "SCA", "SCALE"},  // GRAPH
     {2003, "EXT", "EXTEND"},  // GRAPH
@@ -781,29 +864,86 @@ constexpr OptionWordRow kOptionWords[] = {
     {2004, "FOO", "FOOTER"},  // SCATTER
     {2004, "HLA", "HLABEL"},  // SCATTER
     {2004, "VLA", "VLABEL"},  // SCATTER
+    {2004, "STY", "STYLE"},  // SCATTER
     {2004, "KBO", "KBOX"},  // SCATTER
+    {2004, "EXT", "EXTEND"},  // SCATTER
+    {2004, "OVE", "OVERLAY"},  // SCATTER
     {2004, "OVC", "OVCOUNT"},  // SCATTER
+    {2004, "OVS", "OVSAME"},  // SCATTER
     {2004, "HSH", "HSHADE"},  // SCATTER
     {2004, "VSH", "VSHADE"},  // SCATTER
     {2004, "LIN", "LINES"},  // SCATTER
+    {2004, "SMP", "SMPL"},  // SCATTER
+    {2005, "ALI", "ALIGN"},  // GRTEXT
+    {2005, "SIZ", "SIZE"},  // GRTEXT
+    {2005, "FON", "FONT"},  // GRTEXT
+    {2005, "ENT", "ENTRY"},  // GRTEXT
+    {2005, "ITA", "ITALIC"},  // GRTEXT
     {2006, "WIN", "WINDOW"},  // GCONTOUR
     {2006, "HEA", "HEADER"},  // GCONTOUR
     {2006, "SUB", "SUBHEADER"},  // GCONTOUR
     {2006, "FOO", "FOOTER"},  // GCONTOUR
     {2006, "HLA", "HLABEL"},  // GCONTOUR
     {2006, "VLA", "VLABEL"},  // GCONTOUR
+    {2006, "NUM", "NUMBER"},  // GCONTOUR
+    {2006, "EXT", "EXTEND"},  // GCONTOUR
+    {2006, "HLO", "HLOG"},  // GCONTOUR
     {2006, "HSH", "HSHADE"},  // GCONTOUR
     {2006, "VSH", "VSHADE"},  // GCONTOUR
     {2006, "LIN", "LINES"},  // GCONTOUR
+    {2101, "SCA", "SCALE"},  // EIGEN
+    {2101, "EXP", "EXPLAIN"},  // EIGEN
+    {2101, "CVA", "CVALUES"},  // EIGEN
+    {2101, "CVE", "CVECTORS"},  // EIGEN
+    {2101, "SOR", "SORT"},  // EIGEN
+    {2101, "GEN", "GENERALIZED"},  // EIGEN
+    {2101, "DMA", "DMATRIX"},  // EIGEN
+    {2102, "CVA", "CVALUES"},  // QZ
+    {2102, "EVA", "EVALUES"},  // QZ
+    {2102, "LAM", "LAMBDA"},  // QZ
+    {2102, "OME", "OMEGA"},  // QZ
+    {2102, "BLO", "BLOCK"},  // QZ
+    {2102, "CUT", "CUTOFF"},  // QZ
+    {2102, "SIZ", "SIZE"},  // QZ
     {2201, "MUL", "MULTIPLICATIVE"},  // X11
     {2201, "EAS", "EASTER"},  // X11
     {2201, "LAB", "LABORDAY"},  // X11
     {2201, "THA", "THANKSGIVING"},  // X11
     {2201, "TRA", "TRADEDAY"},  // X11
     {2201, "GRA", "GRADUATE"},  // X11
+    {2201, "LOW", "LOWER"},  // X11
+    {2201, "UPP", "UPPER"},  // X11
+    {2201, "PRI", "PRINT"},  // X11
     {2201, "FAC", "FACTORS"},  // X11
     {2201, "ADJ", "ADJUSTED"},  // X11
+    {2301, "PRI", "PRINT"},  // LQPROG
     {2301, "EQU", "EQUALITIES"},  // LQPROG
+    {2302, "PRI", "PRINT"},  // DLM
+    {2302, "TYP", "TYPE"},  // DLM
+    {2302, "EXA", "EXACT"},  // DLM
+    {2302, "SMP", "SMPL"},  // DLM
+    {2302, "VAR", "VARIANCE"},  // DLM
+    {2302, "PAR", "PARMSET"},  // DLM
+    {2302, "CVC", "CVCRIT"},  // DLM
+    {2302, "SUB", "SUBITERATIONS"},  // DLM
+    {2302, "MET", "METHOD"},  // DLM
+    {2302, "PME", "PMETHOD"},  // DLM
+    {2302, "PIT", "PITERS"},  // DLM
+    {2401, "TRA", "TRACE"},  // NNL
+    {2401, "HID", "HIDDEN"},  // NNL
+    {2401, "CVC", "CVCRIT"},  // NNL
+    {2401, "RSQ", "RSQUARED"},  // NNL
+    {2401, "SAV", "SAVE"},  // NNL
+    {2401, "PRI", "PRINT"},  // NNL
+    {2401, "ITE", "ITERS"},  // NNL
+    {2401, "RES", "RESTART"},  // NNL
+    {2402, "VAL", "VALIDATE"},  // NNTEST
+    {2501, "MOD", "MODEL"},  // DSG
+    {2501, "INI", "INIT"},  // DSG
+    {2501, "ITE", "ITERATIONS"},  // DSG
+    {2501, "CVC", "CVCRIT"},  // DSG
+    {2501, "EXP", "EXPAND"},  // DSG
+    {2501, "STE", "STEADY"},  // DSG
 };
 constexpr ChoiceWordRow kChoiceWords[] = {
     {121, "MET", "SIM", "SIMPLEX"},  // FIND
@@ -1122,6 +1262,17 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1605, "LAG", "GEO", "GEOMETRIC"},  // SPECIFY
     {1606, "VAR", "KNO", "KNOWN"},  // KFSET
     {1610, "RTY", "REC", "RECURSIVE"},  // KALMAN
+    {1812, "TYP", "TEN", "TENT"},  // WIN
+    {1815, "PAR", "REA", "REAL"},  // CXT
+    {1815, "PAR", "IMA", "IMAGINARY"},  // CXT
+    {1825, "PAR", "REA", "REAL"},  // CTO
+    {1825, "PAR", "IMA", "IMAGINARY"},  // CTO
+    {2001, "XPO", "BOT", "BOTH"},  // SPGRAPH
+    {2001, "XPO", "NON", "NONE"},  // SPGRAPH
+    {2001, "YPO", "LEF", "LEFT"},  // SPGRAPH
+    {2001, "YPO", "RIG", "RIGHT"},  // SPGRAPH
+    {2001, "YPO", "BOT", "BOTH"},  // SPGRAPH
+    {2001, "YPO", "NON", "NONE"},  // SPGRAPH
     {2003, "STY", "LIN", "LINE"},  // GRAPH
     {2003, "STY", "POL", "POLYGON"},  // GRAPH
     {2003, "STY", "STA", "STACKED"},  // GRAPH
@@ -1141,6 +1292,7 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {2003, "KEY", "LEF", "LEFT"},  // GRAPH
     {2003, "KEY", "RIG", "RIGHT"},  // GRAPH
     {2003, "KEY", "ATT", "ATTACHED"},  // GRAPH
+    {2003, "SCA", "LEF", "LEFT"},  // GRAPH
     {2003, "SCA", "RIG", "RIGHT"},  // GRAPH
     {2003, "SCA", "BOT", "BOTH"},  // GRAPH
     {2003, "SCA", "NON", "NONE"},  // GRAPH
@@ -1153,7 +1305,41 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {2003, "OVE", "SYM", "SYMBOLS"},  // GRAPH
     {2003, "OVE", "DOT", "DOTS"},  // GRAPH
     {2003, "OVE", "SPI", "SPIKE"},  // GRAPH
+    {2004, "STY", "SYM", "SYMBOLS"},  // SCATTER
+    {2004, "STY", "LIN", "LINE"},  // SCATTER
+    {2004, "AXI", "BOT", "BOTH"},  // SCATTER
+    {2004, "EXT", "BOT", "BOTH"},  // SCATTER
+    {2004, "OVE", "SYM", "SYMBOLS"},  // SCATTER
+    {2004, "OVE", "LIN", "LINE"},  // SCATTER
+    {2005, "ALI", "RIG", "RIGHT"},  // GRTEXT
+    {2005, "POS", "RIG", "RIGHT"},  // GRTEXT
+    {2006, "EXT", "BOT", "BOTH"},  // GCONTOUR
+    {2101, "SOR", "REA", "REAL"},  // EIGEN
+    {2101, "SOR", "IMA", "IMAGINARY"},  // EIGEN
+    {2101, "DMA", "IDE", "IDENTITY"},  // EIGEN
+    {2102, "BLO", "BEL", "BELOW"},  // QZ
+    {2102, "BLO", "ABO", "ABOVE"},  // QZ
+    {2102, "BLO", "REA", "REAL"},  // QZ
+    {2201, "TRA", "NON", "NONE"},  // X11
     {2201, "TRA", "APP", "APPLY"},  // X11
+    {2201, "TRA", "PRI", "PRIOR"},  // X11
+    {2201, "PRI", "NON", "NONE"},  // X11
+    {2201, "PRI", "SHO", "SHORT"},  // X11
+    {2201, "PRI", "STA", "STANDARD"},  // X11
+    {2201, "PRI", "LON", "LONG"},  // X11
+    {2302, "TYP", "SMO", "SMOOTH"},  // DLM
+    {2302, "TYP", "CON", "CONTROL"},  // DLM
+    {2302, "VAR", "CON", "CONCENTRATED"},  // DLM
+    {2302, "MET", "BFG", "BFGS"},  // DLM
+    {2302, "MET", "SIM", "SIMPLEX"},  // DLM
+    {2302, "MET", "GEN", "GENETIC"},  // DLM
+    {2302, "MET", "GAU", "GAUSS"},  // DLM
+    {2302, "MET", "SOL", "SOLVE"},  // DLM
+    {2302, "PME", "BFG", "BFGS"},  // DLM
+    {2302, "PME", "SIM", "SIMPLEX"},  // DLM
+    {2401, "SQU", "LOG", "LOGISTIC"},  // NNL
+    {2501, "EXP", "NON", "NONE"},  // DSG
+    {2501, "EXP", "LIN", "LINEAR"},  // DSG
 };
 // clang-format on
 

@@ -36,12 +36,12 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
   } cases[] = {
       {"X11", "GRA", "GRADUATE"},   {"X11", "TRA", "TRADEDAY"},    {"X11", "LAB", "LABORDAY"},
       {"X11", "THA", "THANKSGIVING"}, {"X11", "MUL", "MULTIPLICATIVE"}, {"X11", "FAC", "FACTORS"},
-      {"X11", "ADJ", "ADJUSTED"},   {"X11", "TDS", "TDS"},         {"X11", "LOW", "LOW"},
-      {"X11", "PRI", "PRI"},        {"X11", "DAY", "DAY"},
+      {"X11", "ADJ", "ADJUSTED"},   {"X11", "TDS", "TDS"},         {"X11", "LOW", "LOWER"},
+      {"X11", "PRI", "PRINT"},        {"X11", "DAY", "DAY"},
       {"GRA", "SUB", "SUBHEADER"},  {"GRA", "OVC", "OVCOUNT"},     {"GRA", "STY", "STYLE"},
-      {"GRA", "KLA", "KLA"},        {"GRA", "PAT", "PAT"},
-      {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STY"},         {"SCA", "OVS", "OVS"},
-      {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUM"},         {"SPG", "SUB", "SUB"},
+      {"GRA", "KLA", "KLABELS"},        {"GRA", "PAT", "PAT"},
+      {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STYLE"},         {"SCA", "OVS", "OVSAME"},
+      {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUMBER"},         {"SPG", "SUB", "SUBHEADER"},
       {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUBITERATIONS"},      {"FIN", "SUB", "SUB"},
       {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "METHOD"},         {"BOX", "CON", "CONST"},
       {"ESM", "CON", "CONSTRAIN"},  {"GAR", "VAR", "VARIANCES"},   {"GAR", "LWI", "LWINDOW"},
@@ -67,9 +67,9 @@ TEST(OptionWords, ChoiceKeywordsAreTheInstructionsOwn) {
     size_t keyword;  // 0-based
     const char* word;
   } cases[] = {
-      {"X11", "TRA", 2, "APPLY"}, {"X11", "TRA", 0, "NON"},   {"BOX", "MET", 0, "GAU"},
+      {"X11", "TRA", 2, "APPLY"}, {"X11", "TRA", 0, "NONE"},   {"BOX", "MET", 0, "GAU"},
       {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BARTLETT"},
-      {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYM"},
+      {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYMBOLS"},
       {"PRE", "MET", 1, "RANDOM"},  {"MVS", "EXT", 2, "SHORTEN"},
       {"REP", "ACT", 0, "DEFINE"},  {"DAT", "COM", 1, "GEOMETRIC"}, {"DAT", "ORG", 0, "OBS"},
   };
