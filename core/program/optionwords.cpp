@@ -297,6 +297,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {903, "LAS", "LASTREG"},  // MAKE
     {903, "DEP", "DEPVAR"},  // MAKE
     {904, "CLE", "CLEAR"},  // ENC
+    {904, "SCR", "SCRATCH"},  // ENC
     {905, "DRO", "DROP"},  // INSTRUMENTS
     {905, "PRI", "PRINT"},  // INSTRUMENTS
     {906, "PRI", "PRINT"},  // INI
@@ -351,6 +352,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1003, "CEN", "CENTER"},  // LINREG
     {1003, "ZUD", "ZUDEP"},  // LINREG
     {1003, "UPD", "UPDATE"},  // LINREG
+    {1003, "JRO", "JROBUST"},  // LINREG
     {1003, "ITE", "ITERATIONS"},  // LINREG
     {1003, "TRA", "TRACE"},  // LINREG
     {1003, "CVC", "CVCRIT"},  // LINREG
@@ -471,6 +473,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1201, "COE", "COEFFS"},  // SUR
     {1201, "CMO", "CMOM"},  // SUR
     {1201, "CRE", "CREATE"},  // SUR
+    {1201, "UPD", "UPDATE"},  // SUR
     {1201, "JRO", "JROBUST"},  // SUR
     {1202, "SMP", "SMPL"},  // VCV
     {1202, "SPR", "SPREAD"},  // VCV
@@ -536,6 +539,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1301, "OPT", "OPTIMALWEIGHTS"},  // NLLS
     {1301, "ZUM", "ZUMEAN"},  // NLLS
     {1301, "PRI", "PRINT"},  // NLLS
+    {1301, "JRO", "JROBUST"},  // NLLS
     {1302, "ITE", "ITERATIONS"},  // ITERATE
     {1302, "CVC", "CVCRIT"},  // ITERATE
     {1302, "SUB", "SUBITERATIONS"},  // ITERATE
@@ -609,6 +613,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1402, "CVO", "CVOUT"},  // NLSYSTEM
     {1402, "RES", "RESIDS"},  // NLSYSTEM
     {1402, "ZUM", "ZUMEAN"},  // NLSYSTEM
+    {1402, "UPD", "UPDATE"},  // NLSYSTEM
     {1402, "JRO", "JROBUST"},  // NLSYSTEM
     {1501, "PRI", "PRINT"},  // PRB
     {1501, "SMP", "SMPL"},  // PRB
@@ -726,6 +731,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1704, "PRI", "PRINT"},  // RESTRICT
     {1704, "TIT", "TITLE"},  // RESTRICT
     {1704, "SCA", "SCALE"},  // RESTRICT
+    {1704, "FOR", "FORM"},  // RESTRICT
     {1704, "COE", "COEFFS"},  // RESTRICT
     {1704, "COV", "COVMAT"},  // RESTRICT
     {1704, "REP", "REPLACE"},  // RESTRICT
@@ -736,6 +742,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {1705, "PRI", "PRINT"},  // MRESTRICT
     {1705, "TIT", "TITLE"},  // MRESTRICT
     {1705, "SCA", "SCALE"},  // MRESTRICT
+    {1705, "FOR", "FORM"},  // MRESTRICT
     {1705, "CRE", "CREATE"},  // MRESTRICT
     {1705, "VEC", "VECTOR"},  // MRESTRICT
     {1706, "PRI", "PRINT"},  // CDF
@@ -878,6 +885,7 @@ constexpr OptionWordRow kOptionWords[] = {
     {2005, "SIZ", "SIZE"},  // GRTEXT
     {2005, "FON", "FONT"},  // GRTEXT
     {2005, "ENT", "ENTRY"},  // GRTEXT
+    {2005, "BOL", "BOLD"},  // GRTEXT
     {2005, "ITA", "ITALIC"},  // GRTEXT
     {2006, "WIN", "WINDOW"},  // GCONTOUR
     {2006, "HEA", "HEADER"},  // GCONTOUR
@@ -1064,6 +1072,8 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1003, "UPD", "NON", "NONE"},  // LINREG
     {1003, "UPD", "ONC", "ONCE"},  // LINREG
     {1003, "UPD", "CON", "CONVERGE"},  // LINREG
+    {1003, "JRO", "STA", "STATISTIC"},  // LINREG
+    {1003, "JRO", "DIS", "DISTRIBUTION"},  // LINREG
     {1004, "MET", "STE", "STEPWISE"},  // STWISE
     {1004, "MET", "FOR", "FORWARD"},  // STWISE
     {1004, "MET", "BAC", "BACKWARD"},  // STWISE
@@ -1163,6 +1173,8 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1301, "LWI", "FLA", "FLAT"},  // NLLS
     {1301, "LWI", "PAN", "PANEL"},  // NLLS
     {1301, "LWI", "WHI", "WHITE"},  // NLLS
+    {1301, "JRO", "STA", "STATISTIC"},  // NLLS
+    {1301, "JRO", "DIS", "DISTRIBUTION"},  // NLLS
     {1303, "TRE", "NON", "NONE"},  // ESMOOTH
     {1303, "TRE", "LIN", "LINEAR"},  // ESMOOTH
     {1303, "TRE", "EXP", "EXPONENTIAL"},  // ESMOOTH
@@ -1202,7 +1214,9 @@ constexpr ChoiceWordRow kChoiceWords[] = {
     {1402, "LWI", "FLA", "FLAT"},  // NLSYSTEM
     {1402, "LWI", "PAN", "PANEL"},  // NLSYSTEM
     {1402, "LWI", "WHI", "WHITE"},  // NLSYSTEM
+    {1402, "UPD", "NON", "NONE"},  // NLSYSTEM
     {1402, "UPD", "ONC", "ONCE"},  // NLSYSTEM
+    {1402, "UPD", "CON", "CONVERGE"},  // NLSYSTEM
     {1402, "JRO", "STA", "STATISTIC"},  // NLSYSTEM
     {1402, "JRO", "DIS", "DISTRIBUTION"},  // NLSYSTEM
     {1501, "LWI", "NEW", "NEWEY"},  // PRB

@@ -49,7 +49,7 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
       {"DDV", "DIS", "DIST"},       {"DAT", "FOR", "FORMAT"},      {"DAT", "SKI", "SKIPS"},
       {"DIS", "HOL", "HOLD"},       {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITERATIONS"},
       {"CAL", "PAN", "PANELOBS"},   {"CAL", "W", "W"},             {"REP", "ATR", "ATROW"},
-      {"LIN", "JRO", "JRO"},        {"NLL", "DAM", "DAMPED"},      {"LIN", "DAM", "DAMP"},
+      {"LIN", "UNR", "UNR"},        {"NLL", "DAM", "DAMPED"},      {"LIN", "DAM", "DAMP"},
       {"STO", "CON", "CONVERT"},    {"DAT", "COM", "COMPACT"},     {"DAT", "CAL", "CALENDAR"},
   };
   for (const Case& c : cases) {
