@@ -464,7 +464,6 @@ constexpr OptionWordRow kOptionWords[] = {
     {1201, "CEN", "CENTER"},  // SUR
     {1201, "SWO", "SWOUT"},  // SUR
     {1201, "ZUM", "ZUMEAN"},  // SUR
-    {1201, "OPT", "OPTIMALWEIGHTS"},  // SUR
     {1201, "PRI", "PRINT"},  // SUR
     {1201, "TIT", "TITLE"},  // SUR
     {1201, "SIG", "SIGMA"},  // SUR
