@@ -99,7 +99,7 @@ void BuildCalendarScheme(const CalendarRequest& r, CalendarScheme* scheme) {
   }
 
   if (r.has_pan) {
-    RequirePositive("PANEL", r.pan);
+    RequirePositive("PANELOBS", r.pan);
     s.structure = kCalendarPanel;
     s.per = r.pan;
   } else if (r.has_ppd) {

@@ -131,7 +131,9 @@ void RenameInstruction() {
   const std::string old_name = SlotText(1);
   DeditSeriesEntry* e = RequireEntry(old_name);
   std::string new_name = SlotText(2);
-  if (new_name.empty()) new_name = old_name;
+  // A word parameter keeps '*' as text; here it leaves the name out, so that
+  // the comment count can follow: RENAME X * 1 keeps X and reads one line.
+  if (new_name.empty() || new_name == "*") new_name = old_name;
   DeditSeriesEntry* other = FindWorkingEntry(new_name.c_str());
   if (other && other != e) RaiseError(1831, new_name);
   char check[kFieldTokenMax + 1];

@@ -36,18 +36,21 @@ TEST(OptionWords, EachInstructionShowsTheWordsItsOwnDescriptionGives) {
   } cases[] = {
       {"X11", "GRA", "GRADUATE"},   {"X11", "TRA", "TRADEDAY"},    {"X11", "LAB", "LABORDAY"},
       {"X11", "THA", "THANKSGIVING"}, {"X11", "MUL", "MULTIPLICATIVE"}, {"X11", "FAC", "FACTORS"},
-      {"X11", "ADJ", "ADJUSTED"},   {"X11", "TDS", "TDS"},         {"X11", "LOW", "LOW"},
-      {"X11", "PRI", "PRI"},        {"X11", "DAY", "DAY"},
+      {"X11", "ADJ", "ADJUSTED"},   {"X11", "TDS", "TDS"},         {"X11", "LOW", "LOWER"},
+      {"X11", "PRI", "PRINT"},        {"X11", "DAY", "DAY"},
       {"GRA", "SUB", "SUBHEADER"},  {"GRA", "OVC", "OVCOUNT"},     {"GRA", "STY", "STYLE"},
-      {"GRA", "KLA", "KLA"},        {"GRA", "PAT", "PAT"},
-      {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STY"},         {"SCA", "OVS", "OVS"},
-      {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUM"},         {"SPG", "SUB", "SUB"},
-      {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUB"},      {"GAR", "SUB", "SUB"},
-      {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "MET"},         {"BOX", "CON", "CONST"},
+      {"GRA", "KLA", "KLABELS"},        {"GRA", "PAT", "PAT"},
+      {"SCA", "SUB", "SUBHEADER"},  {"SCA", "STY", "STYLE"},         {"SCA", "OVS", "OVSAME"},
+      {"GCO", "SUB", "SUBHEADER"},  {"GCO", "NUM", "NUMBER"},         {"SPG", "SUB", "SUBHEADER"},
+      {"NLP", "SUB", "SUBITERATIONS"}, {"BOX", "SUB", "SUBITERATIONS"},      {"FIN", "SUB", "SUB"},
+      {"BOX", "MAX", "MAXL"},       {"BOX", "MET", "METHOD"},         {"BOX", "CON", "CONST"},
       {"ESM", "CON", "CONSTRAIN"},  {"GAR", "VAR", "VARIANCES"},   {"GAR", "LWI", "LWINDOW"},
       {"PRE", "MET", "METHOD"},     {"PRE", "BLO", "BLOCK"},       {"LDV", "CEN", "CENSOR"},
       {"DDV", "DIS", "DIST"},       {"DAT", "FOR", "FORMAT"},      {"DAT", "SKI", "SKIPS"},
-      {"DIS", "HOL", "HOL"},        {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITE"},
+      {"DIS", "HOL", "HOLD"},       {"LIN", "ROB", "ROBUST"},      {"LIN", "ITE", "ITERATIONS"},
+      {"CAL", "PAN", "PANELOBS"},   {"CAL", "W", "W"},             {"REP", "ATR", "ATROW"},
+      {"LIN", "UNR", "UNR"},        {"NLL", "DAM", "DAMPED"},      {"LIN", "DAM", "DAMP"},
+      {"STO", "CON", "CONVERT"},    {"DAT", "COM", "COMPACT"},     {"DAT", "CAL", "CALENDAR"},
   };
   for (const Case& c : cases) {
     InstructionRecord& r = Row(c.instruction);
@@ -64,10 +67,11 @@ TEST(OptionWords, ChoiceKeywordsAreTheInstructionsOwn) {
     size_t keyword;  // 0-based
     const char* word;
   } cases[] = {
-      {"X11", "TRA", 2, "APPLY"}, {"X11", "TRA", 0, "NON"},   {"BOX", "MET", 0, "GAU"},
-      {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BAR"},
-      {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYM"},
+      {"X11", "TRA", 2, "APPLY"}, {"X11", "TRA", 0, "NONE"},   {"BOX", "MET", 0, "GAU"},
+      {"FIL", "TYP", 5, "LAGGING"}, {"LIN", "LWI", 0, "NEWEY"}, {"LIN", "LWI", 1, "BARTLETT"},
+      {"GRA", "STY", 7, "SYMBOLS"}, {"GRA", "STY", 8, "MID"},   {"SCA", "STY", 1, "SYMBOLS"},
       {"PRE", "MET", 1, "RANDOM"},  {"MVS", "EXT", 2, "SHORTEN"},
+      {"REP", "ACT", 0, "DEFINE"},  {"DAT", "COM", 1, "GEOMETRIC"}, {"DAT", "ORG", 0, "OBS"},
   };
   for (const Case& c : cases) {
     InstructionRecord& r = Row(c.instruction);
@@ -91,7 +95,12 @@ TEST(OptionWords, EveryShownWordIsRecognisedAsItsOption) {
       const OptionEntry& o = (*list)[k];
       const std::string word = OptionWord(r.code, o);
       const std::string key(o.name, strnlen(o.name, 3));
-      EXPECT_EQ(word.compare(0, key.size(), key), 0) << r.name << " " << key << " shown as " << word;
+      // The parser reads three letters (a shorter key is the whole word) and
+      // takes a leading NO as the negation.
+      EXPECT_EQ(word.substr(0, 3), key) << r.name << " " << key << " shown as " << word;
+      if (key.compare(0, 2, "NO") != 0) {
+        EXPECT_NE(word.compare(0, 2, "NO"), 0) << r.name << " " << key << " shown as " << word;
+      }
       for (size_t c = 0; c < o.keywords.size(); ++c) {
         const std::string choice = ChoiceWord(r.code, o, c);
         EXPECT_EQ(choice.compare(0, 3, std::string(o.keywords[c]).substr(0, 3)), 0)
