@@ -1,5 +1,6 @@
 #include "dataio/engine/importpreview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -90,6 +91,7 @@ int ImportPreviewRead(int code, const std::string& path, const ImportPreviewHook
   if (text_reader && s.table_lines == 0) return kPreviewPlainText;
   // The hooks run dialogs, whose message loops may reach the readers' state:
   // the reading is done before each of them, and taken up afresh after.
+  int32_t dropped_columns = 0;
   if (hooks.organisation) {
     const PreviewLayout found{s.table_lines, s.line_items, DataEngine().by_variable, s.skip_lines, 0};
     PreviewLayout chosen = found;
@@ -97,12 +99,16 @@ int ImportPreviewRead(int code, const std::string& path, const ImportPreviewHook
     DataEngine().by_variable = chosen.by_rows;
     s.skip_lines = chosen.header_lines;
     if (!open()) return kPreviewFailed;
-    if (chosen.columns != found.columns) s.line_items = chosen.columns;
+    // Fewer columns leave out the last series once the layout has found
+    // them, as the data-file window's Import does (the layout step counts
+    // the table's columns afresh).
+    if (!chosen.by_rows) dropped_columns = std::max(0, found.columns - chosen.columns);
     s.table_lines -= chosen.footer_lines;
     if (s.table_lines < 1) return kPreviewPlainText;
   }
   const ImportOpenFn layout = ImportLayoutStep(code);
   if (!layout || !layout()) return kPreviewFailed;
+  s.line_items = std::max(0, s.line_items - dropped_columns);
   const bool by_rows = DataEngine().by_variable;
   const int32_t series = by_rows ? s.table_lines : s.line_items;
   std::vector<std::string> names;  // "" for a series the file does not name

@@ -186,6 +186,12 @@ void OpenSheetGrid(SheetGrid&& grid) {
     }
   }
   SetReaderCallbacks(GridNextItem, GridNextRow, GridClassify, GridValue, ParseFieldEntry, GridParseDate);
+  // The table is the box of the cells until the date scan sizes it: what an
+  // organisation dialog shows before that scan, and the rows it may cut
+  // footer lines from.
+  ImportState& s = Import();
+  s.table_lines = Span(r.first_row, r.last_row);
+  s.line_items = Span(r.first_column, r.last_column);
   PrintVerbose("Spreadsheet is rows %ld through %ld, ", static_cast<long>(r.first_row), static_cast<long>(r.last_row));
   PrintVerbose("columns %ld through %ld.\n", static_cast<long>(r.first_column), static_cast<long>(r.last_column));
 }
@@ -194,7 +200,15 @@ bool ScanSheetGridDates() {
   GridReader& r = g_reader;
   ImportState& s = Import();
   const bool by_variable = DataEngine().by_variable;
-  const int64_t top = int64_t{r.first_row} + std::max(s.skip_lines, 0);
+  int64_t top = int64_t{r.first_row} + std::max(s.skip_lines, 0);
+  // Footer lines that an organisation dialog took off the box's rows are no
+  // part of the table.
+  if (s.table_lines < Span(r.first_row, r.last_row)) {
+    if (s.table_lines >= 1)
+      r.last_row = r.first_row + static_cast<uint32_t>(s.table_lines) - 1;
+    else
+      top = int64_t{r.last_row} + 1;  // every row taken off: nothing to read
+  }
   bool dates = false;
   auto record = [&](uint32_t row, uint32_t column, int64_t count, bool across) {
     MoveCursor(row, column);

@@ -220,6 +220,82 @@ TEST_F(DataFileImportTest, OrganisationDialogShapesTheTable) {
   EXPECT_EQ(Bytes(path), before);
 }
 
+// The data editor's Import of workbooks, Lotus, DIF and text tables: "Import
+// Format" shows the table's rows and columns (before the mend a workbook
+// showed 0 and 0 and its OK was refused), and the series are stored. The
+// workbooks: xlwt.xls, an Excel 97-2003 (BIFF8) file written by Python's
+// xlwt (tests/dataio/data/sheets/workbooks.py), and out.xls, this program's
+// own export (COPY(FORMAT=XLS) in the golden sheets_excel).
+TEST_F(DataFileImportTest, ImportFormatShowsTheTablesRowsAndColumns) {
+  const std::string programs = std::string(MOLV_SOURCE_DIR) + "/tests/programs/";
+  struct Case {
+    const char* file;
+    int type;  // the "Import Data" file type
+    int32_t footer_lines, columns;
+    int32_t rows_shown, columns_shown;
+    const char* series;
+    const char* first;  // its first date
+    std::vector<double> values;
+    const char* left_out;  // a series the columns or footer leave out, or ""
+  } cases[] = {
+      {"sheets_excel.files/xlwt.xls", 105, 0, 3, 7, 3, "OIL", "2010:01", {12.5, 12, MissingValue, 11, 10.5, 10}, ""},
+      {"sheets_excel.files/xlwt.xls", 105, 1, 2, 7, 3, "GOLD", "2010:01", {1.26, 2.51, 3.76, 5.01, 6.26}, "OIL"},
+      {"sheets_excel.expect/out.xls", 105, 0, 3, 7, 3, "Y", "2010:01:04", {1e20, -0.125, 1e20, 1.0 / 3, 1e20, 1e20}, ""},
+      {"sheets_lotus.files/dated.wk1", 102, 0, 3, 5, 3, "CPI", "1990:01", {-5, 5, MissingValue, 25}, ""},
+      {"sheets_difdbf.files/gnumeric.dif", 107, 0, 2, 4, 2, "GDP", "1900:01", {1.5, 2.25, -3}, ""},
+      {"datafile_hl.files/nile.csv", 103, 0, 2, 101, 2, "YEAR", "1900:01", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " footer " + std::to_string(c.footer_lines));
+    static ImportLayout shown;
+    static int asked;
+    static const Case* now;
+    asked = 0;
+    now = &c;
+    ImportDialogs dialogs;
+    dialogs.organize = [](ImportLayout* l) {
+      ++asked;
+      shown = *l;
+      l->footer_lines = now->footer_lines;
+      l->columns_to_process = now->columns;
+      return true;
+    };
+    dialogs.dates = [](CalendarScheme* cal) {
+      *cal = Annual(1900);
+      return true;
+    };
+    const std::string path = MakeFile(std::string("shown") + std::to_string(&c - cases) + ".mol");
+    DataFileSession s;
+    s.Open(path);
+    int32_t stored = 0;
+    ASSERT_EQ(ErrorCode([&] { stored = ImportIntoDataFile(s, programs + c.file, SeriesImportFormat(c.type), dialogs); }),
+              0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shown.rows, c.rows_shown);
+    EXPECT_EQ(shown.columns, c.columns_shown);
+    EXPECT_EQ(shown.columns_to_process, c.columns_shown);
+    EXPECT_GE(stored, 1);
+    const std::vector<DataFileSeriesInfo> entries = s.Entries();
+    const DataFileSeriesInfo* e = Find(entries, c.series);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(FormatDateLabel(e->offset + 1, e->calendar, true), c.first);
+    const std::vector<double> v = s.ReadSeries(e->record);
+    if (!c.values.empty()) {
+      ASSERT_EQ(v.size(), c.values.size());
+      for (size_t k = 0; k < v.size(); ++k) {
+        if (IsValidValue(c.values[k])) {
+          EXPECT_DOUBLE_EQ(v[k], c.values[k]) << k;
+        } else {
+          EXPECT_FALSE(IsValidValue(v[k])) << k;
+        }
+      }
+    }
+    if (*c.left_out) {
+      EXPECT_EQ(Find(entries, c.left_out), nullptr);
+    }
+  }
+}
+
 // A native file's series keep each series' own calendar and comments.
 TEST_F(DataFileImportTest, SeriesFilesKeepCalendarsAndComments) {
   const std::string from = MakeFile("from.mol");

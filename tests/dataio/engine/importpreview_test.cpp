@@ -124,4 +124,77 @@ TEST_F(ImportPreviewTest, RefusalsAndCancels) {
   EXPECT_EQ(Preview(kImportCommaText, csv, &p), kPreviewFailed);
 }
 
+// Workbooks as other programs and this one write them: "Import Format" is
+// shown the sheet's rows and columns (the box of its cells, the header row
+// and a date column counted), and what it sets shapes the table. Files:
+// xlwt.xls, an Excel 97-2003 (BIFF8) workbook written by Python's xlwt, and
+// gnumeric.xls, Gnumeric's BIFF7 copy (tests/dataio/data/sheets/workbooks.py);
+// out.xls, this program's own BIFF3 export (COPY(FORMAT=XLS) in the golden
+// sheets_excel); dated.wk1 and titled.wk1, Gnumeric's Lotus sheets.
+TEST_F(ImportPreviewTest, SheetsShowTheirRowsAndColumns) {
+  const std::string programs = std::string(MOLV_SOURCE_DIR) + "/tests/programs/";
+  struct Case {
+    int code;
+    std::string file;
+    int32_t header_lines, footer_lines, columns;  // what the dialog is given
+    int32_t rows_shown, columns_shown;
+    std::vector<std::string> names;
+    const char* first;  // the first date, or "" without dates
+    int32_t observations;
+  } cases[] = {
+      {kImportExcel, "sheets_excel.files/xlwt.xls", 0, 0, 3, 7, 3, {"1:GOLD", "2:OIL"}, "2010:01", 6},
+      {kImportExcel, "sheets_excel.files/gnumeric.xls", 0, 0, 4, 5, 4, {"1:A", "2:B", "3:C"}, "2010:01", 4},
+      {kImportExcel, "sheets_excel.expect/out.xls", 0, 0, 3, 7, 3, {"1:X", "2:Y"}, "2010:01:04", 6},
+      {kImportLotus, "sheets_lotus.files/dated.wk1", 0, 0, 3, 5, 3, {"1:GDP", "2:CPI"}, "1990:01", 4},
+      // Two title rows above the names; a footer row and the last column left out.
+      {kImportLotus, "sheets_lotus.files/titled.wk1", 2, 0, 3, 7, 3, {"1:GDP", "2:CPI"}, "1990:01", 4},
+      {kImportExcel, "sheets_excel.files/xlwt.xls", 0, 2, 2, 7, 3, {"1:GOLD"}, "2010:01", 4},
+      {kImportLotus, "sheets_lotus.files/dated.wk1", 0, 1, 2, 5, 3, {"1:GDP"}, "1990:01", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + " footer " + std::to_string(c.footer_lines));
+    PreviewLayout shown;
+    int asked = 0;
+    organisation_ = [&](const PreviewLayout& found, PreviewLayout* chosen) {
+      ++asked;
+      shown = found;
+      chosen->header_lines = c.header_lines;
+      chosen->footer_lines = c.footer_lines;
+      chosen->columns = c.columns;
+      return true;
+    };
+    ImportPreview p;
+    ASSERT_EQ(Preview(c.code, programs + c.file, &p), kPreviewRead);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(shown.rows, c.rows_shown);
+    EXPECT_EQ(shown.columns, c.columns_shown);
+    EXPECT_FALSE(shown.by_rows);
+    EXPECT_EQ(names_, c.names);
+    EXPECT_TRUE(p.dates);
+    EXPECT_TRUE(dates_given_);
+    EXPECT_EQ(FormatDateLabel(1, p.calendar, true), c.first);
+    EXPECT_EQ(p.last_entry, c.observations);
+    EXPECT_EQ(p.skip_lines, c.header_lines);
+  }
+}
+
+// Text tables too: fewer columns leave out the last series (before the mend
+// the count was handed to the text reader, which refused the table with
+// error 1817); footer lines are no observations.
+TEST_F(ImportPreviewTest, ColumnsAndFootersOfATextTable) {
+  organisation_ = [](const PreviewLayout& found, PreviewLayout* chosen) {
+    EXPECT_EQ(found.rows, 4);
+    EXPECT_EQ(found.columns, 4);
+    chosen->columns = 3;
+    chosen->footer_lines = 1;
+    return true;
+  };
+  ImportPreview p;
+  const std::string csv = File("cols.csv", "DATE,A,B,C\n1990:1,1,2,3\n1990:2,4,5,6\ntotal,5,7,9\n");
+  ASSERT_EQ(ErrorCode([&] { EXPECT_EQ(Preview(kImportCommaText, csv, &p), kPreviewRead); }), 0);
+  EXPECT_EQ(names_, (std::vector<std::string>{"1:A", "2:B"}));
+  EXPECT_EQ(p.last_entry, 2);
+  EXPECT_TRUE(p.dates);
+}
+
 }  // namespace

@@ -663,6 +663,81 @@ TEST(MOLVData, ImportDBaseIntoTheDataFileWindow) {
   EXPECT_EQ(ReadFile(w->Session().Path()), before);
 }
 
+// Workbooks, Lotus sheets and DIF tables through the Import menu: "Import
+// Format" shows the table's rows and columns and proposes its column count,
+// and OK imports the series (before the mend a workbook showed 0 and 0 and
+// OK was refused with "Value is too Small"). xlwt.xls is an Excel 97-2003
+// (BIFF8) workbook written by Python's xlwt
+// (tests/dataio/data/sheets/workbooks.py); out/t.xls, t.wk1 and t.dif are
+// this program's own exports of a.mol's A, B and C, annual 1990 to 2009
+// (ExportFormatsWriteWhatTheHeadlessProgramReadsBack).
+TEST(MOLVData, ImportFormatShowsTheRowsAndColumnsOfSheets) {
+  MOLVFileDocument* w = RealWindow();
+  ASSERT_NE(w, nullptr);
+  const std::string xlwt = std::string(MOLV_SOURCE_DIR) + "/tests/programs/sheets_excel.files/xlwt.xls";
+  const struct {
+    int id;
+    const char* unit;
+    std::string file;
+    const char* shown;
+    const char* proposed;  // columns to process
+    const char* columns;   // typed over it, or ""
+    const char* footer;
+    const char* series;
+    const char* first;  // its first date
+    std::vector<double> head;  // its first values
+    size_t count;
+    const char* absent;  // a series not imported, or ""
+  } cases[] = {
+      // The last column and the last row left out: GOLD alone, five months.
+      {dmenu::kImportFirst + 2, "Spreadsheet", xlwt, "File Has 7 Rows and 3 Columns", "3", "2", "1", "GOLD",
+       "2010:01", {1.25 * 1 + 0.01, 1.25 * 2 + 0.01}, 5, "OIL"},
+      {dmenu::kImportFirst + 2, "Spreadsheet", xlwt, "File Has 7 Rows and 3 Columns", "3", "", "0", "OIL",
+       "2010:01", {12.5, 12}, 6, ""},
+      {dmenu::kImportFirst + 2, "Spreadsheet", g_dir + "/out/t.xls", "File Has 21 Rows and 4 Columns", "4", "", "0",
+       "A", "1990:01", {1, 2}, 20, ""},
+      {dmenu::kImportFirst + 1, "Spreadsheet", g_dir + "/out/t.wk1", "File Has 21 Rows and 4 Columns", "4", "", "0",
+       "B", "1990:01", {MissingValue, MissingValue}, 20, ""},
+      {dmenu::kImportFirst + 7, "DIF", g_dir + "/out/t.dif", "File Has 21 Rows and 4 Columns", "4", "", "0", "C",
+       "1990:01", {MissingValue, MissingValue}, 20, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " columns " + c.columns);
+    PostCommand(c.id);
+    ASSERT_TRUE(AnswerImportPrompt(c.unit, c.file));
+    HWND d = WaitDialog("Import Format");
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(Caption(GetDlgItem(d, 1004)), c.shown);
+    EXPECT_EQ(Caption(GetDlgItem(d, 1012)), c.proposed);
+    EXPECT_EQ(SendMessageA(GetDlgItem(d, 1006), BM_GETCHECK, 0, 0), BST_CHECKED);  // down the page
+    if (*c.columns) SetText(d, 1012, c.columns);
+    SetText(d, 1010, c.footer);
+    Click(d, IDOK);
+    // Dated tables: no date dialog follows.
+    ASSERT_TRUE(Closed(d));
+    EXPECT_EQ(FindDialog(""), nullptr);
+    DataFileSession now;
+    now.Open(w->Session().Path());
+    const int32_t record = now.FindSeries(c.series);
+    ASSERT_NE(record, 0);
+    const DataFileSeriesInfo info = now.Entry(record);
+    EXPECT_EQ(FormatDateLabel(info.offset + 1, info.calendar, true), c.first);
+    const std::vector<double> v = now.ReadSeries(record);
+    ASSERT_EQ(v.size(), c.count);
+    for (size_t k = 0; k < c.head.size(); ++k) {
+      if (IsValidValue(c.head[k])) {
+        EXPECT_EQ(v[k], c.head[k]) << k;
+      } else {
+        EXPECT_FALSE(IsValidValue(v[k])) << k;
+      }
+    }
+    if (*c.absent) {
+      EXPECT_EQ(now.FindSeries(c.absent), 0);
+    }
+    EXPECT_EQ(w->Catalog().Count(), static_cast<int>(now.Entries().size()));
+  }
+}
+
 // ---- The frame's Window menu, the list dialog, plots and progress boxes ------------------
 
 HMENU SubMenuNamed(const std::string& text) {

@@ -338,6 +338,73 @@ TEST(DataWizards, OtherFormatsKeepTheConfirmedCalendar) {
   }
 }
 
+// Workbooks through Data (Other Formats): "Import Format" shows the sheet's
+// rows and columns and proposes its column count (before the mend every
+// workbook showed 0 and 0 and OK was refused with "Value is too Small"); the
+// columns and footer lines given there shape what is written. xlwt.xls is an
+// Excel 97-2003 (BIFF8) workbook written by Python's xlwt, dated.wk1 a Lotus
+// sheet written by Gnumeric (tests/dataio/data/sheets/workbooks.py), and
+// monthly.dbf a dBase table (tests/dataio/data/sheets/make_sheets.py).
+TEST(DataWizards, OtherFormatsReadsWorkbooks) {
+  MOLVTextDocument* in = Input();
+  SetPasteAndExecute(true);
+  const std::string programs = std::string(MOLV_SOURCE_DIR) + "/tests/programs/";
+  const struct {
+    std::string file;
+    int type;  // the prompt's file type, by index
+    const char* shown;
+    const char* columns;  // typed over the proposed count, or "" to keep it
+    const char* footer;
+    const char* year;  // the monthly start the date dialog proposes
+    std::vector<std::string> lines;  // CALENDAR, ALL and DATA
+    const char* series;
+    std::vector<int32_t> entries;
+    std::vector<double> values;
+  } cases[] = {
+      {programs + "sheets_excel.files/xlwt.xls", 1, "File Has 7 Rows and 3 Columns", "", "0", "2010",
+       {"CALENDAR(M) 2010", "ALL 2010:06", "DATA(FORMAT=XLS,ORG=COLUMNS) 2010:01 2010:06 GOLD OIL"}, "OIL", {1, 6},
+       {12.5, 10}},
+      // The last column and the last row left out.
+      {programs + "sheets_excel.files/xlwt.xls", 1, "File Has 7 Rows and 3 Columns", "2", "1", "2010",
+       {"CALENDAR(M) 2010", "ALL 2010:05", "DATA(FORMAT=XLS,ORG=COLUMNS) 2010:01 2010:05 GOLD"}, "GOLD", {1, 5},
+       {1.25 * 1 + 0.01, 1.25 * 5 + 0.01}},
+      {programs + "sheets_lotus.files/dated.wk1", 2, "File Has 5 Rows and 3 Columns", "", "0", "1990",
+       {"CALENDAR(M) 1990", "ALL 1990:04", "DATA(FORMAT=WKS,ORG=COLUMNS) 1990:01 1990:04 GDP CPI"}, "GDP", {1, 4},
+       {100.5, 103.5}},
+      // dBase: its records fix the organisation, which is not asked.
+      {programs + "sheets_difdbf.files/monthly.dbf", 5, "", "", "", "2010",
+       {"CALENDAR(M) 2010", "ALL 2010:06", "DATA(FORMAT=DBF,ORG=COLUMNS) 2010:01 2010:06 PRICE VOLUME"}, "PRICE",
+       {1, 6}, {1.25, 100.5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file + " columns " + c.columns);
+    ASSERT_NE(ChooseOtherFile(c.file, c.type), nullptr);
+    if (*c.shown) {
+      HWND format = WaitDialog("Import Format");
+      ASSERT_NE(format, nullptr);
+      EXPECT_EQ(GetText(format, 4), c.shown);
+      EXPECT_EQ(GetText(format, 12), "3");  // the columns to process: all of them
+      EXPECT_TRUE(Checked(format, 6));      // down the page
+      if (*c.columns) SetText(format, 12, c.columns);
+      SetText(format, 10, c.footer);
+      idrive::Press(format, IDOK);
+      ASSERT_TRUE(Closed(format));
+    }
+    // The table's dates: monthly, from its first.
+    HWND date = WaitDialog("New Series Date");
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(FindDialog("Import Format"), nullptr);
+    EXPECT_TRUE(Checked(date, 6));  // Monthly
+    EXPECT_EQ(GetText(date, 13), c.year);
+    EXPECT_EQ(GetText(date, 15), "1");
+    idrive::Press(date, IDOK);
+    ASSERT_TRUE(Closed(date));
+    ASSERT_TRUE(WaitWritten(in, c.lines.back())) << Tail(in);
+    ExpectLinesFrom(in, {"OPEN DATA \"" + c.file + "\"", c.lines[0], c.lines[1], c.lines[2]});
+    EXPECT_EQ(Values(c.series, c.entries), c.values);
+  }
+}
+
 // A line that starts with the text is written, and the program waits again.
 bool WaitWrittenStart(MOLVTextDocument* in, const std::string& start) {
   return WaitFor([&] {
