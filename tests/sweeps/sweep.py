@@ -19,7 +19,9 @@ The program runs through `molvw32 /RUN` in a fresh folder holding a copy of
 FILES_DIR (a golden's companion files, or an example's data/ folder). A
 program's answers file (NAME.answers beside it) is given twice over for
 MODE twice. Programs left out of a sweep, with the reason, are listed in
-excluded.txt beside this script: such a program exits 77 (skipped).
+excluded.txt beside this script, and a program that defines a PROCEDURE or
+FUNCTION is left out of MODE block (a definition cannot be inside a block):
+such a program exits 77 (skipped).
 """
 import os
 import re
@@ -28,6 +30,8 @@ import subprocess
 import sys
 
 MARK = b"@@ THE SAME PROGRAM ONCE MORE @@"
+# A PROCEDURE or FUNCTION definition (the instruction's first three letters).
+DEFINITION = re.compile(rb"(?im)^[ \t]*(PRO|FUN)[A-Z]*([ \t]|$)")
 # Lines that say where compiled code stood: they name the block.
 LOCATION = re.compile(rb"^(The Error Occurred At Location|Line \d+ of |\(\d\d\.\d{4}\) )")
 
@@ -84,11 +88,13 @@ def main():
     files = sys.argv[5] if len(sys.argv) > 5 else ""
     molv = os.path.abspath(molv)
     name = os.path.basename(program)[:-4]
+    text = open(program, "rb").read()
     reason = excluded(mode, name)
+    if not reason and mode == "block" and DEFINITION.search(text):
+        reason = "a PROCEDURE or FUNCTION definition cannot be inside a block"
     if reason:
         print(f"{name}: left out of the {mode} sweep: {reason}")
         return 77
-    text = open(program, "rb").read()
     if not text.endswith(b"\n"):
         text += b"\n"
     answers = os.path.splitext(program)[0] + ".answers"
