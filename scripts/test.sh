@@ -20,18 +20,24 @@ cmake --build build-fuzz -j "$jobs"
 # stop on an error (exit 1) would pass unseen.
 san_env=(env ASAN_OPTIONS=detect_leaks=1:exitcode=23 UBSAN_OPTIONS=print_stacktrace=1:exitcode=23)
 failed=()
-# The failed tests of build, headless and windowed, gathered for the end.
+# The failed tests of build, headless and windowed, gathered for the end,
+# in the form of ctest's own list (number:name), read from each run's output
+# (the two runs of build share its Testing folder).
 build_failed=build/failed-tests.log
 : >"$build_failed"
-if ! ctest --test-dir build -LE gui -j "$jobs" --output-on-failure; then
-  failed+=(build)
-  cat build/Testing/Temporary/LastTestsFailed.log >>"$build_failed" 2>/dev/null
-fi
+failed_of() {
+  sed -n '/^The following tests FAILED:/,$ s/^[[:space:]]*\([0-9][0-9]*\) - \([^ ]*\) (.*/\1:\2/p' "$1"
+}
 # The windowed tests run mostly one at a time (one Xvfb session, whose
-# activation they need to themselves): the sanitizer run, which starts no
-# window, goes on beside them. Their output is shown once both have ended.
+# activation they need to themselves): the headless tests of both builds,
+# which start no window, go on beside them, so the longest of the three runs
+# sets the time. Their output is shown once all have ended.
 ctest --test-dir build -L gui -j "$jobs" --output-on-failure >build/gui-ctest.log 2>&1 &
 gui_pid=$!
+if ! ctest --test-dir build -LE gui -j "$jobs" --output-on-failure 2>&1 | tee build/headless-ctest.log; then
+  failed+=(build)
+  failed_of build/headless-ctest.log >>"$build_failed"
+fi
 "${san_env[@]}" ctest --test-dir build-asan -j "$jobs" --output-on-failure || failed+=(build-asan)
 gui_status=0
 wait "$gui_pid" || gui_status=$?
@@ -39,7 +45,7 @@ echo "==== windowed tests (label gui) of build"
 cat build/gui-ctest.log
 if [ "$gui_status" -ne 0 ]; then
   [ "${failed[0]:-}" = build ] || failed=(build "${failed[@]}")
-  cat build/Testing/Temporary/LastTestsFailed.log >>"$build_failed" 2>/dev/null
+  failed_of build/gui-ctest.log >>"$build_failed"
 fi
 [ -s "$build_failed" ] && cp "$build_failed" build/Testing/Temporary/LastTestsFailed.log
 ctest --test-dir build-fuzz -L fuzz -j "$jobs" --output-on-failure || failed+=(build-fuzz)
