@@ -149,7 +149,8 @@ void DispatchInstruction() {
   PumpTick();
   BeginInstructionCards(CurrentInstructionCode);
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
-  CountInstructionUse(CurrentInstructionIndex);
+  // A statement a block compiles is counted when it runs, not as it compiles.
+  if (GetInterpreterMode() != kModeCompiling) CountInstructionUse(CurrentInstructionIndex);
   if (r.handler) {
     r.handler();
     return;
