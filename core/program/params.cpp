@@ -15,6 +15,7 @@
 #include "core/lang/exprcompile.h"
 #include "core/lang/exprlex.h"
 #include "core/lang/exprtypes.h"
+#include "core/lang/opcodes.h"
 #include "core/io/inputstack.h"
 #include "core/io/iounits.h"
 #include "core/program/options.h"
@@ -213,6 +214,9 @@ bool ParseOneParameter(int template_word, int context, bool list) {
     if (list) AppendCompiled(-1);
     AppendExpressionCode();
     g_slots[g_count].type = static_cast<int16_t>(CompiledResultType() & 0xFFF);
+    const std::vector<int64_t>& code = CurrentExpressionCode();
+    if (!list && code[kCodeReturnPos] == kCodeStart + 3 && code[kCodeStart] == op::PushGlobal)
+      g_slots[g_count].compiled_global = reinterpret_cast<void*>(static_cast<intptr_t>(code[kCodeStart + 1]));
     return true;
   }
   const int type = RunExpression(CurrentExpressionCode().data());

@@ -47,6 +47,9 @@ struct ParameterSlot {
   // kParamVariableName bound at compile time: the variable's name (in the
   // compiled code); null for every other slot.
   const char* bound_name = nullptr;
+  // While a statement compiles: the global variable the parameter names when
+  // it is a plain name (its storage is fixed from then on); null otherwise.
+  void* compiled_global = nullptr;
 };
 
 void CreateParameterSlots();

@@ -1211,6 +1211,9 @@ void AppendExpressionToCode() {
   IntArrayAppendFrom(Code(), static_cast<int32_t>(code.size()), code.data());
 }
 void DropInstructionWords(bool uncount) {
+  // Nothing of the instruction itself runs later (it acted as it compiled, or
+  // left code that runs without a dispatch): its use is counted now.
+  CountInstructionUse(CurrentInstructionIndex);
   Level& L = Top();
   IntArraySetCount(L.code, IntArrayCount(L.code) - 3);
   if (uncount) --L.statements;

@@ -149,7 +149,8 @@ void DispatchInstruction() {
   PumpTick();
   BeginInstructionCards(CurrentInstructionCode);
   const InstructionRecord& r = InstructionTable()[CurrentInstructionIndex];
-  CountInstructionUse(CurrentInstructionIndex);
+  // A statement a block compiles is counted when it runs, not as it compiles.
+  if (GetInterpreterMode() != kModeCompiling) CountInstructionUse(CurrentInstructionIndex);
   if (r.handler) {
     r.handler();
     return;
@@ -257,18 +258,18 @@ void ResetInterpreter(bool keep_close_on_pop) {
 }
 
 void LoadProcedureLibrary() {
-  if (GetInterpreterMode() == kModeRunning) {
-    g_library_pending = true;
-    return;
-  }
   g_library_pending = false;
   if (g_procedure_library.empty()) return;
   char unit_name[32];
   FormatToBuffer(unit_name, sizeof unit_name, "SOURCE(%ld)", GetInputDepth());
   IOUnit* unit = OpenSourceIOUnit(unit_name, g_procedure_library.c_str(), nullptr);
   if (unit && unit->stream && StreamHasData(unit->stream)) {
+    const bool from_code = GetInterpreterMode() == kModeRunning;
     PushInputUnit(unit, kInputInteractive | kInputCloseOnPop);
     InputUnreadChar('\n');
+    // From a procedure or a loop (ENV PRO=) the library is read now, as a
+    // SOURCE there is, and the code goes on after it.
+    if (from_code) RunPushedInputLevel();
   }
 }
 

@@ -569,7 +569,9 @@ void SetGeneralSeriesInstruction() {
   const uint8_t mode = GetInterpreterMode();
   const ParameterSlot& slot = Slot(1);
   if (mode != kModeCompiling && (slot.type == 0 || !slot.value.p)) RaiseError(403, "GSET", "series");
-  auto* series = static_cast<SeriesRecord*>(slot.value.p);
+  // Compiled code makes a new name the REAL series as it compiles, so that the
+  // later statements of its block compile against what the name will be.
+  auto* series = static_cast<SeriesRecord*>(mode == kModeCompiling ? slot.compiled_global : slot.value.p);
   if (series && series->elementType == kTypeAny) series = MakeRealSeries(series);
   // The element type is known only when the series is: compiled code takes the
   // declared type of the series parameter (a new name is a REAL series).
