@@ -98,6 +98,18 @@ void CheckPackable(const DateRecord& date) {
 
 }  // namespace
 
+bool TargetPeriodDate(DateRecord* date) {
+  const ImportState& s = Import();
+  if (!s.scan.target_periods || date->day != 0) return true;
+  const CalendarScheme& t = s.target;
+  const int64_t first = DateToEntryFromYear(t, date->year, 1);
+  const int64_t next = DateToEntryFromYear(t, date->year + 1, 1);
+  if (date->period < 1 || date->period > next - first) return false;
+  int32_t sub = 1;
+  EntryToDate(static_cast<int32_t>(first + date->period - 1), t, date, &sub);
+  return true;
+}
+
 uint32_t PackTableDate(const DateRecord& d) {
   return static_cast<uint32_t>(d.day) | (static_cast<uint32_t>(d.period) << 8) |
          (static_cast<uint32_t>(d.year) << 18);
@@ -175,6 +187,7 @@ void RecordNextDate() {
 
 void InferSourceCalendar() {
   ImportState& s = Import();
+  s.scan.target_periods = false;
   const DateScan& scan = s.scan;
   CalendarScheme c;
   if (!DataEngine().dates || scan.count == 0) {
@@ -217,6 +230,25 @@ void InferSourceCalendar() {
       c.start_day = 0;
     } else {
       c.base = static_cast<int32_t>(first);
+    }
+  } else if (scan.max_period > 12 && IsDayKind(s.target.kind) && IsDatedScheme(s.target) && !IsStructured(s.target)) {
+    // Periods past twelve under a workspace counted in days are its own
+    // weeks (or days) of a year, 2001:1 to 2001:52: read as the entries the
+    // workspace gives those labels, not as a year of 52 equal parts that
+    // drifts a day or so from the weeks each year. A week the workspace's
+    // year does not have is refused with its line.
+    s.scan.target_periods = true;
+    c = s.target;
+    DateRecord first = scan.first;
+    if (TargetPeriodDate(&first)) c.base = static_cast<int32_t>(DayNumberFromDate(first.year, first.period, first.day));
+    if (DataEngine().by_variable) {
+      for (const uint32_t word : s.packed_dates) {
+        DateRecord d = UnpackTableDate(word);
+        if (!TargetPeriodDate(&d)) {
+          const std::string cell = std::to_string(d.year) + ":" + std::to_string(d.period);
+          RaiseError(1813, cell.c_str(), scan.max_period_line);
+        }
+      }
     }
   } else if (scan.max_period > 1) {
     c.kind = kFreqPerYear;

@@ -119,7 +119,17 @@ struct DateScan {
   // the periods a year the table is read under is refused with them.
   std::string max_period_cell;
   int32_t max_period_line = 0;
+  // The table's year:period dates name the periods of the workspace's own
+  // calendar counted in days (weeks or days of a year): each is read as the
+  // entry the workspace gives that label (TargetPeriodDate).
+  bool target_periods = false;
 };
+
+// A year:period date of a table read in the workspace's own periods
+// (DateScan::target_periods) as the first day of the entry it names; false
+// when the workspace's year has no such period (2001:53 of a year of 52
+// weeks). Any other date is left as it is.
+bool TargetPeriodDate(DateRecord* date);
 
 struct ImportState {
   int64_t scratch[7] = {};  // readers' private words
