@@ -52,6 +52,15 @@ struct DataReaderState {
   // tabs, a blank between two characters of a field belongs to the field:
   // a spreadsheet's "gdp growth" is one name, not two that shift the columns.
   int32_t joined_blanks_line = 0;
+  // PRN and CDF tables: on any line that holds a comma or a tab outside
+  // quotes a blank between two characters of a field belongs to the field
+  // ("New York"), and a field that begins with a double quote runs to its
+  // closing quote across line ends (a line end inside it read as a blank).
+  bool delimited_fields = false;
+  // The line last asked whether it holds a separator (DelimitedLine), by the
+  // offset of its start, and the answer.
+  int64_t delimited_offset = -1;
+  bool delimited_answer = false;
   // While a file is read that another program may change, raises the
   // reader's error when it changed: asked before a warning about what was
   // read, so that no word is said about bytes that were never the file's.

@@ -438,6 +438,7 @@ bool FixedFormatReadOpen() {
                      nullptr);
   DataEngine().dates = false;
   DataReader().tab_separates = false;
+  DataReader().delimited_fields = false;
   SkipByteOrderMark();
   for (int32_t i = 0; i < s.skip_lines && !DataReader().end_of_file; ++i) SkipToNextLine();
   // Every record takes a line (at least its newline), and holds no more

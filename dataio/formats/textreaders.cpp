@@ -234,6 +234,7 @@ bool FreeReadOpen() {
                      ParseDate);
   DataEngine().dates = false;
   DataReader().tab_separates = false;
+  DataReader().delimited_fields = false;
   SkipByteOrderMark();
   SkipLines(s.skip_lines);
   // n fields take at least n - 1 bytes (commas alone): a range that the rest
@@ -255,6 +256,8 @@ bool PrnReadOpen() {
   DataReader().tab_separates = true;
   DataReader().empty_lines_are_rows = false;
   DataReader().joined_blanks_line = 0;
+  DataReader().delimited_fields = true;
+  DataReader().delimited_offset = -1;
   RewindReadUnit();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
@@ -475,4 +478,5 @@ void ReadPrnTable() {
   ReadWatchedTable(
       [] { ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true); }, true);
   DataReader().tab_separates = false;
+  DataReader().delimited_fields = false;
 }

@@ -253,6 +253,7 @@ ReadingUnitScope::~ReadingUnitScope() {
   DataReader().tab_separates = false;
   DataReader().empty_lines_are_rows = false;
   DataReader().joined_blanks_line = 0;
+  DataReader().delimited_fields = false;
   DataReader().redeliver = false;
   DataReader().end_of_file = false;
   DataReader().end_of_line = false;
