@@ -214,6 +214,23 @@ void CloseReadUnit() {
   CloseIOUnit(ResolvedIOUnit(DataReader().unit));
 }
 
+void RefuseWideText() {
+  IOUnit* current = CurrentInputUnit();
+  IOUnit* u = current ? ResolvedIOUnit(current) : nullptr;
+  if (!u || !u->stream || u->data != u->stream || PushbackTop() > PushbackBase()) return;
+  std::FILE* f = u->stream;
+  if (std::ftell(f) != 0) return;
+  const int a = getc_unlocked(f);
+  const int b = a == EOF ? EOF : getc_unlocked(f);
+  std::clearerr(f);
+  std::fseek(f, 0, SEEK_SET);
+  const char* encoding = a == 0xFF && b == 0xFE ? "UTF-16LE" : a == 0xFE && b == 0xFF ? "UTF-16BE" : nullptr;
+  if (!encoding) return;
+  const std::string name = u->file;
+  CloseReadUnit();
+  RaiseError(1880, name, encoding);
+}
+
 void SizeListedTable(int32_t observations) {
   ImportState& s = Import();
   s.observations = observations;
@@ -235,6 +252,7 @@ bool FreeReadOpen() {
   DataEngine().dates = false;
   DataReader().tab_separates = false;
   DataReader().delimited_fields = false;
+  RefuseWideText();
   SkipByteOrderMark();
   SkipLines(s.skip_lines);
   // n fields take at least n - 1 bytes (commas alone): a range that the rest
@@ -259,6 +277,7 @@ bool PrnReadOpen() {
   DataReader().delimited_fields = true;
   DataReader().delimited_offset = -1;
   RewindReadUnit();
+  RefuseWideText();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
   SkipByteOrderMark();
