@@ -71,6 +71,12 @@ void RecordDate(const DateRecord& date, int32_t sub) {
   if (scan.count == 0) scan.first = date;
   if (DataEngine().by_variable) s.packed_subs.push_back(sub);
   if (date.day > 0) {
+    scan.same_day = scan.same_day == 0 || scan.same_day == date.day ? date.day : -1;
+    scan.early_days = scan.early_days && date.day <= 3;
+    scan.late_days =
+        scan.late_days && date.period >= 1 && date.period <= 12 &&
+        date.day > MonthLength(FourDigitYear(date.year), date.period) - 4;
+    if (date.period >= 1 && date.period <= 12) scan.months |= 1u << (date.period - 1);
     const DateRecord& p = scan.previous;
     const bool next_day = scan.count > 0 && p.year == date.year && p.period == date.period && date.day == p.day + 1;
     scan.run = next_day ? scan.run + 1 : 1;
@@ -222,6 +228,19 @@ void InferSourceCalendar() {
     } else {
       c.kind = kFreqPerYear;
       c.param = f <= 40 ? 12 : f <= 120 ? 4 : f <= 200 ? 2 : 1;
+      // Months, quarters or years dated by a day sit at one place in their
+      // periods: the same day (or the first or last days) of months that
+      // fall alike in each period. Days that do not (2001-01-05,
+      // 2001-03-17; 2001-01-01 and 9999-12-31) are days: each value is
+      // read at its own day, not spread over the period around it.
+      const bool same_place = scan.same_day > 0 || scan.early_days || scan.late_days;
+      const int32_t step = 12 / c.param;
+      uint32_t alike = 0;  // the months that fall alike with the first one in a period
+      for (int32_t m = (scan.first.period - 1) % step; m < 12; m += step) alike |= 1u << m;
+      if (!same_place || (scan.months & ~alike) != 0) {
+        c.kind = kFreqEveryNDays;
+        c.param = 1;
+      }
     }
     if (c.kind == kFreqPerYear) {
       NormalizeDateToCalendar(&start, c);

@@ -123,6 +123,15 @@ struct DateScan {
   // calendar counted in days (weeks or days of a year): each is read as the
   // entry the workspace gives that label (TargetPeriodDate).
   bool target_periods = false;
+  // Where the dates with a day sit in their months, for telling a table of
+  // months, quarters or years dated by a day (each at the same place in its
+  // period: the first, the 15th, the last days) from one of days that are
+  // weeks or months apart: every day the same, every day one of the first
+  // three, every day one of the last four (the last business day), and the
+  // months seen (bit m - 1).
+  int32_t same_day = 0;  // the day every date has; -1 when they differ
+  bool early_days = true, late_days = true;
+  uint32_t months = 0;
 };
 
 // A year:period date of a table read in the workspace's own periods
