@@ -608,18 +608,13 @@ void SetDataReaderFlag() { g_reader.repositioned = true; }
 namespace {
 bool IsFieldBlank(int c, bool tabs) { return c == ' ' || (c == '\t' && !tabs); }
 
-// Whether the line that starts at offset in the unit's stream holds a comma
-// (or, with tabs, a tab) outside quotes: looked at in the stream's bytes, the
-// reader's place kept. A stream that cannot be moved in says no.
-bool LineHoldsSeparator(std::FILE* f, int64_t offset, bool tabs) {
-  const long here = std::ftell(f);
-  if (here < 0 || std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) {
-    std::clearerr(f);
-    return false;
-  }
+// The walk of LineBytesHoldSeparator, one character at a time: quote is
+// the open quote, start whether a field begins at the next character.
+struct SeparatorWalk {
+  bool tabs;
   bool found = false, start = true;
   int quote = 0;
-  for (int c = getc_unlocked(f); c != EOF && c != '\n' && !found; c = getc_unlocked(f)) {
+  void Take(int c) {
     if (quote) {
       if (c == quote) quote = 0;
     } else if (c == ',' || (tabs && c == '\t')) {
@@ -631,9 +626,22 @@ bool LineHoldsSeparator(std::FILE* f, int64_t offset, bool tabs) {
       start = false;
     }
   }
+};
+
+// Whether the line that starts at offset in the unit's stream holds a
+// separator outside quotes: looked at in the stream's bytes, the reader's
+// place kept. A stream that cannot be moved in says no.
+bool LineHoldsSeparator(std::FILE* f, int64_t offset, bool tabs) {
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) {
+    std::clearerr(f);
+    return false;
+  }
+  SeparatorWalk walk{tabs};
+  for (int c = getc_unlocked(f); c != EOF && c != '\n' && !walk.found; c = getc_unlocked(f)) walk.Take(c);
   std::clearerr(f);
   std::fseek(f, here, SEEK_SET);
-  return found;
+  return walk.found;
 }
 
 // The current line's fields are delimited (DataReaderState::delimited_fields).
@@ -644,7 +652,11 @@ bool DelimitedLine() {
   if (!u || !u->stream) return false;
   if (u->line_offset != g_reader.delimited_offset) {
     g_reader.delimited_offset = u->line_offset;
-    g_reader.delimited_answer = LineHoldsSeparator(u->stream, u->line_offset, g_reader.tab_separates);
+    const bool tabs = g_reader.tab_separates;
+    bool answer = false;
+    if (!g_reader.line_separated || !g_reader.line_separated(u->line_offset, tabs, &answer))
+      answer = LineHoldsSeparator(u->stream, u->line_offset, tabs);
+    g_reader.delimited_answer = answer;
   }
   return g_reader.delimited_answer;
 }
@@ -1007,4 +1019,20 @@ char* CopyStringToTemp(const StringRecord* record) {
   if (n) std::memcpy(copy, record->text, n);
   copy[n] = '\0';
   return copy;
+}
+
+
+bool LineBytesHoldSeparator(const char* p, const char* end, bool tabs) {
+  // One look at each byte: a line without a separator says no, one without
+  // a quote before its first separator says yes; quotes take the walk.
+  for (const char* q = p; q < end; ++q) {
+    const char c = *q;
+    if (c == ',' || (tabs && c == '\t')) return true;
+    if (c == '"' || c == '\'' || c == '^') {
+      SeparatorWalk walk{tabs};
+      for (; p < end && !walk.found; ++p) walk.Take(static_cast<unsigned char>(*p));
+      return walk.found;
+    }
+  }
+  return false;
 }

@@ -1266,6 +1266,21 @@ int64_t TextTableLines::TakeRun(int64_t max, int32_t count, const ReadItem* item
   return total;
 }
 
+bool TextTableLines::HoldsSeparator(int64_t offset, bool tabs, bool* answer) const {
+  if (!memory_ || !data_.get() || offset < 0 || offset > size_) return false;
+  const char* const p = data_.get() + offset;
+  const char* const stop = data_.get() + size_;
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+  *answer = LineBytesHoldSeparator(p, nl ? nl : stop, tabs);
+  return true;
+}
+
+bool TextTableLines::AnySeparatorFrom(int64_t offset) const {
+  if (!memory_ || !data_.get() || offset < 0 || offset > size_) return true;
+  const auto n = static_cast<size_t>(size_ - offset);
+  return std::memchr(data_.get() + offset, ',', n) || std::memchr(data_.get() + offset, '\t', n);
+}
+
 bool TextTableLines::PassTakenLine() {
   if (!taken_) return false;
   PassTableLine(taken_after_head_);

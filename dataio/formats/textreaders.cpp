@@ -276,6 +276,10 @@ bool PrnReadOpen() {
   DataReader().joined_blanks_line = 0;
   DataReader().delimited_fields = true;
   DataReader().delimited_offset = -1;
+  DataReader().line_separated = [](int64_t offset, bool tabs, bool* answer) {
+    const TextTableLines* t = ActiveTableLines();
+    return t && t->HoldsSeparator(offset, tabs, answer);
+  };
   RewindReadUnit();
   RefuseWideText();
   if (!LooksLikeTextFile()) return false;
@@ -289,6 +293,10 @@ bool PrnReadOpen() {
     SeekFirstDataLine();
   }
   g_table_start = Here();
+  // A table set off by blanks alone (no comma or tab in it) has no line
+  // whose fields are delimited: its lines are not looked at for them.
+  if (const TextTableLines* t = ActiveTableLines(); t && !t->AnySeparatorFrom(g_table_start.offset))
+    DataReader().delimited_fields = false;
   // A header of names set off by commas or tabs keeps the blanks inside a name.
   DataReader().joined_blanks_line =
       !DataEngine().by_variable && LineHasSeparators() ? g_table_start.line : 0;
