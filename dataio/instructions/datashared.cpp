@@ -238,6 +238,7 @@ void EndSupplementaryLines() { InputUnreadChar('\n'); }
 
 ReadingUnitScope::ReadingUnitScope(IOUnit* unit, bool binary) : unit_(unit) {
   DataReader().unit = unit;
+  DataReader().delimited_fields = false;  // the PRN reader's own, set when it opens
   if (binary)
     BindReadUnitStream();
   else
