@@ -69,6 +69,10 @@ void RecordDate(const DateRecord& date, int32_t sub) {
   DateScan& scan = s.scan;
   if (date.year <= 0) return;
   if (scan.count == 0) scan.first = date;
+  if (scan.count > 0 && !scan.went_back && !IsLaterTableDate(date, 1, scan.previous, 1, UndatedCalendar())) {
+    scan.went_back = true;
+    scan.last_increasing = scan.previous;
+  }
   if (DataEngine().by_variable) s.packed_subs.push_back(sub);
   if (date.day > 0) {
     scan.same_day = scan.same_day == 0 || scan.same_day == date.day ? date.day : -1;

@@ -672,6 +672,14 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
   if (!OpenAll(open, after_open, false)) return;
   // By variable every date is known by now.
   if (DataEngine().by_variable) BoundObservationsByDates(0, nullptr);
+  // By observation the layout scan saw the dates: when one goes back, the
+  // read refuses its row, and storage reaches no further than the date
+  // before it (not to the table's last date, which may lie before rows the
+  // read stores).
+  if (!DataEngine().by_variable && DataEngine().dates && s.scan.went_back && !s.scan.structured && !s.dates_bounded) {
+    s.dates_bounded = true;
+    s.last_accepted_date = s.scan.last_increasing;
+  }
   ReportConversion();
   const ImportHooks& h = s.hooks;
   if (DataEngine().by_variable) {

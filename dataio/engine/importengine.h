@@ -129,6 +129,10 @@ struct DateScan {
   // weeks or months apart: every day the same, every day one of the first
   // three, every day one of the last four (the last business day), and the
   // months seen (bit m - 1).
+  // The first date that is not later than the one before it (the read
+  // refuses its row) was seen; the date before it.
+  bool went_back = false;
+  DateRecord last_increasing;
   int32_t same_day = 0;  // the day every date has; -1 when they differ
   bool early_days = true, late_days = true;
   uint32_t months = 0;

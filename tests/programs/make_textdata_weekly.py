@@ -4,7 +4,7 @@
 # a year (weeks 1 to 52 of each year, as a sales report numbers them):
 # ten years by observation, a short span by variable (the table
 # transposed), and the same short span with a week 53 and a week 54 that
-# the workspace's year 2001 does not have.
+# the workspace's year 2001 does not have; and a week out of order at the end.
 import pathlib
 import numpy as np
 import pandas as pd
@@ -23,3 +23,7 @@ for bad in ("2001:53", "2001:54"):
     t.to_csv(out / ("weeks%s.csv" % bad[-2:]))
     if bad.endswith("53"):
         t.T.to_csv(out / "weeks_rows53.csv")
+# A week appended again at the end, out of order: the rows before it are
+# stored (2002:01 too, past the table's last date), and its row is refused.
+back = weeks.loc[["2001:50", "2001:51", "2001:52", "2002:01", "2001:52"]]
+back.to_csv(out / "weeks_back.csv")
