@@ -252,6 +252,13 @@ class DirectChars {
 
   bool direct() const { return stream_ != nullptr; }
 
+  // The number of the line being read (its line ends counted so far).
+  int32_t Line() const {
+    if (unit_) return unit_->line + (fast_ ? lines_ : 0);
+    IOUnit* current = CurrentInputUnit();
+    return current ? ResolvedIOUnit(current)->line : 0;
+  }
+
   int Next() {
     if (!Fast()) {
       last_from_stream_ = false;
@@ -601,10 +608,69 @@ void SetDataReaderFlag() { g_reader.repositioned = true; }
 namespace {
 bool IsFieldBlank(int c, bool tabs) { return c == ' ' || (c == '\t' && !tabs); }
 
+// The walk of LineBytesHoldSeparator, one character at a time: quote is
+// the open quote, start whether a field begins at the next character.
+struct SeparatorWalk {
+  bool tabs;
+  bool found = false, start = true;
+  int quote = 0;
+  void Take(int c) {
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == ',' || (tabs && c == '\t')) {
+      found = true;
+    } else if (c == ' ' || c == '\t' || c == '\r') {
+      start = true;
+    } else {
+      if (start && (c == '"' || c == '\'' || c == '^')) quote = c;
+      start = false;
+    }
+  }
+};
+
+// Whether the line that starts at offset in the unit's stream holds a
+// separator outside quotes: looked at in the stream's bytes, the reader's
+// place kept. A stream that cannot be moved in says no.
+bool LineHoldsSeparator(std::FILE* f, int64_t offset, bool tabs) {
+  const long here = std::ftell(f);
+  if (here < 0 || std::fseek(f, static_cast<long>(offset), SEEK_SET) != 0) {
+    std::clearerr(f);
+    return false;
+  }
+  SeparatorWalk walk{tabs};
+  for (int c = getc_unlocked(f); c != EOF && c != '\n' && !walk.found; c = getc_unlocked(f)) walk.Take(c);
+  std::clearerr(f);
+  std::fseek(f, here, SEEK_SET);
+  return walk.found;
+}
+
+// The current line's fields are delimited (DataReaderState::delimited_fields).
+bool DelimitedLine() {
+  if (!g_reader.delimited_fields) return false;
+  IOUnit* current = CurrentInputUnit();
+  IOUnit* u = current ? ResolvedIOUnit(current) : nullptr;
+  if (!u || !u->stream) return false;
+  if (u->line_offset != g_reader.delimited_offset) {
+    g_reader.delimited_offset = u->line_offset;
+    const bool tabs = g_reader.tab_separates;
+    bool answer = false;
+    if (!g_reader.line_separated || !g_reader.line_separated(u->line_offset, tabs, &answer))
+      answer = LineHoldsSeparator(u->stream, u->line_offset, tabs);
+    g_reader.delimited_answer = answer;
+  }
+  return g_reader.delimited_answer;
+}
+
+// The input ended inside a quoted field that began on line `line`.
+void WarnOfOpenQuote(int32_t line) {
+  if (g_reader.check_source) g_reader.check_source();
+  ReportWarning(1875, line);
+}
+
 // One field into the token, from ch, its first character after the blanks
 // before it. Leaves in ch the first character after the field, its blanks
 // and its separator. True when there was a field.
-bool ScanField(DirectChars& in, int& ch, bool tabs, bool join_blanks) {
+bool ScanField(DirectChars& in, int& ch, bool tabs, bool join_blanks, bool span_lines) {
   FieldToken[0] = '\0';
   g_reader.token_damaged = false;
   if (ch == '\n' || ch == kEndOfInput) {
@@ -616,7 +682,18 @@ bool ScanField(DirectChars& in, int& ch, bool tabs, bool join_blanks) {
   size_t n = 0;
   bool cut = false;
   int quote = 0;
+  int32_t first_line = 0;
   for (;;) {
+    if (ch == '\n' && quote == '"' && span_lines) {
+      // A line end inside a quoted field of a table: the field goes on.
+      if (n < kFieldTokenMax)
+        FieldToken[n++] = ' ';
+      else
+        cut = true;
+      ch = in.Next();
+      continue;
+    }
+    if (ch == kEndOfInput && quote == '"' && span_lines && !g_reader.layout_scan) WarnOfOpenQuote(first_line);
     if (ch == kEndOfInput || ch == '\n') break;
     if (!quote && (ch == ',' || ch == '\t' || ch == ' ')) {
       if (ch != ' ' || !join_blanks) break;
@@ -638,8 +715,10 @@ bool ScanField(DirectChars& in, int& ch, bool tabs, bool join_blanks) {
       ch = kNulStandIn;
       g_reader.token_damaged = true;
     }
-    if (n == 0 && !cut && (ch == '\'' || ch == '"' || ch == '^'))
+    if (n == 0 && !cut && (ch == '\'' || ch == '"' || ch == '^')) {
       quote = ch;
+      if (span_lines) first_line = in.Line();
+    }
     else if (quote && ch == quote)
       quote = 0;
     // A longer field is cut and the rest of it dropped, so that the fields
@@ -685,6 +764,8 @@ int32_t ScanLineFields(bool continuation, Take take) {
     GetInputPosition(&offset, &line);
     join_blanks = line == g_reader.joined_blanks_line;
   }
+  const bool span_lines = g_reader.delimited_fields;
+  if (!join_blanks) join_blanks = DelimitedLine();
   const bool old_cont = InputSetContinuation(continuation);
   DirectChars in(continuation);
   const bool old_hold = InputSetNewlineHolding(false);
@@ -692,7 +773,7 @@ int32_t ScanLineFields(bool continuation, Take take) {
   do ch = in.Next();
   while (IsFieldBlank(ch, tabs));
   int32_t count = 0;
-  while (ScanField(in, ch, tabs, join_blanks)) {
+  while (ScanField(in, ch, tabs, join_blanks, span_lines)) {
     ++count;
     if (!take()) break;
   }
@@ -714,10 +795,49 @@ bool ReadField(bool continuation) {
   return ScanLineFields(continuation, [] { return false; }) > 0;
 }
 
+namespace {
+// The rest of a table's record from a field's start: its line end, or the
+// line end after the closing quote of a field that runs across lines.
+int SkipDelimitedRecord() {
+  const bool join = DelimitedLine();
+  const bool tabs = g_reader.tab_separates;
+  const bool old_cont = InputSetContinuation(false);
+  DirectChars in(false);
+  const bool old_hold = InputSetNewlineHolding(false);
+  bool start = true;
+  int quote = 0, ch;
+  for (;;) {
+    ch = in.Next();
+    if (ch == kEndOfInput) break;
+    if (quote) {
+      if (ch == quote) quote = 0;
+      // Only a double quote holds a line end.
+      if (ch == '\n' && quote != '"') break;
+      continue;
+    }
+    if (ch == '\n') break;
+    if (ch == ',' || (tabs && ch == '\t')) {
+      start = true;
+    } else if (ch == ' ' || ch == '\t') {
+      if (!join) start = true;
+    } else {
+      if (start && (ch == '"' || ch == '\'' || ch == '^')) quote = ch;
+      start = false;
+    }
+  }
+  in.Flush();
+  InputSetNewlineHolding(old_hold);
+  InputSetContinuation(old_cont);
+  return ch;
+}
+}  // namespace
+
 void SkipToNextLine() {
   if (g_reader.redeliver) return;
   int ch;
-  if (DirectChars in(false); in.direct()) {
+  if (g_reader.delimited_fields) {
+    ch = SkipDelimitedRecord();
+  } else if (DirectChars in(false); in.direct()) {
     const bool old_hold = InputSetNewlineHolding(false);
     ch = in.SkipLine();
     in.Flush();
@@ -899,4 +1019,20 @@ char* CopyStringToTemp(const StringRecord* record) {
   if (n) std::memcpy(copy, record->text, n);
   copy[n] = '\0';
   return copy;
+}
+
+
+bool LineBytesHoldSeparator(const char* p, const char* end, bool tabs) {
+  // One look at each byte: a line without a separator says no, one without
+  // a quote before its first separator says yes; quotes take the walk.
+  for (const char* q = p; q < end; ++q) {
+    const char c = *q;
+    if (c == ',' || (tabs && c == '\t')) return true;
+    if (c == '"' || c == '\'' || c == '^') {
+      SeparatorWalk walk{tabs};
+      for (; p < end && !walk.found; ++p) walk.Take(static_cast<unsigned char>(*p));
+      return walk.found;
+    }
+  }
+  return false;
 }

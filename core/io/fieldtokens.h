@@ -52,12 +52,28 @@ struct DataReaderState {
   // tabs, a blank between two characters of a field belongs to the field:
   // a spreadsheet's "gdp growth" is one name, not two that shift the columns.
   int32_t joined_blanks_line = 0;
+  // PRN and CDF tables: on any line that holds a comma or a tab outside
+  // quotes a blank between two characters of a field belongs to the field
+  // ("New York"), and a field that begins with a double quote runs to its
+  // closing quote across line ends (a line end inside it read as a blank).
+  bool delimited_fields = false;
+  // The line last asked whether it holds a separator (DelimitedLine), by the
+  // offset of its start, and the answer.
+  int64_t delimited_offset = -1;
+  bool delimited_answer = false;
+  // Answers for the line that starts at offset from the bytes in memory
+  // (the PRN reader's table): false when it cannot, and the stream is
+  // looked at instead.
+  bool (*line_separated)(int64_t offset, bool tabs, bool* answer) = nullptr;
   // While a file is read that another program may change, raises the
   // reader's error when it changed: asked before a warning about what was
   // read, so that no word is said about bytes that were never the file's.
   void (*check_source)() = nullptr;
 };
 DataReaderState& DataReader();
+// Whether the bytes of a line [p, end) hold a comma (or, with tabs, a tab)
+// outside quotes, as the field scanner reads them.
+bool LineBytesHoldSeparator(const char* p, const char* end, bool tabs);
 
 // Puts a text into the token; a longer text is cut to 255 characters with
 // warning 1836, and the answer is false.

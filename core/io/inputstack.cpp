@@ -182,6 +182,50 @@ void PrepareInputPush() {
   ++g_depth;
 }
 
+namespace {
+// A program, SOURCE file or standard input that begins with a UTF-8
+// byte-order mark (as editors on Windows save UTF-8) runs: the mark is
+// passed over when the unit is first read. Any other first bytes are left
+// to be read as they are.
+void SkipProgramByteOrderMark(IOUnit* unit) {
+  IOUnit* u = unit ? ResolvedIOUnit(unit) : nullptr;
+  if (!u || u->at_end || u->line != 1 || !u->at_line_start) return;
+  const bool file = u->reader == FileCharReader;
+  if (!file && u->reader != KeyboardRead) return;
+  auto* f = static_cast<std::FILE*>(u->data);
+  if (!f || (file && u->read_offset != 0)) return;
+  if (!file) {
+    // Standard input is looked at once, at its start.
+    static std::FILE* looked_at = nullptr;
+    if (looked_at == f) return;
+    looked_at = f;
+    const long at = std::ftell(f);
+    if (at > 0) return;
+  }
+  const int c0 = getc_unlocked(f);
+  if (c0 != 0xEF) {
+    if (c0 != EOF) std::ungetc(c0, f);
+    std::clearerr(f);
+    return;
+  }
+  const int c1 = getc_unlocked(f);
+  if (c1 != 0xBB) {
+    if (c1 != EOF) std::ungetc(c1, f);
+    std::clearerr(f);
+    PutBackSourceChars(std::string(1, static_cast<char>(c0)));
+    return;
+  }
+  const int c2 = getc_unlocked(f);
+  if (c2 != 0xBF) {
+    if (c2 != EOF) std::ungetc(c2, f);
+    std::clearerr(f);
+    PutBackSourceChars(std::string{static_cast<char>(c0), static_cast<char>(c1)});
+    return;
+  }
+  if (file) u->read_offset = u->line_offset = 3;
+}
+}  // namespace
+
 bool PushInputUnit(IOUnit* unit, int flags) {
   PrepareInputPush();
   InputSourceEntry& level = *Top();
@@ -202,6 +246,7 @@ bool PushInputUnit(IOUnit* unit, int flags) {
   g_current_input = unit;
   g_echo_state = LevelEcho(level);
   InvalidateEchoMode();
+  SkipProgramByteOrderMark(unit);
   return g_echo_state;
 }
 

@@ -69,8 +69,18 @@ void RecordDate(const DateRecord& date, int32_t sub) {
   DateScan& scan = s.scan;
   if (date.year <= 0) return;
   if (scan.count == 0) scan.first = date;
+  if (scan.count > 0 && !scan.went_back && !IsLaterTableDate(date, 1, scan.previous, 1, UndatedCalendar())) {
+    scan.went_back = true;
+    scan.last_increasing = scan.previous;
+  }
   if (DataEngine().by_variable) s.packed_subs.push_back(sub);
   if (date.day > 0) {
+    scan.same_day = scan.same_day == 0 || scan.same_day == date.day ? date.day : -1;
+    scan.early_days = scan.early_days && date.day <= 3;
+    scan.late_days =
+        scan.late_days && date.period >= 1 && date.period <= 12 &&
+        date.day > MonthLength(FourDigitYear(date.year), date.period) - 4;
+    if (date.period >= 1 && date.period <= 12) scan.months |= 1u << (date.period - 1);
     const DateRecord& p = scan.previous;
     const bool next_day = scan.count > 0 && p.year == date.year && p.period == date.period && date.day == p.day + 1;
     scan.run = next_day ? scan.run + 1 : 1;
@@ -97,6 +107,18 @@ void CheckPackable(const DateRecord& date) {
 }
 
 }  // namespace
+
+bool TargetPeriodDate(DateRecord* date) {
+  const ImportState& s = Import();
+  if (!s.scan.target_periods || date->day != 0) return true;
+  const CalendarScheme& t = s.target;
+  const int64_t first = DateToEntryFromYear(t, date->year, 1);
+  const int64_t next = DateToEntryFromYear(t, date->year + 1, 1);
+  if (date->period < 1 || date->period > next - first) return false;
+  int32_t sub = 1;
+  EntryToDate(static_cast<int32_t>(first + date->period - 1), t, date, &sub);
+  return true;
+}
 
 uint32_t PackTableDate(const DateRecord& d) {
   return static_cast<uint32_t>(d.day) | (static_cast<uint32_t>(d.period) << 8) |
@@ -175,6 +197,7 @@ void RecordNextDate() {
 
 void InferSourceCalendar() {
   ImportState& s = Import();
+  s.scan.target_periods = false;
   const DateScan& scan = s.scan;
   CalendarScheme c;
   if (!DataEngine().dates || scan.count == 0) {
@@ -209,6 +232,19 @@ void InferSourceCalendar() {
     } else {
       c.kind = kFreqPerYear;
       c.param = f <= 40 ? 12 : f <= 120 ? 4 : f <= 200 ? 2 : 1;
+      // Months, quarters or years dated by a day sit at one place in their
+      // periods: the same day (or the first or last days) of months that
+      // fall alike in each period. Days that do not (2001-01-05,
+      // 2001-03-17; 2001-01-01 and 9999-12-31) are days: each value is
+      // read at its own day, not spread over the period around it.
+      const bool same_place = scan.same_day > 0 || scan.early_days || scan.late_days;
+      const int32_t step = 12 / c.param;
+      uint32_t alike = 0;  // the months that fall alike with the first one in a period
+      for (int32_t m = (scan.first.period - 1) % step; m < 12; m += step) alike |= 1u << m;
+      if (!same_place || (scan.months & ~alike) != 0) {
+        c.kind = kFreqEveryNDays;
+        c.param = 1;
+      }
     }
     if (c.kind == kFreqPerYear) {
       NormalizeDateToCalendar(&start, c);
@@ -217,6 +253,25 @@ void InferSourceCalendar() {
       c.start_day = 0;
     } else {
       c.base = static_cast<int32_t>(first);
+    }
+  } else if (scan.max_period > 12 && IsDayKind(s.target.kind) && IsDatedScheme(s.target) && !IsStructured(s.target)) {
+    // Periods past twelve under a workspace counted in days are its own
+    // weeks (or days) of a year, 2001:1 to 2001:52: read as the entries the
+    // workspace gives those labels, not as a year of 52 equal parts that
+    // drifts a day or so from the weeks each year. A week the workspace's
+    // year does not have is refused with its line.
+    s.scan.target_periods = true;
+    c = s.target;
+    DateRecord first = scan.first;
+    if (TargetPeriodDate(&first)) c.base = static_cast<int32_t>(DayNumberFromDate(first.year, first.period, first.day));
+    if (DataEngine().by_variable) {
+      for (const uint32_t word : s.packed_dates) {
+        DateRecord d = UnpackTableDate(word);
+        if (!TargetPeriodDate(&d)) {
+          const std::string cell = std::to_string(d.year) + ":" + std::to_string(d.period);
+          RaiseError(1813, cell.c_str(), scan.max_period_line);
+        }
+      }
     }
   } else if (scan.max_period > 1) {
     c.kind = kFreqPerYear;

@@ -48,6 +48,7 @@ void CoveredBySource(int32_t* first, int32_t* last) {
       IsDatedScheme(s.target)) {
     // Not past a date the read will refuse.
     DateRecord end = s.dates_bounded ? s.last_accepted_date : s.scan.previous;
+    TargetPeriodDate(&end);
     NormalizeDateToCalendar(&end, s.source);
     if (!s.dates_bounded || s.observation_bound > 0) n = std::max(n, DateToEntry(s.source, end));
   }

@@ -188,6 +188,8 @@ DateRefusal TokenObservationDate(bool read, DateRecord* date, int32_t* sub) {
   // file.
   if (is_date && !labelled && !FieldDateIsPossible()) return {1813, FieldToken};
   if (is_date && !labelled && !s.reader.parse_date(date) && s.mode != kConvertUndated) return {1813, FieldToken};
+  // A week (or day) of a year that the workspace's year does not have.
+  if (is_date && !labelled && !TargetPeriodDate(date)) return {1813, FieldToken};
   // So would a period past the periods a year the table is read under
   // (1999:13 of a monthly table is not 2000:01).
   if (is_date && !labelled && date->day == 0 && s.source.kind == kFreqPerYear && s.source.param >= 1 &&
@@ -215,6 +217,7 @@ void ReadObservationDate(int32_t i, int32_t j) {
     date = UnpackTableDate(s.packed_dates[s.packed_cursor++]);
     // An undated calendar's labels count its entries: the year holds the count.
     if (!IsDatedScheme(s.source)) date.ordinal = date.year;
+    TargetPeriodDate(&date);  // each one checked when the calendar was inferred
   } else {
     const bool read = s.reader.next_item();
     const DateRefusal refused = TokenObservationDate(read, &date, &sub);
@@ -577,6 +580,7 @@ void BoundObservationsByDates(int32_t count, bool (*load)(int32_t observation)) 
       if (k < s.packed_subs.size()) sub = s.packed_subs[k];
       date = UnpackTableDate(s.packed_dates[k]);
       if (!IsDatedScheme(s.source)) date.ordinal = date.year;
+      TargetPeriodDate(&date);
     } else if (TokenObservationDate(load(i), &date, &sub).number != 0) {
       break;
     }
@@ -668,6 +672,14 @@ void ReadTableData(bool (*open)(), bool (*after_open)(), bool (*select_item)(int
   if (!OpenAll(open, after_open, false)) return;
   // By variable every date is known by now.
   if (DataEngine().by_variable) BoundObservationsByDates(0, nullptr);
+  // By observation the layout scan saw the dates: when one goes back, the
+  // read refuses its row, and storage reaches no further than the date
+  // before it (not to the table's last date, which may lie before rows the
+  // read stores).
+  if (!DataEngine().by_variable && DataEngine().dates && s.scan.went_back && !s.scan.structured && !s.dates_bounded) {
+    s.dates_bounded = true;
+    s.last_accepted_date = s.scan.last_increasing;
+  }
   ReportConversion();
   const ImportHooks& h = s.hooks;
   if (DataEngine().by_variable) {

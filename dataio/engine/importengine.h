@@ -119,7 +119,30 @@ struct DateScan {
   // the periods a year the table is read under is refused with them.
   std::string max_period_cell;
   int32_t max_period_line = 0;
+  // The table's year:period dates name the periods of the workspace's own
+  // calendar counted in days (weeks or days of a year): each is read as the
+  // entry the workspace gives that label (TargetPeriodDate).
+  bool target_periods = false;
+  // Where the dates with a day sit in their months, for telling a table of
+  // months, quarters or years dated by a day (each at the same place in its
+  // period: the first, the 15th, the last days) from one of days that are
+  // weeks or months apart: every day the same, every day one of the first
+  // three, every day one of the last four (the last business day), and the
+  // months seen (bit m - 1).
+  // The first date that is not later than the one before it (the read
+  // refuses its row) was seen; the date before it.
+  bool went_back = false;
+  DateRecord last_increasing;
+  int32_t same_day = 0;  // the day every date has; -1 when they differ
+  bool early_days = true, late_days = true;
+  uint32_t months = 0;
 };
+
+// A year:period date of a table read in the workspace's own periods
+// (DateScan::target_periods) as the first day of the entry it names; false
+// when the workspace's year has no such period (2001:53 of a year of 52
+// weeks). Any other date is left as it is.
+bool TargetPeriodDate(DateRecord* date);
 
 struct ImportState {
   int64_t scratch[7] = {};  // readers' private words

@@ -43,6 +43,7 @@ class PreviewUnit {
     DataReader().stream = nullptr;
     DataReader().tab_separates = false;
     DataReader().joined_blanks_line = 0;
+    DataReader().delimited_fields = false;
     DataReader().end_of_file = DataReader().end_of_line = DataReader().redeliver = false;
     DataReader().calendar = saved_calendar_;
     ResetImportState();

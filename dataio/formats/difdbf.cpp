@@ -213,6 +213,7 @@ int DbfClassify() {
 
 bool DifReadOpen() {
   SetReaderCallbacks(DifNextItem, DifSkipLine, ClassifyFieldToken, ParseFieldNumber, ParseFieldEntry, ParseDate);
+  DataReader().delimited_fields = false;  // DIF's lines are its own, whatever a text import left
   MoveTo(Position{});
   InputClearEndFlag();
   g_end_of_tuple = false;

@@ -465,6 +465,14 @@ bool ExcelReadOpen() {
     CloseReadUnit();
     RaiseError(1858, "an Excel");
   }
+  // A workbook of Excel 2007 on (.xlsx) is a zip archive of XML parts, no
+  // BIFF records: told as such, with what the user can do about it.
+  static constexpr uint8_t kZip[4] = {'P', 'K', 3, 4};
+  if (bytes.size() >= 4 && std::equal(kZip, kZip + 4, bytes.begin())) {
+    const std::string name = ResolvedIOUnit(DataReader().unit)->file;
+    CloseReadUnit();
+    RaiseError(1882, name);
+  }
   std::string fault;
   std::vector<uint8_t> stream;
   const CompoundFile::Status status = ReadWorkbookStream(bytes, &stream, &fault);

@@ -392,7 +392,11 @@ double ImpliedDecimals(double v) {
   const char* mark = std::strpbrk(FieldToken, "EeDd");
   const std::string mantissa(FieldToken, mark ? static_cast<size_t>(mark - FieldToken) : std::strlen(FieldToken));
   char* end = nullptr;
-  const long exponent = mark ? std::strtol(mark + 1, &end, 10) : 0;
+  // An exponent past any double's reads as a far one (strtol gives the
+  // ends of a long for one past them, which d would overflow): the value
+  // is then 0 or out of range, as the exponent written makes it.
+  constexpr long kFarExponent = 100000;
+  const long exponent = mark ? std::clamp(std::strtol(mark + 1, &end, 10), -kFarExponent, kFarExponent) : 0;
   if (!mark || (end && *end == '\0' && end != mark + 1)) {
     const std::string shifted = mantissa + "E" + std::to_string(exponent - d);
     const double w = std::strtod(shifted.c_str(), &end);
@@ -438,6 +442,8 @@ bool FixedFormatReadOpen() {
                      nullptr);
   DataEngine().dates = false;
   DataReader().tab_separates = false;
+  DataReader().delimited_fields = false;
+  RefuseWideText();
   SkipByteOrderMark();
   for (int32_t i = 0; i < s.skip_lines && !DataReader().end_of_file; ++i) SkipToNextLine();
   // Every record takes a line (at least its newline), and holds no more

@@ -1195,13 +1195,20 @@ int64_t TextTableLines::TakeRun(int64_t max, int32_t count, const ReadItem* item
   const RunPiece* last = nullptr;
   std::vector<RunPiece> pieces;
   try {
-    // Waves of a few parts a thread, each part's lines up to the first that
-    // is not the run's.
-    const size_t wave = static_cast<size_t>(std::max(1, WorkerThreads())) * 4;
+    // Waves of parts, each part's lines up to the first that is not the
+    // run's. A run may stop a few lines on (a field the scanner reads, such
+    // as NA, in every tenth line): the first wave is the cursor's part alone,
+    // on this thread, and each wave after a whole one takes twice as many
+    // parts, up to a few a thread, so that the threads are woken only for
+    // long runs and the parts parsed past a run's end never outweigh those
+    // it took.
+    const size_t most = static_cast<size_t>(std::max(1, WorkerThreads())) * 4;
+    size_t wave = 1;
     size_t p = part_;
     int64_t first = index_, at = at_, values_before = value_at_;
     bool more = true;
     while (more && total < max && p < parts_.size()) {
+      if (!pieces.empty()) wave = std::min(most, wave * 2);
       pieces.clear();
       int64_t to = total;
       for (; p < parts_.size() && pieces.size() < wave && to < max; ++p) {
@@ -1257,6 +1264,21 @@ int64_t TextTableLines::TakeRun(int64_t max, int32_t count, const ReadItem* item
   taken_ = false;
   PassTableLine();
   return total;
+}
+
+bool TextTableLines::HoldsSeparator(int64_t offset, bool tabs, bool* answer) const {
+  if (!memory_ || !data_.get() || offset < 0 || offset > size_) return false;
+  const char* const p = data_.get() + offset;
+  const char* const stop = data_.get() + size_;
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(stop - p)));
+  *answer = LineBytesHoldSeparator(p, nl ? nl : stop, tabs);
+  return true;
+}
+
+bool TextTableLines::AnySeparatorFrom(int64_t offset) const {
+  if (!memory_ || !data_.get() || offset < 0 || offset > size_) return true;
+  const auto n = static_cast<size_t>(size_ - offset);
+  return std::memchr(data_.get() + offset, ',', n) || std::memchr(data_.get() + offset, '\t', n);
 }
 
 bool TextTableLines::PassTakenLine() {

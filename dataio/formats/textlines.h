@@ -139,6 +139,14 @@ class TextTableLines {
   // the run as PassTakenLine leaves it.
   int64_t TakeRun(int64_t max, int32_t count, const ReadItem* items, double* const* targets);
 
+  // Whether the line that starts at offset holds a separator outside
+  // quotes (LineBytesHoldSeparator), from the bytes in memory; false when
+  // they are not there.
+  bool HoldsSeparator(int64_t offset, bool tabs, bool* answer) const;
+  // Whether any byte from offset on is a comma or a tab (true when the
+  // bytes are not in memory).
+  bool AnySeparatorFrom(int64_t offset) const;
+
   // Bytes of the file read into memory (tests).
   int64_t bytes() const { return size_; }
 

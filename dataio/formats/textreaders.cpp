@@ -214,6 +214,23 @@ void CloseReadUnit() {
   CloseIOUnit(ResolvedIOUnit(DataReader().unit));
 }
 
+void RefuseWideText() {
+  IOUnit* current = CurrentInputUnit();
+  IOUnit* u = current ? ResolvedIOUnit(current) : nullptr;
+  if (!u || !u->stream || u->data != u->stream || PushbackTop() > PushbackBase()) return;
+  std::FILE* f = u->stream;
+  if (std::ftell(f) != 0) return;
+  const int a = getc_unlocked(f);
+  const int b = a == EOF ? EOF : getc_unlocked(f);
+  std::clearerr(f);
+  std::fseek(f, 0, SEEK_SET);
+  const char* encoding = a == 0xFF && b == 0xFE ? "UTF-16LE" : a == 0xFE && b == 0xFF ? "UTF-16BE" : nullptr;
+  if (!encoding) return;
+  const std::string name = u->file;
+  CloseReadUnit();
+  RaiseError(1880, name, encoding);
+}
+
 void SizeListedTable(int32_t observations) {
   ImportState& s = Import();
   s.observations = observations;
@@ -234,6 +251,8 @@ bool FreeReadOpen() {
                      ParseDate);
   DataEngine().dates = false;
   DataReader().tab_separates = false;
+  DataReader().delimited_fields = false;
+  RefuseWideText();
   SkipByteOrderMark();
   SkipLines(s.skip_lines);
   // n fields take at least n - 1 bytes (commas alone): a range that the rest
@@ -255,7 +274,14 @@ bool PrnReadOpen() {
   DataReader().tab_separates = true;
   DataReader().empty_lines_are_rows = false;
   DataReader().joined_blanks_line = 0;
+  DataReader().delimited_fields = true;
+  DataReader().delimited_offset = -1;
+  DataReader().line_separated = [](int64_t offset, bool tabs, bool* answer) {
+    const TextTableLines* t = ActiveTableLines();
+    return t && t->HoldsSeparator(offset, tabs, answer);
+  };
   RewindReadUnit();
+  RefuseWideText();
   if (!LooksLikeTextFile()) return false;
   RewindReadUnit();
   SkipByteOrderMark();
@@ -267,6 +293,10 @@ bool PrnReadOpen() {
     SeekFirstDataLine();
   }
   g_table_start = Here();
+  // A table set off by blanks alone (no comma or tab in it) has no line
+  // whose fields are delimited: its lines are not looked at for them.
+  if (const TextTableLines* t = ActiveTableLines(); t && !t->AnySeparatorFrom(g_table_start.offset))
+    DataReader().delimited_fields = false;
   // A header of names set off by commas or tabs keeps the blanks inside a name.
   DataReader().joined_blanks_line =
       !DataEngine().by_variable && LineHasSeparators() ? g_table_start.line : 0;
@@ -475,4 +505,5 @@ void ReadPrnTable() {
   ReadWatchedTable(
       [] { ReadTableData(PrnReadOpen, PrnScanLayout, ReadSeriesNameItem, ReportUnreadSeries, nullptr, true); }, true);
   DataReader().tab_separates = false;
+  DataReader().delimited_fields = false;
 }

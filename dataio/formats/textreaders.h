@@ -52,3 +52,8 @@ void CloseReadUnit();
 void ReadWatchedTable(void (*read)(), bool in_memory);
 // Error 1893 (the unit closed first) when the watched file changed.
 void CheckChangedFile();
+// A text file in UTF-16 (a spreadsheet's "Unicode text", with its
+// byte-order mark) at the start of the data unit is error 1880 with its
+// name and encoding, the unit closed: read as bytes it would be nothing, or
+// numbers with a NUL between each two characters.
+void RefuseWideText();

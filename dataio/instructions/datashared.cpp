@@ -238,6 +238,7 @@ void EndSupplementaryLines() { InputUnreadChar('\n'); }
 
 ReadingUnitScope::ReadingUnitScope(IOUnit* unit, bool binary) : unit_(unit) {
   DataReader().unit = unit;
+  DataReader().delimited_fields = false;  // the PRN reader's own, set when it opens
   if (binary)
     BindReadUnitStream();
   else
@@ -253,6 +254,7 @@ ReadingUnitScope::~ReadingUnitScope() {
   DataReader().tab_separates = false;
   DataReader().empty_lines_are_rows = false;
   DataReader().joined_blanks_line = 0;
+  DataReader().delimited_fields = false;
   DataReader().redeliver = false;
   DataReader().end_of_file = false;
   DataReader().end_of_line = false;

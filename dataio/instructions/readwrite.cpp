@@ -289,6 +289,7 @@ void ReadVariables(bool is_input) {
       next = [] { return NextFieldContinued(); };
   }
   DataReader().tab_separates = code == 14;
+  DataReader().delimited_fields = false;
   const bool free_format = code == 1;
   auto read_element = [&](uint16_t base, void* p) {
     if (fixed) return ReadFixedElement(base, p);
@@ -715,6 +716,7 @@ bool CheckQueryAnswer(const std::string& answer, void* context) {
     } close{f};
     ReadingUnitScope reading(&answer_unit, false);
     DataReader().tab_separates = true;
+    DataReader().delimited_fields = false;
     const FieldSource next = [] { return NextFieldInLine(); };
     // A field that cannot be read is a refused answer: its message is
     // given, the instruction goes on (a dialog asks again).

@@ -303,11 +303,11 @@ TEST_F(ImportEngineTest, NoStorageIsMadeForDatesTheReadRefuses) {
     const char* message;
   };
   const Case cases[] = {
-      {"a far date: the first two are one year", false,
-       {{"", "X"}, {"2020:01:01", "1"}, {"2020:01:02", "2"}, {"9999:12:31", "3"}},
-       "Date 2020:01 is not later than the date before it (line 3)"},
-      {"by variable", true, {{"", "2020:01:01", "2020:01:02", "9999:12:31"}, {"X", "1", "2", "3"}},
-       "Date 2020:01 is not later than the date before it (line 2)"},
+      {"a far date: the first two are one day", false,
+       {{"", "X"}, {"2020:01:01", "1"}, {"2020:01:01", "2"}, {"9999:12:31", "3"}},
+       "Date 2020:01:01 is not later than the date before it (line 3)"},
+      {"by variable", true, {{"", "2020:01:01", "2020:01:01", "9999:12:31"}, {"X", "1", "2", "3"}},
+       "Date 2020:01:01 is not later than the date before it (line 2)"},
       {"a row without a date before a far one", false,
        {{"", "X"}, {"2020:01:01", "1"}, {"", "2"}, {"9999:12:31", "3"}}, "Expected a date, found Empty Cell at line 3"},
       {"a far date that goes back", false,

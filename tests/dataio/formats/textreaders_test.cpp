@@ -707,6 +707,46 @@ TEST_F(PrnReaderTest, LargeTablesReadTheSameOnAnyNumberOfThreadsAndOnce) {
 }
 
 
+// Runs of plain lines broken every few lines by a field the scanner reads
+// (NA, +5, a quoted number, an empty cell, a text with a blank inside it)
+// and quoted fields that run across line breaks, some of whose inner lines
+// look like plain rows: values, messages and line numbers are the scanner's
+// on any number of threads, in one column and in several.
+TEST_F(PrnReaderTest, RecurringScannerFieldsAndQuotedLineBreaksReadAsTheScannerReadsThem) {
+  const char* const breaks[] = {"NA", "+5", "\"5\"", "", "New York"};
+  std::string column = "X\n";
+  std::string table = "A,B,C\n";
+  for (int line = 2; line <= 150000; ++line) {
+    const std::string n = std::to_string(line);
+    column += (line % 10 == 0 ? std::string("NA") : n) + "\n";
+    if (line % 7 == 0) {
+      table += n + "," + breaks[(line / 7) % 5] + "," + n + "\n";
+    } else if (line % 40001 == 0) {
+      // The inner lines are plain numbers: they are the field's text.
+      table += n + ",\"note\n1,2,3\n4\",5\n";
+    } else {
+      table += n + ",0.5," + n + "\n";
+    }
+  }
+  ASSERT_GT(table.size(), size_t{2} << 20);
+  for (const std::string* text : {&column, &table}) {
+    const Outcome scanner = ReadOutcome(*text, true, false);
+    EXPECT_EQ(scanner.code, 0);
+    for (int threads : {1, 2, 8}) {
+      SCOPED_TRACE(threads);
+      SetWorkerThreads(threads);
+      ExpectSameOutcome(ReadOutcome(*text, true, true), scanner);
+    }
+    SetWorkerThreads(0);
+  }
+  // A row is a record: the quoted field's inner lines are no rows of their own.
+  ASSERT_EQ(Read(table), 0);
+  EXPECT_EQ(SeriesValueAt(Series("A"), 40000), 40001.0);
+  EXPECT_EQ(SeriesValueAt(Series("C"), 40000), 5.0);
+  EXPECT_EQ(SeriesValueAt(Series("A"), 40001), 40002.0);
+  EXPECT_EQ(SeriesValueAt(Series("C"), 149999), 150000.0);
+}
+
 // A long column, alone or under row labels, is read in runs of lines
 // straight into its series: values, messages and line numbers are the
 // scanner's whatever the lines among them hold, on any number of threads,
