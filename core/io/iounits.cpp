@@ -234,7 +234,7 @@ IOUnit* CloseIOUnit(IOUnit* unit) {
   // failure reported when it was found).
   std::FILE* f = unit->stream;
   bool written = true, reported = false;
-  if (f && f != stdin && f != stdout && f != stderr) {
+  if (f && f != stdin && f != stdout && f != stderr && (unit->mode & kUnitWrite)) {
     reported = Listed(g_failed_streams, f) || std::ferror(f);
     written = std::fflush(f) == 0 && !std::ferror(f);
     ForgetFailedStream(f);
