@@ -154,14 +154,14 @@ DO I=1,800
 END DO
 CLOSE U
 EOF
-# (A failure found while DISPLAY writes the unit's line reports on standard
-# error: the unit was the output then.)
+# A failure found while DISPLAY writes the unit's line is told in the run's
+# output, as one found at CLOSE or at the end.
 for prg in unitlimit unitlimitend; do
   [ $prg = unitlimitend ] && grep -v CLOSE unitlimit.prg >unitlimitend.prg
   for limit in 4 12; do
     run "unit_file_size_limit $prg $limit" 1 "ulimit -f $limit; '$molv' /RUN $prg.prg"
-    cat $prg.OUT err.txt >both.txt
-    count both.txt "$message" 1
+    count $prg.OUT "$message" 1
+    count err.txt "$message" 0
   done
 done
 

@@ -99,6 +99,12 @@ void WriteFailed(FILE* f, int message, const char* text, size_t length) {
   if (IsSessionStream(f)) {
     g_failed_streams.push_back(f);
     RequestExit();
+  } else {
+    // Found while UnitPrintf wrote the unit's line: the message goes where
+    // the output went before, not to the unit that failed.
+    const OutputSink sink = CurrentOutputSink();
+    const IOUnit* u = sink.callback == IOUnitSinkWriter ? ResolvedIOUnit(static_cast<IOUnit*>(sink.data)) : nullptr;
+    if (u && u->stream == f) LeaveUnitLine();
   }
   RaiseError(1808);
 }
