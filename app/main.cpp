@@ -2,6 +2,7 @@
 // program in batch mode into file.OUT; with no file, statements are read from
 // standard input.
 #include <cstdio>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ int Usage(FILE* to, int status) {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int Main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   const std::vector<CommandLineArg> args =
       ReadCommandLineWords(words, {"RUN", "PROC=", "ANSWERS=", "HELP", "H", "?"});
@@ -68,4 +70,16 @@ int main(int argc, char** argv) {
   }
   if (EndSession() != 0) status = 1;
   return status;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Memory the pools do not serve (the message catalogue, the tables made
+  // at start) can run out too: say so and fail rather than abort.
+  try {
+    return Main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("molvw32: not enough memory\n", stderr);
+    return 1;
+  }
 }

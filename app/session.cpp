@@ -104,6 +104,18 @@ class ProgramFolderScope {
   bool entered_ = false;
 };
 
+// The units still open for writing push out what they hold; false when one
+// could not (error 1808 reported).
+bool FlushUnitsAtEnd() {
+  ErrorTrapScope trap;
+  try {
+    FlushWrittenUnits();
+    return true;
+  } catch (const InterpreterUnwind&) {
+    return false;
+  }
+}
+
 // A graph page left open at the end is finished; false when keeping it failed.
 bool FinishOpenGraph() {
   ErrorTrapScope trap;
@@ -218,7 +230,8 @@ int RunProgramFile(const std::string& typed_path) {
   const bool graphs_kept = FinishOpenGraph();
   // A run whose closing save failed has not done its work.
   const bool saved = OfferDeditSave() && graphs_kept;
-  const bool failed = !FlushRunOutput(output) || !started || BatchStoppedOnError || !saved;
+  const bool units_written = FlushUnitsAtEnd();
+  const bool failed = !FlushRunOutput(output) || !started || BatchStoppedOnError || !saved || !units_written;
   SetOutputUnit(Screen());
   CloseIOUnit(output);
   CloseIOUnit(input);
@@ -237,8 +250,9 @@ int RunStandardInput() {
   if (started) RunInterpreterLoop();
   FinishOpenGraph();
   OfferDeditSave();
+  const bool units_written = FlushUnitsAtEnd();
   const bool written = FlushRunOutput(FindIOUnit("OUTPUT", kFindMustExist));
-  return started && written && !SessionOutputFailed() ? 0 : 1;
+  return started && written && units_written && !SessionOutputFailed() ? 0 : 1;
 }
 
 bool LoadScriptedAnswers(const std::string& path) {

@@ -90,7 +90,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PROGRAMS = os.path.join(HERE, "programs")
 # The first workloads, in this order; every other NAME.prg follows by name.
 FIRST = ["scalar_loop", "sin_loop", "series", "calls_function", "calls_function_integer", "calls_procedure", "display", "empty", "compile",
-         "compile_repeated", "compile_typed", "strings", "matrix"]
+         "compile_repeated", "compile_typed", "strings", "strings_grow", "matrix"]
 # The graph engine's workloads: graph_workload against gnuplot.
 GRAPH_WORKLOADS = ["graph_series", "graph_contour"]
 GRAPH_SERIES_ENTRIES = 100000

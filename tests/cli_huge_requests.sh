@@ -98,4 +98,30 @@ count longblock.OUT "$message" 1
 count longblock.OUT "not reached" 0
 [ "$(tail -c 1 longblock.OUT | od -An -c | tr -d ' ')" = '\n' ] || fail "longblock.OUT does not end its last line"
 
+# Memory that runs out while the program starts (its tables, the message
+# catalogue, the first statements) ends the run with a message and status 1,
+# never an abort. The limit is lowered step by step from where a run
+# succeeds down to where the system cannot even load the program (nothing
+# printed, no status of ours).
+printf 'ALLOCATE 3\nSET S = T\nDISPLAY "done" S(3)\n' >tiny.prg
+limit=10240
+refused=0
+while [ $limit -gt 7000 ]; do
+  rm -f tiny.OUT
+  sh -c "ulimit -v $limit; '$molv' /RUN tiny.prg" >out.txt 2>err.txt
+  status=$?
+  [ $status -ne 0 ] && [ ! -s out.txt ] && [ ! -e tiny.OUT ] && [ $status -ne 1 ] && break
+  case_name="start-up under $limit KB"
+  if [ $status -eq 1 ]; then
+    refused=$((refused + 1))
+    grep -Fq "not enough memory" err.txt || grep -Fq "## Out of memory" tiny.OUT 2>/dev/null ||
+      fail "status 1 without a message"
+  elif [ $status -ne 0 ]; then
+    fail "exit status $status"
+  fi
+  limit=$((limit - 32))
+done
+case_name="start-up out of memory"
+[ $refused -gt 0 ] || fail "no limit made the start run out of memory"
+
 finish

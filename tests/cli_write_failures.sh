@@ -113,4 +113,56 @@ run save_changed_file 1 "'$molv' /RUN savechanged.prg"
 count savechanged.OUT "has changed since DEDIT opened it" 1
 count err.txt "has changed since DEDIT opened it" 0
 
+# A unit that cannot take what DISPLAY and REPORT write: the failure is found
+# at CLOSE, or at the end of the run when the unit is left open, once.
+cat >unitclose.prg <<'EOF'
+OPEN U unitfull.txt
+DISPLAY(UNIT=U) "d1"
+CLOSE U
+DISPLAY "not reached"
+EOF
+ln -s /dev/full unitfull.txt
+run unit_display_close 1 "'$molv' /RUN unitclose.prg"
+count unitclose.OUT "$message" 1
+count unitclose.OUT "not reached" 0
+cat >unitend.prg <<'EOF'
+PROCEDURE LIST
+REPORT(ACTION=SHOW,UNIT=U)
+DISPLAY(UNIT=U) "d1"
+END
+OPEN U unitfull.txt
+REPORT(ACTION=DEFINE)
+REPORT(ATROW=1,ATCOL=1) 1.5
+@LIST
+DISPLAY "reached"
+EOF
+run unit_report_end 1 "'$molv' /RUN unitend.prg"
+count unitend.OUT "$message" 1
+has unitend.OUT "reached"
+# REPORT's export pushes its table out at once: the failure is found there,
+# and not again at the end.
+sed 's/^DISPLAY(UNIT=U) "d1"/REPORT(ACTION=SHOW,FORMAT=CDF,UNIT=U)/' unitend.prg >unitexport.prg
+run unit_report_export 1 "'$molv' /RUN unitexport.prg"
+count unitexport.OUT "$message" 1
+has unitexport.OUT "Line 3 of LIST"
+count unitexport.OUT "reached" 0
+# The file-size limit: 800 lines to a unit from a loop, closed and left open.
+cat >unitlimit.prg <<'EOF'
+OPEN U limited.txt
+DO I=1,800
+  DISPLAY(UNIT=U) "line" I
+END DO
+CLOSE U
+EOF
+# A failure found while DISPLAY writes the unit's line is told in the run's
+# output, as one found at CLOSE or at the end.
+for prg in unitlimit unitlimitend; do
+  [ $prg = unitlimitend ] && grep -v CLOSE unitlimit.prg >unitlimitend.prg
+  for limit in 4 12; do
+    run "unit_file_size_limit $prg $limit" 1 "ulimit -f $limit; '$molv' /RUN $prg.prg"
+    count $prg.OUT "$message" 1
+    count err.txt "$message" 0
+  done
+done
+
 finish

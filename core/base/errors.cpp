@@ -69,27 +69,36 @@ std::string ReadCatalogue(std::FILE* f) {
 
 // One "number.text" line after another; a blank line is passed over, and a
 // line of any other form ends the catalogue. The first text of a number wins.
+// Memory that runs out on the way (the first message may be the out-of-memory
+// error itself) leaves the file to be read again at the next message.
 void IndexCatalogue() {
+  std::unordered_map<int32_t, std::string> catalogue;
+  try {
+    const std::string text = ReadCatalogue(g_catalogue_file);
+    size_t from = 0;
+    while (from < text.size()) {
+      size_t to = text.find('\n', from);
+      if (to == std::string::npos) to = text.size();
+      std::string line = text.substr(from, to - from);
+      from = to + 1;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      size_t i = 0;
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+      if (i == line.size()) continue;  // blank line
+      const char* start = line.c_str() + i;
+      char* end = nullptr;
+      const long number = std::strtol(start, &end, 10);
+      if (end == start || *end != '.') break;
+      catalogue.emplace(static_cast<int32_t>(number), std::string(end + 1));
+    }
+  } catch (const std::bad_alloc&) {
+    std::rewind(g_catalogue_file);
+    throw;
+  }
+  g_catalogue.swap(catalogue);
   g_catalogue_indexed = true;
-  const std::string text = ReadCatalogue(g_catalogue_file);
   std::fclose(g_catalogue_file);
   g_catalogue_file = nullptr;
-  size_t from = 0;
-  while (from < text.size()) {
-    size_t to = text.find('\n', from);
-    if (to == std::string::npos) to = text.size();
-    std::string line = text.substr(from, to - from);
-    from = to + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    size_t i = 0;
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i == line.size()) continue;  // blank line
-    const char* start = line.c_str() + i;
-    char* end = nullptr;
-    const long number = std::strtol(start, &end, 10);
-    if (end == start || *end != '.') break;
-    g_catalogue.emplace(static_cast<int32_t>(number), std::string(end + 1));
-  }
 }
 
 std::string CollapseBlanks(const std::string& text) {
@@ -114,10 +123,16 @@ RunningCodeQuery SetRunningCodeQuery(RunningCodeQuery query) {
 
 std::string LookupMessageText(int32_t number) {
   if (g_catalogue_open) {
-    if (!g_catalogue_indexed) IndexCatalogue();
-    auto it = g_catalogue.find(number);
-    if (it != g_catalogue.end()) return it->second;
+    try {
+      if (!g_catalogue_indexed) IndexCatalogue();
+      auto it = g_catalogue.find(number);
+      if (it != g_catalogue.end()) return it->second;
+    } catch (const std::bad_alloc&) {
+    }
   }
+  // Without its text (no memory to read the catalogue) running out of
+  // memory still says what happened.
+  if (number == 1504 && !g_catalogue_indexed) return "Out of memory";
   char buf[32];
   std::snprintf(buf, sizeof buf, "Unassigned %d", number);
   return buf;

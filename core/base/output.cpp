@@ -55,6 +55,7 @@ void HandleSinkRefusal() {
 
 std::FILE* g_capture = nullptr;
 bool g_unit_line = false;  // UnitPrintf is writing a unit's own line
+const OutputSink* g_outer_sink = nullptr;  // the sink that line was written aside from
 
 void SendToSink(int message, const char* text) {
   if (g_capture && !g_unit_line && message == kSinkWriteLine) {
@@ -581,11 +582,14 @@ void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args) {
     OutputSink sink;
     char line[kOutputLineMax + 1];
     int pos;
+    const OutputSink* outer = g_outer_sink;
     Saved() : sink(g_sink), pos(g_pos) {
       std::memcpy(line, g_line, g_pos);
       g_pos = 0;
+      g_outer_sink = &sink;
     }
     ~Saved() {
+      g_outer_sink = outer;
       g_sink = sink;
       std::memcpy(g_line, line, pos);
       g_pos = pos;
@@ -599,6 +603,13 @@ void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args) {
   } unit_line;
   RunLine(format, args);
   FlushLineBuffer();
+}
+
+void LeaveUnitLine() {
+  if (!g_unit_line || !g_outer_sink) return;
+  g_sink = *g_outer_sink;
+  g_pos = 0;
+  g_unit_line = false;
 }
 
 std::string FormatToStringV(const char* format, FmtArgList args) {

@@ -91,6 +91,10 @@ int OutputColumn();
 
 void OutputPrintfV(const char* format, FmtArgList args);
 void UnitPrintfV(IOUnit* unit, const char* format, FmtArgList args);
+// While UnitPrintf writes a unit's own line: what is printed from now on goes
+// to the sink that line was written aside from (an error found in writing the
+// unit is told there, not to the unit that failed). Nothing otherwise.
+void LeaveUnitLine();
 // Formats into a string; the line state of the output is not touched.
 std::string FormatToStringV(const char* format, FmtArgList args);
 // One number as FormatToString("%*.*<conv>", width, precision, value) and

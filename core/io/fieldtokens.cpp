@@ -1,5 +1,6 @@
 #include "core/io/fieldtokens.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -982,12 +983,30 @@ void BindReadUnitStream() {
 
 // ---- STRING values --------------------------------------------------------------
 
+namespace {
+// The length of the text last appended to, so that appending again does not
+// count the whole text (a string grown in a loop would cost its length at
+// every step). Forgotten by every other change of a record's text.
+struct AppendMemo {
+  const StringRecord* record = nullptr;
+  const char* text = nullptr;
+  size_t length = 0;
+};
+AppendMemo g_append_memo;
+
+void ForgetAppendMemo(const StringRecord* record) {
+  if (g_append_memo.record == record) g_append_memo = AppendMemo{};
+}
+}  // namespace
+
 void InitStringRecord(StringRecord* record) {
+  ForgetAppendMemo(record);
   record->text = nullptr;
   record->capacity = 0;
 }
 
 void FreeStringRecord(StringRecord* record) {
+  ForgetAppendMemo(record);
   if (record->text) MemFreePerm(record->text);
   record->text = nullptr;
   record->capacity = 0;
@@ -998,6 +1017,7 @@ const char* SetStringValue(StringRecord* record, const char* text) {
 }
 
 const char* SetStringValue(StringRecord* record, const char* text, size_t length) {
+  ForgetAppendMemo(record);
   if (!text) length = 0;
   // The capacity is a 32-bit count.
   if (length > static_cast<size_t>(INT32_MAX) - 1) RaiseOutOfMemory(static_cast<int64_t>(length));
@@ -1010,6 +1030,39 @@ const char* SetStringValue(StringRecord* record, const char* text, size_t length
   }
   if (length) std::memcpy(record->text, text, length);
   record->text[length] = '\0';
+  return record->text;
+}
+
+const char* AppendStringValue(StringRecord* record, const char* tail, size_t tail_length) {
+  if (!tail) tail_length = 0;
+  size_t n = 0;
+  if (record->text) {
+    const AppendMemo& m = g_append_memo;
+    const bool known = m.record == record && m.text == record->text && m.length <= static_cast<size_t>(record->capacity) &&
+                       record->text[m.length] == '\0';
+    n = known ? m.length : std::strlen(record->text);
+  }
+  // Trailing blanks become one separating blank.
+  if (n > 0 && record->text[n - 1] == ' ') {
+    while (n > 0 && record->text[n - 1] == ' ') --n;
+    record->text[n++] = ' ';
+  }
+  if (tail_length > static_cast<size_t>(INT32_MAX) - 1 - n) RaiseOutOfMemory(static_cast<int64_t>(n + tail_length));
+  const size_t length = n + tail_length;
+  if (!record->text || static_cast<size_t>(record->capacity) < length) {
+    // The room at least doubles: n appends copy the text O(log n) times.
+    size_t room = std::max(length, 2 * static_cast<size_t>(record->capacity));
+    room = std::min(room, static_cast<size_t>(INT32_MAX) - 1);
+    auto* grown = static_cast<char*>(MemAllocPerm(static_cast<int64_t>(room) + 1, 1));
+    if (n) std::memcpy(grown, record->text, n);
+    if (record->text) MemFreePerm(record->text);
+    record->text = grown;
+    record->capacity = static_cast<int32_t>(room);
+  }
+  // A tail inside the record's own text (S + S) was copied before the call.
+  if (tail_length) std::memmove(record->text + n, tail, tail_length);
+  record->text[length] = '\0';
+  g_append_memo = AppendMemo{record, record->text, length};
   return record->text;
 }
 

@@ -152,5 +152,9 @@ void InitStringRecord(StringRecord* record);
 void FreeStringRecord(StringRecord* record);
 const char* SetStringValue(StringRecord* record, const char* text);
 const char* SetStringValue(StringRecord* record, const char* text, size_t length);
+// STRING + text in place: the record's trailing blanks cut to one separating
+// blank, then the tail; the room grows by doubling, so a string built by n
+// appends costs about its length. The tail must not lie in the record's text.
+const char* AppendStringValue(StringRecord* record, const char* tail, size_t tail_length);
 // A copy of the text in the current temporary level ("" when none).
 char* CopyStringToTemp(const StringRecord* record);

@@ -300,6 +300,15 @@ void ResumeLevel(const InputSourceEntry& top) {
   } else {
     g_code = {top.begin, top.end, top.position};
     g_mode = kModeRunning;
+    // A level popped above running code (a data unit READ pushed) leaves the
+    // reader at the unit the code was run from: the lines after the statement
+    // (ENTER's values) come from there.
+    for (int i = g_depth - 1; i >= 0; --i) {
+      if (g_levels[i].kind == 1) {
+        g_current_input = g_levels[i].unit;
+        break;
+      }
+    }
   }
 }
 

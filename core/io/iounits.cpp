@@ -72,6 +72,7 @@ IOUnit* NewUnit(const char* name) {
 // OUTPUT) whose failed write has been raised: what is still written to them
 // is dropped, so one failure is reported once.
 std::vector<FILE*> g_failed_streams;
+bool Listed(const std::vector<FILE*>& list, FILE* f) { return std::find(list.begin(), list.end(), f) != list.end(); }
 
 bool WritesStandardOutput(const IOUnit* u);
 
@@ -98,6 +99,12 @@ void WriteFailed(FILE* f, int message, const char* text, size_t length) {
   if (IsSessionStream(f)) {
     g_failed_streams.push_back(f);
     RequestExit();
+  } else {
+    // Found while UnitPrintf wrote the unit's line: the message goes where
+    // the output went before, not to the unit that failed.
+    const OutputSink sink = CurrentOutputSink();
+    const IOUnit* u = sink.callback == IOUnitSinkWriter ? ResolvedIOUnit(static_cast<IOUnit*>(sink.data)) : nullptr;
+    if (u && u->stream == f) LeaveUnitLine();
   }
   RaiseError(1808);
 }
@@ -127,6 +134,7 @@ void InitIOUnit(IOUnit* unit) {
   unit->file.clear();
   unit->status = 0;
   unit->mode = 0;
+  unit->held_open = false;
 }
 
 void SetIOUnitName(IOUnit* unit, const char* name) {
@@ -227,8 +235,23 @@ int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind) {
 
 IOUnit* CloseIOUnit(IOUnit* unit) {
   if (unit->mode & kUnitFixed) RaiseError(1805, unit->name, "CLOSE");
+  // What the buffer still holds is written now: text that does not reach the
+  // file is an error, once (a stream whose write failed before has had that
+  // failure reported when it was found).
+  std::FILE* f = unit->stream;
+  bool written = true, reported = false;
+  if (f && f != stdin && f != stdout && f != stderr && (unit->mode & kUnitWrite)) {
+    reported = Listed(g_failed_streams, f) || std::ferror(f);
+    written = std::fflush(f) == 0 && !std::ferror(f);
+    ForgetFailedStream(f);
+    if (unit->data == f) unit->data = nullptr;
+    written = std::fclose(f) == 0 && written;
+    unit->stream = nullptr;
+  }
   CloseIOUnitStream(unit);
   unit->file.clear();
+  unit->held_open = false;
+  if (!written && !reported && !ErrorOutputActive()) RaiseError(1808);
   return unit;
 }
 
@@ -567,6 +590,16 @@ bool FlushIOUnitStream(IOUnit* unit) {
 }
 
 bool SessionOutputFailed() { return !g_failed_streams.empty(); }
+
+void FlushWrittenUnits() {
+  for (IOUnit* u = g_units; u; u = u->next) {
+    // A stream whose write failed before has had that failure reported.
+    if ((u->mode & kUnitFixed) || !u->stream || !(u->mode & kUnitWrite) || u->alias || IsSessionStream(u->stream) ||
+        std::ferror(u->stream))
+      continue;
+    if (std::fflush(u->stream) != 0 || std::ferror(u->stream)) WriteFailed(u->stream, -1, nullptr, 0);
+  }
+}
 
 int KeyboardRead(void* data, int) {
   FILE* in = static_cast<FILE*>(data);

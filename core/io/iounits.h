@@ -55,6 +55,9 @@ struct IOUnit {
   // position, kept without asking the system at every line.
   int64_t read_offset = 0;
   int32_t line = 1;
+  // Named by OPEN: everything written to it stays in its file, in order, until
+  // CLOSE (a table writer leaves it open instead of closing it).
+  bool held_open = false;
 };
 
 // ---- One record --------------------------------------------------------
@@ -70,6 +73,8 @@ void RewindIOUnit(IOUnit* unit);
 // chooses the prompt's file types (0 or below: 1, text files). OpenIOUnit
 // passes its third argument as file_kind.
 int OpenIOUnitStream(IOUnit* unit, int32_t mode, int file_kind);
+// Closes the unit's stream and forgets its file; text the stream could not
+// write is error 1808 (after the stream is closed).
 IOUnit* CloseIOUnit(IOUnit* unit);
 void CloseIOUnitStream(IOUnit* unit);
 bool StreamHasData(FILE* stream);
@@ -134,6 +139,9 @@ bool ScreenWrite(int message, void* data, const char* text, size_t length);
 bool FlushIOUnitStream(IOUnit* unit);
 // True once the session's output has failed.
 bool SessionOutputFailed();
+// At the end of a run: every unit open for writing pushes its buffered text
+// out; the first that fails is error 1808.
+void FlushWrittenUnits();
 int KeyboardRead(void* data, int prompt);
 // Where KEYBOARD and SCREEN read and write (tests point them at files).
 void SetStandardStreams(FILE* in, FILE* out);

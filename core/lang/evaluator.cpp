@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -777,7 +778,8 @@ int RunExpression(int64_t* block, StatementRun* run) {
   X(BeginMatrix, BeginMatrix) X(StoreMatrixElement, StoreMatrixElement) X(AppendInteger, AppendInteger) \
   X(AppendString, AppendString) X(AssignString, AssignString) X(VectorElement, VectorElement)           \
   X(RectElement, RectElement) X(SymmetricElement, SymmetricElement) X(FetchComplex, FetchComplex)       \
-  X(FetchLabel, FetchLabel) X(FetchString, FetchString) X(CallUserFunction, CallUserFunction)
+  X(FetchLabel, FetchLabel) X(FetchString, FetchString) X(CallUserFunction, CallUserFunction)               \
+  X(AppendToString, AppendToString) X(AppendIntegerToString, AppendIntegerToString)
 
 #if MOLV_THREADED_DISPATCH
   // Labels as values: each step ends in its own indirect jump to the next.
@@ -1249,6 +1251,21 @@ int RunExpression(int64_t* block, StatementRun* run) {
       // Assignments: the left cell is a reference, the right the value.
       case op::AssignComplex: { void* t = AssignTarget(Below()); std::memcpy(t, &Top().c, 16); Below().c = Top().c; Below().type = et::kComplex; --g_top; break; }
       case op::AssignLabel: { void* t = AssignTarget(Below()); std::memcpy(t, Top().label, 16); std::memcpy(Below().label, Top().label, 16); Below().type = et::kLabel; --g_top; break; }
+      GeneralStep(AppendIntegerToString)
+      GeneralStep(AppendToString) SyncTop(); {
+        void* t = AssignTarget(Below());
+        char number[16];
+        const char* tail = Top().s;
+        if (opcode == op::AppendIntegerToString) {
+          std::snprintf(number, sizeof number, "%ld", static_cast<long>(Top().i));
+          tail = number;
+        }
+        HostAppendString(t, tail);
+        Below().s = HostStringText(t);
+        Below().type = et::kString;
+        --g_top;
+        break;
+      }
       GeneralStep(AssignString) SyncTop(); {
         void* t = AssignTarget(Below());
         HostSetString(t, Top().s);

@@ -214,6 +214,11 @@ struct OperandCell {
   int length = 0;
   std::string name;
   int fetch_pos = -1;  // position of the fetch opcode that ends this operand, if any
+  // A STRING join whose left operand is a plain variable's fetch and whose
+  // right one a constant or another plain variable: the words of that fetch
+  // (the join's first words), else 0. Assigned to the same variable, it
+  // becomes an append in place.
+  int appended_fetch = 0;
 };
 
 struct UndefinedUse {
@@ -322,6 +327,10 @@ class Compiler {
   void RecordSpan(int start, int length);
   void DropCells(int n) { operands_.resize(operands_.size() - n); }
   void StripFetch(OperandCell& c);
+  // The assignment of a STRING join to the variable it starts with, made an
+  // append in place (its opcode emitted); false (nothing emitted or changed)
+  // for any other.
+  bool AppendInPlace(const OperandCell& target, const OperandCell& value);
 
   // Reductions.
   void ReduceTop();
@@ -1000,12 +1009,41 @@ void Compiler::ReduceOperator(ParseEntry& e) {
   const OperatorRow& r = OperatorTable()[row];
   const int32_t* sig = SignatureList(r.signature);
   for (int k = 0; k < count; ++k) ConvertOperand(k, sig[1 + k] & 0xFFF);
+  int appended_fetch = 0;
+  if ((r.opcode == op::AppendString || r.opcode == op::AppendInteger) && count == 2) {
+    // Neither operand can change the variable while the join is worked out.
+    const OperandCell& left = Cell(1);
+    const OperandCell& right = Cell(0);
+    if (left.kind == 1 && left.length > 1 && left.fetch_pos == left.start + left.length - 1 &&
+        code_[left.fetch_pos] == op::FetchString && right.start == left.start + left.length &&
+        (right.kind == 6 || right.kind == 1) && right.start + right.length == static_cast<int>(code_.size()))
+      appended_fetch = left.length;
+  }
   Emit(r.opcode);
   const int start = Cell(count - 1).start;
   DropCells(count);
   OperandCell& c = PushOperand(sig[0] & 0xFFF, 5, start);
   CloseCell(c);
+  c.appended_fetch = appended_fetch;
   stack_.pop_back();
+}
+
+bool Compiler::AppendInPlace(const OperandCell& target, const OperandCell& value) {
+  const int n = value.appended_fetch;
+  if (n == 0 || target.kind != 0 || n != target.length + 1 || value.start != target.start + target.length ||
+      value.start + value.length != static_cast<int>(code_.size()))
+    return false;
+  const int64_t join = code_.back();
+  if (join != op::AppendString && join != op::AppendInteger) return false;
+  for (int k = 0; k < target.length; ++k)
+    if (code_[value.start + k] != code_[target.start + k]) return false;
+  // S = S + x: the fetch of S and the join give way to words that do nothing
+  // (the code keeps its length, so locations in it stay as they were), and
+  // the assignment appends to S itself.
+  for (int k = 0; k < n; ++k) code_[value.start + k] = op::NoAction;
+  code_.back() = op::NoAction;
+  Emit(join == op::AppendString ? op::AppendToString : op::AppendIntegerToString);
+  return true;
 }
 
 void Compiler::CheckAssignable(int token) {
@@ -1048,10 +1086,12 @@ void Compiler::ReduceAssignment(ParseEntry& e) {
       OutputPrintf("Can't Interpret %s %s %s\n", et::TypeName(target_type), name, et::TypeName(Cell(0).type));
     RaiseSyntaxError(127);
   }
-  Emit(OperatorTable()[row].opcode);
+  const int32_t opcode = OperatorTable()[row].opcode;
+  if (!(opcode == op::AssignString && e.token == T_ASSIGN && AppendInPlace(Cell(1), Cell(0)))) Emit(opcode);
   DropCells(1);
   OperandCell& c = Cell(0);
   c.type = target_type;
+  c.appended_fetch = 0;
   c.kind = 5;
   c.fetch_pos = -1;
   CloseCell(c);

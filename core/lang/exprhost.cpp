@@ -66,6 +66,9 @@ int HostPushTemp() { return MemPushTemp(); }
 void HostPopTemp() { MemPopTemp(); }
 
 void HostSetString(void* record, const char* text) { SetStringValue(static_cast<StringRecord*>(record), text ? text : ""); }
+void HostAppendString(void* record, const char* text) {
+  AppendStringValue(static_cast<StringRecord*>(record), text, text ? std::strlen(text) : 0);
+}
 const char* HostStringText(const void* record) {
   const auto* r = static_cast<const StringRecord*>(record);
   return (r && r->text) ? r->text : "";

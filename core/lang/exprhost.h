@@ -38,6 +38,8 @@ inline bool HostTempWasUsed() { return TempWasUsed(); }
 
 // STRING variables.
 void HostSetString(void* record, const char* text);
+// STRING + text stored in place (the join's rule for trailing blanks).
+void HostAppendString(void* record, const char* text);
 const char* HostStringText(const void* record);  // never null
 
 // Arrays. Shapes: 1 VECTOR, 2 RECTANGULAR, 3 SYMMETRIC.

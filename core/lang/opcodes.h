@@ -199,7 +199,13 @@ enum Code : int32_t {
   SeriesElement = 501,         // SERIES, t; an undefined series ends the run with type 0
   FormulaAtEntry = 502,        // FRML, t: the formula's value at entry t (nested run)
 
-  LastOpcode = 502,            // words above this are skipped without effect
+  // S = S + value for a STRING variable S, compiled in place of the fetch,
+  // the join and the assignment: the reference and the value (STRING, or
+  // INTEGER written with "%ld") replaced by the variable, grown in place.
+  AppendToString = 503,
+  AppendIntegerToString = 504,
+
+  LastOpcode = 504,            // words above this are skipped without effect
 };
 }  // namespace op
 

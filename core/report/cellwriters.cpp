@@ -1,5 +1,6 @@
 #include "core/report/cellwriters.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/base/errors.h"
@@ -129,6 +130,20 @@ std::string NumberText(const char* text, const void* value, const char* format) 
   return CellValueText(value ? *static_cast<const double*>(value) : 0.0, format);
 }
 
+// A number a report shows in parentheses (a standard error, a t statistic)
+// as the number itself, any decoration after it kept: a spreadsheet reads
+// "(0.107)" as -0.107. Other texts are as given.
+std::string SignedNumberText(std::string_view text) {
+  if (text.size() < 3 || text.front() != '(') return std::string(text);
+  const size_t close = text.find(')');
+  if (close == std::string_view::npos || close < 2) return std::string(text);
+  const std::string inner(text.substr(1, close - 1));
+  char* end = nullptr;
+  std::strtod(inner.c_str(), &end);
+  if (end != inner.c_str() + inner.size() || inner.find_first_of(" \t") != std::string::npos) return std::string(text);
+  return inner + std::string(text.substr(close + 1));
+}
+
 std::string Quoted(const char* text) { return "\"" + CellWriterText(text) + "\""; }
 
 // Text without its trailing blanks and tabs, as CellWriterText gives it.
@@ -183,7 +198,7 @@ void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
     case kCellDateLabel: out.Write(sep + CellWriterText(text)); break;
     // The tab format has no number picture of its own.
     case kCellReal:
-    case kCellInteger: out.Write(sep + NumberText(text, value, nullptr)); break;
+    case kCellInteger: out.Write(sep + SignedNumberText(NumberText(text, value, nullptr))); break;
     case kCellEmpty: out.Write(sep); break;
     case kCellMissing: out.Write(std::string(sep) + "NA"); break;
     case kCellEndOutput: out.Close(); break;
@@ -227,7 +242,7 @@ void CdfCellWriter(OutputTarget& out, int message, int32_t, int32_t column, cons
     case kCellInteger:
       out.Write(sep);
       if (text) {
-        out.Write(TrimmedRight(text));
+        out.Write(SignedNumberText(TrimmedRight(text)));
       } else if (message == kCellReal && format && *format) {
         out.Write(NumberText(nullptr, value, format));
       } else {

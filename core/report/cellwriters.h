@@ -175,7 +175,9 @@ void TabCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, 
                    const void* value, const char* format);
 void HtmlCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
                     const void* value, const char* format);
-// Comma-delimited: texts quoted, numbers bare, missing values NA.
+// Comma-delimited: texts quoted, numbers bare, missing values NA. This and
+// the tab writer write a number shown in parentheses as the number itself,
+// so that a spreadsheet does not read it as negative.
 void CdfCellWriter(OutputTarget& out, int message, int32_t row, int32_t column, const char* text,
                    const void* value, const char* format);
 // Blank-separated, texts quoted, a missing value NA centred in 13 characters.

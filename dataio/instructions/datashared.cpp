@@ -53,6 +53,7 @@ UnitWriteScope::UnitWriteScope(const std::string& name, int32_t extra_mode, int 
   const int32_t mode = kUnitWrite | kUnitCreate | extra_mode;
   IOUnit* u = ResolvedIOUnit(FindIOUnit(name.c_str(), kFindCreate));
   const bool native = (extra_mode & kUnitExclusive) && (extra_mode & kUnitBinary);
+  keep_open_ = was_open_ || u->held_open;
   if (!(u->mode & kUnitFixed) && !u->file.empty()) {
     const std::string path = DataDirectoryPath(u->file);
     if (native && (u->mode & kUnitAppend)) RaiseError(1873, path);
@@ -183,9 +184,9 @@ void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const Ser
     return;
   }
   if (code == 7) {
-    UnitOutputTarget out(unit, false, scope.was_open());
+    UnitOutputTarget out(unit, false, scope.keep_open());
     WriteSeriesBySeries(count, PortableSeriesWriter(), &out);
-    if (!scope.was_open()) out.Close();
+    if (!scope.keep_open()) out.Close();
     if (out.failed()) RaiseError(1808);
     if (ResolvedIOUnit(unit)->stream && !FlushIOUnitStream(unit)) RaiseError(1808);
     scope.Commit();
@@ -193,7 +194,7 @@ void WriteSeriesToUnit(UnitWriteScope& scope, int code, int32_t count, const Ser
   }
   CellWriterOptions options;
   std::snprintf(options.format, sizeof options.format, "%s", choices.picture.c_str());
-  WritebackOutputTarget out(unit, IsBinaryDataFormat(code), scope.was_open(), scope.new_file());
+  WritebackOutputTarget out(unit, IsBinaryDataFormat(code), scope.keep_open(), scope.new_file());
   if (code == 1) {
     options.width = choices.free_width;
     options.per_block = choices.free_block;

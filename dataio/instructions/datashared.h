@@ -42,6 +42,9 @@ class UnitWriteScope {
   UnitWriteScope& operator=(const UnitWriteScope&) = delete;
   IOUnit* unit() const { return unit_; }
   bool was_open() const { return was_open_; }
+  // Whether what is written leaves the unit open: it was open before, or
+  // OPEN named its file (then all written until CLOSE stays in the file).
+  bool keep_open() const { return keep_open_; }
   // The new file's stream until the commit; null when the unit is written
   // in place.
   std::FILE* new_file() const { return stream_; }
@@ -53,6 +56,7 @@ class UnitWriteScope {
   IOUnit* unit_ = nullptr;
   IOUnit* file_unit_ = nullptr;  // the end of its aliases, holding the stream
   bool was_open_ = false;
+  bool keep_open_ = false;
   std::FILE* stream_ = nullptr;  // the new file's stream, while ours
   FileReplacement replacement_;
 };

@@ -53,6 +53,7 @@ void OpenInstruction() {
   const int32_t mode = (OptionInt(kOpBin) ? kUnitBinary : 0) | (OptionInt(kOpApp) ? kUnitAppend : 0);
   const std::string file = SlotText(2);
   OpenIOUnitFile(name.c_str(), file.c_str(), mode);
+  FindIOUnit(name.c_str(), kFindMustExist)->held_open = true;
   ResolveIOUnitAliases(true);
   if (OptionInt(kOpImm) == 0) return;
   const std::optional<std::string> format = OptionText(kOpFor);

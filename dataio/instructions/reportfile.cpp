@@ -15,7 +15,7 @@ class ReplacingRepBinder : public IOUnitRepBinder {
   OutputTarget* OpenForWriting(const std::string& unit, bool binary) override {
     scope_.emplace(unit, binary ? kUnitBinary : 0);
     if (!scope_->unit()) return nullptr;
-    target_.emplace(scope_->unit(), binary, scope_->was_open());
+    target_.emplace(scope_->unit(), binary, scope_->keep_open());
     return &*target_;
   }
   void FinishWriting() override {

@@ -384,7 +384,7 @@ void CatalogInstruction() {
   }
   UnitWriteScope scope(*unit_name, 0);
   if (!scope.unit()) return;
-  UnitOutputTarget out(scope.unit(), false, scope.was_open());
+  UnitOutputTarget out(scope.unit(), false, scope.keep_open());
   out.Write(text);
   out.Close();
   if (out.failed()) RaiseError(1808);

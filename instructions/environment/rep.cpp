@@ -334,18 +334,19 @@ IOUnit* OpenUnitForWriting(const std::string& name, bool binary) {
   return (u && (u->status > 0 || u->status == -1)) ? u : nullptr;
 }
 
-bool UnitIsOpen(const std::string& name) {
+// Open now, or named by OPEN: the export leaves it open.
+bool UnitStaysOpen(const std::string& name) {
   IOUnit* u = FindIOUnit(name.c_str(), kFindIfHasFile);
-  return u && ResolvedIOUnit(u)->stream;
+  return u && (ResolvedIOUnit(u)->stream || ResolvedIOUnit(u)->held_open);
 }
 
 }  // namespace
 
 OutputTarget* IOUnitRepBinder::OpenForWriting(const std::string& unit, bool binary) {
-  const bool was_open = UnitIsOpen(unit);
+  const bool keep_open = UnitStaysOpen(unit);
   IOUnit* u = OpenUnitForWriting(unit, binary);
   if (!u) return nullptr;
-  target_ = std::make_unique<UnitOutputTarget>(u, binary, was_open);
+  target_ = std::make_unique<UnitOutputTarget>(u, binary, keep_open);
   return target_.get();
 }
 

@@ -170,15 +170,15 @@ TEST_F(SafeWriteTest, AppendingToANativeFileIsRefused) {
   EXPECT_EQ(Read("keep.mol"), before);
 }
 
-// The unit keeps its file after a COPY: a second COPY writes it again
-// rather than asking for a file; a COPY without any file says so.
+// A unit named by OPEN stays open after a COPY: a second COPY writes after
+// the first rather than asking for a file; a COPY without any file says so.
 TEST_F(SafeWriteTest, SecondCopyWritesTheSameFile) {
   int status = 0;
   std::string out = Run(
       "ALLOCATE 3\nSET X = T\nOPEN COPY x.prn\nCOPY(FORMAT=PRN) / X\nSET X = 10*T\nCOPY(FORMAT=PRN) / X\n", &status);
   EXPECT_EQ(status, 0) << out;
   EXPECT_EQ(out.find("##"), std::string::npos) << out;
-  EXPECT_EQ(Read("x.prn"), "\"X\" 10 20 30 \n");  // by variable, the second COPY's values
+  EXPECT_EQ(Read("x.prn"), "\"X\" 1 2 3 \n\"X\" 10 20 30 \n");  // by variable, both COPYs' values in order
   out = Run("ALLOCATE 3\nSET X = T\nCOPY(UNIT=NOFILE) / X\n", &status);
   EXPECT_NE(out.find("Cannot open file of unit NOFILE"), std::string::npos) << out;
 }

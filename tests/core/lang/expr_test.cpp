@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 #include "core/calendar/calendar.h"
 #include "core/base/errors.h"
 #include "core/lang/evaluator.h"
+#include "core/lang/opcodes.h"
 #include "core/lang/exprcompile.h"
 #include "core/lang/exprhost.h"
 #include "core/lang/exprlex.h"
@@ -498,6 +500,35 @@ TEST_F(Expr, LongStringsAreKeptWhole) {
   EXPECT_EQ(std::string(r.s), std::string(250, 'a') + std::string(20, 'b'));
   r = Run("\"" + std::string(300, 'a') + "  \"+\"b\"");
   EXPECT_EQ(std::string(r.s), std::string(300, 'a') + " b");
+}
+
+// S = S + x compiles to an append in place (no fetch of S, no assignment)
+// and gives what the join and the assignment give: trailing blanks cut to
+// one, an INTEGER's digits, S itself as the tail; a join that starts with
+// anything else stays a join.
+TEST_F(Expr, StringAppendedToItselfGrowsInPlace) {
+  FindOrCreateVariable("S1", 5);
+  FindOrCreateVariable("S2", 5);
+  auto count = [](const std::vector<int64_t>& code, int64_t opcode) {
+    return std::count(code.begin(), code.end(), opcode);
+  };
+  EXPECT_STREQ(Run("S1=\"ab  \"").s, "ab  ");
+  EXPECT_EQ(count(code_, op::AssignString), 1);
+  EXPECT_STREQ(Run("S1=S1+\"c\"").s, "ab c");
+  EXPECT_EQ(count(code_, op::AppendToString), 1);
+  EXPECT_EQ(count(code_, op::AssignString) + count(code_, op::FetchString), 0);
+  EXPECT_STREQ(Run("S1=S1+K1").s, "ab c7");
+  EXPECT_EQ(count(code_, op::AppendIntegerToString), 1);
+  EXPECT_STREQ(Run("S1=S1+S1").s, "ab c7ab c7");
+  EXPECT_STREQ(Run("S2=\"x\"").s, "x");
+  EXPECT_STREQ(Run("S1=S2+S1").s, "xab c7ab c7");
+  EXPECT_EQ(count(code_, op::AppendToString), 0);
+  EXPECT_STREQ(Run("S1=S1+\"d\"+\"e\"").s, "xab c7ab c7de");
+  EXPECT_EQ(count(code_, op::AppendToString), 0);
+  for (int k = 0; k < 1000; ++k) Run("S2=S2+\"0123456789\"");
+  EXPECT_EQ(std::strlen(Run("S2").s), 10001u);
+  EXPECT_STREQ(Run("S2=\"new\"").s, "new");
+  EXPECT_STREQ(Run("S2=S2+\"er\"").s, "newer");
 }
 
 TEST_F(Expr, StringResultOutlivesItsRunLevel) {

@@ -168,7 +168,8 @@ TEST_F(ReportRenderTest, TabExportWritesTabsBetweenCells) {
   FillSmallTable(t);
   StringOutputTarget out;
   ASSERT_TRUE(ReportExport(t, 1, out));
-  EXPECT_EQ(out.text(), "Name\tValue\na<b & \"c\"\t(1.25)\n\t7\n");
+  // The number in parentheses as the number: a spreadsheet reads "(1.25)" as -1.25.
+  EXPECT_EQ(out.text(), "Name\tValue\na<b & \"c\"\t1.25\n\t7\n");
   EXPECT_TRUE(out.closed());
 }
 
@@ -218,7 +219,7 @@ TEST_F(ReportRenderTest, ExportThroughAFileAndUnknownFormats) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  EXPECT_EQ(text.str(), "Name\tValue\na<b & \"c\"\t(1.25)\n\t7\n");
+  EXPECT_EQ(text.str(), "Name\tValue\na<b & \"c\"\t1.25\n\t7\n");
   std::remove(path.c_str());
 
   StringOutputTarget out;

@@ -2,6 +2,8 @@
 // the selection rectangle only.
 #include "framework/model/spreadsheet.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "tests/framework/model/grid_fakes.h"
@@ -74,6 +76,30 @@ TEST(SpreadSheet, CellsWidthsAndTheSelectionExported) {
   EXPECT_EQ(width, 6);
   EXPECT_EQ(kind, '0');
   EXPECT_FALSE(s.GetPrintCell(1, 4, &text, &width, &kind, &alignment, &decimals));
+}
+
+// A standard error shown in parentheses: the window keeps them, the copy's
+// text and the comma export give the number (a spreadsheet reads "(x)" as
+// -x), HTML keeps what the window shows.
+TEST(SpreadSheet, ParenthesisedNumbersCopyAsNumbers) {
+  ReportTable t;
+  ReportInit(t);
+  ReportDefineColumn(t, 0, 5, 'N', "Name");
+  ReportDefineColumn(t, 1, 12, '0', "Value");
+  ReportSetText(t, 0, 0, ReportFlagLeft, kReportNoSpan, "X");
+  ReportSetReal(t, 0, 1, ReportFlagRight | ReportFlagParens, 0.107432);
+  ReportSetReal(t, 1, 1, ReportFlagRight | ReportFlagParens | ReportFlagStar, -2.5);
+  Sheet s(t);
+  ReportFree(t);
+  TableCellText cell;
+  EXPECT_EQ(s.GetCell(0, 1, &cell), cellkind::kNormal);
+  EXPECT_EQ(cell.text, "(0.107432)");
+  EXPECT_EQ(MakeTableClipboardCopy(s).text, "Name\tValue\nX\t0.107432\n\t-2.500000*\n");
+  StringOutputTarget comma, html;
+  s.WriteTable(tablewriter::kComma, false, comma);
+  EXPECT_EQ(comma.text(), "\"Name\",\"Value\"\n\"X\",0.107432\n\"\",-2.500000*\n");
+  s.WriteTable(tablewriter::kHtml, false, html);
+  EXPECT_NE(html.text().find(">(0.107432)<"), std::string::npos) << html.text();
 }
 
 }  // namespace
