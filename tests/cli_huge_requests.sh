@@ -76,7 +76,7 @@ for sheet in xls wk1; do
   [ $sheet = wk1 ] && format=WKS
   printf 'DISPLAY "before"\nCALENDAR(DAILY) 2020:1:1\nALLOCATE 2020:12:31\nOPEN DATA far.%s\nDATA(FORMAT=%s,ORG=OBS) /\n' $sheet $format >far_$sheet.prg
   run "far date, $sheet" 1 "ulimit -v 1000000; timeout 20 '$molv' /RUN far_$sheet.prg"
-  count far_$sheet.OUT "## Date 2020:01 is not later than the date before it (line 3)" 1
+  count far_$sheet.OUT "## Expected a date, found Empty Cell at line 5" 1
   count far_$sheet.OUT "$message" 0
 done
 
