@@ -4,6 +4,8 @@
 // until the sum of squares stops falling, and says when its runs ran out.
 #include "timeseries/smoothing/esmooth.h"
 
+#include "core/base/mem.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,6 +22,15 @@ std::vector<double> Series(const char* file) {
   while (std::getline(in, line)) y.push_back(std::stod(line));
   return y;
 }
+
+// The searches take their work space from the temporary pool: a level of
+// the test's own gives it back.
+struct TempLevel {
+  int level = MemPushTemp();
+  ~TempLevel() {
+    while (MemCurrentLevel() > level) MemPopTemp();
+  }
+};
 
 struct Fixture {
   std::vector<double> y;
@@ -38,6 +49,7 @@ struct Fixture {
 };
 
 TEST(EsmoothEstimate, RestartsReachTheMinimumOfTheRecursion) {
+  TempLevel temp;
   struct Case {
     const char* file;
     int32_t seasonal;
@@ -65,6 +77,7 @@ TEST(EsmoothEstimate, RestartsReachTheMinimumOfTheRecursion) {
 }
 
 TEST(EsmoothEstimate, SaysWhenItsRunsRanOutWhileStillFalling) {
+  TempLevel temp;
   // nottem's first search uses up its iterations; two runs still gain.
   Fixture nottem("nottem.csv", kSeasonAdditive);
   EXPECT_TRUE(EsmoothEstimate(&nottem.s, 1).stoppedByLimit);
