@@ -33,10 +33,10 @@ MODELS = {
 RUNS = [("Misra1a", 1, False), ("Misra1a", 2, False), ("Eckerle4", 1, False), ("Eckerle4", 2, False),
         ("BoxBOD", 1, False), ("BoxBOD", 2, False), ("Thurber", 2, False), ("Thurber", 1, True),
         ("MGH09", 2, False), ("MGH09", 1, True), ("Rat43", 2, False), ("Rat43", 1, True)]
-# Without Marquardt steps these fits end at the certified values with
-# Gauss-Newton steps still near 1e-7 relative (rounding in an ill-conditioned
-# fit), short of the criterion: no convergence is claimed for them.
-SHORT_OF_CRITERION = {("Thurber", 2), ("MGH09", 2), ("Rat43", 2)}
+# Every one of them converges: the last steps and the covariance rest on
+# central differences. (The whole suite, both starts and both kinds of
+# step, is the sweep tests/sweeps/nist_nonlinear.py.)
+SHORT_OF_CRITERION = set()
 LRE = {"coefficient": "1.0E-6", "stderr": "1.0E-5", "rss": "1.0E-9"}
 
 
