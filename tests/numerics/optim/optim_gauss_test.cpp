@@ -437,6 +437,58 @@ TEST(GaussNewton, MarquardtDamping) {
   EXPECT_EQ(run.c.status, kOptConverged);
 }
 
+TEST(GaussNewton, ACoefficientWithoutEffectIsNotIdentifiedAndNeverConverges) {
+  // A third coefficient that enters no residual: its derivative is 0 at every
+  // entry. The other two reach their least-squares values, but the fit
+  // stops unconverged, and the cross products leave the third out.
+  for (bool marquardt : {false, true}) {
+    LineRun run(3, marquardt);
+    run.c.derivative_fn = [](const double*, EntryValues d, int32_t i, EntryValues, const EntryRange& range, void*) {
+      for (int32_t t = range.first; t <= range.last; ++t) d[t] = i == 0 ? -1.0 : i == 1 ? -double(t) : 0.0;
+    };
+    run.c.x[2] = 7;
+    EXPECT_TRUE(GaussNewtonRun(&run.c, nullptr)) << marquardt;
+    EXPECT_EQ(run.c.status, kOptNotIdentified) << marquardt;
+    EXPECT_EQ(run.c.unidentified, 1) << marquardt;
+    EXPECT_NEAR(run.c.x[1], 34.85 / 17.5, 1e-8) << marquardt;
+    EXPECT_EQ(run.c.x[2], 7) << marquardt;
+    if (marquardt) continue;  // H then holds the damped inverse
+    EXPECT_TRUE(ParameterUnidentified(run.c.H, run.c.w, 2, 0));
+    EXPECT_FALSE(ParameterUnidentified(run.c.H, run.c.w, 1, 0));
+  }
+}
+
+TEST(GaussNewton, CollinearityWithinTheToleranceCountsAsUnidentified) {
+  // Two derivatives a hair apart: the solve keeps both, the tolerance of
+  // derivatives by differences does not.
+  LineRun run(3, false);
+  run.c.derivative_fn = [](const double*, EntryValues d, int32_t i, EntryValues, const EntryRange& range, void*) {
+    for (int32_t t = range.first; t <= range.last; ++t)
+      d[t] = i == 0 ? -1.0 : i == 1 ? -double(t) : -double(t) * (1 + 1e-10 * t * t);
+  };
+  double f = 0;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  EXPECT_EQ(run.c.unidentified, 0);
+  run.c.collinearity = 1e-7;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  EXPECT_EQ(run.c.unidentified, 2);  // each of the pair is a combination of the other
+}
+
+TEST(GaussNewton, AStepCutShortByTheDampingIsNotConvergence) {
+  // Damping so heavy that the step changes nothing measurable, far from the
+  // minimum: the full Gauss-Newton step decides, and it is large.
+  LineRun run(2, true);
+  run.c.x[0] = run.c.x[1] = 0;
+  run.c.distance = 1e12;
+  double f = 0;
+  run.c.current_iteration = 1;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  GaussNewtonStep(&f, &run.c, nullptr);
+  EXPECT_LT(MaxRelativeChange(run.c.x, run.c.change, 2), 1e-5);  // what the old test read
+  EXPECT_GT(run.c.criterion, 1);
+  EXPECT_EQ(run.c.status, kOptRunning);
+}
+
 TEST(GaussNewton, MarquardtWithoutAnImprovingTrialStaysAtItsStart) {
   LineRun run(2, true);
   run.c.settings.subiteration_limit = 3;
