@@ -243,6 +243,7 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
       WeightedCrossProductDispatch(regression->S, &scratch, regression, kRobustCentre, &c.range);
       VecCopy(regression->S, regression->P, static_cast<int32_t>(PackedSize(m)));
       InvertPacked(regression->P, m);
+      c.evaluated = 0;  // cross products made with the old weights
     }
     if (c.status != kOptRunning) break;
   }
