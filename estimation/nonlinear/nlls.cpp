@@ -60,6 +60,7 @@ struct NllsWork {
   int32_t count = 0;
   double* trial = nullptr;    // n: the parameters of a difference step
   EntryValues scratch;        // the values of a per-entry code
+  EntryValues scratchResiduals;  // the backward point of a central difference
 };
 
 bool Weighted(const NllsWork* w) { return w->jacobian || w->variance || w->fixedVariance; }
@@ -123,17 +124,39 @@ bool NllsResiduals(const double* x, EntryValues residuals, const EntryRange& ran
   return true;
 }
 
-// Forward differences with the step sqrt(eps)|b_i| (sqrt(eps) at 0), a
-// backward one where the forward point cannot be evaluated.
+// Forward differences with the step sqrt(eps)|b_i| (sqrt(eps) times the
+// parameter's scale at 0), a backward one where the forward point cannot be
+// evaluated; once the optimiser asks for them (context->central_differences),
+// central differences with the step eps^(1/3)|b_i|, whose error is of order
+// h^2: the last steps and the covariance then rest on derivatives good to
+// some ten digits instead of eight.
 void NllsDerivative(const double* x, EntryValues column, int32_t i, EntryValues base, const EntryRange& range,
                     void* user) {
   auto* w = static_cast<NllsWork*>(user);
   static const double kRoot = std::sqrt(DBL_EPSILON);
+  static const double kCubeRoot = std::cbrt(DBL_EPSILON);
+  const NonlinOptContext* c = w->context;
+  const bool central = c->central_differences != 0;
   VecCopy(x, w->trial, w->expansion->n);
   const double xi = x[i];
-  const double h = xi != 0 ? kRoot * std::fabs(xi) : kRoot;
+  const double size = xi != 0 ? std::fabs(xi) : (c->scale != nullptr ? c->scale[i] : 1.0);
+  const double h = (central ? kCubeRoot : kRoot) * size;
   w->trial[i] = xi + h;
+  const double up = w->trial[i];
   bool ok = NllsResiduals(w->trial, column, range, user);
+  if (ok && central) {
+    // e(x - h) into the scratch series, then the difference over the span.
+    w->trial[i] = xi - h;
+    const double down = w->trial[i];
+    if (NllsResiduals(w->trial, w->scratchResiduals, range, user)) {
+      for (int32_t t = range.first; t <= range.last; ++t)
+        column[t] = RangeUsesEntry(&range, t) ? (column[t] - w->scratchResiduals[t]) / (up - down) : MissingValue;
+      w->trial[i] = xi;
+      return;
+    }
+    w->trial[i] = xi + h;
+    ok = NllsResiduals(w->trial, column, range, user);
+  }
   if (!ok) {
     w->trial[i] = xi - h;
     ok = NllsResiduals(w->trial, column, range, user);
@@ -187,7 +210,11 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
   for (c.current_iteration = 1; c.current_iteration <= c.settings.iteration_limit; ++c.current_iteration) {
     double f = 0;
     if (constraints == nullptr) {
-      GaussNewtonEvaluate(&f, &c, w);
+      if (c.evaluated)
+        f = c.line.best_value;  // the convergence check evaluated the point already
+      else
+        GaussNewtonEvaluate(&f, &c, w);
+      c.evaluated = 0;
       if (n == 0) {
         c.status = kOptConverged;  // nothing to move
         break;
@@ -216,6 +243,7 @@ void GaussNewtonPass(NllsWork* w, ConstraintWork* constraints, bool update_weigh
       WeightedCrossProductDispatch(regression->S, &scratch, regression, kRobustCentre, &c.range);
       VecCopy(regression->S, regression->P, static_cast<int32_t>(PackedSize(m)));
       InvertPacked(regression->P, m);
+      c.evaluated = 0;  // cross products made with the old weights
     }
     if (c.status != kOptRunning) break;
   }
@@ -286,6 +314,7 @@ void NllsInstruction() {
   work.jacobian = FormulaValues(ArgCode(kJac));
   work.variance = FormulaValues(ArgCode(kSv));
   work.scratch = AllocEntryValues(range.first, range.last);
+  work.scratchResiduals = AllocEntryValues(range.first, range.last);
 
   PanelLagScope panel_lags;
 
@@ -337,11 +366,22 @@ void NllsInstruction() {
   context.cross_product_fn = instruments ? InstrumentCrossProducts : LeastSquaresCrossProducts;
   context.sum_squares_fn = instruments ? GmmCriterion : SumOfSquares;
   context.user2 = instruments ? &regression : nullptr;
+  context.refinable_derivatives = 1;
+  // Differences are good to some eight digits (ten once central): a
+  // derivative within 1e-7 of the span of the others is indistinguishable
+  // from a combination of them. (The NIST StRD sets at their minima keep
+  // 4e-5 or more.)
+  context.collinearity = 1e-7;
+  context.plain_least_squares = instruments ? 0 : 1;
   SetupLagWindowFromOptions(&block.covarianceSettings, kLag, kLwi, kLwf, kDam, cluster, &range);
   if (instruments) ResolveCovarianceKind(&regression, ArgSwitch(kZud), false);
   ConstraintWork constraints;
   if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&expansion), n, false);
   EntryValues scratch = AllocEntryValues(range.first, range.last);
+
+  // Each parameter converges relative to the size the user started it at
+  // where that is below 1.
+  SetParameterScales(&context, block.coefficients);
 
   // The preliminary pass (PIT > 0), then the main one.
   const int32_t method = OptionInt(kMet);
@@ -365,11 +405,15 @@ void NllsInstruction() {
   double criterion = 0;
   VecCopy(block.coefficients, context.x, n);
   if (gauss) {
+    // The covariance on central differences, at the estimates.
+    context.central_differences = 1;
     GaussNewtonEvaluate(&criterion, &context, &work);
-    if (constrained)
+    if (constrained) {
       RestrictedCovariance(block.covariance, context.H, &constraints, block.coefficients);
-    else
+    } else {
       VecCopy(context.H, block.covariance, static_cast<int32_t>(PackedSize(n)));
+      MarkUnidentifiedCoefficients(&block, context.w, context.collinearity);
+    }
   } else {
     criterion = NllsObjective(block.coefficients, &work);
   }

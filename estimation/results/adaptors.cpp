@@ -5,6 +5,7 @@
 #include "core/lang/parmsets.h"
 #include "core/program/options.h"
 #include "estimation/results/resultsblock.h"
+#include "estimation/results/stdoutput.h"
 #include "numerics/linalg/dense.h"
 #include "numerics/linalg/factor.h"
 #include "numerics/optim/optim.h"
@@ -75,12 +76,31 @@ void RunGaussNewtonOnResults(ResultsBlock* block, NonlinOptContext* context, voi
       PackedCholeskyInvert(block->covariance, n, 2, nullptr, nullptr);
       block->hasCovariance = 1;
       block->statisticForm = kFormSmallSample;
-      return;
+    } else {
+      CovarianceFrom(block, context->H, kFormSmallSample);
     }
-    CovarianceFrom(block, context->H, kFormSmallSample);
+    // On the edge of an exact likelihood's region the held directions are
+    // the estimator's to report.
+    if (context->admit == nullptr) MarkUnidentifiedCoefficients(block, context->w, context->collinearity);
     return;
   }
   CovarianceFrom(block, nullptr, kFormSmallSample);
+}
+
+int32_t MarkUnidentifiedCoefficients(ResultsBlock* block, const double* diagonal, double tolerance) {
+  const int32_t n = block->nreg;
+  int32_t marked = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!ParameterUnidentified(block->covariance, diagonal, i, tolerance)) continue;
+    if (block->coefficientFlags != nullptr && block->coefficientFlags[i] != 0) continue;
+    if (block->coefficientFlags == nullptr) MarkAllCoefficients(block, 0);
+    block->coefficientFlags[i] = kCoefficientNotIdentified;
+    const char* label = block->labels + static_cast<int64_t>(i) * kRegressorLabelSize;
+    const bool flat = diagonal != nullptr && diagonal[i] == 0;
+    ReportWarning(flat ? 921 : 922, label);
+    ++marked;
+  }
+  return marked;
 }
 
 void RunBfgsOnResults(ResultsBlock* block, NonlinOptContext* context, void* user) {

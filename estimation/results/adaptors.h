@@ -39,6 +39,16 @@ bool HessianCovarianceOnResults(ResultsBlock* block, OptObjectiveFn objective, v
 // fit claims convergence (a fit that did not converge says so already).
 bool NoteHessianCovariance(ResultsBlock* block, bool computed, const NonlinOptContext* context);
 
+// The coefficients that the derivatives at the estimates leave undetermined:
+// those whose diagonal element of the block's covariance (the inverse cross
+// products of a Gauss-Newton fit) is 0 or missing, or that are collinear
+// with the others within the tolerance (ParameterUnidentified). Each gets the flag
+// kCoefficientNotIdentified (no standard error, t or significance: NA, not
+// 0) and a warning: 921 where its derivative is 0 at every entry (diagonal,
+// the cross products' diagonal, 0 there), else 922. Coefficients flagged
+// already keep their flag. Returns how many were marked.
+int32_t MarkUnidentifiedCoefficients(ResultsBlock* block, const double* diagonal, double tolerance = 0);
+
 // The context for n parameters (NonlinOptInit) with the running
 // instruction's trace switch, subiteration limit and convergence criterion
 // (when given and valid), the options named by their positions.

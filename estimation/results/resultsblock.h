@@ -90,6 +90,7 @@ enum : uint8_t {
   kCoefficientDiverged = 2,  // the estimates grow without limit (separation)
   kCoefficientOnBoundary = 3,  // held on the edge of the region its model allows
   kCoefficientAbsorbed = 4,  // as Dropped, once a panel's effects or differences are taken out
+  kCoefficientNotIdentified = 5,  // a nonlinear fit's derivatives leave it undetermined at the estimates
 };
 
 // capacity = nreg + extraSlots; every array from the temporary pool (labels

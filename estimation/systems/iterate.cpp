@@ -13,6 +13,7 @@
 #include "core/workspace/series.h"
 #include "estimation/linear/support.h"
 #include "estimation/results/handlerargs.h"
+#include "estimation/results/adaptors.h"
 #include "estimation/results/stdoutput.h"
 #include "instructions/shared/regressors.h"
 #include "numerics/linalg/dense.h"
@@ -191,6 +192,9 @@ void IterateInstruction() {
   block.nfree = k;
   block.logLikelihood = MissingValue;
   MakeRegressorLabels(block.regressors, k, block.labels);
+  // A coefficient that the derivatives at the estimates leave out has no
+  // standard error (NA, with a warning), not one of 0.
+  if (moving_average) MarkUnidentifiedCoefficients(&block, context.w);
 
   PrintMethodHeader(&block, ArgSwitch(kPri), "ITERATE Equation",
                     moving_average ? "Nonlinear Least Squares" : "Linear Least Squares");

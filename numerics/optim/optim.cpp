@@ -55,6 +55,13 @@ void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent) {
   context->unresolved_best = HUGE_VAL;
   context->unresolved_stale = 0;
   context->rounding_floor = 0;
+  context->scale = nullptr;
+  context->refinable_derivatives = 0;
+  context->plain_least_squares = 0;
+  context->unidentified = 0;
+  context->collinearity = 0;
+  context->evaluated = 0;
+  context->damping_scale = nullptr;
   context->subiterations = 0;
   context->flags = 0;
   context->criterion = 0;
@@ -65,6 +72,10 @@ void NonlinOptInit(NonlinOptContext* context, int32_t n, bool permanent) {
 }
 
 void NonlinOptFree(NonlinOptContext* context) {
+  if (context->permanent && context->scale != nullptr) {
+    MemFreePerm(context->scale);
+    context->scale = nullptr;
+  }
   if (context->permanent && context->block != nullptr) {
     MemFreePerm(context->block);
     context->block = context->x = context->saved = context->change = context->direction = nullptr;
@@ -82,8 +93,36 @@ double MaxRelativeChange(const double* reference, const double* change, int32_t 
   return largest;
 }
 
+double MaxScaledChange(const double* reference, const double* change, const double* scale, int32_t n) {
+  if (scale == nullptr) return MaxRelativeChange(reference, change, n);
+  double largest = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const double floor = scale[i] > 0 && scale[i] < 1 ? scale[i] : 1.0;
+    const double v = std::fabs(change[i]) / std::max(std::fabs(reference[i]), floor);
+    if (std::isnan(v)) return v;  // a missing change never converges
+    if (v > largest) largest = v;
+  }
+  return largest;
+}
+
+void SetParameterScales(NonlinOptContext* context, const double* start) {
+  const int32_t n = context->n;
+  if (n <= 0) return;
+  if (context->scale == nullptr)
+    context->scale = static_cast<double*>(context->permanent ? MemAllocPerm(n, sizeof(double))
+                                                             : MemAllocTemp(n, sizeof(double)));
+  for (int32_t i = 0; i < n; ++i) {
+    const double size = std::fabs(start[i]);
+    context->scale[i] = size > 0 && size < 1 && std::isfinite(size) ? size : 1.0;
+  }
+}
+
+double ScaledChange(const NonlinOptContext* context, const double* change) {
+  return MaxScaledChange(context->x, change, context->scale, context->n);
+}
+
 bool CoefficientsConverged(NonlinOptContext* context) {
-  context->criterion = MaxRelativeChange(context->x, context->change, context->n);
+  context->criterion = ScaledChange(context, context->change);
   return context->criterion <= context->settings.convergence;
 }
 

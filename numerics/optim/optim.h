@@ -108,6 +108,11 @@ inline constexpr double kSummedObjectiveRounding = 1e-12;
 inline constexpr uint8_t kOptRunning = 0;
 inline constexpr uint8_t kOptConverged = 1;
 inline constexpr uint8_t kOptStalled = 2;
+// The identified directions have converged, but the derivatives leave a
+// coefficient undetermined there (a derivative that is 0 at every entry, or a
+// combination of the others'): no step can move it and no convergence is
+// claimed (Gauss-Newton).
+inline constexpr uint8_t kOptNotIdentified = 3;
 
 struct NonlinOptContext {
   NonlinOptSettings settings;
@@ -147,6 +152,32 @@ struct NonlinOptContext {
   // Converged where rounding keeps the criterion above the one asked for
   // (HillClimbConvergence).
   uint8_t rounding_floor = 0;
+  // Optional, n values: each parameter's own scale below 1 (SetParameterScales).
+  // The convergence measure is relative to max(|x_i|, scale_i); null keeps
+  // the unit scale of MaxRelativeChange.
+  double* scale = nullptr;
+  // The caller's derivatives are differences that it can take to second
+  // order (central) when the context's central_differences is set; the
+  // Gauss-Newton engine sets it near the end of a run, where the forward
+  // differences' error of order h would decide the last steps.
+  uint8_t refinable_derivatives = 0;
+  // Gauss-Newton: the caller's cross products are those of plain least
+  // squares on the derivative rows (no instruments), so that the Marquardt
+  // steps may form them again from the rows in extended precision.
+  uint8_t plain_least_squares = 0;
+  // Gauss-Newton: parameters the last cross products left out (0 at every
+  // entry, or a combination of the others), as a count.
+  int32_t unidentified = 0;
+  // Gauss-Newton: the sine of the angle between a parameter's derivative
+  // and the span of the others' below which it counts as left out too: for
+  // derivatives by differences, whose own error hides a collinearity finer
+  // than that. 0: only what the solution itself dropped.
+  double collinearity = 0;
+  // Gauss-Newton: the cross products are already those of x (a convergence
+  // check made them), so the next iteration starts from them.
+  uint8_t evaluated = 0;
+  // Marquardt: each column's largest squared length so far (n values).
+  double* damping_scale = nullptr;
   // Optional. The line searches pass every trial point through it, so that a
   // step leaving the model's region ends on its edge and the parameters that
   // are free still move, instead of the whole step being cut back to nothing.
@@ -189,6 +220,20 @@ void NonlinOptFree(NonlinOptContext* context);
 // max_i |change_i / reference_i| where |reference_i| >= 1, |change_i| otherwise;
 // a missing change makes the result missing.
 double MaxRelativeChange(const double* reference, const double* change, int32_t n);
+// max_i |change_i| / max(|reference_i|, scale_i): relative to the parameter,
+// and below its scale relative to the scale. Unit scales (null) give
+// MaxRelativeChange; a scale of 0 is taken as 1.
+double MaxScaledChange(const double* reference, const double* change, const double* scale, int32_t n);
+// Each parameter's scale from the start values the user gave: |start_i|
+// where that is below 1 and not 0, else 1. A parameter of size 1e-8 then
+// converges relative to 1e-8 instead of absolutely (where any step below
+// the criterion would pass), while one of ordinary size keeps the unit
+// scale. Taken from the context's temporary level (permanent context: the
+// permanent pool, freed by NonlinOptFree).
+void SetParameterScales(NonlinOptContext* context, const double* start);
+// The convergence measure of a change of the context's x by change:
+// MaxScaledChange with the context's scales.
+double ScaledChange(const NonlinOptContext* context, const double* change);
 bool CoefficientsConverged(NonlinOptContext* context);
 // Pumps messages; false when either value is missing.
 bool ValueOrCoefficientsConverged(NonlinOptContext* context, double old_value, double new_value);

@@ -387,7 +387,7 @@ bool HillClimbConvergence(double slope, NonlinOptContext* context) {
       if (held)
         for (int32_t i = 0; i < n; ++i) full[size_t(i)] = context->saved[i] - point[size_t(i)];
     }
-    context->criterion = MaxRelativeChange(context->x, full.data(), n);
+    context->criterion = ScaledChange(context, full.data());
     bad_step = !(context->criterion <= context->settings.convergence);
     passed = true;
   } else {

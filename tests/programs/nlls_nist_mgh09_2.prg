@@ -1,5 +1,5 @@
 * NIST StRD MGH09, start 2: 11 observations,
-* 4 coefficients; short of the criterion by rounding, each coefficient, standard error and the
+* 4 coefficients; converged, each coefficient, standard error and the
 * residual sum of squares to 6, 5 and 9 digits of the certified values.
 * Written by tests/estimation/data/make_nist_nonlinear_programs.py.
 ENV NOECHO

@@ -1,5 +1,5 @@
 * NIST StRD Thurber, start 2: 37 observations,
-* 7 coefficients; short of the criterion by rounding, each coefficient, standard error and the
+* 7 coefficients; converged, each coefficient, standard error and the
 * residual sum of squares to 6, 5 and 9 digits of the certified values.
 * Written by tests/estimation/data/make_nist_nonlinear_programs.py.
 ENV NOECHO

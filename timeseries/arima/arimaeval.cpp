@@ -574,10 +574,13 @@ void ArimaDerivative(const double* x, EntryValues d, int32_t i, EntryValues e, c
     return m->exact ? ArimaResidualsML(trial.data(), d, range, user) : ArimaResidualsLS(trial.data(), d, range, user);
   };
   // On the edge of the region where the model can be evaluated the step
-  // goes back into it.
-  double step = 1e-6;
+  // goes back into it. A coefficient beyond 1 in size (a constant or an
+  // input's weight on data far from 1) steps in proportion, so that the
+  // change it makes stays well above the residuals' rounding.
+  const double h = 1e-6 * std::max(1.0, std::fabs(x[i]));
+  double step = h;
   bool ok = residuals(step);
-  if (!ok) ok = residuals(step = -1e-6);
+  if (!ok) ok = residuals(step = -h);
   for (int32_t t = range.first; t <= range.last; ++t) {
     if (!RangeUsesEntry(&range, t) || !IsValidValue(e[t])) continue;
     d[t] = ok ? (d[t] - e[t]) / step : MissingValue;

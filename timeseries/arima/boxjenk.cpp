@@ -97,6 +97,22 @@ void StartHessian(NonlinOptContext* c, void*) {
   VecScale(c->H, static_cast<int32_t>(PackedSize(c->n)), 0.5);
 }
 
+// The mean of a series' valid values when it lies more than 1000 standard
+// deviations from zero, else 0.
+double FarOrigin(const EntryValues& w, int32_t first, int32_t last) {
+  double sum = 0;
+  int32_t count = 0;
+  for (int32_t t = first; t <= last; ++t)
+    if (IsValidValue(w[t])) sum += w[t], ++count;
+  if (count < 2) return 0.0;
+  const double mean = sum / count;
+  double squares = 0;
+  for (int32_t t = first; t <= last; ++t)
+    if (IsValidValue(w[t])) squares += (w[t] - mean) * (w[t] - mean);
+  const double sd = std::sqrt(squares / (count - 1));
+  return std::fabs(mean) > 1000 * sd ? mean : 0.0;
+}
+
 // The lags of an option times the multiplier (the span of a seasonal part).
 std::vector<int32_t> LagsTimes(int option, const char* name, int32_t multiplier) {
   std::vector<int32_t> lags;
@@ -480,6 +496,17 @@ void BoxJenkInstruction() {
     for (int32_t t = dataFirst; t <= b; ++t)
       if (IsValidValue(m.w[t])) m.w[t] -= mean;
   }
+  // A series far from zero against its spread (UK gas + 1e8) is fitted
+  // about its mean, the constant with it: residuals formed from terms of the
+  // series' size lose to rounding the digits that the constant's derivative
+  // and the near-collinear AR columns need. The constant is put back on the
+  // mean's scale after the fit; on a series nearer zero nothing changes.
+  const double origin = m.hasConstant && !demean ? FarOrigin(m.w, dataFirst, b) : 0.0;
+  if (origin != 0) {
+    for (int32_t t = dataFirst; t <= b; ++t)
+      if (IsValidValue(m.w[t])) m.w[t] -= origin;
+    block.coefficients[0] -= origin;
+  }
   if (exact) {
     // Entries whose differenced value is missing leave the likelihood.
     for (int32_t t = a; t <= b; ++t) {
@@ -582,6 +609,10 @@ void BoxJenkInstruction() {
   for (int32_t t = a; t <= b; ++t)
     if (!RangeUsesEntry(&range, t)) residuals[t] = MissingValue;
   ArimaLoadCoefficients(block.coefficients, &m);
+  if (origin != 0) {
+    block.coefficients[0] += origin;
+    m.params[0] += origin;
+  }
   if (exact && block.hasCovariance) {
     // The optimiser's residuals are the innovations scaled by
     // exp(mean log f / 2), the variance that scales the covariance is that

@@ -159,6 +159,7 @@ struct DlmWork {
   int32_t n = 0;
   std::vector<double> x0;  // the control type's start state
   double functionValue = 0;
+  const double* context_scale = nullptr;  // the parameters' scales (SetParameterScales)
 };
 
 // Minus the function value at the parameters (or the current ones), the
@@ -253,7 +254,10 @@ bool GaussNewtonTerms(const double* x, int32_t p, DlmWork* work, GaussTerms* ter
   std::vector<std::vector<double>> dw(static_cast<size_t>(p)), dr(static_cast<size_t>(p));
   std::vector<double> dfree(static_cast<size_t>(p)), rsum(static_cast<size_t>(p), 0.0);
   for (int32_t j = 0; j < p; ++j) {
-    double h = 1e-6;
+    // 1e-6 of the parameter's own scale below 1 (SetParameterScales): a
+    // variance of 1e-10 is not stepped by ten thousand times itself, and the
+    // forward difference's bias of order h stays in proportion to it.
+    double h = 1e-6 * (work->context_scale != nullptr ? work->context_scale[j] : 1.0);
     at[size_t(j)] = x[j] + h;
     if (!GaussEvaluate(at.data(), work, terms, &rows, &freeShift)) {
       h = -h;
@@ -300,6 +304,10 @@ void RunDlmGaussNewton(ResultsBlock* block, NonlinOptContext* context, DlmWork* 
   work->model.out.standardised = StoreSource(&terms.store);
   HillClimbWorkInit(context, p, false);
   VecCopy(block->coefficients, context->x, p);
+  // The gradient comes from the prediction errors' own derivatives, true to
+  // well below the rounding of the likelihood they sum to: where that
+  // rounding hides what a step gains, the step is taken on its word.
+  context->flat_relative = kSummedObjectiveRounding;
   for (int32_t i = 1; i <= context->settings.iteration_limit; ++i) {
     // A point whose difference steps leave the model's domain ends the run.
     if (!GaussNewtonTerms(context->x, p, work, &terms, context->gradient, context->H)) {
@@ -491,6 +499,10 @@ void DlmInstruction() {
   InitOptimiserFromOptions(&context, p, kTra, kSub, kCvc);
   context.objective = DlmEvaluate;
   context.user = &work;
+  // Each parameter converges relative to the size the user started it at
+  // where that is below 1 (a variance of 1e-10 relative to 1e-10).
+  if (p > 0) SetParameterScales(&context, block.coefficients);
+  work.context_scale = context.scale;
   ConstraintWork constraints;
   const bool constrained = p > 0 && work.expansion.m > 0;
   if (constrained) ConstraintWorkInit(&constraints, ParmsetConstraintSource(&work.expansion), p, false);

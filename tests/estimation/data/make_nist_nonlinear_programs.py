@@ -12,55 +12,24 @@
 # values: LRE >= 6 for every coefficient, >= 5 for every standard error and
 # >= 9 for the residual sum of squares, so that every check prints 1.
 import os
-import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-NIST = os.path.join(HERE, "..", "..", "numerics", "data", "nist")
 PROGRAMS = os.path.join(HERE, "..", "..", "programs")
 sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "sweeps"))
 from make_nist_programs import write_golden  # noqa: E402
+from nist_nonlinear import MODELS, read_set, real  # noqa: E402
 
-MODELS = {
-    "Misra1a": "B1*(1-EXP(-B2*X))",
-    "Eckerle4": "(B1/B2)*EXP(-0.5*((X-B3)/B2)^2)",
-    "BoxBOD": "B1*(1-EXP(-B2*X))",
-    "Thurber": "(B1+B2*X+B3*X^2+B4*X^3)/(1+B5*X+B6*X^2+B7*X^3)",
-    "MGH09": "B1*(X^2+X*B2)/(X^2+X*B3+B4)",
-    "Rat43": "B1/((1+EXP(B2-B3*X))^(1/B4))",
-}
 # (set, start, Marquardt steps)
 RUNS = [("Misra1a", 1, False), ("Misra1a", 2, False), ("Eckerle4", 1, False), ("Eckerle4", 2, False),
         ("BoxBOD", 1, False), ("BoxBOD", 2, False), ("Thurber", 2, False), ("Thurber", 1, True),
         ("MGH09", 2, False), ("MGH09", 1, True), ("Rat43", 2, False), ("Rat43", 1, True)]
-# Without Marquardt steps these fits end at the certified values with
-# Gauss-Newton steps still near 1e-7 relative (rounding in an ill-conditioned
-# fit), short of the criterion: no convergence is claimed for them.
-SHORT_OF_CRITERION = {("Thurber", 2), ("MGH09", 2), ("Rat43", 2)}
+# Every one of them converges: the last steps and the covariance rest on
+# central differences. (The whole suite, both starts and both kinds of
+# step, is the sweep tests/sweeps/nist_nonlinear.py.)
+SHORT_OF_CRITERION = set()
 LRE = {"coefficient": "1.0E-6", "stderr": "1.0E-5", "rss": "1.0E-9"}
-
-
-def read_set(name):
-    """Start values, certified (estimate, sd) pairs, the certified RSS and
-    the (y, x) rows, as the file writes them."""
-    with open(os.path.join(NIST, name + ".dat")) as f:
-        lines = f.read().splitlines()
-    starts, certified, rss, rows = [], [], None, []
-    in_data = False
-    for line in lines:
-        m = re.match(r"\s*b\d+\s*=\s*(\S+)\s+(\S+)\s+(\S+)\s+(\S+)", line)
-        if m and not in_data:
-            starts.append((m.group(1), m.group(2)))
-            certified.append((m.group(3), m.group(4)))
-        m = re.match(r"Residual Sum of Squares:\s+(\S+)", line)
-        if m:
-            rss = m.group(1)
-        if re.match(r"Data:\s+y\s+x\s*$", line):
-            in_data = True
-            continue
-        if in_data and line.strip():
-            rows.append(line.split())
-    return starts, certified, rss, rows
 
 
 def column(name, values):
@@ -73,14 +42,6 @@ def column(name, values):
     lines[-1] += "||"
     lines.append(f"SET {name} = C(T)")
     return lines
-
-
-def real(text):
-    # The language's REAL literal: a decimal point before any exponent.
-    mantissa, _, exponent = text.upper().partition("E")
-    if "." not in mantissa:
-        mantissa += ".0"
-    return mantissa + ("E" + exponent if exponent else "")
 
 
 def check(expression, certified, tolerance):

@@ -189,12 +189,16 @@ double WorstLre(const GaussRun& run, const Problem& p) {
   return worst;
 }
 
-// Converged means the criterion (1e-10 here) was met. Where the sum of
-// squares is flat to rounding before the Gauss-Newton step falls below it
-// (Chwirut2 by line search), the run stalls and says so.
+// Converged means the criterion (1e-10 here) was met, or, where the sum of
+// squares is flat to rounding before the Gauss-Newton step falls below it,
+// that the step's promised gain is below that rounding with the step near
+// the criterion (the rounding floor). Otherwise the run stalls and says so.
 void ExpectHonestStatus(const GaussRun& run, bool may_stall, const std::string& tag) {
   if (run.c.status == kOptConverged) {
-    EXPECT_LE(run.c.criterion, 1e-10) << tag;
+    if (run.c.rounding_floor)
+      EXPECT_LE(run.c.criterion, 1e-5) << tag;
+    else
+      EXPECT_LE(run.c.criterion, 1e-10) << tag;
   } else {
     EXPECT_TRUE(may_stall) << tag << ": status " << int(run.c.status);
     EXPECT_EQ(run.c.status, kOptStalled) << tag;
@@ -431,6 +435,58 @@ TEST(GaussNewton, MarquardtDamping) {
   GaussNewtonStep(&f, &run.c, nullptr);
   EXPECT_EQ(run.c.x[0], x0);
   EXPECT_EQ(run.c.status, kOptConverged);
+}
+
+TEST(GaussNewton, ACoefficientWithoutEffectIsNotIdentifiedAndNeverConverges) {
+  // A third coefficient that enters no residual: its derivative is 0 at every
+  // entry. The other two reach their least-squares values, but the fit
+  // stops unconverged, and the cross products leave the third out.
+  for (bool marquardt : {false, true}) {
+    LineRun run(3, marquardt);
+    run.c.derivative_fn = [](const double*, EntryValues d, int32_t i, EntryValues, const EntryRange& range, void*) {
+      for (int32_t t = range.first; t <= range.last; ++t) d[t] = i == 0 ? -1.0 : i == 1 ? -double(t) : 0.0;
+    };
+    run.c.x[2] = 7;
+    EXPECT_TRUE(GaussNewtonRun(&run.c, nullptr)) << marquardt;
+    EXPECT_EQ(run.c.status, kOptNotIdentified) << marquardt;
+    EXPECT_EQ(run.c.unidentified, 1) << marquardt;
+    EXPECT_NEAR(run.c.x[1], 34.85 / 17.5, 1e-8) << marquardt;
+    EXPECT_EQ(run.c.x[2], 7) << marquardt;
+    if (marquardt) continue;  // H then holds the damped inverse
+    EXPECT_TRUE(ParameterUnidentified(run.c.H, run.c.w, 2, 0));
+    EXPECT_FALSE(ParameterUnidentified(run.c.H, run.c.w, 1, 0));
+  }
+}
+
+TEST(GaussNewton, CollinearityWithinTheToleranceCountsAsUnidentified) {
+  // Two derivatives a hair apart: the solve keeps both, the tolerance of
+  // derivatives by differences does not.
+  LineRun run(3, false);
+  run.c.derivative_fn = [](const double*, EntryValues d, int32_t i, EntryValues, const EntryRange& range, void*) {
+    for (int32_t t = range.first; t <= range.last; ++t)
+      d[t] = i == 0 ? -1.0 : i == 1 ? -double(t) : -double(t) * (1 + 1e-10 * t * t);
+  };
+  double f = 0;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  EXPECT_EQ(run.c.unidentified, 0);
+  run.c.collinearity = 1e-7;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  EXPECT_EQ(run.c.unidentified, 2);  // each of the pair is a combination of the other
+}
+
+TEST(GaussNewton, AStepCutShortByTheDampingIsNotConvergence) {
+  // Damping so heavy that the step changes nothing measurable, far from the
+  // minimum: the full Gauss-Newton step decides, and it is large.
+  LineRun run(2, true);
+  run.c.x[0] = run.c.x[1] = 0;
+  run.c.distance = 1e12;
+  double f = 0;
+  run.c.current_iteration = 1;
+  GaussNewtonEvaluate(&f, &run.c, nullptr);
+  GaussNewtonStep(&f, &run.c, nullptr);
+  EXPECT_LT(MaxRelativeChange(run.c.x, run.c.change, 2), 1e-5);  // what the old test read
+  EXPECT_GT(run.c.criterion, 1);
+  EXPECT_EQ(run.c.status, kOptRunning);
 }
 
 TEST(GaussNewton, MarquardtWithoutAnImprovingTrialStaysAtItsStart) {

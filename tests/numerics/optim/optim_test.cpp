@@ -33,6 +33,39 @@ TEST(OptimContext, MaxRelativeChangeIsRelativeFromOneUp) {
   EXPECT_FALSE(MaxRelativeChange(ref, missing_change, 2) <= 1e10);  // a missing change never converges
 }
 
+// Below 1 the measure is relative to the parameter's own scale where the
+// fit set one, so that a coefficient of 1e-10 cannot pass at its start with
+// a step as large as itself.
+TEST(OptimContext, ScaledChangeIsRelativeToTheParametersScale) {
+  struct Case {
+    double reference, change, scale, expected;
+  } cases[] = {
+      {1e-10, 1e-11, 1e-10, 0.1},   // relative to the scale
+      {3e-10, 1e-11, 1e-10, 1.0 / 30},  // relative to the parameter above its scale
+      {0.5, 0.25, 1.0, 0.25},       // unit scale: absolute below 1, as before
+      {20, 1, 1e-3, 0.05},          // relative from 1 up, whatever the scale
+      {1e-10, 1e-11, 0.0, 1e-11},   // a scale of 0 counts as 1
+  };
+  for (const Case& k : cases)
+    EXPECT_DOUBLE_EQ(MaxScaledChange(&k.reference, &k.change, &k.scale, 1), k.expected) << k.reference;
+  const double ref[2] = {0.5, 1e-9}, change[2] = {1e-6, 1e-10};
+  EXPECT_DOUBLE_EQ(MaxScaledChange(ref, change, nullptr, 2), MaxRelativeChange(ref, change, 2));
+
+  TempLevel level;
+  DefaultSettings defaults;
+  NonlinOptContext c;
+  NonlinOptInit(&c, 3, false);
+  const double start[3] = {1e-10, 0, -5};
+  SetParameterScales(&c, start);
+  EXPECT_EQ(c.scale[0], 1e-10);
+  EXPECT_EQ(c.scale[1], 1.0);  // a start of 0 says nothing about the size
+  EXPECT_EQ(c.scale[2], 1.0);
+  c.x[0] = 2e-10, c.x[1] = 0.5, c.x[2] = -5;
+  c.change[0] = 1e-10, c.change[1] = c.change[2] = 0;
+  EXPECT_FALSE(CoefficientsConverged(&c));  // absolute, 1e-10 would have passed
+  EXPECT_DOUBLE_EQ(c.criterion, 0.5);
+}
+
 TEST(OptimContext, ValueCriterionAndMissingValues) {
   TempLevel level;
   DefaultSettings defaults;
